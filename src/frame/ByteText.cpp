@@ -1,0 +1,169 @@
+#include "frame/ByteText.h"
+
+#include "frame/QmError.h"
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int hexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    return -1;
+}
+
+void checkRange(const QByteArray& bytes, int pos, int count) {
+    if (pos < 1 || pos + count - 1 > bytes.size()) raiseError(err::SubscriptOutOfRange);
+}
+}  // namespace
+
+QString BytesToHex(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return {};
+    QString out(bytes.size() * 3 - 1, QLatin1Char(' '));
+    QChar* p = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<quint8>(bytes[i]);
+        p[i * 3] = QLatin1Char(kHexDigits[b >> 4]);
+        p[i * 3 + 1] = QLatin1Char(kHexDigits[b & 0x0F]);
+    }
+    return out;
+}
+
+QByteArray HexToBytes(QStringView hex) {
+    const QStringView text = hex.trimmed();
+    QByteArray out;
+    if (text.isEmpty()) return out;
+    out.reserve(text.size() / 3 + 1);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char(' '), start);
+        if (end < 0) end = text.size();
+        const QStringView piece = text.mid(start, end - start);
+        if (piece.isEmpty()) raiseError(err::TypeMismatch);
+        quint32 value = 0;
+        for (QChar c : piece) {
+            const int v = hexValue(c);
+            if (v < 0) raiseError(err::TypeMismatch);
+            value = value * 16 + quint32(v);
+            if (value > 0xFFFF'FFF) value = 0xFFFF'FFF;  // stays "too big" without wrapping
+        }
+        if (value > 0xFF) raiseError(err::InvalidCall);
+        out.append(char(value));
+        start = end + 1;
+    }
+    return out;
+}
+
+QString HexPadded(quint32 value, int digits) {
+    QString h = QString::number(value, 16).toUpper();
+    if (h.size() < digits)
+        h = QString(digits - h.size(), QLatin1Char('0')) + h;
+    else if (h.size() > digits)
+        h = h.right(digits);
+    return QStringLiteral("0x") + h;
+}
+
+quint16 WordAt(const QByteArray& bytes, int pos) {
+    checkRange(bytes, pos, 2);
+    return quint16(quint8(bytes[pos - 1]) << 8 | quint8(bytes[pos]));
+}
+
+QString ByteHexAt(const QByteArray& bytes, int pos) {
+    checkRange(bytes, pos, 1);
+    const auto b = quint8(bytes[pos - 1]);
+    const QChar digits[2] = {QLatin1Char(kHexDigits[b >> 4]), QLatin1Char(kHexDigits[b & 0x0F])};
+    return QString(digits, 2);
+}
+
+quint8 ByteAt(const QByteArray& bytes, int pos) {
+    if (pos < 1 || pos > bytes.size()) raiseError(err::InvalidCall);
+    return quint8(bytes[pos - 1]);
+}
+
+qint32 ClearBit(qint32 value, int bit) {
+    if (bit < 0 || bit > 31) raiseError(err::InvalidCall);
+    return qint32(quint32(value) & ~(quint32(1) << bit));
+}
+
+qint32 SetBit(qint32 value, int bit) {
+    if (bit < 0 || bit > 31) raiseError(err::InvalidCall);
+    return qint32(quint32(value) | (quint32(1) << bit));
+}
+
+QString TimestampMs() {
+    return TimestampMs(QDateTime::currentDateTime());
+}
+
+QString TimestampMs(const QDateTime& at) {
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QString RemoveMenuControlChars(const QString& caption) {
+    QString s = caption;
+    s.remove(QLatin1Char('&'));
+    s.remove(QChar(0x2026));
+    return s;
+}
+
+QString CutAtNul(const QString& text) {
+    const qsizetype i = text.indexOf(QChar(0));
+    return i < 0 ? text : text.left(i);
+}
+
+QByteArray CutAtNul(const QByteArray& bytes) {
+    const qsizetype i = bytes.indexOf('\0');
+    return i < 0 ? bytes : bytes.left(i);
+}
+
+double ValLeadingNumber(QStringView text) {
+    // Blanks, tabs and line feeds are ignored anywhere within the number.
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            s.append(c);
+    if (s.size() >= 2 && s[0] == QLatin1Char('&')) {
+        const QChar kind = s[1].toUpper();
+        const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
+        if (base) {
+            qint64 v = 0;
+            for (qsizetype i = 2; i < s.size(); ++i) {
+                const int d = hexValue(s[i]);
+                if (d < 0 || d >= base) break;
+                v = v * base + d;
+                if (v > 0xFFFF'FFFFLL) break;
+            }
+            return double(v);
+        }
+    }
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) ++i;
+    const qsizetype digitsStart = i;
+    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) ++i;
+    if (i < s.size() && s[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) ++i;
+    }
+    if (i == digitsStart || (i == digitsStart + 1 && s[digitsStart] == QLatin1Char('.'))) return 0.0;
+    qsizetype end = i;
+    if (i < s.size() && (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e') || s[i] == QLatin1Char('D') ||
+                         s[i] == QLatin1Char('d'))) {
+        qsizetype j = i + 1;
+        if (j < s.size() && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-'))) ++j;
+        const qsizetype expStart = j;
+        while (j < s.size() && s[j].isDigit() && s[j].unicode() < 128) ++j;
+        if (j > expStart) end = j;
+    }
+    QString number = s.left(end);
+    number.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('E'));
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+}  // namespace qm

@@ -1,0 +1,48 @@
+#pragma once
+// Conversions between byte strings and hex text, single-byte, word and bit access, and small text helpers.
+// Positions in byte strings count from 1, as the program's own texts do.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace qm {
+
+// "3B 05 FF": two upper-case digits per byte, one blank between bytes.
+QString BytesToHex(const QByteArray& bytes);
+
+// Reverse of BytesToHex. Blanks at both ends are ignored; an empty piece (two blanks in a row) or a piece that is
+// not hexadecimal raises 13, a piece above FF raises 5.
+QByteArray HexToBytes(QStringView hex);
+
+// "0x" and the value's upper-case hex digits, left-padded with "0" to `digits`; only the last digits are kept.
+QString HexPadded(quint32 value, int digits);
+
+// Big-endian 16-bit word at `pos` and `pos`+1, unsigned. Reading past the end raises 9.
+quint16 WordAt(const QByteArray& bytes, int pos);
+
+// The byte at `pos` as exactly two upper-case hex digits. Reading past the end raises 9.
+QString ByteHexAt(const QByteArray& bytes, int pos);
+
+// The byte at `pos`; a position below 1 or past the end raises 5.
+quint8 ByteAt(const QByteArray& bytes, int pos);
+
+// Bit helpers on a 32-bit value; a bit number outside 0..31 raises 5. Bit 31 is the sign bit.
+qint32 ClearBit(qint32 value, int bit);
+qint32 SetBit(qint32 value, int bit);
+
+// Time stamp of log lines: "yyyy-mm-dd hh:mm:ss.zzz" in local time.
+QString TimestampMs();
+QString TimestampMs(const QDateTime& at);
+
+// A menu caption without its "&" access marks and "…" ellipsis characters (three full stops stay).
+QString RemoveMenuControlChars(const QString& caption);
+
+// The text up to its first NUL character.
+QString CutAtNul(const QString& text);
+QByteArray CutAtNul(const QByteArray& bytes);
+
+// The leading number of a text, as the settings store reads numbers: "12abc" gives 12, "" and "abc" give 0.
+// Blanks are skipped, a sign, decimals and an exponent are read, "&H" and "&O" prefixes read hex and octal.
+double ValLeadingNumber(QStringView text);
+
+}  // namespace qm

@@ -1,0 +1,61 @@
+#pragma once
+// Every message box and common dialog of the program goes through this one interface. The program installs
+// the Qt implementation at start; tests install a recorder that answers as the test says.
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace qm {
+
+// Message-box style: buttons + icon + default button, as the classic flags combine them.
+namespace box {
+constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
+constexpr int AbortRetryIgnore = 2;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;
+constexpr int DefaultButton3 = 512;
+
+constexpr int buttonsOf(int style) { return style & 0x0F; }
+constexpr int iconOf(int style) { return style & 0xF0; }
+constexpr int defaultButtonOf(int style) { return (style & 0xF00) >> 8; }  // 0 first, 1 second, 2 third
+}  // namespace box
+
+// The button pressed.
+enum BoxResult : int { ResultOk = 1, ResultCancel = 2, ResultAbort = 3, ResultRetry = 4, ResultIgnore = 5,
+                       ResultYes = 6, ResultNo = 7 };
+
+struct FileDialogRequest {
+    QString title;
+    QString folder;       // start folder
+    QString fileName;     // proposed name
+    QStringList filters;  // "Log files (*.log)", ...
+    int filterIndex = 0;
+};
+
+class DialogPresenter {
+public:
+    virtual ~DialogPresenter() = default;
+    // A modal message box; returns the button pressed.
+    virtual BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) = 0;
+    // File dialogs; an empty result means the user cancelled.
+    virtual QString openFileName(QWidget* owner, const FileDialogRequest& request) = 0;
+    virtual QString saveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
+    // Font dialog; false when cancelled.
+    virtual bool chooseFont(QWidget* owner, QFont& font, const QString& title) = 0;
+};
+
+// The presenter in use; the Qt one unless a test installed another.
+DialogPresenter& dialogs();
+// Installs a presenter (nullptr restores the Qt one); returns the previous one.
+DialogPresenter* setDialogPresenter(DialogPresenter* presenter);
+
+}  // namespace qm

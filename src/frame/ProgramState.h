@@ -1,0 +1,27 @@
+#pragma once
+// Program-wide values. Each is written only by the subsystem named beside it; everyone may read it.
+#include <QString>
+
+namespace qm::app {
+
+// Start-up (frame).
+inline bool DebugMode = false;
+inline bool VerboseDebugMode = false;
+inline bool StartupLogging = false;
+inline bool BetaBuild = true;
+inline bool UseBetaRelease = false;
+inline QString AppTitle = QStringLiteral("Quillmar");
+inline QString AppVersionText;
+inline QString CurrentLanguage;
+
+// Main window.
+inline bool ExpertMode = false;
+inline bool E31Mode = false;
+inline bool DeveloperMode = false;
+
+// Bus link: 0 Auto (not yet known, frames built in I/K form), 1 I/K-bus, 2 D-Bus.
+enum BusProtocolValue : int { ProtocolAuto = 0, ProtocolIK = 1, ProtocolDBus = 2 };
+inline int BusProtocol = ProtocolAuto;
+inline bool SimulationMode = false;
+
+}  // namespace qm::app

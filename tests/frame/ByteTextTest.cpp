@@ -1,0 +1,72 @@
+#include "frame/ByteText.h"
+#include "frame/QmError.h"
+
+#include "support/ErrorMatchers.h"
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+TEST(ByteText, HexRoundTrip) {
+    EXPECT_EQ(BytesToHex(QByteArray::fromHex("3B05FF")), "3B 05 FF");
+    EXPECT_EQ(BytesToHex(QByteArray::fromHex("0A")), "0A");
+    EXPECT_EQ(BytesToHex({}), "");
+    EXPECT_EQ(HexToBytes(u" 3b 05 "), QByteArray::fromHex("3B05"));
+    EXPECT_EQ(HexToBytes(u""), QByteArray());
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        EXPECT_EQ(HexToBytes(BytesToHex(one)), one);
+    }
+}
+
+TEST(ByteText, HexToBytesRejectsBadPieces) {
+    struct Case { const char16_t* text; qint32 error; };
+    for (const Case& c : {Case{u"3B  05", err::TypeMismatch}, Case{u"3G", err::TypeMismatch},
+                          Case{u"100", err::InvalidCall}, Case{u"FFFFFFFFFFFF", err::InvalidCall}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_QM_ERROR(HexToBytes(c.text), c.error);
+    }
+}
+
+TEST(ByteText, PaddedHexAndByteAccess) {
+    EXPECT_EQ(HexPadded(5, 4), "0x0005");
+    EXPECT_EQ(HexPadded(0x123, 2), "0x23");
+    const QByteArray b = QByteArray::fromHex("00001234");
+    EXPECT_EQ(WordAt(b, 3), 0x1234);
+    EXPECT_EQ(WordAt(QByteArray::fromHex("C350"), 1), 50000);  // unsigned, no overflow
+    EXPECT_QM_ERROR(WordAt(b, 4), err::SubscriptOutOfRange);
+    EXPECT_EQ(ByteHexAt(b, 4), "34");
+    EXPECT_EQ(ByteAt(b, 4), 0x34);
+    EXPECT_QM_ERROR(ByteAt(b, 5), err::InvalidCall);
+    EXPECT_QM_ERROR(ByteAt(b, 0), err::InvalidCall);
+}
+
+TEST(ByteText, BitHelpers) {
+    EXPECT_EQ(ClearBit(0xFF, 0), 0xFE);
+    EXPECT_EQ(ClearBit(-1, 31), 0x7FFFFFFF);
+    EXPECT_EQ(SetBit(0, 31), qint32(0x80000000));
+    EXPECT_QM_ERROR(ClearBit(1, 32), err::InvalidCall);
+    EXPECT_QM_ERROR(ClearBit(1, -1), err::InvalidCall);
+}
+
+TEST(ByteText, TextHelpers) {
+    const QDateTime at(QDate(2012, 9, 15), QTime(8, 4, 31, 45));
+    EXPECT_EQ(TimestampMs(at), "2012-09-15 08:04:31.045");
+    EXPECT_EQ(TimestampMs(at.addMSecs(-38)), "2012-09-15 08:04:31.007");
+    EXPECT_EQ(TimestampMs().size(), 23);
+    EXPECT_EQ(RemoveMenuControlChars(QString::fromUtf8("&Options…")), "Options");
+    EXPECT_EQ(RemoveMenuControlChars("Save As..."), "Save As...");
+    EXPECT_EQ(CutAtNul(QString("ab") + QChar(0) + "cd"), "ab");
+    EXPECT_EQ(CutAtNul(QString("abc")), "abc");
+    EXPECT_EQ(CutAtNul(QByteArray("ab\0cd", 5)), QByteArray("ab"));
+}
+
+TEST(ByteText, ValLeadingNumber) {
+    struct Case { const char16_t* text; double value; };
+    for (const Case& c : {Case{u"12abc", 12}, Case{u"", 0}, Case{u"abc", 0}, Case{u"-5", -5}, Case{u"1.0", 1},
+                          Case{u"  300 ", 300}, Case{u"70000", 70000}, Case{u"&H1F", 31}, Case{u"2.5e2x", 250},
+                          Case{u".", 0}, Case{u"-", 0}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_DOUBLE_EQ(ValLeadingNumber(c.text), c.value);
+    }
+}

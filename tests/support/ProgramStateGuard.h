@@ -1,0 +1,33 @@
+#pragma once
+// Restores every program-wide value when a test ends, so tests can set flags freely.
+#include "frame/ProgramState.h"
+
+namespace qmtest {
+
+class ProgramStateGuard {
+public:
+    ProgramStateGuard()
+        : debug_(qm::app::DebugMode), verbose_(qm::app::VerboseDebugMode), expert_(qm::app::ExpertMode),
+          e31_(qm::app::E31Mode), developer_(qm::app::DeveloperMode), protocol_(qm::app::BusProtocol),
+          simulation_(qm::app::SimulationMode), language_(qm::app::CurrentLanguage) {}
+    ~ProgramStateGuard() {
+        qm::app::DebugMode = debug_;
+        qm::app::VerboseDebugMode = verbose_;
+        qm::app::ExpertMode = expert_;
+        qm::app::E31Mode = e31_;
+        qm::app::DeveloperMode = developer_;
+        qm::app::BusProtocol = protocol_;
+        qm::app::SimulationMode = simulation_;
+        qm::app::CurrentLanguage = language_;
+    }
+    ProgramStateGuard(const ProgramStateGuard&) = delete;
+    ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;
+
+private:
+    bool debug_, verbose_, expert_, e31_, developer_;
+    int protocol_;
+    bool simulation_;
+    QString language_;
+};
+
+}  // namespace qmtest
