@@ -1,0 +1,42 @@
+#pragma once
+// The common information, warning and error boxes, the message-box wrapper beneath them, and the reply check.
+// Every box goes through DialogPresenter, so tests answer them without a person.
+#include "frame/DialogPresenter.h"
+#include "frame/QmError.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+namespace qm {
+
+// Information box; logs "! " + title + " - " + text first.
+void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title = {});
+// Warning box; logs "! WARNING: " + title + " - " + text first.
+void ShowWarningMsg(QWidget* owner, const QString& text, const QString& title = {});
+// The common error box at the end of an error chain. `expected` is in/out: set when the number is expected.
+void ShowErrorMsg(QWidget* owner, qint32 number, const QString& description, const QString& title,
+                  const QString& source, bool& expected);
+// A standard box with the given style flags; the title defaults to AppTitle.
+BoxResult MsgBoxApi(QWidget* owner, const QString& text, int style, const QString& title = {});
+
+// Ends an error chain in an event or menu handler: the common error box with the handler's name and a full
+// stop in front of the error's source.
+void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName);
+
+// Runs an event or menu handler's body and ends any error it raises in the common error box.
+template <class Body>
+void runHandler(QWidget* owner, QStringView handlerName, const QString& title, Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (const QmError& e) {
+        ShowErrorMsg(owner, e, title, handlerName);
+    }
+}
+
+// The reply check after a request: an empty reply raises errNoResponse, one shorter than `minimumLength`
+// (0 meaning 5, the shortest I/K frame) raises errResponseTooShort.
+void CheckResponse(const QByteArray& reply, int minimumLength = 0);
+
+}  // namespace qm

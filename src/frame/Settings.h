@@ -1,0 +1,21 @@
+#pragma once
+// The per-user settings store: application "Quillmar", section "Settings", keys compared without regard to
+// case, every read with a default, nothing cached. Numbers are stored as decimal text and read back as the
+// leading number of the text.
+#include <QString>
+
+namespace qm {
+
+QString GetSetting(const QString& key, const QString& defaultValue);
+// The leading number of the stored text, rounded to a whole number (half to even); the default when absent.
+qint64 GetSettingInt(const QString& key, qint64 defaultValue);
+void SaveSetting(const QString& key, const QString& value);
+void SaveSetting(const QString& key, qint64 value);
+// Deleting a key that does not exist is silent.
+void DeleteSetting(const QString& key);
+bool SettingExists(const QString& key);
+
+// The INI file behind the store (for tests and the error report).
+QString settingsFilePath();
+
+}  // namespace qm
