@@ -1,16 +1,19 @@
+#include "mainwindow/MainWindow.h"
+
 #include "frame/ProgramState.h"
+#include "frame/Settings.h"
+
+#include "Version.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
-    QMainWindow window;
-    window.setWindowTitle(qm::app::AppTitle);
-    window.setCentralWidget(new QMdiArea(&window));
-    window.resize(1024, 700);
-    window.show();
+    qm::app::AppVersionText =
+        QStringLiteral(QUILLMAR_VERSION_STRING) + (qm::app::BetaBuild ? QStringLiteral(".Beta") : QString());
+    qm::app::CurrentLanguage = qm::GetSetting(QStringLiteral("AppLanguage"), QStringLiteral("EN")).toUpper();
+    qm::QuillmarMainForm form;
+    form.MDIForm_Load();
     return QApplication::exec();
 }
