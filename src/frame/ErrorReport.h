@@ -27,7 +27,7 @@ UrlOpener* setUrlOpener(UrlOpener* opener);
 
 // Settings key of the support address, and its value when the key is absent.
 inline constexpr char16_t kSupportAddressKey[] = u"AppSupportMailAddress";
-inline constexpr char16_t kDefaultSupportAddress[] = u"support@quillmar.org";
+inline constexpr char16_t kDefaultSupportAddress[] = u"support@quillmar.example";
 QString supportMailAddress();
 
 // The system section of the report, as found when it is composed.

@@ -121,7 +121,7 @@ TEST_F(ErrorReport, LinkEscapesValuesSoNothingCanAddAHeader) {
     SendErrorReport("Title", evil, "Src.", {});
     ASSERT_EQ(opener.links.size(), 1);
     const QString link = opener.links.first();
-    EXPECT_TRUE(link.startsWith("mailto:support%40quillmar%2eorg?subject=Quillmar%20v2%2e9%2e183%2eBeta%20Error%20"
+    EXPECT_TRUE(link.startsWith("mailto:support%40quillmar%2eexample?subject=Quillmar%20v2%2e9%2e183%2eBeta%20Error%20"
                                 "Report&body=%2d%2d%2d%2dError%20Report%2d%2d%2d%2d%0D%0AApp:"))
         << link.toStdString();
     EXPECT_TRUE(link.contains("Desc:%20%20%20%20%20%20a%26cc%3Dx%40y%2eorg%3Fb%23c%25d%2Be%20%C3%A4%0D%0A"))
