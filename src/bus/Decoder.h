@@ -33,9 +33,6 @@ QString dataHexText(const QByteArray& data);
 // "Data=", the quoted hex text, four blanks and the printable text in brackets: hex and text side by side.
 QString dataAndPrintableText(const QByteArray& data);
 
-// The text without blanks at either end; other white space stays, as bytes from the bus are shown as they are.
-QString trimBlanks(const QString& text);
-
 // The text that stands in for data whose decoding failed.
 QString decodingErrorText(const QByteArray& data, const QString& description);
 

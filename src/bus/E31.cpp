@@ -204,6 +204,13 @@ QString oneDecimal(double value) {
     return locale.toString(value, 'f', 1);
 }
 
+// The display text without blanks at either end.
+QString withoutOuterBlanks(QByteArrayView text) {
+    while (!text.isEmpty() && text.front() == ' ') text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == ' ') text.chop(1);
+    return fromCp1252(text);
+}
+
 // --- Command cases ----------------------------------------------------------------------------------------
 
 using E31Case = QString (*)(const QByteArray& data);
@@ -302,7 +309,7 @@ QString checkControl(const QByteArray& d) {
 }
 
 QString textDisplay(const QByteArray& d) {
-    return QLatin1Char('"') + trimBlanks(fromCp1252(d)) + QStringLiteral("\", ") + dataHexText(d);
+    return QLatin1Char('"') + withoutOuterBlanks(d) + QStringLiteral("\", ") + dataHexText(d);
 }
 
 QString ignition(const QByteArray& d) {
