@@ -27,10 +27,25 @@ void appendPadded(QString& line, const QString& name) {
     for (qsizetype i = name.size(); i < kNameColumns; ++i) line += QLatin1Char(' ');
 }
 
+// Appends the quoted hex text in place: this runs for nearly every frame shown or logged.
+void appendQuotedHex(QString& out, const QByteArray& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out.reserve(out.size() + bytes.size() * 3 + 2);
+    out += QLatin1Char('"');
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = quint8(bytes[i]);
+        if (i > 0) out += QLatin1Char(' ');
+        out += QLatin1Char(kDigits[b >> 4]);
+        out += QLatin1Char(kDigits[b & 0x0F]);
+    }
+    out += QLatin1Char('"');
+}
+
 // Hex text of `hexBytes` beside the printable text of `printableBytes`.
 QString hexBesidePrintable(const QByteArray& hexBytes, const QByteArray& printableBytes) {
-    return QStringLiteral("Data=") + quotedHexText(hexBytes) + QStringLiteral("    [") +
-           toPrintableText(printableBytes) + QLatin1Char(']');
+    QString text = QStringLiteral("Data=");
+    appendQuotedHex(text, hexBytes);
+    return text + QStringLiteral("    [") + toPrintableText(printableBytes) + QLatin1Char(']');
 }
 
 QString expertDiagText(quint8 command, const QByteArray& data) {
@@ -127,11 +142,15 @@ QString toPrintableText(const QByteArray& bytes) {
 }
 
 QString quotedHexText(const QByteArray& bytes) {
-    return QLatin1Char('"') + BytesToHex(bytes) + QLatin1Char('"');
+    QString text;
+    appendQuotedHex(text, bytes);
+    return text;
 }
 
 QString dataHexText(const QByteArray& data) {
-    return QStringLiteral("Data=") + quotedHexText(data);
+    QString text = QStringLiteral("Data=");
+    appendQuotedHex(text, data);
+    return text;
 }
 
 QString dataAndPrintableText(const QByteArray& data) {
@@ -139,7 +158,8 @@ QString dataAndPrintableText(const QByteArray& data) {
 }
 
 QString decodingErrorText(const QByteArray& data, const QString& description) {
-    QString text = QStringLiteral("Error decoding data: ") + quotedHexText(data);
+    QString text = QStringLiteral("Error decoding data: ");
+    appendQuotedHex(text, data);
     if (!description.isEmpty()) text += QStringLiteral(" Error = ") + description;
     return text;
 }
