@@ -45,7 +45,7 @@ TEST_P(DecoderTest, DescribeMessage) {
         {frameOf("3F 03 5A 00"), "! DIA  --> 0x5A: Read identity"},
         {frameOf("0A 03 3F A2"), "! 0x0A --> DIA : Diagnostic command rejected"},
         {frameOf("C2 04 BF 99 55"), "! 0xC2 --> GLO : Cmd_0x99, Data=\"55\""},
-        {frameOf("80 04 BF 86 00"), "! IKE  --> GLO : Aux Heating/Vent status , Data=\"00\""},
+        {frameOf("80 03 BF 86"), "! IKE  --> GLO : Aux Heating/Vent status "},
         {bytes("80 03 00"), "! DIA  --> IKE : Read identity"},  // D-Bus without data or checksum
         // The data end before the checksum, whatever the length byte says.
         {bytes("68 09 18 FF 1A 1B 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A 1B\""},
