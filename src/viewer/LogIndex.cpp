@@ -34,7 +34,13 @@ constexpr char16_t code(QChar c) { return c.unicode(); }
 constexpr char16_t code(char c) { return uchar(c); }
 
 qsizetype findSeparator(QStringView line) { return line.indexOf(QLatin1StringView(":  ")); }
-qsizetype findSeparator(QByteArrayView line) { return line.indexOf(QByteArrayView(":  ")); }
+// The indexer's hot path; the separator normally ends a time stamp of 23 characters.
+qsizetype findSeparator(QByteArrayView line) {
+    const char* const p = line.data();
+    for (qsizetype i = 0, last = line.size() - 3; i <= last; ++i)
+        if (p[i] == ':' && p[i + 1] == ' ' && p[i + 2] == ' ') return i;
+    return -1;
+}
 
 // One rule for QString lines and the raw bytes the indexer sees; only ASCII characters decide.
 template <class View>
@@ -165,7 +171,7 @@ public:
 
 private:
     void keep(qint64 offset, QByteArrayView bytes, qint64 lineLength) {
-        const quint8 type = LogFileRecordType(lineHead(bytes, lineLength));
+        const quint8 type = classify(lineHead(bytes, lineLength));
         if (type == NotARecord) return;
         if (index_.recordOffsets.size() >= size_t(std::numeric_limits<qint32>::max()))
             raiseError(err::Overflow, QStringLiteral("The log file holds too many records."));
