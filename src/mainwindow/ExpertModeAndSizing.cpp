@@ -1,7 +1,7 @@
 // Expert mode, the menus that the E31 car line cannot use, and the measuring helpers that fit controls to texts.
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
@@ -60,7 +60,7 @@ int QuillmarMainForm::myTextWidth(const QString& Text, const QWidget* Ctrl) {
         }
         lblHiddenLabel_->setText(Text);
         // Measured in 32 bits: a long path is wider than a 16-bit count of twips.
-        return mw::pixelsToTwipsX(QFontMetrics(lblHiddenLabel_->font()).horizontalAdvance(Text));
+        return pixelsToTwipsX(QFontMetrics(lblHiddenLabel_->font()).horizontalAdvance(Text));
     });
 }
 
@@ -75,9 +75,7 @@ void QuillmarMainForm::ComboAutoFitWidth(QComboBox* cmbWidth, int lMaxWidth) {
         if (!cmbWidth) return;
         if (lMaxWidth <= 0) {
             const QScreen* screen = cmbWidth->screen() ? cmbWidth->screen() : QGuiApplication::primaryScreen();
-            const int screenTwips = screen ? mw::pixelsToTwipsX(screen->geometry().width()) : 0;
-            const int perPixel = std::max(1, int(mw::twipsPerPixelX()));
-            lMaxWidth = screenTwips / perPixel;
+            lMaxWidth = screen ? screen->geometry().width() : 0;
         }
         const QFontMetrics metrics(cmbWidth->font());
         int widest = 0;

@@ -1,6 +1,6 @@
 #include "mainwindow/FrameStandIns.h"
 
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include "frame/ByteText.h"
 #include "frame/Settings.h"
@@ -34,10 +34,10 @@ void SaveWindowBounds(QWidget* window) {
     const QPoint pos = window->isMaximized() ? g.topLeft() : window->pos();
     const int state = window->isMaximized() ? 2 : 0;
     SaveSetting(boundsKey(window), QStringLiteral("%1,%2,%3,%4,%5")
-                                       .arg(mw::pixelsToTwipsY(pos.y()))
-                                       .arg(mw::pixelsToTwipsX(pos.x()))
-                                       .arg(mw::pixelsToTwipsY(g.height()))
-                                       .arg(mw::pixelsToTwipsX(g.width()))
+                                       .arg(pixelsToTwipsY(pos.y()))
+                                       .arg(pixelsToTwipsX(pos.x()))
+                                       .arg(pixelsToTwipsY(g.height()))
+                                       .arg(pixelsToTwipsX(g.width()))
                                        .arg(state));
 }
 
@@ -53,8 +53,8 @@ void RestoreWindowBounds(QWidget* window) {
         return;
     }
     window->setWindowState(Qt::WindowNoState);
-    window->move(mw::twipsToPixelsX(num(1)), mw::twipsToPixelsY(num(0)));
-    window->resize(mw::twipsToPixelsX(num(3)), mw::twipsToPixelsY(num(2)));
+    window->move(twipsToPixelsX(num(1)), twipsToPixelsY(num(0)));
+    window->resize(twipsToPixelsX(num(3)), twipsToPixelsY(num(2)));
 }
 
 QFont GetSystemFont(int index) { return index == 4 ? QApplication::font("QMessageBox") : QFont(); }
@@ -70,7 +70,5 @@ void ApplyAppFont(QWidget* window, const QFont& font) {
         child->setFont(f);
     }
 }
-
-QWidgetList loadedWindows() { return QApplication::topLevelWidgets(); }
 
 }  // namespace qm::standin

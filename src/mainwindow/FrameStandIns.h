@@ -24,7 +24,4 @@ QFont GetSystemFont(int index);
 // The font's family on the window and family and size on all its children.
 void ApplyAppFont(QWidget* window, const QFont& font);
 
-// The program's top-level windows, the earliest first.
-QWidgetList loadedWindows();
-
 }  // namespace qm::standin

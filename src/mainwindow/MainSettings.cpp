@@ -3,7 +3,7 @@
 #include "mainwindow/MenuTable.h"
 
 #include "mainwindow/Services.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include "frame/ByteText.h"
 #include "frame/ProgramState.h"
@@ -95,10 +95,10 @@ void QuillmarMainForm::saveMainSettings(const QString& Section) {
     const QRect g = geometry();
     SaveSetting(QStringLiteral("AppStartUpMainWindowBounds"),
                 QStringLiteral("%1,%2,%3,%4")
-                    .arg(mw::pixelsToTwipsY(pos().y()))
-                    .arg(mw::pixelsToTwipsX(pos().x()))
-                    .arg(mw::pixelsToTwipsY(g.height()))
-                    .arg(mw::pixelsToTwipsX(g.width())));
+                    .arg(pixelsToTwipsY(pos().y()))
+                    .arg(pixelsToTwipsX(pos().x()))
+                    .arg(pixelsToTwipsY(g.height()))
+                    .arg(pixelsToTwipsX(g.width())));
 }
 
 }  // namespace qm

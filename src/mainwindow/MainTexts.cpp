@@ -5,7 +5,7 @@
 
 #include "mainwindow/FrameStandIns.h"
 #include "mainwindow/Services.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include "frame/ByteText.h"
 #include "frame/Language.h"
@@ -120,10 +120,10 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
         int widest = 0;
         for (int i = 0; i < cboCom_->count(); ++i)
             widest = std::max(widest, myTextWidth(cboCom_->itemText(i), cboBusProtocol_));
-        cboCom_->setFixedWidth(mw::twipsToPixelsX(widest + kComboMargin));
+        cboCom_->setFixedWidth(twipsToPixelsX(widest + kComboMargin));
         for (int i = 0; i < cboBusProtocol_->count(); ++i)
             widest = std::max(widest, myTextWidth(cboBusProtocol_->itemText(i), cboBusProtocol_));
-        cboBusProtocol_->setFixedWidth(mw::twipsToPixelsX(widest + kComboMargin));
+        cboBusProtocol_->setFixedWidth(twipsToPixelsX(widest + kComboMargin));
         setPanelMinWidth(6, widest + kPanelMargin);
     });
     // 12. The visible hosted controls onto their placeholders again.

@@ -3,7 +3,7 @@
 
 #include "mainwindow/FrameStandIns.h"
 #include "mainwindow/Services.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include "frame/Language.h"
 #include "frame/MessageBoxes.h"
@@ -11,6 +11,8 @@
 #include "frame/QmError.h"
 #include "frame/Settings.h"
 #include "frame/StartupLog.h"
+#include "frame/WindowQueries.h"
+#include "frame/MainWindowHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +57,8 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     initIconResources();
     g_instance = this;
     setObjectName(QStringLiteral("QuillmarMainForm"));
+    registerWindow(this);
+    setMainWindow(this);
     QStringList args = QCoreApplication::arguments();
     if (!args.isEmpty()) args.removeFirst();
     commandLine_ = args.join(QLatin1Char(' '));
@@ -74,7 +78,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     createStatusBar();
     createTimers();
     popupOpener = [this](QMenu* popup, int X, int Y) {
-        popup->popup(mapToGlobal(clientOrigin() + QPoint(mw::twipsToPixelsX(X), mw::twipsToPixelsY(Y))));
+        popup->popup(mapToGlobal(clientOrigin() + QPoint(twipsToPixelsX(X), twipsToPixelsY(Y))));
     };
     // A sensible normal size for when the window is restored from its maximised start.
     resize(1100, 720);
@@ -84,6 +88,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
 QuillmarMainForm::~QuillmarMainForm() {
     if (logSink() == busLog_.get()) setLogSink(previousLogSink_);
     if (g_instance == this) g_instance = nullptr;
+    if (mainWindow() == this) setMainWindow(nullptr);
 }
 
 QuillmarMainForm* QuillmarMainForm::instance() { return g_instance; }
@@ -356,7 +361,7 @@ void QuillmarMainForm::MDIForm_Unload() {
     reported(u"closeComPort", [&] { closeComPort(); });
     reported(u"saveMainSettings", [&] { saveMainSettings(QStringLiteral("Settings")); });
     // The other windows, the most recently opened first.
-    const QWidgetList windows = standin::loadedWindows();
+    const QList<QWidget*> windows = loadedWindows();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         QWidget* w = *it;
         if (w != this && w->isWindow() && w->isVisible() && w->windowType() != Qt::Popup) w->close();
@@ -385,12 +390,12 @@ void QuillmarMainForm::resizeEvent(QResizeEvent* event) {
 void QuillmarMainForm::MDIForm_Resize() {
     if (isLoading_ || isMinimized()) return;
     // Width first; the resize this causes runs the handler again for the height.
-    if (mw::pixelsToTwipsX(width()) < kMinWidthTwips) {
-        resize(mw::twipsToPixelsX(kMinWidthTwips), height());
+    if (pixelsToTwipsX(width()) < kMinWidthTwips) {
+        resize(twipsToPixelsX(kMinWidthTwips), height());
         return;
     }
-    if (mw::pixelsToTwipsY(height()) < kMinHeightTwips) {
-        resize(width(), mw::twipsToPixelsY(kMinHeightTwips));
+    if (pixelsToTwipsY(height()) < kMinHeightTwips) {
+        resize(width(), twipsToPixelsY(kMinHeightTwips));
         return;
     }
     statusBar()->setVisible(menuItem(QStringLiteral("menuViewStatusBar"))->isChecked());
@@ -402,7 +407,7 @@ void QuillmarMainForm::MDIForm_MouseDown(Qt::MouseButton Button, int X, int Y) {
     if (Button != Qt::RightButton) return;
     int toolbarsHeight = 0;
     for (QToolBar* bar : toolbars_)
-        if (bar->isVisible()) toolbarsHeight += mw::pixelsToTwipsY(bar->height());
+        if (bar->isVisible()) toolbarsHeight += pixelsToTwipsY(bar->height());
     fillToolbarPopupMenu(QStringLiteral("mnuMPToolbars"), false);
     popupOpener(menu(QStringLiteral("mnuMdiPopup")), X, Y + toolbarsHeight);
 }
@@ -420,12 +425,12 @@ bool QuillmarMainForm::eventFilter(QObject* watched, QEvent* event) {
         auto* me = static_cast<QMouseEvent*>(event);
         const QPoint p = me->position().toPoint();
         if (watched == mdiArea_->viewport()) {
-            MDIForm_MouseDown(me->button(), mw::pixelsToTwipsX(p.x()), mw::pixelsToTwipsY(p.y()));
+            MDIForm_MouseDown(me->button(), pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y()));
             return me->button() == Qt::RightButton;
         }
         for (int i = 0; i < int(toolbars_.size()); ++i) {
             if (watched == toolbars_[i]) {
-                Toolbar1_MouseDown(i, me->button(), mw::pixelsToTwipsX(p.x()), mw::pixelsToTwipsY(p.y()));
+                Toolbar1_MouseDown(i, me->button(), pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y()));
                 return me->button() == Qt::RightButton;
             }
         }

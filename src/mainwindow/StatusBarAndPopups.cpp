@@ -3,7 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/Services.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include "frame/ByteText.h"
 #include "frame/Language.h"
@@ -79,7 +79,7 @@ void QuillmarMainForm::setPanelWidth(int panel, int twips) {
 
 void QuillmarMainForm::applyPanelWidth(int panel) {
     const StatusPanel& p = panels_.at(panel - 1);
-    p.label->setMinimumWidth(mw::twipsToPixelsX(std::max(p.minWidth, p.width)) + kPanelChromePixels);
+    p.label->setMinimumWidth(twipsToPixelsX(std::max(p.minWidth, p.width)) + kPanelChromePixels);
 }
 
 void QuillmarMainForm::StatusReady() {
@@ -215,7 +215,7 @@ void QuillmarMainForm::MDIForm_MouseRightButtonState(bool down) {
         const QMenuBar* bar = menuBar();
         const QPoint p = bar->mapFromGlobal(QCursor::pos());
         if (p.y() < 0 || p.y() > bar->height() || p.x() < 0 || p.x() >= bar->width()) return;
-        MenuBar_MouseDown(Qt::RightButton, mw::pixelsToTwipsX(p.x()), mw::pixelsToTwipsY(p.y() - bar->height()));
+        MenuBar_MouseDown(Qt::RightButton, pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y() - bar->height()));
     } catch (const QmError& e) {
         bool expected = false;
         ShowErrorMsg(this, e.number(),

@@ -3,7 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/Services.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include "frame/ByteText.h"
 #include "frame/Language.h"
@@ -99,7 +99,7 @@ QString picturePath(const QString& key) { return QStringLiteral(":/icons/%1.svg"
 class RxLamp : public QWidget {
 public:
     explicit RxLamp(QWidget* parent) : QWidget(parent) {
-        setFixedSize(mw::twipsToPixelsX(kLampWidthTwips), mw::twipsToPixelsY(kLampHeightTwips));
+        setFixedSize(twipsToPixelsX(kLampWidthTwips), twipsToPixelsY(kLampHeightTwips));
     }
 
 protected:
@@ -171,7 +171,7 @@ void QuillmarMainForm::createHostedControls() {
     auto* gaugeHost = new QWidget(this);
     auto* gaugeRow = new QHBoxLayout(gaugeHost);
     gaugeRow->setContentsMargins(4, 0, 4, 0);
-    gaugeRow->setSpacing(mw::twipsToPixelsX(kGaugeLabelGapTwips));
+    gaugeRow->setSpacing(twipsToPixelsX(kGaugeLabelGapTwips));
     txtPBarComPort_ = makeGaugeLabel(gaugeHost, QStringLiteral("txt_pBarComPort"), Qt::AlignRight | Qt::AlignVCenter,
                                      QStringLiteral("COM16"));
     pBarBuffer_ = new QProgressBar(gaugeHost);
@@ -238,7 +238,7 @@ void QuillmarMainForm::initToolbars() {
         addToolbarButton(buffer, QString(), ButtonStyle::Separator, QString());
         ToolbarAddCtrlPlacehldr(buffer, pBarBuffer_);
 
-        pBarBuffer_->setFixedSize(mw::twipsToPixelsX(kGaugeWidthTwips), mw::twipsToPixelsY(kGaugeHeightTwips));
+        pBarBuffer_->setFixedSize(twipsToPixelsX(kGaugeWidthTwips), twipsToPixelsY(kGaugeHeightTwips));
         pBarBuffer_->setRange(0, kGaugeMaximum);
         pBarBuffer_->setValue(0);
         txtPBarComPort_->setText(QStringLiteral("COM") + QString::number(comPortNumber()));
@@ -334,7 +334,7 @@ void QuillmarMainForm::Toolbar1_ButtonClick(int Index, const QString& key) {
 void QuillmarMainForm::Toolbar1_MouseDown(int Index, Qt::MouseButton Button, int X, int Y) {
     if (Button != Qt::RightButton) return;
     // To the window's client area: the buffer toolbar lies below the standard one when that is shown.
-    if (Index == 1 && toolbars_[0]->isVisible()) Y += mw::pixelsToTwipsY(toolbars_[0]->height());
+    if (Index == 1 && toolbars_[0]->isVisible()) Y += pixelsToTwipsY(toolbars_[0]->height());
     showToolbarPopup(X, Y, Index == 0);
 }
 

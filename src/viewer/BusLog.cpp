@@ -3,6 +3,7 @@
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/Language.h"
+#include "frame/OsVersion.h"
 #include "frame/Paths.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSysInfo>
 
 namespace qm {
 
@@ -24,8 +24,7 @@ constexpr qint32 kFileAccessError = 75;
 // A day's worth of switch-ons within one second would be absurd; past this the folder is unusable.
 constexpr int kMaxSameNameFiles = 999;
 
-// Operating-system text and user language code of the header's "Running on" line.
-QString osVersionText() { return QSysInfo::prettyProductName(); }
+// The user's language code of the header's "Running on" line.
 QString userLanguageCode() {
     const QString name = QLocale::system().name();
     return name.isEmpty() || name == QLatin1String("C") ? QStringLiteral("en") : QString(name).replace('_', '-');
@@ -96,7 +95,7 @@ void BusLog::writeLogHeader() {
                      QStringLiteral(" [") + app::CurrentLanguage +
                      (multi ? QStringLiteral("] [Multi-protocol] logging started")
                             : QStringLiteral("] [i/k-bus] logging started")));
-        writeLogLine(QStringLiteral("! Running on ") + osVersionText() + QStringLiteral("  [") + userLanguageCode() +
+        writeLogLine(QStringLiteral("! Running on ") + GetOSVersionText() + QStringLiteral("  [") + userLanguageCode() +
                      QStringLiteral("]"));
         if (app::DebugMode) writeLogLine(QStringLiteral("! [Debug Mode]"));
         if (app::VerboseDebugMode) writeLogLine(QStringLiteral("! [Verbose Debug Mode]"));

@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "mainwindow/MenuTable.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -115,14 +115,14 @@ TEST_F(MainFormTest, TextWidthsAreMeasuredInTheControlsFontNameAndSize) {
 
     const int inBig = f.myTextWidth(text, &big);
     EXPECT_EQ(f.myTextWidth(text, nullptr), inBig);  // no control: the previous font
-    EXPECT_EQ(inBig, qm::mw::pixelsToTwipsX(QFontMetrics(bigFont).horizontalAdvance(text)));
+    EXPECT_EQ(inBig, qm::pixelsToTwipsX(QFontMetrics(bigFont).horizontalAdvance(text)));
     // Bold and slant stay the label's own.
     EXPECT_EQ(f.myTextWidth(text, &bold), f.myTextWidth(text, &plain));
     // A long path is wider than 16 bits of twips, and is measured all the same.
     const QString longPath = QStringLiteral("/very/long/path/") + QString(3000, QLatin1Char('x'));
     const int longWidth = f.myTextWidth(longPath, &plain);
     EXPECT_GT(longWidth, 32767);
-    EXPECT_EQ(longWidth, qm::mw::pixelsToTwipsX(QFontMetrics(plain.font()).horizontalAdvance(longPath)));
+    EXPECT_EQ(longWidth, qm::pixelsToTwipsX(QFontMetrics(plain.font()).horizontalAdvance(longPath)));
     // The widest sample, in the status bar's font.
     const QStringList samples = {"a", "much wider sample", "mid"};
     EXPECT_EQ(f.longestTextWidth(samples), f.myTextWidth(samples[1], f.statusBar()));

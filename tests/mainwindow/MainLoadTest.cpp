@@ -2,8 +2,9 @@
 
 #include "frame/Cp1252.h"
 #include "frame/QmError.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 #include "support/ErrorMatchers.h"
+#include "frame/WindowQueries.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -15,6 +16,19 @@
 namespace {
 
 using qmtest::MainFormTest;
+
+// Notes the names of the windows as they close.
+class CloseRecorder : public QObject {
+public:
+    explicit CloseRecorder(QStringList& closed) : closed_(closed) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) closed_ << watched->objectName();
+        return false;
+    }
+
+private:
+    QStringList& closed_;
+};
 
 void pumpEvents(int ms) {
     QEventLoop loop;
@@ -101,8 +115,8 @@ TEST_F(MainFormTest, TheSwitchesMinAndMaxDecideTheWindowStateElseTheSavedBoundsD
         EXPECT_TRUE(f.windowState() & c.state || (c.state == Qt::WindowNoState && f.windowState() == Qt::WindowNoState))
             << c.commandLine.toStdString();
         if (c.state == Qt::WindowNoState) {
-            EXPECT_EQ(f.width(), qm::mw::twipsToPixelsX(12000)) << c.commandLine.toStdString();
-            EXPECT_EQ(f.height(), qm::mw::twipsToPixelsY(6000)) << c.commandLine.toStdString();
+            EXPECT_EQ(f.width(), qm::twipsToPixelsX(12000)) << c.commandLine.toStdString();
+            EXPECT_EQ(f.height(), qm::twipsToPixelsY(6000)) << c.commandLine.toStdString();
         }
     }
 }
@@ -112,8 +126,8 @@ TEST_F(MainFormTest, TheWindowKeepsItsMinimumSize) {
     f.setWindowState(Qt::WindowNoState);
     f.resize(200, 100);
     pumpEvents(20);
-    EXPECT_GE(qm::mw::pixelsToTwipsX(f.width()), 10000 - 15);
-    EXPECT_GE(qm::mw::pixelsToTwipsY(f.height()), 5000 - 15);
+    EXPECT_GE(qm::pixelsToTwipsX(f.width()), 10000 - 15);
+    EXPECT_GE(qm::pixelsToTwipsY(f.height()), 5000 - 15);
 }
 
 TEST_F(MainFormTest, WithoutAComPortOneWarningFollowsTheShownWindowAndTheLoadGoesOn) {
@@ -185,12 +199,17 @@ TEST_F(MainFormTest, ALogThatCannotBeMadeAtTheStartIsReportedAndTheStartGoesOn) 
 TEST_F(MainFormTest, UnloadingEndsTheLogClosesTheOtherWindowsAndSavesTheBounds) {
     auto& f = loadForm(QStringLiteral("-MIN"));
     QWidget first, second;
-    first.show();
-    second.show();
+    QStringList closed;
+    CloseRecorder recorder(closed);
+    for (QWidget* w : {&first, &second}) {
+        w->setObjectName(w == &first ? QStringLiteral("first") : QStringLiteral("second"));
+        w->installEventFilter(&recorder);
+        qm::registerWindow(w);
+        w->show();
+    }
     const QString logPath = f.busLog().LogFile();
     f.MDIForm_Unload();
-    EXPECT_FALSE(first.isVisible());
-    EXPECT_FALSE(second.isVisible());
+    EXPECT_EQ(closed, (QStringList{"second", "first"}));
     EXPECT_EQ(programEnds, 1);
     QFile log(logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -221,7 +240,7 @@ TEST_F(MainFormTest, ARightClickOnTheMdiBackgroundOpensItsPopupBelowTheToolbars)
     QList<Opened> opened;
     f.popupOpener = [&](QMenu* m, int x, int y) { opened.append({m->objectName(), x, y}); };
     int bars = 0;
-    for (int i = 0; i < 2; ++i) bars += qm::mw::pixelsToTwipsY(f.Toolbar1(i)->height());
+    for (int i = 0; i < 2; ++i) bars += qm::pixelsToTwipsY(f.Toolbar1(i)->height());
     f.MDIForm_MouseDown(Qt::RightButton, 300, 450);
     f.MDIForm_MouseDown(Qt::LeftButton, 300, 450);
     for (int i = 0; i < 2; ++i) f.mnuVTToolbar_Click(i);

@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include <QStatusBar>
 
@@ -140,8 +140,8 @@ TEST_F(MainFormTest, TheUnloadWritesItsKeys) {
         EXPECT_EQ(qm::GetSetting(QStringLiteral("ComSettings"), {}), QString::fromLatin1(c.comSettings));
         const QStringList bounds = qm::GetSetting(QStringLiteral("AppStartUpMainWindowBounds"), {}).split(',');
         ASSERT_EQ(bounds.size(), 4);
-        EXPECT_EQ(bounds[2].toInt(), qm::mw::pixelsToTwipsY(600));
-        EXPECT_EQ(bounds[3].toInt(), qm::mw::pixelsToTwipsX(900));
+        EXPECT_EQ(bounds[2].toInt(), qm::pixelsToTwipsY(600));
+        EXPECT_EQ(bounds[3].toInt(), qm::pixelsToTwipsX(900));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "mainwindow/MenuTable.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 
 #include <QLineEdit>
 #include <QStatusBar>
@@ -154,7 +154,7 @@ TEST_F(MainFormTest, TheProtocolListIsNeverNarrowerThanTheComList) {
         int widest = 0;
         for (const QString& t : QStringList{c.scanText} + c.protocols.split('!'))
             widest = std::max(widest, f.myTextWidth(t, f.Cbo_BusProtocol()));
-        EXPECT_EQ(f.Cbo_BusProtocol()->width(), qm::mw::twipsToPixelsX(widest + 400));
+        EXPECT_EQ(f.Cbo_BusProtocol()->width(), qm::twipsToPixelsX(widest + 400));
         EXPECT_EQ(f.Cbo_COM()->width() == f.Cbo_BusProtocol()->width(), c.sameWidth);
         EXPECT_EQ(f.panelMinWidth(6), widest + 150);
     }

@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "frame/QmError.h"
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 #include "support/RecordingLogSink.h"
 
 #include <QApplication>
@@ -102,7 +102,7 @@ TEST_F(PopupTest, ARightClickOnTheMenuBarOpensTheToolbarListOnlyWithoutAnActiveC
     ASSERT_EQ(opened.size(), 1);
     const QStringList parts = opened[0].split(' ');
     EXPECT_EQ(parts[0], QStringLiteral("mnuToolbarPopup"));
-    EXPECT_EQ(parts[1].toInt(), qm::mw::pixelsToTwipsX(30));
+    EXPECT_EQ(parts[1].toInt(), qm::pixelsToTwipsX(30));
     EXPECT_LE(parts[2].toInt(), 0);
     const QAction* customize = item(QStringLiteral("mnuTPopup(3)"));
     EXPECT_TRUE(!customize || !customize->isVisible());  // no Customize

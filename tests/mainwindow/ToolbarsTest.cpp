@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-#include "mainwindow/Units.h"
+#include "frame/Twips.h"
 #include "support/ErrorMatchers.h"
 
 #include <QFile>
@@ -64,8 +64,8 @@ TEST_F(MainFormTest, TheBufferToolbarHoldsTheGaugeAndInDeveloperModeTheTestButto
             EXPECT_EQ(f.toolbarButton(1, QStringLiteral("test"))->toolTip(), QStringLiteral(" Test "));
         }
         QProgressBar* gauge = f.pBar_Buffer();
-        EXPECT_EQ(gauge->width(), qm::mw::twipsToPixelsX(3465));
-        EXPECT_EQ(gauge->height(), qm::mw::twipsToPixelsY(255));
+        EXPECT_EQ(gauge->width(), qm::twipsToPixelsX(3465));
+        EXPECT_EQ(gauge->height(), qm::twipsToPixelsY(255));
         EXPECT_EQ(gauge->minimum(), 0);
         EXPECT_EQ(gauge->maximum(), 32);
         EXPECT_EQ(f.txt_pBarComPort()->text(), QStringLiteral("COM1"));
@@ -120,7 +120,7 @@ TEST_F(MainFormTest, OnlyTheRightButtonOpensTheToolbarPopupAndOnlyTheStandardToo
             if (a->isVisible()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
         opened.append({m->objectName(), x, y, entries});
     };
-    const int standardHeight = qm::mw::pixelsToTwipsY(f.Toolbar1(0)->height());
+    const int standardHeight = qm::pixelsToTwipsY(f.Toolbar1(0)->height());
     f.Toolbar1_MouseDown(0, Qt::LeftButton, 100, 50);
     f.Toolbar1_MouseDown(1, Qt::MiddleButton, 100, 50);
     f.Toolbar1_MouseDown(0, Qt::RightButton, 100, 50);

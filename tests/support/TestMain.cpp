@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (scratch.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("QUILLMAR_DATA_DIR", (scratch.path() + QStringLiteral("/quillmar-data")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
-    // Test mode alone puts every process's settings in one shared ~/.qttest folder; tests run in parallel.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path() + QStringLiteral("/config"));
+    // Test mode alone would put every test process's settings into one shared ~/.qttest folder.
+    const QString settingsDir = scratch.path() + QStringLiteral("/config");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     ::testing::InitGoogleTest(&argc, argv);
