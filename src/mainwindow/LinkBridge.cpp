@@ -3,6 +3,8 @@
 // gauge, logging switch). The link engine takes over the port work and the timers' ticks once it is wired here.
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/Services.h"
+
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
@@ -144,6 +146,17 @@ void QuillmarMainForm::setWaitCursor(bool waiting) {
 
 void QuillmarMainForm::setSimulationMenuChecked(bool checked) {
     menuItem(QStringLiteral("menuToolsSimulationMode"))->setChecked(checked);
+}
+
+void QuillmarMainForm::setDBusMenusHidden(bool hidden) {
+    for (const char* name : {"menuScanInfo(4)", "MenuBar(6)", "menuCodeClock"})
+        menuItem(QString::fromLatin1(name))->setVisible(!hidden);
+}
+
+void QuillmarMainForm::enableClearAll() { menuItem(QStringLiteral("mnuEClear"))->setEnabled(true); }
+
+void QuillmarMainForm::EnableEditingControls() {
+    if (const auto& follow = mainServices().enableEditingControls) follow(*this);
 }
 
 // ---- The logging switch's controls ----

@@ -211,6 +211,13 @@ public:
     void setBufferSizeText(const QString& text);
     void setWaitCursor(bool waiting);
     void setSimulationMenuChecked(bool checked);
+    QWidget* shellWidget() { return this; }
+    // While the protocol is D-Bus: Scan > Service Information, the Tools menu and Code > Clock are hidden.
+    void setDBusMenusHidden(bool hidden);
+    // After a frame was shown: Edit > Clear All can be used.
+    void enableClearAll();
+    // The Edit menu and its buttons follow the focused control.
+    void EnableEditingControls();
 
     // ---- Bus log ----
     BusLog& busLog() { return *busLog_; }

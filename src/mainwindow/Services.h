@@ -17,6 +17,8 @@ struct MainServices {
     std::function<void(QuillmarMainForm&)> newLiveDataSession;
     // Menu and toolbar state by the active child window (nullptr: none).
     std::function<void(QuillmarMainForm&, bool childIsActive, QWidget* child)> enableParentNavigationControls;
+    // The Edit menu and the toolbar's editing buttons follow the focused control.
+    std::function<void(QuillmarMainForm&)> enableEditingControls;
     // The automatic update check of the start (SilentUpdate is set before).
     std::function<void(QuillmarMainForm&)> checkForUpdatesIfDue;
 

@@ -32,7 +32,7 @@ namespace qm {
 namespace {
 constexpr int kNavComputer = 0x7F;
 constexpr int kDefaultLowThreshold = 11500;
-constexpr int kPanelChromePixels = 13;  // the rule and the padding of a panel
+constexpr int kPanelChromePixels = 12;  // the frame and the margins of a panel
 
 const QString kEllipsis = QString(QChar(0x2026));
 
@@ -47,13 +47,14 @@ void QuillmarMainForm::createStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
-    // Thin rules between the panels, as on a classic status bar.
-    bar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"
-                                      "QStatusBar QLabel { border-left: 1px solid palette(mid); padding: 1px 6px; }"));
+    bar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     for (int p = 1; p <= PanelCount; ++p) {
         auto* label = new QLabel(bar);
         label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(p));
         label->setTextFormat(Qt::PlainText);
+        // Sunken compartments, as on a classic status bar.
+        label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        label->setContentsMargins(4, 0, 4, 0);
         if (p == 1) bar->addWidget(label, 1);
         else bar->addPermanentWidget(label);
         panels_[p - 1].label = label;

@@ -123,7 +123,7 @@ QLineEdit* makeGaugeLabel(QWidget* parent, const QString& name, Qt::Alignment al
     box->setFocusPolicy(Qt::NoFocus);
     box->setAlignment(alignment);
     QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    pal.setColor(QPalette::Base, Qt::transparent);
     box->setPalette(pal);
     box->setFixedWidth(box->fontMetrics().horizontalAdvance(widest) + 6);
     return box;
@@ -161,6 +161,7 @@ void QuillmarMainForm::createHostedControls() {
     rxLed_ = new RxLamp(protocolHost);
     rxLed_->setObjectName(QStringLiteral("RxLED"));
     protocolRow->addWidget(rxLed_);
+    protocolHost->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     hosts_.insert(cboBusProtocol_->objectName(), protocolHost);
 
     lblHiddenLabel_ = new QLabel(QStringLiteral("Lbl_HiddenLabel"), this);
@@ -182,6 +183,7 @@ void QuillmarMainForm::createHostedControls() {
     gaugeRow->addWidget(txtPBarComPort_);
     gaugeRow->addWidget(pBarBuffer_, 0, Qt::AlignVCenter);
     gaugeRow->addWidget(txtPBarBufSize_);
+    gaugeHost->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     hosts_.insert(pBarBuffer_->objectName(), gaugeHost);
 }
 

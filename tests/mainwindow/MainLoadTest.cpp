@@ -4,6 +4,7 @@
 #include "frame/QmError.h"
 #include "frame/Twips.h"
 #include "support/ErrorMatchers.h"
+#include "support/RecordingLogSink.h"
 #include "frame/WindowQueries.h"
 
 #include <QApplication>
@@ -186,8 +187,12 @@ TEST_F(MainFormTest, ALogThatCannotBeMadeAtTheStartIsReportedAndTheStartGoesOn) 
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("QUILLMAR_DATA_DIR", blocker.fileName().toLocal8Bit());
-    auto& f = loadForm();
+    auto& f = makeForm();
+    qmtest::RecordingLogSink errorLines;
+    f.MDIForm_Load();
     ASSERT_EQ(boxes.boxes.size(), 2);  // the log, then the missing port
+    ASSERT_FALSE(errorLines.lines.isEmpty());
+    EXPECT_TRUE(errorLines.lines[0].contains(QStringLiteral("Form_Load.CreateNewLogFile"))) << errorLines.lines[0].toStdString();
     EXPECT_EQ(programEnds, 0);
     EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(item(QStringLiteral("menuToolsLog"))->isChecked());
