@@ -52,10 +52,9 @@ bool SingleInstance::anotherInstanceAnswers(int timeoutMs) const {
 
 bool SingleInstance::listen() {
     if (server_->isListening()) return true;
-    if (server_->listen(name_)) return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError || anotherInstanceAnswers(kPeerTimeoutMs))
-        return false;
-    // Left behind by an instance that ended without clean-up.
+    // Checked first: listening with access options would replace the running instance's socket.
+    if (anotherInstanceAnswers(kPeerTimeoutMs)) return false;
+    // A socket left behind by an instance that ended without clean-up.
     QLocalServer::removeServer(name_);
     return server_->listen(name_);
 }

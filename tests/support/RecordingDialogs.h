@@ -5,6 +5,7 @@
 #include "frame/DialogPresenter.h"
 
 #include <QList>
+#include <functional>
 #include <QQueue>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ public:
 
     qm::BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override {
         messages.append({text, style, title, owner});
+        if (onMessage) onMessage(messages.last());
         return answers.isEmpty() ? defaultAnswer(style) : answers.dequeue();
     }
 
@@ -63,6 +65,8 @@ public:
 
     QList<Message> messages;
     QQueue<qm::BoxResult> answers;
+    // Runs while a box is "open" (after it was recorded, before it is answered).
+    std::function<void(const Message&)> onMessage;
     QList<qm::FileDialogRequest> fileRequests;
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
