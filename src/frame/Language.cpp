@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextStream>
+#include <QStringDecoder>
 #include <QWidget>
 
 #include <array>
@@ -25,12 +25,13 @@ constexpr qint32 kPathNotFound = 76;
 
 const QString kOptionsWindowName = QStringLiteral("Options");
 
-QString trimBlanks(QStringView text) {
+// Blanks only: a TAB at either end belongs to the text.
+QStringView trimBlanks(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
     while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
 }
 
 QString notFoundText(int id, int part) { return QStringLiteral("Lng Text %1.%2 not found").arg(id).arg(part); }
@@ -50,32 +51,17 @@ bool openLngFile(QFile& file) {
     return true;
 }
 
-// Hands each line, without its line end, to `visit` until it returns true.
-template <class Visit>
-void forEachLine(QFile& file, bool isUnicode, Visit&& visit) {
-    if (isUnicode) {
-        QTextStream in(&file);
-        in.setEncoding(QStringConverter::Utf16LE);
-        in.setAutoDetectUnicode(false);
-        QString line;
-        bool first = true;
-        while (in.readLineInto(&line)) {
-            if (first && line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
-            first = false;
-            if (visit(line)) return;
-        }
-        return;
-    }
-    while (!file.atEnd()) {
-        QByteArray raw = file.readLine();
-        if (raw.isEmpty()) return;  // read failure: nothing more to get
-        if (raw.endsWith('\n')) raw.chop(1);
-        if (raw.endsWith('\r')) raw.chop(1);
-        if (visit(fromCp1252(raw))) return;
-    }
+// The whole file as text: UTF-16 LE without its byte-order mark, or 8-bit text.
+QString fileText(QFile& file, bool isUnicode) {
+    const QByteArray raw = file.readAll();
+    if (!isUnicode) return fromCp1252(raw);
+    QStringDecoder decode(QStringDecoder::Utf16LE);
+    QString text = decode(raw);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
 }
 
-bool isCommentLine(const QString& line) {
+bool isCommentLine(QStringView line) {
     if (line.isEmpty()) return false;
     const QChar c = line.front();
     return c == QLatin1Char('!') || c == QLatin1Char(';') || c == QLatin1Char('\'');
@@ -157,23 +143,25 @@ bool IsUnicodeFile(const QString& path) {
 QString ReadLngLine(const QString& path, bool isUnicode, int id) {
     QFile file(path);
     if (!openLngFile(file)) return {};
+    const QString text = fileText(file, isUnicode);
     int currentId = 0;
-    QString found;
-    forEachLine(file, isUnicode, [&](const QString& raw) {
-        const QString line = trimBlanks(raw);
-        if (isCommentLine(line)) return false;
+    for (QStringView rest(text); !rest.isEmpty();) {
+        const qsizetype lineEnd = rest.indexOf(QLatin1Char('\n'));
+        QStringView line = lineEnd < 0 ? rest : rest.left(lineEnd);
+        rest = lineEnd < 0 ? QStringView() : rest.mid(lineEnd + 1);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        line = trimBlanks(line);
+        if (isCommentLine(line)) continue;
         if (line.isEmpty()) {
             currentId = 0;
         } else {
             bool isNumber = false;
-            const short number = trimBlanks(QStringView(line).left(line.indexOf(QLatin1Char(';')))).toShort(&isNumber);
+            const short number = trimBlanks(line.left(line.indexOf(QLatin1Char(';')))).toShort(&isNumber);
             if (isNumber) currentId = number;
         }
-        if (currentId != id) return false;
-        found = line;
-        return true;
-    });
-    return found;
+        if (currentId == id) return line.toString();
+    }
+    return {};
 }
 
 QString GetLanguageProductName(const QString& languageCode) { return LoadResString(languageCode, 0, 1); }
@@ -197,7 +185,7 @@ QString GetLanguageDisplayName(const QString& languageCode) {
             name = plainName;
         }
         if (name.isEmpty()) name = notFoundText(1, 1);
-        return trimBlanks(name);
+        return trimBlanks(name).toString();
     });
 }
 

@@ -86,7 +86,8 @@ void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& t
     const QString source = TidyErrorSource(handlerName.toString() + QLatin1Char('.') + error.source());
     const QString text = error.description().section(QLatin1Char('\t'), 0, 0);
     WriteLogFile(QStringLiteral("! ERROR: ") + oneLine(source, QStringLiteral("; ")));
-    WriteLogFile(QStringLiteral("! ERROR: ") + orAppTitle(title) + QStringLiteral(" - ") + oneLine(text, QStringLiteral("; ")));
+    WriteLogFile(QStringLiteral("! ERROR: ") + orAppTitle(title) + QStringLiteral(" - ") +
+                 oneLine(text, QStringLiteral("; ")));
     MsgBoxApi(owner, text + kCrLf + kCrLf + QLatin1Char('[') + source + QLatin1Char(']'), box::Critical | box::OkOnly,
               title);
 }

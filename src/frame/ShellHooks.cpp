@@ -1,5 +1,7 @@
 #include "frame/ShellHooks.h"
 
+#include <exception>
+
 namespace qm {
 
 ShellHooks& shellHooks() {
@@ -12,7 +14,12 @@ void StatusReady() {
 }
 
 QList<QByteArray> ReceiveMsgStackCopy() {
-    return shellHooks().receiveMsgStack ? shellHooks().receiveMsgStack() : QList<QByteArray>();
+    if (!shellHooks().receiveMsgStack) return {};
+    try {
+        return shellHooks().receiveMsgStack();
+    } catch (const std::exception&) {
+        return {};  // a stack that cannot be read counts as empty; the error being shown matters more
+    }
 }
 
 }  // namespace qm

@@ -75,7 +75,8 @@ void BeginStartupLog(const QString& commandLine) {
     app::StartupLogging = HasSwitch(commandLine, u"-sd");
     app::AppVersionText = BaseVersionText();
     WriteStartupLog(QString(60, QLatin1Char('-')));
-    WriteStartupLog(app::AppTitle + QStringLiteral(" v") + app::AppVersionText + QStringLiteral(" started with -sd switch"));
+    WriteStartupLog(app::AppTitle + QStringLiteral(" v") + app::AppVersionText +
+                    QStringLiteral(" started with -sd switch"));
     WriteStartupLog(QStringLiteral("Command Switches: ") + commandLine);
 }
 

@@ -13,7 +13,8 @@ QString StartupLogLine(const QDateTime& at, const QString& text) {
     QString oneLine = text;
     for (QChar& c : oneLine)
         if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-    return at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")) + QStringLiteral(":  ") + oneLine + QStringLiteral("\r\n");
+    return at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")) + QStringLiteral(":  ") + oneLine +
+           QStringLiteral("\r\n");
 }
 
 QString startupLogPath() { return dataPath(QStringLiteral("_StartupLog.log")); }

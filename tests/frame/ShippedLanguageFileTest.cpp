@@ -63,7 +63,8 @@ bool isLiteral(const QString& arg) {
 
 // The first argument names a language when it reads like one ("languageCode", "lang", app::CurrentLanguage).
 bool namesLanguage(const QString& arg) {
-    return arg.contains(QStringLiteral("lang"), Qt::CaseInsensitive) || arg.contains(QStringLiteral("code"), Qt::CaseInsensitive);
+    return arg.contains(QStringLiteral("lang"), Qt::CaseInsensitive) ||
+           arg.contains(QStringLiteral("code"), Qt::CaseInsensitive);
 }
 
 // Every LoadResString call in the sources whose id is a literal number.

@@ -81,7 +81,8 @@ protected:
 
 TEST(StartupLog, LineFormat) {
     const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9, 7));
-    EXPECT_EQ(StartupLogLine(at, QStringLiteral("Showing GUI...")), QStringLiteral("05.03.2024 14:07:09.007:  Showing GUI...\r\n"));
+    EXPECT_EQ(StartupLogLine(at, QStringLiteral("Showing GUI...")),
+              QStringLiteral("05.03.2024 14:07:09.007:  Showing GUI...\r\n"));
     // Text from outside cannot start a line of its own.
     EXPECT_EQ(StartupLogLine(at, QStringLiteral("a\r\nb\tc")), QStringLiteral("05.03.2024 14:07:09.007:  a  b c\r\n"));
 }

@@ -15,7 +15,8 @@ class TempProgramDir {
 public:
     enum class Encoding { Cp1252, Utf16LE };
 
-    TempProgramDir() : previous_(qgetenv("QUILLMAR_PROGRAM_DIR")), hadPrevious_(qEnvironmentVariableIsSet("QUILLMAR_PROGRAM_DIR")) {
+    TempProgramDir()
+        : previous_(qgetenv("QUILLMAR_PROGRAM_DIR")), hadPrevious_(qEnvironmentVariableIsSet("QUILLMAR_PROGRAM_DIR")) {
         qputenv("QUILLMAR_PROGRAM_DIR", dir_.path().toLocal8Bit());
         QDir(dir_.path()).mkpath(QStringLiteral("lng"));
     }
