@@ -1,19 +1,24 @@
+// Quillmar's entry point: the start-up sequence, then the main window's event loop.
 #include "mainwindow/MainWindow.h"
 
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-
-#include "Version.h"
+#include "frame/SingleInstance.h"
+#include "frame/Startup.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
-    qm::app::AppVersionText =
-        QStringLiteral(QUILLMAR_VERSION_STRING) + (qm::app::BetaBuild ? QStringLiteral(".Beta") : QString());
-    qm::app::CurrentLanguage = qm::GetSetting(QStringLiteral("AppLanguage"), QStringLiteral("EN")).toUpper();
-    qm::QuillmarMainForm form;
-    form.MDIForm_Load();
+
+    qm::SingleInstance instance;
+    std::unique_ptr<qm::QuillmarMainForm> window;
+    const auto exitNow = qm::Main(qm::CommandLineFromArguments(QApplication::arguments()), instance, [&] {
+        window = std::make_unique<qm::QuillmarMainForm>();
+        window->MDIForm_Load();  // shows the window
+        return window.get();
+    });
+    if (exitNow) return *exitNow;
     return QApplication::exec();
 }

@@ -3,12 +3,12 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuTable.h"
 
-#include "mainwindow/FrameStandIns.h"
 #include "mainwindow/Services.h"
 #include "frame/Twips.h"
 
 #include "frame/ByteText.h"
 #include "frame/Language.h"
+#include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 
@@ -85,7 +85,7 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
                 case ButtonStyle::Separator: setButtonDescription(b, QStringLiteral("Separator")); break;
                 case ButtonStyle::Placeholder: setButtonDescription(b, QStringLiteral("Placeholder")); break;
                 default:
-                    b->setToolTip(standin::PadToolTipText(b->toolTip()));
+                    b->setToolTip(PadToolTipText(b->toolTip()));
                     setButtonDescription(b, b->toolTip());
                     break;
                 }
@@ -176,7 +176,7 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
         showBatteryVoltage(Lng, volts ? volts() : 0);
     });
     skippable([&] { Tmr_Timer(6); });
-    skippable([&] { standin::PadToolTips(this); });
+    skippable([&] { PadToolTips(this); });
 }
 
 void QuillmarMainForm::updateMainCaption(const QString& Lng) {

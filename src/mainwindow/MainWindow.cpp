@@ -1,18 +1,21 @@
 // The main window's load and unload, its resize handling and its own mouse and menu events.
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/FrameStandIns.h"
 #include "mainwindow/Services.h"
 #include "frame/Twips.h"
 
 #include "frame/Language.h"
+#include "frame/LocaleFont.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
 #include "frame/StartupLog.h"
-#include "frame/WindowQueries.h"
 #include "frame/MainWindowHost.h"
+#include "frame/ShellHooks.h"
+#include "frame/WindowBounds.h"
+#include "frame/WindowQueries.h"
+#include "frame/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,11 +60,11 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     initIconResources();
     g_instance = this;
     setObjectName(QStringLiteral("QuillmarMainForm"));
+    RegisterWindow(this, kMainWindowName);
     registerWindow(this);
     setMainWindow(this);
-    QStringList args = QCoreApplication::arguments();
-    if (!args.isEmpty()) args.removeFirst();
-    commandLine_ = args.join(QLatin1Char(' '));
+    shellHooks().statusReady = [this] { StatusReady(); };
+    commandLine_ = app::CommandLine;
 
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MDIClient"));
@@ -89,6 +92,7 @@ QuillmarMainForm::~QuillmarMainForm() {
     if (logSink() == busLog_.get()) setLogSink(previousLogSink_);
     if (g_instance == this) g_instance = nullptr;
     if (mainWindow() == this) setMainWindow(nullptr);
+    shellHooks().statusReady = nullptr;
 }
 
 QuillmarMainForm* QuillmarMainForm::instance() { return g_instance; }
@@ -162,7 +166,7 @@ void QuillmarMainForm::MDIForm_Load() {
         {6, [&] {
              if (commandLineHas(QStringLiteral("-min"))) setWindowState(Qt::WindowMinimized);
              else if (commandLineHas(QStringLiteral("-max"))) setWindowState(Qt::WindowMaximized);
-             else standin::RestoreWindowBounds(this);
+             else RestoreWindowBounds(this, kMainWindowName, WindowBorder::MainFrame);
          }},
         {7, [&] {
              loadMainSettings(QStringLiteral("Settings"));
@@ -279,9 +283,12 @@ void QuillmarMainForm::MDIForm_Load() {
 
 void QuillmarMainForm::initAllFormControls() {
     // 1. The program font on the window and its status bar.
-    const QFont appFont = standin::GetSystemFont(4);
-    standin::ApplyAppFont(this, appFont);
-    statusBar()->setFont(appFont);
+    app::AppFont = GetSystemFont(4);
+    ApplyAppFont(this);
+    QFont barFont = statusBar()->font();
+    barFont.setFamily(app::AppFont.Name);
+    if (app::AppFont.Size > 0) barFont.setPointSize(app::AppFont.Size);
+    statusBar()->setFont(barFont);
     // 2. The pop-up menus are never on the menu bar (they are made apart from it).
     // 3. The MDI pop-up's toolbar list: one entry per View > Toolbars item.
     for (int i = 1; i <= menuArrayUpperBound(QStringLiteral("mnuVTToolbar")); ++i) {
@@ -361,13 +368,13 @@ void QuillmarMainForm::MDIForm_Unload() {
     reported(u"closeComPort", [&] { closeComPort(); });
     reported(u"saveMainSettings", [&] { saveMainSettings(QStringLiteral("Settings")); });
     // The other windows, the most recently opened first.
-    const QList<QWidget*> windows = loadedWindows();
+    const QList<QWidget*> windows = LoadedWindows();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         QWidget* w = *it;
         if (w != this && w->isWindow() && w->isVisible() && w->windowType() != Qt::Popup) w->close();
     }
     busLog_->writeClosingLinesAndClose();
-    reported(u"SaveWindowBounds", [&] { standin::SaveWindowBounds(this); });
+    reported(u"SaveWindowBounds", [&] { SaveWindowBounds(this, kMainWindowName); });
     endProgram();
 }
 

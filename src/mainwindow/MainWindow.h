@@ -9,6 +9,7 @@
 //   MainTexts.cpp             language texts, the title and the vehicle panel
 //   StatusBarAndPopups.cpp    the status bar's ready text and battery panel, the pop-up menus
 //   LinkBridge.cpp            what the window asks of the bus link, and the timer array
+#include "frame/Language.h"
 #include "viewer/BusLog.h"
 
 #include <QHash>
@@ -36,7 +37,7 @@ namespace qm {
 // Styles of a toolbar button.
 enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 
-class QuillmarMainForm : public QMainWindow, public LoggingView {
+class QuillmarMainForm : public QMainWindow, public LoggingView, public LanguageAware {
     Q_OBJECT
 public:
     explicit QuillmarMainForm(QWidget* parent = nullptr);
@@ -45,8 +46,7 @@ public:
     // The one main window, while it exists.
     static QuillmarMainForm* instance();
 
-    // The command line whose switches the load reads ("-min", "-max", "-e31", "-ob"). Start-up sets it; by default
-    // it is the program's arguments joined by blanks.
+    // The command line whose switches the load reads ("-min", "-max", "-e31", "-ob"); start-up's by default.
     void setCommandLine(const QString& commandLine) { commandLine_ = commandLine; }
     const QString& commandLine() const { return commandLine_; }
 
@@ -141,7 +141,7 @@ public:
     void mnuFNew_Click();
 
     // ---- Texts and caption (MainTexts.cpp) ----
-    void loadLngResource(const QString& Lng);
+    void loadLngResource(const QString& Lng) override;
     void updateMainCaption(const QString& Lng);
     void updateMainCaption() { updateMainCaption(QString()); }
     void showStatusPanel4Text(const QString& text, bool workbench);

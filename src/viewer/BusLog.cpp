@@ -3,6 +3,7 @@
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/Language.h"
+#include "frame/LocaleFont.h"
 #include "frame/OsVersion.h"
 #include "frame/Paths.h"
 #include "frame/ProgramState.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace qm {
 
@@ -23,12 +23,6 @@ namespace {
 constexpr qint32 kFileAccessError = 75;
 // A day's worth of switch-ons within one second would be absurd; past this the folder is unusable.
 constexpr int kMaxSameNameFiles = 999;
-
-// The user's language code of the header's "Running on" line.
-QString userLanguageCode() {
-    const QString name = QLocale::system().name();
-    return name.isEmpty() || name == QLatin1String("C") ? QStringLiteral("en") : QString(name).replace('_', '-');
-}
 
 }  // namespace
 
@@ -95,7 +89,7 @@ void BusLog::writeLogHeader() {
                      QStringLiteral(" [") + app::CurrentLanguage +
                      (multi ? QStringLiteral("] [Multi-protocol] logging started")
                             : QStringLiteral("] [i/k-bus] logging started")));
-        writeLogLine(QStringLiteral("! Running on ") + GetOSVersionText() + QStringLiteral("  [") + userLanguageCode() +
+        writeLogLine(QStringLiteral("! Running on ") + GetOSVersionText() + QStringLiteral("  [") + GetUserLanguageCode() +
                      QStringLiteral("]"));
         if (app::DebugMode) writeLogLine(QStringLiteral("! [Debug Mode]"));
         if (app::VerboseDebugMode) writeLogLine(QStringLiteral("! [Verbose Debug Mode]"));

@@ -9,6 +9,8 @@
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 #include "support/ProgramStateGuard.h"
+#include "support/RecordingDialogs.h"
+#include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -24,35 +26,6 @@
 #include <memory>
 
 namespace qmtest {
-
-// Answers every box with its first button and records what was shown.
-class RecordingPresenter : public qm::DialogPresenter {
-public:
-    struct Box {
-        QString text;
-        int style;
-        QString title;
-    };
-    RecordingPresenter() { previous_ = qm::setDialogPresenter(this); }
-    ~RecordingPresenter() override { qm::setDialogPresenter(previous_); }
-    RecordingPresenter(const RecordingPresenter&) = delete;
-    RecordingPresenter& operator=(const RecordingPresenter&) = delete;
-
-    qm::BoxResult message(QWidget*, const QString& text, int style, const QString& title) override {
-        boxes.append({text, style, title});
-        if (onMessage) onMessage();
-        return qm::ResultOk;
-    }
-    QString openFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
-    QString saveFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
-    bool chooseFont(QWidget*, QFont&, const QString&) override { return false; }
-
-    QList<Box> boxes;
-    std::function<void()> onMessage;
-
-private:
-    qm::DialogPresenter* previous_ = nullptr;
-};
 
 // The texts the main window's tests read; ids not listed show the "Lng Text" marker.
 inline QStringList mainWindowTexts() {
@@ -83,6 +56,9 @@ protected:
         qm::app::SimulationMode = qm::app::DeveloperMode = qm::app::StartupLogging = false;
         qm::app::BetaBuild = true;
         qm::app::BusProtocol = qm::app::ProtocolAuto;
+        qm::app::CommandLine.clear();
+        qm::app::CurrentLanguage = QStringLiteral("EN");
+        writeTexts(mainWindowTexts());
         qm::mainServices() = qm::MainServices{};
         qm::mainServices().endProgram = [this] { ++programEnds; };
         qm::mainServices().newLiveDataSession = [this](qm::QuillmarMainForm&) { calls << "newLiveDataSession"; };
@@ -109,6 +85,10 @@ protected:
     }
 
     QAction* item(const QString& name) const { return form->menuItem(name); }
+    // The English language file of the temporary program folder, with these texts.
+    void writeTexts(const QStringList& lines) const {
+        program_.writeLngFile(QStringLiteral("QuillmarEN.lng"), QStringList{"0;Quillmar", "1;English"} + lines);
+    }
     QStringList startupLogLines() const {
         QFile f(qm::dataPath(QStringLiteral("_StartupLog.log")));
         QStringList out;
@@ -120,11 +100,11 @@ protected:
     QStringList logFiles() const { return QDir(data_.path()).entryList({QStringLiteral("*_Log_*.log")}, QDir::Files); }
 
     ProgramStateGuard state_;
-    CleanSettings settings_;
-    TempProgramDir program_{mainWindowTexts()};
+    SettingsSandbox settings_;
+    TempProgramDir program_;
     QTemporaryDir data_;
     QByteArray previousData_;
-    RecordingPresenter boxes;
+    RecordingDialogs dialogs;
     QStringList calls;
     int programEnds = 0;
     std::unique_ptr<qm::QuillmarMainForm> form;

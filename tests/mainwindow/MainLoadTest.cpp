@@ -5,7 +5,7 @@
 #include "frame/Twips.h"
 #include "support/ErrorMatchers.h"
 #include "support/RecordingLogSink.h"
-#include "frame/WindowQueries.h"
+#include "frame/WindowRegistry.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -135,11 +135,11 @@ TEST_F(MainFormTest, WithoutAComPortOneWarningFollowsTheShownWindowAndTheLoadGoe
     qm::QuillmarMainForm* seen = nullptr;
     giveScriptEvents(seen, 1);
     bool visibleAtBox = false;
-    boxes.onMessage = [&] { visibleAtBox = form && form->isVisible(); };
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) { visibleAtBox = form && form->isVisible(); };
     auto& f = loadForm();
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("No COM port was found."));
-    EXPECT_EQ(boxes.boxes[0].style, qm::box::Exclamation | qm::box::OkOnly);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("No COM port was found."));
+    EXPECT_EQ(dialogs.messages[0].style, qm::box::Exclamation | qm::box::OkOnly);
     EXPECT_TRUE(visibleAtBox);
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(calls, (QStringList{"newLiveDataSession", "checkForUpdatesIfDue silent=1", "executeOnEvent 2"}));
@@ -152,18 +152,19 @@ TEST_F(MainFormTest, WithoutAComPortOneWarningFollowsTheShownWindowAndTheLoadGoe
 
 TEST_F(MainFormTest, AnErrorInATrappedStepIsShownAndEndsTheProgram) {
     qm::mainServices().loadStartupScript = [] { qm::raiseError(qm::err::InvalidCall); };
+    dialogs.answers.enqueue(qm::ResultNo);  // no error report
     loadForm();
-    ASSERT_EQ(boxes.boxes.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(programEnds, 1);
     EXPECT_FALSE(calls.contains(QStringLiteral("newLiveDataSession")));
     EXPECT_FALSE(form->isVisible());
 
     // In developer mode the load does not trap: the error reaches start-up.
-    boxes.boxes.clear();
+    dialogs.messages.clear();
     qm::SaveSetting(QStringLiteral("AppDeveloperMode"), 1);
     auto& f = makeForm();
     EXPECT_QM_ERROR(f.MDIForm_Load(), qm::err::InvalidCall);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(MainFormTest, TheFirstLogHeaderShowsTheModesOfTheRun) {
@@ -188,9 +189,10 @@ TEST_F(MainFormTest, ALogThatCannotBeMadeAtTheStartIsReportedAndTheStartGoesOn) 
     blocker.close();
     qputenv("QUILLMAR_DATA_DIR", blocker.fileName().toLocal8Bit());
     auto& f = makeForm();
+    dialogs.answers.enqueue(qm::ResultNo);  // no error report
     qmtest::RecordingLogSink errorLines;
     f.MDIForm_Load();
-    ASSERT_EQ(boxes.boxes.size(), 2);  // the log, then the missing port
+    ASSERT_EQ(dialogs.messages.size(), 2);  // the log, then the missing port
     ASSERT_FALSE(errorLines.lines.isEmpty());
     EXPECT_TRUE(errorLines.lines[0].contains(QStringLiteral("Form_Load.CreateNewLogFile"))) << errorLines.lines[0].toStdString();
     EXPECT_EQ(programEnds, 0);
@@ -209,7 +211,7 @@ TEST_F(MainFormTest, UnloadingEndsTheLogClosesTheOtherWindowsAndSavesTheBounds) 
     for (QWidget* w : {&first, &second}) {
         w->setObjectName(w == &first ? QStringLiteral("first") : QStringLiteral("second"));
         w->installEventFilter(&recorder);
-        qm::registerWindow(w);
+        qm::RegisterWindow(w, w->objectName());
         w->show();
     }
     const QString logPath = f.busLog().LogFile();
@@ -229,10 +231,10 @@ TEST_F(MainFormTest, UnloadingEndsTheLogClosesTheOtherWindowsAndSavesTheBounds) 
 TEST_F(MainFormTest, UnloadingWithLoggingOffWritesNoLog) {
     qm::SaveSetting(QStringLiteral("AppLogIbusMsgs"), 0);
     auto& f = loadForm();
-    boxes.boxes.clear();
+    dialogs.messages.clear();
     f.MDIForm_Unload();
     EXPECT_TRUE(logFiles().isEmpty());
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(programEnds, 1);
 }
 

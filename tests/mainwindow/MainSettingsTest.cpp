@@ -51,7 +51,7 @@ TEST_F(MainFormTest, BadNumbersInTheSettingsTakeTheirDefaultsInsteadOfStoppingTh
                           {"AppViewStyle", "40000"},
                           {"AppMRUmaxEntries", "70000"}};
     for (const Case& c : cases) {
-        qmtest::CleanSettings::clear();
+        qmtest::SettingsSandbox::clear();
         for (int i = 1; i <= 9; ++i) qm::SaveSetting(QStringLiteral("AppMRU%1").arg(i), QStringLiteral("/logs/%1.log").arg(i));
         qm::SaveSetting(QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
         loadForm();
@@ -80,7 +80,7 @@ TEST_F(MainFormTest, TheRecentFilesComeFromUpToNineKeysAndKeepTheirNumbers) {
         {"4", {1, 3}, {"&1 /l/1.log", "", "&3 /l/3.log"}, true},
     };
     for (const Case& c : cases) {
-        qmtest::CleanSettings::clear();
+        qmtest::SettingsSandbox::clear();
         qm::SaveSetting(QStringLiteral("AppMRUmaxEntries"), QString::fromLatin1(c.maxEntries));
         for (int i : c.filled) qm::SaveSetting(QStringLiteral("AppMRU%1").arg(i), QStringLiteral("/l/%1.log").arg(i));
         auto& f = makeForm();
@@ -120,7 +120,7 @@ TEST_F(MainFormTest, TheUnloadWritesItsKeys) {
         const char* comSettings;
     };
     for (const Case c : {Case{false, "4800,N,8,1"}, Case{true, "9600,E,8,1"}}) {
-        qmtest::CleanSettings::clear();
+        qmtest::SettingsSandbox::clear();
         qm::SaveSetting(QStringLiteral("ComSettings"), QStringLiteral("4800,N,8,1"));
         qm::SaveSetting(QStringLiteral("ComPort"), 3);
         qm::SaveSetting(QStringLiteral("AppExpertMode"), c.expert ? 1 : 0);

@@ -63,7 +63,7 @@ TEST_F(MainFormTest, TheInterfacesListHoldsTheConsecutiveTextsFrom208AndNeverShr
         {all, allCaptions},
     };
     for (const Case& c : cases) {
-        program_.writeLanguage(c.texts);
+        writeTexts(c.texts);
         auto& f = makeForm();
         f.loadLngResource(QStringLiteral("EN"));
         QStringList shown;
@@ -72,7 +72,7 @@ TEST_F(MainFormTest, TheInterfacesListHoldsTheConsecutiveTextsFrom208AndNeverShr
         EXPECT_EQ(shown, c.captions);
     }
     // A later language with fewer links renames and keeps the items.
-    program_.writeLanguage({"208;Eins"});
+    writeTexts({"208;Eins"});
     form->loadLngResource(QStringLiteral("EN"));
     EXPECT_EQ(form->menuArrayUpperBound(QStringLiteral("menuHelpGotoWebsite")), 16);
     EXPECT_EQ(item(QStringLiteral("menuHelpGotoWebsite(1)"))->text(), QStringLiteral("Eins"));
@@ -124,7 +124,7 @@ TEST_F(MainFormTest, TheComListKeepsItsPortsAndOnlyTheScanEntryTakesTheNewText) 
     f.comInsert(1, QStringLiteral("COM3"), 3);
     f.comInsert(2, QStringLiteral("old scan text"), 0);
     f.setComSelectedIndex(1);
-    program_.writeLanguage({"1022;Search again", "1019;Automatic!IK!D"});
+    writeTexts({"1022;Search again", "1019;Automatic!IK!D"});
     f.Cbo_BusProtocol()->setCurrentIndex(2);
     f.loadLngResource(QStringLiteral("EN"));
     EXPECT_EQ(f.comCaption(0), QStringLiteral("COM1"));
@@ -148,7 +148,7 @@ TEST_F(MainFormTest, TheProtocolListIsNeverNarrowerThanTheComList) {
         {"A!B!C", "A very long text for scanning the ports again", true},
     };
     for (const Case& c : cases) {
-        program_.writeLanguage({"1019;" + c.protocols, "1022;" + c.scanText});
+        writeTexts({"1019;" + c.protocols, "1022;" + c.scanText});
         auto& f = makeForm();
         f.loadLngResource(QStringLiteral("EN"));
         int widest = 0;

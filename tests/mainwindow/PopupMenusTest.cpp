@@ -62,9 +62,10 @@ TEST_F(PopupTest, TheMdiPopupRunsItsCommandsAndReportsTheirErrorsWithItsEntry) {
 
     form->setCommand(QStringLiteral("mnuFOpen"), [] { qm::raiseError(qm::err::InvalidCall); });
     qmtest::RecordingLogSink log;
-    boxes.boxes.clear();
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(qm::ResultNo);  // no error report
     form->runCommand(QStringLiteral("mnuMpopup(1)"));
-    ASSERT_EQ(boxes.boxes.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
     ASSERT_FALSE(log.lines.isEmpty());
     EXPECT_TRUE(log.lines[0].contains(QStringLiteral("mnuMpopup_Click(1)"))) << log.lines[0].toStdString();
 }

@@ -56,7 +56,7 @@ TEST_F(BatteryPanelTest, ThePanelShowsTheVoltageOnlyWhenTheCheckIsOnAndTheNaviga
         EXPECT_EQ(form->panelText(5), c.panel) << c.millivolts;
         EXPECT_EQ(log.lines, QStringList{c.debugLine});
     }
-    EXPECT_TRUE(boxes.boxes.isEmpty());  // 0 mV is no reading: no warning
+    EXPECT_TRUE(dialogs.messages.isEmpty());  // 0 mV is no reading: no warning
 }
 
 TEST_F(BatteryPanelTest, TheDecimalSignIsTheUsersAndDebugLinesNeedTheDebugFlag) {
@@ -76,31 +76,31 @@ TEST_F(BatteryPanelTest, AReadingBelowTheThresholdWarns) {
     };
     for (const Case c : {Case{11499, nullptr, true}, Case{11500, nullptr, false}, Case{11999, "12000", true},
                          Case{12000, "12000", false}}) {
-        boxes.boxes.clear();
+        dialogs.messages.clear();
         if (c.threshold) qm::SaveSetting(QStringLiteral("AppBatteryLowThreshold"), QString::fromLatin1(c.threshold));
         qmtest::RecordingLogSink log;
         form->showBatteryVoltage(QStringLiteral("EN"), c.millivolts);
-        ASSERT_EQ(boxes.boxes.size(), c.warns ? 1 : 0) << c.millivolts;
+        ASSERT_EQ(dialogs.messages.size(), c.warns ? 1 : 0) << c.millivolts;
         EXPECT_EQ(log.lines.contains(QStringLiteral("! Showing low voltage warning...")), c.warns);
         if (!c.warns) continue;
-        EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Low battery"));
-        EXPECT_EQ(boxes.boxes[0].style, qm::box::Exclamation);
-        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("The battery voltage is low.\r\n\r\nVoltage:  %1 V\r\n\r\nCharge the battery.")
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Low battery"));
+        EXPECT_EQ(dialogs.messages[0].style, qm::box::Exclamation);
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("The battery voltage is low.\r\n\r\nVoltage:  %1 V\r\n\r\nCharge the battery.")
                                            .arg(QLocale().toString(c.millivolts / 1000.0, 'f', 2)));
     }
 }
 
 TEST_F(BatteryPanelTest, OnlyOneLowVoltageBoxIsOpenAtATime) {
     int nested = 0;
-    boxes.onMessage = [&] {
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
         // The battery timer ticks again while the box waits for the user.
         if (nested++ == 0) form->showBatteryVoltage(QStringLiteral("EN"), 11000);
     };
     form->showBatteryVoltage(QStringLiteral("EN"), 11000);
-    EXPECT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 1);
     // Closed again: the next low reading warns once more.
     form->showBatteryVoltage(QStringLiteral("EN"), 11000);
-    EXPECT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
 }  // namespace

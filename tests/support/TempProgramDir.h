@@ -1,68 +1,71 @@
 #pragma once
-// A temporary program folder with a language file of the given texts (QUILLMAR_PROGRAM_DIR points at it while the
-// object lives), and a clean settings store. Texts are "id;part1[;part2]" lines written as the program's 8-bit text.
+// A temporary program folder (QUILLMAR_PROGRAM_DIR) for the life of the fixture, with helpers that write
+// language files into its lng folder as 8-bit Windows-1252 or UTF-16 LE text with its byte-order mark.
 #include "frame/Cp1252.h"
-#include "frame/ProgramState.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 
 namespace qmtest {
 
-// Empties the settings store when made and when destroyed.
-class CleanSettings {
-public:
-    CleanSettings() { clear(); }
-    ~CleanSettings() { clear(); }
-    CleanSettings(const CleanSettings&) = delete;
-    CleanSettings& operator=(const CleanSettings&) = delete;
-    static void clear() {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar"));
-        s.clear();
-        s.sync();
-    }
-};
-
 class TempProgramDir {
 public:
-    explicit TempProgramDir(const QStringList& lines = {}, const QString& language = QStringLiteral("EN"))
-        : previous_(qgetenv("QUILLMAR_PROGRAM_DIR")), hadPrevious_(qEnvironmentVariableIsSet("QUILLMAR_PROGRAM_DIR")),
-          language_(language) {
-        QDir(dir_.path()).mkpath(QStringLiteral("lng"));
+    enum class Encoding { Cp1252, Utf16LE };
+
+    TempProgramDir()
+        : previous_(qgetenv("QUILLMAR_PROGRAM_DIR")), hadPrevious_(qEnvironmentVariableIsSet("QUILLMAR_PROGRAM_DIR")) {
         qputenv("QUILLMAR_PROGRAM_DIR", dir_.path().toLocal8Bit());
-        previousLanguage_ = qm::app::CurrentLanguage;
-        qm::app::CurrentLanguage = language;
-        writeLanguage(lines);
+        QDir(dir_.path()).mkpath(QStringLiteral("lng"));
     }
     ~TempProgramDir() {
-        qm::app::CurrentLanguage = previousLanguage_;
         if (hadPrevious_) qputenv("QUILLMAR_PROGRAM_DIR", previous_);
         else qunsetenv("QUILLMAR_PROGRAM_DIR");
     }
     TempProgramDir(const TempProgramDir&) = delete;
     TempProgramDir& operator=(const TempProgramDir&) = delete;
 
-    // Replaces the language file with "0;Quillmar", "1;<language>" and the given lines.
-    void writeLanguage(const QStringList& lines) const { writeLanguage(language_, lines); }
-    void writeLanguage(const QString& language, const QStringList& lines) const {
-        QStringList all{QStringLiteral("0;Quillmar"), QStringLiteral("1;") + language};
-        all += lines;
-        QFile f(path() + QStringLiteral("/lng/Quillmar") + language.toUpper() + QStringLiteral(".lng"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(qm::toCp1252(all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    QString path() const { return dir_.path(); }
+    QString lngDir() const { return dir_.path() + QStringLiteral("/lng"); }
+
+    // Writes lng/<fileName> with the lines joined by CR LF.
+    QString writeLngFile(const QString& fileName, const QStringList& lines, Encoding encoding = Encoding::Cp1252) const {
+        const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        QByteArray bytes;
+        if (encoding == Encoding::Cp1252) {
+            bytes = qm::toCp1252(text);
+        } else {
+            bytes = QByteArrayLiteral("\xFF\xFE");
+            for (QChar c : text) {
+                bytes.append(char(c.unicode() & 0xFF));
+                bytes.append(char(c.unicode() >> 8));
+            }
+        }
+        return writeRaw(fileName, bytes);
     }
 
-    QString path() const { return dir_.path(); }
+    QString writeRaw(const QString& fileName, const QByteArray& bytes) const {
+        const QString path = lngDir() + QLatin1Char('/') + fileName;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+        return path;
+    }
+
+    // A minimal valid language file: text 0 is the product name, text 1 the given display name.
+    QString writeLanguage(const QString& code, const QString& displayName = QStringLiteral("Language"),
+                          Encoding encoding = Encoding::Cp1252) const {
+        return writeLngFile(QStringLiteral("Quillmar%1.lng").arg(code),
+                            {QStringLiteral("! test language"), QStringLiteral("0;Quillmar"),
+                             QStringLiteral("1;%1;%1").arg(displayName)},
+                            encoding);
+    }
 
 private:
     QTemporaryDir dir_;
     QByteArray previous_;
     bool hadPrevious_;
-    QString language_;
-    QString previousLanguage_;
 };
 
 }  // namespace qmtest

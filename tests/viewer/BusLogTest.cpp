@@ -6,6 +6,7 @@
 #include "frame/Settings.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
+#include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ protected:
         qm::app::AppVersionText = QStringLiteral("2.9.183");
         qm::app::DebugMode = qm::app::VerboseDebugMode = qm::app::SimulationMode = qm::app::E31Mode = false;
         qm::app::BusProtocol = qm::app::ProtocolAuto;
+        qm::app::CurrentLanguage = QStringLiteral("EN");
+        program_.writeLngFile(QStringLiteral("QuillmarEN.lng"), {"0;Quillmar", "1;English", "34;Logging"});
     }
     ~BusLogTest() override { qputenv("QUILLMAR_DATA_DIR", previousData_); }
 
@@ -67,8 +70,8 @@ protected:
     }
 
     qmtest::ProgramStateGuard state_;
-    qmtest::CleanSettings settings_;
-    qmtest::TempProgramDir program_{{QStringLiteral("34;Logging")}};
+    qmtest::SettingsSandbox settings_;
+    qmtest::TempProgramDir program_;
     QTemporaryDir data_;
     QByteArray previousData_;
     FakeLoggingView view_;
