@@ -1,14 +1,15 @@
 #include "bus/DecoderCases.h"
 
 #include <array>
-#include <initializer_list>
 
 namespace qm::decoder {
 
-namespace {
-// Each group of cases lives in its own file; list every group's table here.
-std::initializer_list<std::span<const Case>> allGroups() { return {}; }
+std::span<const std::span<const Case>> allGroups() {
+    static const std::array<std::span<const Case>, 0> groups{};
+    return groups;
+}
 
+namespace {
 std::array<const Case*, 256> buildTable() {
     std::array<const Case*, 256> table{};
     for (std::span<const Case> group : allGroups())

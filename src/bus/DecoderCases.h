@@ -26,4 +26,9 @@ struct Case {
 // The case of a command, or nullptr when the command has none.
 const Case* findCase(quint8 command);
 
+// Every group table, in the order they are searched.
+std::span<const std::span<const Case>> allGroups();
+
+// One group table per file.
+
 }  // namespace qm::decoder
