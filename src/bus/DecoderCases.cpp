@@ -5,7 +5,7 @@
 namespace qm::decoder {
 
 std::span<const std::span<const Case>> allGroups() {
-    static const std::array<std::span<const Case>, 0> groups{};
+    static const std::array groups{statusCases()};
     return groups;
 }
 

@@ -2,6 +2,7 @@
 // The command cases of the message decoder: one small function per command byte, collected from the group
 // tables below into one lookup table.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <span>
@@ -30,5 +31,13 @@ const Case* findCase(quint8 command);
 std::span<const std::span<const Case>> allGroups();
 
 // One group table per file.
+std::span<const Case> statusCases();   // status, cluster and clock (DecodeStatus.cpp)
+
+// Helpers of single cases.
+// The byte as a two's-complement value, -128 to 127.
+qint16 toSignedByte(quint8 value);
+// Date and time of a time-and-date message (command 0x1F): the BCD form below 15 data bytes, the text form from
+// 15 on. Other commands give a null value. Digits that form no valid date and time raise 13.
+QDateTime decodeTimeDate(const QByteArray& data, quint8 command);
 
 }  // namespace qm::decoder
