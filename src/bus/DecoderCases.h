@@ -32,6 +32,7 @@ std::span<const std::span<const Case>> allGroups();
 
 // One group table per file.
 std::span<const Case> statusCases();   // status, cluster and clock (DecodeStatus.cpp)
+std::span<const Case> displayCases();  // display texts (DecodeDisplay.cpp)
 
 // Helpers of single cases.
 // The byte as a two's-complement value, -128 to 127.

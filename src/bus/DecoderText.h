@@ -83,6 +83,6 @@ QString twoHexDigits(quint8 value);
 // The last two characters of "0" followed by the decimal number: "07", "12", and "23" for 123.
 QString twoDigits(int value);
 // "s" unless the count is 1.
-inline QStringView pluralS(qint64 count) { return count == 1 ? QStringView() : QStringView(u"s"); }
+inline QLatin1StringView pluralS(qint64 count) { return QLatin1StringView(count == 1 ? "" : "s"); }
 
 }  // namespace qm::decoder
