@@ -31,8 +31,9 @@ const Case* findCase(quint8 command);
 std::span<const std::span<const Case>> allGroups();
 
 // One group table per file.
-std::span<const Case> statusCases();   // status, cluster and clock (DecodeStatus.cpp)
-std::span<const Case> displayCases();  // display texts (DecodeDisplay.cpp)
+std::span<const Case> statusCases();     // status, cluster and clock (DecodeStatus.cpp)
+std::span<const Case> displayCases();    // display texts (DecodeDisplay.cpp)
+std::span<const Case> telButtonCases();  // telephone and buttons (DecodeTelButtons.cpp)
 
 // Helpers of single cases.
 // The byte as a two's-complement value, -128 to 127.

@@ -5,6 +5,7 @@
 #include "bus/DecoderText.h"
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
+#include "support/ProgramStateGuard.h"
 #include "support/QtPrinters.h"
 
 #include <QLocale>
@@ -34,12 +35,14 @@ inline QString decodeCase(quint8 cmd, const char* dataHex, quint8 sender = 0x68,
     return c->untrimmed ? text : qm::trimBlanks(text);
 }
 
-// One row of a case table: command, data as hex text, expected text (UTF-8).
+// One row of a case table: command, data as hex text, expected text (UTF-8), and what the case may look at
+// besides the data.
 struct DecodeRow {
     quint8 cmd;
     const char* dataHex;
     const char* expected;
     quint8 sender = 0x68;
+    bool k1200FormOpen = false;
 };
 
 // One row of a failure table: the case raises `error` for these data.
@@ -50,9 +53,12 @@ struct FailRow {
 };
 
 inline void expectRows(std::initializer_list<DecodeRow> rows) {
-    for (const DecodeRow& r : rows)
+    ProgramStateGuard restoreFlags;
+    for (const DecodeRow& r : rows) {
+        qm::app::K1200FormOpen = r.k1200FormOpen;
         EXPECT_EQ(decodeCase(r.cmd, r.dataHex, r.sender), QString::fromUtf8(r.expected))
             << "command " << std::hex << int(r.cmd) << " data " << r.dataHex;
+    }
 }
 
 inline void expectFailures(std::initializer_list<FailRow> rows) {

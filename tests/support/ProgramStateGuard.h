@@ -9,7 +9,8 @@ public:
     ProgramStateGuard()
         : debug_(qm::app::DebugMode), verbose_(qm::app::VerboseDebugMode), expert_(qm::app::ExpertMode),
           e31_(qm::app::E31Mode), developer_(qm::app::DeveloperMode), protocol_(qm::app::BusProtocol),
-          simulation_(qm::app::SimulationMode), language_(qm::app::CurrentLanguage) {}
+          simulation_(qm::app::SimulationMode), language_(qm::app::CurrentLanguage),
+          k1200_(qm::app::K1200FormOpen) {}
     ~ProgramStateGuard() {
         qm::app::DebugMode = debug_;
         qm::app::VerboseDebugMode = verbose_;
@@ -19,6 +20,7 @@ public:
         qm::app::BusProtocol = protocol_;
         qm::app::SimulationMode = simulation_;
         qm::app::CurrentLanguage = language_;
+        qm::app::K1200FormOpen = k1200_;
     }
     ProgramStateGuard(const ProgramStateGuard&) = delete;
     ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;
@@ -28,6 +30,7 @@ private:
     int protocol_;
     bool simulation_;
     QString language_;
+    bool k1200_;
 };
 
 }  // namespace qmtest
