@@ -34,6 +34,7 @@ std::span<const std::span<const Case>> allGroups();
 std::span<const Case> statusCases();     // status, cluster and clock (DecodeStatus.cpp)
 std::span<const Case> displayCases();    // display texts (DecodeDisplay.cpp)
 std::span<const Case> telButtonCases();  // telephone and buttons (DecodeTelButtons.cpp)
+std::span<const Case> audioCases();      // audio and CD changer (DecodeAudio.cpp)
 
 // Helpers of single cases.
 // The byte as a two's-complement value, -128 to 127.
