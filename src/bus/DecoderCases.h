@@ -35,6 +35,7 @@ std::span<const Case> statusCases();     // status, cluster and clock (DecodeSta
 std::span<const Case> displayCases();    // display texts (DecodeDisplay.cpp)
 std::span<const Case> telButtonCases();  // telephone and buttons (DecodeTelButtons.cpp)
 std::span<const Case> audioCases();      // audio and CD changer (DecodeAudio.cpp)
+std::span<const Case> obcCases();        // on-board computer, cluster and check control (DecodeObc.cpp)
 
 // Helpers of single cases.
 // The byte as a two's-complement value, -128 to 127.
