@@ -5,7 +5,7 @@
 namespace qm::decoder {
 
 std::span<const std::span<const Case>> allGroups() {
-    static const std::array groups{statusCases(), displayCases(), telButtonCases(), audioCases(), obcCases()};
+    static const std::array groups{statusCases(), displayCases(), telButtonCases(), audioCases(), obcCases(), panelCases()};
     return groups;
 }
 

@@ -36,6 +36,7 @@ std::span<const Case> displayCases();    // display texts (DecodeDisplay.cpp)
 std::span<const Case> telButtonCases();  // telephone and buttons (DecodeTelButtons.cpp)
 std::span<const Case> audioCases();      // audio and CD changer (DecodeAudio.cpp)
 std::span<const Case> obcCases();        // on-board computer, cluster and check control (DecodeObc.cpp)
+std::span<const Case> panelCases();      // radio panel, cassette, monitor and screen texts (DecodePanel.cpp)
 
 // Helpers of single cases.
 // The byte as a two's-complement value, -128 to 127.
