@@ -5,7 +5,8 @@
 namespace qm::decoder {
 
 std::span<const std::span<const Case>> allGroups() {
-    static const std::array groups{statusCases(), displayCases(), telButtonCases(), audioCases(), obcCases(), panelCases()};
+    static const std::array groups{statusCases(), displayCases(), telButtonCases(), audioCases(),
+                                   obcCases(),    panelCases(),   bodyCases()};
     return groups;
 }
 

@@ -37,6 +37,7 @@ std::span<const Case> telButtonCases();  // telephone and buttons (DecodeTelButt
 std::span<const Case> audioCases();      // audio and CD changer (DecodeAudio.cpp)
 std::span<const Case> obcCases();        // on-board computer, cluster and check control (DecodeObc.cpp)
 std::span<const Case> panelCases();      // radio panel, cassette, monitor and screen texts (DecodePanel.cpp)
+std::span<const Case> bodyCases();       // lights, doors, locking and climate (DecodeBody.cpp)
 
 // Helpers of single cases.
 // The byte as a two's-complement value, -128 to 127.
