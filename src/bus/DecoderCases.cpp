@@ -6,7 +6,7 @@ namespace qm::decoder {
 
 std::span<const std::span<const Case>> allGroups() {
     static const std::array groups{statusCases(), displayCases(), telButtonCases(), audioCases(),
-                                   obcCases(),    panelCases(),   bodyCases()};
+                                   obcCases(),    panelCases(),   bodyCases(), navCases()};
     return groups;
 }
 

@@ -38,6 +38,7 @@ std::span<const Case> audioCases();      // audio and CD changer (DecodeAudio.cp
 std::span<const Case> obcCases();        // on-board computer, cluster and check control (DecodeObc.cpp)
 std::span<const Case> panelCases();      // radio panel, cassette, monitor and screen texts (DecodePanel.cpp)
 std::span<const Case> bodyCases();       // lights, doors, locking and climate (DecodeBody.cpp)
+std::span<const Case> navCases();        // navigation, position and telephone (DecodeNav.cpp)
 
 // Helpers of single cases.
 // The byte as a two's-complement value, -128 to 127.
@@ -45,5 +46,8 @@ qint16 toSignedByte(quint8 value);
 // Date and time of a time-and-date message (command 0x1F): the BCD form below 15 data bytes, the text form from
 // 15 on. Other commands give a null value. Digits that form no valid date and time raise 13.
 QDateTime decodeTimeDate(const QByteArray& data, quint8 command);
+// Text of a current-position message (command 0xA2): latitude and longitude, with a GPS fix also altitude and
+// time. Data too short raise 9, passed on with the data's hex text.
+QString CPosition(const QByteArray& data);
 
 }  // namespace qm::decoder
