@@ -6,7 +6,8 @@ namespace qm::decoder {
 
 std::span<const std::span<const Case>> allGroups() {
     static const std::array groups{statusCases(), displayCases(), telButtonCases(), audioCases(),
-                                   obcCases(),    panelCases(),   bodyCases(), navCases()};
+                                   obcCases(),    panelCases(),   bodyCases(),      navCases(),
+                                   rdsCases()};
     return groups;
 }
 

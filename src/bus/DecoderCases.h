@@ -39,6 +39,7 @@ std::span<const Case> obcCases();        // on-board computer, cluster and check
 std::span<const Case> panelCases();      // radio panel, cassette, monitor and screen texts (DecodePanel.cpp)
 std::span<const Case> bodyCases();       // lights, doors, locking and climate (DecodeBody.cpp)
 std::span<const Case> navCases();        // navigation, position and telephone (DecodeNav.cpp)
+std::span<const Case> rdsCases();        // RDS and TMC data (DecodeRds.cpp)
 
 // Helpers of single cases.
 // The byte as a two's-complement value, -128 to 127.
@@ -49,5 +50,10 @@ QDateTime decodeTimeDate(const QByteArray& data, quint8 command);
 // Text of a current-position message (command 0xA2): latitude and longitude, with a GPS fix also altitude and
 // time. Data too short raise 9, passed on with the data's hex text.
 QString CPosition(const QByteArray& data);
+// Text of a clock-time radio data group of five bytes; never raises: a block cut short reads "Error: " and the
+// error's description.
+QString decodeRdsClockTime(const QByteArray& block);
+// Text of a traffic-message radio data group of five bytes; a byte it needs that is missing raises 9.
+QString decodeTmcMessage(const QByteArray& block);
 
 }  // namespace qm::decoder

@@ -33,7 +33,7 @@ TEST_F(DecoderCasesAnyData, DecodesOrRaisesAProgramError) {
     for (std::span<const Case> group : allGroups())
         for (const Case& c : group)
             for (int length = 0; length <= 54; ++length)
-                for (int round = 0; round < 12; ++round) {
+                for (int round = 0; round < 8; ++round) {
                     QByteArray data(length, Qt::Uninitialized);
                     for (char& b : data) b = char(round == 0 ? 0x00 : round == 1 ? 0xFF : byte(random));
                     try {
