@@ -3,6 +3,7 @@
 
 #include "bus/DecoderCases.h"
 #include "frame/QmError.h"
+#include "support/TestData.h"
 
 #include <random>
 #include <set>
@@ -41,4 +42,29 @@ TEST_F(DecoderCasesAnyData, DecodesOrRaisesAProgramError) {
                     } catch (const qm::QmError&) {
                     }
                 }
+}
+
+// Real traffic decodes without a single error.
+TEST_F(DecoderCasesAnyData, EveryFrameOfTheCapturesDecodes) {
+    for (const char* file : {"ibus/BMW_IBUS_1.bin", "ibus/BMW_IBUS_3.bin"}) {
+        const QByteArray bytes = qmtest::readTestData(QString::fromLatin1(file));
+        ASSERT_FALSE(bytes.isEmpty()) << file;
+        int decoded = 0;
+        for (qsizetype pos = 0; pos + 5 <= bytes.size();) {
+            const int total = quint8(bytes[pos + 1]) + 2;
+            const QByteArray frame = bytes.mid(pos, total);
+            pos += total;
+            const quint8 sender = quint8(frame[0]), receiver = quint8(frame[2]), cmd = quint8(frame[3]);
+            const Case* c = findCase(cmd);
+            if (!c || sender == 0x3F || receiver == 0x3F) continue;
+            const QByteArray data = frame.mid(4, frame.size() - 5);
+            try {
+                (void)c->decode({sender, receiver, cmd, data});
+                ++decoded;
+            } catch (const qm::QmError& e) {
+                ADD_FAILURE() << file << ": " << frame.toHex(' ').toStdString() << " raised " << e.what();
+            }
+        }
+        EXPECT_GT(decoded, 100) << file;
+    }
 }
