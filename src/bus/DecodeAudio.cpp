@@ -1,7 +1,6 @@
 // Audio messages: volume, audio settings, CD-changer requests and status, sound-processor presets.
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
-#include "frame/ByteText.h"
 
 #include <array>
 
@@ -160,7 +159,7 @@ int presetCount(int dataSize) {
 
 QString soundPresets(const CaseInput& in) {  // 0x3C
     const DataBytes d(in.data);
-    QString t = QStringLiteral("  Mode_") + HexPadded(d.at(1), 2);
+    QString t = QStringLiteral("  Mode_") + hexForm(d.at(1));
     const int presets = presetCount(d.size());
     for (int i = 1; i <= presets; ++i)
         t += QStringLiteral("  Preset_") + QString::number(i) + QStringLiteral("=\"") +

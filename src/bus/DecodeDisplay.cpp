@@ -2,7 +2,6 @@
 // acknowledgements, the multi-information display request and the auxiliary-heating indicator.
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
-#include "frame/ByteText.h"
 
 #include <array>
 
@@ -54,7 +53,7 @@ QString sharedLayout(quint8 layout) {
     case 0x60: return QStringLiteral("Menu");
     case 0x61: return QStringLiteral("TMC");
     case 0x62: return QStringLiteral("RadioDisplay");
-    default: return HexPadded(layout, 2) + u':';
+    default: return hexForm(layout) + u':';
     }
 }
 
@@ -80,10 +79,13 @@ void appendFlags(QString& t, quint8 flags) {
     constexpr std::array<QStringView, 4> names{u"Bit4", u"CLS", u"PartTx", u"SetCursor"};
     for (int bit = 4; bit <= 7; ++bit)
         if ((flags >> bit) & 1) appendWithCommaRule(t, names[bit - 4]);
-    t += QStringLiteral("  F") + QString::number(flags & 0x0F) + u'=';
+    t += u"  F";
+    appendDecimal(t, flags & 0x0F);
+    t += u'=';
 }
 
-// Texts between quotes, control bytes spelled out by `control` (which gets the index of the control byte).
+// Texts between quotes, with the display character set turned into ordinary text; control bytes spelled out by
+// `control` (which gets the index of the control byte). The pieces around them are plain ASCII.
 template <class ControlFn>
 void walkText(QString& t, const QByteArray& bytes, ControlFn control) {
     bool quoteOpen = false;
@@ -94,7 +96,7 @@ void walkText(QString& t, const QByteArray& bytes, ControlFn control) {
             while (end < bytes.size() && isTextByte(quint8(bytes[end]))) ++end;
             if (!quoteOpen) t += u'"';
             quoteOpen = true;
-            t += bytesAsText(QByteArrayView(bytes).sliced(i, end - i));
+            t += fromBusCharset(bytes.sliced(i, end - i));
             i = end;
             continue;
         }
@@ -109,37 +111,50 @@ void walkText(QString& t, const QByteArray& bytes, ControlFn control) {
 QString menuText(const CaseInput& in) {  // 0x21
     const DataBytes d(in.data);
     const quint8 flags = d.at(3);
-    QString t = QStringLiteral(" Layout=") + menuLayout(d.at(1));
-    appendFlags(t, flags);
     const QByteArray text = d.from(4);
+    QString t;
+    t.reserve(48 + text.size() * 2);
+    append(t, u" Layout=", menuLayout(d.at(1)));
+    appendFlags(t, flags);
     int button = flags & 0x0F;
     walkText(t, text, [&](qsizetype i) {
         const quint8 c = quint8(text[i]);
         if (c == kNextButton) {
             ++button;
             const bool textFollows = i + 1 < text.size() && isTextByte(quint8(text[i + 1]));
-            if (textFollows) t += QStringLiteral("  Btn") + QString::number(button);
+            if (textFollows) {
+                t += u"  Btn";
+                appendDecimal(t, button);
+            }
         } else {
-            t += QStringLiteral("  F") + QString::number(c) + u':';
+            t += u"  F";
+            appendDecimal(t, c);
+            t += u':';
         }
     });
-    return fromBusCharset(std::move(t));
+    return t;
 }
 
 QString displayText(const CaseInput& in) {  // 0x23, 0x24
     const DataBytes d(in.data);
     const quint8 layout = d.at(1);
-    QString t = QStringLiteral(" Layout=") + displayLayout(layout);
-    appendFlags(t, d.at(2));
+    const quint8 flags = d.at(2);
     const QByteArray text = d.from(3);
+    QString t;
+    t.reserve(48 + text.size() * 2);
+    append(t, u" Layout=", displayLayout(layout));
+    appendFlags(t, flags);
     walkText(t, text, [&](qsizetype i) {
         const quint8 c = quint8(text[i]);
-        if (c == kNextButton)
+        if (c == kNextButton) {
             t += u"  NxtBtn=";
-        else
-            t += QStringLiteral("   F") + QString::number(c) + u':';
+        } else {
+            t += u"   F";
+            appendDecimal(t, c);
+            t += u':';
+        }
     });
-    return fromBusCharset(std::move(t));
+    return t;
 }
 
 QString textConfirmation(const CaseInput& in) {  // 0x22

@@ -2,7 +2,6 @@
 // station and menu lists.
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
-#include "frame/ByteText.h"
 
 #include <array>
 
@@ -154,18 +153,21 @@ QString headphones(const CaseInput& in) {  // 0x9F
 QString screenText(const CaseInput& in) {  // 0xA5
     const DataBytes d(in.data);
     const quint8 layout = d.at(1), function = d.at(2), field = d.at(3);
-    QString t = QStringLiteral("Layout=");
+    const QByteArray text = d.from(4);
+    QString t;
+    t.reserve(48 + text.size());
+    t += u"Layout=";
     switch (layout) {
     case 0x60: t += u"Menu"; break;
     case 0x61: t += u"TMC"; break;
     case 0x62: t += u"RadioDisplay"; break;
-    default: t += HexPadded(layout, 2) + u':'; break;
+    default: append(t, hexForm(layout), u':'); break;
     }
-    t += QStringLiteral("  FC2=") + HexPadded(function, 2) + QStringLiteral("  Fld") + QString::number(field & 0x0F);
+    append(t, u"  FC2=", hexForm(function), u"  Fld", QString::number(field & 0x0F));
     appendBitNames(t, field, {{4, u",Bit4"}, {5, u",CLS"}});
     t += (field & 0x40) ? u",PartTx" : u",EndTx";
     if (field & 0x80) t += u",SetCursor";
-    t += QStringLiteral("=\"") + bytesAsText(d.from(4)) + u'"';
+    append(t, u"=\"", bytesAsText(text), u'"');
     return t;
 }
 
@@ -173,24 +175,31 @@ QString stationList(const CaseInput& in) {  // 0xD4, returned untrimmed
     const DataBytes d(in.data);
     const int function = d.at(1) & 0x0F;
     if (function == kStationListAcknowledged) return QStringLiteral(" Station_List_Acknowledged");
+    const quint8 buttons = d.at(2);
+    const int list = d.at(3) & 0x3F;
+    const QByteArray entries = d.from(4);
     QString t;
+    t.reserve(64 + entries.size() * 2);
     switch (function) {
     case 1: t += u" Selected_Station"; break;
     case 3: t += u" Station_List:"; break;
     case 5: t += u" Selected_Item"; break;
     case 6: t += u" Menu_List_Acknowledged"; break;
     case 7: t += u" Menu_List:"; break;
-    default: t += QStringLiteral(" Function") + HexPadded(quint32(function), 2) + u':'; break;
+    default: append(t, u" Function", hexForm(quint8(function)), u':'); break;
     }
-    const quint8 buttons = d.at(2);
-    t += QStringLiteral(" StnList") + QString::number(d.at(3) & 0x3F) + QStringLiteral("=\"");
-    const QByteArray entries = d.from(4);
+    append(t, u" StnList", QString::number(list), u"=\"");
+    // Entries are runs of characters separated by control bytes.
     bool entryOpen = false;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    qsizetype i = 0;
+    while (i < entries.size()) {
         const quint8 c = quint8(entries[i]);
         if (c >= 0x20) {
-            t += bytesAsText(QByteArrayView(entries).sliced(i, 1));
+            qsizetype end = i + 1;
+            while (end < entries.size() && quint8(entries[end]) >= 0x20) ++end;
+            t += fromBusCharset(entries.sliced(i, end - i));
             entryOpen = true;
+            i = end;
             continue;
         }
         if (entryOpen) t += u'"';
@@ -198,11 +207,10 @@ QString stationList(const CaseInput& in) {  // 0xD4, returned untrimmed
         if (c == 0x10)
             t += u"(Active)";
         else if (c != 0x00)
-            t += QStringLiteral("+Func") + QString::number(c);
-        if (i + 1 < entries.size()) t += u", \"";
+            append(t, u"+Func", QString::number(c));
+        if (++i < entries.size()) t += u", \"";
     }
-    t = fromBusCharset(std::move(t));
-    t += QStringLiteral(" Btn") + QString::number(buttons & 0x0F);
+    append(t, u" Btn", QString::number(buttons & 0x0F));
     appendBitNames(t, buttons, {{4, u"_Immed_dsply"}, {5, u"_CLS"}});
     t += (buttons & 0x40) ? u"_PartTx" : u"_EndTx";
     if (buttons & 0x80) t += u"_SetCursor";

@@ -2,7 +2,6 @@
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 #include "bus/NumberFormat.h"
-#include "frame/ByteText.h"
 #include "frame/QmError.h"
 
 #include <QLocale>
@@ -106,7 +105,7 @@ QString carLine(quint8 highBits) {
     case 0xB0: return QStringLiteral("R50");
     case 0xC0: return QStringLiteral("R55");
     case 0xE0: return QStringLiteral("E65");
-    default: return HexPadded(highBits, 2);
+    default: return hexForm(highBits);
     }
 }
 
@@ -121,7 +120,7 @@ QString consumptionUnit(int code) {
     case 5:
     case 10: return QStringLiteral("mpg");
     case 15: return QStringLiteral("km/l");
-    default: return HexPadded(quint32(code), 2);
+    default: return hexForm(quint8(code));
     }
 }
 

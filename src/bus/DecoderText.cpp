@@ -1,10 +1,10 @@
 #include "bus/DecoderText.h"
 
-#include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/QmError.h"
 
 #include <array>
+#include <limits>
 
 namespace qm {
 
@@ -93,12 +93,47 @@ void appendWithCommaRule(QString& text, QStringView name) {
     text += name;
 }
 
+void appendDecimal(QString& text, qint64 value) {
+    if (value < 0) {
+        text += u'-';
+        if (value == std::numeric_limits<qint64>::min()) {
+            text += QString::number(value).mid(1);
+            return;
+        }
+        value = -value;
+    }
+    char16_t digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n > 0) text += QChar(digits[--n]);
+}
+
+namespace {
+QString hexBetweenQuotes(QStringView prefix, const QByteArray& bytes) {
+    QString out;
+    out.reserve(prefix.size() + bytes.size() * 3 + 2);
+    out += prefix;
+    out += u'"';
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out += u' ';
+        const auto b = quint8(bytes[i]);
+        out += QLatin1Char(kHex[b >> 4]);
+        out += QLatin1Char(kHex[b & 0x0F]);
+    }
+    out += u'"';
+    return out;
+}
+}  // namespace
+
 QString quotedHex(const QByteArray& bytes) {
-    return u'"' + BytesToHex(bytes) + u'"';
+    return hexBetweenQuotes({}, bytes);
 }
 
 QString rawForm(const QByteArray& bytes) {
-    return QStringLiteral("Data=") + quotedHex(bytes);
+    return hexBetweenQuotes(u"Data=", bytes);
 }
 
 QString bytesAsText(QByteArrayView bytes) {
@@ -112,6 +147,11 @@ QString hexDigits(quint32 value) {
 QString twoHexDigits(quint8 value) {
     const QChar digits[2] = {QLatin1Char(kHex[value >> 4]), QLatin1Char(kHex[value & 0x0F])};
     return QString(digits, 2);
+}
+
+QString hexForm(quint8 value) {
+    const QChar digits[4] = {u'0', u'x', QLatin1Char(kHex[value >> 4]), QLatin1Char(kHex[value & 0x0F])};
+    return QString(digits, 4);
 }
 
 QString twoDigits(int value) {

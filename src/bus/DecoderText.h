@@ -70,6 +70,16 @@ void appendBitNames(QString& text, unsigned value, std::initializer_list<BitName
 // Appends `name`, preceded by "," unless the text so far ends with "=".
 void appendWithCommaRule(QString& text, QStringView name);
 
+// Appends the pieces in turn (QString, QStringView, QLatin1StringView, QChar or a u"" literal) without building
+// temporaries.
+template <class... Pieces>
+void append(QString& text, const Pieces&... pieces) {
+    ((text += pieces), ...);
+}
+
+// Appends the number in decimal.
+void appendDecimal(QString& text, qint64 value);
+
 // "Data=" and the quoted hex text of the bytes.
 QString rawForm(const QByteArray& bytes);
 // The hex text of the bytes between double quotes.
@@ -80,6 +90,8 @@ QString bytesAsText(QByteArrayView bytes);
 QString hexDigits(quint32 value);
 // Exactly two upper-case hex digits.
 QString twoHexDigits(quint8 value);
+// "0x" and two upper-case hex digits: HexPadded with two digits, cheap enough for every frame.
+QString hexForm(quint8 value);
 // The last two characters of "0" followed by the decimal number: "07", "12", and "23" for 123.
 QString twoDigits(int value);
 // "s" unless the count is 1.
