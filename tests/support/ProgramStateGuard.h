@@ -10,7 +10,10 @@ public:
         : debug_(qm::app::DebugMode), verbose_(qm::app::VerboseDebugMode), expert_(qm::app::ExpertMode),
           e31_(qm::app::E31Mode), developer_(qm::app::DeveloperMode), protocol_(qm::app::BusProtocol),
           simulation_(qm::app::SimulationMode), language_(qm::app::CurrentLanguage),
-          k1200_(qm::app::K1200FormOpen) {}
+          startupLogging_(qm::app::StartupLogging), betaBuild_(qm::app::BetaBuild),
+          useBetaRelease_(qm::app::UseBetaRelease), appTitle_(qm::app::AppTitle),
+          versionText_(qm::app::AppVersionText), commandLine_(qm::app::CommandLine),
+          availableLanguages_(qm::app::AvailableLanguages), k1200FormOpen_(qm::app::K1200FormOpen) {}
     ~ProgramStateGuard() {
         qm::app::DebugMode = debug_;
         qm::app::VerboseDebugMode = verbose_;
@@ -20,7 +23,14 @@ public:
         qm::app::BusProtocol = protocol_;
         qm::app::SimulationMode = simulation_;
         qm::app::CurrentLanguage = language_;
-        qm::app::K1200FormOpen = k1200_;
+        qm::app::StartupLogging = startupLogging_;
+        qm::app::BetaBuild = betaBuild_;
+        qm::app::UseBetaRelease = useBetaRelease_;
+        qm::app::AppTitle = appTitle_;
+        qm::app::AppVersionText = versionText_;
+        qm::app::CommandLine = commandLine_;
+        qm::app::AvailableLanguages = availableLanguages_;
+        qm::app::K1200FormOpen = k1200FormOpen_;
     }
     ProgramStateGuard(const ProgramStateGuard&) = delete;
     ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;
@@ -30,7 +40,10 @@ private:
     int protocol_;
     bool simulation_;
     QString language_;
-    bool k1200_;
+    bool startupLogging_, betaBuild_, useBetaRelease_;
+    QString appTitle_, versionText_, commandLine_;
+    QStringList availableLanguages_;
+    bool k1200FormOpen_;
 };
 
 }  // namespace qmtest

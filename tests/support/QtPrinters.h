@@ -1,10 +1,15 @@
 #pragma once
-// Readable GoogleTest output for Qt strings.
+// Lets GoogleTest print Qt strings in failure messages and after "<<". Included into every test file by the
+// build (a printer seen by only some files would be an ODR clash).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
+inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << '"' << s.toStdString() << '"'; }
+inline std::ostream& operator<<(std::ostream& os, const QStringList& l) {
+    return os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
 }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l; }
