@@ -4,6 +4,7 @@
 // simulation mode. The main window owns one engine and hands it its MainShell; every window sends through it.
 #include "bus/BusRequester.h"
 #include "frame/ClassicTimer.h"
+#include "frame/QmError.h"
 #include "link/FrameCutter.h"
 #include "link/Seams.h"
 #include "link/SerialPortIo.h"
@@ -33,6 +34,13 @@ struct LinkTexts {
     QString txtSendingMessage, txtWaitingForReply, txtReceivingMessage, txtReady;
     QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec;
 };
+
+// Removes one element, moving the rest down; an index outside the list raises 9.
+template <class T>
+void ArrayRemoveItem(QList<T>& ItemArray, qsizetype ItemElement) {
+    if (ItemElement < 0 || ItemElement >= ItemArray.size()) raiseError(err::SubscriptOutOfRange);
+    ItemArray.removeAt(ItemElement);
+}
 
 class LinkEngine : public QObject, public BusRequester {
     Q_OBJECT
@@ -161,6 +169,7 @@ public:
 
 private:
     void init();
+    Consumers& consumers() { return consumers_ ? *consumers_ : noConsumers_; }
     void onTimerTick(int index);
     void tickBody(int index);
     void tickBusState();
@@ -192,7 +201,7 @@ private:
     int gaugeValue_ = 0;
     int gaugeMax_ = 32;
     int collectingDepth_ = 0;
-    bool simReplyPending_ = false;
+    bool sendingScriptFrame_ = false;
     QSet<QString> openTickErrors_;
 };
 
