@@ -12,6 +12,7 @@
 #include "link/Seams.h"
 #include "platform/PortCatalog.h"
 #include "support/ProgramStateGuard.h"
+#include "support/ErrorMatchers.h"
 #include "support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
