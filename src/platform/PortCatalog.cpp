@@ -2,7 +2,6 @@
 
 #include "frame/Settings.h"
 
-#include <QCollator>
 #include <QFileInfo>
 #include <QtSerialPort/QSerialPortInfo>
 
@@ -16,6 +15,16 @@ constexpr int kOverridableNumbers = 64;
 std::function<QStringList()>& sourceSlot() {
     static std::function<QStringList()> source;
     return source;
+}
+
+// Natural order: "ttyUSB2" before "ttyUSB10".
+bool naturalLess(const QString& a, const QString& b) {
+    const auto split = [](const QString& s) {
+        qsizetype digits = s.size();
+        while (digits > 0 && s[digits - 1].isDigit()) --digits;
+        return std::pair{s.left(digits), s.mid(digits).toLongLong()};
+    };
+    return split(a) < split(b);
 }
 
 int groupOf(const QString& path) {
@@ -37,11 +46,9 @@ QStringList systemSerialDevices() {
         const auto ports = QSerialPortInfo::availablePorts();
         for (const QSerialPortInfo& info : ports) paths.append(info.systemLocation());
     }
-    QCollator natural;
-    natural.setNumericMode(true);
-    std::stable_sort(paths.begin(), paths.end(), [&](const QString& a, const QString& b) {
+    std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
         const int ga = groupOf(a), gb = groupOf(b);
-        return ga != gb ? ga < gb : natural.compare(a, b) < 0;
+        return ga != gb ? ga < gb : naturalLess(a, b);
     });
     return paths;
 }

@@ -13,6 +13,7 @@
 #include "platform/PortCatalog.h"
 #include "support/ProgramStateGuard.h"
 #include "support/ErrorMatchers.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>

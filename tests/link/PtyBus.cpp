@@ -66,9 +66,7 @@ QString PtyBus::lineSettings() const {
     if (tcgetattr(slave_, &t) != 0) return {};
     const speed_t speed = cfgetospeed(&t);
     const int baud = speed == B9600 ? 9600 : speed == B19200 ? 19200 : speed == B4800 ? 4800 : int(speed);
-    const QChar parity = !(t.c_cflag & PARENB) ? u'N' : (t.c_cflag & PARODD) ? u'O' : u'E';
-    const int bits = (t.c_cflag & CSIZE) == CS8 ? 8 : (t.c_cflag & CSIZE) == CS7 ? 7 : (t.c_cflag & CSIZE) == CS6 ? 6 : 5;
-    return QStringLiteral("%1,%2,%3,%4").arg(baud).arg(parity).arg(bits).arg((t.c_cflag & CSTOPB) ? 2 : 1);
+    return QStringLiteral("%1 baud, %2 stop bits").arg(baud).arg((t.c_cflag & CSTOPB) ? 2 : 1);
 }
 
 void PtyBus::onReadable() {

@@ -33,7 +33,8 @@ public:
 
     // The master's end closes: reads on the slave fail.
     void hangUp();
-    // The slave's terminal settings as the program left them: baud, parity letter, data bits, stop bits.
+    // The slave's line as the program left it: "9600 baud, 1 stop bits" (a pseudo-terminal keeps no parity
+    // and always 8 data bits).
     QString lineSettings() const;
 
 private:
