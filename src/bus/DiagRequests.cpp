@@ -93,6 +93,13 @@ QByteArray dataUpToChecksum(const QByteArray& reply, int first) {
     return count > 0 ? reply.mid(first - 1, count) : QByteArray();
 }
 
+// `count` bytes from `first` (1-based) as 8-bit text; past the end raises 9.
+QString chars(const QByteArray& bytes, int first, int count) {
+    QByteArray picked;
+    for (int pos = first; pos < first + count; ++pos) picked.append(char(at(bytes, pos)));
+    return fromCp1252(picked);
+}
+
 QString hex2(quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 
 // Sends one request of the table and returns the reply, tracing as the table says. `reply` holds what came,
@@ -132,7 +139,7 @@ qint16 statusCode(quint8 status, qint16 busy, qint16 refused, qint16 other) {
 QString vinFromLightModuleReply(const QByteArray& reply) {
     // Bytes 6 and 7 as characters, the hex of 8 and 9 and the first hex digit of 10, as far as the reply goes.
     QString vin;
-    for (int pos = 6; pos <= 7 && pos <= reply.size(); ++pos) vin += fromCp1252(QByteArray(1, char(at(reply, pos))));
+    for (int pos = 6; pos <= 7 && pos <= reply.size(); ++pos) vin += chars(reply, pos, 1);
     for (int pos = 8; pos <= 9 && pos <= reply.size(); ++pos) vin += hex2(at(reply, pos));
     if (reply.size() >= 10) vin += hex2(at(reply, 10)).left(1);
     return vin;
@@ -208,13 +215,12 @@ QString getRadioSerialNumber(BusRequester& link, const QString& testRxMsg, bool 
     if (reply.size() <= 5) return {};
     QString digits;
     for (char b : dataUpToChecksum(reply, 6)) digits += hex2(quint8(b));
-    return fromCp1252(QByteArray(1, char(at(reply, 5)))) + digits.mid(1);
+    return chars(reply, 5, 1) + digits.mid(1);
 }
 
 QString vinFromVehicleData(const QByteArray& reply) {
     if (reply.isEmpty()) return {};
-    return fromCp1252(QByteArray{char(at(reply, 5)), char(at(reply, 6))}) + hex2(at(reply, 7)) + hex2(at(reply, 8)) +
-           hex2(at(reply, 9)).left(1);
+    return chars(reply, 5, 2) + hex2(at(reply, 7)) + hex2(at(reply, 8)) + hex2(at(reply, 9)).left(1);
 }
 
 QString getVINfmDevice(BusRequester& link, quint8 address) {
@@ -243,8 +249,7 @@ ServiceInfo getServiceInfoFmIKE(BusRequester& link) {
         ask(link, kServiceInfo, kLightModule, {}, reply);
         if (reply.isEmpty()) return info;
         const QByteArray data = dataUpToChecksum(reply, 5);
-        info.VIN = fromCp1252(QByteArray{char(at(data, 1)), char(at(data, 2))}) + hex2(at(data, 3)) +
-                   hex2(at(data, 4)) + hex2(at(data, 5)).left(1);
+        info.VIN = chars(data, 1, 2) + hex2(at(data, 3)) + hex2(at(data, 4)) + hex2(at(data, 5)).left(1);
         info.TotalDistance = qint32(WordAt(data, 6)) * 100;
         info.Field3 = qint32(WordAt(data, 10)) * 100;
         info.Field4 = qint32(WordAt(data, 10) & 0xFFF);
