@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (scratch.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("QUILLMAR_DATA_DIR", (scratch.path() + QStringLiteral("/quillmar-data")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
+    // Test mode alone puts every test process's settings into one shared file; each process gets its own.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path() + QStringLiteral("/settings"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
     ::testing::InitGoogleTest(&argc, argv);
