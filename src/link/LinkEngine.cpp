@@ -47,7 +47,6 @@ void LinkEngine::init() {
     timers_[TmrBattery]->setInterval(fastBatteryCheck ? 10000 : 60000);
     port_->setParent(this);
     connect(port_.get(), &SerialPortIo::commEvent, this, [this](int code) { MSComm1_OnComm(code); });
-    shell_.setBufferGauge(gaugeValue_, gaugeMax_);
 }
 
 void LinkEngine::loadLinkSettings() {

@@ -94,6 +94,7 @@ TEST_F(Timers, Tick0CountsIdleTimeAndSendsOneScriptFramePerTick) {
 TEST_F(Timers, Tick1PutsTheLampOutAndShowsIdle) {
     engine().MSComm1_OnComm(comev::Receive);
     EXPECT_TRUE(shell.led);
+    EXPECT_TRUE(engine().Tmr(LinkEngine::TmrKeepAlive).enabled()) << "every received piece restarts the keep-alive";
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrRxLamp).enabled());
     ASSERT_TRUE(waitUntil([&] { return !shell.led; }, 1000));
     EXPECT_EQ(shell.panels.value(panel::State), engine().texts().txtReady);
