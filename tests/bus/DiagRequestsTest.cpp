@@ -183,8 +183,9 @@ TEST_F(DiagRequests, BatteryVoltageAndItsTrace) {
         link.replies = {c.reply};
         EXPECT_EQ(getBatteryVoltage(link), c.result);
         EXPECT_TRUE(log.lines.contains(QString::fromLatin1(c.line))) << c.line;
-        if (!c.reply.isEmpty())
+        if (!c.reply.isEmpty()) {
             EXPECT_EQ(log.lines.last(), QStringLiteral("! getBatteryVoltage: Returning %1").arg(c.result));
+        }
     }
     log.lines.clear();
     link.replies = {frameOf("68 04 3F A0 02")};
