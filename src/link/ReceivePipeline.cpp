@@ -13,7 +13,6 @@
 namespace qm {
 
 namespace {
-constexpr int kGaugeLowest = 32;
 constexpr int kGaugeHighest = 16384;
 
 void verbose(const QString& text) {

@@ -3,6 +3,7 @@
 
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,28 @@ TEST(FrameCutter, PeekLeavesTheBufferAlone) {
     const QByteArray bytes = hex("55 68 04 18 38 00 4C");
     EXPECT_EQ(peekFrame(bytes, 1, false), hex("68 04 18 38 00 4C"));
     EXPECT_TRUE(peekFrame(bytes.left(5), 1, false).isEmpty());
+}
+
+TEST(FrameCutter, WholeCapturesInOnePiece) {
+    struct Capture {
+        const char* file;
+        qsizetype discarded;
+    };
+    const QByteArray clean = qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin"));
+    for (const Capture& c : {Capture{"ibus/BMW_IBUS_3.bin", 0}, Capture{"ibus/BMW_IBUS_MESSY.bin", 5523}}) {
+        FrameCutter cutter;
+        cutter.append(qmtest::readTestData(QString::fromLatin1(c.file)));
+        QByteArray frames;
+        qsizetype skipped = 0;
+        int count = 0;
+        for (FrameCutter::Cut cut = cutter.next(1, false); !cut.frame.isEmpty(); cut = cutter.next(1, false)) {
+            frames += cut.frame;
+            skipped += cut.skipped.size();
+            ++count;
+        }
+        EXPECT_EQ(count, 748) << c.file;
+        EXPECT_EQ(frames, clean) << c.file;
+        EXPECT_EQ(skipped, c.discarded) << c.file;
+        EXPECT_EQ(cutter.size(), 0) << c.file;
+    }
 }
