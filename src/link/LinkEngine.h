@@ -72,6 +72,8 @@ public:
     // The status texts in the given language (the main window's loadLngResource calls it, then Tmr_Timer(6)).
     void loadLngResource(const QString& languageCode);
     const LinkTexts& texts() const { return texts_; }
+    // Status panel 1 shows the ready text (unless it already does).
+    void StatusReady();
     // End of the load: timers 0 and 6 run for the life of the window.
     void startBusTimers();
     // After the window is first shown: the mouse poll, timer 10.
@@ -176,7 +178,6 @@ private:
     void tickKeepAlive();
     void tickBattery();
     void pumpTurn();
-    void StatusReady();
     void selectComEntry(int index);
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();
