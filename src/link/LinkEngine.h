@@ -173,6 +173,7 @@ private:
     void init();
     Consumers& consumers() { return consumers_ ? *consumers_ : noConsumers_; }
     void onTimerTick(int index);
+    void showErrorOnce(const QmError& e, const QString& title, QStringView handlerName);
     void tickBody(int index);
     void tickBusState();
     void tickKeepAlive();
@@ -189,6 +190,7 @@ private:
     void reportVin(const QString& vin, int protocol);
     void deliverSimulated(int timerIndex);
     void restartCheckForWaitingBytes();
+    void parseLeftoverLater();
 
     MainShell& shell_;
     std::unique_ptr<SerialPortIo> port_;
@@ -203,7 +205,8 @@ private:
     int gaugeMax_ = 32;
     int collectingDepth_ = 0;
     bool sendingScriptFrame_ = false;
-    QSet<QString> openTickErrors_;
+    bool leftoverParsePending_ = false;
+    QSet<QString> openErrors_;
 };
 
 }  // namespace qm

@@ -28,19 +28,24 @@ const QString kBatteryCannedReply =
 void addSaturating(qint32& counter, int step) { counter = counter > INT_MAX - step ? INT_MAX : counter + step; }
 }  // namespace
 
-// A tick run by its timer has no caller: its error ends in the common error box, shown once while it is open.
+// A tick run by its timer has no caller: its error ends in the common error box.
 void LinkEngine::onTimerTick(int index) {
     try {
         Tmr_Timer(index);
     } catch (const QmError& e) {
-        const QString key = QStringLiteral("%1\n%2\n%3").arg(e.number()).arg(e.description(), e.source());
-        if (openTickErrors_.contains(key)) return;
-        openTickErrors_.insert(key);
-        bool expected = false;
-        ShowErrorMsg(shell_.shellWidget(), e.number(), e.description(), QStringLiteral("Tmr_Timer"), e.source(),
-                     expected);
-        openTickErrors_.remove(key);
+        showErrorOnce(e, QStringLiteral("Tmr_Timer"), {});
     }
+}
+
+// The common error box, shown once for an error that recurs (every tick, every frame) while its box is open.
+void LinkEngine::showErrorOnce(const QmError& e, const QString& title, QStringView handlerName) {
+    const QString source = handlerName.isEmpty() ? e.source() : handlerName.toString() + u'.' + e.source();
+    const QString key = QStringLiteral("%1\n%2\n%3").arg(e.number()).arg(e.description().section(u'\t', 0, 0), source);
+    if (openErrors_.contains(key)) return;
+    openErrors_.insert(key);
+    bool expected = false;
+    ShowErrorMsg(shell_.shellWidget(), e.number(), e.description(), title, source, expected);
+    openErrors_.remove(key);
 }
 
 void LinkEngine::Tmr_Timer(int index) {

@@ -33,7 +33,7 @@ private:
 }  // namespace
 
 void LinkEngine::MSComm1_OnComm(int eventCode) {
-    runHandler(shell_.shellWidget(), u"MSComm1_OnComm", QString(), [&] {
+    try {
         QString simulated;
         if (app::SimulationMode) {
             eventCode = comev::Receive;
@@ -62,7 +62,10 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
         case comev::Ring: verbose(QStringLiteral("! MSComm: Ring event - change in the Ring Indicator")); break;
         default: break;
         }
-    });
+    } catch (const QmError& e) {
+        showErrorOnce(e, QString(), u"MSComm1_OnComm");
+    }
+    restartCheckForWaitingBytes();
 }
 
 void LinkEngine::dataBufferUpdater(const QString& TestDataBuffer) {
@@ -73,10 +76,10 @@ void LinkEngine::dataBufferUpdater(const QString& TestDataBuffer) {
             verbose(QStringLiteral("! dataBufferUpdater running..."));
             receiveBytes(comGetRxDataFmComPort(TestDataBuffer));
         }
-        restartCheckForWaitingBytes();
     } catch (const QmError& e) {
+        parseLeftoverLater();
         if (!app::SimulationMode) throw e.passedOnBy(u"dataBufferUpdater");
-        ShowErrorMsg(shell_.shellWidget(), e, QString(), u"dataBufferUpdater");
+        showErrorOnce(e, QString(), u"dataBufferUpdater");
         if (e.number() == err::errComRead) scanComPorts();
     }
 }
@@ -90,7 +93,27 @@ void LinkEngine::dataBufferUpdaterFromFile(const QByteArray& fileBytes) {
     });
 }
 
-// Bytes a busy receive left in the port get their own event once the handling has ended.
+// An error ends the handling of one piece of data; frames behind the failed one are cut in a later turn
+// rather than waiting for the next bytes to arrive.
+void LinkEngine::parseLeftoverLater() {
+    if (leftoverParsePending_ || cutter_.size() == 0) return;
+    leftoverParsePending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            leftoverParsePending_ = false;
+            if (IsProcessingComReceiveEvent || cutter_.size() == 0) return;
+            try {
+                FlagScope processing(IsProcessingComReceiveEvent);
+                dataBufferParser();
+            } catch (const QmError& e) {
+                parseLeftoverLater();
+                showErrorOnce(e.passedOnBy(u"dataBufferUpdater"), QString(), u"MSComm1_OnComm");
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// Bytes that came while the handling ran (the port raises no event meanwhile) get their own event.
 void LinkEngine::restartCheckForWaitingBytes() {
     if (app::SimulationMode || port_->bytesAvailable() <= 0) return;
     QMetaObject::invokeMethod(

@@ -72,9 +72,12 @@ public:
             if (!port_.isOpen()) return;
             if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
                 // Reported by the next read, so the receive path shows it once.
+                const bool first = readFailure_.isEmpty();
                 readFailure_ = port_.errorString();
                 port_.clearError();
-                emit commEvent(comev::Receive);
+                // A failing device (unplugged, hung up) fails again at once: closed, it stops raising events.
+                port_.close();
+                if (first) emit commEvent(comev::Receive);
             }
         });
     }
@@ -137,7 +140,7 @@ public:
     void write(const QByteArray& bytes) override {
         if (!port_.isOpen())
             raisePort(comerr::PortNotOpen, QStringLiteral("Operation valid only when the port is open"));
-        if (port_.write(bytes) != bytes.size()) {
+        if (port_.write(bytes) != bytes.size() || (!port_.flush() && port_.error() != QSerialPort::NoError)) {
             const QString why = port_.errorString();
             port_.clearError();
             raisePort(comerr::WriteFailed, QStringLiteral("Error writing to the port: %1").arg(why));

@@ -62,7 +62,8 @@ public:
     virtual void close() = 0;
     // RTS line; a port that cannot set it (a pseudo-terminal) logs and goes on.
     virtual void setRts(bool on) = 0;
-    // Every byte waiting; a closed port gives nothing. A failed read raises comerr::ReadFailed.
+    // Every byte waiting; a closed port gives nothing. A failed read raises comerr::ReadFailed once, and the
+    // port is closed then: a device that fails keeps failing.
     virtual QByteArray readAll() = 0;
     // Raises comerr::PortNotOpen on a closed port and comerr::WriteFailed when the write fails.
     virtual void write(const QByteArray& bytes) = 0;

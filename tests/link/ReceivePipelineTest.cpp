@@ -181,3 +181,53 @@ TEST_F(ReceivePipeline, ReadFailureShowsTheComReadErrorAndReceivingGoesOn) {
     engine().MSComm1_OnComm(comev::Receive);
     EXPECT_EQ(rawLines(), QStringList{QStringLiteral("3F 03 68 00 54")});
 }
+
+TEST_F(ReceivePipeline, AnInterfaceThatGoesAwayGivesOneBoxAndClosesThePort) {
+    PtyBus& bus = openBus();
+    bus.send(hex("3F 03 68 00 54"));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
+    bus.hangUp();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.boxes.empty(); }, 1000));
+    pumpFor(200);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(LoadResString(10014)));
+    EXPECT_FALSE(engine().MSComm1().isOpen());
+    EXPECT_FALSE(engine().IsProcessingComReceiveEvent);
+}
+
+TEST_F(ReceivePipeline, AnErrorOnEveryFrameShowsOneBoxWhileItIsOpen) {
+    app::SimulationMode = true;
+    consumers.scripting = true;
+    consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
+    const QByteArray frame = hex("3F 03 68 00 54");
+    int shown = 0;
+    dialogs.whileShown = [&] {
+        if (shown++ > 0) return;
+        for (int i = 0; i < 5; ++i) engine().putTestMsginTestRxBuffer(frame);
+        engine().Tmr(LinkEngine::TmrSimEcho).setEnabled(true);
+        waitUntil([&] { return rawLines().size() == 6; }, 1000);  // delivered while the box is open
+    };
+    engine().putTestMsginTestRxBuffer(frame);
+    engine().Tmr(LinkEngine::TmrSimEcho).setEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 6; }, 2000));
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(log.lines.contains(
+        QStringLiteral("! ERROR: ") +
+        TidyErrorSource(QStringLiteral("dataBufferUpdater.dataBufferParser.parseMsg.executeOnEvent"))))
+        << log.lines.filter(QStringLiteral("ERROR")).join(QLatin1Char(0x0A)).toStdString();
+}
+
+TEST_F(ReceivePipeline, FramesThatCameWhileABoxWasOpenAreHandledAfterIt) {
+    PtyBus& bus = openBus();
+    consumers.scripting = true;
+    consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
+    int shown = 0;
+    dialogs.whileShown = [&] {
+        if (shown++ > 0) return;
+        bus.send(hex("3F 03 68 00 54 3F 03 68 00 54"));
+        pumpFor(50);
+    };
+    bus.send(hex("3F 03 68 00 54"));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 3; }, 2000)) << rawLines().size();
+    EXPECT_EQ(engine().DataBuffer().size(), 0);
+}
