@@ -68,9 +68,10 @@ std::map<int, QString> comDeviceCatalogue() {
 }
 
 QString comDevicePath(int number) {
-    const auto catalogue = comDeviceCatalogue();
-    const auto it = catalogue.find(number);
-    return it == catalogue.end() ? QString() : it->second;
+    const QString key = QStringLiteral("ComDevice%1").arg(number);
+    if (SettingExists(key)) return GetSetting(key, {}).trimmed();
+    const QStringList system = systemSerialDevices();
+    return number >= 1 && number <= system.size() ? system[number - 1] : QString();
 }
 
 }  // namespace qm

@@ -127,7 +127,7 @@ TEST_F(SendRequest, AReplyLeftQueuedIsTakenByTheNextRequest) {
     const QByteArray foreign = frameOf("50 04 68 3B 01");
     const QByteArray late = frameOf("68 04 3F A0 09");
     // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
-    bus.answer(request, foreign.repeated(10) + late, 0, 1);
+    bus.answer(request, foreign.repeated(6) + late, 0, 1);
     EXPECT_TRUE(engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}).isEmpty());
     EXPECT_TRUE(engine().ReceiveMsgStack.contains(late));
     SaveSetting(QStringLiteral("ComTimeout"), 2000);

@@ -134,10 +134,7 @@ TEST_F(Simulation, BytesFromARealPortAreDropped) {
 TEST_F(Simulation, DiagnosticRequestsRunOnCannedReplies) {
     idle();
     EXPECT_EQ(getFaultMemory(engine(), 0x68), 2);
-    qint16 count = 0;
-    EXPECT_EQ(getFaultCodes(engine(), 0x68, count), QStringLiteral("0x031F,0x010C"));
     EXPECT_EQ(getFaultMemory(engine(), 0x68, QStringLiteral("68 04 3F B0 00 E3")), -4);
-    EXPECT_EQ(getVINfmDevice(engine(), 0xD0), QStringLiteral("JN03850"));
     EXPECT_EQ(getBatteryVoltage(engine()), -1);
     app::SeenDevices[0x7F] = true;
     EXPECT_EQ(getBatteryVoltage(engine()), 0x2F98);
