@@ -25,7 +25,7 @@ constexpr int kNoFilter = -1;
 // How a canned reply gets the asked device as its sender.
 enum class Readdress { Never, BuiltInOnly, Always };
 
-struct RequestSpec {
+struct RequestEntry {
     const char16_t* name;
     quint8 sender;
     std::optional<quint8> receiver;  // none: the device asked
@@ -39,32 +39,32 @@ struct RequestSpec {
 };
 
 // The request table.
-const RequestSpec kIdentity{u"getIdentity", kTester, {}, "00", kTester, 0xA0,
+const RequestEntry kIdentity{u"getIdentity", kTester, {}, "00", kTester, 0xA0,
     "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 30 AA",
     Readdress::BuiltInOnly, "!\n! ****Requesting ID...", "! ****ID response: ["};
-const RequestSpec kFaultMemory{u"getFaultMemory", kTester, {}, "04 00", kTester, kNoFilter, "F0 04 3F A0 02 69",
+const RequestEntry kFaultMemory{u"getFaultMemory", kTester, {}, "04 00", kTester, kNoFilter, "F0 04 3F A0 02 69",
     Readdress::Always, "!\n! ****Requesting fault memory...", "! ****Fault memory response: ["};
-const RequestSpec kFaultCodes{u"getFaultCodes", kTester, {}, "04 01", kTester, kNoFilter,
+const RequestEntry kFaultCodes{u"getFaultCodes", kTester, {}, "04 01", kTester, kNoFilter,
     "F0 08 3F A0 02 03 1F 01 0C 74", Readdress::Always, "!\n! ****Requesting fault codes...",
     "! ****Fault codes response: ["};
-const RequestSpec kClearFaults{u"clearStoredFaultCodes", kTester, {}, "05", kTester, kNoFilter, "F0 03 3F A0 6C",
+const RequestEntry kClearFaults{u"clearStoredFaultCodes", kTester, {}, "05", kTester, kNoFilter, "F0 03 3F A0 6C",
     Readdress::Always, "", "! ****Clear fault codes response: ["};
-const RequestSpec kIOStatus{u"getIOStatus", kTester, {}, "0B", kTester, kNoFilter,
+const RequestEntry kIOStatus{u"getIOStatus", kTester, {}, "0B", kTester, kNoFilter,
     "7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 00 00 00 00 02 C0",
     Readdress::BuiltInOnly, "! ****Requesting IO status...", "! ****IO status response: ["};
-const RequestSpec kMfrData{u"getMfrData", kTester, {}, "53", kTester, kNoFilter, "68 08 3F A0 50 01 17 08 64 D5",
+const RequestEntry kMfrData{u"getMfrData", kTester, {}, "53", kTester, kNoFilter, "68 08 3F A0 50 01 17 08 64 D5",
     Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
-const RequestSpec kVinFromGt{u"getVINfmDevice", kTester, kGt, "08 00 04 07", kTester, 0xA0,
+const RequestEntry kVinFromGt{u"getVINfmDevice", kTester, kGt, "08 00 04 07", kTester, 0xA0,
     "3B 0A 3F A0 47 4C 39 30 32 33 37 9A", Readdress::Never, "", ""};
-const RequestSpec kVinFromVehicleData{u"getVINfmDevice", kCluster, kLightModule, "53", kCluster, 0x54,
+const RequestEntry kVinFromVehicleData{u"getVINfmDevice", kCluster, kLightModule, "53", kCluster, 0x54,
     "D0 10 80 54 42 57 71 62 60 03 64 00 9A 00 00 00 30 BF", Readdress::Never, "", ""};
-const RequestSpec kVinFromLightModule{u"getVINfmDevice", kTester, kLightModule, "02 02", kTester, 0xA0,
+const RequestEntry kVinFromLightModule{u"getVINfmDevice", kTester, kLightModule, "02 02", kTester, 0xA0,
     "D0 09 3F A0 02 4A 4E 03 85 00 C6", Readdress::Never, "", ""};
-const RequestSpec kServiceInfo{u"getServiceInfoFmIKE", kCluster, kLightModule, "53", kCluster, 0x54,
+const RequestEntry kServiceInfo{u"getServiceInfoFmIKE", kCluster, kLightModule, "53", kCluster, 0x54,
     "D0 10 80 54 4A 52 08 89 40 02 1B 00 74 04 02 00 4C EA", Readdress::Never, "", ""};
-const RequestSpec kScreenMode{u"getNaviScreenMode", kTester, kGt, "11", kTester, 0xA0,
+const RequestEntry kScreenMode{u"getNaviScreenMode", kTester, kGt, "11", kTester, 0xA0,
     "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1", Readdress::Never, "", ""};
-const RequestSpec kSystemParameters{u"getSystemParameters", kTester, kNavComputer, "40", kTester, 0xA0,
+const RequestEntry kSystemParameters{u"getSystemParameters", kTester, kNavComputer, "40", kTester, 0xA0,
     "7F 22 3F A0 11 44 69 73 74 61 6E 63 65 20 70 65 72 20 70 75 6C 73 65 20 5B 31 45 2D 36 20 6D 5D 20 3D 20 D1",
     Readdress::Never, "", ""};
 
@@ -104,7 +104,7 @@ QString hex2(quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('
 
 // Sends one request of the table and returns the reply, tracing as the table says. `reply` holds what came,
 // so a failure can name it.
-QByteArray ask(BusRequester& link, const RequestSpec& r, quint8 device, const QString& givenCanned,
+QByteArray ask(BusRequester& link, const RequestEntry& r, quint8 device, const QString& givenCanned,
                QByteArray& reply, const QByteArray& extraData = {}) {
     const bool given = !givenCanned.trimmed().isEmpty();
     QString canned = given ? givenCanned : QString::fromLatin1(r.cannedReply);
@@ -152,7 +152,7 @@ QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& te
     return guarded(kIdentity.name, reply, [&] {
         // Outside simulation no canned reply is prepared.
         if (!app::SimulationMode) {
-            RequestSpec plain = kIdentity;
+            RequestEntry plain = kIdentity;
             plain.cannedReply = "";
             plain.readdress = Readdress::Never;
             return ask(link, plain, address, {}, reply);
