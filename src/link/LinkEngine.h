@@ -2,6 +2,14 @@
 // The communication engine of the main window: the serial port, the COM list, the receive buffer and frame
 // cutting, showing and dispatching frames, sending, request and reply, the bus protocol, the thirteen timers and
 // simulation mode. The main window owns one engine and hands it its MainShell; every window sends through it.
+//
+// The main window's load, in order: construct the engine once its controls exist; setConsumers; loadLinkSettings;
+// loadLngResource (then Tmr_Timer(6) after every language change); setBusProtocol with "ComBusProtocol";
+// scanComPorts while IsLoading is on; show itself; startMousePoll; setIntialComPort; startDeviceWatcher;
+// startBusTimers. The live-data viewer registers with setLiveView while it is open. The unload calls shutdown.
+// User actions: the COM list's activation calls Cbo_COM_Click, the protocol list's change Cbo_BusProtocol_Change,
+// Enter in the settings box Txt_ComSettings_Enter, Tools > Simulation Mode menuToolsSimulationMode_Click, the
+// developer's test button Command1_Click.
 #include "bus/BusRequester.h"
 #include "frame/ClassicTimer.h"
 #include "frame/QmError.h"
