@@ -80,10 +80,6 @@ void append(QString& text, const Pieces&... pieces) {
 // Appends the number in decimal.
 void appendDecimal(QString& text, qint64 value);
 
-// "Data=" and the quoted hex text of the bytes.
-QString rawForm(const QByteArray& bytes);
-// The hex text of the bytes between double quotes.
-QString quotedHex(const QByteArray& bytes);
 // The bytes as characters, one per byte, unchanged (8-bit text).
 QString bytesAsText(QByteArrayView bytes);
 // Upper-case hex digits without leading zeros ("0" for zero).

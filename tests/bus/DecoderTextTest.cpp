@@ -4,7 +4,6 @@
 
 #include "frame/ByteText.h"
 #include "support/ErrorMatchers.h"
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +68,6 @@ TEST(DecoderText, DataBytesNeverReadPastTheEnd) {
 
 TEST(DecoderText, SmallTextPieces) {
     using namespace qm::decoder;
-    EXPECT_EQ(rawForm(HexToBytes(u"01 AB")), QStringLiteral("Data=\"01 AB\""));
-    EXPECT_EQ(rawForm({}), QStringLiteral("Data=\"\""));
     EXPECT_EQ(hexDigits(0x0A), QStringLiteral("A"));
     EXPECT_EQ(hexDigits(0), QStringLiteral("0"));
     EXPECT_EQ(twoHexDigits(0x0A), QStringLiteral("0A"));
