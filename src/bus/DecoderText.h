@@ -40,7 +40,6 @@ public:
         if (pos < 1 || pos > bytes_.size()) outOfRange();
         return quint8(bytes_[pos - 1]);
     }
-    bool bit(int pos, int bit) const { return (at(pos) >> bit) & 1; }
     // Big-endian 16-bit word of bytes `pos` and `pos`+1.
     quint16 word(int pos) const { return quint16(at(pos) << 8 | at(pos + 1)); }
     // Raises 9 unless the data hold at least `count` bytes.

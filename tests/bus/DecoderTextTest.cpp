@@ -48,7 +48,6 @@ TEST(DecoderText, DataBytesNeverReadPastTheEnd) {
     EXPECT_EQ(d.at(1), 0x12);
     EXPECT_EQ(d.at(3), 0x56);
     EXPECT_EQ(d.word(2), 0x3456);
-    EXPECT_TRUE(d.bit(1, 1));
     EXPECT_QM_ERROR(d.at(4), 9);
     EXPECT_QM_ERROR(d.at(0), 9);
     EXPECT_QM_ERROR(d.word(3), 9);
