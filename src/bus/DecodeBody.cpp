@@ -1,5 +1,6 @@
 // Body electronics: light control and lamps, dimmer, suspension and tyre pressure, mirrors, remote locking,
 // immobiliser, crash alarm, doors and flaps, sunroof, air-conditioning compressor and auxiliary heating.
+#include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 
@@ -35,7 +36,7 @@ QString lightControlStatus(const CaseInput& in) {  // 0x59
     appendBitNames(t, reason,
                    {{0, u" Twilight"}, {1, u" Darkness"}, {2, u" Rain"}, {3, u" Tunnel"}, {4, u" Basement_garage"}});
     if (reason == 0xFF) t += u" Signal_Invalid";
-    return t + rawForm(d.bytes());
+    return t + dataHexText(d.bytes());
 }
 
 QString lampStatus(const CaseInput& in) {  // 0x5B
@@ -64,12 +65,12 @@ QString lampStatus(const CaseInput& in) {  // 0x5B
 QString lightDimmer(const CaseInput& in) {  // 0x5C
     const DataBytes d(in.data);
     const quint8 level = d.at(1);
-    if (d.at(2) != 0) return rawForm(d.bytes());
+    if (d.at(2) != 0) return dataHexText(d.bytes());
     return QString::number(level) + (level == 0xFF ? QStringLiteral(" (max)") : QString());
 }
 
 QString rawOnly(const CaseInput& in) {  // 0x61, 0x62
-    return rawForm(in.data);
+    return dataHexText(in.data);
 }
 
 QString mirrorControl(const CaseInput& in) {  // 0x6D
@@ -161,11 +162,11 @@ QString compressor(const CaseInput& in) {  // 0x83
 
 QString auxHeatingStatus(const CaseInput& in) {  // 0x86
     const DataBytes d(in.data);
-    return d.at(1) == 0 && d.size() == 1 ? QStringLiteral("All Off") : rawForm(d.bytes());
+    return d.at(1) == 0 && d.size() == 1 ? QStringLiteral("All Off") : dataHexText(d.bytes());
 }
 
 QString auxHeatingRequest(const CaseInput& in) {  // 0x87
-    return QStringLiteral(": ") + rawForm(in.data);
+    return QStringLiteral(": ") + dataHexText(in.data);
 }
 
 constexpr std::array kCases{

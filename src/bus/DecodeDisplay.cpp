@@ -1,5 +1,6 @@
 // Display-text messages: check-control text and gong, display status, menu and display texts and their
 // acknowledgements, the multi-information display request and the auxiliary-heating indicator.
+#include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 
@@ -167,7 +168,7 @@ QString textConfirmation(const CaseInput& in) {  // 0x22
 
 QString midRequest(const CaseInput& in) {  // 0x27
     const DataBytes d(in.data);
-    return d.at(1) == 1 ? QStringLiteral("Phone_mode") : rawForm(d.bytes());
+    return d.at(1) == 1 ? QStringLiteral("Phone_mode") : dataHexText(d.bytes());
 }
 
 QString auxHeatingIndicator(const CaseInput& in) {  // 0x2A

@@ -1,5 +1,6 @@
 // Navigation and telephone messages: emergency number, current position and location, special indicators,
 // telephone data, navigation control and the remote control status.
+#include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 #include "frame/ByteText.h"
@@ -88,7 +89,7 @@ QString telephoneData(const CaseInput& in) {  // 0xA9
     case 51: return text("Telematics_settings, Reg_number = ");
     case 52: return text("Telematics_settings, Vehicle_type = ");
     case 53: return text("Telematics_settings, Colour = ");
-    default: return rawForm(d.bytes());
+    default: return dataHexText(d.bytes());
     }
 }
 
@@ -135,12 +136,12 @@ QString navControl(const CaseInput& in) {  // 0xAA
     case 11: return QStringLiteral("Save current position");
     case 16: return QStringLiteral("Set map scale ") + mapScale(d.at(2));
     case 32: return QStringLiteral("POI - ") + placeOfInterest(d.at(2));
-    default: return QStringLiteral(", Control_Bytes=") + quotedHex(d.bytes());
+    default: return QStringLiteral(", Control_Bytes=") + quotedHexText(d.bytes());
     }
 }
 
 QString remoteControlStatus(const CaseInput& in) {  // 0xAB
-    return QStringLiteral(", ") + rawForm(in.data);
+    return QStringLiteral(", ") + dataHexText(in.data);
 }
 
 constexpr std::array kCases{

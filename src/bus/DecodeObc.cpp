@@ -1,4 +1,5 @@
 // On-board computer, cluster text, check-control and vehicle data messages.
+#include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 #include "bus/NumberFormat.h"
@@ -36,7 +37,7 @@ QString obcDataRequest(const CaseInput& in) {  // 0x41
 }
 
 QString rawOnly(const CaseInput& in) {  // 0x43
-    return rawForm(in.data);
+    return dataHexText(in.data);
 }
 
 QString empty(const CaseInput&) {  // 0x53

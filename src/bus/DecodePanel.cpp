@@ -1,5 +1,6 @@
 // Radio control panel, cassette, on-board monitor video and headphone status, screen texts and the radio's
 // station and menu lists.
+#include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 
@@ -92,7 +93,7 @@ QString cassetteControl(const CaseInput& in) {  // 0x4A
     switch (d.at(1)) {
     case 0x00: return QStringLiteral("Power_Off");
     case 0xFF: return QStringLiteral("Power_On");
-    default: return QStringLiteral("State_unknown, ") + rawForm(d.bytes());
+    default: return QStringLiteral("State_unknown, ") + dataHexText(d.bytes());
     }
 }
 

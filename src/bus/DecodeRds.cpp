@@ -1,4 +1,5 @@
 // Traffic-message and radio-data messages, with the clock-time and traffic-message radio data groups.
+#include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 #include "frame/QmError.h"
@@ -43,7 +44,7 @@ QString tmcData(const CaseInput& in) {  // 0xA8
                 t += QStringLiteral("_TMC_Data: ") + decodeTmcMessage(block);
             } else {
                 if (group != 0) t += u": ";
-                t += rawForm(block);
+                t += dataHexText(block);
             }
             i += kBlockSize;
             break;
@@ -52,12 +53,12 @@ QString tmcData(const CaseInput& in) {  // 0xA8
         case 0x34:
         case 0x37:
         case 0x3F:
-            t += rawForm(d.upTo(i, 1));
+            t += dataHexText(d.upTo(i, 1));
             ++i;
             break;
         default:
             // The next byte is read as a type again.
-            t += QStringLiteral("TypeUnknown_") + rawForm(d.bytes());
+            t += QStringLiteral("TypeUnknown_") + dataHexText(d.bytes());
             break;
         }
     }

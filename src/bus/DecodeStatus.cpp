@@ -1,4 +1,5 @@
 // Device status, instrument-cluster and time-and-date messages.
+#include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 #include "bus/NumberFormat.h"
@@ -42,11 +43,11 @@ QString backlight(const CaseInput& in) {  // 0x05
         }
         t += u", ";
     }
-    return t + rawForm(d.bytes());
+    return t + dataHexText(d.bytes());
 }
 
 QString rawOnly(const CaseInput& in) {  // 0x06, 0x07
-    return rawForm(in.data);
+    return dataHexText(in.data);
 }
 
 QString empty(const CaseInput&) {  // 0x14, 0x16

@@ -27,7 +27,7 @@ struct Case {
 // The case of a command, or nullptr when the command has none.
 const Case* findCase(quint8 command);
 
-// Every group table, in the order they are searched.
+// Every group table; each command appears in one of them at most.
 std::span<const std::span<const Case>> allGroups();
 
 // One group table per file.

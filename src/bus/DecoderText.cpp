@@ -111,31 +111,6 @@ void appendDecimal(QString& text, qint64 value) {
     while (n > 0) text += QChar(digits[--n]);
 }
 
-namespace {
-QString hexBetweenQuotes(QStringView prefix, const QByteArray& bytes) {
-    QString out;
-    out.reserve(prefix.size() + bytes.size() * 3 + 2);
-    out += prefix;
-    out += u'"';
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (i > 0) out += u' ';
-        const auto b = quint8(bytes[i]);
-        out += QLatin1Char(kHex[b >> 4]);
-        out += QLatin1Char(kHex[b & 0x0F]);
-    }
-    out += u'"';
-    return out;
-}
-}  // namespace
-
-QString quotedHex(const QByteArray& bytes) {
-    return hexBetweenQuotes({}, bytes);
-}
-
-QString rawForm(const QByteArray& bytes) {
-    return hexBetweenQuotes(u"Data=", bytes);
-}
-
 QString bytesAsText(QByteArrayView bytes) {
     return fromCp1252(bytes);
 }

@@ -40,7 +40,6 @@ public:
         if (pos < 1 || pos > bytes_.size()) outOfRange();
         return quint8(bytes_[pos - 1]);
     }
-    bool bit(int pos, int bit) const { return (at(pos) >> bit) & 1; }
     // Big-endian 16-bit word of bytes `pos` and `pos`+1.
     quint16 word(int pos) const { return quint16(at(pos) << 8 | at(pos + 1)); }
     // Raises 9 unless the data hold at least `count` bytes.
@@ -80,10 +79,6 @@ void append(QString& text, const Pieces&... pieces) {
 // Appends the number in decimal.
 void appendDecimal(QString& text, qint64 value);
 
-// "Data=" and the quoted hex text of the bytes.
-QString rawForm(const QByteArray& bytes);
-// The hex text of the bytes between double quotes.
-QString quotedHex(const QByteArray& bytes);
 // The bytes as characters, one per byte, unchanged (8-bit text).
 QString bytesAsText(QByteArrayView bytes);
 // Upper-case hex digits without leading zeros ("0" for zero).

@@ -1,12 +1,11 @@
 #pragma once
 // Runs one command case of the message decoder the way the decoder does (trimmed unless the case says not),
 // under the English (United States) locale the expected texts are written for.
+#include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
-#include "bus/DecoderText.h"
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
 #include "support/ProgramStateGuard.h"
-#include "support/QtPrinters.h"
 
 #include <QLocale>
 
@@ -31,8 +30,7 @@ inline QString decodeCase(quint8 cmd, const char* dataHex, quint8 sender = 0x68,
         return {};
     }
     const QByteArray data = qm::HexToBytes(QString::fromLatin1(dataHex));
-    const QString text = c->decode({sender, receiver, cmd, data});
-    return c->untrimmed ? text : qm::trimBlanks(text);
+    return qm::decoder::applyCase(c, {sender, receiver, cmd, data});
 }
 
 // One row of a case table: command, data as hex text, expected text (UTF-8), and what the case may look at

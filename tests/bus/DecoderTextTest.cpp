@@ -4,7 +4,6 @@
 
 #include "frame/ByteText.h"
 #include "support/ErrorMatchers.h"
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +48,6 @@ TEST(DecoderText, DataBytesNeverReadPastTheEnd) {
     EXPECT_EQ(d.at(1), 0x12);
     EXPECT_EQ(d.at(3), 0x56);
     EXPECT_EQ(d.word(2), 0x3456);
-    EXPECT_TRUE(d.bit(1, 1));
     EXPECT_QM_ERROR(d.at(4), 9);
     EXPECT_QM_ERROR(d.at(0), 9);
     EXPECT_QM_ERROR(d.word(3), 9);
@@ -69,8 +67,6 @@ TEST(DecoderText, DataBytesNeverReadPastTheEnd) {
 
 TEST(DecoderText, SmallTextPieces) {
     using namespace qm::decoder;
-    EXPECT_EQ(rawForm(HexToBytes(u"01 AB")), QStringLiteral("Data=\"01 AB\""));
-    EXPECT_EQ(rawForm({}), QStringLiteral("Data=\"\""));
     EXPECT_EQ(hexDigits(0x0A), QStringLiteral("A"));
     EXPECT_EQ(hexDigits(0), QStringLiteral("0"));
     EXPECT_EQ(twoHexDigits(0x0A), QStringLiteral("0A"));
