@@ -1,90 +1,53 @@
-// What the main window asks of the bus link (port scan, initial port, closing, the serial settings text), the
-// timer array `Tmr`, and the controls through which the link shows its state (COM and protocol lists, lamp,
-// gauge, logging switch). The link engine takes over the port work and the timers' ticks once it is wired here.
+// The bus link's engine as the main window holds it: the engine's timers are the window's `Tmr`, the hosted
+// controls pass the user's choices to it, and the window shows the link's state through MainShell (COM and
+// protocol lists, status panels, lamp, gauge). The logging switch's controls are here too.
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/Services.h"
 
-#include "frame/Language.h"
+#include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
-#include "frame/Settings.h"
+#include "frame/ShellHooks.h"
+#include "link/LinkEngine.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTimer>
 #include <QToolBar>
 
 namespace qm {
 
-namespace {
-enum Timer : int { TmrMousePoll = 10 };
-constexpr int kDefaultPortNumber = 1;
-const QString kDefaultComSettings = QStringLiteral("9600,E,8,1");
-}  // namespace
-
-void QuillmarMainForm::createTimers() {
-    for (int i = 0; i < TimerCount; ++i) {
-        timers_[i] = std::make_unique<TimerSlot>();
-        connect(&timers_[i]->timer, &QTimer::timeout, this, [this, i] { Tmr_Timer(i); });
-    }
+void QuillmarMainForm::createLink() {
+    link_ = std::make_unique<LinkEngine>(*this);
+    shellHooks().receiveMsgStack = [this] { return link_->ReceiveMsgStack; };
 }
 
-int QuillmarMainForm::timerInterval(int index) const { return timers_.at(index)->interval; }
-
-void QuillmarMainForm::setTimerInterval(int index, int milliseconds) {
-    TimerSlot& t = *timers_.at(index);
-    t.interval = milliseconds;
-    t.apply();
+// The user's own choices in the hosted controls go to the link; selections made in code do not.
+void QuillmarMainForm::connectLinkControls() {
+    connect(cboCom_, &QComboBox::activated, this, [this] {
+        runHandler(this, u"Cbo_COM_Click", app::AppTitle, [&] { link_->Cbo_COM_Click(); });
+    });
+    connect(cboBusProtocol_, &QComboBox::activated, this, [this](int index) {
+        runHandler(this, u"Cbo_BusProtocol_Change", app::AppTitle, [&] { link_->Cbo_BusProtocol_Change(index); });
+    });
+    connect(txtComSettings_, &QLineEdit::returnPressed, this, [this] {
+        runHandler(this, u"Txt_ComSettings_KeyPress", app::AppTitle, [&] { link_->Txt_ComSettings_Enter(); });
+    });
+    connect(txtComSettings_, &QLineEdit::textChanged, this, [this] { EnableEditingControls(); });
+    setCommand(QStringLiteral("menuToolsSimulationMode"), [this] { link_->menuToolsSimulationMode_Click(); });
 }
 
-bool QuillmarMainForm::timerEnabled(int index) const { return timers_.at(index)->enabled; }
+int QuillmarMainForm::timerInterval(int index) const { return link_->Tmr(index).interval(); }
+void QuillmarMainForm::setTimerInterval(int index, int milliseconds) { link_->Tmr(index).setInterval(milliseconds); }
+bool QuillmarMainForm::timerEnabled(int index) const { return link_->Tmr(index).enabled(); }
+void QuillmarMainForm::setTimerEnabled(int index, bool on) { link_->Tmr(index).setEnabled(on); }
+bool QuillmarMainForm::timerTicking(int index) const { return link_->Tmr(index).isTicking(); }
+void QuillmarMainForm::Tmr_Timer(int index) { link_->Tmr_Timer(index); }
 
-void QuillmarMainForm::setTimerEnabled(int index, bool on) {
-    TimerSlot& t = *timers_.at(index);
-    if (t.enabled == on) return;
-    t.enabled = on;
-    t.apply();
-}
-
-bool QuillmarMainForm::timerTicking(int index) const { return timers_.at(index)->timer.isActive(); }
-
-void QuillmarMainForm::Tmr_Timer(int index) {
-    if (index == TmrMousePoll) MDIForm_MouseRightButtonState(QGuiApplication::mouseButtons() & Qt::RightButton);
-}
-
-// ---- Port work of the load and unload ----
-
-void QuillmarMainForm::scanComPorts() {
-    // Without the link there are no ports: only the scan entry stays.
-    for (int i = comCount() - 1; i >= 0; --i)
-        if (comItemValue(i) != 0) comRemove(i);
-    if (comCount() == 0) comInsert(0, LoadResString(1022), 0);
-    setComSelectedIndex(0);
-}
-
-void QuillmarMainForm::setIntialComPort() {
-    const qint64 saved = GetSettingInt(QStringLiteral("ComPort"), 0);
-    int index = 0;
-    for (int i = 0; saved != 0 && i < comCount(); ++i)
-        if (comItemValue(i) == saved) index = i;
-    setComSelectedIndex(index);
-}
-
-void QuillmarMainForm::closeComPort() {}
-
-int QuillmarMainForm::comPortNumber() const { return kDefaultPortNumber; }
-
-QString QuillmarMainForm::serialSettingsText() const {
-    return GetSetting(QStringLiteral("ComSettings"), kDefaultComSettings);
-}
-
-void QuillmarMainForm::clearLinkQueues() {}
-
-void QuillmarMainForm::clearReceiveMsgStack() {}
+int QuillmarMainForm::comPortNumber() const { return link_->MSComm1().commPort(); }
+QString QuillmarMainForm::serialSettingsText() const { return link_->MSComm1().settings(); }
 
 // ---- The controls the link writes ----
 

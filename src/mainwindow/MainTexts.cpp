@@ -11,6 +11,8 @@
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -151,6 +153,7 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
         txtSendingMessage = LoadResString(Lng, 30) + kEllipsis;
         txtWaitingForReply = LoadResString(Lng, 31) + kEllipsis;
         txtReceivingMessage = LoadResString(Lng, 32) + kEllipsis;
+        link_->loadLngResource(Lng);
     });
     // 16. to 19. Panel widths from sample texts.
     skippable([&] { setPanelMinWidth(4, int(longestTextWidth({QStringLiteral("WW88888")})) + kPanelMargin); });
@@ -171,10 +174,7 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
                                 kPanelMargin);
     });
     // 20. Refreshes in the new language.
-    skippable([&] {
-        const auto& volts = mainServices().measuredVolts;
-        showBatteryVoltage(Lng, volts ? volts() : 0);
-    });
+    skippable([&] { showBatteryVoltage(Lng, app::measuredVolts); });
     skippable([&] { Tmr_Timer(6); });
     skippable([&] { PadToolTips(this); });
 }

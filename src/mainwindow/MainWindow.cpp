@@ -16,6 +16,7 @@
 #include "frame/WindowBounds.h"
 #include "frame/WindowQueries.h"
 #include "frame/WindowRegistry.h"
+#include "link/LinkEngine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,7 @@ constexpr int kMinWidthTwips = 10000;
 constexpr int kMinHeightTwips = 5000;
 constexpr int kLastProtocolIndex = app::ProtocolDBus;
 
-enum Timer : int { TmrIdle = 0, TmrReplyTimeout = 5, TmrBusState = 6, TmrMousePoll = 10 };
+enum Timer : int { TmrIdle = 0 };
 
 void startupLog(const QString& text) {
     if (app::StartupLogging) WriteStartupLog(text);
@@ -79,7 +80,8 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     registerOwnCommands();
     createHostedControls();
     createStatusBar();
-    createTimers();
+    createLink();
+    connectLinkControls();
     popupOpener = [this](QMenu* popup, int X, int Y) {
         popup->popup(mapToGlobal(clientOrigin() + QPoint(twipsToPixelsX(X), twipsToPixelsY(Y))));
     };
@@ -93,6 +95,7 @@ QuillmarMainForm::~QuillmarMainForm() {
     if (g_instance == this) g_instance = nullptr;
     if (mainWindow() == this) setMainWindow(nullptr);
     shellHooks().statusReady = nullptr;
+    shellHooks().receiveMsgStack = nullptr;
 }
 
 QuillmarMainForm* QuillmarMainForm::instance() { return g_instance; }
@@ -162,7 +165,10 @@ void QuillmarMainForm::MDIForm_Load() {
                  app::BetaBuild && GetSettingInt(QStringLiteral("AppDeveloperMode"), 0) == 1;
          }},
         {4, [&] { initAllFormControls(); }},
-        {5, [&] { clearLinkQueues(); }},
+        {5, [&] {
+             link_->ScriptTxQueue.clear();
+             link_->TestRxBuffer.clear();
+         }},
         {6, [&] {
              if (commandLineHas(QStringLiteral("-min"))) setWindowState(Qt::WindowMinimized);
              else if (commandLineHas(QStringLiteral("-max"))) setWindowState(Qt::WindowMaximized);
@@ -222,9 +228,9 @@ void QuillmarMainForm::MDIForm_Load() {
          }},
         {17, [&] {
              startupLog(QStringLiteral("Scanning COM ports..."));
-             scanComPorts();
+             link_->scanComPorts();
          }},
-        {18, [&] { clearReceiveMsgStack(); }},
+        {18, [&] { link_->ReceiveMsgStack.clear(); }},
         {19, [&] {
              StatusReady();
              isLoading_ = false;
@@ -233,7 +239,7 @@ void QuillmarMainForm::MDIForm_Load() {
              startupLog(QStringLiteral("Showing MDI form..."));
              show();
              setHostedVisible(cboBusProtocol_, true);
-             setTimerEnabled(TmrMousePoll, true);
+             link_->startMousePoll();
          }},
         {21, [&] {
              startupLog(QStringLiteral("Refreshing Toolbar..."));
@@ -243,7 +249,8 @@ void QuillmarMainForm::MDIForm_Load() {
          }},
         {22, [&] {
              startupLog(QStringLiteral("Setting iniital COM port..."));  // sic: the start-up log's wording
-             setIntialComPort();
+             link_->setIntialComPort();
+             link_->startDeviceWatcher();
          }},
         {23, [&] {
              if (comItemValue(comSelectedIndex()) < 1) {
@@ -262,8 +269,7 @@ void QuillmarMainForm::MDIForm_Load() {
              if (const auto& check = mainServices().checkForUpdatesIfDue) check(*this);
          }},
         {26, [&] {
-             setTimerEnabled(TmrBusState, true);
-             setTimerEnabled(TmrIdle, true);
+             link_->startBusTimers();  // timer 6, then timer 0
          }},
         {27, [&] {
              if (menuItem(QStringLiteral("mnuTSEnableScript"))->isChecked() && scriptEventCount() > 0) {
@@ -364,8 +370,8 @@ void QuillmarMainForm::MDIForm_Unload() {
                          expected);
         }
     };
-    reported(u"Tmr", [&] { setTimerEnabled(TmrReplyTimeout, false); });
-    reported(u"closeComPort", [&] { closeComPort(); });
+    // Timer 5 off and the serial port closed.
+    reported(u"shutdown", [&] { link_->shutdown(); });
     reported(u"saveMainSettings", [&] { saveMainSettings(QStringLiteral("Settings")); });
     // The other windows, the most recently opened first.
     const QList<QWidget*> windows = LoadedWindows();

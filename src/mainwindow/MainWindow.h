@@ -8,8 +8,10 @@
 //   Toolbars.cpp              both toolbars, their hosted controls and the menu pictures
 //   MainTexts.cpp             language texts, the title and the vehicle panel
 //   StatusBarAndPopups.cpp    the status bar's ready text and battery panel, the pop-up menus
-//   LinkBridge.cpp            what the window asks of the bus link, and the timer array
+//   LinkBridge.cpp            the bus link's engine: the window's view of it (MainShell) and what the window asks
+//                             of it (ports, timers, simulation)
 #include "frame/Language.h"
+#include "link/Seams.h"
 #include "viewer/BusLog.h"
 
 #include <QHash>
@@ -17,7 +19,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -37,7 +38,9 @@ namespace qm {
 // Styles of a toolbar button.
 enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 
-class QuillmarMainForm : public QMainWindow, public LoggingView, public LanguageAware {
+class LinkEngine;
+
+class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware {
     Q_OBJECT
 public:
     explicit QuillmarMainForm(QWidget* parent = nullptr);
@@ -54,7 +57,7 @@ public:
     // Runs once, when start-up shows the window; the window is shown by it.
     void MDIForm_Load();
     void MDIForm_Unload();
-    void MDIForm_Resize();
+    void MDIForm_Resize() override;
     // Mouse press on the empty MDI background; X, Y in twips from its top left corner.
     void MDIForm_MouseDown(Qt::MouseButton Button, int X, int Y);
     // A menu of the menu bar opens (0 File ... 8 Help).
@@ -62,11 +65,14 @@ public:
     // Right click on the menu bar; X, Y in twips of the window's client area.
     void MenuBar_MouseDown(Qt::MouseButton Button, int X, int Y);
     // True from the first step of the load until just before the window is shown.
-    bool IsLoading() const { return isLoading_; }
+    bool IsLoading() const override { return isLoading_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
     bool childIsActive() const;
 
-    // ---- The timer array `Tmr` 0..12 (LinkBridge.cpp) ----
+    // The bus link's engine; it lives as long as the window.
+    LinkEngine& link() { return *link_; }
+
+    // ---- The timer array `Tmr` 0..12, kept by the link (LinkBridge.cpp) ----
     static constexpr int TimerCount = 13;
     int timerInterval(int index) const;
     void setTimerInterval(int index, int milliseconds);
@@ -143,18 +149,18 @@ public:
     // ---- Texts and caption (MainTexts.cpp) ----
     void loadLngResource(const QString& Lng) override;
     void updateMainCaption(const QString& Lng);
-    void updateMainCaption() { updateMainCaption(QString()); }
-    void showStatusPanel4Text(const QString& text, bool workbench);
+    void updateMainCaption() override { updateMainCaption(QString()); }
+    void showStatusPanel4Text(const QString& text, bool workbench) override;
     // Status texts, kept for the bus link and the status bar.
     QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec, txtReady, txtSendingMessage,
         txtWaitingForReply, txtReceivingMessage, txtBattery;
 
     // ---- Status bar and pop-up menus (StatusBarAndPopups.cpp) ----
     static constexpr int PanelCount = 7;
-    QString panelText(int panel) const;
-    void setPanelText(int panel, const QString& text);
-    bool panelEnabled(int panel) const;
-    void setPanelEnabled(int panel, bool enabled);
+    QString panelText(int panel) const override;
+    void setPanelText(int panel, const QString& text) override;
+    bool panelEnabled(int panel) const override;
+    void setPanelEnabled(int panel, bool enabled) override;
     int panelMinWidth(int panel) const;  // twips
     void setPanelMinWidth(int panel, int twips);
     int panelWidth(int panel) const;  // twips
@@ -162,7 +168,7 @@ public:
     QLabel* panelLabel(int panel) const { return panels_.at(panel - 1).label; }
 
     void StatusReady();
-    void showBatteryVoltage(const QString& Lng, int millivolts);
+    void showBatteryVoltage(const QString& Lng, int millivolts) override;
     void showToolbarPopup(int X, int Y, bool withCustomize);
     void fillToolbarPopupMenu(const QString& arrayName, bool withCustomize);
     void mnuTPopup_Click(int Index);
@@ -171,7 +177,7 @@ public:
     void mnuPopup_Click();
     // The right mouse button is down: with no child window active and the pointer over the menu bar, the toolbar
     // pop-up opens there.
-    void MDIForm_MouseRightButtonState(bool down);
+    void MDIForm_MouseRightButtonState(bool down) override;
     // Shows every row of the grid again: rows 1 to the last get the height of row 0, the heading row.
     void MSFlexGridFilterAllClear(QTableView* oMSFlexGrid);
     // How pop-up menus open; X, Y in twips of the window's client area. Tests replace it to record the openings.
@@ -193,31 +199,31 @@ public:
     QLabel* Lbl_HiddenLabel() const { return lblHiddenLabel_; }
 
     // ---- What the bus link shows through the window (LinkBridge.cpp) ----
-    int comCount() const;
-    QString comCaption(int index) const;
-    int comItemValue(int index) const;
-    void comInsert(int index, const QString& caption, int itemValue);
-    void comRemove(int index);
-    void comClear();
-    int comSelectedIndex() const;
-    void setComSelectedIndex(int index);
-    QString comSettingsText() const;
-    void setComSettingsText(const QString& text);
-    void setComPortText(const QString& text);
-    int busProtocolIndex() const;
-    QString busProtocolEntry(int index) const;
-    void setRxLed(bool lit);
-    void setBufferGauge(int value, int maximum);
-    void setBufferSizeText(const QString& text);
-    void setWaitCursor(bool waiting);
-    void setSimulationMenuChecked(bool checked);
-    QWidget* shellWidget() { return this; }
+    int comCount() const override;
+    QString comCaption(int index) const override;
+    int comItemValue(int index) const override;
+    void comInsert(int index, const QString& caption, int itemValue) override;
+    void comRemove(int index) override;
+    void comClear() override;
+    int comSelectedIndex() const override;
+    void setComSelectedIndex(int index) override;
+    QString comSettingsText() const override;
+    void setComSettingsText(const QString& text) override;
+    void setComPortText(const QString& text) override;
+    int busProtocolIndex() const override;
+    QString busProtocolEntry(int index) const override;
+    void setRxLed(bool lit) override;
+    void setBufferGauge(int value, int maximum) override;
+    void setBufferSizeText(const QString& text) override;
+    void setWaitCursor(bool waiting) override;
+    void setSimulationMenuChecked(bool checked) override;
+    QWidget* shellWidget() override { return this; }
     // While the protocol is D-Bus: Scan > Service Information, the Tools menu and Code > Clock are hidden.
-    void setDBusMenusHidden(bool hidden);
+    void setDBusMenusHidden(bool hidden) override;
     // After a frame was shown: Edit > Clear All can be used.
-    void enableClearAll();
+    void enableClearAll() override;
     // The Edit menu and its buttons follow the focused control.
-    void EnableEditingControls();
+    void EnableEditingControls() override;
 
     // ---- Bus log ----
     BusLog& busLog() { return *busLog_; }
@@ -269,14 +275,10 @@ private:
     // StatusBarAndPopups.cpp
     void createStatusBar();
     // LinkBridge.cpp
-    void createTimers();
-    void scanComPorts();
-    void setIntialComPort();
-    void closeComPort();
+    void createLink();
+    void connectLinkControls();
     int comPortNumber() const;
     QString serialSettingsText() const;
-    void clearLinkQueues();
-    void clearReceiveMsgStack();
 
     bool isLoading_ = false;
     bool loaded_ = false;
@@ -305,18 +307,7 @@ private:
     QPointer<QWidget> customizeDialog_;
     bool lowVoltageBoxOpen_ = false;
 
-    // One element of `Tmr` with the classic semantics: an interval of 0 never ticks, switching a running timer on
-    // does not restart it, a new interval restarts a running timer.
-    struct TimerSlot {
-        QTimer timer;
-        bool enabled = false;
-        int interval = 0;
-        void apply() {
-            if (enabled && interval > 0) timer.start(interval);
-            else timer.stop();
-        }
-    };
-    std::array<std::unique_ptr<TimerSlot>, TimerCount> timers_;
+    std::unique_ptr<LinkEngine> link_;
 
     std::unique_ptr<BusLog> busLog_;
     LogSink* previousLogSink_ = nullptr;

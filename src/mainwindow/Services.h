@@ -30,12 +30,6 @@ struct MainServices {
 
     // The caption form of a recent file's path, shortened to fit `maxTwips`.
     std::function<QString(const QString& path, int maxTwips)> makeShortFilename;
-    // Whether the bus link has heard the device since the bus last slept.
-    std::function<bool(int address)> deviceSeen;
-    // The battery reading in millivolts the status bar shows after a language change.
-    std::function<int()> measuredVolts;
-    // The bus link's developer test routine behind the buffer toolbar's "test" button.
-    std::function<void()> command1Click;
 
     // Ends the program (the event loop returns).
     std::function<void()> endProgram;

@@ -12,6 +12,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "link/LinkState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,8 +96,7 @@ void QuillmarMainForm::showBatteryVoltage(const QString& Lng, int millivolts) {
             debugLog(QStringLiteral("! showBatteryVoltage: AppBatteryCheckOn=0, exiting..."));
             return;
         }
-        const auto& seen = mainServices().deviceSeen;
-        if (!seen || !seen(kNavComputer)) {
+        if (!app::SeenDevices[kNavComputer]) {
             debugLog(QStringLiteral("! showBatteryVoltage: Nave not alive, exiting..."));
             return;
         }

@@ -9,6 +9,7 @@
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
+#include "link/LinkEngine.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -290,12 +291,12 @@ void QuillmarMainForm::ToolbarResizeControl(QWidget* control) {
         if (!placeholder || buttonStyle(placeholder) != ButtonStyle::Placeholder)
             raiseError(err::SubscriptOutOfRange, QStringLiteral("Element not found: ") + control->objectName());
         // The placeholder takes the control's width; the toolbar's layout puts the control on it.
-        QWidget* host = toolbars_[0]->widgetForAction(placeholder);
-        if (host) {
+        if (QWidget* host = toolbars_[0]->widgetForAction(placeholder)) {
             host->adjustSize();
             host->updateGeometry();
             host->raise();
         }
+        toolbars_[0]->layout()->activate();
     });
 }
 
@@ -323,7 +324,7 @@ void QuillmarMainForm::setMenuBitmaps() {
 void QuillmarMainForm::Toolbar1_ButtonClick(int Index, const QString& key) {
     if (Index == 1) {
         if (key == QLatin1String("test"))
-            if (const auto& test = mainServices().command1Click) test();
+            link_->Command1_Click();
         return;
     }
     for (const ButtonRow& row : kStandardButtons) {

@@ -25,8 +25,11 @@ int gapAfterComList(qm::QuillmarMainForm& f) {
 
 TEST_F(MainFormTest, ExpertModeShowsTheSimulationItemAndTheSettingsBoxAndNamesItselfInTheTitle) {
     qm::SaveSetting(QStringLiteral("AppExpertMode"), 1);
-    auto& f = loadForm();
-    f.Toolbar1(0)->adjustSize();
+    auto& f = loadForm(QStringLiteral("-MIN"));
+    // Wide enough for every button, so none goes into the toolbar's overflow.
+    f.setWindowState(Qt::WindowNoState);
+    f.resize(1600, 700);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(f.windowTitle().contains(QStringLiteral(" - Expert Mode")));
     EXPECT_TRUE(item(QStringLiteral("menuToolsSimulationMode"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("SepTools1"))->isVisible());
@@ -36,7 +39,7 @@ TEST_F(MainFormTest, ExpertModeShowsTheSimulationItemAndTheSettingsBoxAndNamesIt
     EXPECT_GT(gapWithBox, f.Txt_ComSettings()->width());
 
     f.setExpertMode(false);
-    f.Toolbar1(0)->adjustSize();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(qm::app::ExpertMode);
     EXPECT_FALSE(f.windowTitle().contains(QStringLiteral("Expert Mode")));
     EXPECT_FALSE(item(QStringLiteral("menuToolsSimulationMode"))->isVisible());

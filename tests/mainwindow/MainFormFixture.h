@@ -8,6 +8,7 @@
 #include "frame/Paths.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "platform/PortCatalog.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/SettingsSandbox.h"
@@ -59,6 +60,8 @@ protected:
         qm::app::CommandLine.clear();
         qm::app::CurrentLanguage = QStringLiteral("EN");
         writeTexts(mainWindowTexts());
+        // No serial device: the machine's own ports stay out of the tests.
+        qm::setSystemSerialDeviceSource([] { return QStringList(); });
         qm::mainServices() = qm::MainServices{};
         qm::mainServices().endProgram = [this] { ++programEnds; };
         qm::mainServices().newLiveDataSession = [this](qm::QuillmarMainForm&) { calls << "newLiveDataSession"; };
@@ -70,6 +73,7 @@ protected:
     ~MainFormTest() override {
         form.reset();
         qm::mainServices() = qm::MainServices{};
+        qm::setSystemSerialDeviceSource({});
         qputenv("QUILLMAR_DATA_DIR", previousData_);
     }
 

@@ -74,7 +74,13 @@ TEST_F(MainFormTest, TheLoadWritesItsStepsToTheStartupLogInOrderOnlyWithSd) {
         calls.clear();
         loadForm();
         qm::app::StartupLogging = false;
-        EXPECT_EQ(startupLogLines(), c.expected);
+        // The load's own lines, in order; the bus link writes its port scan in between.
+        QStringList loadLines;
+        for (const QString& line : startupLogLines())
+            if (before.contains(line) || line.startsWith(QStringLiteral("Running script")) ||
+                line.startsWith(QStringLiteral("GUI form load done")))
+                loadLines << line;
+        EXPECT_EQ(loadLines, c.expected);
         EXPECT_EQ(calls.contains(QStringLiteral("executeOnEvent 2")), c.scriptEvents > 0);
     }
 }

@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 
+#include "link/LinkState.h"
 #include "support/RecordingLogSink.h"
 
 #include <QLocale>
@@ -11,14 +12,16 @@ using qmtest::MainFormTest;
 class BatteryPanelTest : public MainFormTest {
 protected:
     BatteryPanelTest() {
-        qm::mainServices().deviceSeen = [this](int address) { return address == 0x7F && navSeen; };
+        qm::app::SeenDevices.fill(false);
+        qm::app::SeenDevices[0x7F] = true;
         makeForm().loadLngResource(QStringLiteral("EN"));
         form->setPanelText(5, QStringLiteral("earlier"));
         qm::app::DebugMode = true;
     }
-    ~BatteryPanelTest() override { QLocale::setDefault(QLocale::c()); }
-
-    bool navSeen = true;
+    ~BatteryPanelTest() override {
+        QLocale::setDefault(QLocale::c());
+        qm::app::SeenDevices.fill(false);
+    }
 };
 
 TEST_F(MainFormTest, TheReadyTextReturnsToPanelOne) {
@@ -50,7 +53,7 @@ TEST_F(BatteryPanelTest, ThePanelShowsTheVoltageOnlyWhenTheCheckIsOnAndTheNaviga
         qmtest::RecordingLogSink log;
         if (c.checkOn) qm::SaveSetting(QStringLiteral("AppBatteryCheckOn"), QString::fromLatin1(c.checkOn));
         else qm::DeleteSetting(QStringLiteral("AppBatteryCheckOn"));
-        navSeen = c.navSeen;
+        qm::app::SeenDevices[0x7F] = c.navSeen;
         form->setPanelText(5, QStringLiteral("earlier"));
         form->showBatteryVoltage(QStringLiteral("EN"), c.millivolts);
         EXPECT_EQ(form->panelText(5), c.panel) << c.millivolts;
