@@ -94,6 +94,31 @@ TEST_F(FrameWindows, ProgressWindowComesBackUntilCancelled) {
     EXPECT_TRUE(w.isNull());
 }
 
+TEST_F(FrameWindows, JobStopsAtItsNextLookOnceCancelledAndClosesTheWindowWhenDone) {
+    // A long job: its steps, pending events between them, and a look whether the window is still shown.
+    auto runJob = [](int steps, int userCancelsAt) {
+        ProgressBarWindow* w = ProgressBarWindow::instance();
+        w->show();
+        int done = 0;
+        for (int step = 1; step <= steps; ++step) {
+            if (step == userCancelsAt)
+                QMetaObject::invokeMethod(w->Cmd_Cancel, &QPushButton::click, Qt::QueuedConnection);
+            w->ProgressBar1->setValue(step * 100 / steps);
+            QCoreApplication::processEvents();
+            if (!ProgressBarWindow::isShown()) break;
+            ++done;
+        }
+        if (ProgressBarWindow::isShown()) ProgressBarWindow::loaded()->Cmd_Cancel_Click();
+        return done;
+    };
+    EXPECT_EQ(runJob(5, 3), 2);
+    EXPECT_FALSE(IsFormLoaded("ProgressBar"));
+    EXPECT_EQ(runJob(5, 0), 5);
+    EXPECT_FALSE(IsFormLoaded("ProgressBar"));
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+    processDeletes();
+}
+
 TEST_F(FrameWindows, ProgressLogShowsTheCaptionWithoutMenuMarks) {
     QWidget main;
     QPixmap icon(16, 16);

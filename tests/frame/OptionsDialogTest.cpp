@@ -407,6 +407,26 @@ TEST_F(Options, LayoutKeepsOrderGroupingAndAlignment) {
     d.Cmd_Cancel->click();
 }
 
+TEST_F(Options, KeepsItsPositionButNotItsSizeAndTakesTheProgramFont) {
+    const FontInfo savedFont = app::AppFont;
+    app::AppFont = {false, false, "Options Test Sans", 12};
+    SaveSetting("AppWindowBoundsOptions", "1500,3000,300,300,0");
+    OptionsDialog d;
+    app::AppFont = savedFont;
+    EXPECT_EQ(d.pos(), QPoint(twipsToPixelsX(3000), twipsToPixelsY(1500)));
+    EXPECT_GT(d.width(), twipsToPixelsX(300)) << "a fixed dialog keeps its own size";
+    EXPECT_EQ(d.Txt_Timeout->font().family(), "Options Test Sans");
+    EXPECT_EQ(d.Chk_MRU->font().pointSize(), 12);
+
+    d.move(twipsToPixelsX(600), twipsToPixelsY(900));
+    d.show();
+    d.Cmd_Cancel->click();
+    const QStringList saved = GetSetting("AppWindowBoundsOptions", "").split(',');
+    ASSERT_EQ(saved.size(), 5);
+    EXPECT_EQ(saved[0].toInt(), pixelsToTwipsY(d.y()));
+    EXPECT_EQ(saved[1].toInt(), pixelsToTwipsX(d.x()));
+}
+
 TEST_F(Options, ToolsOptionsShowsTheDialogModallyWithTheOwnersIcon) {
     QWidget main;
     QPixmap icon(16, 16);
