@@ -218,10 +218,7 @@ void OptionsDialog::readSettings() {
 
 void OptionsDialog::selectCurrentLanguage() {
     const QString current = app::CurrentLanguage;
-    auto codeAt = [this](int i) {
-        const QString entry = Cbo_Language->itemText(i);
-        return entry.mid(entry.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
-    };
+    auto codeAt = [this](int i) { return languageCodeOfEntry(Cbo_Language->itemText(i)); };
     int found = -1;
     for (int i = 0; i < Cbo_Language->count() && found < 0; ++i)
         if (codeAt(i).compare(current, Qt::CaseInsensitive) == 0) found = i;
