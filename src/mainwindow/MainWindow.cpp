@@ -14,7 +14,6 @@
 #include "frame/MainWindowHost.h"
 #include "frame/ShellHooks.h"
 #include "frame/WindowBounds.h"
-#include "frame/WindowQueries.h"
 #include "frame/WindowRegistry.h"
 #include "link/LinkEngine.h"
 
@@ -62,7 +61,6 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     g_instance = this;
     setObjectName(QStringLiteral("QuillmarMainForm"));
     RegisterWindow(this, kMainWindowName);
-    registerWindow(this);
     setMainWindow(this);
     shellHooks().statusReady = [this] { StatusReady(); };
     commandLine_ = app::CommandLine;
