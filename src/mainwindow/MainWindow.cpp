@@ -63,6 +63,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     RegisterWindow(this, kMainWindowName);
     setMainWindow(this);
     shellHooks().statusReady = [this] { StatusReady(); };
+    shellHooks().setExpertMode = [this](bool on) { setExpertMode(on); };
     commandLine_ = app::CommandLine;
 
     mdiArea_ = new QMdiArea(this);
@@ -93,6 +94,7 @@ QuillmarMainForm::~QuillmarMainForm() {
     if (g_instance == this) g_instance = nullptr;
     if (mainWindow() == this) setMainWindow(nullptr);
     shellHooks().statusReady = nullptr;
+    shellHooks().setExpertMode = nullptr;
     shellHooks().receiveMsgStack = nullptr;
 }
 

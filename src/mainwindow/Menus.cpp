@@ -3,7 +3,9 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuTable.h"
 
+#include "frame/AddCommentWindow.h"
 #include "frame/MessageBoxes.h"
+#include "frame/OptionsDialog.h"
 #include "frame/ProgramState.h"
 
 #include <QKeySequence>
@@ -292,6 +294,8 @@ void QuillmarMainForm::registerOwnCommands() {
     setCommand(QStringLiteral("mnuFNew"), [this] { mnuFNew_Click(); });
     setCommand(QStringLiteral("menuFileClose"), [this] { close(); });
     setCommand(QStringLiteral("menuToolsLog"), [this] { busLog_->menuToolsLog_Click(); });
+    setCommand(QStringLiteral("menuToolsOptions"), [this] { ShowOptionsDialog(this); });
+    setCommand(QStringLiteral("menuToolsAddComment"), [] { openAddComment(); });
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });
     setCommand(QStringLiteral("mnuVLPause"), [this] { mnuVLPause_Click(); });
     setArrayCommand(QStringLiteral("mnuVTToolbar"), [this](int i) { mnuVTToolbar_Click(i); });
