@@ -199,13 +199,18 @@ void FlexGrid::setRowHeight(int row, int twips) {
 
 int FlexGrid::ColWidth(int col) const {
     checkCol(col);
-    return pixelsToTwipsX(col == 0 ? numberColumnWidthPx_ : columnWidth(col - 1));
+    const int px = col == 0 ? numberColumnWidthPx_ : columnWidth(col - 1);
+    // A width set in twips reads back as set while the column keeps the pixels it was given.
+    const int requested = requestedColTwips_.value(col, -1);
+    return requested >= 0 && twipsToPixelsX(requested) == px ? requested : pixelsToTwipsX(px);
 }
 
 void FlexGrid::setColWidth(int col, int twips) {
     checkCol(col);
     if (twips < 0) raiseError(err::InvalidPropertyValue);
     const int px = twipsToPixelsX(twips);
+    if (requestedColTwips_.size() <= col) requestedColTwips_.resize(col + 1, -1);
+    requestedColTwips_[col] = twips;
     if (col == 0) {
         numberColumnWidthPx_ = px;
         verticalHeader()->setFixedWidth(px);

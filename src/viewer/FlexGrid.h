@@ -95,6 +95,7 @@ private:
     QTableWidgetItem* newCell(int col, const QString& text) const;
 
     QList<Qt::Alignment> colAlignment_;  // by grid column
+    QList<int> requestedColTwips_;       // by grid column, -1 where none was set
     int numberColumnWidthPx_ = 0;
     int mouseRow_ = -1;
     int mouseCol_ = -1;
