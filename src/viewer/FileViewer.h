@@ -174,6 +174,7 @@ private:
     QList<QLabel*> statusPanels_;
     bool suppressTextChangeEvents = false;
     bool editorUsesCrLf_ = false;
+    bool textCaretToEnd_ = false;  // live lines came in while the text view was hidden
 };
 
 // Makes a viewer of the given kind as a child of the MDI area, loads it and shows it. Null when its load

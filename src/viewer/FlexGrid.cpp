@@ -15,9 +15,25 @@ namespace {
 constexpr int kRowPaddingPx = 6;
 
 QTableWidgetItem* emptyHeaderItem() { return new QTableWidgetItem(QString()); }
+
+// Both headers have set sizes (the heading row's height, the number column's width). Qt would otherwise measure
+// the texts of up to two hundred sections each time the view lays itself out, which is after every appended
+// row of a live view.
+class FixedSizeHeader : public QHeaderView {
+public:
+    FixedSizeHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
+    QSize sizeHint() const override {
+        return orientation() == Qt::Vertical ? QSize(maximumWidth(), defaultSectionSize())
+                                             : QSize(defaultSectionSize(), maximumHeight());
+    }
+};
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
+    setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
+    horizontalHeader()->setSectionsClickable(true);
+    verticalHeader()->setSectionsClickable(true);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(ContiguousSelection);
     setSelectionBehavior(SelectItems);

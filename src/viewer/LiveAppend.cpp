@@ -27,6 +27,25 @@ TextSelection selectionOf(const QPlainTextEdit* box) {
     return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
 }
 
+// Appends at the end of the text. Inside an edit block the cursor does not lay lines out to remember its
+// x position, which would cost more than the append itself.
+QTextCursor appendAtEnd(QPlainTextEdit* box, const QString& text) {
+    QTextCursor end(box->document());
+    end.beginEditBlock();
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    end.endEditBlock();
+    return end;
+}
+
+void removeHead(QPlainTextEdit* box, int count) {
+    QTextCursor head(box->document());
+    head.beginEditBlock();
+    head.setPosition(count, QTextCursor::KeepAnchor);
+    head.removeSelectedText();
+    head.endEditBlock();
+}
+
 void select(QPlainTextEdit* box, const TextSelection& s) {
     QTextCursor c = box->textCursor();
     c.setPosition(s.start);
@@ -59,25 +78,23 @@ void FileViewer::AddItemToTextBox(const QString& timestamp, const QString& dataF
             suppressTextChangeEvents = true;
             const TextSelection before = selectionOf(Text1);
             const int drop = qMin(int(lines.size()), length);
-            QTextCursor head(Text1->document());
-            head.setPosition(drop, QTextCursor::KeepAnchor);
-            head.removeSelectedText();
+            removeHead(Text1, drop);
             const int start = before.start - drop;
             select(Text1, start < 0 ? TextSelection{} : TextSelection{start, before.length});
             suppressTextChangeEvents = false;
         }
         if (Tag() != kLiveDataTag) return;
         if (!isPaused()) {
-            Text1->moveCursor(QTextCursor::End);
-            Text1->insertPlainText(lines);
+            const QTextCursor end = appendAtEnd(Text1, lines);
+            // Placing the caret lays the text out; a hidden text view gets its caret when it is shown.
+            if (Text1->isVisibleTo(this)) Text1->setTextCursor(end);
+            else textCaretToEnd_ = true;
             return;
         }
         const TextSelection before = selectionOf(Text1);
         const int vertical = Text1->verticalScrollBar()->value();
         const int horizontal = Text1->horizontalScrollBar()->value();
-        QTextCursor end(Text1->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(lines);
+        appendAtEnd(Text1, lines);
         select(Text1, before);
         Text1->verticalScrollBar()->setValue(vertical);
         Text1->horizontalScrollBar()->setValue(horizontal);

@@ -83,6 +83,10 @@ void FileViewer::setDataViewerStyle(int viewStyle) {
     StatusBar1->setVisible(MSFlexGrid1->isVisibleTo(this));
     if (viewStyle == 0) host_->EnableCtrlNavigationControls(MSFlexGrid1, false);
     Text1->setVisible(viewStyle == 1);
+    if (viewStyle == 1 && textCaretToEnd_) {
+        Text1->moveCursor(QTextCursor::End);
+        textCaretToEnd_ = false;
+    }
     if (viewStyle == 1) {
         host_->EnableCtrlNavigationControls(Text1, false);
         host_->EnableAutoFilter(false);
@@ -95,6 +99,8 @@ void FileViewer::initTextbox() {
         if (isVisible()) Text1->setGeometry(rect());
         Text1->setEnabled(true);
         Text1->setReadOnly(true);
+        // Appended live and log lines are no edits to undo; an undo history would grow with every record.
+        Text1->setUndoRedoEnabled(viewerMode == qmTextEditor);
         setControlTag(Text1, kDataViewerTag);
         Text1->clear();
     });

@@ -3,6 +3,7 @@
 // that records boxes and answers from a queue, and a fixture with clean settings and the English texts.
 #include "frame/DialogPresenter.h"
 #include "frame/ProgramState.h"
+#include "frame/QmError.h"
 #include "frame/Settings.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingLogSink.h"
