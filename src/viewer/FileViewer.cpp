@@ -75,6 +75,8 @@ FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), hos
 
     MSFlexGrid1 = new FlexGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    // A steady scroll bar keeps the fitted last column from pushing out a horizontal one as records come in.
+    MSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -416,6 +418,7 @@ void FileViewer::Form_Resize() {
             StatusBar1->setGeometry(0, inner.height() - statusHeight, inner.width(), statusHeight);
             StatusBar1->setVisible(gridStyle);
             MSFlexGrid1->setGeometry(0, 0, inner.width(), qMax(0, inner.height() - statusHeight));
+            MSFlexGrid1->ensureLaidOut();
             status = QStringLiteral("calling AutoReSizeLastColumn");
             AutoReSizeLastColumn();
             status = QStringLiteral("AutoReSizeLastColumn done");

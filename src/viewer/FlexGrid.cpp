@@ -3,16 +3,18 @@
 #include "frame/QmError.h"
 #include "viewer/Twips.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 namespace qm {
 
 namespace {
 // Vertical room around the text of a row, in pixels.
-constexpr int kRowPaddingPx = 6;
+constexpr int kRowPaddingPx = 4;
 
 QTableWidgetItem* emptyHeaderItem() { return new QTableWidgetItem(QString()); }
 
@@ -40,6 +42,8 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerItem);
     setWordWrap(false);
+    // Tab leaves the grid for the next control, as it does everywhere else in the window.
+    setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -318,13 +322,26 @@ void FlexGrid::AddItem(const QString& tabSeparatedCells) { AddItem(tabSeparatedC
 void FlexGrid::RemoveItem(int row) {
     checkRow(row);
     if (row == 0 || rowCount() <= 1) raiseError(err::InvalidCall);
+    // Removing the current row moves the current cell to its neighbour; that must not scroll the view.
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
     removeRow(row - 1);
+    setAutoScroll(autoScrolls);
 }
 
 void FlexGrid::Clear() {
     clearContents();
     for (int r = 0; r < rowCount(); ++r) setVerticalHeaderItem(r, emptyHeaderItem());
     for (int c = 0; c < columnCount(); ++c) setHorizontalHeaderItem(c, emptyHeaderItem());
+}
+
+void FlexGrid::ensureLaidOut() {
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resized(size(), QSize());
+        QCoreApplication::sendEvent(this, &resized);
+    }
+    executeDelayedItemsLayout();
 }
 
 void FlexGrid::applyRowMetrics() {

@@ -78,6 +78,10 @@ public:
     // Empties every cell, headings included.
     void Clear();
 
+    // Brings the visible area up to date with the grid's size at once; a grid that has not been shown since it
+    // was resized would otherwise measure against its old size until the event loop runs.
+    void ensureLaidOut();
+
 signals:
     void RowColChange();
     void SelChange();

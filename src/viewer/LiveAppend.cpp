@@ -125,7 +125,6 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
 
         if (Tag() == kLiveDataTag) {
             updateRecSet();
-            const int wantedTop = qMax(1, last - counters_.pageSize);
             MaxLiveDataRecords = liveRecordCap();
             const bool paused = isPaused();
             if (grid->Rows() - grid->FixedRows() > MaxLiveDataRecords) {
@@ -134,7 +133,8 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
                 // The grid keeps its current cell on the same record as the rows move up.
                 grid->RemoveItem(1);
             }
-            if (!paused) grid->setTopRow(qMin(wantedTop, grid->Rows() - 1));
+            // The newest row at the bottom of the page, wholly in view.
+            if (!paused) grid->setTopRow(qMax(1, grid->Rows() - qMax(1, counters_.pageSize)));
             updateRecSet();
         }
         status = QStringLiteral("All done, triggering MSFlexGrid1_Change event");

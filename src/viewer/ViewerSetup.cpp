@@ -136,6 +136,7 @@ void FileViewer::initFlexGrid() {
         if (isVisible()) {
             const int statusHeight = StatusBar1->sizeHint().height();
             grid->setGeometry(0, 0, width(), qMax(0, height() - statusHeight));
+            grid->ensureLaidOut();
         }
         AutoReSizeLastColumn();
 
@@ -177,14 +178,14 @@ void FileViewer::AutoReSizeLastColumn() {
         const int left = grid->ColPos(last);
         const int rightEdge = grid->ColWidth(last) + left;
         const double margin = kLastColumnMarginPx * twipsPerPixelX();
+        const double v = std::lround(scrollBarExtentPixels(grid) * twipsPerPixelY());
+        // A vertical scroll bar that is always shown takes its width also while the records fit.
+        const double steadyBar = grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? v : 0;
         double newWidth = 0;
         if (counters_.totalRecords > counters_.pageSize) {
-            if (grid->Width() > rightEdge) {
-                const double v = std::lround(scrollBarExtentPixels(grid) * twipsPerPixelY());
-                newWidth = grid->Width() - v - left - margin;
-            }
+            if (grid->Width() > rightEdge) newWidth = grid->Width() - v - left - margin;
         } else if (grid->Width() != rightEdge) {
-            newWidth = grid->Width() - left - margin;
+            newWidth = grid->Width() - steadyBar - left - margin;
         }
         const int rounded = int(std::lround(newWidth));
         if (rounded > 0) grid->setColWidth(last, rounded);

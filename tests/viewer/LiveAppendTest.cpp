@@ -193,8 +193,8 @@ TEST_F(ViewerTest, PauseKeepsTheTopRowAndTheTextSelection) {
     FlexGrid* g = v->MSFlexGrid1;
     for (int i = 1; i <= 60; ++i) v->AddItem(kTs, QStringLiteral("r%1").arg(i), qmItemComment);
     // Not paused: the newest rows are in view.
-    EXPECT_EQ(g->TopRow(), qMax(1, 60 - v->counters().pageSize));
-    EXPECT_TRUE(g->RowIsVisible(59));
+    EXPECT_GE(g->TopRow(), 60 - v->counters().pageSize);
+    EXPECT_LE(g->visualRect(g->model()->index(59, 0)).bottom(), g->viewport()->height());
 
     host.paused = true;
     g->setTopRow(10);
@@ -210,6 +210,15 @@ TEST_F(ViewerTest, PauseKeepsTheTopRowAndTheTextSelection) {
     EXPECT_EQ(v->Text1->textCursor().selectionEnd(), 55);
     EXPECT_GT(v->Text1->toPlainText().size(), lengthBefore);
     EXPECT_TRUE(v->Text1->toPlainText().endsWith(QStringLiteral(":  ! r70\n")));
+
+    // Rows still go at the cap, also the current one, and the view stays where the user left it.
+    SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("70"));
+    g->setRow(1);
+    g->setTopRow(10);
+    v->AddItem(kTs, QStringLiteral("r71"), qmItemComment);
+    EXPECT_EQ(g->Rows() - 1, 70);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(g->TopRow(), 10);
 }
 
 TEST_F(ViewerTest, TextViewCapDropsExactlyTheNewLinesLength) {
