@@ -37,7 +37,7 @@ mode=${1:-run}
 case "$mode" in
     run|build)
         install_missing
-        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_TESTS=OFF
+        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_TESTS=OFF -DQUILLMAR_BENCH=OFF
         [ "$mode" = run ] && exec ./build/release/Quillmar "$@"
         ;;
     test)

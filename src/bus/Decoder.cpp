@@ -1,35 +1,137 @@
 #include "bus/Decoder.h"
 
-#include "bus/DecoderCases.h"
+#include "bus/DeviceNames.h"
+#include "bus/E31.h"
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
-#include "frame/QmError.h"
+#include "frame/ProgramState.h"
 
 namespace qm {
 
-// Placeholder until the name tables land: raw addresses and "Data=" text.
+namespace {
+
+constexpr int kNameColumns = 4;
+
+// Only blanks go: a tab or other byte from the bus stays visible.
+QString withoutOuterBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
+    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+void appendPadded(QString& line, const QString& name) {
+    line += name;
+    for (qsizetype i = name.size(); i < kNameColumns; ++i) line += QLatin1Char(' ');
+}
+
+// Appends the quoted hex text in place: this runs for nearly every frame shown or logged.
+void appendQuotedHex(QString& out, const QByteArray& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out.reserve(out.size() + bytes.size() * 3 + 2);
+    out += QLatin1Char('"');
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = quint8(bytes[i]);
+        if (i > 0) out += QLatin1Char(' ');
+        out += QLatin1Char(kDigits[b >> 4]);
+        out += QLatin1Char(kDigits[b & 0x0F]);
+    }
+    out += QLatin1Char('"');
+}
+
+// Hex text of `hexBytes` beside the printable text of `printableBytes`.
+QString hexBesidePrintable(const QByteArray& hexBytes, const QByteArray& printableBytes) {
+    QString text = QStringLiteral("Data=");
+    appendQuotedHex(text, hexBytes);
+    return text + QStringLiteral("    [") + toPrintableText(printableBytes) + QLatin1Char(']');
+}
+
+QString expertDiagText(quint8 command, const QByteArray& data) {
+    const qsizetype n = data.size();
+    switch (command) {
+    case 0x00:
+    case 0x05:
+        return {};
+    case 0x02:
+    case 0x04:
+    case 0x14:
+    case 0x40: {  // block reads: the block number, then its contents
+        if (n == 0) return {};
+        QString text = QStringLiteral("Block ") + ByteHexAt(data, 1);
+        if (n >= 2) text += QLatin1Char(' ') + hexBesidePrintable(data.mid(1), data);
+        return text;
+    }
+    case 0x06:
+    case 0x08: {  // memory and coding reads: block, offset, length, then the payload
+        if (n == 0) return {};
+        QString text = QStringLiteral("Block ") + ByteHexAt(data, 1);
+        if (n >= 2) text += QStringLiteral(", Offset ") + ByteHexAt(data, 2);
+        if (n >= 3) text += QStringLiteral(", Length ") + ByteHexAt(data, 3);
+        if (n >= 4) text += QStringLiteral(" Data=") + quotedHexText(data.mid(3));
+        return text;
+    }
+    case 0x1C:
+        if (n == 0) return {};
+        if (n == 1 && data[0] == '\0') return QStringLiteral("Device reset");
+        return dataHexText(data);
+    default:
+        if (n == 0 && command != 0xA0) return {};
+        return dataAndPrintableText(data);
+    }
+}
+
+}  // namespace
+
 QString describeMessage(const QByteArray& frame) {
     if (frame.size() < 3) raiseError(err::SubscriptOutOfRange);
     const bool dbus = isDBusForm(frame);
     if (!dbus && frame.size() < 4) raiseError(err::SubscriptOutOfRange);
-    const quint8 cmd = quint8(dbus ? frame[2] : frame[3]);
-    const quint8 src = dbus ? (cmd >= kFirstReplyCommand ? quint8(frame[0]) : kTesterAddress) : quint8(frame[0]);
-    const quint8 dst = dbus ? (cmd >= kFirstReplyCommand ? kTesterAddress : quint8(frame[0])) : quint8(frame[2]);
-    const int dataStart = dbus ? 3 : 4;
-    QString line = QStringLiteral("! %1 --> %2: Cmd_%3").arg(HexPadded(src, 2), HexPadded(dst, 2), HexPadded(cmd, 2));
-    if (frame.size() > dataStart + 1)
-        line += QStringLiteral(", ") +
-                decodeMessageData(src, dst, cmd, frame.mid(dataStart, frame.size() - dataStart - 1), false);
+
+    quint8 sender, receiver, command;
+    int dataStart;  // 0-based index of the first data byte
+    if (dbus) {
+        command = quint8(frame[2]);
+        const bool reply = command >= kFirstReplyCommand;
+        sender = reply ? quint8(frame[0]) : kTesterAddress;
+        receiver = reply ? kTesterAddress : quint8(frame[0]);
+        dataStart = 3;
+    } else {
+        sender = quint8(frame[0]);
+        receiver = quint8(frame[2]);
+        command = quint8(frame[3]);
+        dataStart = 4;
+    }
+
+    const bool e31 = app::E31Mode;
+    QString line;
+    line.reserve(96);
+    line += QStringLiteral("! ");
+    appendPadded(line, getDeviceName(sender, true, e31));
+    line += QStringLiteral(" --> ");
+    appendPadded(line, getDeviceName(receiver, true, e31));
+    line += QStringLiteral(": ");
+    line += getMessageName(sender, receiver, command, e31);
+    if (frame.size() > dataStart + 1) {  // data bytes between the command and the checksum
+        line += QStringLiteral(", ");
+        line += decodeMessageData(sender, receiver, command, frame.mid(dataStart, frame.size() - dataStart - 1), e31);
+    }
     return line;
 }
 
-QString decodeMessageData(quint8, quint8, quint8, const QByteArray& data, bool) {
-    return data.isEmpty() ? QString() : QStringLiteral("Data=\"") + BytesToHex(data) + QLatin1Char('"');
+QString decodeMessageData(quint8 sender, quint8 receiver, quint8 command, const QByteArray& data, bool e31) {
+    if (e31) return decodeE31MessageData(sender, receiver, command, data);
+    return decodeOrErrorText(data, [&] {
+        if (sender == kTesterAddress || receiver == kTesterAddress) return decodeDiagData(command, data);
+        return decoder::applyCase(decoder::findCase(command), decoder::CaseInput{sender, receiver, command, data});
+    });
 }
 
-QString decodeDiagData(quint8, const QByteArray& data) {
-    return data.isEmpty() ? QString() : QStringLiteral("Data=\"") + BytesToHex(data) + QLatin1Char('"');
+QString decodeDiagData(quint8 command, const QByteArray& data) {
+    if (app::ExpertMode) return withoutOuterBlanks(expertDiagText(command, data));
+    if (data.isEmpty()) return {};
+    return dataAndPrintableText(data);
 }
 
 QString toPrintableText(const QByteArray& bytes) {
@@ -38,5 +140,38 @@ QString toPrintableText(const QByteArray& bytes) {
         if (c.unicode() < 32) c = QLatin1Char(' ');
     return s;
 }
+
+QString quotedHexText(const QByteArray& bytes) {
+    QString text;
+    appendQuotedHex(text, bytes);
+    return text;
+}
+
+QString dataHexText(const QByteArray& data) {
+    QString text = QStringLiteral("Data=");
+    appendQuotedHex(text, data);
+    return text;
+}
+
+QString dataAndPrintableText(const QByteArray& data) {
+    return hexBesidePrintable(data, data);
+}
+
+QString decodingErrorText(const QByteArray& data, const QString& description) {
+    QString text = QStringLiteral("Error decoding data: ");
+    appendQuotedHex(text, data);
+    if (!description.isEmpty()) text += QStringLiteral(" Error = ") + description;
+    return text;
+}
+
+namespace decoder {
+
+QString applyCase(const Case* commandCase, const CaseInput& input) {
+    if (!commandCase) return input.data.isEmpty() ? QString() : dataHexText(input.data);
+    QString text = commandCase->decode(input);
+    return commandCase->untrimmed ? text : withoutOuterBlanks(text);
+}
+
+}  // namespace decoder
 
 }  // namespace qm

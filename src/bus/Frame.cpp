@@ -19,6 +19,13 @@ QByteArray withChecksum(QByteArray frame) {
     return frame;
 }
 
+template <class Text>
+bool onlyBlanks(const Text& t) {
+    for (auto c : t)
+        if (c != ' ') return false;
+    return true;
+}
+
 bool looksLikeHexText(const QString& t) {
     return t.size() >= 14 && t[2] == QLatin1Char(' ') && t[5] == QLatin1Char(' ') && t[8] == QLatin1Char(' ') &&
            t[11] == QLatin1Char(' ');
@@ -53,7 +60,7 @@ QByteArray buildSerialPacket(quint8 sender, quint8 receiver, const QByteArray& d
 
 QByteArray SetNewTxAdr(const QByteArray& frame, quint8 newSender) {
     return chain(u"SetNewTxAdr", [&] {
-        if (frame.isEmpty()) return frame;
+        if (onlyBlanks(frame)) return frame;
         QByteArray out = frame;
         out[0] = char(newSender);
         out.chop(1);
@@ -63,7 +70,7 @@ QByteArray SetNewTxAdr(const QByteArray& frame, quint8 newSender) {
 
 QString SetNewTxAdr(const QString& frameText, quint8 newSender) {
     return chain(u"SetNewTxAdr", [&] {
-        if (frameText.trimmed().isEmpty()) return frameText;
+        if (onlyBlanks(frameText)) return frameText;
         if (looksLikeHexText(frameText)) return BytesToHex(SetNewTxAdr(HexToBytes(frameText), newSender));
         return fromCp1252(SetNewTxAdr(toCp1252(frameText), newSender));
     });

@@ -51,8 +51,10 @@ QByteArray StrConvB(const QByteArray& bytes);
 // Hex digits of the byte at the 1-based position: two with `pad`, else one or two. Past the end raises 5.
 QString byteToHex(const QByteArray& bytes, int pos, bool pad);
 
-// True when bit `bit` (0 = lowest) of the value is 1.
-constexpr bool isBitSet(int value, int bit) { return (value & (1 << bit)) != 0; }
+// True when bit `bit` (0 = lowest) of the value is 1; a bit number outside 0..31 is never set.
+constexpr bool isBitSet(qint64 value, int bit) {
+    return bit >= 0 && bit < 32 && ((quint64(value) >> bit) & 1u) != 0;
+}
 
 // The text without its characters of code 0 to 15.
 QString stripControlChars(const QString& text);

@@ -35,7 +35,11 @@ QString BytesToHex(const QByteArray& bytes) {
 }
 
 QByteArray HexToBytes(QStringView hex) {
-    const QStringView text = hex.trimmed();
+    // Only blanks are trimmed: a TAB or line break is not part of the hex text and makes its piece invalid.
+    qsizetype first = 0, last = hex.size();
+    while (first < last && hex[first] == QLatin1Char(' ')) ++first;
+    while (last > first && hex[last - 1] == QLatin1Char(' ')) --last;
+    const QStringView text = hex.mid(first, last - first);
     QByteArray out;
     if (text.isEmpty()) return out;
     out.reserve(text.size() / 3 + 1);

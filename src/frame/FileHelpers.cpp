@@ -10,11 +10,11 @@ namespace qm {
 
 namespace {
 constexpr qint32 kFileError = 75;  // "Path/File access error"
+}  // namespace
 
-[[noreturn]] void raiseFileError(const QFile& file) {
+void raiseFileError(const QFileDevice& file) {
     raiseError(kFileError, QStringLiteral("Path/File access error: %1 (%2)").arg(file.fileName(), file.errorString()));
 }
-}  // namespace
 
 QString FileText(const QString& path) {
     return chain(u"FileText", [&] {

@@ -8,6 +8,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/WindowQueries.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
 #include "viewer/Twips.h"
@@ -71,6 +72,7 @@ private:
 
 FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), host_(host ? host : &noHost_) {
     setObjectName(kWindowName);
+    registerWindow(this);
     resize(sizeHint());
 
     MSFlexGrid1 = new FlexGrid(this);

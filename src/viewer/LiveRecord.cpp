@@ -3,7 +3,7 @@
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
 #include "frame/ProgramState.h"
-#include "viewer/PendingBusNames.h"
+#include "bus/DeviceNames.h"
 
 namespace qm {
 

@@ -1,5 +1,8 @@
 #pragma once
-// Twips (1440 per inch) and pixels, by the screen's logical DPI, and the sizes the viewer measures in twips.
+// What the viewer measures in twips beyond the conversions of frame/Twips.h: the size of one pixel, scroll-bar
+// thickness and text widths.
+#include "frame/Twips.h"
+
 #include <QString>
 
 class QFont;
@@ -10,11 +13,6 @@ namespace qm {
 // Twips per pixel across and down (15 at 96 DPI).
 double twipsPerPixelX();
 double twipsPerPixelY();
-
-int pixelsToTwipsX(int pixels);
-int pixelsToTwipsY(int pixels);
-int twipsToPixelsX(int twips);
-int twipsToPixelsY(int twips);
 
 // The thickness of a scroll bar in pixels, in the widget's style (the application style without one).
 int scrollBarExtentPixels(const QWidget* widget = nullptr);

@@ -22,7 +22,8 @@ TEST(ByteText, HexRoundTrip) {
 TEST(ByteText, HexToBytesRejectsBadPieces) {
     struct Case { const char16_t* text; qint32 error; };
     for (const Case& c : {Case{u"3B  05", err::TypeMismatch}, Case{u"3G", err::TypeMismatch},
-                          Case{u"100", err::InvalidCall}, Case{u"FFFFFFFFFFFF", err::InvalidCall}}) {
+                          Case{u"3B\t", err::TypeMismatch}, Case{u"100", err::InvalidCall},
+                          Case{u"FFFFFFFFFFFF", err::InvalidCall}}) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         EXPECT_QM_ERROR(HexToBytes(c.text), c.error);
     }

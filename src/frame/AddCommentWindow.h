@@ -1,0 +1,44 @@
+#pragma once
+// The window that writes a comment of the user into the bus log, one log line per comment.
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qm {
+
+class AddCommentWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxCommentLength = 255;
+
+    // The one comment window, loaded on first use with the main window as owner.
+    static AddCommentWindow* instance();
+    // The window while it is loaded, else nullptr.
+    static AddCommentWindow* loaded();
+
+    QPlainTextEdit* Text1 = nullptr;
+    QPushButton* Cmd_Save = nullptr;
+    QPushButton* Cmd_Close = nullptr;
+
+    void loadLngResource(const QString& languageCode);
+    // Writes "! " and the comment as one bus-log line; line breaks become "; ". The text stays in the box.
+    void Cmd_Save_Click();
+    void Cmd_Close_Click();
+
+    // The smallest inner size: both buttons plus 600 twips wide, 2000 twips high.
+    QSize minimumCommentSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    explicit AddCommentWindow(QWidget* owner);
+    void limitLength();
+    void layOut();
+};
+
+// Opens (or brings to the front) the comment window: the main menu's comment command.
+void openAddComment();
+
+}  // namespace qm

@@ -1,0 +1,87 @@
+#include "frame/ProgressBarWindow.h"
+
+#include "frame/Language.h"
+#include "frame/MainWindowHost.h"
+#include "frame/Twips.h"
+#include "frame/WindowQueries.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+// The inner area of a window of about 5775 x 2190 twips.
+constexpr int kInnerWidthTwips = 5655;
+constexpr int kInnerHeightTwips = 1770;
+
+QPointer<ProgressBarWindow>& current() {
+    static QPointer<ProgressBarWindow> window;
+    return window;
+}
+}  // namespace
+
+ProgressBarWindow* ProgressBarWindow::instance() {
+    if (!current()) current() = new ProgressBarWindow(mainWindow());
+    return current();
+}
+
+ProgressBarWindow* ProgressBarWindow::loaded() { return current(); }
+
+bool ProgressBarWindow::isShown() { return current() && current()->isVisible(); }
+
+ProgressBarWindow::ProgressBarWindow(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("ProgressBar"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(twipsToPixels(kInnerWidthTwips, kInnerHeightTwips));
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setFixedWidth(width() - twipsToPixelsX(480));
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        label[i] = new QLabel(this);
+        label[i]->setObjectName(QStringLiteral("label_%1").arg(i));
+        label[i]->setTextFormat(Qt::PlainText);
+        label[i]->setAlignment(Qt::AlignCenter);
+    }
+    Cmd_Cancel = new QPushButton(LoadResString(801), this);
+    Cmd_Cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
+    connect(Cmd_Cancel, &QPushButton::clicked, this, &ProgressBarWindow::Cmd_Cancel_Click);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ProgressBar1, 0, Qt::AlignHCenter);
+    layout->addWidget(label[0]);
+    layout->addWidget(label[1]);
+    layout->addWidget(Cmd_Cancel, 0, Qt::AlignHCenter);
+
+    registerWindow(this);
+}
+
+void ProgressBarWindow::Cmd_Cancel_Click() {
+    keepShown_ = false;  // first, so the deactivation that hiding causes does not bring it back
+    hide();
+    close();
+}
+
+void ProgressBarWindow::reject() { Cmd_Cancel_Click(); }
+
+bool ProgressBarWindow::event(QEvent* e) {
+    const bool handled = QDialog::event(e);
+    // While a job runs the window comes back to the front whenever another window is activated.
+    if (e->type() == QEvent::WindowDeactivate && keepShown_) {
+        show();
+        raise();
+    }
+    return handled;
+}
+
+}  // namespace qm

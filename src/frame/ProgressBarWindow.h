@@ -1,0 +1,43 @@
+#pragma once
+// The progress window every long job shows: a bar, two lines of text and Cancel. Closing it is how the user
+// stops a job: the job checks isShown() between its steps and stops once the window has gone. A job that
+// finishes closes it itself through Cmd_Cancel_Click.
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace qm {
+
+class ProgressBarWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The one progress window, loaded on first use with the main window as owner.
+    static ProgressBarWindow* instance();
+    // The window while it is loaded, else nullptr.
+    static ProgressBarWindow* loaded();
+    // True while the window is loaded and visible.
+    static bool isShown();
+
+    QProgressBar* ProgressBar1 = nullptr;  // 0 to 100
+    std::array<QLabel*, 2> label{};
+    QPushButton* Cmd_Cancel = nullptr;
+
+    // Cancel, Esc, the close box, and the end of a job: hides and closes the window for good.
+    void Cmd_Cancel_Click();
+    bool keepShown() const { return keepShown_; }
+
+    void reject() override;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    explicit ProgressBarWindow(QWidget* owner);
+    bool keepShown_ = true;
+};
+
+}  // namespace qm

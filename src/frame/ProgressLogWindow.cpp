@@ -1,0 +1,56 @@
+#include "frame/ProgressLogWindow.h"
+
+#include "frame/ByteText.h"
+#include "frame/MainWindowHost.h"
+#include "frame/Twips.h"
+#include "frame/WindowQueries.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace qm {
+
+namespace {
+// The inner area of a window of about 6345 x 3705 twips.
+constexpr int kInnerWidthTwips = 6225;
+constexpr int kInnerHeightTwips = 3285;
+
+QPointer<ProgressLogWindow>& current() {
+    static QPointer<ProgressLogWindow> window;
+    return window;
+}
+}  // namespace
+
+ProgressLogWindow* ProgressLogWindow::loaded() { return current(); }
+
+ProgressLogWindow::ProgressLogWindow(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("ProgressLog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    const QSize inner = twipsToPixels(kInnerWidthTwips, kInnerHeightTwips);
+    setFixedSize(inner);
+
+    Text = new QPlainTextEdit(this);
+    Text->setObjectName(QStringLiteral("Text"));
+    Text->setReadOnly(true);
+    Text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const int margin = twipsToPixelsX(120);
+    Text->setGeometry(margin, margin, inner.width() - twipsToPixelsX(250), inner.height() - twipsToPixelsY(400));
+
+    registerWindow(this);
+}
+
+void ProgressLogWindow::Cmd_Close_Click() { close(); }
+
+ProgressLogWindow* ShowProgressLog(const QString& caption) {
+    if (!current()) current() = new ProgressLogWindow(mainWindow());
+    ProgressLogWindow* w = current();
+    w->setWindowTitle(RemoveMenuControlChars(caption));
+    if (const QWidget* main = mainWindow()) w->setWindowIcon(main->windowIcon());
+    w->show();
+    return w;
+}
+
+}  // namespace qm

@@ -1,0 +1,159 @@
+#include "frame/SearchRoutine.h"
+
+#include "frame/QmError.h"
+
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace qm {
+
+namespace {
+constexpr int kNotFound = -1;
+
+Qt::CaseSensitivity sensitivity(bool caseSensitive) { return caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive; }
+
+void requireValidStart(int start) {
+    if (start < 1) raiseError(err::InvalidCall);
+}
+
+// 1-based position of the hit, 0 for none. Forward: the first hit beginning at or after `start`; reverse: the
+// last hit lying entirely within the first `start` characters.
+qsizetype findInText(const QString& text, const QString& what, int start, bool reverse, Qt::CaseSensitivity cs) {
+    if (what.isEmpty()) return 0;
+    if (!reverse) {
+        if (start > text.size()) return 0;
+        return text.indexOf(what, start - 1, cs) + 1;
+    }
+    const qsizetype lastBegin = qMin<qsizetype>(start, text.size()) - what.size();
+    if (lastBegin < 0) return 0;
+    return text.lastIndexOf(what, lastBegin, cs) + 1;
+}
+
+int searchPlain(QWidget* box, const QString& text, const QString& what, int start, bool reverse, bool caseSensitive) {
+    requireValidStart(start);
+    const qsizetype pos = findInText(text, what, start, reverse, sensitivity(caseSensitive));
+    if (pos <= 0) return kNotFound;
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        line->setSelection(int(pos - 1), int(what.size()));
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) {
+        QTextCursor c = plain->textCursor();
+        c.setPosition(int(pos - 1));
+        c.setPosition(int(pos - 1 + what.size()), QTextCursor::KeepAnchor);
+        plain->setTextCursor(c);
+    }
+    box->setFocus();
+    return int(pos);
+}
+
+int searchRich(QTextEdit* box, const QString& what, int start, bool caseSensitive) {
+    requireValidStart(start);
+    const QString text = box->toPlainText();
+    if (what.isEmpty() || start - 1 > text.size()) return kNotFound;
+    const qsizetype pos = text.indexOf(what, start - 1, sensitivity(caseSensitive));
+    if (pos < 0) return kNotFound;
+    // Keep the hit visible when the focus moves on (to the Find window).
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    box->setPalette(pal);
+    QTextCursor c = box->textCursor();
+    c.setPosition(int(pos));
+    c.setPosition(int(pos + what.size()), QTextCursor::KeepAnchor);
+    box->setTextCursor(c);
+    box->setFocus();
+    return int(pos);
+}
+
+bool rowInView(const QTableWidget* grid, int row) {
+    if (row < 0 || row >= grid->rowCount()) return false;
+    const int top = grid->rowViewportPosition(row);
+    const int bottom = top + grid->rowHeight(row);
+    return top >= 0 && bottom <= grid->viewport()->height();
+}
+
+void showGridHit(QTableWidget* grid, int row, int col) {
+    const bool scroll = !rowInView(grid, row) && (!rowInView(grid, row - 1) || !rowInView(grid, row + 1));
+    grid->setCurrentCell(row, col);
+    if (scroll) {
+        // The row above the hit becomes the top row; above row 1 that is the heading row.
+        grid->scrollTo(grid->model()->index(row - 1, col), QAbstractItemView::PositionAtTop);
+    }
+    grid->setFocus();
+}
+
+int searchGrid(QTableWidget* grid, const QString& what, int startRow, int startCol, bool reverse, bool caseSensitive) {
+    requireValidStart(startRow);
+    requireValidStart(startCol);
+    if (what.isEmpty()) return kNotFound;
+    const int lastRow = grid->rowCount() - 1;
+    const int lastCol = grid->columnCount() - 1;
+    if (lastCol < 1) return kNotFound;
+    const Qt::CaseSensitivity cs = sensitivity(caseSensitive);
+    int row = startRow;
+    int col = startCol;
+    // A start beyond the grid counts as its last cell (forward: the end of that row).
+    if (!reverse) {
+        col = qMin(col, lastCol);
+    } else if (row > lastRow) {
+        row = lastRow;
+        col = lastCol + 1;
+    } else {
+        col = qMin(col, lastCol + 1);
+    }
+    for (;;) {
+        if (!reverse) {
+            if (++col > lastCol) { col = 1; ++row; }
+            if (row > lastRow) return kNotFound;
+        } else {
+            if (--col < 1) { col = lastCol; --row; }
+            if (row < 1) return kNotFound;
+        }
+        const QTableWidgetItem* item = grid->item(row, col);
+        if (!item) continue;
+        const qsizetype pos = item->text().indexOf(what, 0, cs);
+        if (pos >= 0) {
+            showGridHit(grid, row, col);
+            return int(pos + 1);
+        }
+    }
+}
+
+QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString parametersText(const QWidget* ctrl, const QString& findWhat, int startRow, int startCol, bool caseSensitive,
+                       bool reverse) {
+    return QStringLiteral("\tSearch parameters: oCtrlToSearch=%1 FindWhat=\"%2\" StartRow=%3 StartCol=%4 "
+                          "CaseSensitive=%5 SearchDirectionReverse=%6")
+        .arg(ctrl ? ctrl->objectName() : QString(), findWhat)
+        .arg(startRow)
+        .arg(startCol)
+        .arg(boolText(caseSensitive), boolText(reverse));
+}
+}  // namespace
+
+int SearchRoutine(QWidget* oCtrlToSearch, const QString& FindWhat, int& StartRow, int& StartCol, bool CaseSensitive,
+                  bool SearchDirectionReverse) {
+    try {
+        if (StartRow == 0) StartRow = 1;
+        if (StartCol == 0) StartCol = 1;
+        if (auto* grid = qobject_cast<QTableWidget*>(oCtrlToSearch))
+            return searchGrid(grid, FindWhat, StartRow, StartCol, SearchDirectionReverse, CaseSensitive);
+        if (auto* rich = qobject_cast<QTextEdit*>(oCtrlToSearch))
+            return searchRich(rich, FindWhat, StartRow, CaseSensitive);
+        if (auto* line = qobject_cast<QLineEdit*>(oCtrlToSearch))
+            return searchPlain(line, line->text(), FindWhat, StartRow, SearchDirectionReverse, CaseSensitive);
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(oCtrlToSearch))
+            return searchPlain(plain, plain->toPlainText(), FindWhat, StartRow, SearchDirectionReverse, CaseSensitive);
+        return 0;
+    } catch (const QmError& e) {
+        throw e.passedOnBy(u"SearchRoutine", parametersText(oCtrlToSearch, FindWhat, StartRow, StartCol,
+                                                            CaseSensitive, SearchDirectionReverse));
+    }
+}
+
+}  // namespace qm

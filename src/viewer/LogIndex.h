@@ -1,0 +1,107 @@
+#pragma once
+// Reading bus log files: the kind of record each line is, the index of record positions built in one pass over
+// the file, and the grid cells of one record.
+//
+// A bus log line is "yyyy-mm-dd hh:mm:ss.zzz:  text" in 8-bit text. The index keeps only a position and a type
+// byte per record, so a log of any size opens without holding its text; lines are read again one by one, through
+// their positions, for the rows on screen.
+#include <QByteArray>
+#include <QColor>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+namespace qm {
+
+// Type of a log line, kept per record.
+enum LogRecordType : quint8 {
+    NotARecord = 0,  // time-stamped text that is neither a comment nor a raw frame line; left out of the index
+    MessageRecord = 1,  // the raw hex line of a frame
+    CommentRecord = 2,  // comments, decoded lines, lines without a time stamp
+    WarningRecord = 3,  // comment lines whose text begins with "WARNING"
+};
+
+// Files of this many bytes or more are paged while scrolling and show the progress window while being indexed.
+constexpr qint64 kLargeLogFileBytes = 20'000'000;
+
+// Only this much of a line is kept; the rest of a longer line is skipped, so a file without line ends cannot
+// make one huge line.
+constexpr qsizetype kMaxLogLineBytes = 64 * 1024;
+
+// The type of one line (without its line end).
+quint8 LogFileRecordType(QStringView fileLine);
+quint8 LogFileRecordType(QByteArrayView fileLine);
+
+// The index of a log file: record n (1 to totalRecords) starts at recordOffsets[n - 1], a position from the start
+// of the file for QIODevice::seek, and has the type recordTypes[n - 1] (1, 2 or 3).
+struct LogFileIndex {
+    std::vector<qint64> recordOffsets;
+    std::vector<quint8> recordTypes;
+    bool largeFileMode = false;
+    double loadSeconds = 0;
+
+    qint32 totalRecords() const { return qint32(recordOffsets.size()); }
+    // Record numbers outside 1..totalRecords raise 9.
+    qint64 offsetOf(qint32 record) const;
+    quint8 typeOf(qint32 record) const;
+};
+
+// Told how the indexing of a large file goes, so the window layer can show the progress window.
+class LogIndexProgress {
+public:
+    virtual ~LogIndexProgress() = default;
+    // A large file is about to be read: show the progress window with this caption and first label.
+    virtual void indexingStarted(const QString& caption, const QString& label) = 0;
+    // The whole percentage read grew (at most 100 calls per file).
+    virtual void indexingProgressed(int percent, const QString& label) = 0;
+    // The file has been read, or reading it failed: close the progress window.
+    virtual void indexingFinished() = 0;
+};
+
+// Indexes the log on an open, readable device from its start in one sequential pass. `fileName` names the file in
+// the progress window. A file without records (empty) raises 9, a read failure 75, more records than a record
+// number can count 6; each with "loadFileIndex." in front of the source. Odd lines never fail the pass.
+LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexProgress* progress = nullptr);
+// The same for the file at `path`; a file that cannot be opened raises 75.
+LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nullptr);
+
+// The line at `offset` of the device, without its line end, at most kMaxLogLineBytes characters, as 8-bit text.
+// A read failure raises 75.
+QString readLogLine(QIODevice& device, qint64 offset);
+
+// Progress window texts while indexing: the caption and first label at the start, then the label as the
+// percentage grows ("   (42%;  12,345 msgs/s)"; the rate "--" while no time has passed).
+QString indexProgressCaption(const QString& fileName);
+QString indexProgressStartLabel(const QString& fileName);
+QString indexProgressLabel(int percent, qint64 records, double seconds, const QLocale& locale = QLocale());
+
+// Developer-mode caption suffix after indexing: " - 1,234 msgs  Loaded in 0.125 secs  Load speed 9872 lines/sec".
+QString indexLoadReport(qint32 records, double seconds, const QLocale& locale = QLocale());
+
+// The name and decoder lookups that show a message record.
+struct MessageNaming {
+    std::function<QString(quint8 address, bool shortName, bool e31)> deviceName;
+    std::function<QString(quint8 sender, quint8 receiver, quint8 command, bool e31)> messageName;
+    std::function<QString(quint8 sender, quint8 receiver, quint8 command, const QByteArray& data, bool e31)>
+        messageData;
+};
+
+// The bus core's device and message tables and its decoder.
+const MessageNaming& busMessageNaming();
+
+// The grid cells of columns 1 to 6 of one record, joined by TAB characters. A message record gives its time, the
+// hex text as in the file, the short names of sender and receiver, the message name and the decoded data (the
+// checksum left out), in the current dialect (E31Mode); D-Bus frames are read in their I/K form. Comments and
+// warnings give the time, four empty cells and the text. A message line that is not a frame of at least five hex
+// bytes, or that cannot be decoded, is shown as a text row. TABs inside a cell become blanks.
+QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming = busMessageNaming());
+
+// Text colour of a record's columns 1 to 6: dark green for comments, dark red for warnings, none otherwise.
+std::optional<QColor> logRecordForeColor(quint8 recordType);
+
+}  // namespace qm

@@ -1,0 +1,69 @@
+#include "viewer/LogPaging.h"
+
+#include "frame/QmError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+constexpr qint32 kPagesLoaded = 5;
+constexpr qint32 kMaxWindowRows = 32767;
+constexpr qint32 kMinWheelStep = 10;
+
+qint32 clampRecord(qint64 record, qint32 totalRecords) {
+    return qint32(std::clamp<qint64>(record, 1, std::max(totalRecords, 1)));
+}
+}  // namespace
+
+qint64 roundHalfEven(double value) {
+    const double nearest = std::round(value);  // halves away from zero
+    if (std::abs(value - std::trunc(value)) == 0.5) return qint64(2.0 * std::round(value / 2.0));
+    return qint64(nearest);
+}
+
+LogGridWindow logGridWindow(qint32 record, qint32 pageSize, qint32 totalRecords) {
+    const qint64 windowRows = qint64(kPagesLoaded) * std::max(pageSize, 1);
+    if (windowRows > kMaxWindowRows) raiseError(err::Overflow);
+    LogGridWindow window;
+    if (totalRecords < 1) return window;
+    const qint32 p = clampRecord(record, totalRecords);
+    // Single precision, as the scroll position it mirrors.
+    const float fraction = float(p) / float(totalRecords);
+    const qint64 before = roundHalfEven(double(float(windowRows) * fraction));
+    window.record = p;
+    window.first = clampRecord(p - before, totalRecords);
+    window.last = clampRecord(p + windowRows - before, totalRecords);
+    return window;
+}
+
+QString recordNumberWidthSample(const LogGridWindow& window, qint32 pageSize) {
+    if (window.rowCount() < 1) return {};
+    const qint32 row = std::min(window.rowOf(window.record) + std::max(pageSize, 1) - 1, window.rowCount());
+    return QString(QString::number(window.recordAt(row)).size() + 1, QLatin1Char('8'));
+}
+
+qint32 logPageCount(qint32 totalRecords, qint32 pageSize) {
+    const qint64 size = std::max(pageSize, 1);
+    return qint32(std::max<qint64>(1, (qint64(totalRecords) + size - 1) / size));
+}
+
+LogNavigationStep navigateFileStep(const LogScrollState& s) {
+    if (s.topRow == s.previousTopRow) return {};
+    if (s.topRow <= 1) return {LogNavigation::Home, 1};
+    if (s.bottomRow >= s.rows - 1) return {LogNavigation::End, std::max(s.totalRecords, 1)};
+    if (s.topRow == s.previousTopRow - (s.pageSize - 2) || s.topRow == s.previousTopRow + s.pageSize)
+        return {LogNavigation::Here, clampRecord(s.window.recordAt(s.topRow), s.totalRecords)};
+    if (s.topRow == s.previousTopRow + 1) return {};
+    const float fraction = float(s.topRow) / float(std::max(s.rows - 1, 1));
+    return {LogNavigation::Here, clampRecord(roundHalfEven(double(fraction * float(s.totalRecords))), s.totalRecords)};
+}
+
+qint32 mouseWheelTopRow(qint32 topRow, qint32 rows, int gridHeight, int headingRowHeight, qint32 rotation) {
+    const qint32 step = headingRowHeight > 0 ? std::max(gridHeight / headingRowHeight, kMinWheelStep) : kMinWheelStep;
+    if (rotation <= 0) return std::max(std::min(topRow + step, rows - 1), 1);
+    return std::max(topRow - step, 1);
+}
+
+}  // namespace qm

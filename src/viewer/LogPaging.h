@@ -1,0 +1,69 @@
+#pragma once
+// The arithmetic of the paged log grid: which records a refill loads, how the grid's scrolling moves through a
+// large file, and the mouse-wheel step. The grid holds at most five pages of records (and one more); a record is
+// placed at the same relative position in the loaded rows as in the whole file, so the scroll thumb stands
+// roughly where the record stands in the file.
+#include <QString>
+
+namespace qm {
+
+// Nearest whole number, halves to the even one.
+qint64 roundHalfEven(double value);
+
+// The records a refill loads. Data row r of the grid (1 = the first below the heading) holds record first + r - 1.
+struct LogGridWindow {
+    qint32 record = 1;  // the record asked for, kept within the file
+    qint32 first = 1;
+    qint32 last = 0;  // last < first: nothing to load
+
+    qint32 rowCount() const { return last >= first ? last - first + 1 : 0; }
+    qint32 rowOf(qint32 recordNumber) const { return recordNumber - first + 1; }
+    qint32 recordAt(qint32 row) const { return first + row - 1; }
+};
+
+// The records to load around `record` for pages of `pageSize` rows. A record outside the file (paging before the
+// first or past the last page) is taken as the nearest end. Five pages of 32768 rows or more raise 6.
+LogGridWindow logGridWindow(qint32 record, qint32 pageSize, qint32 totalRecords);
+
+// Text whose width, in the grid's font, the record-number column takes after a refill: one "8" more than the
+// digits of the last record of the first page shown.
+QString recordNumberWidthSample(const LogGridWindow& window, qint32 pageSize);
+
+// Pages of the file, at least 1.
+qint32 logPageCount(qint32 totalRecords, qint32 pageSize);
+
+// What the grid's scrolling asks of a large file.
+enum class LogNavigation {
+    Stay,  // scrolled within the loaded rows
+    Home,  // the first row reached: refill at the file's first record
+    End,  // the last row reached: refill at the file's last record
+    Here,  // a page move or a drag of the thumb: refill around `record`
+};
+
+struct LogNavigationStep {
+    LogNavigation action = LogNavigation::Stay;
+    qint32 record = 0;  // the record to refill at (1 for Home, totalRecords for End)
+};
+
+// Where the grid stands after it scrolled, in grid row positions (data rows count from 1).
+struct LogScrollState {
+    qint32 topRow = 1;  // the first visible data row
+    qint32 previousTopRow = 1;  // the first visible data row before the scroll
+    qint32 bottomRow = 1;  // the last visible data row
+    qint32 rows = 1;  // the grid's row count, heading row included
+    qint32 pageSize = 1;
+    qint32 totalRecords = 0;
+    LogGridWindow window;  // the records loaded
+};
+
+// The refill a scroll of a large file asks for: the top row reaching row 1 goes home, the bottom row reaching
+// the last row goes to the end, a page move (up by pageSize - 2 rows, down by pageSize rows) rebuilds around the
+// new top record, one row down stays, and any other move (a drag of the thumb) goes to the record at the top
+// row's fraction of the rows in the whole file.
+LogNavigationStep navigateFileStep(const LogScrollState& state);
+
+// The grid's new top row after a mouse-wheel turn: as many rows as fit in the grid's height (at least 10) up for a
+// positive rotation, down otherwise, kept within rows 1 to rows - 1.
+qint32 mouseWheelTopRow(qint32 topRow, qint32 rows, int gridHeight, int headingRowHeight, qint32 rotation);
+
+}  // namespace qm

@@ -1,0 +1,182 @@
+// The decoded line of a frame, diagnostic data in both modes, and the dispatch rules around the command cases.
+#include "bus/Decoder.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "support/ErrorMatchers.h"
+#include "support/ProgramStateGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace qm;
+
+namespace {
+
+QByteArray bytes(const char* hex) {
+    return HexToBytes(QString::fromLatin1(hex));
+}
+
+// The frame's bytes followed by their checksum.
+QByteArray frameOf(const char* hexWithoutChecksum) {
+    QByteArray f = bytes(hexWithoutChecksum);
+    f.append(char(calcXorChecksum(f)));
+    return f;
+}
+
+class DecoderTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { app::ExpertMode = GetParam(); }
+    qmtest::ProgramStateGuard state_;
+};
+
+}  // namespace
+
+// Lines that read the same in and outside expert mode.
+TEST_P(DecoderTest, DescribeMessage) {
+    struct Case { QByteArray frame; const char* line; };
+    const Case cases[] = {
+        {bytes("3F 03 80 00 BC"), "! DIA  --> IKE : Read identity"},
+        {bytes("80 04 00 84"), "! DIA  --> IKE : Read identity"},  // D-Bus request
+        {bytes("80 06 A0 01 02 25"), "! IKE  --> DIA : Diagnostic command acknowledged, Data=\"01 02\"    [  ]"},
+        {bytes("80 05 3F A0 01 02 19"), "! IKE  --> DIA : Diagnostic command acknowledged, Data=\"01 02\"    [  ]"},
+        {bytes("68 04 18 FF 1A 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A\""},
+        {frameOf("3F 03 5A 00"), "! DIA  --> 0x5A: Read identity"},
+        {frameOf("0A 03 3F A2"), "! 0x0A --> DIA : Diagnostic command rejected"},
+        {frameOf("C2 04 BF 99 55"), "! 0xC2 --> GLO : Cmd_0x99, Data=\"55\""},
+        {frameOf("80 03 BF 86"), "! IKE  --> GLO : Aux Heating/Vent status "},
+        {bytes("80 03 00"), "! DIA  --> IKE : Read identity"},  // D-Bus without data or checksum
+        // The data end before the checksum, whatever the length byte says.
+        {bytes("68 09 18 FF 1A 1B 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A 1B\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame), c.line) << BytesToHex(c.frame).toStdString();
+}
+
+TEST_P(DecoderTest, FrameTooShortForItsFormRaises9) {
+    for (const char* hex : {"", "80", "80 04", "80 02", "80 05 3F"})
+        EXPECT_QM_ERROR(describeMessage(bytes(hex)), err::SubscriptOutOfRange);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExpertOnAndOff, DecoderTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Expert" : "Plain"; });
+
+TEST(DecodeDiagData, ExpertMode) {
+    qmtest::ProgramStateGuard state;
+    app::ExpertMode = true;
+    struct Case { quint8 command; const char* data; const char* text; };
+    const Case cases[] = {
+        {0x06, "01 20 10", "Block 01, Offset 20, Length 10"},
+        {0x06, "01", "Block 01"},
+        {0x08, "01 20", "Block 01, Offset 20"},
+        // The payload after block, offset and length is shown from its first byte on.
+        {0x08, "01 20 10 AA", "Block 01, Offset 20, Length 10 Data=\"AA\""},
+        {0x06, "01 20 10 AA BB", "Block 01, Offset 20, Length 10 Data=\"AA BB\""},
+        {0x04, "00", "Block 00"},
+        {0x04, "01 41", "Block 01 Data=\"41\"    [ A]"},
+        {0x40, "0A 41 42", "Block 0A Data=\"41 42\"    [ AB]"},
+        {0x04, "", ""},
+        {0x1C, "00", "Device reset"},
+        {0x1C, "01", "Data=\"01\""},
+        {0x1C, "00 00", "Data=\"00 00\""},
+        {0x1C, "", ""},
+        {0x00, "12 34", ""},
+        {0x05, "01", ""},
+        {0xA0, "", "Data=\"\"    []"},
+        {0xA2, "", ""},
+        {0xA0, "41 42", "Data=\"41 42\"    [AB]"},
+        {0x0B, "20 41 20", "Data=\"20 41 20\"    [ A ]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeDiagData(c.command, bytes(c.data)), c.text) << int(c.command) << " " << c.data;
+}
+
+TEST(DecodeDiagData, OutsideExpertModeHexAndTextAreShownUntrimmed) {
+    qmtest::ProgramStateGuard state;
+    app::ExpertMode = false;
+    struct Case { quint8 command; const char* data; const char* text; };
+    const Case cases[] = {
+        {0x00, "", ""},
+        {0xA0, "", ""},
+        {0xA0, "41 42", "Data=\"41 42\"    [AB]"},
+        {0x06, "01 20 10", "Data=\"01 20 10\"    [   ]"},
+        {0x1C, "00", "Data=\"00\"    [ ]"},
+        {0x00, "20", "Data=\"20\"    [ ]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeDiagData(c.command, bytes(c.data)), c.text) << int(c.command) << " " << c.data;
+}
+
+TEST(DecodeDiagData, FramesFromOrToTheTesterGoThroughIt) {
+    qmtest::ProgramStateGuard state;
+    app::ExpertMode = true;
+    EXPECT_EQ(decodeMessageData(0x3F, 0xD0, 0x08, bytes("01 20 10"), false), "Block 01, Offset 20, Length 10");
+    EXPECT_EQ(decodeMessageData(0xD0, 0x3F, 0xA0, bytes("41"), false), "Data=\"41\"    [A]");
+    EXPECT_EQ(describeMessage(frameOf("3F 06 D0 08 01 20 10")),
+              "! DIA  --> LCM : Read coding data, Block 01, Offset 20, Length 10");
+}
+
+TEST(ToPrintableText, ControlCharactersBecomeBlanks) {
+    EXPECT_EQ(toPrintableText(bytes("1F 20 41")), "  A");
+    EXPECT_EQ(toPrintableText(bytes("00 0A 0D 7F E4")), QStringLiteral(u"   \u007Fä"));
+    EXPECT_EQ(toPrintableText({}), "");
+}
+
+// The dispatch rules, with stand-in cases.
+namespace {
+QString paddedText(const decoder::CaseInput&) {
+    return QStringLiteral("  On ");
+}
+QString emptyText(const decoder::CaseInput&) {
+    return {};
+}
+QString senderAndData(const decoder::CaseInput& in) {
+    return QStringLiteral("%1 %2").arg(in.sender).arg(BytesToHex(in.data));
+}
+}  // namespace
+
+TEST(DecoderDispatch, CasesAreTrimmedUnlessUntrimmed) {
+    const QByteArray data = bytes("01 02");
+    const decoder::CaseInput input{0x68, 0x3B, 0x23, data};
+    const decoder::Case trimmed{0x23, paddedText};
+    const decoder::Case untrimmed{0x23, paddedText, true};
+    const decoder::Case empty{0x23, emptyText};
+    const decoder::Case usesInput{0x23, senderAndData};
+    EXPECT_EQ(decoder::applyCase(&trimmed, input), "On");
+    EXPECT_EQ(decoder::applyCase(&untrimmed, input), "  On ");
+    EXPECT_EQ(decoder::applyCase(&empty, input), "");
+    EXPECT_EQ(decoder::applyCase(&usesInput, input), "104 01 02");
+}
+
+TEST(DecoderDispatch, CommandWithoutCase) {
+    const QByteArray none;
+    const QByteArray some = bytes("1A 2B");
+    EXPECT_EQ(decoder::applyCase(nullptr, {0x68, 0x18, 0xFF, none}), "");
+    EXPECT_EQ(decoder::applyCase(nullptr, {0x68, 0x18, 0xFF, some}), "Data=\"1A 2B\"");
+}
+
+TEST(DecoderDispatch, ErrorsBecomeTheErrorText) {
+    const QByteArray data = bytes("05");
+    EXPECT_EQ(decodeOrErrorText(data, [&]() -> QString { return QString::number(ByteAt(data, 2)); }),
+              "Error decoding data: \"05\" Error = Invalid procedure call or argument");
+    EXPECT_EQ(decodeOrErrorText(data, [&]() -> QString { return ByteHexAt(data, 2); }),
+              "Error decoding data: \"05\" Error = Subscript out of range");
+    EXPECT_EQ(decodeOrErrorText(data, []() -> QString { throw QmError(0x1234, {}, {}); }),
+              "Error decoding data: \"05\"");
+    EXPECT_EQ(decodeOrErrorText({}, []() -> QString { throw std::out_of_range("bad index"); }),
+              "Error decoding data: \"\" Error = bad index");
+}
+
+// Whatever a device sends, decoding gives a text and never reads outside the frame (expert mode reads the most).
+TEST(DecoderDispatch, NoDataEverRaisesOutOfTheDecoder) {
+    qmtest::ProgramStateGuard state;
+    app::ExpertMode = true;
+    const char fills[] = {'\x00', '\x13', '\xFF'};
+    const std::pair<quint8, quint8> directions[] = {{0x68, 0x3B}, {0x3F, 0x80}, {0x80, 0x3F}};
+    for (int command = 0; command < 256; ++command)
+        for (int length : {0, 1, 2, 3, 4, 5, 8, 13, 33})
+            for (char fill : fills)
+                for (auto [sender, receiver] : directions)
+                    for (bool e31 : {false, true})
+                        EXPECT_NO_THROW(decodeMessageData(sender, receiver, quint8(command), QByteArray(length, fill), e31));
+}

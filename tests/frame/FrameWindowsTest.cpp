@@ -1,0 +1,174 @@
+// The progress window, the progress log and the comment window, driven as a job and a user would.
+#include "frame/AddCommentWindow.h"
+#include "frame/MainWindowHost.h"
+#include "frame/ProgressBarWindow.h"
+#include "frame/ProgressLogWindow.h"
+#include "frame/Twips.h"
+#include "frame/WindowQueries.h"
+
+#include "support/RecordingLogSink.h"
+#include "TempLanguageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace qm;
+
+namespace {
+const QStringList kTexts{QString::fromUtf8("184;Add &Comment…"), "801;Stop it", "807;Shut", "1201;&Keep"};
+
+void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void sendKey(QWidget* target, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+void deactivate(QWidget* w) {
+    QEvent e(QEvent::WindowDeactivate);
+    QApplication::sendEvent(w, &e);
+}
+
+class FrameWindows : public ::testing::Test {
+protected:
+    ~FrameWindows() override {
+        for (QWidget* w : {static_cast<QWidget*>(ProgressBarWindow::loaded()),
+                           static_cast<QWidget*>(ProgressLogWindow::loaded()),
+                           static_cast<QWidget*>(AddCommentWindow::loaded())})
+            delete w;
+    }
+    qmtest::TempLanguageFile language_{kTexts};
+};
+}  // namespace
+
+TEST_F(FrameWindows, ProgressWindowLoadsEmptyWithItsCancelCaption) {
+    ProgressBarWindow* w = ProgressBarWindow::instance();
+    EXPECT_EQ(ProgressBarWindow::instance(), w);
+    EXPECT_EQ(w->Cmd_Cancel->text(), "Stop it");
+    EXPECT_EQ(w->ProgressBar1->value(), 0);
+    EXPECT_EQ(w->ProgressBar1->maximum(), 100);
+    EXPECT_EQ(w->label[0]->text(), "");
+    EXPECT_EQ(w->label[1]->text(), "");
+    EXPECT_TRUE(w->keepShown());
+    EXPECT_TRUE(IsFormLoaded("progressbar"));
+}
+
+TEST_F(FrameWindows, EscapeCancelsTheJob) {
+    ProgressBarWindow::instance()->show();
+    EXPECT_TRUE(ProgressBarWindow::isShown());
+    sendKey(ProgressBarWindow::loaded(), Qt::Key_Escape);
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+    processDeletes();
+    EXPECT_EQ(ProgressBarWindow::loaded(), nullptr);
+    EXPECT_FALSE(IsFormLoaded("ProgressBar"));
+}
+
+TEST_F(FrameWindows, ProgressWindowComesBackUntilCancelled) {
+    QPointer<ProgressBarWindow> w = ProgressBarWindow::instance();
+    w->show();
+    w->hide();  // another window took the front
+    deactivate(w);
+    EXPECT_TRUE(w->isVisible());
+
+    w->Cmd_Cancel->click();  // the user cancels; a finished job calls Cmd_Cancel_Click the same way
+    EXPECT_FALSE(w->keepShown());
+    EXPECT_FALSE(w->isVisible());
+    deactivate(w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+    processDeletes();
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(FrameWindows, ProgressLogShowsTheCaptionWithoutMenuMarks) {
+    QWidget main;
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    main.setWindowIcon(QIcon(icon));
+    setMainWindow(&main);
+    ProgressLogWindow* w = ShowProgressLog(QString::fromUtf8("&Coding…"));
+    EXPECT_EQ(w->windowTitle(), "Coding");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->parentWidget(), &main);
+    EXPECT_FALSE(w->windowIcon().isNull());
+    EXPECT_EQ(w->Text->toPlainText(), "");
+
+    w->Text->appendPlainText("Step 1");
+    EXPECT_EQ(ShowProgressLog("Again"), w);  // already loaded: the text stays
+    EXPECT_EQ(w->Text->toPlainText(), "Step 1");
+
+    w->Cmd_Close_Click();
+    processDeletes();
+    EXPECT_EQ(ProgressLogWindow::loaded(), nullptr);
+    setMainWindow(nullptr);
+}
+
+TEST_F(FrameWindows, CommentWindowTextsComeFromTheLanguageFile) {
+    AddCommentWindow* w = AddCommentWindow::instance();
+    EXPECT_EQ(w->windowTitle(), "Add Comment");
+    EXPECT_EQ(w->Cmd_Close->text(), "Shut");
+    EXPECT_EQ(w->Cmd_Save->text(), "&Keep");
+    EXPECT_EQ(w->Cmd_Close->toolTip(), "");
+    EXPECT_EQ(w->Cmd_Save->toolTip(), "");
+    EXPECT_EQ(w->Text1->toPlainText(), "");
+    EXPECT_TRUE(IsFormLoaded("addcomment"));
+}
+
+TEST_F(FrameWindows, CommentIsOneLogLinePerSave) {
+    qmtest::RecordingLogSink log;
+    AddCommentWindow* w = AddCommentWindow::instance();
+    w->Text1->setPlainText("first line\r\nsecond\rthird\nfourth");
+    w->Cmd_Save->click();
+    w->Cmd_Save->click();
+    const QString line = "! " + w->Text1->toPlainText().replace('\n', "; ");
+    EXPECT_EQ(log.lines, QStringList({line, line}));
+    EXPECT_FALSE(line.contains('\r'));
+    EXPECT_TRUE(line.startsWith("! first line; second"));
+    EXPECT_TRUE(line.endsWith("; fourth"));
+    EXPECT_EQ(AddCommentWindow::loaded(), w);
+}
+
+TEST_F(FrameWindows, CommentHoldsAtMost255Characters) {
+    AddCommentWindow* w = AddCommentWindow::instance();
+    sendKey(w->Text1, Qt::Key_B, "b");
+    EXPECT_EQ(w->Text1->toPlainText(), "b");
+    w->Text1->insertPlainText(QString(254, 'a'));
+    EXPECT_EQ(w->Text1->toPlainText().size(), 255);
+    sendKey(w->Text1, Qt::Key_B, "b");  // the 256th character cannot be typed
+    EXPECT_EQ(w->Text1->toPlainText(), "b" + QString(254, 'a'));
+
+    w->Text1->clear();
+    w->Text1->insertPlainText("xy");
+    w->Text1->moveCursor(QTextCursor::Start);
+    w->Text1->insertPlainText(QString(300, 'p'));  // a paste keeps what fits
+    EXPECT_EQ(w->Text1->toPlainText(), QString(253, 'p') + "xy");
+}
+
+TEST_F(FrameWindows, CommentWindowKeepsItsMinimumSize) {
+    AddCommentWindow* w = AddCommentWindow::instance();
+    w->show();
+    const QSize minimum = w->minimumCommentSize();
+    EXPECT_EQ(minimum.width(), w->Cmd_Save->width() + w->Cmd_Close->width() + twipsToPixelsX(600));
+    EXPECT_EQ(minimum.height(), twipsToPixelsY(2000));
+    w->resize(10, 10);
+    EXPECT_GE(w->width(), minimum.width());
+    EXPECT_GE(w->height(), minimum.height());
+    // Both buttons stay inside, right-aligned, and the text box above them.
+    EXPECT_LE(w->Cmd_Close->geometry().right(), w->width());
+    EXPECT_LT(w->Cmd_Save->geometry().right(), w->Cmd_Close->x());
+    EXPECT_LT(w->Text1->geometry().bottom(), w->Cmd_Close->y());
+
+    w->Cmd_Close->click();
+    processDeletes();
+    EXPECT_EQ(AddCommentWindow::loaded(), nullptr);
+}

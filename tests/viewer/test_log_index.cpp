@@ -1,0 +1,387 @@
+#include "viewer/LogIndex.h"
+
+#include "bus/Decoder.h"
+#include "frame/Cp1252.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+
+#include "support/ErrorMatchers.h"
+#include "support/ProgramStateGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+using namespace qm;
+
+namespace {
+
+const QString kTime = QStringLiteral("2012-09-15 08:04:31.045");
+
+QByteArray logLine(const char* text) { return (kTime + QStringLiteral(":  ") + QLatin1String(text)).toLatin1(); }
+
+// A read-only device of `size` bytes, one line repeated, that holds none of them; optionally failing from `failAt`.
+class RepeatedLineDevice : public QIODevice {
+public:
+    RepeatedLineDevice(QByteArray line, qint64 size, qint64 failAt = -1)
+        : line_(std::move(line)), size_(size), failAt_(failAt) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+    bool seek(qint64 pos) override {
+        at_ = pos;
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (failAt_ >= 0 && at_ >= failAt_) {
+            setErrorString(QStringLiteral("device gone"));
+            return -1;
+        }
+        const qint64 count = std::min(maxSize, size_ - at_);
+        for (qint64 done = 0; done < count;) {
+            const qint64 from = (at_ + done) % line_.size();
+            const qint64 piece = std::min(count - done, line_.size() - from);
+            std::memcpy(data + done, line_.constData() + from, size_t(piece));
+            done += piece;
+        }
+        at_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray line_;
+    qint64 size_;
+    qint64 failAt_;
+    qint64 at_ = 0;
+};
+
+class RecordingProgress : public LogIndexProgress {
+public:
+    void indexingStarted(const QString& caption, const QString& label) override {
+        startCaption = caption;
+        startLabel = label;
+        ++starts;
+    }
+    void indexingProgressed(int percent, const QString& label) override {
+        percents.push_back(percent);
+        lastLabel = label;
+    }
+    void indexingFinished() override { ++finishes; }
+
+    int starts = 0;
+    int finishes = 0;
+    QString startCaption, startLabel, lastLabel;
+    std::vector<int> percents;
+};
+
+LogFileIndex indexOf(const QByteArray& bytes, LogIndexProgress* progress = nullptr) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return loadFileIndex(buffer, QStringLiteral("test.log"), progress);
+}
+
+// Every record's line, read back through its position.
+QStringList recordLines(const QByteArray& bytes, const LogFileIndex& index) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QStringList lines;
+    for (qint32 n = 1; n <= index.totalRecords(); ++n) lines << readLogLine(buffer, index.offsetOf(n));
+    return lines;
+}
+
+// The index as plain splitting on LF gives it, for comparing with the chunked pass.
+std::vector<std::pair<qint64, quint8>> referenceIndex(const QByteArray& bytes) {
+    std::vector<std::pair<qint64, quint8>> records;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? bytes.size() : lf;
+        QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        if (line.endsWith('\r')) line.chop(1);
+        const quint8 type = LogFileRecordType(line.first(std::min(line.size(), kMaxLogLineBytes)));
+        if (type != NotARecord) records.emplace_back(start, type);
+        start = end + 1;
+    }
+    return records;
+}
+
+}  // namespace
+
+TEST(LogFileRecordType, ClassifiesLines) {
+    struct Case {
+        const char* line;
+        quint8 type;
+    };
+    const QString t = kTime + QStringLiteral(":  ");
+    const Case cases[] = {
+        {"3B 05 3F A0 01 02 99", MessageRecord},
+        {"   3B 05 3F A0 01 02 99   ", MessageRecord},
+        {"ZZ YY XX WW", MessageRecord},  // the shape decides; the cells show it as text
+        {"! GT   --> RAD : Device status request", CommentRecord},
+        {"!", CommentRecord},
+        {"' note", CommentRecord},
+        {"/ note", CommentRecord},
+        {"! WARNING: Discarded 3 bytes: [01 02 03]", WarningRecord},
+        {"!warning", WarningRecord},
+        {"/   WaRnInG later", WarningRecord},
+        {"! WARN", CommentRecord},
+        {"! Be warned", CommentRecord},
+        {"WARNING: no comment mark", NotARecord},
+        {"GT   --> RAD : Device status request", NotARecord},
+        {"3B 05 3F", NotARecord},
+        {"3B05 3FA0 01", NotARecord},
+        {"", CommentRecord},  // a time stamp with nothing after it
+        {"    ", CommentRecord},
+        {"next:  3B 05 3F A0 01", NotARecord},  // the first separator ends the time stamp
+    };
+    for (const Case& c : cases) {
+        const QString line = t + QLatin1String(c.line);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(LogFileRecordType(line), c.type);
+        EXPECT_EQ(LogFileRecordType(QByteArrayView(toCp1252(line))), c.type);
+    }
+    for (const char* line : {"no time stamp here", "", "2012-09-15 08:04:31.045: 3B 05 3F A0 01"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(LogFileRecordType(QString::fromLatin1(line)), CommentRecord);
+    }
+}
+
+TEST(LoadFileIndex, KeepsPositionAndTypeOfEveryRecord) {
+    const QByteArray bytes = logLine("3B 05 3F A0 01 02 99") + "\r\n" +
+                             logLine("! GT   --> RAD : Data") + "\r\n" +
+                             logLine("GT   --> RAD : left out") + "\r\n" +  // not a record: no gap in numbers
+                             "line without time stamp\n" +                  // LF alone ends a line too
+                             "\r\n" +                                       // an empty line is a comment
+                             logLine("! WARNING: Discarded 1 bytes: [00]") + "\r\n" +
+                             logLine("! last line, no line end");
+    const LogFileIndex index = indexOf(bytes);
+    ASSERT_EQ(index.totalRecords(), 6);
+    EXPECT_EQ(index.recordTypes, (std::vector<quint8>{1, 2, 2, 2, 3, 2}));
+    EXPECT_EQ(index.offsetOf(1), 0);
+    EXPECT_EQ(index.offsetOf(2), bytes.indexOf(logLine("! GT")));
+    EXPECT_EQ(index.offsetOf(3), bytes.indexOf("line without"));
+    EXPECT_EQ(recordLines(bytes, index),
+              (QStringList{QString::fromLatin1(logLine("3B 05 3F A0 01 02 99")),
+                           QString::fromLatin1(logLine("! GT   --> RAD : Data")), "line without time stamp", "",
+                           QString::fromLatin1(logLine("! WARNING: Discarded 1 bytes: [00]")),
+                           QString::fromLatin1(logLine("! last line, no line end"))}));
+    EXPECT_FALSE(index.largeFileMode);
+    EXPECT_QM_ERROR(index.offsetOf(0), err::SubscriptOutOfRange);
+    EXPECT_QM_ERROR(index.typeOf(7), err::SubscriptOutOfRange);
+}
+
+TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
+    std::mt19937 random(20120915);
+    QByteArray bytes;
+    const auto add = [&](const QByteArray& line) {
+        bytes += line;
+        bytes += (random() % 5 == 0) ? "\n" : "\r\n";
+    };
+    // A CR LF split between the first two read chunks.
+    const QByteArray frameLine = logLine("3B 05 3F A0 01 02 99");
+    while (bytes.size() < (1 << 20) - 200) add(frameLine);
+    bytes += QByteArray((1 << 20) - 1 - bytes.size(), 'x') + "\r\n";
+    const QByteArray kinds[] = {frameLine, logLine("! GT   --> RAD : Data"),
+                                logLine("GT   --> RAD : left out"), logLine("! WARNING: x"), QByteArray(),
+                                "\xE4\xF6\xFC 8-bit text"};
+    while (bytes.size() < 3 * (1 << 20)) {
+        const unsigned pick = random() % 40;
+        if (pick == 0)
+            add(kinds[1] + QByteArray(70'000 + random() % 140'000, 'y'));  // beyond the kept part
+        else
+            add(kinds[pick % std::size(kinds)]);
+    }
+    bytes += "\xE4 last";
+
+    const LogFileIndex index = indexOf(bytes);
+    const auto expected = referenceIndex(bytes);
+    ASSERT_EQ(size_t(index.totalRecords()), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(index.recordOffsets[i], expected[i].first) << "record " << i + 1;
+        ASSERT_EQ(index.recordTypes[i], expected[i].second) << "record " << i + 1;
+    }
+    const qint64 boundaryRecord = std::find(index.recordOffsets.begin(), index.recordOffsets.end(),
+                                            bytes.indexOf(QByteArray(64, 'x'))) - index.recordOffsets.begin() + 1;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(readLogLine(buffer, index.offsetOf(qint32(boundaryRecord))),
+              QString((1 << 20) - 1 - index.offsetOf(qint32(boundaryRecord)), QLatin1Char('x')));
+    EXPECT_EQ(index.offsetOf(qint32(boundaryRecord) + 1), (1 << 20) + 1);
+    EXPECT_EQ(readLogLine(buffer, index.recordOffsets.back()), QString::fromUtf8("ä last"));
+}
+
+TEST(LoadFileIndex, LongLinesAreCutAndNeverHeldWhole) {
+    // A file without line ends is one record; only its first 64 KiB are ever read as a line.
+    const QByteArray noLineEnds = logLine("3B 05 3F A0 01 02 99 ") + QByteArray(3 << 20, 'A');
+    const LogFileIndex one = indexOf(noLineEnds);
+    ASSERT_EQ(one.totalRecords(), 1);
+    EXPECT_EQ(one.recordTypes[0], MessageRecord);  // classified by its first 64 KiB
+    const QString line = recordLines(noLineEnds, one).front();
+    EXPECT_EQ(line.size(), kMaxLogLineBytes);
+    EXPECT_TRUE(line.startsWith(QString::fromLatin1(logLine("3B 05"))));
+
+    const QByteArray afterLong = QByteArray(200'000, 'z') + "\r\n" + logLine("! next") + "\r\n";
+    const LogFileIndex two = indexOf(afterLong);
+    ASSERT_EQ(two.totalRecords(), 2);
+    EXPECT_EQ(two.offsetOf(2), 200'002);
+    EXPECT_EQ(recordLines(afterLong, two),
+              (QStringList{QString(kMaxLogLineBytes, QLatin1Char('z')), QString::fromLatin1(logLine("! next"))}));
+}
+
+TEST(LoadFileIndex, FileWithoutRecordsOrUnreadableFails) {
+    for (const QByteArray& bytes : {QByteArray(), logLine("GT   --> RAD : x") + "\r\n" + logLine("WARNING")}) {
+        const auto error = qmtest::raisedBy([&] { indexOf(bytes); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->number(), err::SubscriptOutOfRange);
+        EXPECT_TRUE(error->source().startsWith(QStringLiteral("loadFileIndex."))) << error->what();
+    }
+    QBuffer closed;
+    EXPECT_QM_ERROR(loadFileIndex(closed, QStringLiteral("x.log")), 75);
+
+    QTemporaryDir dir;
+    const auto missing = qmtest::raisedBy([&] { loadFileIndex(dir.filePath(QStringLiteral("missing.log"))); });
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->number(), 75);
+    EXPECT_TRUE(missing->description().contains(QStringLiteral("missing.log")));
+
+    RecordingProgress progress;
+    RepeatedLineDevice failing(logLine("! x") + "\r\n", kLargeLogFileBytes, 5 << 20);
+    EXPECT_QM_ERROR(loadFileIndex(failing, QStringLiteral("big.log"), &progress), 75);
+    EXPECT_EQ(progress.finishes, 1);  // the progress window does not stay behind
+}
+
+TEST(LoadFileIndex, ReadsAFileFromDisk) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quillmar_Log_20120915_080431.log"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray bytes = logLine("3B 05 3F A0 01 02 99") + "\r\n" + logLine("! GT   --> RAD : Data") + "\r\n";
+    file.write(bytes);
+    file.close();
+    const LogFileIndex index = loadFileIndex(path);
+    EXPECT_EQ(index.recordOffsets, (std::vector<qint64>{0, bytes.indexOf(logLine("! GT"))}));
+    EXPECT_EQ(index.recordTypes, (std::vector<quint8>{MessageRecord, CommentRecord}));
+}
+
+TEST(LoadFileIndex, LargeFileModeAndProgressFromTwentyMillionBytes) {
+    const QByteArray line = logLine("3B 05 3F A0 01 02 99") + "\r\n";
+    for (const qint64 size : {kLargeLogFileBytes - 1, kLargeLogFileBytes}) {
+        SCOPED_TRACE(size);
+        RepeatedLineDevice device(line, size);
+        RecordingProgress progress;
+        const LogFileIndex index = loadFileIndex(device, QStringLiteral("big.log"), &progress);
+        // Whole lines, then the start of one more without a line end.
+        const qint64 wholeLines = size / line.size();
+        const quint8 lastType = LogFileRecordType(QByteArrayView(line).first(size % line.size()));
+        ASSERT_EQ(index.totalRecords(), wholeLines + (lastType == NotARecord ? 0 : 1));
+        EXPECT_EQ(index.recordOffsets.back(), (index.totalRecords() - 1) * line.size());
+        const bool large = size >= kLargeLogFileBytes;
+        EXPECT_EQ(index.largeFileMode, large);
+        EXPECT_EQ(progress.starts, large ? 1 : 0);
+        EXPECT_EQ(progress.finishes, large ? 1 : 0);
+        if (!large) continue;
+        EXPECT_TRUE(progress.startCaption.endsWith(QStringLiteral(" - big.log")));
+        EXPECT_TRUE(progress.startLabel.endsWith(QStringLiteral(" big.log") + QChar(0x2026)));
+        // The bar moves only when the whole percentage grows, up to 100.
+        ASSERT_FALSE(progress.percents.empty());
+        EXPECT_LE(progress.percents.size(), 100u);
+        EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
+        EXPECT_EQ(std::adjacent_find(progress.percents.begin(), progress.percents.end()), progress.percents.end());
+        EXPECT_EQ(progress.percents.back(), 100);
+        EXPECT_TRUE(progress.lastLabel.startsWith(QStringLiteral("   (100%;  "))) << progress.lastLabel.toStdString();
+        EXPECT_TRUE(progress.lastLabel.endsWith(QStringLiteral(" msgs/s)")));
+    }
+}
+
+TEST(LoadFileIndex, ProgressAndLoadReportTexts) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(indexProgressLabel(42, 12345, 1.0, english), "   (42%;  12,345 msgs/s)");
+    EXPECT_EQ(indexProgressLabel(7, 10, 3.0, english), "   (7%;  3 msgs/s)");
+    EXPECT_EQ(indexProgressLabel(1, 500, 0.0, english), "   (1%;  -- msgs/s)");
+    EXPECT_EQ(indexLoadReport(1234567, 2.5, english),
+              " - 1,234,567 msgs  Loaded in 2.500 secs  Load speed 493827 lines/sec");
+    EXPECT_EQ(indexLoadReport(1234567, 2.5, german),
+              " - 1.234.567 msgs  Loaded in 2,500 secs  Load speed 493827 lines/sec");
+    EXPECT_EQ(indexLoadReport(3, 0.0, english), " - 3 msgs  Loaded in 0.000 secs  Load speed -- lines/sec");
+}
+
+namespace {
+
+// Names that show which lookup produced them and with which arguments.
+MessageNaming fakeNaming() {
+    const auto hex = [](quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); };
+    const auto dialect = [](bool e31) { return e31 ? QStringLiteral("/e31") : QString(); };
+    return {
+        [=](quint8 a, bool shortName, bool e31) { return (shortName ? "dev" : "long") + hex(a) + dialect(e31); },
+        [=](quint8 s, quint8 r, quint8 c, bool e31) {
+            return "msg" + hex(s) + ">" + hex(r) + ":" + hex(c) + dialect(e31);
+        },
+        [=](quint8, quint8, quint8, const QByteArray& data, bool e31) {
+            if (data == "\x66") raiseError(err::InvalidCall);  // a decoder that gives up
+            return "data[" + QString::fromLatin1(data.toHex(' ').toUpper()) + "]" + dialect(e31);
+        }};
+}
+
+}  // namespace
+
+TEST(FormatLogFileLine, CellsOfEveryKindOfRecord) {
+    struct Case {
+        QString line;
+        quint8 type;
+        QStringList cells;
+    };
+    const QString t = kTime + QStringLiteral(":  ");
+    const Case cases[] = {
+        {t + "3B 05 3F A0 01 02 99", MessageRecord,
+         {kTime, "3B 05 3F A0 01 02 99", "dev3B", "dev3F", "msg3B>3F:A0", "data[01 02]"}},
+        {t + "  68 04 3B 01 99  ", MessageRecord, {kTime, "68 04 3B 01 99", "dev68", "dev3B", "msg68>3B:01", "data[]"}},
+        // D-Bus frame (length byte = byte count): a request from the tester, shown in I/K positions.
+        {t + "12 05 0B 03 1F", MessageRecord, {kTime, "12 05 0B 03 1F", "dev3F", "dev12", "msg3F>12:0B", "data[03]"}},
+        {t + "! GT   --> RAD : Data", CommentRecord, {kTime, "", "", "", "", "! GT   --> RAD : Data"}},
+        {t + "! WARNING: Discarded", WarningRecord, {kTime, "", "", "", "", "! WARNING: Discarded"}},
+        {"line without time stamp", CommentRecord, {"", "", "", "", "", ""}},
+        {t, CommentRecord, {kTime, "", "", "", "", ""}},
+        {t + "! a\tb", CommentRecord, {kTime, "", "", "", "", "! a b"}},  // a TAB cannot shift the cells
+        // Message lines that are no frame of five bytes are still shown, as text.
+        {t + "3B 05 3F A0", MessageRecord, {kTime, "", "", "", "", "3B 05 3F A0"}},
+        {t + "ZZ YY XX WW VV", MessageRecord, {kTime, "", "", "", "", "ZZ YY XX WW VV"}},
+        {t + "3B 05 3F  A0 01 99", MessageRecord, {kTime, "", "", "", "", "3B 05 3F  A0 01 99"}},
+        {t + "3B 05 3F A0 123 99", MessageRecord, {kTime, "", "", "", "", "3B 05 3F A0 123 99"}},
+        {t + "3B 04 3F A0 66 99", MessageRecord, {kTime, "", "", "", "", "3B 04 3F A0 66 99"}},
+    };
+    const MessageNaming naming = fakeNaming();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(formatLogFileLine(c.line, c.type, naming).split(QLatin1Char('\t')), c.cells);
+    }
+}
+
+TEST(FormatLogFileLine, NamesFollowTheCurrentDialect) {
+    qmtest::ProgramStateGuard state;
+    const QString line = kTime + QStringLiteral(":  3B 05 3F A0 01 02 99");
+    app::E31Mode = true;
+    EXPECT_EQ(formatLogFileLine(line, MessageRecord, fakeNaming()).split(QLatin1Char('\t')).mid(2),
+              (QStringList{"dev3B/e31", "dev3F/e31", "msg3B>3F:A0/e31", "data[01 02]/e31"}));
+    app::E31Mode = false;
+    EXPECT_EQ(formatLogFileLine(line, MessageRecord).split(QLatin1Char('\t')).at(5),
+              decodeMessageData(0x3B, 0x3F, 0xA0, QByteArray("\x01\x02", 2), false));
+}
+
+TEST(FormatLogFileLine, RowColoursByRecordType) {
+    EXPECT_EQ(logRecordForeColor(CommentRecord), QColor(0, 128, 0));
+    EXPECT_EQ(logRecordForeColor(WarningRecord), QColor(128, 0, 0));
+    EXPECT_FALSE(logRecordForeColor(MessageRecord).has_value());
+}

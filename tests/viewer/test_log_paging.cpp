@@ -1,0 +1,123 @@
+#include "viewer/LogPaging.h"
+
+#include "frame/QmError.h"
+
+#include "support/ErrorMatchers.h"
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+TEST(LogPaging, RoundHalfEven) {
+    const std::pair<double, qint64> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
+                                               {2.49, 2}, {2.51, 3}, {0.0015, 0}, {75.0, 75}};
+    for (const auto& [value, rounded] : cases) EXPECT_EQ(roundHalfEven(value), rounded) << value;
+}
+
+TEST(LogPaging, WindowPlacesTheRecordAsInTheFile) {
+    struct Case {
+        qint32 record, pageSize, total;
+        qint32 kept, first, last;
+    };
+    const Case cases[] = {
+        {50'000, 30, 100'000, 50'000, 49'925, 50'075},  // b = 75
+        {1, 30, 100'000, 1, 1, 151},  // b = 150 x 0.00001 rounds to 0
+        {100'000, 30, 100'000, 100'000, 99'850, 100'000},  // b = 150
+        {1, 30, 40, 1, 1, 40},  // a short file is loaded whole wherever the record lies
+        {20, 30, 40, 20, 1, 40},
+        {40, 30, 40, 40, 1, 40},
+        {5, 1, 10, 5, 3, 8},  // b = 2.5 goes to the even 2
+        {1, 1, 10, 1, 1, 6},  // b = 0.5 goes to 0
+        // Paging before the first or past the last page stays within the file.
+        {1 - 30, 30, 100'000, 1, 1, 151},
+        {100'000 + 30, 30, 100'000, 100'000, 99'850, 100'000},
+        {0, 30, 40, 1, 1, 40},
+        {-2'000'000'000, 30, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "record " << c.record << " page " << c.pageSize << " of " << c.total);
+        const LogGridWindow w = logGridWindow(c.record, c.pageSize, c.total);
+        EXPECT_EQ(w.record, c.kept);
+        EXPECT_EQ(w.first, c.first);
+        EXPECT_EQ(w.last, c.last);
+        EXPECT_EQ(w.recordAt(w.rowOf(c.kept)), c.kept);
+    }
+    EXPECT_EQ(logGridWindow(50'000, 30, 100'000).rowOf(50'000), 76);
+    EXPECT_EQ(logGridWindow(1, 30, 0).rowCount(), 0);
+}
+
+TEST(LogPaging, WindowOfMoreThan32767RowsOverflows) {
+    EXPECT_EQ(logGridWindow(1, 6553, 100'000).rowCount(), 32766);
+    EXPECT_QM_ERROR(logGridWindow(1, 6554, 100'000), err::Overflow);
+}
+
+TEST(LogPaging, RecordNumberColumnSample) {
+    // The last row of the first page shown: 50,000 on row 76, page of 30 rows, row 105 holds 50,029.
+    EXPECT_EQ(recordNumberWidthSample(logGridWindow(50'000, 30, 100'000), 30), "888888");
+    // Near the end the last loaded row holds 100,000.
+    EXPECT_EQ(recordNumberWidthSample(logGridWindow(100'000, 30, 100'000), 30), "8888888");
+    EXPECT_EQ(recordNumberWidthSample(logGridWindow(1, 30, 9), 30), "88");
+}
+
+TEST(LogPaging, PageCount) {
+    EXPECT_EQ(logPageCount(0, 30), 1);
+    EXPECT_EQ(logPageCount(30, 30), 1);
+    EXPECT_EQ(logPageCount(31, 30), 2);
+    EXPECT_EQ(logPageCount(100'000, 30), 3334);
+    EXPECT_EQ(logPageCount(5, 0), 5);
+}
+
+TEST(LogPaging, ScrollingALargeFileComparesRowPositions) {
+    // 100,000 records, pages of 30 rows, loaded around 50,000: records 49,925 to 50,075 on rows 1 to 151.
+    const LogGridWindow window = logGridWindow(50'000, 30, 100'000);
+    struct Case {
+        const char* what;
+        qint32 topRow, previousTopRow, bottomRow;
+        LogNavigation action;
+        qint32 record;
+    };
+    const Case cases[] = {
+        {"first row reached", 1, 10, 30, LogNavigation::Home, 1},
+        {"last row reached", 122, 100, 151, LogNavigation::End, 100'000},
+        {"page down onto the last row", 122, 92, 151, LogNavigation::End, 100'000},
+        {"page up", 48, 76, 77, LogNavigation::Here, 49'972},
+        {"page down", 106, 76, 135, LogNavigation::Here, 50'030},
+        {"one row down", 77, 76, 106, LogNavigation::Stay, 0},
+        {"no move", 76, 76, 105, LogNavigation::Stay, 0},
+        // The thumb dragged to row 50 of 151: a third into the file.
+        {"drag", 50, 76, 79, LogNavigation::Here, 33'113},
+        {"one row up counts as a drag", 75, 76, 104, LogNavigation::Here, 49'669},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogNavigationStep step =
+            navigateFileStep({c.topRow, c.previousTopRow, c.bottomRow, window.rowCount() + 1, 30, 100'000, window});
+        EXPECT_EQ(step.action, c.action);
+        if (c.action != LogNavigation::Stay) {
+            EXPECT_EQ(step.record, c.record);
+        }
+    }
+}
+
+TEST(LogPaging, MouseWheelStep) {
+    struct Case {
+        qint32 topRow, rows;
+        int gridHeight;
+        qint32 rotation, expected;
+    };
+    const int row = 240;
+    const Case cases[] = {
+        {30, 200, 25 * row, 120, 5},  // up by the 25 rows the grid holds
+        {12, 200, 25 * row, 120, 1},
+        {30, 200, 25 * row, -120, 55},  // towards the user: down
+        {30, 50, 25 * row, -120, 49},
+        {30, 200, 25 * row + row - 1, 0, 55},  // whole rows only; no rotation counts as down
+        {30, 200, 6 * row, 120, 20},  // at least 10 rows
+        {30, 200, 6 * row, -120, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "top " << c.topRow << " rotation " << c.rotation);
+        EXPECT_EQ(mouseWheelTopRow(c.topRow, c.rows, c.gridHeight, row, c.rotation), c.expected);
+    }
+    EXPECT_EQ(mouseWheelTopRow(30, 200, 6000, 0, 120), 20);  // no heading height: the least step
+}
