@@ -10,12 +10,10 @@
 namespace qm {
 
 // Kind bits of a live record.
-enum LiveItemKind : qint16 {
-    qmItemMessage = 3,       // a bus message (either bit 1 or bit 2 is enough)
-    qmItemDiscarded = 4,     // bytes thrown away before a frame
-    qmItemSentByScript = 8,  // added to 3 or 4 for a frame the script engine sent
-    qmItemComment = 0x80,    // a comment line
-};
+constexpr int qmItemMessage = 3;        // a bus message (either bit 1 or bit 2 is enough)
+constexpr int qmItemDiscarded = 4;      // bytes thrown away before a frame
+constexpr int qmItemSentByScript = 8;   // added to 3 or 4 for a frame the script engine sent
+constexpr int qmItemComment = 0x80;     // a comment line
 
 // The kind that decides the row's cells and text: comment before discarded before message.
 enum class LiveRecordKind { Comment, Discarded, Message, None };
