@@ -485,8 +485,8 @@ bool FileViewer::eventFilter(QObject* watched, QEvent* event) {
 
 FileViewer* liveDataViewer() { return g_liveDataViewer; }
 
-FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
-                             const QIcon& icon) {
+FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
+                               const QIcon& icon) {
     ActivationRelay::attach(area);
     auto* viewer = new FileViewer(host);
     viewer->viewerMode = viewerMode;
@@ -498,9 +498,13 @@ FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode
                      [viewer](Qt::WindowStates, Qt::WindowStates now) {
                          if (now & Qt::WindowMinimized) viewer->Form_Resize();
                      });
-    if (!viewer->Form_Load()) return nullptr;
-    QCoreApplication::processEvents();
-    sub->show();
+    return viewer->Form_Load() ? viewer : nullptr;
+}
+
+FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
+                             const QIcon& icon) {
+    FileViewer* viewer = createViewerWindow(area, host, viewerMode, fileName, icon);
+    if (viewer) viewer->subWindow()->show();
     return viewer;
 }
 
@@ -515,8 +519,10 @@ FileViewer* openLiveDataViewer(QMdiArea* area, ViewerHost* host, const QIcon& ic
             return viewer;
         }
     }
-    FileViewer* viewer = openViewerWindow(area, host, qmLiveData, QString(), icon);
+    FileViewer* viewer = createViewerWindow(area, host, qmLiveData, QString(), icon);
     if (!viewer) return nullptr;
+    QCoreApplication::processEvents();
+    viewer->subWindow()->show();
     viewer->Form_Activate();
     viewer->host()->EnableParentNavigationControls(!viewer->isMinimizedInArea(), viewer);
     viewer->host()->showAutoFilterState(viewer->AutoFilterOn);

@@ -100,7 +100,7 @@ public:
     void closeWindow();
 
     // --- Set-up and view style ---
-    void loadLngResource(const QString& languageCode);
+    Q_INVOKABLE void loadLngResource(const QString& languageCode);
     void MSFlexGridLoadHeadings(const QString& languageCode);
     void setDataViewerStyle(int viewStyle);
     void initTextbox();
@@ -177,8 +177,12 @@ private:
     bool textCaretToEnd_ = false;  // live lines came in while the text view was hidden
 };
 
-// Makes a viewer of the given kind as a child of the MDI area, loads it and shows it. Null when its load
+// Makes a viewer of the given kind as a child of the MDI area and loads it, not yet shown. Null when its load
 // failed (the failure has been reported and the window closed).
+FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
+                               const QIcon& icon);
+
+// As createViewerWindow, and shows the window.
 FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
                              const QIcon& icon);
 
