@@ -5,52 +5,75 @@
 #include "frame/Language.h"
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
+#include "frame/ShellHooks.h"
 
 namespace qm {
 
 namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QChar kEllipsis(0x2026);
+
 QString orAppTitle(const QString& title) { return title.isEmpty() ? app::AppTitle : title; }
-QString oneLine(QString text, const QString& lineBreak) {
-    return text.replace(QStringLiteral("\r\n"), lineBreak);
+QString oneLine(QString text, const QString& lineBreak) { return text.replace(kCrLf, lineBreak); }
+
+// Text 9901 as shown after the report: trimmed, ending in one ellipsis.
+QString thanksText() {
+    QString thanks = LoadResString(9901).trimmed();
+    if (!thanks.endsWith(kEllipsis)) thanks += kEllipsis;
+    return thanks;
 }
 }  // namespace
 
 void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title) {
+    if (currentErrorNumber() == err::UserInterrupt) return;
+    const QString boxTitle = orAppTitle(title) + QStringLiteral(" - ") + LoadResString(51);
     WriteLogFile(QStringLiteral("! ") + title + QStringLiteral(" - ") + oneLine(text, QStringLiteral(" ")));
-    dialogs().message(owner, text, box::Information, orAppTitle(title) + QStringLiteral(" - ") + LoadResString(51));
+    dialogs().message(owner, text, box::Information | box::OkOnly, boxTitle);
+    StatusReady();
 }
 
 void ShowWarningMsg(QWidget* owner, const QString& text, const QString& title) {
-    const QString t = orAppTitle(title);
-    WriteLogFile(QStringLiteral("! WARNING: ") + t + QStringLiteral(" - ") + oneLine(text, QStringLiteral("; ")));
-    MsgBoxApi(owner, text, box::Exclamation, t);
+    const QString boxTitle = orAppTitle(title);
+    WriteLogFile(QStringLiteral("! WARNING: ") + boxTitle + QStringLiteral(" - ") + oneLine(text, QStringLiteral("; ")));
+    MsgBoxApi(owner, text, box::Exclamation | box::OkOnly, boxTitle);
 }
 
 void ShowErrorMsg(QWidget* owner, qint32 number, const QString& description, const QString& title,
                   const QString& source, bool& expected) {
     if (number == err::UserInterrupt) return;
+    // Frames keep arriving while the box is open; the report lists those of the moment of the error.
+    const QList<QByteArray> frames = ReceiveMsgStackCopy();
+
     QString boxTitle = orAppTitle(title);
     if (number != 0) boxTitle += QStringLiteral(" - ") + LoadResString(50);
+
     const QStringList parts = description.split(QLatin1Char('\t'));
     const QString textPart = parts.value(0);
     const bool hasMessage = parts.size() > 1;
-    const QString messagePart = hasMessage ? QString(parts[1]).remove(QStringLiteral("\r\n")).trimmed() : QString();
-    const QString tidy = TidyErrorSource(source);
-    WriteLogFile(QStringLiteral("! ERROR: ") + oneLine(tidy, QStringLiteral("; ")));
+    const QString messagePart = hasMessage ? QString(parts[1]).remove(kCrLf).trimmed() : QString();
+    const QString tidySource = TidyErrorSource(source);
+
+    WriteLogFile(QStringLiteral("! ERROR: ") + oneLine(tidySource, QStringLiteral("; ")));
     WriteLogFile(QStringLiteral("! ERROR: ") + boxTitle + QStringLiteral(" - ") + oneLine(textPart, QStringLiteral("; ")));
     if (hasMessage) WriteLogFile(QStringLiteral("! ERROR: ibus Msg = ") + messagePart);
+
     if (isExpectedError(number)) expected = true;
+
     QString text = textPart;
     if (app::DebugMode || app::VerboseDebugMode) {
-        text += QStringLiteral("\r\n\r\n[") + tidy + QLatin1Char(']');
-        if (hasMessage) text += QStringLiteral("\r\n\r\n") + messagePart;
+        text += kCrLf + kCrLf + QLatin1Char('[') + tidySource + QLatin1Char(']');
+        if (hasMessage) text += kCrLf + kCrLf + messagePart;
     }
     if (expected) {
         MsgBoxApi(owner, text, box::Exclamation | box::OkOnly, boxTitle);
     } else {
-        text += QStringLiteral("\r\n\r\n") + LoadResString(9900);
-        MsgBoxApi(owner, text, box::Exclamation | box::YesNoCancel, boxTitle);
+        text += kCrLf + kCrLf + LoadResString(9900);
+        if (MsgBoxApi(owner, text, box::Exclamation | box::YesNoCancel, boxTitle) == ResultYes) {
+            if (shellHooks().sendErrorReport) shellHooks().sendErrorReport({boxTitle, textPart, tidySource, frames});
+            MsgBoxApi(owner, thanksText(), box::Information | box::OkOnly, boxTitle);
+        }
     }
+    StatusReady();
 }
 
 void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName) {
@@ -59,19 +82,29 @@ void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QS
                  handlerName.toString() + QLatin1Char('.') + error.source(), expected);
 }
 
+void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName) {
+    const QString source = TidyErrorSource(handlerName.toString() + QLatin1Char('.') + error.source());
+    const QString text = error.description().section(QLatin1Char('\t'), 0, 0);
+    WriteLogFile(QStringLiteral("! ERROR: ") + oneLine(source, QStringLiteral("; ")));
+    WriteLogFile(QStringLiteral("! ERROR: ") + orAppTitle(title) + QStringLiteral(" - ") +
+                 oneLine(text, QStringLiteral("; ")));
+    MsgBoxApi(owner, text + kCrLf + kCrLf + QLatin1Char('[') + source + QLatin1Char(']'), box::Critical | box::OkOnly,
+              title);
+}
+
 BoxResult MsgBoxApi(QWidget* owner, const QString& text, int style, const QString& title) {
     return dialogs().message(owner, text, style, orAppTitle(title));
 }
 
 void CheckResponse(const QByteArray& reply, int minimumLength) {
     if (minimumLength == 0) minimumLength = 5;
+    const QString source = QStringLiteral("CheckResponse.") + currentErrorSource();
     if (reply.isEmpty())
         throw QmError(err::errNoResponse,
-                      LoadResString(10001, 1) + QStringLiteral("\r\n\r\n") + LoadResString(10001, 2) + QLatin1Char('\t'),
-                      QStringLiteral("CheckResponse."));
+                      LoadResString(10001, 1) + kCrLf + kCrLf + LoadResString(10001, 2) + QLatin1Char('\t'), source);
     if (reply.size() < minimumLength)
         throw QmError(err::errResponseTooShort, LoadResString(10004, 1) + QLatin1Char('\t') + fromCp1252(reply),
-                      QStringLiteral("CheckResponse."));
+                      source);
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 // The common information, warning and error boxes, the message-box wrapper beneath them, and the reply check.
 // Every box goes through DialogPresenter, so tests answer them without a person.
+#include "frame/CurrentError.h"
 #include "frame/DialogPresenter.h"
 #include "frame/QmError.h"
 
@@ -11,11 +12,13 @@ class QWidget;
 
 namespace qm {
 
-// Information box; logs "! " + title + " - " + text first.
+// Information box titled (title or AppTitle) + " - " + text 51. Logs "! " + title + " - " + text first. Shows
+// nothing while the user's cancel (error 18) is being handled; puts the status bar back to ready afterwards.
 void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title = {});
 // Warning box; logs "! WARNING: " + title + " - " + text first.
 void ShowWarningMsg(QWidget* owner, const QString& text, const QString& title = {});
-// The common error box at the end of an error chain. `expected` is in/out: set when the number is expected.
+// The common error box at the end of an error chain. `expected` is in/out: set when the number is expected;
+// an unexpected error offers the error report. Error 18 (the user cancelled) shows and logs nothing.
 void ShowErrorMsg(QWidget* owner, qint32 number, const QString& description, const QString& title,
                   const QString& source, bool& expected);
 // A standard box with the given style flags; the title defaults to AppTitle.
@@ -25,18 +28,27 @@ BoxResult MsgBoxApi(QWidget* owner, const QString& text, int style, const QStrin
 // stop in front of the error's source.
 void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName);
 
+// When the error box itself fails (its language texts cannot be read), the error is still shown, plainly.
+void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName);
+
 // Runs an event or menu handler's body and ends any error it raises in the common error box.
 template <class Body>
 void runHandler(QWidget* owner, QStringView handlerName, const QString& title, Body&& body) {
     try {
         std::forward<Body>(body)();
     } catch (const QmError& e) {
-        ShowErrorMsg(owner, e, title, handlerName);
+        const HandlingError handling(e);
+        try {
+            ShowErrorMsg(owner, e, title, handlerName);
+        } catch (const QmError&) {
+            ShowErrorMsgFallback(owner, e, title, handlerName);
+        }
     }
 }
 
 // The reply check after a request: an empty reply raises errNoResponse, one shorter than `minimumLength`
-// (0 meaning 5, the shortest I/K frame) raises errResponseTooShort.
+// (0 meaning 5, the shortest I/K frame) raises errResponseTooShort; source "CheckResponse." + the source of
+// the error being handled (normally none).
 void CheckResponse(const QByteArray& reply, int minimumLength = 0);
 
 }  // namespace qm

@@ -7,6 +7,8 @@
 
 namespace qm {
 
+QString exeName() { return QStringLiteral("Quillmar"); }
+
 QString programDir() {
     const QString over = qEnvironmentVariable("QUILLMAR_PROGRAM_DIR");
     if (!over.isEmpty()) return QDir::cleanPath(over);

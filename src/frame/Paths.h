@@ -4,6 +4,10 @@
 
 namespace qm {
 
+// The executable's name without extension, as the program's own files are named after it ("QuillmarEN.lng").
+// Fixed, so that a test executable finds the same files.
+QString exeName();
+
 // The program's folder (lng/, EmulatorLngs/, Scripting/). QUILLMAR_PROGRAM_DIR overrides it (tests).
 QString programDir();
 // A path below the program folder.

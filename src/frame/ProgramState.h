@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide values. Each is written only by the subsystem named beside it; everyone may read it.
 #include <QString>
+#include <QStringList>
 
 namespace qm::app {
 
@@ -13,6 +14,10 @@ inline bool UseBetaRelease = false;
 inline QString AppTitle = QStringLiteral("Quillmar");
 inline QString AppVersionText;
 inline QString CurrentLanguage;
+// The arguments the program was started with, as one line (the main window's load reads its switches).
+inline QString CommandLine;
+// Codes of the valid language files found at start, spelled as in the file names.
+inline QStringList AvailableLanguages;
 
 // Main window.
 inline bool ExpertMode = false;

@@ -1,10 +1,14 @@
 #include "frame/Settings.h"
 
+#include "frame/AppVersion.h"
 #include "frame/ByteText.h"
+#include "frame/QmError.h"
+#include "frame/StartupLog.h"
 
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -62,5 +66,75 @@ void DeleteSetting(const QString& key) {
 bool SettingExists(const QString& key) { return !Store().existingKey(key).isEmpty(); }
 
 QString settingsFilePath() { return Store().s.fileName(); }
+
+namespace {
+const QString kOldKeyMissing = QStringLiteral("++OldKeyDoesNotExist++");
+
+struct KeyRename {
+    const char16_t* oldKey;
+    const char16_t* newKey;  // empty: the old key is only deleted
+};
+
+// Keys of earlier versions and their names today, in the order they are moved.
+constexpr std::array<KeyRename, 28> kKeyRenames{{
+    {u"Timeout (ms):", u"ComTimeout"},
+    {u"Transmission retries:", u"ComRetries"},
+    {u"COM Port", u"ComPort"},
+    {u"ExpertMode", u"AppExpertMode"},
+    {u"TestMode", u"AppTestMode"},
+    {u"Log I-Bus Messages", u"AddStartupLogEntryIbusMsgs"},
+    {u"I-Bus Test Msg", u"AppIbusTestMsg"},
+    {u"Filter out  \"Device status request\" and \"Device status ready\" messages", u"AppFilterDevStatusMsgs"},
+    {u"Nav Type", u"navType"},
+    {u"Region", u"navRegion"},
+    {u"Chassis Number", u"navVIN"},
+    {u"Series", u"navSeries"},
+    {u"Model", u"navModel"},
+    {u"BMW Assist", u"navBMWAssist"},
+    {u"Auto Emergency Call", u"navAutoEmergencyCall"},
+    {u"SMS number:", u"navSMSnumber"},
+    {u"SMSC Centre:", u"navSMSCcentre"},
+    {u"Cust. service:", u"navCustService"},
+    {u"Widescreen", u"navWidescreen"},
+    {u"Arrival Time", u"navArrivalTime"},
+    {u"Language 1", u"navLanguage1"},
+    {u"Language 2", u"navLanguage2"},
+    {u"Language 3", u"navLanguage3"},
+    {u"Gender 1", u"navGender1"},
+    {u"Gender 2", u"navGender2"},
+    {u"Gender 3", u"navGender3"},
+    {u"AppFontGrid", u""},
+    {u"AppFontTextBox", u""},
+}};
+}  // namespace
+
+void MigrateSetting(const QString& oldKey, const QString& newKey) {
+    const QString value = GetSetting(oldKey, kOldKeyMissing);
+    if (!newKey.isEmpty() && value != kOldKeyMissing) SaveSetting(newKey, value);
+    DeleteSetting(oldKey);
+}
+
+void UpdateRegistry() {
+    WriteStartupLog(QStringLiteral("Updating registry..."));
+    for (const KeyRename& r : kKeyRenames)
+        MigrateSetting(QString::fromUtf16(r.oldKey), QString::fromUtf16(r.newKey));
+    WriteStartupLog(QStringLiteral("Updating registry done."));
+}
+
+void CleanupWindowBoundsSettings() {
+    const QString telephoneBounds = QStringLiteral("AppWindowBoundsTEL");
+    const QString marker = telephoneBounds + QStringLiteral("oldValueDeletedByVersion");
+    if (GetSettingInt(marker, 0) == 0) {
+        DeleteSetting(telephoneBounds);
+        SaveSetting(marker, qint64(kAppVersionNumber));
+    }
+    DeleteSetting(QStringLiteral("AppWindowBoundsRAD"));
+}
+
+QString getDefaultDataViewerFont() {
+    return chain(u"getDefaultDataViewerFont", [] {
+        return GetSetting(QStringLiteral("AppFontViewerDefault"), QStringLiteral("Lucida Console,10,0,0,0,0"));
+    });
+}
 
 }  // namespace qm

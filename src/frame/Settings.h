@@ -18,4 +18,18 @@ bool SettingExists(const QString& key);
 // The INI file behind the store (for tests and the error report).
 QString settingsFilePath();
 
+// Moves the value of `oldKey` to `newKey` (replacing what it held) when the old key exists, then deletes the
+// old key. An empty `newKey` only deletes.
+void MigrateSetting(const QString& oldKey, const QString& newKey);
+
+// Renames the keys of earlier versions; run once at every start.
+void UpdateRegistry();
+
+// Drops stored window bounds that must not survive: the telephone window's once per installation (the marker
+// key keeps the version that did it), the radio window's at every start.
+void CleanupWindowBoundsSettings();
+
+// "AppFontViewerDefault": name, size in points, bold, italic, strikethrough, underline ("Lucida Console,10,0,0,0,0").
+QString getDefaultDataViewerFont();
+
 }  // namespace qm

@@ -4,18 +4,26 @@
 #include "frame/Paths.h"
 #include "frame/ProgramState.h"
 
-#include <QDateTime>
 #include <QFile>
 
 namespace qm {
 
+QString StartupLogLine(const QDateTime& at, const QString& text) {
+    // The command line and error texts come from outside: a line break inside them must not start a line.
+    QString oneLine = text;
+    for (QChar& c : oneLine)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+    return at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")) + QStringLiteral(":  ") + oneLine +
+           QStringLiteral("\r\n");
+}
+
+QString startupLogPath() { return dataPath(QStringLiteral("_StartupLog.log")); }
+
 void WriteStartupLog(const QString& text) {
     if (!app::StartupLogging) return;
-    QFile f(dataPath(QStringLiteral("_StartupLog.log")));
+    QFile f(startupLogPath());
     if (!f.open(QIODevice::Append)) return;
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")) +
-                         QStringLiteral(":  ") + text + QStringLiteral("\r\n");
-    f.write(toCp1252(line));
+    f.write(toCp1252(StartupLogLine(QDateTime::currentDateTime(), text)));
 }
 
 }  // namespace qm

@@ -1,30 +1,45 @@
 #pragma once
-// Twips (1440 per inch) <-> pixels at the screen's logical resolution. Window bounds and sizes that the program
-// stores or compares are in twips.
+// Twips (1440 per inch) at the screen's logical resolution: the unit of stored window bounds and sizes.
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSize>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qm {
 
 constexpr int kTwipsPerInch = 1440;
 
-namespace twips_detail {
-inline QScreen* screen() { return qGuiApp ? QGuiApplication::primaryScreen() : nullptr; }
-inline double dpiX() {
-    const QScreen* s = screen();
-    return s && s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() : 96.0;
+inline double logicalDpi(Qt::Orientation orientation = Qt::Horizontal) {
+    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    const double dpi = !screen ? 0.0
+                       : orientation == Qt::Horizontal ? screen->logicalDotsPerInchX()
+                                                       : screen->logicalDotsPerInchY();
+    return dpi > 0.0 ? dpi : 96.0;
 }
-inline double dpiY() {
-    const QScreen* s = screen();
-    return s && s->logicalDotsPerInchY() > 0 ? s->logicalDotsPerInchY() : 96.0;
-}
-}  // namespace twips_detail
 
-inline int twipsToPixelsX(int twips) { return qRound(twips * twips_detail::dpiX() / kTwipsPerInch); }
-inline int twipsToPixelsY(int twips) { return qRound(twips * twips_detail::dpiY() / kTwipsPerInch); }
-inline int pixelsToTwipsX(int pixels) { return qRound(pixels * kTwipsPerInch / twips_detail::dpiX()); }
-inline int pixelsToTwipsY(int pixels) { return qRound(pixels * kTwipsPerInch / twips_detail::dpiY()); }
+inline double twipsPerPixel(Qt::Orientation orientation = Qt::Horizontal) {
+    return kTwipsPerInch / logicalDpi(orientation);
+}
+
+inline int pixelsToTwips(int pixels, Qt::Orientation orientation = Qt::Horizontal) {
+    return int(std::lround(pixels * twipsPerPixel(orientation)));
+}
+
+// Stored values may be anything; the result stays within what a widget accepts.
+inline int twipsToPixels(double twips, Qt::Orientation orientation = Qt::Horizontal) {
+    if (!std::isfinite(twips)) return 0;
+    const double pixels =
+        std::clamp(twips / twipsPerPixel(orientation), -double(QWIDGETSIZE_MAX), double(QWIDGETSIZE_MAX));
+    return int(std::lround(pixels));
+}
+
+inline int twipsToPixelsX(int twips) { return twipsToPixels(twips, Qt::Horizontal); }
+inline int twipsToPixelsY(int twips) { return twipsToPixels(twips, Qt::Vertical); }
+inline int pixelsToTwipsX(int pixels) { return pixelsToTwips(pixels, Qt::Horizontal); }
+inline int pixelsToTwipsY(int pixels) { return pixelsToTwips(pixels, Qt::Vertical); }
 
 // A size given as width x height in twips.
 inline QSize twipsToPixels(int widthTwips, int heightTwips) {

@@ -8,11 +8,12 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/WindowBounds.h"
 #include "frame/WindowQueries.h"
+#include "frame/WindowRegistry.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
 #include "viewer/Twips.h"
-#include "viewer/PendingWindowBounds.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,6 +74,7 @@ private:
 FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), host_(host ? host : &noHost_) {
     setObjectName(kWindowName);
     registerWindow(this);
+    RegisterWindow(this, kWindowName);
     resize(sizeHint());
 
     MSFlexGrid1 = new FlexGrid(this);
@@ -138,11 +140,6 @@ bool FileViewer::isMinimizedInArea() const {
     return sub ? sub->isMinimized() : isMinimized();
 }
 
-QWidget* FileViewer::boundsWindow() {
-    if (QMdiSubWindow* sub = subWindow()) return sub;
-    return this;
-}
-
 qint32 liveRecordCap() {
     const QString text = GetSetting(QStringLiteral("ComMaxLiveDataRecords"), QString()).trimmed();
     const bool isNumber = !text.isEmpty() && (text[0].isDigit() || ((text[0] == QLatin1Char('-') ||
@@ -191,7 +188,7 @@ bool FileViewer::Form_Load() {
     Text1->hide();
     RichTextBox1->hide();
     try {
-        if (viewerMode == qmLiveData) RestoreWindowBounds(boundsWindow(), objectName());
+        if (viewerMode == qmLiveData) RestoreWindowBounds(this);
         if (Properties.isEmpty()) {
             host_->setViewerStyle(host_->ViewerStyle());
             applyStyleToSelf();
@@ -354,7 +351,7 @@ void FileViewer::Form_Unload() {
     try {
         host_->EnableParentNavigationControls(false, this);
         if (viewerMode == qmLiveData) {
-            SaveWindowBounds(boundsWindow(), objectName());
+            SaveWindowBounds(this);
             QStringList widths;
             for (int c = 1; c < MSFlexGrid1->Cols(); ++c) widths.append(QString::number(MSFlexGrid1->ColWidth(c)));
             SaveSetting(QStringLiteral("AppWindow") + objectName() + QStringLiteral("ColWidths"),

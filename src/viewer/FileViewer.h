@@ -7,6 +7,7 @@
 // script listing is in `RichTextBox1`. The life cycle (load, activation, keys, closing, layout) is in
 // FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
 // append in LiveAppend.cpp and the text views in TextViews.cpp.
+#include "frame/Language.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/ViewerServices.h"
 
@@ -46,7 +47,7 @@ struct ViewerCounters {
     qint32 selectedColumn = 0;
 };
 
-class FileViewer : public QWidget {
+class FileViewer : public QWidget, public LanguageAware {
     Q_OBJECT
 
 public:
@@ -94,13 +95,13 @@ public:
     void Form_KeyDown(int keyCode, int shift);
     // Asks about unsaved text; returns true when the window may close.
     bool Form_QueryUnload();
-    void Form_Resize();
+    void Form_Resize() override;
     void Form_Unload();
     // Closes the window (its MDI frame when it has one), through the save prompt.
     void closeWindow();
 
     // --- Set-up and view style ---
-    Q_INVOKABLE void loadLngResource(const QString& languageCode);
+    void loadLngResource(const QString& languageCode) override;
     void MSFlexGridLoadHeadings(const QString& languageCode);
     void setDataViewerStyle(int viewStyle);
     void initTextbox();
@@ -164,7 +165,6 @@ private:
     QString textBoxFontKey() const;
     QString gridFontKey() const;
     bool isPaused() const;
-    QWidget* boundsWindow();
     void applyStyleToSelf();
 
     ViewerHost* host_;

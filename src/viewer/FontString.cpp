@@ -1,6 +1,5 @@
 #include "viewer/FontString.h"
 
-#include "frame/Settings.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,8 +23,6 @@ double pointSize(const QStringList& fields) {
 
 bool flag(const QStringList& fields, int index) { return field(fields, index) == QLatin1String("1"); }
 }  // namespace
-
-QString getDefaultDataViewerFont() { return GetSetting(QStringLiteral("AppFontViewerDefault"), kDefaultDataViewerFont); }
 
 QFont fontFromString(const QString& fontString) {
     const QStringList fields = fontString.split(QLatin1Char(','));

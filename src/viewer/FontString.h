@@ -10,9 +10,6 @@ namespace qm {
 
 inline const QString kDefaultDataViewerFont = QStringLiteral("Lucida Console,10,0,0,0,0");
 
-// The setting "AppFontViewerDefault", or the built-in default string.
-QString getDefaultDataViewerFont();
-
 // The font a string describes. A missing or unreadable field takes the field of the built-in default, so a
 // damaged setting never keeps a window from opening.
 QFont fontFromString(const QString& fontString);

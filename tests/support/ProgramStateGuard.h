@@ -9,7 +9,11 @@ public:
     ProgramStateGuard()
         : debug_(qm::app::DebugMode), verbose_(qm::app::VerboseDebugMode), expert_(qm::app::ExpertMode),
           e31_(qm::app::E31Mode), developer_(qm::app::DeveloperMode), protocol_(qm::app::BusProtocol),
-          simulation_(qm::app::SimulationMode), language_(qm::app::CurrentLanguage) {}
+          simulation_(qm::app::SimulationMode), language_(qm::app::CurrentLanguage),
+          startupLogging_(qm::app::StartupLogging), betaBuild_(qm::app::BetaBuild),
+          useBetaRelease_(qm::app::UseBetaRelease), appTitle_(qm::app::AppTitle),
+          versionText_(qm::app::AppVersionText), commandLine_(qm::app::CommandLine),
+          availableLanguages_(qm::app::AvailableLanguages) {}
     ~ProgramStateGuard() {
         qm::app::DebugMode = debug_;
         qm::app::VerboseDebugMode = verbose_;
@@ -19,6 +23,13 @@ public:
         qm::app::BusProtocol = protocol_;
         qm::app::SimulationMode = simulation_;
         qm::app::CurrentLanguage = language_;
+        qm::app::StartupLogging = startupLogging_;
+        qm::app::BetaBuild = betaBuild_;
+        qm::app::UseBetaRelease = useBetaRelease_;
+        qm::app::AppTitle = appTitle_;
+        qm::app::AppVersionText = versionText_;
+        qm::app::CommandLine = commandLine_;
+        qm::app::AvailableLanguages = availableLanguages_;
     }
     ProgramStateGuard(const ProgramStateGuard&) = delete;
     ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;
@@ -28,6 +39,9 @@ private:
     int protocol_;
     bool simulation_;
     QString language_;
+    bool startupLogging_, betaBuild_, useBetaRelease_;
+    QString appTitle_, versionText_, commandLine_;
+    QStringList availableLanguages_;
 };
 
 }  // namespace qmtest

@@ -185,7 +185,7 @@ TEST_F(ViewerTest, CapBelowOneKeepsOneRecordInsteadOfFailing) {
     for (int i = 1; i <= 3; ++i) v->AddItem(kTs, QStringLiteral("r%1").arg(i), qmItemComment);
     EXPECT_EQ(v->MSFlexGrid1->Rows(), 2);
     EXPECT_EQ(v->MSFlexGrid1->TextMatrix(1, 0), QStringLiteral("3"));
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(ViewerTest, PauseKeepsTheTopRowAndTheTextSelection) {

@@ -67,12 +67,13 @@ TEST_F(ViewerTest, EveryTextEventSetsTheEditThenTheGoToCommands) {
 
         // A failure ends in the common error box named after the handler; the window stays.
         host.failOn = QStringLiteral("EnableEditingControls");
-        dialogs.boxes.clear();
+        dialogs.messages.clear();
         log.lines.clear();
         raise(box, c.event);
         host.failOn.clear();
-        ASSERT_EQ(dialogs.boxes.size(), 1u);
-        EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Host failure")));
+        // The first box is the error; answering it may bring up the error report's own.
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Host failure")));
         EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: Quillmar.") + QString::fromLatin1(c.handler)))
             << log.lines.join(QLatin1Char('\n')).toStdString();
     }

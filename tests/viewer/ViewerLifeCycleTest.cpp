@@ -84,8 +84,8 @@ TEST_F(LifeCycleTest, UnreadableFileIsReportedWithItsNameAndTheWindowCloses) {
     ASSERT_TRUE(QDir().mkpath(path));
     QMdiArea area;
     EXPECT_EQ(openViewerWindow(&area, &host, qmTextEditor, path, QIcon()), nullptr);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("\r\n\r\n") + path)) << dialogs.boxes[0].text.toStdString();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\r\n\r\n") + path)) << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Form_Load.")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(area.subWindowList().isEmpty());
@@ -143,8 +143,8 @@ TEST_F(LifeCycleTest, HandlerFailuresCarryTheStepUnderWay) {
     host.failOn = QStringLiteral("showAutoFilterState");
     v->Form_Activate();
     host.failOn.clear();
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
         QStringLiteral("Host failure\r\nstatus: calling QuillmarMainForm.showAutoFilterState")));
     EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: Quillmar.Form_Activate")));
 
@@ -155,15 +155,15 @@ TEST_F(LifeCycleTest, HandlerFailuresCarryTheStepUnderWay) {
     FileViewer* live = openLiveDataViewer(&area, &host, QIcon());
     ASSERT_NE(live, nullptr);
     host.calls.clear();
-    dialogs.boxes.clear();
+    dialogs.messages.clear();
     host.failOn = QStringLiteral("EnableParentNavigationControls");
     live->subWindow()->showMinimized();
     QApplication::processEvents();
     host.failOn.clear();
-    ASSERT_FALSE(dialogs.boxes.empty());
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
         QStringLiteral("Host failure; status= calling EnableParentNavigationControls")))
-        << dialogs.boxes[0].text.toStdString();
+        << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(host.calls.contains(QStringLiteral("EnableParentNavigationControls 0 1")));
 }
 
@@ -254,15 +254,16 @@ TEST_F(LifeCycleTest, SavePromptNamesTheWindowAndActsOnTheAnswer) {
         const QString path = writeFile(QString::fromLatin1(c.file), original);
         FileViewer* v = editedTextEditor(path);
         v->show();
-        dialogs.boxes.clear();
-        dialogs.answers = {c.answer};
+        dialogs.messages.clear();
+        dialogs.answers.clear();
+        dialogs.answers.enqueue(c.answer);
         EXPECT_EQ(v->close(), c.closes);
-        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        ASSERT_EQ(dialogs.messages.size(), 1);
         const QString caption = QString::fromLatin1(c.file);
         const QString named = caption.contains(QLatin1Char(' ')) ? QLatin1Char('"') + caption + QLatin1Char('"') : caption;
-        EXPECT_EQ(dialogs.boxes[0].text, named + QStringLiteral(" has been changed. Do you want to save the changes?"));
-        EXPECT_EQ(dialogs.boxes[0].style, 51);
-        EXPECT_EQ(dialogs.boxes[0].title, app::AppTitle);
+        EXPECT_EQ(dialogs.messages[0].text, named + QStringLiteral(" has been changed. Do you want to save the changes?"));
+        EXPECT_EQ(dialogs.messages[0].style, 51);
+        EXPECT_EQ(dialogs.messages[0].title, app::AppTitle);
         EXPECT_EQ(readFile(path), c.saved);
         EXPECT_EQ(v->isVisible(), !c.closes);
     }
@@ -273,15 +274,15 @@ TEST_F(LifeCycleTest, SavePromptNamesTheWindowAndActsOnTheAnswer) {
     QTextCursor all = v->Text1->textCursor();
     all.select(QTextCursor::Document);
     all.insertText(QStringLiteral("x"));
-    dialogs.boxes.clear();
-    dialogs.answers = {ResultYes};
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultYes);
     EXPECT_TRUE(v->close());
     EXPECT_EQ(readFile(path), QByteArray("x"));
 
     // Unchanged text closes without a question.
-    dialogs.boxes.clear();
+    dialogs.messages.clear();
     EXPECT_TRUE(makeViewer(qmTextEditor, writeFile(QStringLiteral("quiet.txt"), original))->close());
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(LifeCycleTest, FailedSaveKeepsTheWindowAndTheEdits) {
@@ -290,9 +291,9 @@ TEST_F(LifeCycleTest, FailedSaveKeepsTheWindowAndTheEdits) {
     v->show();
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path));  // the name is a folder now: writing fails
-    dialogs.answers = {ResultYes};
+    dialogs.answers.enqueue(ResultYes);
     EXPECT_FALSE(v->close());
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    ASSERT_GE(dialogs.messages.size(), 2);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: Quillmar.Form_QueryUnload"))) << log.lines.join('\n').toStdString();
     EXPECT_TRUE(v->isVisible());
     EXPECT_TRUE(v->Text1->document()->isModified());

@@ -2,6 +2,7 @@
 #include "ViewerTestSupport.h"
 
 #include "frame/ByteText.h"
+#include "frame/Language.h"
 #include "viewer/FontString.h"
 #include "viewer/Twips.h"
 
@@ -60,7 +61,7 @@ TEST_F(ViewerTest, SavedWidthsApplyItemByItemAndColumnSettingsOverrideThem) {
         if (c.col3) SaveSetting(QStringLiteral("AppGridWidthCol3"), QString::fromLatin1(c.col3));
         else DeleteSetting(QStringLiteral("AppGridWidthCol3"));
         FileViewer* v = makeViewer();
-        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_TRUE(dialogs.messages.empty());
         for (int col = 1; col <= 5; ++col) {
             const int expected = c.widths[col - 1] ? c.widths[col - 1] : defaults[col - 1];
             EXPECT_EQ(v->MSFlexGrid1->ColWidth(col), expected) << "column " << col;
@@ -79,7 +80,7 @@ TEST_F(ViewerTest, FontsFollowTheKindAndFallBackFieldByField) {
                  {qmLoadedScript, "AppFontScriptViewer", "AppFontScriptViewer"}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.gridKey);
-        QFile::remove(settingsFilePath());
+        qmtest::SettingsSandbox::clear();
         SaveSetting(QString::fromLatin1(k.gridKey), QStringLiteral("DejaVu Sans Mono,13,1,0,0,0"));
         if (qstrcmp(k.gridKey, k.textKey) != 0)
             SaveSetting(QString::fromLatin1(k.textKey), QStringLiteral("DejaVu Sans Mono,7,0,1,0,0"));
@@ -92,7 +93,7 @@ TEST_F(ViewerTest, FontsFollowTheKindAndFallBackFieldByField) {
     }
 
     // Without settings the data-view default; "AppFontViewerDefault" replaces it.
-    QFile::remove(settingsFilePath());
+    qmtest::SettingsSandbox::clear();
     EXPECT_EQ(makeViewer()->MSFlexGrid1->font().family(), QStringLiteral("Lucida Console"));
     SaveSetting(QStringLiteral("AppFontViewerDefault"), QStringLiteral("DejaVu Sans Mono,9,0,0,0,0"));
     EXPECT_EQ(makeViewer()->Text1->font().pointSizeF(), 9);
@@ -100,7 +101,7 @@ TEST_F(ViewerTest, FontsFollowTheKindAndFallBackFieldByField) {
     // A damaged font setting never keeps a viewer from opening.
     SaveSetting(QStringLiteral("AppFontLiveDataGrid"), QStringLiteral("Courier"));
     FileViewer* v = makeViewer();
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(v->MSFlexGrid1->font().family(), QStringLiteral("Courier"));
     EXPECT_EQ(v->MSFlexGrid1->font().pointSizeF(), 10);
 }
@@ -157,7 +158,7 @@ TEST_F(ViewerTest, CaptionAndTagByKind) {
     FileViewer* live = makeViewer();
     live->setWindowTitle(QStringLiteral("Bus"));
     live->MSFlexGrid1->setTextMatrix(0, 1, QStringLiteral("old"));
-    live->loadLngResource(QStringLiteral("EN"));
+    ReloadLanguageAllForms(QStringLiteral("EN"));
     EXPECT_EQ(live->windowTitle(), QStringLiteral("Bus"));
     EXPECT_EQ(live->MSFlexGrid1->TextMatrix(0, 1), QStringLiteral("Time"));
 }

@@ -1,25 +1,24 @@
 #pragma once
-// Fixtures of the viewer tests: a main window that records what the viewer asks of it, a dialog presenter
-// that records boxes and answers from a queue, and a fixture with clean settings and the English texts.
-#include "frame/DialogPresenter.h"
+// Fixtures of the viewer tests: a main window that records what the viewer asks of it, and a fixture with
+// clean settings, the English texts and recorded boxes and log lines.
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
 #include "support/ProgramStateGuard.h"
+#include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
+#include "support/SettingsSandbox.h"
 #include "viewer/FileViewer.h"
 #include "viewer/FlexGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
 
-#include <deque>
 #include <memory>
 
 namespace qmtest {
@@ -95,55 +94,10 @@ private:
     }
 };
 
-struct ShownBox {
-    QString text;
-    int style;
-    QString title;
-};
-
-// Records every message box and answers with the queued results (OK, or Cancel for a box with one, when
-// the queue is empty).
-class RecordingDialogs : public qm::DialogPresenter {
-public:
-    RecordingDialogs() { previous_ = qm::setDialogPresenter(this); }
-    ~RecordingDialogs() override { qm::setDialogPresenter(previous_); }
-    RecordingDialogs(const RecordingDialogs&) = delete;
-    RecordingDialogs& operator=(const RecordingDialogs&) = delete;
-
-    std::vector<ShownBox> boxes;
-    std::deque<qm::BoxResult> answers;
-
-    qm::BoxResult message(QWidget*, const QString& text, int style, const QString& title) override {
-        boxes.push_back({text, style, title});
-        if (!answers.empty()) {
-            const qm::BoxResult r = answers.front();
-            answers.pop_front();
-            return r;
-        }
-        return qm::ResultOk;
-    }
-    QString openFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
-    QString saveFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
-    bool chooseFont(QWidget*, QFont&, const QString&) override { return false; }
-
-private:
-    qm::DialogPresenter* previous_ = nullptr;
-};
-
 // Clean settings, the program's own English texts, recorded boxes and log lines.
 class ViewerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QFile::remove(qm::settingsFilePath());
-        previousProgramDir_ = qgetenv("QUILLMAR_PROGRAM_DIR");
-        qputenv("QUILLMAR_PROGRAM_DIR", QUILLMAR_SOURCE_DIR);
-        qm::app::CurrentLanguage = QStringLiteral("EN");
-    }
-    void TearDown() override {
-        if (previousProgramDir_.isEmpty()) qunsetenv("QUILLMAR_PROGRAM_DIR");
-        else qputenv("QUILLMAR_PROGRAM_DIR", previousProgramDir_);
-        QFile::remove(qm::settingsFilePath());
-    }
+    void SetUp() override { qm::app::CurrentLanguage = QStringLiteral("EN"); }
 
     // A loaded viewer of the kind, standalone (no MDI frame); deleted with the test.
     qm::FileViewer* makeViewer(qint16 mode = qm::qmLiveData, const QString& fileName = {}) {
@@ -163,13 +117,13 @@ protected:
         return v;
     }
 
+    SettingsSandbox settings;
     ProgramStateGuard state;
     RecordingLogSink log;
     RecordingDialogs dialogs;
     RecordingHost host;
 
 private:
-    QByteArray previousProgramDir_;
     std::vector<std::unique_ptr<qm::FileViewer>> owned_;
 };
 

@@ -1,0 +1,269 @@
+#include "frame/Language.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+
+#include "support/ErrorMatchers.h"
+#include "support/ProgramStateGuard.h"
+#include "support/RecordingDialogs.h"
+#include "support/RecordingLogSink.h"
+#include "support/ShellHooksGuard.h"
+#include "support/TempProgramDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace qm;
+
+namespace {
+const QChar kEllipsis(0x2026);
+
+// The boxes with a recording presenter, log and shell: `events` holds what happened, in order.
+class Boxes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::CurrentLanguage = QStringLiteral("EN");
+        app::AppTitle = QStringLiteral("Quillmar");
+        app::DebugMode = false;
+        app::VerboseDebugMode = false;
+        shellHooks().statusReady = [this] { events.append(QStringLiteral("status ready")); };
+        shellHooks().receiveMsgStack = [this] {
+            events.append(QStringLiteral("stack copied"));
+            return stack;
+        };
+        shellHooks().sendErrorReport = [this](const ErrorReportRequest& r) {
+            events.append(QStringLiteral("report"));
+            reports.append(r);
+        };
+        dialogs.onMessage = [this](const qmtest::RecordingDialogs::Message&) { events.append(QStringLiteral("box")); };
+    }
+
+    static QString text(int id, int part = 1) { return LoadResString(QStringLiteral("EN"), id, part); }
+
+    qmtest::ProgramStateGuard state;
+    qmtest::ShellHooksGuard hooks;
+    qmtest::RecordingDialogs dialogs;
+    qmtest::RecordingLogSink log;
+    QStringList events;
+    QList<QByteArray> stack;
+    QList<ErrorReportRequest> reports;
+};
+}  // namespace
+
+TEST_F(Boxes, InformationBox) {
+    ShowInfoMsg(nullptr, QStringLiteral("Line one\r\nLine two"), QStringLiteral("Scan"));
+    ShowInfoMsg(nullptr, QStringLiteral("Done"));
+    EXPECT_EQ(log.lines, (QStringList{"! Scan - Line one Line two", "!  - Done"}));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Line one\r\nLine two"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Scan - ") + text(51));
+    EXPECT_EQ(dialogs.messages[0].style, box::Information | box::OkOnly);
+    EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("Quillmar - ") + text(51));
+    EXPECT_EQ(events, (QStringList{"box", "status ready", "box", "status ready"}));
+}
+
+TEST_F(Boxes, InformationBoxIsSilentWhileTheUserCancelIsHandled) {
+    {
+        const HandlingError cancel(QmError(err::UserInterrupt, QString(), QString()));
+        ShowInfoMsg(nullptr, QStringLiteral("Done"), QStringLiteral("Scan"));
+        ShowWarningMsg(nullptr, QStringLiteral("Careful"), QStringLiteral("Scan"));  // the warning box does not look
+    }
+    EXPECT_EQ(log.lines, QStringList{"! WARNING: Scan - Careful"});
+    EXPECT_EQ(events, QStringList{"box"});
+}
+
+TEST_F(Boxes, WarningBox) {
+    ShowWarningMsg(nullptr, QStringLiteral("Low\r\nvoltage"), QString());
+    EXPECT_EQ(log.lines, QStringList{"! WARNING: Quillmar - Low; voltage"});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Quillmar"));
+    EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);
+    EXPECT_EQ(events, QStringList{"box"});  // no status reset
+}
+
+TEST_F(Boxes, ErrorEighteenDoesNothingAtAll) {
+    bool expected = false;
+    ShowErrorMsg(nullptr, err::UserInterrupt, QStringLiteral("cancelled"), QStringLiteral("Read"), QStringLiteral("x."),
+                 expected);
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_FALSE(expected);
+}
+
+TEST_F(Boxes, NumberZeroIsAPlainNotice) {
+    bool expected = false;
+    ShowErrorMsg(nullptr, 0, QStringLiteral("Nothing to do"), QStringLiteral("Read"), QStringLiteral("Cmd_Read."), expected);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Read"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Nothing to do"));
+    EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);
+    EXPECT_TRUE(expected);
+}
+
+TEST_F(Boxes, ErrorLogLinesAndBoxText) {
+    struct Case {
+        const char* what;
+        QString description;
+        bool debug;
+        QStringList logTail;  // the lines after the source line
+        QString boxText;
+    };
+    const QString title = QStringLiteral("Read - ") + text(50);
+    const QString tidy = QStringLiteral("Quillmar.Cmd_Read.getIdentity");
+    const QList<Case> cases{
+        {"two messages: the first is logged", QStringLiteral("No reply\t3F 03 68\t68 03 3F"), false,
+         {QStringLiteral("! ERROR: ") + title + QStringLiteral(" - No reply"), "! ERROR: ibus Msg = 3F 03 68"},
+         QStringLiteral("No reply")},
+        {"no TAB: two lines", QStringLiteral("Line\r\nbreak"), false,
+         {QStringLiteral("! ERROR: ") + title + QStringLiteral(" - Line; break")}, QStringLiteral("Line\r\nbreak")},
+        {"debug adds the source and the message", QStringLiteral("No reply\t 3F 03\r\n68 "), true,
+         {QStringLiteral("! ERROR: ") + title + QStringLiteral(" - No reply"), "! ERROR: ibus Msg = 3F 0368"},
+         QStringLiteral("No reply\r\n\r\n[") + tidy + QStringLiteral("]\r\n\r\n3F 0368")},
+        {"debug without TAB has no message block", QStringLiteral("No reply"), true,
+         {QStringLiteral("! ERROR: ") + title + QStringLiteral(" - No reply")},
+         QStringLiteral("No reply\r\n\r\n[") + tidy + QStringLiteral("]")},
+        {"empty description", QString(), false, {QStringLiteral("! ERROR: ") + title + QStringLiteral(" - ")}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.lines.clear();
+        dialogs.messages.clear();
+        app::DebugMode = c.debug;
+        bool expected = false;
+        ShowErrorMsg(nullptr, err::errNoResponse, c.description, QStringLiteral("Read"),
+                     QStringLiteral("Cmd_Read.getIdentity.Quillmar"), expected);
+        EXPECT_EQ(log.lines, QStringList{QStringLiteral("! ERROR: ") + tidy} + c.logTail);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].text, c.boxText);
+        EXPECT_EQ(dialogs.messages[0].title, title);
+    }
+}
+
+TEST_F(Boxes, OnlyUnexpectedErrorsOfferTheReport) {
+    struct Case { qint32 number; bool callerExpects; bool offers; };
+    for (const Case& c : {Case{err::errNoResponse, false, false}, Case{err::errChecksum, false, false},
+                          Case{err::errLength, false, false}, Case{err::errLLPosition, false, false},
+                          Case{err::errCSPosition, false, false}, Case{err::errComRead, false, false},
+                          Case{err::errNoComPort, false, false}, Case{err::errScriptWaitRange, false, false},
+                          Case{err::errScriptSendLoop, false, false}, Case{err::errResponseTooShort, false, true},
+                          Case{err::errVerifyFailed, false, true}, Case{err::errQuote, false, true},
+                          Case{err::errCodingIndexUnsupported, false, true}, Case{err::errScriptFileNotFound, false, true},
+                          Case{err::InvalidCall, false, true}, Case{err::InvalidCall, true, false}}) {
+        dialogs.messages.clear();
+        dialogs.answers.enqueue(ResultNo);
+        bool expected = c.callerExpects;
+        ShowErrorMsg(nullptr, c.number, QStringLiteral("Oops"), QStringLiteral("Read"), QStringLiteral("Cmd_Read."), expected);
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.number;
+        const auto& box = dialogs.messages[0];
+        if (c.offers) {
+            EXPECT_EQ(box.style, box::Exclamation | box::YesNoCancel) << c.number;
+            EXPECT_EQ(box.text, QStringLiteral("Oops\r\n\r\n") + text(9900)) << c.number;
+            EXPECT_FALSE(expected);
+        } else {
+            EXPECT_EQ(box.style, box::Exclamation | box::OkOnly) << c.number;
+            EXPECT_EQ(box.text, QStringLiteral("Oops")) << c.number;
+            EXPECT_TRUE(expected);
+        }
+        dialogs.answers.clear();
+    }
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(Boxes, YesSendsTheReportWithTheStackOfTheMomentAndThanks) {
+    stack = {QByteArray::fromHex("3F0368"), QByteArray::fromHex("6803A0")};
+    // Frames that arrive while the box is open do not reach the report.
+    dialogs.onMessage = [this](const qmtest::RecordingDialogs::Message&) {
+        events.append(QStringLiteral("box"));
+        stack.append(QByteArray::fromHex("FFFFFF"));
+    };
+    dialogs.answers.enqueue(ResultYes);
+    bool expected = false;
+    ShowErrorMsg(nullptr, err::errResponseTooShort, QStringLiteral("Too short\tC8 04"), QStringLiteral("Read"),
+                 QStringLiteral("Cmd_Read.CheckResponse."), expected);
+    EXPECT_EQ(events, (QStringList{"stack copied", "box", "report", "box", "status ready"}));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].title, QStringLiteral("Read - ") + text(50));
+    EXPECT_EQ(reports[0].text, QStringLiteral("Too short"));
+    EXPECT_EQ(reports[0].source, QStringLiteral("Cmd_Read.CheckResponse"));
+    EXPECT_EQ(reports[0].frames, (QList<QByteArray>{QByteArray::fromHex("3F0368"), QByteArray::fromHex("6803A0")}));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].style, box::Information | box::OkOnly);
+    EXPECT_EQ(dialogs.messages[1].title, reports[0].title);
+    EXPECT_TRUE(dialogs.messages[1].text.endsWith(kEllipsis));
+}
+
+TEST_F(Boxes, ThanksTextEndsInOneEllipsis) {
+    struct Case { QString stored; QString shown; };
+    for (const Case& c : {Case{QStringLiteral("Thank you"), QStringLiteral("Thank you") + kEllipsis},
+                          Case{QStringLiteral("  Thank you") + kEllipsis + QStringLiteral("  "),
+                               QStringLiteral("Thank you") + kEllipsis},
+                          Case{QStringLiteral("Thank you..."), QStringLiteral("Thank you...") + kEllipsis}}) {
+        qmtest::TempProgramDir program;
+        program.writeLngFile(QStringLiteral("QuillmarEN.lng"),
+                             {QStringLiteral("0;Quillmar"), QStringLiteral("50;Error"), QStringLiteral("9900;Report?"),
+                              QStringLiteral("9901;") + c.stored});
+        dialogs.messages.clear();
+        dialogs.answers.clear();
+        dialogs.answers.enqueue(ResultYes);
+        bool expected = false;
+        ShowErrorMsg(nullptr, err::errQuote, QStringLiteral("x"), QString(), QStringLiteral("A."), expected);
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        EXPECT_EQ(dialogs.messages[1].text, c.shown);
+    }
+}
+
+TEST_F(Boxes, NoAndCancelEndTheBox) {
+    for (BoxResult answer : {ResultNo, ResultCancel}) {
+        events.clear();
+        dialogs.answers.clear();
+        dialogs.answers.enqueue(answer);
+        bool expected = false;
+        ShowErrorMsg(nullptr, err::errQuote, QStringLiteral("x"), QString(), QStringLiteral("A."), expected);
+        EXPECT_EQ(events, (QStringList{"stack copied", "box", "status ready"}));
+    }
+}
+
+TEST_F(Boxes, HandlersEndTheChainInTheErrorBox) {
+    runHandler(nullptr, u"Cmd_Read_Click", QStringLiteral("&Read"), [] {
+        chain(u"getIdentity", [] { CheckResponse(QByteArray()); });
+    });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(log.lines.value(0), QStringLiteral("! ERROR: Cmd_Read_Click.getIdentity.CheckResponse"));
+
+    // The user's cancel ends quietly.
+    dialogs.messages.clear();
+    runHandler(nullptr, u"Cmd_Read_Click", QStringLiteral("Read"), [] { raiseError(err::UserInterrupt); });
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Boxes, AFailingErrorBoxStillShowsTheError) {
+    qmtest::TempProgramDir program;
+    QDir(program.lngDir()).removeRecursively();  // every text lookup now raises
+    runHandler(nullptr, u"Cmd_Read_Click", QStringLiteral("Read"),
+               [] { throw QmError(err::errVerifyFailed, QStringLiteral("Verify failed\t3B"), QStringLiteral("A.")); });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Verify failed\r\n\r\n[Cmd_Read_Click.A]"));
+    EXPECT_EQ(dialogs.messages[0].style, box::Critical | box::OkOnly);
+}
+
+TEST_F(Boxes, CheckResponse) {
+    struct Case { QByteArray reply; int minimum; qint32 raises; };
+    for (const Case& c : {Case{"", 0, err::errNoResponse}, Case{"", 3, err::errNoResponse},
+                          Case{"12345", 0, 0}, Case{"1234", 0, err::errResponseTooShort}, Case{"123", 3, 0},
+                          Case{"12", 3, err::errResponseTooShort}, Case{"123456789", 9, 0}}) {
+        const auto e = qmtest::raisedBy([&] { CheckResponse(c.reply, c.minimum); });
+        EXPECT_EQ(e ? e->number() : 0, c.raises) << c.reply.constData() << " min " << c.minimum;
+    }
+    const auto none = qmtest::raisedBy([] { CheckResponse(QByteArray()); });
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->description(), text(10001, 1) + QStringLiteral("\r\n\r\n") + text(10001, 2) + QLatin1Char('\t'));
+    EXPECT_EQ(none->source(), QStringLiteral("CheckResponse."));
+
+    const auto shortOne = qmtest::raisedBy([] {
+        const HandlingError handling(QmError(err::errChecksum, QString(), QStringLiteral("Cmd_Code.")));
+        CheckResponse(QByteArray("\x3B\x03\x3F", 3));
+    });
+    ASSERT_TRUE(shortOne);
+    EXPECT_EQ(shortOne->description(), text(10004, 1) + QStringLiteral("\t\x3B\x03\x3F"));
+    EXPECT_EQ(shortOne->source(), QStringLiteral("CheckResponse.Cmd_Code."));
+}

@@ -1,0 +1,157 @@
+#include "frame/Settings.h"
+#include "frame/Twips.h"
+#include "frame/WindowBounds.h"
+
+#include "support/QtPrinters.h"
+#include "support/SettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace qm;
+
+namespace {
+class WindowBounds : public ::testing::Test {
+protected:
+    static QString stored(const QString& name) { return GetSetting(QStringLiteral("AppWindowBounds") + name, QString()); }
+    static void store(const QString& name, const QString& value) {
+        SaveSetting(QStringLiteral("AppWindowBounds") + name, value);
+    }
+    static QString twips(int top, int left, int height, int width, int state) {
+        return QStringLiteral("%1,%2,%3,%4,%5")
+            .arg(pixelsToTwips(top, Qt::Vertical))
+            .arg(pixelsToTwips(left, Qt::Horizontal))
+            .arg(pixelsToTwips(height, Qt::Vertical))
+            .arg(pixelsToTwips(width, Qt::Horizontal))
+            .arg(state);
+    }
+    qmtest::SettingsSandbox sandbox;
+};
+}  // namespace
+
+TEST_F(WindowBounds, TwipsFollowTheLogicalResolution) {
+    EXPECT_DOUBLE_EQ(twipsPerPixel(), 1440.0 / logicalDpi());
+    EXPECT_EQ(twipsToPixels(pixelsToTwips(123)), 123);
+    // Stored garbage never becomes an out-of-range size.
+    EXPECT_EQ(twipsToPixels(1e300), QWIDGETSIZE_MAX);
+    EXPECT_EQ(twipsToPixels(std::nan("")), 0);
+}
+
+TEST_F(WindowBounds, SavedAsTopLeftHeightWidthStateInTwips) {
+    QWidget w;
+    w.setObjectName(QStringLiteral("Scan"));
+    w.move(40, 30);
+    w.resize(300, 200);
+    w.show();
+    SaveWindowBounds(&w);
+    EXPECT_EQ(stored(QStringLiteral("Scan")), twips(w.y(), w.x(), 200, 300, 0));
+
+    w.showMaximized();
+    SaveWindowBounds(&w);
+    EXPECT_TRUE(stored(QStringLiteral("Scan")).endsWith(QStringLiteral(",2")));
+}
+
+TEST_F(WindowBounds, MinimisedWindowKeepsItsEarlierBounds) {
+    QWidget w;
+    w.resize(300, 200);
+    w.show();
+    SaveWindowBounds(&w, QStringLiteral("NAVE"));
+    const QString before = stored(QStringLiteral("NAVE"));
+    w.showMinimized();
+    w.resize(500, 400);
+    SaveWindowBounds(&w, QStringLiteral("NAVE"));
+    EXPECT_EQ(stored(QStringLiteral("NAVE")), before);
+}
+
+TEST_F(WindowBounds, RestoreByBorderAndState) {
+    struct Case {
+        const char* what;
+        QString value;
+        WindowBorder border;
+        bool maximised;
+        QPoint pos;
+        QSize size;  // expected; the designed size is 100 x 80
+    };
+    const QString full = twips(30, 40, 200, 300, 0);
+    const QString four = twips(30, 40, 200, 300, 0).section(QLatin1Char(','), 0, 3);
+    const QList<Case> cases{
+        {"sizable window", full, WindowBorder::Sizable, false, {40, 30}, {300, 200}},
+        {"old four-field value counts as normal", four, WindowBorder::Sizable, false, {40, 30}, {300, 200}},
+        {"maximised: no geometry applied", twips(30, 40, 200, 300, 2), WindowBorder::Sizable, true,
+         {0, 0}, {100, 80}},
+        {"fixed dialog moves only", full, WindowBorder::Fixed, false, {40, 30}, {100, 80}},
+        {"main window: minimised counts as normal", twips(30, 40, 200, 300, 1), WindowBorder::MainFrame,
+         false, {40, 30}, {300, 200}},
+        {"other border: left alone", full, WindowBorder::Other, false, {0, 0}, {100, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store(QStringLiteral("LCM"), c.value);
+        QWidget w;
+        w.move(0, 0);
+        w.resize(100, 80);
+        RestoreWindowBounds(&w, QStringLiteral("LCM"), c.border);
+        EXPECT_EQ(bool(w.windowState() & Qt::WindowMaximized), c.maximised);
+        EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+        EXPECT_EQ(w.pos(), c.pos);
+        EXPECT_EQ(w.size(), c.size);
+    }
+}
+
+TEST_F(WindowBounds, RestoreRecognisesMainWindowAndFixedSize) {
+    store(kMainWindowName, twips(30, 40, 200, 300, 1));
+    QMainWindow main;
+    main.setWindowState(Qt::WindowMinimized);
+    RestoreWindowBounds(&main, kMainWindowName);
+    EXPECT_EQ(main.windowState() & Qt::WindowMinimized, Qt::WindowStates());
+    EXPECT_EQ(main.size(), QSize(300, 200));
+
+    store(QStringLiteral("Options"), twips(30, 40, 200, 300, 0));
+    QDialog options;
+    options.setFixedSize(120, 90);
+    RestoreWindowBounds(&options, QStringLiteral("Options"));
+    EXPECT_EQ(options.pos(), QPoint(40, 30));
+    EXPECT_EQ(options.size(), QSize(120, 90));
+}
+
+TEST_F(WindowBounds, MdiChildStoresItsSubWindow) {
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(900, 700);
+    main.show();
+    auto* child = new QWidget;
+    child->setObjectName(QStringLiteral("FileViewer"));
+    QMdiSubWindow* sub = area->addSubWindow(child);
+    sub->show();
+    sub->move(15, 25);
+    sub->resize(400, 300);
+    SaveWindowBounds(child);
+    EXPECT_EQ(stored(QStringLiteral("FileViewer")), twips(25, 15, 300, 400, 0));
+
+    store(QStringLiteral("FileViewer"), twips(50, 60, 250, 350, 0));
+    RestoreWindowBounds(child);
+    EXPECT_EQ(sub->pos(), QPoint(60, 50));
+    EXPECT_EQ(sub->size(), QSize(350, 250));
+}
+
+TEST_F(WindowBounds, NothingStoredKeepsTheDesign) {
+    QWidget w;
+    w.resize(100, 80);
+    RestoreWindowBounds(&w, QStringLiteral("Clock"));
+    EXPECT_EQ(w.size(), QSize(100, 80));
+}
+
+TEST_F(WindowBounds, TheWindowsThatKeepTheirBounds) {
+    QStringList both, saveOnly, restoreOnly;
+    for (const BoundsKeeper& k : windowsKeepingBounds())
+        (k.saves && k.restores ? both : k.saves ? saveOnly : restoreOnly).append(k.name);
+    EXPECT_EQ(both, (QStringList{"NAVE", "Scan", "TV", "Clock", "K1200", "BMBT", "LCM", "Options", "PDC", "DSP",
+                                 "AddComment", "CheckControl", "QuillmarMainForm", "FileViewer", "TEL", "RAD"}));
+    EXPECT_EQ(saveOnly, QStringList{"MsgEditer"});
+    EXPECT_EQ(restoreOnly, (QStringList{"ExportLogAs", "DeviceSelect"}));
+}

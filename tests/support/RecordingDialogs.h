@@ -1,0 +1,80 @@
+#pragma once
+// Stands in for every message box and common dialog while installed: records what was shown and answers from
+// queues the test fills. An empty queue answers as a person pressing Enter would (the box's default button), and
+// file and font dialogs as cancelled.
+#include "frame/DialogPresenter.h"
+
+#include <QList>
+#include <functional>
+#include <QQueue>
+#include <QStringList>
+
+namespace qmtest {
+
+class RecordingDialogs : public qm::DialogPresenter {
+public:
+    struct Message {
+        QString text;
+        int style = 0;
+        QString title;
+        QWidget* owner = nullptr;
+    };
+
+    RecordingDialogs() { previous_ = qm::setDialogPresenter(this); }
+    ~RecordingDialogs() override { qm::setDialogPresenter(previous_); }
+    RecordingDialogs(const RecordingDialogs&) = delete;
+    RecordingDialogs& operator=(const RecordingDialogs&) = delete;
+
+    qm::BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override {
+        messages.append({text, style, title, owner});
+        if (onMessage) onMessage(messages.last());
+        return answers.isEmpty() ? defaultAnswer(style) : answers.dequeue();
+    }
+
+    QString openFileName(QWidget*, const qm::FileDialogRequest& request) override {
+        fileRequests.append(request);
+        return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
+    }
+
+    QString saveFileName(QWidget*, const qm::FileDialogRequest& request) override {
+        fileRequests.append(request);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
+
+    bool chooseFont(QWidget*, QFont& font, const QString& title) override {
+        fontTitles.append(title);
+        if (fontAnswers.isEmpty()) return false;
+        font = fontAnswers.dequeue();
+        return true;
+    }
+
+    // The button a box of that style has as its default.
+    static qm::BoxResult defaultAnswer(int style) {
+        using namespace qm;
+        QList<BoxResult> buttons;
+        switch (box::buttonsOf(style)) {
+        case box::OkCancel: buttons = {ResultOk, ResultCancel}; break;
+        case box::AbortRetryIgnore: buttons = {ResultAbort, ResultRetry, ResultIgnore}; break;
+        case box::YesNoCancel: buttons = {ResultYes, ResultNo, ResultCancel}; break;
+        case box::YesNo: buttons = {ResultYes, ResultNo}; break;
+        case box::RetryCancel: buttons = {ResultRetry, ResultCancel}; break;
+        default: buttons = {ResultOk}; break;
+        }
+        return buttons.value(box::defaultButtonOf(style), buttons.first());
+    }
+
+    QList<Message> messages;
+    QQueue<qm::BoxResult> answers;
+    // Runs while a box is "open" (after it was recorded, before it is answered).
+    std::function<void(const Message&)> onMessage;
+    QList<qm::FileDialogRequest> fileRequests;
+    QQueue<QString> openAnswers;
+    QQueue<QString> saveAnswers;
+    QStringList fontTitles;
+    QQueue<QFont> fontAnswers;
+
+private:
+    qm::DialogPresenter* previous_ = nullptr;
+};
+
+}  // namespace qmtest
