@@ -38,7 +38,7 @@ case "$mode" in
     run|build)
         install_missing
         configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_TESTS=OFF -DQUILLMAR_BENCH=OFF
-        [ "$mode" = run ] && exec ./build/release/Quillmar "$@"
+        if [ "$mode" = run ]; then exec ./build/release/Quillmar "$@"; fi
         ;;
     test)
         install_missing

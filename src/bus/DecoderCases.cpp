@@ -1,14 +1,17 @@
 #include "bus/DecoderCases.h"
 
 #include <array>
-#include <initializer_list>
 
 namespace qm::decoder {
 
-namespace {
-// Each group of cases lives in its own file; list every group's table here.
-std::initializer_list<std::span<const Case>> allGroups() { return {}; }
+std::span<const std::span<const Case>> allGroups() {
+    static const std::array groups{statusCases(), displayCases(), telButtonCases(), audioCases(),
+                                   obcCases(),    panelCases(),   bodyCases(),      navCases(),
+                                   rdsCases()};
+    return groups;
+}
 
+namespace {
 std::array<const Case*, 256> buildTable() {
     std::array<const Case*, 256> table{};
     for (std::span<const Case> group : allGroups())

@@ -1,13 +1,15 @@
 #include "frame/AddCommentWindow.h"
 
 #include "frame/ByteText.h"
-#include "frame/Language.h"
+#include "frame/LocaleFont.h"
 #include "frame/LogSink.h"
 #include "frame/MainWindowHost.h"
 #include "frame/ProgramState.h"
 #include "frame/Twips.h"
-#include "frame/WindowQueries.h"
+#include "frame/WindowBounds.h"
+#include "frame/WindowRegistry.h"
 
+#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +26,7 @@ constexpr int kMarginTwips = 120;
 constexpr int kMinButtonWidthTwips = 1215;
 constexpr int kMinWidthExtraTwips = 600;
 constexpr int kMinHeightTwips = 2000;
+const QString kWindowName = QStringLiteral("AddComment");
 
 QPointer<AddCommentWindow>& current() {
     static QPointer<AddCommentWindow> window;
@@ -45,7 +48,7 @@ AddCommentWindow* AddCommentWindow::instance() {
 AddCommentWindow* AddCommentWindow::loaded() { return current(); }
 
 AddCommentWindow::AddCommentWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
-    setObjectName(QStringLiteral("AddComment"));
+    setObjectName(kWindowName);
     setAttribute(Qt::WA_DeleteOnClose);
 
     Text1 = new QPlainTextEdit(this);
@@ -60,9 +63,11 @@ AddCommentWindow::AddCommentWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
     connect(Cmd_Close, &QPushButton::clicked, this, &AddCommentWindow::Cmd_Close_Click);
 
     resize(twipsToPixels(kWidthTwips, kHeightTwips));
+    ApplyAppFont(this);
+    RestoreWindowBounds(this, kWindowName);
     Text1->clear();
     loadLngResource(app::CurrentLanguage);
-    registerWindow(this);
+    RegisterWindow(this, kWindowName);
 }
 
 void AddCommentWindow::loadLngResource(const QString& languageCode) {
@@ -75,6 +80,11 @@ void AddCommentWindow::loadLngResource(const QString& languageCode) {
     for (QPushButton* b : {Cmd_Save, Cmd_Close}) b->resize(qMax(minWidth, b->sizeHint().width()), b->sizeHint().height());
     setMinimumSize(minimumCommentSize());
     layOut();
+    PadToolTips(this);
+}
+
+void AddCommentWindow::Form_Resize() {
+    if (!isMinimized()) layOut();
 }
 
 QSize AddCommentWindow::minimumCommentSize() const {
@@ -105,7 +115,14 @@ void AddCommentWindow::limitLength() {
 
 void AddCommentWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (!isMinimized()) layOut();
+    Form_Resize();
+}
+
+void AddCommentWindow::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    SaveWindowBounds(this, kWindowName);
+    UnregisterWindow(this);
+    if (current() == this) current() = nullptr;
 }
 
 void AddCommentWindow::layOut() {
@@ -119,6 +136,7 @@ void AddCommentWindow::layOut() {
 
 void openAddComment() {
     AddCommentWindow* w = AddCommentWindow::instance();
+    if (const QWidget* main = mainWindow()) w->setWindowIcon(main->windowIcon());
     w->show();
     w->raise();
     w->activateWindow();

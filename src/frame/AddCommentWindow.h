@@ -1,5 +1,7 @@
 #pragma once
 // The window that writes a comment of the user into the bus log, one log line per comment.
+#include "frame/Language.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -7,7 +9,7 @@ class QPushButton;
 
 namespace qm {
 
-class AddCommentWindow : public QWidget {
+class AddCommentWindow : public QWidget, public LanguageAware {
     Q_OBJECT
 public:
     static constexpr int kMaxCommentLength = 255;
@@ -21,7 +23,9 @@ public:
     QPushButton* Cmd_Save = nullptr;
     QPushButton* Cmd_Close = nullptr;
 
-    void loadLngResource(const QString& languageCode);
+    // Caption and button texts in that language, then the tool-tips padded.
+    void loadLngResource(const QString& languageCode) override;
+    void Form_Resize() override;
     // Writes "! " and the comment as one bus-log line; line breaks become "; ". The text stays in the box.
     void Cmd_Save_Click();
     void Cmd_Close_Click();
@@ -31,6 +35,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     explicit AddCommentWindow(QWidget* owner);
@@ -38,7 +43,8 @@ private:
     void layOut();
 };
 
-// Opens (or brings to the front) the comment window: the main menu's comment command.
+// Opens (or brings to the front) the comment window with the main window's icon: the main menu's comment
+// command.
 void openAddComment();
 
 }  // namespace qm

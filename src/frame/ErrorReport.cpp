@@ -1,14 +1,14 @@
 #include "frame/ErrorReport.h"
 
 #include "frame/ByteText.h"
+#include "frame/LocaleFont.h"
 #include "frame/MainWindowHost.h"
 #include "frame/OsVersion.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/ShellHooks.h"
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QFont>
 #include <QLocale>
 #include <QUrl>
 
@@ -109,9 +109,8 @@ QString supportMailAddress() {
 }
 
 ReportEnvironment currentReportEnvironment() {
-    const QFont font = QApplication::font();
-    return {GetOSVersionText(), QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-')),
-            font.family(), qRound(font.pointSizeF()), QDateTime::currentDateTime()};
+    return {GetOSVersionText(), GetUserLanguageCode(), app::AppFont.Name, app::AppFont.Size,
+            QDateTime::currentDateTime()};
 }
 
 QString errorReportSubject() {
@@ -156,6 +155,12 @@ void SendErrorReport(const QString& title, const QString& errorText, const QStri
                      const QList<QByteArray>& receiveStack, QWidget* owner) {
     const QString body = errorReportBody(title, errorText, source, receiveStack, currentReportEnvironment());
     OpenUrlEscaped(owner ? owner : mainWindow(), mailtoLink(supportMailAddress(), errorReportSubject(), body));
+}
+
+void InstallErrorReport() {
+    shellHooks().sendErrorReport = [](const ErrorReportRequest& r) {
+        SendErrorReport(r.title, r.text, r.source, r.frames);
+    };
 }
 
 }  // namespace qm

@@ -30,7 +30,8 @@ inline constexpr char16_t kSupportAddressKey[] = u"AppSupportMailAddress";
 inline constexpr char16_t kDefaultSupportAddress[] = u"support@quillmar.example";
 QString supportMailAddress();
 
-// The system section of the report, as found when it is composed.
+// The system section of the report, as found when it is composed: the user's language code and the program
+// font.
 struct ReportEnvironment {
     QString osText;
     QString languageCode;
@@ -52,6 +53,10 @@ QString mailtoLink(const QString& address, const QString& subject, const QString
 
 // Escapes "@", "-", line breaks, blanks and "." throughout the link and opens it; only mailto links are opened.
 void OpenUrlEscaped(QWidget* owner, const QString& link);
+
+// Makes SendErrorReport the error box's answer to Yes (the sendErrorReport hook of ShellHooks.h); start-up
+// runs it once.
+void InstallErrorReport();
 
 // Composes the report for the error box and opens it as a mail to the support address, owned by `owner` or
 // else the main window.

@@ -1,19 +1,15 @@
 #include "frame/MainWindowHost.h"
 
-#include <QPointer>
-#include <QWidget>
+#include "frame/WindowRegistry.h"
 
 namespace qm {
 
-namespace {
-QPointer<QWidget>& host() {
-    static QPointer<QWidget> window;
-    return window;
+void setMainWindow(QWidget* window) {
+    QWidget* previous = mainWindow();
+    if (previous && previous != window) UnregisterWindow(previous);
+    if (window) RegisterWindow(window, kMainWindowName);
 }
-}  // namespace
 
-void setMainWindow(QWidget* window) { host() = window; }
-
-QWidget* mainWindow() { return host().data(); }
+QWidget* mainWindow() { return FindLoadedWindow(kMainWindowName); }
 
 }  // namespace qm

@@ -29,4 +29,7 @@ enum BusProtocolValue : int { ProtocolAuto = 0, ProtocolIK = 1, ProtocolDBus = 2
 inline int BusProtocol = ProtocolAuto;
 inline bool SimulationMode = false;
 
+// Device emulators: set while the emulator's window is open.
+inline bool K1200FormOpen = false;
+
 }  // namespace qm::app

@@ -1,10 +1,12 @@
 #include "frame/ProgressBarWindow.h"
 
 #include "frame/Language.h"
+#include "frame/LocaleFont.h"
 #include "frame/MainWindowHost.h"
 #include "frame/Twips.h"
-#include "frame/WindowQueries.h"
+#include "frame/WindowRegistry.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -63,7 +65,8 @@ ProgressBarWindow::ProgressBarWindow(QWidget* owner)
     layout->addWidget(label[1]);
     layout->addWidget(Cmd_Cancel, 0, Qt::AlignHCenter);
 
-    registerWindow(this);
+    ApplyAppFont(this);
+    RegisterWindow(this, objectName());
 }
 
 void ProgressBarWindow::Cmd_Cancel_Click() {
@@ -73,6 +76,15 @@ void ProgressBarWindow::Cmd_Cancel_Click() {
 }
 
 void ProgressBarWindow::reject() { Cmd_Cancel_Click(); }
+
+void ProgressBarWindow::closeEvent(QCloseEvent* e) {
+    QDialog::closeEvent(e);
+    if (!e->isAccepted()) return;
+    // Unloaded: a job that asks for the window from now on gets a new one.
+    keepShown_ = false;
+    UnregisterWindow(this);
+    if (current() == this) current() = nullptr;
+}
 
 bool ProgressBarWindow::event(QEvent* e) {
     const bool handled = QDialog::event(e);

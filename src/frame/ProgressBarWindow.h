@@ -34,6 +34,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     explicit ProgressBarWindow(QWidget* owner);

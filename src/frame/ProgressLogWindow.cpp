@@ -1,10 +1,12 @@
 #include "frame/ProgressLogWindow.h"
 
 #include "frame/ByteText.h"
+#include "frame/LocaleFont.h"
 #include "frame/MainWindowHost.h"
 #include "frame/Twips.h"
-#include "frame/WindowQueries.h"
+#include "frame/WindowRegistry.h"
 
+#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -39,10 +41,19 @@ ProgressLogWindow::ProgressLogWindow(QWidget* owner)
     const int margin = twipsToPixelsX(120);
     Text->setGeometry(margin, margin, inner.width() - twipsToPixelsX(250), inner.height() - twipsToPixelsY(400));
 
-    registerWindow(this);
+    ApplyAppFont(this);
+    Text->clear();
+    RegisterWindow(this, objectName());
 }
 
 void ProgressLogWindow::Cmd_Close_Click() { close(); }
+
+void ProgressLogWindow::closeEvent(QCloseEvent* e) {
+    QDialog::closeEvent(e);
+    if (!e->isAccepted()) return;
+    UnregisterWindow(this);
+    if (current() == this) current() = nullptr;
+}
 
 ProgressLogWindow* ShowProgressLog(const QString& caption) {
     if (!current()) current() = new ProgressLogWindow(mainWindow());

@@ -17,6 +17,9 @@ public:
 
     void Cmd_Close_Click();
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     friend ProgressLogWindow* ShowProgressLog(const QString& caption);
     explicit ProgressLogWindow(QWidget* owner);

@@ -1,6 +1,7 @@
 #pragma once
 // What the frame asks of the windows above it: the main window, the bus link and the error report install
 // these when they start. Until then each does nothing (or returns nothing), so the frame works on its own.
+// The frame's windows call them; they never include a header of the main window.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +27,10 @@ struct ShellHooks {
     std::function<void(const ErrorReportRequest&)> sendErrorReport;
     // Ends the program at once, with no clean-up; unset means std::_Exit.
     std::function<void(int exitCode)> endProgram;
+    // The main window's setExpertMode: sets ExpertMode and shows or hides what only expert mode offers.
+    std::function<void(bool on)> setExpertMode;
+    // The main window's updatedMRUsize: trims the recent-files menu and its stored entries to "AppMRUmaxEntries".
+    std::function<void()> updatedMRUsize;
 };
 
 ShellHooks& shellHooks();

@@ -2,6 +2,7 @@
 
 #include "frame/AppVersion.h"
 #include "frame/DialogPresenter.h"
+#include "frame/ErrorReport.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/Paths.h"
@@ -183,6 +184,7 @@ std::optional<int> Main(const QString& commandLine, SingleInstance& instance,
             return 0;
         }
         instance.listen();
+        InstallErrorReport();
 
         ApplyBetaBuild();
         ApplyDebugSwitches(commandLine);

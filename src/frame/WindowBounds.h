@@ -1,15 +1,14 @@
 #pragma once
 // Window positions and sizes kept between runs: "AppWindowBounds" + the window's name =
 // "top,left,height,width,state" in twips, state 0 normal, 1 minimised, 2 maximised.
+#include "frame/WindowRegistry.h"
+
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
 namespace qm {
-
-// The main window's name; its bounds are restored with the rules of the MDI frame.
-inline const QString kMainWindowName = QStringLiteral("QuillmarMainForm");
 
 // How a window's stored bounds are put back, by its border.
 enum class WindowBorder {

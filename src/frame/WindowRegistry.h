@@ -9,6 +9,9 @@ class QWidget;
 
 namespace qm {
 
+// The main window's name in the registry (and in its stored bounds).
+inline const QString kMainWindowName = QStringLiteral("QuillmarMainForm");
+
 // Adds the window under its name ("NAVE", "Scan", ...). Registering it again renames it in place.
 void RegisterWindow(QWidget* window, const QString& name);
 void UnregisterWindow(QWidget* window);

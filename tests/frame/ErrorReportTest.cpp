@@ -1,9 +1,14 @@
 #include "frame/ErrorReport.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/MessageBoxes.h"
 #include "frame/OsVersion.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 
 #include "support/ProgramStateGuard.h"
+#include "support/RecordingDialogs.h"
+#include "support/ShellHooksGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -164,10 +169,41 @@ TEST_F(ErrorReport, OnlyMailLinksAreOpened) {
         EXPECT_FALSE(openableMailLink(link).isValid()) << link;
 }
 
-TEST_F(ErrorReport, OsLineComesFromTheSystem) {
+TEST_F(ErrorReport, SystemLineComesFromTheSystemTheLocaleAndTheProgramFont) {
+    const FontInfo savedFont = app::AppFont;
+    app::AppFont = {true, false, "Report Sans", 11};
     EXPECT_TRUE(GetOSVersionText().startsWith(QSysInfo::prettyProductName()));
     EXPECT_TRUE(GetOSVersionText().contains(QSysInfo::currentCpuArchitecture()));
     const ReportEnvironment env = currentReportEnvironment();
+    app::AppFont = savedFont;
     EXPECT_EQ(env.osText, GetOSVersionText());
-    EXPECT_FALSE(env.languageCode.contains('_'));
+    EXPECT_EQ(env.languageCode, GetUserLanguageCode());
+    EXPECT_EQ(env.fontName, "Report Sans");
+    EXPECT_EQ(env.fontPoints, 11);
+}
+
+TEST_F(ErrorReport, ErrorBoxYesMailsTheReportWithTheStackOfTheMoment) {
+    qmtest::ShellHooksGuard hooks;
+    qmtest::RecordingDialogs dialogs;
+    RecordingUrlOpener opener;
+    InstallErrorReport();
+    QList<QByteArray> stack{QByteArray(), QByteArray::fromHex("3F0368"), QByteArray::fromHex("6803A0")};
+    shellHooks().receiveMsgStack = [&stack] { return stack; };
+    // A frame that arrives while the box is open is not the error's.
+    dialogs.onMessage = [&stack](const qmtest::RecordingDialogs::Message&) { stack.append(QByteArray::fromHex("FF")); };
+    dialogs.answers.enqueue(ResultYes);
+
+    bool expected = false;
+    ShowErrorMsg(nullptr, err::errResponseTooShort, "Too short\tC8 04", "Read", "Cmd_Read.CheckResponse.", expected);
+
+    ASSERT_EQ(opener.links.size(), 1);
+    const QString body = QUrlQuery(openableMailLink(opener.links.first())).queryItemValue("body", QUrl::FullyDecoded);
+    const QStringList lines = body.split("\r\n");
+    EXPECT_TRUE(lines.contains("Title:     Read - " + LoadResString(50)));
+    EXPECT_TRUE(lines.contains("Source:    Cmd_Read.CheckResponse"));
+    EXPECT_TRUE(lines.contains("Desc:      Too short"));
+    const qsizetype at = lines.indexOf("----ReceiveMsgStack----");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at + 1, 4), QStringList({"Showing last 2 messages, Msg 2 is the newest message",
+                                                 "Msg 1: 3F 03 68", "Msg 2: 68 03 A0", ""}));
 }

@@ -1,12 +1,17 @@
 // The progress window, the progress log and the comment window, driven as a job and a user would.
 #include "frame/AddCommentWindow.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
 #include "frame/MainWindowHost.h"
 #include "frame/ProgressBarWindow.h"
 #include "frame/ProgressLogWindow.h"
+#include "frame/Settings.h"
 #include "frame/Twips.h"
 #include "frame/WindowQueries.h"
 
 #include "support/RecordingLogSink.h"
+#include "support/SettingsSandbox.h"
+#include "support/TempProgramDir.h"
 #include "TempLanguageFile.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +92,31 @@ TEST_F(FrameWindows, ProgressWindowComesBackUntilCancelled) {
     EXPECT_FALSE(ProgressBarWindow::isShown());
     processDeletes();
     EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(FrameWindows, JobStopsAtItsNextLookOnceCancelledAndClosesTheWindowWhenDone) {
+    // A long job: its steps, pending events between them, and a look whether the window is still shown.
+    auto runJob = [](int steps, int userCancelsAt) {
+        ProgressBarWindow* w = ProgressBarWindow::instance();
+        w->show();
+        int done = 0;
+        for (int step = 1; step <= steps; ++step) {
+            if (step == userCancelsAt)
+                QMetaObject::invokeMethod(w->Cmd_Cancel, &QPushButton::click, Qt::QueuedConnection);
+            w->ProgressBar1->setValue(step * 100 / steps);
+            QCoreApplication::processEvents();
+            if (!ProgressBarWindow::isShown()) break;
+            ++done;
+        }
+        if (ProgressBarWindow::isShown()) ProgressBarWindow::loaded()->Cmd_Cancel_Click();
+        return done;
+    };
+    EXPECT_EQ(runJob(5, 3), 2);
+    EXPECT_FALSE(IsFormLoaded("ProgressBar"));
+    EXPECT_EQ(runJob(5, 0), 5);
+    EXPECT_FALSE(IsFormLoaded("ProgressBar"));
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+    processDeletes();
 }
 
 TEST_F(FrameWindows, ProgressLogShowsTheCaptionWithoutMenuMarks) {
@@ -171,4 +201,78 @@ TEST_F(FrameWindows, CommentWindowKeepsItsMinimumSize) {
     w->Cmd_Close->click();
     processDeletes();
     EXPECT_EQ(AddCommentWindow::loaded(), nullptr);
+}
+
+namespace {
+// The program font that every frame window takes at its load.
+class ProgramFont {
+public:
+    ProgramFont() : saved_(app::AppFont) { app::AppFont = {false, false, QStringLiteral("Frame Test Sans"), 13}; }
+    ~ProgramFont() { app::AppFont = saved_; }
+
+private:
+    FontInfo saved_;
+};
+}  // namespace
+
+TEST_F(FrameWindows, EveryWindowTakesTheProgramFontAtItsLoad) {
+    const ProgramFont font;
+    QWidget* controls[] = {ProgressBarWindow::instance()->Cmd_Cancel, ProgressBarWindow::loaded()->label[0],
+                           ShowProgressLog("Log")->Text, AddCommentWindow::instance()->Text1,
+                           AddCommentWindow::loaded()->Cmd_Save};
+    for (QWidget* control : controls) {
+        EXPECT_EQ(control->font().family(), "Frame Test Sans") << control->objectName();
+        EXPECT_EQ(control->font().pointSize(), 13) << control->objectName();
+    }
+    ProgressLogWindow::loaded()->Cmd_Close_Click();
+}
+
+TEST_F(FrameWindows, ClosedWindowsAreUnloadedAtOnce) {
+    ProgressBarWindow* bar = ProgressBarWindow::instance();
+    bar->Cmd_Cancel_Click();
+    EXPECT_FALSE(IsFormLoaded("ProgressBar"));
+    EXPECT_NE(ProgressBarWindow::instance(), bar) << "a job after Cancel gets a fresh window";
+    ProgressBarWindow::loaded()->Cmd_Cancel_Click();
+
+    ShowProgressLog("Coding")->Cmd_Close_Click();
+    EXPECT_FALSE(IsFormLoaded("ProgressLog"));
+    AddCommentWindow::instance()->Cmd_Close_Click();
+    EXPECT_FALSE(IsFormLoaded("AddComment"));
+    processDeletes();
+}
+
+TEST_F(FrameWindows, CommentWindowKeepsItsBounds) {
+    const qmtest::SettingsSandbox settings;
+    SaveSetting("AppWindowBoundsAddComment", "1500,3000,3000,9000,0");
+    AddCommentWindow* w = AddCommentWindow::instance();
+    EXPECT_EQ(w->pos(), QPoint(twipsToPixelsX(3000), twipsToPixelsY(1500)));
+    EXPECT_EQ(w->size(), twipsToPixels(9000, 3000));
+
+    w->move(twipsToPixelsX(4500), twipsToPixelsY(600));
+    w->Cmd_Close_Click();
+    const QStringList saved = GetSetting("AppWindowBoundsAddComment", QString()).split(',');
+    ASSERT_EQ(saved.size(), 5);
+    EXPECT_EQ(saved[0].toInt(), pixelsToTwipsY(twipsToPixelsY(600)));
+    EXPECT_EQ(saved[1].toInt(), pixelsToTwipsX(twipsToPixelsX(4500)));
+    EXPECT_EQ(saved[4], "0");
+    processDeletes();
+}
+
+TEST_F(FrameWindows, LanguageSwitchReachesTheCommentWindow) {
+    qmtest::TempProgramDir program;
+    program.writeLngFile("QuillmarEN.lng", QStringList{"0;Quillmar", "1;English"} + kTexts);
+    program.writeLngFile("QuillmarDE.lng", {"0;Quillmar", "1;Deutsch", QString::fromUtf8("184;&Kommentar…"),
+                                            QString::fromUtf8("807;Schließen"), "1201;&Sichern"});
+    AddCommentWindow* w = AddCommentWindow::instance();
+    w->show();
+    w->Text1->setPlainText("kept");
+    ReloadLanguageAllForms("DE");
+    EXPECT_EQ(w->windowTitle(), "Kommentar");
+    EXPECT_EQ(w->Cmd_Close->text(), QString::fromUtf8("Schließen"));
+    EXPECT_EQ(w->Cmd_Save->text(), "&Sichern");
+    EXPECT_EQ(w->Text1->toPlainText(), "kept");
+    // The wider German caption moved the Save button left, clear of Close.
+    EXPECT_LT(w->Cmd_Save->geometry().right(), w->Cmd_Close->x());
+    ReloadLanguageAllForms("EN");
+    EXPECT_EQ(w->windowTitle(), "Add Comment");
 }

@@ -99,7 +99,9 @@ TEST(StartupSwitches, CommandLineAndSecondInstance) {
 
 TEST_F(Startup, FullStartWithTheStartupLog) {
     SaveSetting(QStringLiteral("Timeout (ms):"), QStringLiteral("450"));
+    shellHooks().sendErrorReport = nullptr;
     ASSERT_EQ(runMain(QStringLiteral("-sd -m")), std::nullopt);
+    EXPECT_TRUE(shellHooks().sendErrorReport) << "the error box's Yes reaches the error report";
 
     const QStringList lines = logLines();
     ASSERT_GE(lines.size(), 3);

@@ -1,4 +1,5 @@
 #include "frame/WindowQueries.h"
+#include "frame/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,20 @@ TEST(WindowQueries, FontInstalledMatchesExactly) {
     EXPECT_FALSE(FontInstalled(QString()));
 }
 
-TEST(WindowQueries, IsFormLoadedIgnoresCaseAndForgetsDestroyedWindows) {
+TEST(WindowQueries, IsFormLoadedAsksTheRegistryIgnoringCase) {
     EXPECT_FALSE(IsFormLoaded("QueryTestWindow"));
     {
         QWidget window;
-        window.setObjectName("QueryTestWindow");
-        registerWindow(&window);
-        registerWindow(&window);
+        window.setObjectName("SomethingElse");  // the registered name counts, not the object name
+        RegisterWindow(&window, "QueryTestWindow");
+        RegisterWindow(&window, "QueryTestWindow");
         EXPECT_TRUE(IsFormLoaded("querytestwindow"));
-        EXPECT_EQ(loadedWindows().count(&window), 1);
+        EXPECT_EQ(LoadedWindows().count(&window), 1);
         EXPECT_FALSE(IsFormLoaded("QueryTest"));
+        EXPECT_FALSE(IsFormLoaded("SomethingElse"));
+        UnregisterWindow(&window);
+        EXPECT_FALSE(IsFormLoaded("QueryTestWindow"));  // unloaded before it is destroyed
+        RegisterWindow(&window, "QueryTestWindow");
     }
     EXPECT_FALSE(IsFormLoaded("QueryTestWindow"));
     EXPECT_FALSE(IsFormLoaded(QString()));

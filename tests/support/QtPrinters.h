@@ -13,3 +13,4 @@ inline std::ostream& operator<<(std::ostream& os, const QStringList& l) {
 }
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '[' << b.toHex(' ').toUpper().toStdString() << ']'; }

@@ -1,0 +1,314 @@
+#include "bus/DiagRequests.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/Cp1252.h"
+#include "frame/LogSink.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+
+#include <optional>
+
+namespace qm {
+
+namespace {
+
+constexpr quint8 kTester = 0x3F;
+constexpr quint8 kCluster = 0x80;
+constexpr quint8 kLightModule = 0xD0;
+constexpr quint8 kNavComputer = 0x7F;
+constexpr quint8 kGt = 0x3B;
+constexpr quint8 kRadio = 0x68;
+constexpr int kNoFilter = -1;
+
+// How a canned reply gets the asked device as its sender.
+enum class Readdress { Never, BuiltInOnly, Always };
+
+struct RequestEntry {
+    const char16_t* name;
+    quint8 sender;
+    std::optional<quint8> receiver;  // none: the device asked
+    const char* data;                // hex, command byte first
+    quint8 receiverFilter;
+    int commandFilter;
+    const char* cannedReply;
+    Readdress readdress;
+    const char* traceBefore;  // verbose trace lines, empty for none; a leading "!\n" writes a lone "!" first
+    const char* traceAfter;
+};
+
+// The request table.
+const RequestEntry kIdentity{u"getIdentity", kTester, {}, "00", kTester, 0xA0,
+    "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 30 AA",
+    Readdress::BuiltInOnly, "!\n! ****Requesting ID...", "! ****ID response: ["};
+const RequestEntry kFaultMemory{u"getFaultMemory", kTester, {}, "04 00", kTester, kNoFilter, "F0 04 3F A0 02 69",
+    Readdress::Always, "!\n! ****Requesting fault memory...", "! ****Fault memory response: ["};
+const RequestEntry kFaultCodes{u"getFaultCodes", kTester, {}, "04 01", kTester, kNoFilter,
+    "F0 08 3F A0 02 03 1F 01 0C 74", Readdress::Always, "!\n! ****Requesting fault codes...",
+    "! ****Fault codes response: ["};
+const RequestEntry kClearFaults{u"clearStoredFaultCodes", kTester, {}, "05", kTester, kNoFilter, "F0 03 3F A0 6C",
+    Readdress::Always, "", "! ****Clear fault codes response: ["};
+const RequestEntry kIOStatus{u"getIOStatus", kTester, {}, "0B", kTester, kNoFilter,
+    "7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 00 00 00 00 02 C0",
+    Readdress::BuiltInOnly, "! ****Requesting IO status...", "! ****IO status response: ["};
+const RequestEntry kMfrData{u"getMfrData", kTester, {}, "53", kTester, kNoFilter, "68 08 3F A0 50 01 17 08 64 D5",
+    Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
+const RequestEntry kVinFromGt{u"getVINfmDevice", kTester, kGt, "08 00 04 07", kTester, 0xA0,
+    "3B 0A 3F A0 47 4C 39 30 32 33 37 9A", Readdress::Never, "", ""};
+const RequestEntry kVinFromVehicleData{u"getVINfmDevice", kCluster, kLightModule, "53", kCluster, 0x54,
+    "D0 10 80 54 42 57 71 62 60 03 64 00 9A 00 00 00 30 BF", Readdress::Never, "", ""};
+const RequestEntry kVinFromLightModule{u"getVINfmDevice", kTester, kLightModule, "02 02", kTester, 0xA0,
+    "D0 09 3F A0 02 4A 4E 03 85 00 C6", Readdress::Never, "", ""};
+const RequestEntry kServiceInfo{u"getServiceInfoFmIKE", kCluster, kLightModule, "53", kCluster, 0x54,
+    "D0 10 80 54 4A 52 08 89 40 02 1B 00 74 04 02 00 4C EA", Readdress::Never, "", ""};
+const RequestEntry kScreenMode{u"getNaviScreenMode", kTester, kGt, "11", kTester, 0xA0,
+    "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1", Readdress::Never, "", ""};
+const RequestEntry kSystemParameters{u"getSystemParameters", kTester, kNavComputer, "40", kTester, 0xA0,
+    "7F 22 3F A0 11 44 69 73 74 61 6E 63 65 20 70 65 72 20 70 75 6C 73 65 20 5B 31 45 2D 36 20 6D 5D 20 3D 20 D1",
+    Readdress::Never, "", ""};
+
+void trace(const QString& text) {
+    if (app::VerboseDebugMode) WriteLogFile(text);
+}
+
+void traceLines(const char* lines) {
+    if (*lines == '\0') return;
+    for (const QString& line : QString::fromLatin1(lines).split(QLatin1Char('\n'))) trace(line);
+}
+
+// Short device name for the trace lines.
+// TODO: use getDeviceName once the device table is in bus/.
+QString deviceShortName(quint8 address) { return HexPadded(address, 2); }
+
+// Byte `pos` (1-based) of the reply; past the end raises 9.
+quint8 at(const QByteArray& reply, int pos) {
+    if (pos < 1 || pos > reply.size()) raiseError(err::SubscriptOutOfRange);
+    return quint8(reply[pos - 1]);
+}
+
+// The reply's bytes from `first` up to the byte before the checksum.
+QByteArray dataUpToChecksum(const QByteArray& reply, int first) {
+    const qsizetype count = reply.size() - first;  // bytes from `first` to the last but one
+    return count > 0 ? reply.mid(first - 1, count) : QByteArray();
+}
+
+// `count` bytes from `first` (1-based) as 8-bit text; past the end raises 9.
+QString chars(const QByteArray& bytes, int first, int count) {
+    QByteArray picked;
+    for (int pos = first; pos < first + count; ++pos) picked.append(char(at(bytes, pos)));
+    return fromCp1252(picked);
+}
+
+QString hex2(quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
+
+// Sends one request of the table and returns the reply, tracing as the table says. `reply` holds what came,
+// so a failure can name it.
+QByteArray ask(BusRequester& link, const RequestEntry& r, quint8 device, const QString& givenCanned,
+               QByteArray& reply, const QByteArray& extraData = {}) {
+    const bool given = !givenCanned.trimmed().isEmpty();
+    QString canned = given ? givenCanned : QString::fromLatin1(r.cannedReply);
+    if (r.readdress == Readdress::Always || (r.readdress == Readdress::BuiltInOnly && !given))
+        canned = SetNewTxAdr(canned, device);
+    traceLines(r.traceBefore);
+    const quint8 receiver = r.receiver.value_or(device);
+    reply = link.comSendTxGetRx(r.sender, receiver, HexToBytes(QString::fromLatin1(r.data)) + extraData, true,
+                                r.receiverFilter, r.commandFilter != kNoFilter, r.commandFilter, canned);
+    if (*r.traceAfter != '\0') trace(QString::fromLatin1(r.traceAfter) + BytesToHex(reply) + QLatin1Char(']'));
+    return reply;
+}
+
+// Runs a request's body; a failure is passed on with the request's name and the reply as far as it came.
+template <class Body>
+auto guarded(QStringView name, const QByteArray& reply, Body&& body) {
+    try {
+        return body();
+    } catch (const QmError& e) {
+        throw e.passedOnBy(name, HexMsgSuffix(reply));
+    }
+}
+
+qint16 statusCode(quint8 status, qint16 busy, qint16 refused, qint16 other) {
+    switch (status) {
+    case 0xA1: return busy;
+    case 0xFF: return refused;
+    default: return other;
+    }
+}
+
+QString vinFromLightModuleReply(const QByteArray& reply) {
+    // Bytes 6 and 7 as characters, the hex of 8 and 9 and the first hex digit of 10, as far as the reply goes.
+    QString vin;
+    for (int pos = 6; pos <= 7 && pos <= reply.size(); ++pos) vin += chars(reply, pos, 1);
+    for (int pos = 8; pos <= 9 && pos <= reply.size(); ++pos) vin += hex2(at(reply, pos));
+    if (reply.size() >= 10) vin += hex2(at(reply, 10)).left(1);
+    return vin;
+}
+
+}  // namespace
+
+QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& testRxMsg) {
+    QByteArray reply;
+    return guarded(kIdentity.name, reply, [&] {
+        // Outside simulation no canned reply is prepared.
+        if (!app::SimulationMode) {
+            RequestEntry plain = kIdentity;
+            plain.cannedReply = "";
+            plain.readdress = Readdress::Never;
+            return ask(link, plain, address, {}, reply);
+        }
+        return ask(link, kIdentity, address, testRxMsg.trimmed(), reply);
+    });
+}
+
+qint16 getFaultMemory(BusRequester& link, quint8 address, const QString& testRxMsg) {
+    QByteArray reply;
+    return guarded(kFaultMemory.name, reply, [&]() -> qint16 {
+        ask(link, kFaultMemory, address, testRxMsg, reply);
+        if (reply.isEmpty()) return -1;
+        const quint8 status = at(reply, 4);
+        if (status == 0xA0) return reply.size() >= 6 ? qint16(at(reply, 5)) : qint16(-4);  // no count: no answer
+        return statusCode(status, -2, -3, -4);
+    });
+}
+
+QString getFaultCodes(BusRequester& link, quint8 address, qint16& count, const QString& testRxMsg) {
+    if (count == 0) count = 1;
+    QByteArray reply;
+    return guarded(kFaultCodes.name, reply, [&]() -> QString {
+        ask(link, kFaultCodes, address, testRxMsg, reply);
+        if (reply.isEmpty()) return QStringLiteral("-1");
+        const quint8 status = at(reply, 4);
+        if (status != 0xA0) return QString::number(statusCode(status, -2, -3, -4));
+        // Whole words between the count byte and the checksum; a lone byte before the checksum is no code.
+        const int codes = reply.size() > 6 ? int(reply.size() - 6) / 2 : 0;
+        QStringList list;
+        for (int k = 0; k < codes; ++k) list.append(HexPadded(WordAt(reply, 6 + 2 * k), 4));
+        return list.join(QLatin1Char(','));
+    });
+}
+
+quint8 clearStoredFaultCodes(BusRequester& link, quint8 address, const QString& testRxMsg) {
+    QByteArray reply;
+    return guarded(kClearFaults.name, reply, [&] {
+        trace(QStringLiteral("!"));
+        trace(QStringLiteral("! ****Clearing fault codes in ") + deviceShortName(address) + QChar(0x2026));
+        ask(link, kClearFaults, address, testRxMsg, reply);
+        CheckResponse(reply, 5);
+        return at(reply, 4);
+    });
+}
+
+QByteArray getIOStatus(BusRequester& link, quint8 address, const QString& testRxMsg) {
+    QByteArray reply;
+    return guarded(kIOStatus.name, reply, [&] { return ask(link, kIOStatus, address, testRxMsg, reply); });
+}
+
+QByteArray getMfrData(BusRequester& link, quint8 address, const QString& testRxMsg) {
+    QByteArray reply;
+    return guarded(kMfrData.name, reply, [&] { return ask(link, kMfrData, address, testRxMsg, reply); });
+}
+
+QString getRadioSerialNumber(BusRequester& link, const QString& testRxMsg, bool skipCheck) {
+    const QByteArray reply = getMfrData(link, kRadio, testRxMsg);
+    if (!skipCheck) CheckResponse(reply, 5);
+    if (reply.size() <= 5) return {};
+    QString digits;
+    for (char b : dataUpToChecksum(reply, 6)) digits += hex2(quint8(b));
+    return chars(reply, 5, 1) + digits.mid(1);
+}
+
+QString vinFromVehicleData(const QByteArray& reply) {
+    if (reply.isEmpty()) return {};
+    return chars(reply, 5, 2) + hex2(at(reply, 7)) + hex2(at(reply, 8)) + hex2(at(reply, 9)).left(1);
+}
+
+QString getVINfmDevice(BusRequester& link, quint8 address) {
+    QByteArray reply;
+    return guarded(u"getVINfmDevice", reply, [&]() -> QString {
+        switch (address) {
+        case kNavComputer:
+            ask(link, kVinFromGt, address, {}, reply);
+            return fromCp1252(dataUpToChecksum(reply, 5));
+        case kCluster:
+            ask(link, kVinFromVehicleData, address, {}, reply);
+            return vinFromVehicleData(reply);
+        case kLightModule:
+            ask(link, kVinFromLightModule, address, {}, reply);
+            return vinFromLightModuleReply(reply);
+        default:
+            return {};
+        }
+    });
+}
+
+ServiceInfo getServiceInfoFmIKE(BusRequester& link) {
+    QByteArray reply;
+    return guarded(kServiceInfo.name, reply, [&] {
+        ServiceInfo info;
+        ask(link, kServiceInfo, kLightModule, {}, reply);
+        if (reply.isEmpty()) return info;
+        const QByteArray data = dataUpToChecksum(reply, 5);
+        info.VIN = chars(data, 1, 2) + hex2(at(data, 3)) + hex2(at(data, 4)) + hex2(at(data, 5)).left(1);
+        info.TotalDistance = qint32(WordAt(data, 6)) * 100;
+        info.Field3 = qint32(WordAt(data, 10)) * 100;
+        info.Field4 = qint32(WordAt(data, 10) & 0xFFF);
+        info.FuelSinceService = qint32(WordAt(data, 8) & 0xFFF) * 10;
+        info.DaysSinceService = qint32(WordAt(data, 12));
+        return info;
+    });
+}
+
+QString getNaviScreenMode(BusRequester& link) {
+    QByteArray reply;
+    return guarded(kScreenMode.name, reply, [&] {
+        ask(link, kScreenMode, kGt, {}, reply);
+        return fromCp1252(CutAtNul(dataUpToChecksum(reply, 5)));
+    });
+}
+
+QString getSystemParameters(BusRequester& link, quint16 parameter, const QString& testRxMsg) {
+    QByteArray reply;
+    return guarded(kSystemParameters.name, reply, [&] {
+        ask(link, kSystemParameters, kNavComputer, testRxMsg, reply, QByteArray(1, char(parameter & 0xFF)));
+        return fromCp1252(dataUpToChecksum(reply, 6));
+    });
+}
+
+qint16 getBatteryVoltage(BusRequester& link, const QString& testRxMsg) {
+    QByteArray reply;
+    return guarded(u"getBatteryVoltage", reply, [&]() -> qint16 {
+        if (!link.deviceSeen(kNavComputer)) {
+            trace(QStringLiteral("! DEBUG getBattVolts: Nav not alive, exiting..."));
+            return -1;
+        }
+        reply = getIOStatus(link, kNavComputer, testRxMsg);
+        if (reply.isEmpty()) {
+            trace(QStringLiteral("! getBatteryVoltage: RxMsg=null, exiting..."));
+            return -2;
+        }
+        qint16 result = 0;
+        const quint8 status = at(reply, 4);
+        switch (status) {
+        case 0xA0:
+            trace(QStringLiteral("! getBatteryVoltage: Nav sent an ACK"));
+            result = qint16(WordAt(reply, 17));
+            break;
+        case 0xA1:
+            trace(QStringLiteral("! getBatteryVoltage: Nav sent a BUSY"));
+            result = -3;
+            break;
+        case 0xFF:
+            trace(QStringLiteral("! getBatteryVoltage: Nav sent a NAK"));
+            result = -4;
+            break;
+        default:
+            trace(QStringLiteral("! getBatteryVoltage: Nave sent something else: ") + hex2(status));
+            result = -5;
+        }
+        trace(QStringLiteral("! getBatteryVoltage: Returning ") + QString::number(result));
+        return result;
+    });
+}
+
+}  // namespace qm

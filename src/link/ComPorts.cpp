@@ -1,0 +1,230 @@
+// The serial port and the COM list: opening a port, scanning COM1 to COM16, devices plugged in and removed.
+#include "link/LinkEngine.h"
+
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/LogSink.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/Settings.h"
+#include "frame/StartupLog.h"
+
+#include <QCoreApplication>
+
+namespace qm {
+
+namespace {
+constexpr int kHighestComPort = 16;
+const QString kDefaultComSettings = QStringLiteral("9600,E,8,1");
+
+QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
+
+// The port number of a device named "COM<n>" (any case); 0 for any other device.
+int comNumberOf(int deviceType, const QString& deviceName) {
+    constexpr int kPortDevice = 3;
+    if (deviceType != kPortDevice || !deviceName.toUpper().startsWith(QLatin1String("COM"))) return 0;
+    return int(ValLeadingNumber(QStringView(deviceName).mid(3)));
+}
+}  // namespace
+
+void LinkEngine::selectComEntry(int index) {
+    shell_.setComSelectedIndex(index);
+    Cbo_COM_Click();
+}
+
+void LinkEngine::Cbo_COM_Click() {
+    if (shell_.IsLoading() || PreventCbo_COM_ClickEvent) return;
+    const int index = shell_.comSelectedIndex();
+    const int number = index >= 0 ? shell_.comItemValue(index) : 0;
+    if (number <= 0) {
+        shell_.setWaitCursor(true);
+        scanComPorts();
+        shell_.setWaitCursor(false);
+    } else {
+        setComPort(number);
+    }
+}
+
+void LinkEngine::setComPort(int ComPortNumber) {
+    openComPort(ComPortNumber, GetSetting(QStringLiteral("ComSettings"), kDefaultComSettings), false);
+}
+
+void LinkEngine::Txt_ComSettings_Enter() {
+    const int index = shell_.comSelectedIndex();
+    const int number = index >= 0 ? shell_.comItemValue(index) : 0;
+    if (shell_.IsLoading() || PreventCbo_COM_ClickEvent) return;
+    if (number <= 0) {
+        Cbo_COM_Click();
+        return;
+    }
+    openComPort(number, shell_.comSettingsText(), true);
+}
+
+// Configures and opens the port with `settingsText`; failures end in the error box and leave the port closed.
+// With `keepSettings` the text the port accepted is stored as "ComSettings".
+void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings) {
+    try {
+        WriteLogFile(QStringLiteral("! Setting COM port parameters for ") + comName(ComPortNumber));
+        WriteStartupLog(QStringLiteral("Setting COM port parameters for ") + comName(ComPortNumber));
+        if (port_->isOpen()) port_->close();
+        port_->setCommPort(ComPortNumber);
+        port_->setRts(true);
+        shell_.setComSettingsText(settingsText);
+        port_->setSettings(settingsText);
+        const QString accepted = port_->settings();
+        shell_.setComSettingsText(accepted);
+        WriteStartupLog(QStringLiteral("COM port parameters set to ") + comName(ComPortNumber) +
+                        QStringLiteral("  ") + accepted);
+        shell_.setComPortText(comName(ComPortNumber));
+        port_->open();
+        WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
+        if (keepSettings) SaveSetting(QStringLiteral("ComSettings"), accepted);
+    } catch (const QmError& e) {
+        const QString description = LoadResString(10007).replace(QStringLiteral("%%"),
+                                                                  QString::number(port_->commPort())) +
+                                    QStringLiteral(" - ") + e.description();
+        bool expected = false;
+        ShowErrorMsg(shell_.shellWidget(), e.number(), description, QString(), e.source(), expected);
+        try {
+            if (port_->isOpen()) port_->close();
+        } catch (const QmError&) {
+        }
+    }
+}
+
+void LinkEngine::scanComPorts() {
+    const int previous = port_->commPort();
+    WriteStartupLog(QStringLiteral("COM port scan started, current Com Port = ") + QString::number(previous));
+    QString scanCaption;
+    for (int i = 0; i < shell_.comCount(); ++i) {
+        if (shell_.comItemValue(i) == 0) {
+            scanCaption = shell_.comCaption(i);
+            break;
+        }
+    }
+    if (scanCaption.isEmpty()) scanCaption = LoadResString(1022);
+    const auto quietly = [](auto&& step) {
+        try {
+            step();
+        } catch (const QmError&) {
+        }
+    };
+    quietly([&] {
+        if (port_->isOpen()) port_->close();
+    });
+    shell_.comClear();
+    WriteStartupLog(QStringLiteral("All COM port entries cleared"));
+    WriteStartupLog(QStringLiteral("Detecting all 16 COM ports..."));
+    for (int n = 1; n <= kHighestComPort; ++n) {
+        const QString status = QStringLiteral("Detecting COM%1").arg(n) + QChar(0x2026);
+        WriteStartupLog(status);
+        shell_.setPanelText(panel::State, status);
+        QCoreApplication::processEvents();
+        quietly([&] {
+            port_->setCommPort(n);
+            port_->open();
+            if (port_->isOpen()) {
+                WriteStartupLog(comName(n) + QStringLiteral(" found."));
+                shell_.comInsert(shell_.comCount(), comName(n), n);
+                port_->close();
+            }
+        });
+    }
+    shell_.comInsert(shell_.comCount(), scanCaption, 0);
+    WriteStartupLog(QStringLiteral("COM port check done."));
+    bool reopened = false;
+    quietly([&] {
+        port_->setCommPort(previous);
+        port_->open();
+        reopened = port_->isOpen();
+    });
+    if (reopened) {
+        int match = -1;
+        for (int i = 0; i < shell_.comCount() && match < 0; ++i)
+            if (shell_.comItemValue(i) == previous) match = i;
+        if (match >= 0) {
+            WriteStartupLog(QStringLiteral("Reset COM port to ") + QString::number(previous));
+            selectComEntry(match);
+        } else {
+            shell_.setComSelectedIndex(-1);
+        }
+    } else {
+        WriteStartupLog(QStringLiteral("Couldn't reopen last COM port, reset to first in list: ") +
+                        shell_.comCaption(0));
+        if (shell_.comCount() == 1) {
+            PreventCbo_COM_ClickEvent = true;
+            selectComEntry(0);
+            PreventCbo_COM_ClickEvent = false;
+        } else {
+            selectComEntry(0);
+        }
+    }
+    quietly([&] { StatusReady(); });
+    WriteStartupLog(QStringLiteral("COM port scan done."));
+}
+
+void LinkEngine::addComPort(int portNumber) {
+    for (int i = 0; i < shell_.comCount(); ++i) {
+        const int value = shell_.comItemValue(i);
+        if (value <= 0 || value > portNumber) {
+            shell_.comInsert(i, comName(portNumber), portNumber);
+            return;
+        }
+    }
+}
+
+void LinkEngine::removeComPort(int ComPortNumber) {
+    for (int i = shell_.comCount() - 2; i >= 0; --i)
+        if (shell_.comItemValue(i) == ComPortNumber) shell_.comRemove(i);
+}
+
+void LinkEngine::setIntialComPort() {
+    chain(u"setIntialComPort", [&] {
+        const qint64 saved = GetSettingInt(QStringLiteral("ComPort"), 0);
+        int index = 0;
+        if (saved != 0) {
+            for (int i = 0; i < shell_.comCount(); ++i) {
+                if (shell_.comItemValue(i) == saved) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        selectComEntry(index);
+    });
+}
+
+void LinkEngine::onDeviceArrival(int deviceType, const QString& deviceName) {
+    const int number = comNumberOf(deviceType, deviceName);
+    if (number <= 0) return;
+    const QString message = LoadResString(3051).replace(QStringLiteral("%%"), deviceName);
+    const QString title = LoadResString(3050);
+    if (number > kHighestComPort) {
+        MsgBoxApi(shell_.shellWidget(), message + QStringLiteral("\r\n\r\n") + LoadResString(3053), box::OkOnly,
+                  title);
+        return;
+    }
+    bool listed = false;
+    for (int i = 0; i < shell_.comCount(); ++i) listed = listed || shell_.comItemValue(i) == number;
+    if (!listed) addComPort(number);
+    const BoxResult answer = MsgBoxApi(shell_.shellWidget(), message + QLatin1Char(' ') + LoadResString(3052),
+                                       box::YesNo | box::Question, title);
+    if (answer != ResultYes) return;
+    for (int i = 0; i < shell_.comCount(); ++i) {
+        if (shell_.comItemValue(i) == number) {
+            selectComEntry(i);
+            return;
+        }
+    }
+}
+
+void LinkEngine::onDeviceRemoval(int deviceType, const QString& deviceName) {
+    const int number = comNumberOf(deviceType, deviceName);
+    if (number <= 0) return;
+    const int selected = shell_.comSelectedIndex();
+    const bool wasSelected = selected >= 0 && shell_.comItemValue(selected) == number;
+    removeComPort(number);
+    if (wasSelected || shell_.comSelectedIndex() < 0) selectComEntry(0);
+}
+
+}  // namespace qm

@@ -1,0 +1,121 @@
+// The dispatch of received frames: devices heard, the GPS date and time, and the windows that take frames.
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/LogSink.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <optional>
+
+namespace qm {
+
+namespace {
+constexpr quint8 kNavComputer = 0x7F;
+constexpr quint8 kCluster = 0x80;
+constexpr quint8 kGpsDateTime = 0x1F;
+constexpr int kAsciiGpsLength = 20;
+
+// Two characters of decimal digits, or -1.
+int decimalDigits(const QByteArray& frame, int first, int count) {
+    if (first < 1 || first + count - 1 > frame.size()) return -1;
+    int value = 0;
+    for (int k = 0; k < count; ++k) {
+        const char c = frame[first - 1 + k];
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A BCD byte read as its two hex digits ("13" for 0x13), or -1 when they are no decimal number.
+int bcdByte(const QByteArray& frame, int pos) {
+    if (pos < 1 || pos > frame.size()) return -1;
+    const quint8 b = quint8(frame[pos - 1]);
+    if ((b >> 4) > 9 || (b & 0x0F) > 9) return -1;
+    return (b >> 4) * 10 + (b & 0x0F);
+}
+
+// The date and time a GPS frame carries, or nothing when its fields do not form one.
+std::optional<QDateTime> gpsDateTimeOf(const QByteArray& frame) {
+    int hours, minutes, day, month, year;
+    if (frame.size() >= kAsciiGpsLength) {
+        hours = decimalDigits(frame, 6, 2);
+        minutes = decimalDigits(frame, 8, 2);
+        day = decimalDigits(frame, 12, 2);
+        month = decimalDigits(frame, 14, 2);
+        year = decimalDigits(frame, 16, 4);
+    } else {
+        hours = bcdByte(frame, 6);
+        minutes = bcdByte(frame, 7);
+        day = bcdByte(frame, 8);
+        month = bcdByte(frame, 10);
+        const int century = bcdByte(frame, 11), years = bcdByte(frame, 12);
+        year = century < 0 || years < 0 ? -1 : century * 100 + years;
+    }
+    const QTime time(hours, minutes);
+    const QDate date(year, month, day);
+    if (hours < 0 || minutes < 0 || day < 0 || month < 0 || year < 0 || !time.isValid() || !date.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+}  // namespace
+
+void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
+    if (DatagramMsg.isEmpty()) return;
+    QByteArray frame;
+    try {
+        frame = convertFrameForm(DatagramMsg, FormIK);
+        if (frame.size() < 4) return;  // no I/K form (cannot happen for a cut frame)
+        const quint8 sender = quint8(frame[0]);
+        const quint8 receiver = quint8(frame[2]);
+        const quint8 command = quint8(frame[3]);
+        app::SeenDevices[sender] = true;
+
+        if (sender == kNavComputer && receiver == kCluster && command == kGpsDateTime) {
+            if (const auto gps = gpsDateTimeOf(frame)) {
+                app::GpsDateTime = *gps;
+                app::GpsDateTimeReceived = QDateTime::currentDateTime();
+            } else {
+                WriteLogFile(QStringLiteral("! WARNING: GPS date and time not valid, ignored: [") +
+                             BytesToHex(frame) + QLatin1Char(']'));
+            }
+        }
+
+        Consumers& c = consumers();
+        if (c.K1200FormOpen()) {
+            QCoreApplication::processEvents();
+            if (sender == 0x68 && (receiver == 0x80 || receiver == 0xFF) && command == 0x23) c.displayMsg(frame);
+            if (sender == 0x68 && receiver == 0xBF && command == 0x02 && frame.size() >= 5 && quint8(frame[4]) == 0x01)
+                c.IKEDeviceStatusReadyAfterReset();
+            QCoreApplication::processEvents();
+        }
+        if (c.BMBTFormOpen()) {
+            QCoreApplication::processEvents();
+            const bool broadcast = receiver == 0xBF || receiver == 0xE7 || receiver == 0xFF;
+            if (receiver == 0x3B) c.parseGTmessages(frame);
+            else if (broadcast && command == 0x24) c.parseANZV_0x24_messages(frame);
+            else if (broadcast && command == 0x2B) c.parseANZV_0x2B_messages(frame);
+            else if (receiver == 0xC8 && (command == 0xA2 || command == 0xA4)) c.parseNAVETELmessages(frame);
+            else if (receiver == 0xF0) c.parseBMBTmessages(frame);
+            QCoreApplication::processEvents();
+        }
+        if (c.PdcTestRunning() && sender == 0x60 && receiver == 0x3F) c.UpdatePDCdisplay(frame);
+        if (c.CheckControlFormOpen()) {
+            QCoreApplication::processEvents();
+            if (receiver == 0x80 || receiver == 0x30) c.showText(frame);
+        }
+        if (c.scriptingEnabled()) c.executeOnEvent(0, DatagramMsg);
+    } catch (const QmError& e) {
+        throw e.passedOnBy(u"parseMsg", HexMsgSuffix(frame.isEmpty() ? DatagramMsg : frame));
+    }
+}
+
+void LinkEngine::clearDevicesSeen() { app::SeenDevices.fill(false); }
+
+bool LinkEngine::deviceSeen(quint8 address) const { return app::SeenDevices[address]; }
+
+}  // namespace qm

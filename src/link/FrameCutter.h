@@ -1,0 +1,51 @@
+#pragma once
+// The receive buffer and the frame cutter. Bytes are appended at the end; a frame is cut from the front together
+// with the bytes skipped before it. Every start position is judged once it can be judged and the verdict is kept,
+// so the work per received byte stays bounded however the data arrives and however much noise it carries.
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+namespace qm {
+
+// The longest frame by the rules: I/K 37 bytes (57 in developer mode), D-Bus 255.
+int maxFrameLength(int msgProtocol, bool developerMode);
+
+class FrameCutter {
+public:
+    struct Cut {
+        QByteArray frame;    // empty when no frame could be cut
+        QByteArray skipped;  // bytes before the frame, removed with it
+    };
+
+    void append(QByteArrayView bytes);
+    void clear();
+    QByteArray bytes() const { return data_.mid(head_); }
+    int size() const { return int(data_.size() - head_); }
+
+    // The next complete frame by the rules of `msgProtocol` (2 D-Bus, anything else I/K). Nothing is cut while a
+    // frame that starts at the buffer's first byte is still arriving (its I/K length byte says so).
+    Cut next(int msgProtocol, bool developerMode);
+
+    // Once the buffer holds more than two of the longest frames and no frame was found, the leading bytes that can
+    // no longer start a frame are removed and returned; otherwise nothing happens.
+    QByteArray trimDeadPrefix(int msgProtocol, bool developerMode);
+
+private:
+    enum Verdict : quint8 { Unknown, Dead, Whole };
+    void setRules(int msgProtocol, bool developerMode);
+    void compact();
+
+    QByteArray data_;
+    std::vector<quint8> verdict_;  // per absolute position
+    qsizetype head_ = 0;           // first byte still in the buffer
+    qsizetype scanFrom_ = 0;       // positions before it are dead
+    int protocol_ = -1;
+    bool developer_ = false;
+};
+
+// The first complete frame in `buffer` by those rules, without changing anything; empty when there is none.
+QByteArray peekFrame(QByteArrayView buffer, int msgProtocol, bool developerMode);
+
+}  // namespace qm

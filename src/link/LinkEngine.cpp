@@ -1,0 +1,118 @@
+#include "link/LinkEngine.h"
+
+#include "frame/Language.h"
+#include "frame/ProgramState.h"
+#include "frame/Settings.h"
+#include "platform/DeviceWatcher.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace qm {
+
+namespace {
+LinkEngine* g_instance = nullptr;
+
+// Intervals set up with the controls; 2, 3 and 5 are replaced from the settings.
+struct TimerSetup {
+    int index;
+    int interval;
+};
+constexpr TimerSetup kIntervals[] = {{0, 20},  {1, 200},  {2, 200},  {3, 3000}, {5, 300},
+                                     {6, 1000}, {7, 5000}, {10, 100}, {11, 20},  {12, 20}};
+}  // namespace
+
+LinkEngine::LinkEngine(MainShell& shell, QObject* parent) : LinkEngine(shell, makeQtSerialPort(), parent) {}
+
+LinkEngine::LinkEngine(MainShell& shell, std::unique_ptr<SerialPortIo> port, QObject* parent)
+    : QObject(parent), shell_(shell), port_(std::move(port)) {
+    init();
+    g_instance = this;
+}
+
+LinkEngine::~LinkEngine() {
+    if (g_instance == this) g_instance = nullptr;
+    port_->close();
+}
+
+LinkEngine* LinkEngine::instance() { return g_instance; }
+
+void LinkEngine::init() {
+    for (int i = 0; i < TimerCount; ++i) {
+        timers_[i] = new ClassicTimer(this);
+        connect(timers_[i], &ClassicTimer::tick, this, [this, i] { onTimerTick(i); });
+    }
+    for (const TimerSetup& t : kIntervals) timers_[t.index]->setInterval(t.interval);
+    const bool fastBatteryCheck = (app::DebugMode || app::VerboseDebugMode) && app::ExpertMode;
+    timers_[TmrBattery]->setInterval(fastBatteryCheck ? 10000 : 60000);
+    port_->setParent(this);
+    connect(port_.get(), &SerialPortIo::commEvent, this, [this](int code) { MSComm1_OnComm(code); });
+}
+
+void LinkEngine::loadLinkSettings() {
+    qint64 timeout = GetSettingInt(QStringLiteral("ComTimeout"), 300);
+    if (timeout == 0) {
+        timeout = 300;
+        SaveSetting(QStringLiteral("ComTimeout"), timeout);
+    }
+    const auto setFromSetting = [this](int index, qint64 value) {
+        if (value >= 0 && value <= 65535) Tmr(index).setInterval(int(value));
+    };
+    setFromSetting(TmrReplyTimeout, timeout);
+    setFromSetting(TmrGaugeHold, GetSettingInt(QStringLiteral("ComBufferDisplayHoldTime"), 200));
+    setFromSetting(TmrGaugeShrink, GetSettingInt(QStringLiteral("ComBufferDisplayDelayBeforeSizeReduction"), 3000));
+    app::SimulationMode = GetSettingInt(QStringLiteral("AppTestMode"), 0) == 1;
+    shell_.setSimulationMenuChecked(app::SimulationMode);
+    displaySimulationMode();
+}
+
+void LinkEngine::loadLngResource(const QString& languageCode) {
+    const auto text = [&](int id) { return LoadResString(languageCode, id); };
+    const QString ellipsis(QChar(0x2026));
+    texts_.txtSendingMessage = text(30) + ellipsis;
+    texts_.txtWaitingForReply = text(31) + ellipsis;
+    texts_.txtReceivingMessage = text(32) + ellipsis;
+    texts_.txtReady = text(33);
+    texts_.txtBusStatus = text(1010);
+    texts_.txtBusBusy = text(1011);
+    texts_.txtBusIdle = text(1012);
+    texts_.txtBusSleep = text(1013);
+    texts_.txtBusSec = text(1014);
+}
+
+void LinkEngine::startBusTimers() {
+    Tmr(TmrBusState).setEnabled(true);
+    Tmr(TmrIdleAndScript).setEnabled(true);
+}
+
+void LinkEngine::startMousePoll() { Tmr(TmrMousePoll).setEnabled(true); }
+
+void LinkEngine::startDeviceWatcher(int pollMilliseconds) {
+    if (!watcher_) {
+        watcher_ = new DeviceWatcher(this);
+        connect(watcher_, &DeviceWatcher::deviceArrival, this, &LinkEngine::onDeviceArrival);
+        connect(watcher_, &DeviceWatcher::deviceRemoval, this, &LinkEngine::onDeviceRemoval);
+    }
+    watcher_->start(pollMilliseconds);
+}
+
+void LinkEngine::shutdown() {
+    Tmr(TmrReplyTimeout).setEnabled(false);
+    if (watcher_) watcher_->stop();
+    if (port_->isOpen()) port_->close();
+}
+
+void LinkEngine::StatusReady() {
+    chain(u"StatusReady", [&] {
+        if (shell_.panelText(panel::State) != texts_.txtReady) shell_.setPanelText(panel::State, texts_.txtReady);
+    });
+}
+
+// One turn of a wait: pending events run twice, then a short sleep.
+void LinkEngine::pumpTurn() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QThread::msleep(55);
+}
+
+}  // namespace qm

@@ -1,0 +1,220 @@
+#pragma once
+// The communication engine of the main window: the serial port, the COM list, the receive buffer and frame
+// cutting, showing and dispatching frames, sending, request and reply, the bus protocol, the thirteen timers and
+// simulation mode. The main window owns one engine and hands it its MainShell; every window sends through it.
+//
+// The main window's load, in order: construct the engine once its controls exist; setConsumers; loadLinkSettings;
+// loadLngResource (then Tmr_Timer(6) after every language change); setBusProtocol with "ComBusProtocol";
+// scanComPorts while IsLoading is on; show itself; startMousePoll; setIntialComPort; startDeviceWatcher;
+// startBusTimers. The live-data viewer registers with setLiveView while it is open. The unload calls shutdown.
+// User actions: the COM list's activation calls Cbo_COM_Click, the protocol list's change Cbo_BusProtocol_Change,
+// Enter in the settings box Txt_ComSettings_Enter, Tools > Simulation Mode menuToolsSimulationMode_Click, the
+// developer's test button Command1_Click.
+#include "bus/BusRequester.h"
+#include "frame/ClassicTimer.h"
+#include "frame/QmError.h"
+#include "link/FrameCutter.h"
+#include "link/Seams.h"
+#include "link/SerialPortIo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <deque>
+#include <memory>
+
+namespace qm {
+
+class DeviceWatcher;
+
+// One frame queued by the script engine's SEND command; SentBy is 1 for the script engine.
+struct ScriptTxItem {
+    QByteArray TxMsg;
+    qint16 SentBy = 0;
+};
+
+// The status texts the link shows, in the current language (loadLngResource).
+struct LinkTexts {
+    QString txtSendingMessage, txtWaitingForReply, txtReceivingMessage, txtReady;
+    QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec;
+};
+
+// Removes one element, moving the rest down; an index outside the list raises 9.
+template <class T>
+void ArrayRemoveItem(QList<T>& ItemArray, qsizetype ItemElement) {
+    if (ItemElement < 0 || ItemElement >= ItemArray.size()) raiseError(err::SubscriptOutOfRange);
+    ItemArray.removeAt(ItemElement);
+}
+
+class LinkEngine : public QObject, public BusRequester {
+    Q_OBJECT
+public:
+    // Timer indexes of `Tmr`.
+    enum TimerIndex : int {
+        TmrIdleAndScript = 0, TmrRxLamp = 1, TmrGaugeHold = 2, TmrGaugeShrink = 3, TmrReplyTimeout = 5,
+        TmrBusState = 6, TmrKeepAlive = 7, TmrWait = 8, TmrBattery = 9, TmrMousePoll = 10, TmrSimEcho = 11,
+        TmrSimReply = 12, TimerCount = 13
+    };
+
+    // The real serial port.
+    explicit LinkEngine(MainShell& shell, QObject* parent = nullptr);
+    // Any port (tests).
+    LinkEngine(MainShell& shell, std::unique_ptr<SerialPortIo> port, QObject* parent = nullptr);
+    ~LinkEngine() override;
+
+    // The engine the main window created; nullptr before and after.
+    static LinkEngine* instance();
+
+    // ---- Wiring and the main window's load and unload ----
+    // The live-data viewer while one is open, else nullptr.
+    void setLiveView(LiveView* view) { liveView_ = view; }
+    LiveView* liveView() const { return liveView_; }
+    void setConsumers(Consumers* consumers) { consumers_ = consumers; }
+    // Reads "ComTimeout" (0 becomes 300 and is saved), "ComBufferDisplayHoldTime",
+    // "ComBufferDisplayDelayBeforeSizeReduction" into timers 5, 2 and 3, and "AppTestMode" into SimulationMode.
+    void loadLinkSettings();
+    // The status texts in the given language (the main window's loadLngResource calls it, then Tmr_Timer(6)).
+    void loadLngResource(const QString& languageCode);
+    const LinkTexts& texts() const { return texts_; }
+    // Status panel 1 shows the ready text (unless it already does).
+    void StatusReady();
+    // End of the load: timers 0 and 6 run for the life of the window.
+    void startBusTimers();
+    // After the window is first shown: the mouse poll, timer 10.
+    void startMousePoll();
+    // Watches the system for serial devices plugged in or removed.
+    void startDeviceWatcher(int pollMilliseconds = 1000);
+    // The unload: timer 5 off and the port closed.
+    void shutdown();
+
+    // ---- Serial port and COM list ----
+    SerialPortIo& MSComm1() { return *port_; }
+    void Cbo_COM_Click();
+    void scanComPorts();
+    void setComPort(int ComPortNumber);
+    void addComPort(int portNumber);
+    void removeComPort(int ComPortNumber);
+    void setIntialComPort();
+    // Enter in `Txt_ComSettings`: the typed settings are applied to the selected port and kept once it opens.
+    void Txt_ComSettings_Enter();
+    // The system's device events (device type 3 is a port).
+    void onDeviceArrival(int deviceType, const QString& deviceName);
+    void onDeviceRemoval(int deviceType, const QString& deviceName);
+    // Selecting an entry in code acts unless this is set.
+    bool PreventCbo_COM_ClickEvent = false;
+
+    // ---- Receive pipeline ----
+    void MSComm1_OnComm(int eventCode = comev::Receive);
+    // Simulated data (hex text) or, with the mode off, the port's waiting bytes.
+    void dataBufferUpdater(const QString& TestDataBuffer = {});
+    // Raw bytes of a replayed capture file (ReadingBinaryFile).
+    void dataBufferUpdaterFromFile(const QByteArray& fileBytes);
+    void showMsg(const QByteArray& msg, bool DoNotLog = false, const QString& Timestamp = {},
+                 bool DiscardedData = false);
+    void dataBufferDisplayUpdater(int bufferSizeInBytes);
+    void showBufferSizeText();
+    QByteArray DataBuffer() const { return cutter_.bytes(); }
+    int gaugeValue() const { return gaugeValue_; }
+    int gaugeMaximum() const { return gaugeMax_; }
+
+    // ---- Dispatch ----
+    void parseMsg(const QByteArray& DatagramMsg);
+    void clearDevicesSeen();
+
+    // ---- Sending, request and reply ----
+    // False when the frame was not sent (empty, or dropped because the bus stayed busy).
+    bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false);
+    QByteArray comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
+                              quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
+                              const QString& testRxMsg) override;
+    bool deviceSeen(quint8 address) const override;
+    QByteArray comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver, quint8 ReceiverAdr,
+                            QString testRxMsg = {});
+    static bool comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 TxFilterAdr, bool RxFilter,
+                               quint8 RxFilterAdr);
+    // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after.
+    // 0 or less returns at once; above 65535 raises 380.
+    void Wait(int milliseconds);
+    // Frames cut while a request waits; the oldest first.
+    QList<QByteArray> ReceiveMsgStack;
+    bool ReceiveMsgStackEnabled() const { return collectingDepth_ > 0; }
+
+    // ---- Bus protocol ----
+    void setBusProtocol(int newProtocolSetting);
+    void Cbo_BusProtocol_Change(int index);
+    void detectBusProtocol(bool fromData, const QByteArray& data);
+
+    // ---- Timers ----
+    ClassicTimer& Tmr(int index) { return *timers_.at(index); }
+    // One tick; errors go to the caller with "Tmr(<index>)." in front of the source (outside DeveloperMode).
+    void Tmr_Timer(int index);
+
+    // ---- Script transmit queue ----
+    // The SEND command: one frame, sent by tick 0 at most one per tick, in order.
+    void queueScriptMsg(const QByteArray& frame);
+    std::deque<ScriptTxItem> ScriptTxQueue;
+
+    // ---- Simulation ----
+    void menuToolsSimulationMode_Click();
+    void displaySimulationMode();
+    void putTestMsginTestRxBuffer(const QByteArray& TestMsg);
+    QByteArray EmulateReceive(const QString& EmulatedRxMsg);
+    void Command1_Click();
+    std::deque<QByteArray> TestRxBuffer;
+
+    // ---- State of the bus (milliseconds since bytes last arrived, saturating) ----
+    qint32 BusIdleTime = 0;
+    qint32 BusIdleDisplayTime = 0;
+    qint16 BusStatus = 0;  // 1 idle, 2 sleep
+    qint32 battVoltMinuteTimer = 0;
+    bool MsgSentByScript = false;
+    bool IsProcessingComReceiveEvent = false;
+
+    // The shortest settle before a send: "ComIdleTimeBeforeSendms", 0 counting as 20.
+    static int idleTimeBeforeSend();
+
+private:
+    void init();
+    Consumers& consumers() { return consumers_ ? *consumers_ : noConsumers_; }
+    void onTimerTick(int index);
+    void showErrorOnce(const QmError& e, const QString& title, QStringView handlerName);
+    void tickBody(int index);
+    void tickBusState();
+    void tickKeepAlive();
+    void tickBattery();
+    void pumpTurn();
+    void selectComEntry(int index);
+    void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
+    void comDataDetected();
+    QByteArray comGetRxDataFmComPort(QString testRxMsg);
+    void dataBufferParser();
+    QByteArray comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer = false);
+    void receiveBytes(const QByteArray& bytes);
+    void finishDetectionFromData(int protocol);
+    void reportVin(const QString& vin, int protocol);
+    void deliverSimulated(int timerIndex);
+    void restartCheckForWaitingBytes();
+    void parseLeftoverLater();
+
+    MainShell& shell_;
+    std::unique_ptr<SerialPortIo> port_;
+    LiveView* liveView_ = nullptr;
+    Consumers* consumers_ = nullptr;
+    Consumers noConsumers_;
+    std::array<ClassicTimer*, TimerCount> timers_{};
+    DeviceWatcher* watcher_ = nullptr;
+    LinkTexts texts_;
+    FrameCutter cutter_;
+    int gaugeValue_ = 0;
+    int gaugeMax_ = 32;
+    int collectingDepth_ = 0;
+    bool sendingScriptFrame_ = false;
+    bool leftoverParsePending_ = false;
+    QSet<QString> openErrors_;
+};
+
+}  // namespace qm

@@ -1,0 +1,207 @@
+// The main window's thirteen timers and what one tick of each does.
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
+
+#include "bus/DiagRequests.h"
+#include "frame/LogSink.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/Settings.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+
+#include <climits>
+
+namespace qm {
+
+namespace {
+constexpr int kWatchdogMs = 10000;
+constexpr int kSleepMs = 60000;
+constexpr int kGaugeLowest = 32;
+const QString kKeepAliveCannedReply = QStringLiteral("80 12 A0 F8 00 80 07 05 03 51 10 10 99 26 15 03 35 86");
+const QString kBatteryBusyCannedReply = QStringLiteral("7F 03 3F A1 E2");
+const QString kBatteryCannedReply =
+    QStringLiteral("7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 00 00 00 00 02 C0");
+
+// Adds without running over: after weeks of silence the counter stays at its top.
+void addSaturating(qint32& counter, int step) { counter = counter > INT_MAX - step ? INT_MAX : counter + step; }
+}  // namespace
+
+// A tick run by its timer has no caller: its error ends in the common error box.
+void LinkEngine::onTimerTick(int index) {
+    try {
+        Tmr_Timer(index);
+    } catch (const QmError& e) {
+        showErrorOnce(e, QStringLiteral("Tmr_Timer"), {});
+    }
+}
+
+// The common error box, shown once for an error that recurs (every tick, every frame) while its box is open.
+void LinkEngine::showErrorOnce(const QmError& e, const QString& title, QStringView handlerName) {
+    const QString source = handlerName.isEmpty() ? e.source() : handlerName.toString() + u'.' + e.source();
+    const QString key = QStringLiteral("%1\n%2\n%3").arg(e.number()).arg(e.description().section(u'\t', 0, 0), source);
+    if (openErrors_.contains(key)) return;
+    openErrors_.insert(key);
+    bool expected = false;
+    ShowErrorMsg(shell_.shellWidget(), e.number(), e.description(), title, source, expected);
+    openErrors_.remove(key);
+}
+
+void LinkEngine::Tmr_Timer(int index) {
+    try {
+        tickBody(index);
+    } catch (const QmError& e) {
+        if (app::DeveloperMode) throw;
+        throw e.passedOnBy(QStringLiteral("Tmr(%1)").arg(index));
+    }
+}
+
+void LinkEngine::queueScriptMsg(const QByteArray& frame) { ScriptTxQueue.push_back(ScriptTxItem{frame, 1}); }
+
+void LinkEngine::tickBody(int index) {
+    switch (index) {
+    case TmrIdleAndScript: {
+        addSaturating(BusIdleTime, Tmr(index).interval());
+        if (ScriptTxQueue.empty() || IsProcessingComReceiveEvent || sendingScriptFrame_) return;
+        while (!ScriptTxQueue.empty() && ScriptTxQueue.front().TxMsg.isEmpty()) ScriptTxQueue.pop_front();
+        if (ScriptTxQueue.empty()) return;
+        // Taken off first: a send waits with events running, and the next tick must not send it again.
+        const ScriptTxItem item = ScriptTxQueue.front();
+        ScriptTxQueue.pop_front();
+        sendingScriptFrame_ = true;
+        try {
+            comSendTxMsg(item.TxMsg, item.SentBy == 1);
+        } catch (...) {
+            sendingScriptFrame_ = false;
+            throw;
+        }
+        sendingScriptFrame_ = false;
+        return;
+    }
+    case TmrRxLamp:
+        Tmr(index).setEnabled(false);
+        shell_.setRxLed(false);
+        StatusReady();
+        shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusIdle);
+        return;
+    case TmrGaugeHold:
+        Tmr(index).setEnabled(false);
+        gaugeValue_ = 0;
+        shell_.setBufferGauge(gaugeValue_, gaugeMax_);
+        showBufferSizeText();
+        return;
+    case TmrGaugeShrink:
+        if (gaugeMax_ > kGaugeLowest) gaugeMax_ /= 2;
+        if (gaugeMax_ < 48) {
+            gaugeMax_ = kGaugeLowest;
+            Tmr(index).setEnabled(false);
+        }
+        gaugeValue_ = std::min(gaugeValue_, gaugeMax_);
+        shell_.setBufferGauge(gaugeValue_, gaugeMax_);
+        showBufferSizeText();
+        return;
+    case TmrReplyTimeout:
+    case TmrWait:
+        // The waits keep their own deadlines; these timers only stop.
+        Tmr(index).setEnabled(false);
+        return;
+    case TmrBusState: tickBusState(); return;
+    case TmrKeepAlive: tickKeepAlive(); return;
+    case TmrBattery: tickBattery(); return;
+    case TmrMousePoll:
+        if (QGuiApplication::mouseButtons() & Qt::RightButton) shell_.MDIForm_MouseRightButtonState(true);
+        return;
+    case TmrSimEcho:
+    case TmrSimReply: deliverSimulated(index); return;
+    default: return;
+    }
+}
+
+void LinkEngine::tickBusState() {
+    addSaturating(BusIdleDisplayTime, Tmr(TmrBusState).interval());
+    if (BusIdleDisplayTime >= kWatchdogMs) {
+        if (shell_.panelEnabled(panel::Protocol)) shell_.setPanelEnabled(panel::Protocol, false);
+        if (shell_.busProtocolIndex() == app::ProtocolAuto && app::BusProtocol != app::ProtocolAuto) {
+            WriteLogFile(QStringLiteral("! Protocol watchdog timer fired: reverting protcol to Auto"));
+            setBusProtocol(app::ProtocolAuto);
+        }
+    } else if (!shell_.panelEnabled(panel::Protocol) && app::BusProtocol != app::ProtocolAuto) {
+        shell_.setPanelEnabled(panel::Protocol, true);
+    }
+    BusStatus = BusIdleDisplayTime > kSleepMs ? 2 : 1;
+    if (BusStatus == 1) {
+        shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusIdle +
+                                                 QStringLiteral(", ") + QString::number(BusIdleDisplayTime / 1000.0) +
+                                                 u' ' + texts_.txtBusSec);
+        StatusReady();
+    } else {
+        clearDevicesSeen();
+        StatusReady();
+        shell_.showStatusPanel4Text(QString(), false);
+        shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusSleep);
+    }
+}
+
+void LinkEngine::tickKeepAlive() {
+    if (app::BusProtocol != app::ProtocolDBus) return;
+    ClassicTimer& timer = Tmr(TmrKeepAlive);
+    timer.setEnabled(false);
+    WriteLogFile(QStringLiteral("! Keep-alive fired (") + QLocale().toString(timer.interval() / 1000.0, 'f', 1) +
+                 QStringLiteral("s): requesting IKE identity..."));
+    requestIdentity(*this, 0x80, kKeepAliveCannedReply);
+    timer.setEnabled(true);
+}
+
+void LinkEngine::tickBattery() {
+    ClassicTimer& timer = Tmr(TmrBattery);
+    ++battVoltMinuteTimer;
+    if (battVoltMinuteTimer < GetSettingInt(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 5)) return;
+    const auto debugLog = [](bool on, const QString& text) {
+        if (on) WriteLogFile(text);
+    };
+    try {
+        timer.setEnabled(false);
+        debugLog(app::DebugMode, QStringLiteral("! Tmr.BatteryVolts: Timer fired, requesting battery volts..."));
+        const qint16 v =
+            getBatteryVoltage(*this, timer.interval() >= 10000 ? kBatteryBusyCannedReply : kBatteryCannedReply);
+        debugLog(app::VerboseDebugMode,
+                 QStringLiteral("! Tmr.BatteryVolts: getBatteryVoltage returned: ") + QString::number(v));
+        if (v >= 0) {
+            app::measuredVolts = v;
+            debugLog(app::DebugMode,
+                     QStringLiteral("! Tmr.BatteryVolts: got measuredVolts: %1, displaying...").arg(v));
+            shell_.showBatteryVoltage(app::CurrentLanguage, app::measuredVolts);
+            timer.setInterval(app::DebugMode || app::VerboseDebugMode ? 10000 : 60000);
+            debugLog(app::VerboseDebugMode,
+                     QStringLiteral("! Tmr.BatteryVolts: Volts were good, reset timer to %1").arg(timer.interval()));
+        } else if (v == -1) {
+            debugLog(app::DebugMode, QStringLiteral("! Tmr.BatteryVolts: Nav not alive"));
+        } else if (v == -2) {
+            debugLog(app::DebugMode, QStringLiteral("! Tmr.BatteryVolts: timeout, no response from Nav"));
+        } else if (v == -3) {
+            timer.setInterval(2000);
+            debugLog(app::DebugMode,
+                     QStringLiteral("! Tmr.BatteryVolts: Nav busy, will try again in %1ms").arg(timer.interval()));
+        } else if (v == -4) {
+            debugLog(app::VerboseDebugMode, QStringLiteral("! Tmr.BatteryVolts: Nav said NAK, doing nothing"));
+        } else {
+            debugLog(app::VerboseDebugMode, QStringLiteral("! Tmr.BatteryVolts: some other response: %1").arg(v));
+        }
+        if (v != -3) battVoltMinuteTimer = 0;
+        timer.setEnabled(true);
+    } catch (const QmError& e) {
+        bool expected = false;
+        ShowErrorMsg(shell_.shellWidget(), e.number(), e.description(), QStringLiteral("Tmr(BatteryVolts)"),
+                     QStringLiteral("Tmr(BatteryVolts).") + e.source(), expected);
+    }
+}
+
+// One simulated delivery; an entry that could not be taken yet keeps its timer running.
+void LinkEngine::deliverSimulated(int timerIndex) {
+    Tmr(timerIndex).setEnabled(false);
+    MSComm1_OnComm(comev::Receive);
+    if (app::SimulationMode && !TestRxBuffer.empty()) Tmr(timerIndex).setEnabled(true);
+}
+
+}  // namespace qm

@@ -1,0 +1,295 @@
+// The receive path: the port's event, the receive buffer, frame cutting, showing each frame and the buffer gauge.
+#include "link/LinkEngine.h"
+
+#include "bus/Decoder.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/LogSink.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+
+#include <QMetaObject>
+
+namespace qm {
+
+namespace {
+constexpr int kGaugeHighest = 16384;
+
+void verbose(const QString& text) {
+    if (app::VerboseDebugMode) WriteLogFile(text);
+}
+
+// Switches a flag on for a scope and off on every way out.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+}  // namespace
+
+void LinkEngine::MSComm1_OnComm(int eventCode) {
+    try {
+        QString simulated;
+        if (app::SimulationMode) {
+            eventCode = comev::Receive;
+            // An entry is taken only when it can be handled now; otherwise it waits for the next event.
+            if (!IsProcessingComReceiveEvent && !TestRxBuffer.empty()) {
+                simulated = BytesToHex(TestRxBuffer.front());
+                TestRxBuffer.pop_front();
+            }
+        }
+        switch (eventCode) {
+        case comev::Receive:
+            verbose(QStringLiteral("!"));
+            verbose(QStringLiteral("! MSComm: Receive event"));
+            if (!IsProcessingComReceiveEvent) {
+                dataBufferUpdater(simulated);
+            } else {
+                verbose(QStringLiteral("! MSComm: Still processing last Receive Event, ignoring this event..."));
+                verbose(QStringLiteral("!"));
+            }
+            break;
+        case comev::CtsChange: verbose(QStringLiteral("! MSComm: CTS event - change in the CTS line")); break;
+        case comev::DsrChange:
+            verbose(QStringLiteral("! MSComm: DSR event - change in the DSR line. DSR changed from 1 to 0"));
+            break;
+        case comev::CdChange: verbose(QStringLiteral("! MSComm: CD event - change in the CD line")); break;
+        case comev::Ring: verbose(QStringLiteral("! MSComm: Ring event - change in the Ring Indicator")); break;
+        default: break;
+        }
+    } catch (const QmError& e) {
+        showErrorOnce(e, QString(), u"MSComm1_OnComm");
+    }
+    restartCheckForWaitingBytes();
+}
+
+void LinkEngine::dataBufferUpdater(const QString& TestDataBuffer) {
+    if (IsProcessingComReceiveEvent) return;
+    try {
+        {
+            FlagScope processing(IsProcessingComReceiveEvent);
+            verbose(QStringLiteral("! dataBufferUpdater running..."));
+            receiveBytes(comGetRxDataFmComPort(TestDataBuffer));
+        }
+    } catch (const QmError& e) {
+        parseLeftoverLater();
+        if (!app::SimulationMode) throw e.passedOnBy(u"dataBufferUpdater");
+        showErrorOnce(e, QString(), u"dataBufferUpdater");
+        if (e.number() == err::errComRead) scanComPorts();
+    }
+}
+
+void LinkEngine::dataBufferUpdaterFromFile(const QByteArray& fileBytes) {
+    if (IsProcessingComReceiveEvent) return;
+    chain(u"dataBufferUpdater", [&] {
+        FlagScope processing(IsProcessingComReceiveEvent);
+        verbose(QStringLiteral("! dataBufferUpdater running..."));
+        receiveBytes(fileBytes);
+    });
+}
+
+// An error ends the handling of one piece of data; frames behind the failed one are cut in a later turn
+// rather than waiting for the next bytes to arrive.
+void LinkEngine::parseLeftoverLater() {
+    if (leftoverParsePending_ || cutter_.size() == 0) return;
+    leftoverParsePending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            leftoverParsePending_ = false;
+            if (IsProcessingComReceiveEvent || cutter_.size() == 0) return;
+            try {
+                FlagScope processing(IsProcessingComReceiveEvent);
+                dataBufferParser();
+            } catch (const QmError& e) {
+                parseLeftoverLater();
+                showErrorOnce(e.passedOnBy(u"dataBufferUpdater"), QString(), u"MSComm1_OnComm");
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// Bytes that came while the handling ran (the port raises no event meanwhile) get their own event.
+void LinkEngine::restartCheckForWaitingBytes() {
+    if (app::SimulationMode || port_->bytesAvailable() <= 0) return;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (port_->bytesAvailable() > 0) MSComm1_OnComm(comev::Receive);
+        },
+        Qt::QueuedConnection);
+}
+
+void LinkEngine::receiveBytes(const QByteArray& bytes) {
+    cutter_.append(bytes);
+    verbose(QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()));
+    dataBufferParser();
+}
+
+QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
+    try {
+        comDataDetected();
+        shell_.setPanelText(panel::State, texts_.txtReceivingMessage);
+        QByteArray bytes = port_->readAll();
+        if (app::SimulationMode) {
+            bytes = HexToBytes(testRxMsg.trimmed());
+            testRxMsg.clear();
+        }
+        verbose(QStringLiteral("! Data in COM%1 port, %2 bytes retrieved: [%3]")
+                    .arg(port_->commPort())
+                    .arg(bytes.size())
+                    .arg(BytesToHex(bytes)));
+        return bytes;
+    } catch (const QmError& e) {
+        if (e.number() == comerr::ReadFailed) throw QmError(err::errComRead, LoadResString(10014), app::AppTitle);
+        throw e.passedOnBy(u"comGetRxDataFmComPort");
+    }
+}
+
+void LinkEngine::comDataDetected() {
+    BusIdleTime = 0;
+    BusIdleDisplayTime = 0;
+    shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusBusy);
+    shell_.setRxLed(true);
+    Tmr(TmrRxLamp).setEnabled(true);
+    Tmr(TmrKeepAlive).setEnabled(false);
+    Tmr(TmrKeepAlive).setEnabled(true);
+}
+
+void LinkEngine::dataBufferParser() {
+    QString state;
+    try {
+        if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
+        for (;;) {
+            state = QStringLiteral("calling dataBufferDisplayUpdater");
+            dataBufferDisplayUpdater(cutter_.size());
+            state = QStringLiteral("calling comGetNextMsgFrmBuffer");
+            const QByteArray frame = comGetNextMsgFrmBuffer();
+            if (frame.isEmpty()) {
+                state = QStringLiteral("no valid msg, will exit loop");
+                verbose(QStringLiteral("! Current DataBuffer content: [") + BytesToHex(cutter_.bytes()) +
+                        QLatin1Char(']'));
+                verbose(QStringLiteral("! DataBuffer contains no more valid msgs, exiting dataBufferParser loop..."));
+                break;
+            }
+            state = QStringLiteral("some valid msg, calling showMsg");
+            showMsg(frame);
+            state = QStringLiteral("calling parseMsg");
+            parseMsg(frame);
+            verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
+                        .arg(cutter_.size())
+                        .arg(BytesToHex(cutter_.bytes())));
+            state = QStringLiteral("Looping, datagram length=%1").arg(frame.size());
+        }
+    } catch (const QmError& e) {
+        throw e.passedOnBy(u"dataBufferParser", QStringLiteral("\r\n State=") + state);
+    }
+}
+
+QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer) {
+    const int protocol = app::BusProtocol;
+    const bool dbus = protocol == app::ProtocolDBus;
+    QString state = QStringLiteral("start of loop, i=1");
+    try {
+        verbose(QStringLiteral("! Looking for next valid datagram frame in DataBuffer..."));
+        const int shortest = dbus ? 4 : 5;
+        if (cutter_.size() < shortest) {
+            verbose(QStringLiteral("! Not enough data in DataBuffer (%1 bytes needed; only %2 bytes in buffer), "
+                                   "exiting...")
+                        .arg(shortest)
+                        .arg(cutter_.size()));
+            return {};
+        }
+        if (DoNotRemoveFromBuffer) return peekFrame(cutter_.bytes(), protocol, app::DeveloperMode);
+
+        const FrameCutter::Cut cut = cutter_.next(protocol, app::DeveloperMode);
+        if (cut.frame.isEmpty()) {
+            // Bytes that can no longer start a frame go once the buffer grows past its bound.
+            state = QStringLiteral("discarding bytes");
+            const QByteArray dropped = cutter_.trimDeadPrefix(protocol, app::DeveloperMode);
+            if (!dropped.isEmpty()) {
+                verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
+                            .arg(dropped.size())
+                            .arg(BytesToHex(dropped)));
+                showMsg(dropped, false, {}, true);
+            }
+            verbose(QStringLiteral("! No valid msg found."));
+            return {};
+        }
+        verbose(QStringLiteral("! Possible msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'));
+        if (!cut.skipped.isEmpty()) {
+            state = QStringLiteral("discarding bytes");
+            verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
+                        .arg(cut.skipped.size())
+                        .arg(BytesToHex(cut.skipped)));
+            showMsg(cut.skipped, false, {}, true);
+        }
+        state = QStringLiteral("valid msg found");
+        verbose(QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'));
+        if (ReceiveMsgStackEnabled()) {
+            state = QStringLiteral("popping into ReceiveMsgStack");
+            verbose(QStringLiteral("! Popping valid msg into ReceiveMsgStack: [") + BytesToHex(cut.frame) +
+                    QLatin1Char(']'));
+            ReceiveMsgStack.append(cut.frame);
+        }
+        state = QStringLiteral("returning msg");
+        return cut.frame;
+    } catch (const QmError& e) {
+        const QByteArray buffer = cutter_.bytes();
+        throw e.passedOnBy(u"comGetNextMsgFrmBuffer",
+                           QStringLiteral("\r\n state=%1 bufferLen=%2").arg(state).arg(buffer.size()) +
+                               HexMsgSuffix(buffer));
+    }
+}
+
+void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Timestamp, bool DiscardedData) {
+    if (msg.isEmpty()) return;
+    chainWithMessage(u"showMsg", msg, [&] {
+        const QString hex = BytesToHex(msg);
+        verbose((DiscardedData ? QStringLiteral("! Displaying discarded data: [") : QStringLiteral("! Displaying msg: [")) +
+                hex + QLatin1Char(']'));
+        if (!DoNotLog) WriteLogFile(hex);
+        const QString decoded =
+            DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(hex)
+                          : describeMessage(msg);
+        if (!DoNotLog) WriteLogFile(decoded);
+        const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
+        if (liveView_) {
+            int kind = 0;
+            if (consumers().scriptingEnabled() && MsgSentByScript) {
+                MsgSentByScript = false;
+                kind = qmItemSentByScript;
+            }
+            kind += DiscardedData ? qmItemDiscarded : qmItemMessage;
+            liveView_->AddItem(stamp, hex, kind, decoded);
+        }
+        shell_.EnableEditingControls();
+        shell_.enableClearAll();
+    });
+}
+
+void LinkEngine::dataBufferDisplayUpdater(int bufferSizeInBytes) {
+    chain(u"dataBufferDisplayUpdater", [&] {
+        if (bufferSizeInBytes <= 0) {
+            Tmr(TmrGaugeHold).setEnabled(true);
+            return;
+        }
+        while (gaugeMax_ <= bufferSizeInBytes && gaugeMax_ < kGaugeHighest) {
+            gaugeMax_ *= 2;
+            Tmr(TmrGaugeShrink).setEnabled(true);
+        }
+        Tmr(TmrGaugeHold).setEnabled(false);
+        gaugeValue_ = std::min(bufferSizeInBytes, gaugeMax_);
+        shell_.setBufferGauge(gaugeValue_, gaugeMax_);
+        showBufferSizeText();
+    });
+}
+
+void LinkEngine::showBufferSizeText() {
+    shell_.setBufferSizeText(QStringLiteral("%1/%2 ").arg(gaugeValue_).arg(gaugeMax_));
+}
+
+}  // namespace qm

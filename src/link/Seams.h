@@ -1,0 +1,132 @@
+#pragma once
+// What the link needs of the windows around it. The link never includes a window header: the main window
+// implements MainShell, the live-data viewer implements LiveView, and the main window forwards Consumers to the
+// emulators, the PDC test and the script engine that are open. Tests implement them with recording fakes.
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+namespace qm {
+
+// Status-bar panels the link writes (1-based, as the status bar numbers them).
+namespace panel {
+constexpr int State = 1;
+constexpr int Vehicle = 4;
+constexpr int Protocol = 6;
+constexpr int BusState = 7;
+}  // namespace panel
+
+// The main window's shell, as far as the link uses it.
+class MainShell {
+public:
+    virtual ~MainShell() = default;
+
+    // Owner of the boxes the link shows; nullptr is allowed.
+    virtual QWidget* shellWidget() = 0;
+    // True while the main window's load runs: selecting a COM entry does not act meanwhile.
+    virtual bool IsLoading() const = 0;
+
+    // Status bar `StatusBar1`, panels 1 to 7.
+    virtual QString panelText(int panel) const = 0;
+    virtual void setPanelText(int panel, const QString& text) = 0;
+    virtual bool panelEnabled(int panel) const = 0;  // false = greyed
+    virtual void setPanelEnabled(int panel, bool enabled) = 0;
+    // Panel 4: the text, or the workbench text (language text 1020) when `workbench` is set.
+    virtual void showStatusPanel4Text(const QString& text, bool workbench) = 0;
+
+    // The COM list `Cbo_COM`: entries with a caption and an item value (port number, 0 for the scan entry).
+    // The link keeps the list sorted and calls Cbo_COM_Click itself after it selects an entry in code, so
+    // setComSelectedIndex only changes what is shown; the list's own user selection calls
+    // LinkEngine::Cbo_COM_Click.
+    virtual int comCount() const = 0;
+    virtual QString comCaption(int index) const = 0;
+    virtual int comItemValue(int index) const = 0;
+    virtual void comInsert(int index, const QString& caption, int itemValue) = 0;
+    virtual void comRemove(int index) = 0;
+    virtual void comClear() = 0;
+    virtual int comSelectedIndex() const = 0;  // -1: nothing selected
+    virtual void setComSelectedIndex(int index) = 0;
+
+    // The settings box `Txt_ComSettings` and the port text `txt_pBarComPort` on the buffer toolbar.
+    virtual QString comSettingsText() const = 0;
+    virtual void setComSettingsText(const QString& text) = 0;
+    virtual void setComPortText(const QString& text) = 0;
+
+    // The protocol list `Cbo_BusProtocol`: the selected index and the caption of an entry (empty when none).
+    virtual int busProtocolIndex() const = 0;
+    virtual QString busProtocolEntry(int index) const = 0;
+
+    // The receive lamp `RxLED`, the buffer gauge `pBar_Buffer` and its text `txt_pBarBufSize`.
+    virtual void setRxLed(bool lit) = 0;
+    virtual void setBufferGauge(int value, int maximum) = 0;
+    virtual void setBufferSizeText(const QString& text) = 0;
+
+    // The wait cursor during a COM port scan.
+    virtual void setWaitCursor(bool waiting) = 0;
+    // Scan > Service Information, the Tools menu and Code > Clock are hidden while the protocol is D-Bus.
+    virtual void setDBusMenusHidden(bool hidden) = 0;
+    // The check mark of Tools > Simulation Mode.
+    virtual void setSimulationMenuChecked(bool checked) = 0;
+    // Rebuilds the title (it shows the simulation mode) in the current language.
+    virtual void updateMainCaption() = 0;
+    virtual void MDIForm_Resize() = 0;
+    // After a frame was shown: the Edit menu follows the focus, and Edit > Clear All (`mnuEClear`) is enabled.
+    virtual void EnableEditingControls() = 0;
+    virtual void enableClearAll() = 0;
+    // Status panel 5: the battery voltage.
+    virtual void showBatteryVoltage(const QString& languageCode, int millivolts) = 0;
+    // The right mouse button is down: the window pop-up opens when the cursor is over the menu bar.
+    virtual void MDIForm_MouseRightButtonState(bool down) = 0;
+};
+
+// The live-data viewer (the viewer window tagged "LiveData"), registered with LinkEngine::setLiveView while open.
+class LiveView {
+public:
+    virtual ~LiveView() = default;
+    // One live record; `DataType` is qmItemMessage (3) or qmItemDiscarded (4), plus qmItemSentByScript (8).
+    virtual void AddItem(const QString& Timestamp, const QString& dataForDisplay, int DataType,
+                         const QString& DecodedMsg) = 0;
+};
+
+// Live-view item kinds.
+constexpr int qmItemMessage = 3;
+constexpr int qmItemDiscarded = 4;
+constexpr int qmItemSentByScript = 8;
+
+// The windows that take received frames, and the message editor. Every frame is in I/K form unless said
+// otherwise. The defaults do nothing, so an implementation overrides what it has.
+class Consumers {
+public:
+    virtual ~Consumers() = default;
+
+    // Consumer switches, read at every frame.
+    virtual bool K1200FormOpen() const { return false; }
+    virtual bool BMBTFormOpen() const { return false; }
+    virtual bool CheckControlFormOpen() const { return false; }
+    virtual bool PdcTestRunning() const { return false; }
+    // The Enable Scripting menu item `mnuTSEnableScript` is ticked.
+    virtual bool scriptingEnabled() const { return false; }
+
+    // K1200 emulator.
+    virtual void displayMsg(const QByteArray& RxMsg) { (void)RxMsg; }
+    virtual void IKEDeviceStatusReadyAfterReset() {}
+    // On-board-monitor emulator.
+    virtual void parseGTmessages(const QByteArray& IbusMsg) { (void)IbusMsg; }
+    virtual void parseANZV_0x24_messages(const QByteArray& msg) { (void)msg; }
+    virtual void parseANZV_0x2B_messages(const QByteArray& msg) { (void)msg; }
+    virtual void parseNAVETELmessages(const QByteArray& msg) { (void)msg; }
+    virtual void parseBMBTmessages(const QByteArray& IbusMsg) { (void)IbusMsg; }
+    // Check-control emulator.
+    virtual void showText(const QByteArray& IbusMsg) { (void)IbusMsg; }
+    // PDC test window.
+    virtual void UpdatePDCdisplay(const QByteArray& PDC_ibus_Msg) { (void)PDC_ibus_Msg; }
+    // Script engine: kind 0 message (the frame as received, in the current bus form), 1 timer, 2 load.
+    virtual void executeOnEvent(int kind, const QByteArray& value) { (void)kind, (void)value; }
+
+    // The message editor's texts depend on the protocol; reloaded when it is loaded.
+    virtual bool messageEditorLoaded() const { return false; }
+    virtual void reloadMessageEditorTexts(const QString& languageCode) { (void)languageCode; }
+};
+
+}  // namespace qm

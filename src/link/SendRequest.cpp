@@ -1,0 +1,186 @@
+// Sending a frame when the bus is idle, one request with its reply, and the pause that keeps events running.
+#include "link/LinkEngine.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/LogSink.h"
+#include "frame/ProgramState.h"
+#include "frame/Settings.h"
+
+#include <QDeadlineTimer>
+
+namespace qm {
+
+namespace {
+constexpr int kIdleChecks = 10;
+constexpr int kIdleCheckPause = 100;
+constexpr int kDefaultTimeout = 300;
+constexpr int kLongestPause = 65535;
+
+void verbose(const QString& text) {
+    if (app::VerboseDebugMode) WriteLogFile(text);
+}
+
+// Collection of received frames for a request: on for as long as any request runs, so a nested request's end
+// does not switch it off for the one it interrupted.
+class CollectingScope {
+public:
+    explicit CollectingScope(int& depth) : depth_(depth) { ++depth_; }
+    ~CollectingScope() { end(); }
+    void end() {
+        if (active_) --depth_;
+        active_ = false;
+    }
+    CollectingScope(const CollectingScope&) = delete;
+    CollectingScope& operator=(const CollectingScope&) = delete;
+
+private:
+    int& depth_;
+    bool active_ = true;
+};
+}  // namespace
+
+int LinkEngine::idleTimeBeforeSend() {
+    const qint64 idle = GetSettingInt(QStringLiteral("ComIdleTimeBeforeSendms"), 20);
+    return idle == 0 ? 20 : int(std::clamp<qint64>(idle, INT_MIN, INT_MAX));
+}
+
+bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
+    if (TxMsg.isEmpty()) return false;
+    return chainWithMessage(u"comSendTxMsg", TxMsg, [&] {
+        shell_.setPanelText(panel::State, texts_.txtSendingMessage);
+        const int idle = idleTimeBeforeSend();
+        bool sent = false;
+        for (int check = 0; check < kIdleChecks && !sent; ++check) {
+            if (BusIdleTime >= idle) {
+                verbose(QStringLiteral("! Sending msg out COM%1 port: [%2]")
+                            .arg(port_->commPort())
+                            .arg(BytesToHex(TxMsg)));
+                MsgSentByScript = SentByScript;
+                if (!app::SimulationMode) port_->write(TxMsg);
+                sent = true;
+            } else {
+                Wait(kIdleCheckPause);
+            }
+        }
+        // Callers expect no error for a busy bus, but the drop must not pass unnoticed.
+        if (!sent) WriteLogFile(QStringLiteral("! WARNING: bus busy, frame dropped: [") + BytesToHex(TxMsg) + u']');
+        StatusReady();
+        if (app::SimulationMode) {
+            putTestMsginTestRxBuffer(TxMsg);
+            if (Tmr(TmrSimEcho).interval() != 20) Tmr(TmrSimEcho).setInterval(20);
+            Tmr(TmrSimEcho).setEnabled(true);
+        }
+        return sent;
+    });
+}
+
+QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
+                                      quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
+                                      const QString& testRxMsg) {
+    return chain(u"comSendTxGetRx", [&] {
+        if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(false, {});
+        const qint64 retries = GetSettingInt(QStringLiteral("ComRetries"), 2);
+        QString canned;
+        if (app::SimulationMode && !testRxMsg.trimmed().isEmpty())
+            canned = BytesToHex(convertFrameForm(HexToBytes(testRxMsg.trimmed()), app::BusProtocol));
+        verbose(QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
+                BytesToHex(buildSerialPacket(TxAdr, RxAdr, Data)) + u']');
+
+        CollectingScope collecting(collectingDepth_);
+        QByteArray reply;
+        bool accepted = false;
+        for (qint64 n = 0;;) {
+            verbose(n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
+                           : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026));
+            verbose(QStringLiteral("! Enabling ReceiveMsgStack..."));
+            comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data), false);
+            reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned);
+            canned.clear();  // the canned reply comes once per request, never for its retries
+            if (!reply.isEmpty()) {
+                const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
+                accepted = !CmdFilter ||
+                           (reply.size() >= commandPos && quint8(reply[commandPos - 1]) == CmdFilterByte);
+            }
+            ++n;
+            if (accepted || n > retries) break;
+        }
+        verbose(QStringLiteral("! Disabling ReceiveMsgStack (timeout)..."));
+        collecting.end();
+
+        QByteArray result;
+        if (accepted) {
+            verbose(QStringLiteral("! Wanted msg found, exiting comSendTxGetRx with: [") + BytesToHex(reply) + u']');
+            result = convertFrameForm(reply, FormIK);
+        } else {
+            verbose(QStringLiteral("! Too many retries in comSendTxGetRx!"));
+            verbose(QStringLiteral("! Exiting comSendTxGetRx with no data..."));
+        }
+        StatusReady();
+        return result;
+    });
+}
+
+QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver,
+                                    quint8 ReceiverAdr, QString testRxMsg) {
+    return chain(u"comGetRxData", [&] {
+        verbose(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
+        const qint64 timeout = GetSettingInt(QStringLiteral("ComTimeout"), kDefaultTimeout);
+        if (timeout >= 0 && timeout <= kLongestPause) Tmr(TmrReplyTimeout).setInterval(int(timeout));
+        if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(kDefaultTimeout);
+        // Each wait keeps its own deadline, so a request nested inside another cannot end the other's wait.
+        const QDeadlineTimer deadline(Tmr(TmrReplyTimeout).interval(), Qt::PreciseTimer);
+        verbose(QStringLiteral("! Waiting for wanted msg..."));
+        for (;;) {
+            shell_.setPanelText(panel::State, texts_.txtWaitingForReply);
+            pumpTurn();
+            if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
+                putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));
+                testRxMsg.clear();
+                if (!TestRxBuffer.empty()) Tmr(TmrSimReply).setEnabled(true);
+            }
+            if (!ReceiveMsgStack.isEmpty()) {
+                const QByteArray head = ReceiveMsgStack.front();
+                const QString hex = BytesToHex(head);
+                verbose(QStringLiteral("! %1 msgs in ReceiveMsgStack, evaluating msg 1: [%2]")
+                            .arg(ReceiveMsgStack.size())
+                            .arg(hex));
+                ArrayRemoveItem(ReceiveMsgStack, 0);
+                if (comIsWantedMsg(head, FilterBySender, SenderAdr, FilterByReceiver, ReceiverAdr)) {
+                    verbose(QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + hex + u']');
+                    return head;
+                }
+                verbose(QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [") + hex +
+                        u']');
+            }
+            if (deadline.hasExpired()) {
+                verbose(QStringLiteral("! TIMEOUT ComTimeout timer fired"));
+                verbose(QStringLiteral("! TIMEOUT, exiting comGetRxData with no data"));
+                return QByteArray();
+            }
+        }
+    });
+}
+
+bool LinkEngine::comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 TxFilterAdr, bool RxFilter,
+                                quint8 RxFilterAdr) {
+    if (RxMsg.isEmpty()) return false;
+    if (!TxFilter && !RxFilter) return true;
+    return chain(u"comIsWantedMsg", [&] {
+        const QByteArray ik = convertFrameForm(RxMsg, FormIK);
+        if (ik.size() < 3) return false;
+        const bool senderOk = !TxFilter || quint8(ik[0]) == TxFilterAdr;
+        const bool receiverOk = !RxFilter || quint8(ik[2]) == RxFilterAdr;
+        return senderOk && receiverOk;
+    });
+}
+
+void LinkEngine::Wait(int milliseconds) {
+    if (milliseconds <= 0) return;
+    if (milliseconds > kLongestPause) raiseError(err::InvalidPropertyValue);
+    // A deadline of its own: a pause nested in another (a tick that waits) cannot cut the outer one short.
+    const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
+    while (!deadline.hasExpired()) pumpTurn();
+}
+
+}  // namespace qm

@@ -1,0 +1,51 @@
+// Simulation mode: the switch, the simulated receive buffer, and the developer's receive aids.
+#include "link/LinkEngine.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/Settings.h"
+
+namespace qm {
+
+void LinkEngine::menuToolsSimulationMode_Click() {
+    app::SimulationMode = !app::SimulationMode;
+    SaveSetting(QStringLiteral("AppTestMode"), app::SimulationMode ? QStringLiteral("1") : QStringLiteral("0"));
+    shell_.setSimulationMenuChecked(app::SimulationMode);
+    displaySimulationMode();
+}
+
+void LinkEngine::displaySimulationMode() { shell_.updateMainCaption(); }
+
+void LinkEngine::putTestMsginTestRxBuffer(const QByteArray& TestMsg) {
+    if (!TestMsg.isEmpty()) TestRxBuffer.push_back(TestMsg);
+}
+
+QByteArray LinkEngine::EmulateReceive(const QString& EmulatedRxMsg) {
+    const QString text = EmulatedRxMsg.trimmed();
+    QByteArray frame;
+    if (text.endsWith(QLatin1String("CS")) || text.endsWith(QLatin1String("CK"))) {
+        frame = HexToBytes(text.chopped(2).trimmed());
+        frame.append(char(calcXorChecksum(frame)));
+    } else {
+        frame = HexToBytes(text);
+    }
+    showMsg(frame);
+    return frame;
+}
+
+void LinkEngine::Command1_Click() {
+    runHandler(shell_.shellWidget(), u"Command1_Click", QStringLiteral("Command1_Click"), [&] {
+        static const QString kLongSample = QStringLiteral(
+            "03 7F 01 68 19 3B 23 62 30 2E 2E 2E 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 35");
+        const QStringList samples =
+            app::BusProtocol == app::ProtocolIK
+                ? QStringList{QStringLiteral("3F 4F 11 11 57"), QStringLiteral("3F"), QStringLiteral("7F 01 C8"),
+                              kLongSample, kLongSample}
+                : QStringList{QStringLiteral("80 12 A0 F8 00 80 07 05 03 51 10 10 99 26 15 03 35 86")};
+        for (const QString& sample : samples) dataBufferUpdater(sample);
+    });
+}
+
+}  // namespace qm

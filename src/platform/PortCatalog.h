@@ -1,0 +1,26 @@
+#pragma once
+// COM port numbers and the system's serial devices. A setting "ComDevice<n>" names the device of number n (an
+// empty value: no device); the other numbers go, from 1, to the devices the system lists, USB adapters first,
+// then ACM devices, other devices and the built-in ttyS ports, each group in natural order.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+namespace qm {
+
+// The device path of COM<n>; empty when there is none.
+QString comDevicePath(int number);
+
+// Every numbered device: number -> device path (numbers may exceed 16 when the system has many devices).
+std::map<int, QString> comDeviceCatalogue();
+
+// Where the system's serial device paths come from; the default asks QSerialPortInfo. Tests install their own
+// (an empty function restores the default).
+void setSystemSerialDeviceSource(std::function<QStringList()> source);
+
+// The system's device paths in catalogue order.
+QStringList systemSerialDevices();
+
+}  // namespace qm

@@ -1,0 +1,206 @@
+// The serial port and the COM list: opening, scanning, devices plugged in and removed, the settings box.
+#include "LinkFixture.h"
+
+#include "frame/Paths.h"
+
+#include <QFile>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+// Records the order in which the port is configured and opened.
+class RecordingPort : public SerialPortIo {
+public:
+    int commPort() const override { return number; }
+    void setCommPort(int n) override {
+        calls.append(QStringLiteral("port"));
+        number = n;
+    }
+    QString settings() const override { return text; }
+    void setSettings(const QString& t) override {
+        calls.append(QStringLiteral("settings"));
+        text = t;
+    }
+    bool isOpen() const override { return open_; }
+    void open() override {
+        calls.append(QStringLiteral("open"));
+        open_ = true;
+    }
+    void close() override { open_ = false; }
+    void setRts(bool) override { calls.append(QStringLiteral("rts")); }
+    QByteArray readAll() override { return {}; }
+    void write(const QByteArray&) override {}
+    qint64 bytesAvailable() const override { return 0; }
+    QStringList calls;
+    int number = 1;
+    QString text;
+    bool open_ = false;
+};
+
+class ComPorts : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        shell.com.push_back({scanCaption(), 0});
+        shell.selected = 0;
+        QFile::remove(dataPath(QStringLiteral("_StartupLog.log")));
+    }
+    static QString scanCaption() { return LoadResString(1022); }
+    QString startupLog() const {
+        QFile f(dataPath(QStringLiteral("_StartupLog.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    int scansRun() const {
+        return int(shell.panelHistory.value(panel::State).count(QStringLiteral("Detecting COM1") + QChar(0x2026)));
+    }
+    void scanWithDevicesOn(std::initializer_list<int> numbers) {
+        for (int n : numbers) deviceOn(n);
+        engine().scanComPorts();
+    }
+};
+}  // namespace
+
+TEST_F(ComPorts, SetComPortConfiguresThenOpensAndLogs) {
+    app::StartupLogging = true;
+    PtyBus& bus = deviceOn(3);
+    engine().setComPort(3);
+    app::StartupLogging = false;
+    EXPECT_TRUE(engine().MSComm1().isOpen());
+    EXPECT_EQ(indexOfLine(QStringLiteral("! Setting COM port parameters for COM3")), 0);
+    EXPECT_GE(indexOfLine(QStringLiteral("! COM3 opened")), 1);
+    EXPECT_TRUE(startupLog().contains(QStringLiteral("COM port parameters set to COM3  9600,E,8,1")));
+    EXPECT_EQ(shell.settingsBox, QStringLiteral("9600,E,8,1"));
+    EXPECT_EQ(shell.portText, QStringLiteral("COM3"));
+    EXPECT_EQ(bus.lineSettings(), QStringLiteral("9600 baud, 1 stop bits"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    auto port = std::make_unique<RecordingPort>();
+    RecordingPort* raw = port.get();
+    makeEngine(std::move(port));
+    engine().setComPort(4);
+    EXPECT_EQ(raw->calls, (QStringList{"port", "rts", "settings", "open"}));
+}
+
+TEST_F(ComPorts, SetComPortFailureShowsTheBoxAndLeavesThePortClosed) {
+    engine().setComPort(9);  // no device
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(LoadResString(10007).replace(QStringLiteral("%%"), QStringLiteral("9")) +
+                                                 QStringLiteral(" - ") + QStringLiteral("Invalid port number")))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_FALSE(engine().MSComm1().isOpen());
+
+    deviceOn(3);
+    SaveSetting(QStringLiteral("ComSettings"), QStringLiteral("9600,Q,8,1"));
+    engine().setComPort(3);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral(" - Invalid property value")));
+    EXPECT_FALSE(engine().MSComm1().isOpen());
+}
+
+TEST_F(ComPorts, ScanListsThePortsFoundAndReopensThePrevious) {
+    app::StartupLogging = true;
+    deviceOn(1), deviceOn(3), deviceOn(7);
+    engine().setComPort(3);
+    engine().scanComPorts();
+    app::StartupLogging = false;
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM1", "COM3", "COM7", scanCaption()}));
+    EXPECT_EQ(shell.comValues(), (QList<int>{1, 3, 7, 0}));
+    EXPECT_EQ(shell.selected, 1);
+    EXPECT_TRUE(engine().MSComm1().isOpen());
+    EXPECT_EQ(engine().MSComm1().commPort(), 3);
+    EXPECT_TRUE(shell.panelHistory.value(panel::State).contains(QStringLiteral("Detecting COM5") + QChar(0x2026)));
+    EXPECT_EQ(shell.panels.value(panel::State), engine().texts().txtReady);
+    const QString startup = startupLog();
+    for (const char* line : {"COM port scan started, current Com Port = 3", "All COM port entries cleared",
+                             "Detecting all 16 COM ports...", "COM7 found.", "COM port check done.",
+                             "Reset COM port to 3", "COM port scan done."})
+        EXPECT_TRUE(startup.contains(QLatin1String(line))) << line;
+}
+
+TEST_F(ComPorts, ScanWithoutPortsSelectsTheScanEntryOnce) {
+    engine().scanComPorts();
+    EXPECT_EQ(shell.comCaptions(), QStringList{scanCaption()});
+    EXPECT_EQ(shell.selected, 0);
+    EXPECT_EQ(scansRun(), 1);
+    EXPECT_FALSE(engine().PreventCbo_COM_ClickEvent);
+    // Choosing the scan entry scans; while loading nothing acts.
+    engine().Cbo_COM_Click();
+    EXPECT_EQ(scansRun(), 2);
+    shell.loading = true;
+    engine().Cbo_COM_Click();
+    EXPECT_EQ(scansRun(), 2);
+}
+
+TEST_F(ComPorts, APortPluggedInIsOfferedAndOpenedOnYes) {
+    scanWithDevicesOn({3, 7});
+    deviceOn(5);
+    dialogs.answers = {ResultYes};
+    engine().onDeviceArrival(3, QStringLiteral("com5"));
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM3", "COM5", "COM7", scanCaption()}));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, LoadResString(3051).replace(QStringLiteral("%%"), QStringLiteral("com5")) +
+                                         QLatin1Char(' ') + LoadResString(3052));
+    EXPECT_EQ(dialogs.boxes[0].title, LoadResString(3050));
+    EXPECT_EQ(box::buttonsOf(dialogs.boxes[0].style), box::YesNo);
+    EXPECT_EQ(engine().MSComm1().commPort(), 5);
+    EXPECT_TRUE(engine().MSComm1().isOpen());
+
+    // Again, answered No: listed once, the open port stays.
+    engine().onDeviceArrival(3, QStringLiteral("COM5"));
+    engine().setComPort(3);
+    engine().onDeviceArrival(3, QStringLiteral("COM7"));
+    EXPECT_EQ(shell.comValues(), (QList<int>{3, 5, 7, 0}));
+    EXPECT_EQ(engine().MSComm1().commPort(), 3);
+}
+
+TEST_F(ComPorts, PortsAboveSixteenAndOtherDevicesAreRefusedOrIgnored) {
+    scanWithDevicesOn({3});
+    engine().onDeviceArrival(3, QStringLiteral("COM17"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, LoadResString(3051).replace(QStringLiteral("%%"), QStringLiteral("COM17")) +
+                                         QStringLiteral("\r\n\r\n") + LoadResString(3053));
+    EXPECT_EQ(box::buttonsOf(dialogs.boxes[0].style), box::OkOnly);
+    for (const auto& [type, name] : {std::pair{3, "LPT1"}, std::pair{2, "COM4"}, std::pair{3, "ttyUSB0"}}) {
+        engine().onDeviceArrival(type, QString::fromLatin1(name));
+        engine().onDeviceRemoval(type, QString::fromLatin1(name));
+    }
+    EXPECT_EQ(shell.comValues(), (QList<int>{3, 0}));
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+TEST_F(ComPorts, RemovingTheSelectedPortSelectsTheFirstAndTheLastStartsAScan) {
+    scanWithDevicesOn({3, 7});
+    engine().setIntialComPort();  // "ComPort" 0: the first entry
+    EXPECT_EQ(engine().MSComm1().commPort(), 3);
+    SaveSetting(QStringLiteral("ComPort"), 7);
+    engine().setIntialComPort();
+    EXPECT_EQ(shell.selected, 1);
+    EXPECT_EQ(engine().MSComm1().commPort(), 7);
+
+    engine().onDeviceRemoval(3, QStringLiteral("COM7"));
+    EXPECT_EQ(shell.comValues(), (QList<int>{3, 0}));
+    EXPECT_EQ(shell.selected, 0);
+    EXPECT_EQ(engine().MSComm1().commPort(), 3);
+    const int scansBefore = scansRun();
+    engine().onDeviceRemoval(3, QStringLiteral("COM3"));
+    EXPECT_EQ(scansRun(), scansBefore + 1);
+}
+
+TEST_F(ComPorts, EnterInTheSettingsBoxAppliesTheTypedSettings) {
+    scanWithDevicesOn({3});
+    PtyBus& bus = *buses_.back();
+    engine().setIntialComPort();
+    shell.settingsBox = QStringLiteral("19200, n, 7, 2");
+    engine().Txt_ComSettings_Enter();
+    EXPECT_TRUE(engine().MSComm1().isOpen());
+    EXPECT_EQ(bus.lineSettings(), QStringLiteral("19200 baud, 2 stop bits"));
+    EXPECT_EQ(shell.settingsBox, QStringLiteral("19200,N,7,2"));
+    EXPECT_EQ(GetSetting(QStringLiteral("ComSettings"), {}), QStringLiteral("19200,N,7,2"));
+
+    shell.settingsBox = QStringLiteral("9600;E;8;1");
+    engine().Txt_ComSettings_Enter();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(GetSetting(QStringLiteral("ComSettings"), {}), QStringLiteral("19200,N,7,2"));
+    EXPECT_FALSE(engine().MSComm1().isOpen());
+}

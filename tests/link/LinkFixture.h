@@ -1,0 +1,282 @@
+#pragma once
+// The link's test bench: a recording main-window shell, live view, consumers and message boxes, a clean
+// settings store and an engine on the real serial port (or a fake port), plus waiting helpers.
+#include "PtyBus.h"
+
+#include "frame/DialogPresenter.h"
+#include "frame/Language.h"
+#include "frame/ProgramState.h"
+#include "frame/Settings.h"
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
+#include "link/Seams.h"
+#include "platform/PortCatalog.h"
+#include "support/ProgramStateGuard.h"
+#include "support/ErrorMatchers.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QSettings>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qmtest {
+
+class FakeShell : public qm::MainShell {
+public:
+    struct ComEntry {
+        QString caption;
+        int value;
+    };
+
+    QWidget* shellWidget() override { return nullptr; }
+    bool IsLoading() const override { return loading; }
+    QString panelText(int p) const override { return panels.value(p); }
+    void setPanelText(int p, const QString& t) override {
+        panels[p] = t;
+        panelHistory[p].append(t);
+    }
+    bool panelEnabled(int p) const override { return !greyed.value(p, false); }
+    void setPanelEnabled(int p, bool enabled) override { greyed[p] = !enabled; }
+    void showStatusPanel4Text(const QString& text, bool workbench) override {
+        panels[qm::panel::Vehicle] = workbench ? QStringLiteral("<workbench>") : text;
+    }
+    int comCount() const override { return int(com.size()); }
+    QString comCaption(int i) const override { return com.at(size_t(i)).caption; }
+    int comItemValue(int i) const override { return com.at(size_t(i)).value; }
+    void comInsert(int i, const QString& caption, int value) override {
+        com.insert(com.begin() + i, ComEntry{caption, value});
+        if (selected >= i) ++selected;
+    }
+    void comRemove(int i) override {
+        com.erase(com.begin() + i);
+        if (selected == i) selected = -1;
+        else if (selected > i) --selected;
+    }
+    void comClear() override {
+        com.clear();
+        selected = -1;
+    }
+    int comSelectedIndex() const override { return selected; }
+    void setComSelectedIndex(int i) override { selected = i; }
+    QString comSettingsText() const override { return settingsBox; }
+    void setComSettingsText(const QString& t) override { settingsBox = t; }
+    void setComPortText(const QString& t) override { portText = t; }
+    int busProtocolIndex() const override { return protocolIndex; }
+    QString busProtocolEntry(int i) const override { return protocolEntries.value(i); }
+    void setRxLed(bool lit) override { led = lit; }
+    void setBufferGauge(int value, int maximum) override {
+        gaugeValue = value;
+        gaugeMax = maximum;
+    }
+    void setBufferSizeText(const QString& t) override { sizeText = t; }
+    void setWaitCursor(bool w) override { waitCursor = w; }
+    void setDBusMenusHidden(bool hidden) override { dbusMenusHidden = hidden; }
+    void setSimulationMenuChecked(bool checked) override { simulationChecked = checked; }
+    void updateMainCaption() override { ++captionUpdates; }
+    void MDIForm_Resize() override { ++resizes; }
+    void EnableEditingControls() override { ++editingRefreshes; }
+    void enableClearAll() override { clearAllEnabled = true; }
+    void showBatteryVoltage(const QString&, int mv) override { batteryShown.append(mv); }
+    void MDIForm_MouseRightButtonState(bool) override {}
+
+    QStringList comCaptions() const {
+        QStringList l;
+        for (const auto& e : com) l.append(e.caption);
+        return l;
+    }
+    QList<int> comValues() const {
+        QList<int> l;
+        for (const auto& e : com) l.append(e.value);
+        return l;
+    }
+
+    bool loading = false;
+    QMap<int, QString> panels;
+    QMap<int, QStringList> panelHistory;
+    QMap<int, bool> greyed;
+    std::vector<ComEntry> com;
+    int selected = -1;
+    QString settingsBox, portText, sizeText;
+    int protocolIndex = 0;
+    QStringList protocolEntries{QStringLiteral("Auto"), QStringLiteral("I/K-Bus"), QStringLiteral("D-Bus")};
+    bool led = false;
+    int gaugeValue = 0, gaugeMax = 0;
+    bool waitCursor = false, dbusMenusHidden = false, simulationChecked = false, clearAllEnabled = false;
+    int captionUpdates = 0, resizes = 0, editingRefreshes = 0;
+    QList<int> batteryShown;
+};
+
+class RecordingLiveView : public qm::LiveView {
+public:
+    struct Item {
+        QString timestamp, hex;
+        int kind;
+        QString decoded;
+    };
+    void AddItem(const QString& ts, const QString& hex, int kind, const QString& decoded) override {
+        items.push_back(Item{ts, hex, kind, decoded});
+    }
+    std::vector<Item> items;
+};
+
+class RecordingConsumers : public qm::Consumers {
+public:
+    bool K1200FormOpen() const override { return k1200; }
+    bool BMBTFormOpen() const override { return bmbt; }
+    bool CheckControlFormOpen() const override { return checkControl; }
+    bool PdcTestRunning() const override { return pdc; }
+    bool scriptingEnabled() const override { return scripting; }
+    void displayMsg(const QByteArray& m) override { record("displayMsg", m); }
+    void IKEDeviceStatusReadyAfterReset() override { calls.append(QStringLiteral("IKEDeviceStatusReadyAfterReset")); }
+    void parseGTmessages(const QByteArray& m) override { record("parseGTmessages", m); }
+    void parseANZV_0x24_messages(const QByteArray& m) override { record("parseANZV_0x24_messages", m); }
+    void parseANZV_0x2B_messages(const QByteArray& m) override { record("parseANZV_0x2B_messages", m); }
+    void parseNAVETELmessages(const QByteArray& m) override { record("parseNAVETELmessages", m); }
+    void parseBMBTmessages(const QByteArray& m) override { record("parseBMBTmessages", m); }
+    void showText(const QByteArray& m) override { record("showText", m); }
+    void UpdatePDCdisplay(const QByteArray& m) override { record("UpdatePDCdisplay", m); }
+    void executeOnEvent(int kind, const QByteArray& v) override {
+        record(kind == 0 ? "executeOnEvent" : "executeOnEvent?", v);
+        if (onScript) onScript(v);
+    }
+    bool messageEditorLoaded() const override { return editorLoaded; }
+    void reloadMessageEditorTexts(const QString&) override { ++editorReloads; }
+
+    void record(const char* name, const QByteArray& m) {
+        calls.append(QString::fromLatin1(name) + QLatin1Char(' ') + QString::fromLatin1(m.toHex(' ').toUpper()));
+    }
+
+    bool k1200 = false, bmbt = false, checkControl = false, pdc = false, scripting = false, editorLoaded = false;
+    int editorReloads = 0;
+    QStringList calls;
+    std::function<void(const QByteArray&)> onScript;
+};
+
+class RecordingDialogs : public qm::DialogPresenter {
+public:
+    struct Box {
+        QString text;
+        int style;
+        QString title;
+    };
+    RecordingDialogs() { previous_ = qm::setDialogPresenter(this); }
+    ~RecordingDialogs() override { qm::setDialogPresenter(previous_); }
+
+    qm::BoxResult message(QWidget*, const QString& text, int style, const QString& title) override {
+        boxes.push_back(Box{text, style, title});
+        if (whileShown) whileShown();
+        if (!answers.isEmpty()) return answers.takeFirst();
+        const int buttons = qm::box::buttonsOf(style);
+        return buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel ? qm::ResultNo : qm::ResultOk;
+    }
+    QString openFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
+    QString saveFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
+    bool chooseFont(QWidget*, QFont&, const QString&) override { return false; }
+
+    std::vector<Box> boxes;
+    QList<qm::BoxResult> answers;
+    std::function<void()> whileShown;
+
+private:
+    qm::DialogPresenter* previous_ = nullptr;
+};
+
+// Runs events until `done` holds or `ms` pass; returns `done()`.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(300);
+    }
+    return true;
+}
+
+// Runs events for `ms`.
+inline void pumpFor(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+inline void clearSettings() {
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar"));
+    s.beginGroup(QStringLiteral("Settings"));
+    s.remove(QString());
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearSettings();
+        qm::setSystemSerialDeviceSource([] { return QStringList{}; });
+        qm::app::CurrentLanguage = QStringLiteral("EN");
+        qm::app::DebugMode = qm::app::VerboseDebugMode = qm::app::DeveloperMode = false;
+        qm::app::SimulationMode = false;
+        qm::app::BusProtocol = qm::app::ProtocolIK;
+        qm::app::SeenDevices.fill(false);
+        // Short reply waits keep the suite fast.
+        qm::SaveSetting(QStringLiteral("ComTimeout"), 80);
+    }
+    void TearDown() override {
+        engine_.reset();
+        qm::setSystemSerialDeviceSource({});
+    }
+
+    qm::LinkEngine& engine() {
+        if (!engine_) makeEngine(qm::makeQtSerialPort());
+        return *engine_;
+    }
+    void makeEngine(std::unique_ptr<qm::SerialPortIo> port) {
+        engine_ = std::make_unique<qm::LinkEngine>(shell, std::move(port));
+        engine_->setLiveView(&live);
+        engine_->setConsumers(&consumers);
+        engine_->loadLngResource(QStringLiteral("EN"));
+    }
+    // A pseudo-terminal bus on COM<number>, opened by the engine.
+    PtyBus& openBus(int number = 3) {
+        buses_.push_back(std::make_unique<PtyBus>());
+        PtyBus& bus = *buses_.back();
+        qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), bus.slavePath());
+        engine().setComPort(number);
+        return bus;
+    }
+    PtyBus& deviceOn(int number) {
+        buses_.push_back(std::make_unique<PtyBus>());
+        qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), buses_.back()->slavePath());
+        return *buses_.back();
+    }
+    // Frames logged (their raw hex lines) and lines that contain `text`.
+    QStringList rawLines() const {
+        QStringList l;
+        for (const QString& line : log.lines)
+            if (!line.startsWith(QLatin1Char('!'))) l.append(line);
+        return l;
+    }
+    int linesWith(const QString& text) const {
+        int n = 0;
+        for (const QString& line : log.lines) n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+    int indexOfLine(const QString& line) const { return int(log.lines.indexOf(line)); }
+
+    ProgramStateGuard state;
+    RecordingLogSink log;
+    RecordingDialogs dialogs;
+    FakeShell shell;
+    RecordingLiveView live;
+    RecordingConsumers consumers;
+    std::vector<std::unique_ptr<PtyBus>> buses_;
+    std::unique_ptr<qm::LinkEngine> engine_;
+};
+
+}  // namespace qmtest

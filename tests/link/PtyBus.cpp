@@ -1,0 +1,95 @@
+#include "PtyBus.h"
+
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qmtest {
+
+PtyBus::PtyBus() {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+        master_ = slave_ = -1;
+        return;
+    }
+    slavePath_ = QString::fromLocal8Bit(name);
+    // Raw on both ends until the program sets its own line settings; the slave end stays open here so the
+    // master never sees a hang-up between the program's openings.
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &PtyBus::onReadable);
+}
+
+PtyBus::~PtyBus() {
+    notifier_.reset();
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+}
+
+void PtyBus::send(const QByteArray& bytes) {
+    if (master_ < 0) return;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            usleep(1000);
+            continue;
+        }
+        if (n <= 0) return;
+        done += n;
+    }
+}
+
+void PtyBus::answer(const QByteArray& request, const QByteArray& reply, int delayMs, int times) {
+    answers_.append(Answer{request, reply, delayMs, times});
+}
+
+int PtyBus::timesWritten(const QByteArray& frame) const { return int(written_.count(frame)); }
+
+void PtyBus::hangUp() {
+    notifier_.reset();
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
+
+QString PtyBus::lineSettings() const {
+    termios t{};
+    if (tcgetattr(slave_, &t) != 0) return {};
+    const speed_t speed = cfgetospeed(&t);
+    const int baud = speed == B9600 ? 9600 : speed == B19200 ? 19200 : speed == B4800 ? 4800 : int(speed);
+    return QStringLiteral("%1 baud, %2 stop bits").arg(baud).arg((t.c_cflag & CSTOPB) ? 2 : 1);
+}
+
+void PtyBus::onReadable() {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        const QByteArray bytes(buf, n);
+        written_.append(bytes);
+        pending_.append(bytes);
+        if (echo_) send(bytes);
+    }
+    for (qsizetype i = 0; i < answers_.size(); ++i) {
+        Answer& a = answers_[i];
+        if (a.times == 0) continue;
+        const qsizetype at = pending_.indexOf(a.request);
+        if (at < 0) continue;
+        pending_.remove(0, at + a.request.size());
+        if (a.times > 0) --a.times;
+        const QByteArray reply = a.reply;
+        QTimer::singleShot(a.delayMs, this, [this, reply] { send(reply); });
+        i = -1;  // look again from the first entry
+    }
+}
+
+}  // namespace qmtest

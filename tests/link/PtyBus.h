@@ -1,0 +1,59 @@
+#pragma once
+// A fake bus interface on a pseudo-terminal: the program opens the slave through the port catalogue, and this
+// end, the master, behaves like the interface: every byte written comes straight back as the echo, requests are
+// answered from a table after a short delay, and a test can put any bytes on the bus.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <memory>
+
+namespace qmtest {
+
+class PtyBus : public QObject {
+    Q_OBJECT
+public:
+    PtyBus();
+    ~PtyBus() override;
+
+    bool isOpen() const { return master_ >= 0; }
+    QString slavePath() const { return slavePath_; }
+
+    // Bytes from the bus, as a device sends them.
+    void send(const QByteArray& bytes);
+    // When the written bytes contain `request`, `reply` goes out `delayMs` later; `times` < 0 means every time.
+    void answer(const QByteArray& request, const QByteArray& reply, int delayMs = 5, int times = -1);
+    void setEcho(bool on) { echo_ = on; }
+
+    // Everything the program wrote, and how often a frame appears in it.
+    const QByteArray& written() const { return written_; }
+    int timesWritten(const QByteArray& frame) const;
+
+    // The master's end closes: reads on the slave fail.
+    void hangUp();
+    // The slave's line as the program left it: "9600 baud, 1 stop bits" (a pseudo-terminal keeps no parity
+    // and always 8 data bits).
+    QString lineSettings() const;
+
+private:
+    void onReadable();
+
+    struct Answer {
+        QByteArray request;
+        QByteArray reply;
+        int delayMs;
+        int times;
+    };
+    int master_ = -1;
+    int slave_ = -1;
+    QString slavePath_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QByteArray written_;
+    QByteArray pending_;
+    QList<Answer> answers_;
+    bool echo_ = true;
+};
+
+}  // namespace qmtest

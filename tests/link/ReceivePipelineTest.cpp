@@ -1,0 +1,233 @@
+// The receive path end to end through a pseudo-terminal, showing frames, the gauge and a failing read.
+#include "LinkFixture.h"
+
+#include "bus/Decoder.h"
+#include "frame/ByteText.h"
+#include "support/ErrorMatchers.h"
+#include "support/TestData.h"
+
+#include <QRandomGenerator>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+
+// A port that stands in for a device whose reads fail once.
+class FailingPort : public SerialPortIo {
+public:
+    int commPort() const override { return 3; }
+    void setCommPort(int) override {}
+    QString settings() const override { return QStringLiteral("9600,E,8,1"); }
+    void setSettings(const QString&) override {}
+    bool isOpen() const override { return true; }
+    void open() override {}
+    void close() override {}
+    void setRts(bool) override {}
+    QByteArray readAll() override {
+        if (failNext) {
+            failNext = false;
+            throw QmError(comerr::ReadFailed, QStringLiteral("Error reading from the port"), QStringLiteral("MSComm1"));
+        }
+        return std::exchange(waiting, {});
+    }
+    void write(const QByteArray&) override {}
+    qint64 bytesAvailable() const override { return waiting.size(); }
+    bool failNext = true;
+    QByteArray waiting;
+};
+
+class ReceivePipeline : public LinkTest {
+protected:
+    // Feeds the capture through the bus in pieces of 1 to 64 bytes and waits until it has all been handled.
+    void feedInPieces(PtyBus& bus, const QByteArray& capture, int expectFrames) {
+        QRandomGenerator random(20240611);
+        for (qsizetype at = 0; at < capture.size();) {
+            const int n = int(random.bounded(1, 65));
+            bus.send(capture.mid(at, n));
+            at += n;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(waitUntil([&] { return int(rawLines().size()) >= expectFrames; }, 20000));
+        pumpFor(50);
+    }
+    qsizetype discardedBytes() const {
+        qsizetype n = 0;
+        for (const auto& item : live.items)
+            if (item.kind == qmItemDiscarded) n += HexToBytes(item.hex).size();
+        return n;
+    }
+    int frameItems() const {
+        int n = 0;
+        for (const auto& item : live.items) n += item.kind == qmItemMessage ? 1 : 0;
+        return n;
+    }
+};
+}  // namespace
+
+TEST_F(ReceivePipeline, CleanCaptureGivesEveryFrameAndDiscardsNothing) {
+    PtyBus& bus = openBus();
+    ASSERT_TRUE(engine().MSComm1().isOpen());
+    feedInPieces(bus, readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")), 748);
+    EXPECT_EQ(frameItems(), 748);
+    EXPECT_EQ(discardedBytes(), 0);
+    EXPECT_EQ(linesWith(QStringLiteral("Discarded")), 0);
+    // Each frame: its raw line, then its decoded line.
+    const int first = int(log.lines.indexOf(rawLines().first()));
+    EXPECT_EQ(log.lines.value(first + 1), describeMessage(HexToBytes(rawLines().first())));
+    EXPECT_EQ(engine().DataBuffer().size(), 0);
+}
+
+TEST_F(ReceivePipeline, MessyCaptureLosesOnlyTheInsertedText) {
+    PtyBus& bus = openBus();
+    const QByteArray messy = readTestData(QStringLiteral("ibus/BMW_IBUS_MESSY.bin"));
+    const QByteArray clean = readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin"));
+    feedInPieces(bus, messy, 748);
+    EXPECT_EQ(frameItems(), 748);
+    EXPECT_EQ(discardedBytes(), 5523);
+    QByteArray frames;
+    for (const auto& item : live.items)
+        if (item.kind == qmItemMessage) frames += HexToBytes(item.hex);
+    EXPECT_EQ(frames, clean) << "every real frame, in order";
+}
+
+TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
+    PtyBus& bus = openBus();
+    bus.send(hex("68 04 18"));
+    pumpFor(60);
+    EXPECT_TRUE(rawLines().isEmpty());
+    bus.send(hex("38 00 4C"));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
+    EXPECT_EQ(rawLines().first(), QStringLiteral("68 04 18 38 00 4C"));
+
+    log.lines.clear();
+    live.items.clear();
+    bus.send(hex("55 3F 03 68 00 54"));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }));
+    // The discard warning comes first, logged and shown, then the frame's two lines.
+    EXPECT_EQ(log.lines.mid(0, 4), (QStringList{QStringLiteral("55"), QStringLiteral("! WARNING: Discarded 1 bytes: [55]"),
+                                                QStringLiteral("3F 03 68 00 54"), describeMessage(hex("3F 03 68 00 54"))}));
+    ASSERT_EQ(live.items.size(), 2u);
+    EXPECT_EQ(live.items[0].kind, qmItemDiscarded);
+    EXPECT_EQ(live.items[0].decoded, QStringLiteral("! WARNING: Discarded 1 bytes: [55]"));
+    EXPECT_EQ(live.items[1].kind, qmItemMessage);
+    EXPECT_TRUE(shell.clearAllEnabled);
+    EXPECT_EQ(shell.panels.value(panel::BusState), engine().texts().txtBusStatus + QStringLiteral(": ") +
+                                                       engine().texts().txtBusBusy);
+}
+
+TEST_F(ReceivePipeline, ShowMsgKindsAndLogging) {
+    consumers.scripting = true;
+    engine().MsgSentByScript = true;
+    engine().showMsg(hex("3F 03 68 00 54"));
+    engine().showMsg(hex("3F 03 68 00 54"));  // the mark is used up
+    engine().MsgSentByScript = true;
+    engine().showMsg(hex("55 55"), false, {}, true);
+    engine().showMsg(hex("68 03 3F 00 54"), true, QStringLiteral("2024-01-02 03:04:05.006"));
+    engine().showMsg({});
+    ASSERT_EQ(live.items.size(), 4u);
+    EXPECT_EQ(live.items[0].kind, 11);
+    EXPECT_EQ(live.items[1].kind, 3);
+    EXPECT_EQ(live.items[2].kind, 12);
+    EXPECT_EQ(live.items[3].kind, 3);
+    EXPECT_EQ(live.items[3].timestamp, QStringLiteral("2024-01-02 03:04:05.006"));
+    EXPECT_FALSE(engine().MsgSentByScript);
+    EXPECT_EQ(log.lines.size(), 6) << "DoNotLog writes nothing; an empty message does nothing";
+
+    // With scripting off the mark stays for a later frame.
+    consumers.scripting = false;
+    engine().MsgSentByScript = true;
+    engine().showMsg(hex("3F 03 68 00 54"));
+    EXPECT_EQ(live.items.back().kind, 3);
+    EXPECT_TRUE(engine().MsgSentByScript);
+}
+
+TEST_F(ReceivePipeline, GaugeGrowsByDoublingAndShrinksOnItsTimer) {
+    SaveSetting(QStringLiteral("ComBufferDisplayDelayBeforeSizeReduction"), 40);
+    SaveSetting(QStringLiteral("ComBufferDisplayHoldTime"), 20);
+    engine().loadLinkSettings();
+    engine().dataBufferDisplayUpdater(40);
+    EXPECT_EQ(engine().gaugeMaximum(), 64);
+    EXPECT_EQ(shell.sizeText, QStringLiteral("40/64 "));
+    ASSERT_TRUE(waitUntil([&] { return engine().gaugeMaximum() == 32; }, 1000));
+    EXPECT_FALSE(engine().Tmr(LinkEngine::TmrGaugeShrink).enabled());
+
+    engine().dataBufferDisplayUpdater(1000);
+    EXPECT_EQ(engine().gaugeMaximum(), 1024);
+    ASSERT_TRUE(waitUntil([&] { return engine().gaugeMaximum() == 512; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return engine().gaugeMaximum() == 256; }, 1000));
+
+    engine().dataBufferDisplayUpdater(40000);  // beyond any 16-bit count: the scale stops at 16384
+    EXPECT_EQ(engine().gaugeMaximum(), 16384);
+    EXPECT_EQ(shell.gaugeValue, 16384);
+    engine().dataBufferDisplayUpdater(0);  // held a moment, then 0
+    EXPECT_EQ(shell.gaugeValue, 16384);
+    ASSERT_TRUE(waitUntil([&] { return shell.gaugeValue == 0; }, 1000));
+}
+
+TEST_F(ReceivePipeline, ReadFailureShowsTheComReadErrorAndReceivingGoesOn) {
+    auto port = std::make_unique<FailingPort>();
+    FailingPort* raw = port.get();
+    makeEngine(std::move(port));
+    raw->waiting = hex("3F 03 68 00 54");
+    engine().MSComm1_OnComm(comev::Receive);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(LoadResString(10014))) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: ") +
+                                   TidyErrorSource(QStringLiteral("MSComm1_OnComm.dataBufferUpdater.") + app::AppTitle)))
+        << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(engine().IsProcessingComReceiveEvent);
+    engine().MSComm1_OnComm(comev::Receive);
+    EXPECT_EQ(rawLines(), QStringList{QStringLiteral("3F 03 68 00 54")});
+}
+
+TEST_F(ReceivePipeline, AnInterfaceThatGoesAwayGivesOneBoxAndClosesThePort) {
+    PtyBus& bus = openBus();
+    bus.send(hex("3F 03 68 00 54"));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
+    bus.hangUp();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.boxes.empty(); }, 1000));
+    pumpFor(200);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(LoadResString(10014)));
+    EXPECT_FALSE(engine().MSComm1().isOpen());
+    EXPECT_FALSE(engine().IsProcessingComReceiveEvent);
+}
+
+TEST_F(ReceivePipeline, AnErrorOnEveryFrameShowsOneBoxWhileItIsOpen) {
+    app::SimulationMode = true;
+    consumers.scripting = true;
+    consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
+    const QByteArray frame = hex("3F 03 68 00 54");
+    int shown = 0;
+    dialogs.whileShown = [&] {
+        if (shown++ > 0) return;
+        for (int i = 0; i < 5; ++i) engine().putTestMsginTestRxBuffer(frame);
+        engine().Tmr(LinkEngine::TmrSimEcho).setEnabled(true);
+        waitUntil([&] { return rawLines().size() == 6; }, 1000);  // delivered while the box is open
+    };
+    engine().putTestMsginTestRxBuffer(frame);
+    engine().Tmr(LinkEngine::TmrSimEcho).setEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 6; }, 2000));
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(log.lines.contains(
+        QStringLiteral("! ERROR: ") +
+        TidyErrorSource(QStringLiteral("dataBufferUpdater.dataBufferParser.parseMsg.executeOnEvent"))))
+        << log.lines.filter(QStringLiteral("ERROR")).join(QLatin1Char(0x0A)).toStdString();
+}
+
+TEST_F(ReceivePipeline, FramesThatCameWhileABoxWasOpenAreHandledAfterIt) {
+    PtyBus& bus = openBus();
+    consumers.scripting = true;
+    consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
+    int shown = 0;
+    dialogs.whileShown = [&] {
+        if (shown++ > 0) return;
+        bus.send(hex("3F 03 68 00 54 3F 03 68 00 54"));
+        pumpFor(50);
+    };
+    bus.send(hex("3F 03 68 00 54"));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 3; }, 2000)) << rawLines().size();
+    EXPECT_EQ(engine().DataBuffer().size(), 0);
+}

@@ -1,0 +1,191 @@
+// Sending when the bus is idle, request and reply with time-out and retries, and the pause.
+#include "LinkFixture.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+
+#include <QTimer>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+QByteArray frameOf(const char* withoutChecksum) {
+    QByteArray b = hex(withoutChecksum);
+    b.append(char(calcXorChecksum(b)));
+    return b;
+}
+
+class SendRequest : public LinkTest {
+protected:
+    PtyBus& idleBus() {
+        PtyBus& bus = openBus(3);
+        engine().startBusTimers();
+        engine().BusIdleTime = 1000;
+        return bus;
+    }
+    qint64 elapsedMs(const std::function<void()>& body) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        return t.elapsed();
+    }
+};
+}  // namespace
+
+TEST_F(SendRequest, EmptyFrameChangesNothing) {
+    PtyBus& bus = idleBus();
+    shell.panelHistory.clear();
+    EXPECT_FALSE(engine().comSendTxMsg({}));
+    pumpFor(30);
+    EXPECT_TRUE(shell.panelHistory.value(panel::State).isEmpty());
+    EXPECT_TRUE(bus.written().isEmpty());
+}
+
+TEST_F(SendRequest, SendsOnAnIdleBusAndTheEchoIsShown) {
+    app::VerboseDebugMode = true;
+    PtyBus& bus = idleBus();
+    const QByteArray frame = hex("3F 03 68 00 54");
+    EXPECT_TRUE(engine().comSendTxMsg(frame));
+    EXPECT_EQ(linesWith(QStringLiteral("! Sending msg out COM3 port: [3F 03 68 00 54]")), 1);
+    ASSERT_TRUE(waitUntil([&] { return rawLines().contains(QStringLiteral("3F 03 68 00 54")); }));
+    EXPECT_EQ(bus.timesWritten(frame), 1);
+    EXPECT_EQ(shell.panelHistory.value(panel::State).first(), engine().texts().txtSendingMessage);
+}
+
+TEST_F(SendRequest, IdleGateSetting) {
+    EXPECT_EQ(LinkEngine::idleTimeBeforeSend(), 20);
+    SaveSetting(QStringLiteral("ComIdleTimeBeforeSendms"), QStringLiteral("0"));
+    EXPECT_EQ(LinkEngine::idleTimeBeforeSend(), 20);
+    SaveSetting(QStringLiteral("ComIdleTimeBeforeSendms"), QStringLiteral("55.4"));
+    EXPECT_EQ(LinkEngine::idleTimeBeforeSend(), 55);
+}
+
+TEST_F(SendRequest, BusyBusDropsTheFrameAfterTenChecks) {
+    PtyBus& bus = openBus(3);  // timer 0 is not running: the bus never counts as idle
+    bool sent = true;
+    const qint64 ms = elapsedMs([&] { sent = engine().comSendTxMsg(hex("3F 03 68 00 54")); });
+    EXPECT_FALSE(sent);
+    EXPECT_GE(ms, 1000);
+    EXPECT_LT(ms, 1700);
+    EXPECT_EQ(linesWith(QStringLiteral("! WARNING: bus busy, frame dropped: [3F 03 68 00 54]")), 1);
+    EXPECT_TRUE(bus.written().isEmpty());
+}
+
+TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
+    app::VerboseDebugMode = true;
+    SaveSetting(QStringLiteral("ComRetries"), 2);
+    SaveSetting(QStringLiteral("ComTimeout"), 60);
+    PtyBus& bus = idleBus();
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {});
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("00"))), 3);
+    const QString ellipsis(QChar(0x2026));
+    for (const QString& line : {QStringLiteral("! comSendTxGetRx Attempt #0") + ellipsis,
+                                QStringLiteral("! comSendTxGetRx Retry #1") + ellipsis,
+                                QStringLiteral("! comSendTxGetRx Retry #2") + ellipsis,
+                                QStringLiteral("! Too many retries in comSendTxGetRx!"),
+                                QStringLiteral("! Exiting comSendTxGetRx with no data...")})
+        EXPECT_EQ(log.lines.count(line), 1) << line.toStdString();
+    EXPECT_EQ(log.lines.count(QStringLiteral("! TIMEOUT ComTimeout timer fired")), 3);
+    EXPECT_FALSE(engine().ReceiveMsgStackEnabled());
+    EXPECT_EQ(shell.panels.value(panel::State), engine().texts().txtReady);
+}
+
+TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {
+    SaveSetting(QStringLiteral("ComTimeout"), 150);
+    PtyBus& bus = idleBus();
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
+    bus.answer(request, frameOf("68 04 3F A1 00"), 5, 1);
+    bus.answer(request, frameOf("68 04 3F A0 07"), 5, 1);
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, true, 0xA0, {});
+    EXPECT_EQ(reply, frameOf("68 04 3F A0 07"));
+    EXPECT_EQ(bus.timesWritten(request), 2);
+}
+
+TEST_F(SendRequest, DBusReplyComesBackInIkFormAndTheEchoIsRejected) {
+    app::VerboseDebugMode = true;
+    app::BusProtocol = app::ProtocolDBus;
+    SaveSetting(QStringLiteral("ComTimeout"), 200);
+    PtyBus& bus = idleBus();
+    const QByteArray request = buildSerialPacket(0x3F, 0x12, hex("00"));
+    ASSERT_EQ(request, frameOf("12 04 00"));
+    bus.answer(request, frameOf("12 05 A0 01"), 5, 1);
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x12, hex("00"), true, 0x3F, true, 0xA0, {});
+    EXPECT_EQ(BytesToHex(reply), BytesToHex(frameOf("12 04 3F A0 01")));
+    EXPECT_EQ(linesWith(QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [") +
+                        BytesToHex(request) + u']'),
+              1);
+}
+
+TEST_F(SendRequest, AReplyLeftQueuedIsTakenByTheNextRequest) {
+    SaveSetting(QStringLiteral("ComRetries"), 0);
+    SaveSetting(QStringLiteral("ComTimeout"), 150);
+    PtyBus& bus = idleBus();
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
+    const QByteArray foreign = frameOf("50 04 68 3B 01");
+    const QByteArray late = frameOf("68 04 3F A0 09");
+    // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
+    bus.answer(request, foreign.repeated(6) + late, 0, 1);
+    EXPECT_TRUE(engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}).isEmpty());
+    EXPECT_TRUE(engine().ReceiveMsgStack.contains(late));
+    SaveSetting(QStringLiteral("ComTimeout"), 2000);
+    EXPECT_EQ(engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}), late);
+}
+
+TEST_F(SendRequest, TimeoutZeroCountsAs300) {
+    SaveSetting(QStringLiteral("ComTimeout"), 0);
+    engine();
+    const qint64 ms = elapsedMs([&] { EXPECT_TRUE(engine().comGetRxData(true, 0x68, false, 0).isEmpty()); });
+    EXPECT_EQ(engine().Tmr(LinkEngine::TmrReplyTimeout).interval(), 300);
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 500);
+    engine().loadLinkSettings();
+    EXPECT_EQ(GetSetting(QStringLiteral("ComTimeout"), {}), QStringLiteral("300"));
+}
+
+TEST_F(SendRequest, WaitLastsItsTimeAndAtMostOneTurnMore) {
+    for (const int ms : {60, 150}) {
+        const qint64 took = elapsedMs([&] { engine().Wait(ms); });
+        EXPECT_GE(took, ms);
+        EXPECT_LE(took, ms + 100);
+    }
+    EXPECT_LT(elapsedMs([&] { engine().Wait(0); }), 10);
+    EXPECT_LT(elapsedMs([&] { engine().Wait(-5); }), 10);
+    EXPECT_QM_ERROR(engine().Wait(70000), err::InvalidPropertyValue);
+    // A pause nested in another does not end the outer one early.
+    QTimer::singleShot(10, [&] { engine().Wait(60); });
+    const qint64 outer = elapsedMs([&] { engine().Wait(200); });
+    EXPECT_GE(outer, 200);
+}
+
+TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
+    SaveSetting(QStringLiteral("ComRetries"), 0);
+    SaveSetting(QStringLiteral("ComTimeout"), 900);
+    PtyBus& bus = idleBus();
+    const QByteArray outerReply = frameOf("68 04 3F A0 01");
+    const QByteArray innerReply = frameOf("80 04 3F A0 02");
+    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00")), outerReply, 600, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x80, hex("00")), innerReply, 5, 1);
+    QByteArray inner;
+    bool collectingAfterInner = false;
+    QTimer::singleShot(20, [&] {
+        inner = engine().comSendTxGetRx(0x3F, 0x80, hex("00"), true, 0x3F, false, 0, {});
+        collectingAfterInner = engine().ReceiveMsgStackEnabled();
+    });
+    const QByteArray outer = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {});
+    EXPECT_EQ(inner, innerReply);
+    EXPECT_TRUE(collectingAfterInner);
+    EXPECT_EQ(outer, outerReply);
+    EXPECT_FALSE(engine().ReceiveMsgStackEnabled());
+}
+
+TEST_F(SendRequest, AFailedRequestSwitchesCollectionOff) {
+    engine().BusIdleTime = 1000;  // no port open: the write fails
+    const auto error = raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number(), comerr::PortNotOpen);
+    EXPECT_TRUE(error->source().startsWith(QStringLiteral("comSendTxGetRx.comSendTxMsg.")));
+    EXPECT_FALSE(engine().ReceiveMsgStackEnabled());
+}

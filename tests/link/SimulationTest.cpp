@@ -1,0 +1,141 @@
+// Simulation mode: echoes and canned replies through the normal receive path, the switch, and the test aids.
+#include "LinkFixture.h"
+
+#include "bus/DiagRequests.h"
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+
+class Simulation : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        app::SimulationMode = true;
+    }
+    void idle() {
+        engine().BusIdleTime = 1000;
+        engine().startBusTimers();
+    }
+};
+}  // namespace
+
+TEST_F(Simulation, TheEchoComesBackAbout20msAfterEverySendEvenADroppedOne) {
+    idle();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(engine().comSendTxMsg(hex("3F 03 68 00 54")));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }, 500));
+    EXPECT_GE(clock.elapsed(), 15);
+    EXPECT_LT(clock.elapsed(), 200);
+    EXPECT_TRUE(app::SeenDevices[0x3F]) << "dispatched like real traffic";
+    EXPECT_TRUE(engine().TestRxBuffer.empty()) << "delivered entries go";
+
+    engine().Tmr(0).setEnabled(false);
+    engine().BusIdleTime = 0;
+    EXPECT_FALSE(engine().comSendTxMsg(hex("3F 03 80 00 BC")));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }, 500));
+    EXPECT_EQ(rawLines().last(), QStringLiteral("3F 03 80 00 BC"));
+}
+
+TEST_F(Simulation, TheCannedReplyComesOncePerRequestNeverForRetries) {
+    SaveSetting(QStringLiteral("ComRetries"), 2);
+    SaveSetting(QStringLiteral("ComTimeout"), 100);
+    idle();
+    const QString wrongCommand = QStringLiteral("68 04 3F A1 00 F2");
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, true, 0xA0, wrongCommand);
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_EQ(rawLines().count(BytesToHex(buildSerialPacket(0x3F, 0x68, hex("00")))), 3);
+    EXPECT_EQ(rawLines().count(wrongCommand), 1);
+}
+
+TEST_F(Simulation, TheCannedReplyTravelsInTheDBusForm) {
+    app::BusProtocol = app::ProtocolDBus;
+    idle();
+    QByteArray canned = hex("12 04 3F A0 01");
+    canned.append(char(calcXorChecksum(canned)));
+    const QByteArray reply =
+        engine().comSendTxGetRx(0x3F, 0x12, hex("00"), true, 0x3F, true, 0xA0, BytesToHex(canned));
+    EXPECT_TRUE(rawLines().contains(BytesToHex(convertFrameForm(canned, 2))));
+    EXPECT_EQ(reply, canned);
+}
+
+TEST_F(Simulation, SwitchingTheModeSavesItAndRebuildsTheTitle) {
+    app::SimulationMode = false;
+    engine().menuToolsSimulationMode_Click();
+    EXPECT_TRUE(app::SimulationMode);
+    EXPECT_TRUE(shell.simulationChecked);
+    EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), {}), QStringLiteral("1"));
+    EXPECT_EQ(shell.captionUpdates, 1);
+    engine().menuToolsSimulationMode_Click();
+    EXPECT_FALSE(app::SimulationMode);
+    EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), {}), QStringLiteral("0"));
+
+    // Saved as 1: the next start is in simulation mode, whatever expert mode says.
+    SaveSetting(QStringLiteral("AppTestMode"), 1);
+    app::ExpertMode = false;
+    engine().loadLinkSettings();
+    EXPECT_TRUE(app::SimulationMode);
+    EXPECT_EQ(shell.captionUpdates, 3);
+}
+
+TEST_F(Simulation, EmulateReceiveShowsWithoutDispatching) {
+    consumers.scripting = true;
+    EXPECT_EQ(engine().EmulateReceive(QStringLiteral("3F 03 00 CS")), hex("3F 03 00 3C"));
+    EXPECT_EQ(rawLines(), QStringList{QStringLiteral("3F 03 00 3C")});
+    ASSERT_EQ(live.items.size(), 1u);
+    EXPECT_TRUE(consumers.calls.isEmpty());
+    EXPECT_FALSE(app::SeenDevices[0x3F]);
+    EXPECT_EQ(engine().EmulateReceive(QStringLiteral("3F 03 00 3C")), hex("3F 03 00 3C"));
+    EXPECT_QM_ERROR(engine().EmulateReceive(QStringLiteral("3F 0G")), err::TypeMismatch);
+}
+
+TEST_F(Simulation, TheTestButtonInjectsItsSamples) {
+    engine().Command1_Click();
+    const QString frame =
+        QStringLiteral("68 19 3B 23 62 30 2E 2E 2E 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 35");
+    EXPECT_EQ(rawLines(), (QStringList{"3F 4F 11 11 57 3F 7F 01 C8 03 7F 01", frame, "03 7F 01", frame}));
+
+    log.lines.clear();
+    app::BusProtocol = app::ProtocolDBus;
+    engine().Command1_Click();
+    EXPECT_EQ(rawLines(), QStringList{QStringLiteral("80 12 A0 F8 00 80 07 05 03 51 10 10 99 26 15 03 35 86")});
+
+    log.lines.clear();
+    app::SimulationMode = false;  // the port's bytes are read instead; no port is open
+    engine().Command1_Click();
+    EXPECT_TRUE(rawLines().isEmpty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(Simulation, ADeliveryWaitsWhileAReceiveIsHandled) {
+    engine().IsProcessingComReceiveEvent = true;
+    engine().putTestMsginTestRxBuffer(hex("3F 03 68 00 54"));
+    engine().Tmr(LinkEngine::TmrSimEcho).setEnabled(true);
+    pumpFor(80);
+    EXPECT_TRUE(rawLines().isEmpty());
+    EXPECT_EQ(engine().TestRxBuffer.size(), 1u) << "the entry is kept";
+    engine().IsProcessingComReceiveEvent = false;
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }, 500));
+    EXPECT_TRUE(engine().TestRxBuffer.empty());
+}
+
+TEST_F(Simulation, BytesFromARealPortAreDropped) {
+    PtyBus& bus = openBus();
+    bus.send(hex("3F 03 68 00 54"));
+    pumpFor(80);
+    EXPECT_TRUE(rawLines().isEmpty());
+}
+
+TEST_F(Simulation, DiagnosticRequestsRunOnCannedReplies) {
+    idle();
+    EXPECT_EQ(getFaultMemory(engine(), 0x68), 2);
+    EXPECT_EQ(getFaultMemory(engine(), 0x68, QStringLiteral("68 04 3F B0 00 E3")), -4);
+    EXPECT_EQ(getBatteryVoltage(engine()), -1);
+    app::SeenDevices[0x7F] = true;
+    EXPECT_EQ(getBatteryVoltage(engine()), 0x2F98);
+}
