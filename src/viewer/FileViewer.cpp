@@ -9,8 +9,8 @@
 #include "frame/QmError.h"
 #include "frame/Settings.h"
 #include "frame/WindowBounds.h"
-#include "frame/WindowQueries.h"
 #include "frame/WindowRegistry.h"
+#include "link/LinkEngine.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
 #include "viewer/Twips.h"
@@ -73,7 +73,6 @@ private:
 
 FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), host_(host ? host : &noHost_) {
     setObjectName(kWindowName);
-    registerWindow(this);
     RegisterWindow(this, kWindowName);
     resize(sizeHint());
 
@@ -129,7 +128,17 @@ FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), hos
             [this] { textControlEvent(RichTextBox1, u"RichTextBox1_Change"); });
 }
 
-FileViewer::~FileViewer() = default;
+FileViewer::~FileViewer() { stopTakingLiveRecords(); }
+
+// The live-data viewer takes the bus link's records while it is open.
+void FileViewer::takeLiveRecords() {
+    if (LinkEngine* link = LinkEngine::instance()) link->setLiveView(this);
+}
+
+void FileViewer::stopTakingLiveRecords() {
+    LinkEngine* link = LinkEngine::instance();
+    if (link && link->liveView() == this) link->setLiveView(nullptr);
+}
 
 QSize FileViewer::sizeHint() const { return {twipsToPixelsX(kDesignWidth), twipsToPixelsY(kDesignHeight)}; }
 
@@ -226,7 +235,10 @@ bool FileViewer::Form_Load() {
         closeWindow();
         return false;
     }
-    if (viewerMode == qmLiveData) g_liveDataViewer = this;
+    if (viewerMode == qmLiveData) {
+        g_liveDataViewer = this;
+        takeLiveRecords();
+    }
     return true;
 }
 
@@ -348,6 +360,7 @@ bool FileViewer::Form_QueryUnload() {
 
 void FileViewer::Form_Unload() {
     IsUnloading = true;
+    stopTakingLiveRecords();
     try {
         host_->EnableParentNavigationControls(false, this);
         if (viewerMode == qmLiveData) {

@@ -47,7 +47,7 @@ struct ViewerCounters {
     qint32 selectedColumn = 0;
 };
 
-class FileViewer : public QWidget, public LanguageAware {
+class FileViewer : public QWidget, public LanguageAware, public LiveView {
     Q_OBJECT
 
 public:
@@ -124,7 +124,7 @@ public:
 
     // --- Live data ---
     void AddItem(const QString& timestamp, const QString& dataForDisplay, int dataType = 0,
-                 const QString& decodedMsg = {});
+                 const QString& decodedMsg = {}) override;
     void clearDataViewer();
     void clearDataViewerGrid();
 
@@ -165,6 +165,8 @@ private:
     QString textBoxFontKey() const;
     QString gridFontKey() const;
     bool isPaused() const;
+    void takeLiveRecords();
+    void stopTakingLiveRecords();
     void applyStyleToSelf();
 
     ViewerHost* host_;

@@ -1,6 +1,8 @@
 #pragma once
 // One live record as the live-data viewer shows it: the cells of its grid row, its lines in the text view and
 // its colour, from the time stamp, the data, the kind bits and the decoded line that the bus link hands over.
+#include "link/Seams.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -9,11 +11,9 @@
 
 namespace qm {
 
-// Kind bits of a live record.
-constexpr int qmItemMessage = 3;        // a bus message (either bit 1 or bit 2 is enough)
-constexpr int qmItemDiscarded = 4;      // bytes thrown away before a frame
-constexpr int qmItemSentByScript = 8;   // added to 3 or 4 for a frame the script engine sent
-constexpr int qmItemComment = 0x80;     // a comment line
+// Kind bits of a live record: the bus link's qmItemMessage (either of bits 1 and 2 is enough), qmItemDiscarded
+// and qmItemSentByScript, and a comment line.
+constexpr int qmItemComment = 0x80;
 
 // The kind that decides the row's cells and text: comment before discarded before message.
 enum class LiveRecordKind { Comment, Discarded, Message, None };
