@@ -128,7 +128,15 @@ FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), hos
             [this] { textControlEvent(RichTextBox1, u"RichTextBox1_Change"); });
 }
 
-FileViewer::~FileViewer() { stopTakingLiveRecords(); }
+FileViewer::~FileViewer() {
+    stopTakingLiveRecords();
+    // The boxes outlive this part of the window while it is taken apart; their events must not reach it.
+    for (QPlainTextEdit* box : {Text1, RichTextBox1}) {
+        box->disconnect(this);
+        box->removeEventFilter(this);
+        box->viewport()->removeEventFilter(this);
+    }
+}
 
 // The live-data viewer takes the bus link's records while it is open.
 void FileViewer::takeLiveRecords() {
