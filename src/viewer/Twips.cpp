@@ -7,13 +7,6 @@
 
 namespace qm {
 
-namespace {
-constexpr int kSamplePixels = 1000;
-}  // namespace
-
-double twipsPerPixelX() { return pixelsToTwipsX(kSamplePixels) / double(kSamplePixels); }
-double twipsPerPixelY() { return pixelsToTwipsY(kSamplePixels) / double(kSamplePixels); }
-
 int scrollBarExtentPixels(const QWidget* widget) {
     const QStyle* style = widget ? widget->style() : QApplication::style();
     return style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, widget);

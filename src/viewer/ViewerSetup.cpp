@@ -155,7 +155,7 @@ void FileViewer::fitRecordNumberColumn(qint32 recordNumber) {
 
 qint32 FileViewer::getRowsPerPage() const {
     const FlexGrid* grid = MSFlexGrid1;
-    const int h = int(std::lround(scrollBarExtentPixels(grid) * twipsPerPixelX()));
+    const int h = int(std::lround(scrollBarExtentPixels(grid) * twipsPerPixel(Qt::Horizontal)));
     float rows = float(grid->Height() - (h + 20)) / float(qMax(1, grid->RowHeight(0)));
     if (!isHScrollBarShown()) rows += 1;
     return rowsPerPageFrom(rows);
@@ -168,7 +168,7 @@ bool FileViewer::isHScrollBarShown() const {
         if (!grid->ColIsVisible(c)) return true;
         sum += grid->ColWidth(c);
     }
-    return grid->Cols() >= 2 && sum >= grid->Width() - 4 * twipsPerPixelX();
+    return grid->Cols() >= 2 && sum >= grid->Width() - 4 * twipsPerPixel(Qt::Horizontal);
 }
 
 void FileViewer::AutoReSizeLastColumn() {
@@ -177,8 +177,8 @@ void FileViewer::AutoReSizeLastColumn() {
         const int last = grid->Cols() - 1;
         const int left = grid->ColPos(last);
         const int rightEdge = grid->ColWidth(last) + left;
-        const double margin = kLastColumnMarginPx * twipsPerPixelX();
-        const double v = std::lround(scrollBarExtentPixels(grid) * twipsPerPixelY());
+        const double margin = kLastColumnMarginPx * twipsPerPixel(Qt::Horizontal);
+        const double v = std::lround(scrollBarExtentPixels(grid) * twipsPerPixel(Qt::Vertical));
         // A vertical scroll bar that is always shown takes its width also while the records fit.
         const double steadyBar = grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? v : 0;
         double newWidth = 0;

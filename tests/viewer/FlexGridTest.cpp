@@ -169,7 +169,7 @@ TEST_F(GridFixture, TopRowLeftColAndVisibilityFollowTheScrolledArea) {
     EXPECT_TRUE(grid.ColIsVisible(2));
     EXPECT_TRUE(grid.ColIsVisible(0));
     EXPECT_EQ(grid.ColPos(2), grid.ColPos(0) + grid.ColWidth(0));
-    EXPECT_NEAR(grid.ColPos(3), grid.ColPos(2) + grid.ColWidth(2), qm::twipsPerPixelX());
+    EXPECT_NEAR(grid.ColPos(3), grid.ColPos(2) + grid.ColWidth(2), qm::twipsPerPixel(Qt::Horizontal));
 }
 
 TEST_F(GridFixture, MouseRowAndColNameTheCellUnderThePointer) {

@@ -174,7 +174,7 @@ TEST(ViewerGeometry, RowsPerPageRoundHalvesToEven) {
 TEST_F(ViewerTest, PageSizeScrollBarTestAndLastColumnFollowTheGrid) {
     FileViewer* v = shownLiveViewer();
     FlexGrid* g = v->MSFlexGrid1;
-    const int h = int(std::lround(scrollBarExtentPixels(g) * twipsPerPixelX()));
+    const int h = int(std::lround(scrollBarExtentPixels(g) * twipsPerPixel(Qt::Horizontal)));
     const float fit = float(g->Height() - (h + 20)) / float(g->RowHeight(0));
     EXPECT_FALSE(v->isHScrollBarShown());
     EXPECT_EQ(v->getRowsPerPage(), rowsPerPageFrom(fit + 1));
@@ -182,8 +182,8 @@ TEST_F(ViewerTest, PageSizeScrollBarTestAndLastColumnFollowTheGrid) {
 
     // The last column reaches the grid's vertical scroll bar, less a small margin.
     const int edge = g->ColPos(6) + g->ColWidth(6);
-    const int scrollBar = int(std::lround(scrollBarExtentPixels(g) * twipsPerPixelY()));
-    EXPECT_NEAR(edge, g->Width() - scrollBar - 6 * twipsPerPixelX(), twipsPerPixelX());
+    const int scrollBar = int(std::lround(scrollBarExtentPixels(g) * twipsPerPixel(Qt::Vertical)));
+    EXPECT_NEAR(edge, g->Width() - scrollBar - 6 * twipsPerPixel(Qt::Horizontal), twipsPerPixel(Qt::Horizontal));
     EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
 
     // Columns together wider than the grid, or one scrolled out of view, mean a horizontal scroll bar.
