@@ -259,7 +259,8 @@ void FileViewer::Form_Activate() {
             const bool text = Text1->isVisibleTo(this);
             const bool grid = MSFlexGrid1->isVisibleTo(this);
             for (int index : {1, 0}) host_->setMenuEnabled(QStringLiteral("mnuVStyle"), index, true);
-            for (const QString& key : {QStringLiteral("text"), QStringLiteral("grid")}) host_->setButtonEnabled(key, true);
+            for (const QString& key : {QStringLiteral("text"), QStringLiteral("grid")})
+                host_->setButtonEnabled(key, true);
             host_->setMenuChecked(QStringLiteral("mnuVStyle"), 1, text);
             host_->setMenuChecked(QStringLiteral("mnuVStyle"), 0, grid);
             host_->setButtonPressed(QStringLiteral("text"), text);

@@ -106,7 +106,8 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
     QString status;
     try {
         const qint32 number = recordNumberOfRow(grid->Rows() - 1) + 1;
-        const QStringList cells = QStringList{QString::number(number)} + liveGridCells(timestamp, dataForDisplay, dataType);
+        const QStringList cells =
+            QStringList{QString::number(number)} + liveGridCells(timestamp, dataForDisplay, dataType);
         status = QStringLiteral("About to .AddItem");
         grid->AddItem(cells);
         status = QStringLiteral(".AddItem completed OK");

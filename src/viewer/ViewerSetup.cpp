@@ -130,7 +130,8 @@ void FileViewer::initFlexGrid() {
         grid->setColAlignment(0, Qt::AlignCenter);
         for (int c = 1; c <= kSavedWidthCount; ++c) {
             grid->setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
-            const qint64 width = GetSettingInt(QStringLiteral("AppGridWidthCol") + QString::number(c), grid->ColWidth(c));
+            const qint64 width =
+                GetSettingInt(QStringLiteral("AppGridWidthCol") + QString::number(c), grid->ColWidth(c));
             if (width >= 0 && width <= std::numeric_limits<int>::max()) grid->setColWidth(c, int(width));
         }
         if (isVisible()) {

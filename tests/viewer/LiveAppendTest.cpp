@@ -321,7 +321,8 @@ TEST_F(ViewerTest, CaptureFillsTheLiveViewWithoutStalling) {
     EXPECT_EQ(v->MSFlexGrid1->TextMatrix(748, 0), QStringLiteral("748"));
     EXPECT_EQ(v->MSFlexGrid1->TextMatrix(748, 2), BytesToHex(frames.last()));
     EXPECT_TRUE(v->MSFlexGrid1->RowIsVisible(747));
-    EXPECT_TRUE(v->Text1->toPlainText().endsWith(QStringLiteral(":  ") + describeMessage(frames.last()) + QLatin1Char('\n')));
+    EXPECT_TRUE(
+        v->Text1->toPlainText().endsWith(QStringLiteral(":  ") + describeMessage(frames.last()) + QLatin1Char('\n')));
     EXPECT_LE(v->Text1->toPlainText().size(), FileViewer::kTextViewCap);
     std::printf("[ measured ] 748 live records appended in %lld ms\n", static_cast<long long>(elapsed));
 }

@@ -62,8 +62,9 @@ TEST_F(ViewerTest, EveryTextEventSetsTheEditThenTheGoToCommands) {
         QPlainTextEdit* box = c.rich ? v->RichTextBox1 : v->Text1;
         host.calls.clear();
         raise(box, c.event);
-        EXPECT_EQ(host.calls, (QStringList{QStringLiteral("EnableEditingControls"),
-                                           QStringLiteral("EnableCtrlNavigationControls %1 0").arg(box->objectName())}));
+        EXPECT_EQ(host.calls,
+                  (QStringList{QStringLiteral("EnableEditingControls"),
+                               QStringLiteral("EnableCtrlNavigationControls %1 0").arg(box->objectName())}));
 
         // A failure ends in the common error box named after the handler; the window stays.
         host.failOn = QStringLiteral("EnableEditingControls");

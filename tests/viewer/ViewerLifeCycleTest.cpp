@@ -85,7 +85,8 @@ TEST_F(LifeCycleTest, UnreadableFileIsReportedWithItsNameAndTheWindowCloses) {
     QMdiArea area;
     EXPECT_EQ(openViewerWindow(&area, &host, qmTextEditor, path, QIcon()), nullptr);
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\r\n\r\n") + path)) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\r\n\r\n") + path))
+        << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Form_Load.")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(area.subWindowList().isEmpty());
@@ -260,8 +261,10 @@ TEST_F(LifeCycleTest, SavePromptNamesTheWindowAndActsOnTheAnswer) {
         EXPECT_EQ(v->close(), c.closes);
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QString caption = QString::fromLatin1(c.file);
-        const QString named = caption.contains(QLatin1Char(' ')) ? QLatin1Char('"') + caption + QLatin1Char('"') : caption;
-        EXPECT_EQ(dialogs.messages[0].text, named + QStringLiteral(" has been changed. Do you want to save the changes?"));
+        const QString named =
+            caption.contains(QLatin1Char(' ')) ? QLatin1Char('"') + caption + QLatin1Char('"') : caption;
+        EXPECT_EQ(dialogs.messages[0].text,
+                  named + QStringLiteral(" has been changed. Do you want to save the changes?"));
         EXPECT_EQ(dialogs.messages[0].style, 51);
         EXPECT_EQ(dialogs.messages[0].title, app::AppTitle);
         EXPECT_EQ(readFile(path), c.saved);
@@ -294,7 +297,7 @@ TEST_F(LifeCycleTest, FailedSaveKeepsTheWindowAndTheEdits) {
     dialogs.answers.enqueue(ResultYes);
     EXPECT_FALSE(v->close());
     ASSERT_GE(dialogs.messages.size(), 2);
-    EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: Quillmar.Form_QueryUnload"))) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: Quillmar.Form_QueryUnload"))) << log.lines;
     EXPECT_TRUE(v->isVisible());
     EXPECT_TRUE(v->Text1->document()->isModified());
     EXPECT_FALSE(v->IsUnloading);
@@ -367,8 +370,8 @@ TEST_F(LifeCycleTest, NewLiveDataSessionOpensOneViewerAndReusesIt) {
     EXPECT_EQ(v->windowTitle(), QStringLiteral("Live Data"));
     EXPECT_EQ(v->subWindow()->windowTitle(), QStringLiteral("Live Data"));
     EXPECT_TRUE(v->isVisible());
-    EXPECT_EQ(host.calls.mid(host.calls.size() - 2),
-              (QStringList{QStringLiteral("EnableParentNavigationControls 1 1"), QStringLiteral("showAutoFilterState 0")}));
+    EXPECT_EQ(host.calls.mid(host.calls.size() - 2), (QStringList{QStringLiteral("EnableParentNavigationControls 1 1"),
+                                                                  QStringLiteral("showAutoFilterState 0")}));
     EXPECT_EQ(liveDataViewer(), v);
     for (int i = 0; i < 3; ++i) v->AddItem(kTs, QStringLiteral("c"), qmItemComment);
 
