@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kNameColumns = 4;
 
-// Only blanks go: a tab or other byte from the bus stays visible.
-QString withoutOuterBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
-}
 
 void appendPadded(QString& line, const QString& name) {
     line += name;
@@ -129,7 +121,7 @@ QString decodeMessageData(quint8 sender, quint8 receiver, quint8 command, const 
 }
 
 QString decodeDiagData(quint8 command, const QByteArray& data) {
-    if (app::ExpertMode) return withoutOuterBlanks(expertDiagText(command, data));
+    if (app::ExpertMode) return trimBlanks(expertDiagText(command, data));
     if (data.isEmpty()) return {};
     return dataAndPrintableText(data);
 }
@@ -169,7 +161,7 @@ namespace decoder {
 QString applyCase(const Case* commandCase, const CaseInput& input) {
     if (!commandCase) return input.data.isEmpty() ? QString() : dataHexText(input.data);
     QString text = commandCase->decode(input);
-    return commandCase->untrimmed ? text : withoutOuterBlanks(text);
+    return commandCase->untrimmed ? text : trimBlanks(text);
 }
 
 }  // namespace decoder

@@ -57,13 +57,6 @@ QString getObcFieldName(quint8 field) {
     return QStringLiteral("OBC_Mode_") + decoder::twoHexDigits(field);
 }
 
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ') ++first;
-    while (last > first && text[last - 1] == u' ') --last;
-    return first == 0 && last == text.size() ? text : text.mid(first, last - first);
-}
 
 }  // namespace qm
 

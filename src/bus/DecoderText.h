@@ -1,5 +1,7 @@
 #pragma once
 // Text helpers shared by the command cases of the message decoder, and the one way every case reads its data.
+#include "frame/ByteText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -17,8 +19,6 @@ QString fromBusCharset(const QByteArray& bytes);
 // Name of an on-board computer field; a number without a name reads "OBC_Mode_" and two hex digits.
 QString getObcFieldName(quint8 field);
 
-// The text without blanks (U+0020) at either end. Other white space stays: bus texts may carry any byte.
-QString trimBlanks(const QString& text);
 
 }  // namespace qm
 

@@ -114,6 +114,19 @@ QString RemoveMenuControlChars(const QString& caption) {
     return s;
 }
 
+QStringView trimBlanks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString trimBlanks(const QString& text) {
+    const QStringView trimmed = trimBlanks(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
 QString CutAtNul(const QString& text) {
     const qsizetype i = text.indexOf(QChar(0));
     return i < 0 ? text : text.left(i);

@@ -37,6 +37,10 @@ QString TimestampMs(const QDateTime& at);
 // A menu caption without its "&" access marks and "…" ellipsis characters (three full stops stay).
 QString RemoveMenuControlChars(const QString& caption);
 
+// The text without blanks (U+0020) at either end; tabs and other characters stay.
+QStringView trimBlanks(QStringView text);
+QString trimBlanks(const QString& text);
+
 // The text up to its first NUL character.
 QString CutAtNul(const QString& text);
 QByteArray CutAtNul(const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "frame/Language.h"
 
+#include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/Paths.h"
 #include "frame/ProgramState.h"
@@ -25,14 +26,6 @@ constexpr qint32 kPathNotFound = 76;
 
 const QString kOptionsWindowName = QStringLiteral("Options");
 
-// Blanks only: a TAB at either end belongs to the text.
-QStringView trimBlanks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
-    return text.mid(begin, end - begin);
-}
 
 QString notFoundText(int id, int part) { return QStringLiteral("Lng Text %1.%2 not found").arg(id).arg(part); }
 
@@ -185,7 +178,7 @@ QString GetLanguageDisplayName(const QString& languageCode) {
             name = plainName;
         }
         if (name.isEmpty()) name = notFoundText(1, 1);
-        return trimBlanks(name).toString();
+        return trimBlanks(name);
     });
 }
 

@@ -181,13 +181,6 @@ private:
     ProgressReport& progress_;
 };
 
-QString trimBlanks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ') ++begin;
-    while (end > begin && text[end - 1] == u' ') --end;
-    return text.mid(begin, end - begin).toString();
-}
 
 struct LogLineParts {
     QString time;
@@ -198,7 +191,7 @@ struct LogLineParts {
 LogLineParts splitLogLine(QStringView line) {
     const qsizetype separator = findSeparator(line);
     if (separator < 0) return {};
-    return {line.first(separator).toString(), trimBlanks(line.sliced(separator + 3))};
+    return {line.first(separator).toString(), trimBlanks(line.sliced(separator + 3)).toString()};
 }
 
 // Cells come from the file: a TAB inside one would shift every cell after it.

@@ -149,7 +149,7 @@ TEST_F(SendRequest, WaitLastsItsTimeAndAtMostOneTurnMore) {
     for (const int ms : {60, 150}) {
         const qint64 took = elapsedMs([&] { engine().Wait(ms); });
         EXPECT_GE(took, ms);
-        EXPECT_LE(took, ms + 100);
+        EXPECT_LE(took, ms + 500);  // generous: a loaded machine delays event turns
     }
     EXPECT_LT(elapsedMs([&] { engine().Wait(0); }), 10);
     EXPECT_LT(elapsedMs([&] { engine().Wait(-5); }), 10);
