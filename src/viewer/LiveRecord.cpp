@@ -1,9 +1,10 @@
 #include "viewer/LiveRecord.h"
 
 #include "bus/Decoder.h"
-#include "bus/Frame.h"
-#include "frame/ProgramState.h"
 #include "bus/DeviceNames.h"
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/ProgramState.h"
 
 namespace qm {
 
@@ -19,14 +20,6 @@ QString singleLine(QString text) {
 
 QString line(const QString& timestamp, const QString& text) {
     return singleLine(timestamp) + kLineSeparator + singleLine(text) + QLatin1Char('\n');
-}
-
-// Blanks (only) removed at both ends.
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0, last = text.size();
-    while (first < last && text[first] == QLatin1Char(' ')) ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
-    return text.mid(first, last - first);
 }
 
 QString fourWide(const QString& name) { return name.leftJustified(4, QLatin1Char(' '), true); }

@@ -2,12 +2,12 @@
 #include "ViewerTestSupport.h"
 
 #include "bus/Decoder.h"
+#include "bus/DeviceNames.h"
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "support/ErrorMatchers.h"
 #include "support/TestData.h"
 #include "viewer/LiveRecord.h"
-#include "bus/DeviceNames.h"
 #include "viewer/Twips.h"
 
 #include <QAbstractItemModel>
