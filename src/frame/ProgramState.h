@@ -23,6 +23,10 @@ inline QStringList AvailableLanguages;
 inline bool ExpertMode = false;
 inline bool E31Mode = false;
 inline bool DeveloperMode = false;
+// The data views' style: 0 grid, 1 text box ("AppViewStyle").
+inline int ViewerStyle = 0;
+// The update check runs without its progress window and messages (the automatic check at start).
+inline bool SilentUpdate = false;
 
 // Bus link: 0 Auto (not yet known, frames built in I/K form), 1 I/K-bus, 2 D-Bus.
 enum BusProtocolValue : int { ProtocolAuto = 0, ProtocolIK = 1, ProtocolDBus = 2 };

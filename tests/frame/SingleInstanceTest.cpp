@@ -178,7 +178,8 @@ protected:
 TEST_F(TwoInstances, ASecondStartRaisesTheFirstUnlessItMayRunBeside) {
     const QString firstData = scratch.path() + QStringLiteral("/first");
     QProcess* first = start({QStringLiteral("-sd")}, firstData);
-    ASSERT_TRUE(waitForLogLine(firstData, QStringLiteral("Sub Main() finished.")));
+    // The instance listens before it shows its window; the window's load then waits on the missing-port box.
+    ASSERT_TRUE(waitForLogLine(firstData, QStringLiteral("Showing GUI...")));
 
     const QString secondData = scratch.path() + QStringLiteral("/second");
     QProcess* second = start({QStringLiteral("-sd")}, secondData);
@@ -192,7 +193,7 @@ TEST_F(TwoInstances, ASecondStartRaisesTheFirstUnlessItMayRunBeside) {
     for (const char* allow : {"-m", "-M", "-min", "-max"}) {
         const QString data = scratch.path() + QStringLiteral("/") + QString::fromLatin1(allow);
         QProcess* beside = start({QStringLiteral("-sd"), QString::fromLatin1(allow)}, data);
-        EXPECT_TRUE(waitForLogLine(data, QStringLiteral("Sub Main() finished."))) << allow;
+        EXPECT_TRUE(waitForLogLine(data, QStringLiteral("Showing GUI..."))) << allow;
         EXPECT_EQ(beside->state(), QProcess::Running) << allow;
         beside->kill();
         beside->waitForFinished(5000);

@@ -1,0 +1,137 @@
+// The bus link's engine as the main window holds it: the engine's timers are the window's `Tmr`, the hosted
+// controls pass the user's choices to it, and the window shows the link's state through MainShell (COM and
+// protocol lists, status panels, lamp, gauge). The logging switch's controls are here too.
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/Services.h"
+
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/ShellHooks.h"
+#include "link/LinkEngine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolBar>
+
+namespace qm {
+
+void QuillmarMainForm::createLink() {
+    link_ = std::make_unique<LinkEngine>(*this);
+    shellHooks().receiveMsgStack = [this] { return link_->ReceiveMsgStack; };
+}
+
+// The user's own choices in the hosted controls go to the link; selections made in code do not.
+void QuillmarMainForm::connectLinkControls() {
+    connect(cboCom_, &QComboBox::activated, this, [this] {
+        runHandler(this, u"Cbo_COM_Click", app::AppTitle, [&] { link_->Cbo_COM_Click(); });
+    });
+    connect(cboBusProtocol_, &QComboBox::activated, this, [this](int index) {
+        runHandler(this, u"Cbo_BusProtocol_Change", app::AppTitle, [&] { link_->Cbo_BusProtocol_Change(index); });
+    });
+    connect(txtComSettings_, &QLineEdit::returnPressed, this, [this] {
+        runHandler(this, u"Txt_ComSettings_KeyPress", app::AppTitle, [&] { link_->Txt_ComSettings_Enter(); });
+    });
+    connect(txtComSettings_, &QLineEdit::textChanged, this, [this] { EnableEditingControls(); });
+    setCommand(QStringLiteral("menuToolsSimulationMode"), [this] { link_->menuToolsSimulationMode_Click(); });
+}
+
+int QuillmarMainForm::timerInterval(int index) const { return link_->Tmr(index).interval(); }
+void QuillmarMainForm::setTimerInterval(int index, int milliseconds) { link_->Tmr(index).setInterval(milliseconds); }
+bool QuillmarMainForm::timerEnabled(int index) const { return link_->Tmr(index).enabled(); }
+void QuillmarMainForm::setTimerEnabled(int index, bool on) { link_->Tmr(index).setEnabled(on); }
+bool QuillmarMainForm::timerTicking(int index) const { return link_->Tmr(index).isTicking(); }
+void QuillmarMainForm::Tmr_Timer(int index) { link_->Tmr_Timer(index); }
+
+int QuillmarMainForm::comPortNumber() const { return link_->MSComm1().commPort(); }
+QString QuillmarMainForm::serialSettingsText() const { return link_->MSComm1().settings(); }
+
+// ---- The controls the link writes ----
+
+int QuillmarMainForm::comCount() const { return cboCom_->count(); }
+QString QuillmarMainForm::comCaption(int index) const { return cboCom_->itemText(index); }
+
+int QuillmarMainForm::comItemValue(int index) const {
+    return index >= 0 && index < cboCom_->count() ? cboCom_->itemData(index).toInt() : 0;
+}
+
+void QuillmarMainForm::comInsert(int index, const QString& caption, int itemValue) {
+    const QSignalBlocker block(cboCom_);
+    cboCom_->insertItem(index, caption, itemValue);
+}
+
+void QuillmarMainForm::comRemove(int index) {
+    const QSignalBlocker block(cboCom_);
+    cboCom_->removeItem(index);
+}
+
+void QuillmarMainForm::comClear() {
+    const QSignalBlocker block(cboCom_);
+    cboCom_->clear();
+}
+
+int QuillmarMainForm::comSelectedIndex() const { return cboCom_->currentIndex(); }
+
+void QuillmarMainForm::setComSelectedIndex(int index) {
+    const QSignalBlocker block(cboCom_);
+    cboCom_->setCurrentIndex(index);
+}
+
+QString QuillmarMainForm::comSettingsText() const { return txtComSettings_->text(); }
+void QuillmarMainForm::setComSettingsText(const QString& text) { txtComSettings_->setText(text); }
+void QuillmarMainForm::setComPortText(const QString& text) { txtPBarComPort_->setText(text); }
+int QuillmarMainForm::busProtocolIndex() const { return cboBusProtocol_->currentIndex(); }
+
+QString QuillmarMainForm::busProtocolEntry(int index) const {
+    return index >= 0 && index < cboBusProtocol_->count() ? cboBusProtocol_->itemText(index) : QString();
+}
+
+void QuillmarMainForm::setRxLed(bool lit) {
+    rxLed_->setProperty("lit", lit);
+    rxLed_->update();
+}
+
+void QuillmarMainForm::setBufferGauge(int value, int maximum) {
+    pBarBuffer_->setRange(0, maximum);
+    pBarBuffer_->setValue(std::clamp(value, 0, maximum));
+    setBufferSizeText(QStringLiteral("%1/%2 ").arg(value).arg(maximum));
+}
+
+void QuillmarMainForm::setBufferSizeText(const QString& text) { txtPBarBufSize_->setText(text); }
+
+void QuillmarMainForm::setWaitCursor(bool waiting) {
+    if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void QuillmarMainForm::setSimulationMenuChecked(bool checked) {
+    menuItem(QStringLiteral("menuToolsSimulationMode"))->setChecked(checked);
+}
+
+void QuillmarMainForm::setDBusMenusHidden(bool hidden) {
+    for (const char* name : {"menuScanInfo(4)", "MenuBar(6)", "menuCodeClock"})
+        menuItem(QString::fromLatin1(name))->setVisible(!hidden);
+}
+
+void QuillmarMainForm::enableClearAll() { menuItem(QStringLiteral("mnuEClear"))->setEnabled(true); }
+
+void QuillmarMainForm::EnableEditingControls() {
+    if (const auto& follow = mainServices().enableEditingControls) follow(*this);
+}
+
+// ---- The logging switch's controls ----
+
+bool QuillmarMainForm::logChecked() const { return menuItem(QStringLiteral("menuToolsLog"))->isChecked(); }
+void QuillmarMainForm::setLogChecked(bool on) { menuItem(QStringLiteral("menuToolsLog"))->setChecked(on); }
+
+void QuillmarMainForm::setRecordPressed(bool pressed) {
+    if (QAction* record = toolbarButton(0, QStringLiteral("record"))) record->setChecked(pressed);
+}
+
+void QuillmarMainForm::setLoggingPanelText(const QString& text) { setPanelText(3, text); }
+bool QuillmarMainForm::protocolListVisible() const { return hostedVisible(cboBusProtocol_); }
+
+}  // namespace qm

@@ -1,0 +1,458 @@
+// The main window's load and unload, its resize handling and its own mouse and menu events.
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/Services.h"
+#include "frame/Twips.h"
+
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "frame/Settings.h"
+#include "frame/StartupLog.h"
+#include "frame/MainWindowHost.h"
+#include "frame/ShellHooks.h"
+#include "frame/WindowBounds.h"
+#include "frame/WindowRegistry.h"
+#include "link/LinkEngine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+// Resources of a static library are registered by hand (outside any namespace).
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
+
+namespace qm {
+
+namespace {
+QuillmarMainForm* g_instance = nullptr;
+
+constexpr int kMinWidthTwips = 10000;
+constexpr int kMinHeightTwips = 5000;
+constexpr int kLastProtocolIndex = app::ProtocolDBus;
+
+enum Timer : int { TmrIdle = 0 };
+
+void startupLog(const QString& text) {
+    if (app::StartupLogging) WriteStartupLog(text);
+}
+
+// The saved protocol, or Auto when it is no entry of the protocol list.
+int savedBusProtocol() {
+    const qint64 value = GetSettingInt(QStringLiteral("ComBusProtocol"), 0);
+    return value < 0 || value > kLastProtocolIndex ? int(app::ProtocolAuto) : int(value);
+}
+}  // namespace
+
+QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
+    initIconResources();
+    g_instance = this;
+    setObjectName(QStringLiteral("QuillmarMainForm"));
+    RegisterWindow(this, kMainWindowName);
+    setMainWindow(this);
+    shellHooks().statusReady = [this] { StatusReady(); };
+    commandLine_ = app::CommandLine;
+
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setObjectName(QStringLiteral("MDIClient"));
+    mdiArea_->viewport()->installEventFilter(this);
+    setCentralWidget(mdiArea_);
+    menuBar()->installEventFilter(this);
+
+    busLog_ = std::make_unique<BusLog>(*this);
+    previousLogSink_ = setLogSink(busLog_.get());
+
+    buildMenus();
+    registerOwnCommands();
+    createHostedControls();
+    createStatusBar();
+    createLink();
+    connectLinkControls();
+    popupOpener = [this](QMenu* popup, int X, int Y) {
+        popup->popup(mapToGlobal(clientOrigin() + QPoint(twipsToPixelsX(X), twipsToPixelsY(Y))));
+    };
+    // A sensible normal size for when the window is restored from its maximised start.
+    resize(1100, 720);
+    setWindowState(Qt::WindowMaximized);
+}
+
+QuillmarMainForm::~QuillmarMainForm() {
+    if (logSink() == busLog_.get()) setLogSink(previousLogSink_);
+    if (g_instance == this) g_instance = nullptr;
+    if (mainWindow() == this) setMainWindow(nullptr);
+    shellHooks().statusReady = nullptr;
+    shellHooks().receiveMsgStack = nullptr;
+}
+
+QuillmarMainForm* QuillmarMainForm::instance() { return g_instance; }
+
+bool QuillmarMainForm::commandLineHas(const QString& switchText) const {
+    return commandLine_.contains(switchText, Qt::CaseSensitive);
+}
+
+bool QuillmarMainForm::childIsActive() const { return mdiArea_->currentSubWindow() != nullptr; }
+
+QPoint QuillmarMainForm::clientOrigin() const {
+    return QPoint(0, menuBar()->isVisible() ? menuBar()->geometry().bottom() + 1 : 0);
+}
+
+void QuillmarMainForm::endProgram() {
+    programEnded_ = true;
+    if (const auto& end = mainServices().endProgram) {
+        end();
+        return;
+    }
+    hide();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool QuillmarMainForm::runLoadStep(bool trapped, const std::function<void()>& step) {
+    if (!trapped) {
+        step();
+        return true;
+    }
+    try {
+        step();
+        return true;
+    } catch (const QmError& e) {
+        bool expected = false;
+        ShowErrorMsg(this, e.number(), e.description(), app::AppTitle, QStringLiteral("Form_Load.") + e.source(),
+                     expected);
+        // Only a missing COM port lets the load go on; any other error ends the program at once.
+        if (e.number() == err::errNoComPort) return true;
+        endProgram();
+        return false;
+    }
+}
+
+void QuillmarMainForm::MDIForm_Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    bool noPortRaised = false;
+    // Trapping: steps 1 to 18 unless in developer mode (decided in step 3); 19 to 22 never; 23 to 28 once the
+    // missing port was reported.
+    const auto early = [&] { return !app::DeveloperMode; };
+    struct Step {
+        int number;
+        std::function<void()> body;
+    };
+    const Step steps[] = {
+        {1, [&] {
+             isLoading_ = true;
+             startupLog(QStringLiteral("GUI form loading..."));
+             startupLog(QStringLiteral("Setting Expert Mode..."));
+         }},
+        {2, [&] {
+             app::ExpertMode = GetSettingInt(QStringLiteral("AppExpertMode"), 0) != 0;
+             startupLog(QStringLiteral("Setting Expert Mode done."));
+         }},
+        {3, [&] {
+             app::DeveloperMode =
+                 app::BetaBuild && GetSettingInt(QStringLiteral("AppDeveloperMode"), 0) == 1;
+         }},
+        {4, [&] { initAllFormControls(); }},
+        {5, [&] {
+             link_->ScriptTxQueue.clear();
+             link_->TestRxBuffer.clear();
+         }},
+        {6, [&] {
+             if (commandLineHas(QStringLiteral("-min"))) setWindowState(Qt::WindowMinimized);
+             else if (commandLineHas(QStringLiteral("-max"))) setWindowState(Qt::WindowMaximized);
+             else RestoreWindowBounds(this, kMainWindowName, WindowBorder::MainFrame);
+         }},
+        {7, [&] {
+             loadMainSettings(QStringLiteral("Settings"));
+             // The log header of step 8 tells the modes of the run, so they are settled before it.
+             app::SimulationMode = menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked();
+             app::E31Mode = commandLineHas(QStringLiteral("-e31"));
+             app::BusProtocol = savedBusProtocol();
+         }},
+        {8, [&] {
+             try {
+                 busLog_->setLogging(logChecked(), true);
+             } catch (const QmError& e) {
+                 // A log that cannot be made is reported and the start goes on with logging off.
+                 bool expected = false;
+                 ShowErrorMsg(this, e.number(), e.description(), app::AppTitle,
+                              QStringLiteral("Form_Load.") + e.source(), expected);
+             }
+         }},
+        {9, [&] {
+             app::SimulationMode = menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked();
+             updateMainCaption(app::CurrentLanguage);
+         }},
+        {10, [&] {
+             app::E31Mode = commandLineHas(QStringLiteral("-e31"));
+             startupLog(QStringLiteral("Settings read."));
+         }},
+        {11, [&] {
+             const MainServices& s = mainServices();
+             if (s.loadStartupScript) s.loadStartupScript();
+             setScriptingState(scriptEventCount() > 0);
+         }},
+        {12, [&] {
+             startupLog(QStringLiteral("Loading lng resources..."));
+             loadLngResource(app::CurrentLanguage);
+             startupLog(QStringLiteral("Loading lng resources done."));
+         }},
+        {13, [&] {
+             if (app::E31Mode) disableMenusIfE31();
+         }},
+        {14, [&] {
+             startupLog(QStringLiteral("Refreshing Expert Mode..."));
+             setExpertMode(app::ExpertMode);
+             startupLog(QStringLiteral("Refreshing Expert Mode done."));
+         }},
+        {15, [&] { setPanelEnabled(6, false); }},
+        {16, [&] {
+             // Selected in code: no protocol change runs.
+             app::BusProtocol = savedBusProtocol();
+             if (cboBusProtocol_->currentIndex() != app::BusProtocol) {
+                 const QSignalBlocker block(cboBusProtocol_);
+                 cboBusProtocol_->setCurrentIndex(app::BusProtocol);
+             }
+         }},
+        {17, [&] {
+             startupLog(QStringLiteral("Scanning COM ports..."));
+             link_->scanComPorts();
+         }},
+        {18, [&] { link_->ReceiveMsgStack.clear(); }},
+        {19, [&] {
+             StatusReady();
+             isLoading_ = false;
+         }},
+        {20, [&] {
+             startupLog(QStringLiteral("Showing MDI form..."));
+             show();
+             setHostedVisible(cboBusProtocol_, true);
+             link_->startMousePoll();
+         }},
+        {21, [&] {
+             startupLog(QStringLiteral("Refreshing Toolbar..."));
+             ToolbarRefresh();
+             if (const auto& enable = mainServices().enableParentNavigationControls) enable(*this, false, nullptr);
+             toolbarButton(0, QStringLiteral("play"))->setChecked(true);
+         }},
+        {22, [&] {
+             startupLog(QStringLiteral("Setting iniital COM port..."));  // sic: the start-up log's wording
+             link_->setIntialComPort();
+             link_->startDeviceWatcher();
+         }},
+        {23, [&] {
+             if (comItemValue(comSelectedIndex()) < 1) {
+                 noPortRaised = true;
+                 throw QmError(err::errNoComPort, LoadResString(10015, 1), app::AppTitle);
+             }
+         }},
+        {24, [&] {
+             startupLog(QStringLiteral("Opening LiveData child..."));
+             mnuFNew_Click();
+             startupLog(QStringLiteral("Opening LiveData child done."));
+         }},
+        {25, [&] {
+             app::SilentUpdate = true;
+             startupLog(QStringLiteral("Starting Check for Updates routine..."));
+             if (const auto& check = mainServices().checkForUpdatesIfDue) check(*this);
+         }},
+        {26, [&] {
+             link_->startBusTimers();  // timer 6, then timer 0
+         }},
+        {27, [&] {
+             if (menuItem(QStringLiteral("mnuTSEnableScript"))->isChecked() && scriptEventCount() > 0) {
+                 startupLog(QStringLiteral("Running script OnLoadEvent"));
+                 if (const auto& run = mainServices().executeOnEvent) run(2);
+             }
+         }},
+        {28, [&] { startupLog(QStringLiteral("GUI form load done.")); }},
+    };
+    for (const Step& step : steps) {
+        const int n = step.number;
+        const bool trapped = n <= 3 || (n <= 18 && early()) || n == 23 || (n > 23 && noPortRaised);
+        if (!runLoadStep(trapped, step.body)) return;
+        if (programEnded_) return;
+    }
+}
+
+void QuillmarMainForm::initAllFormControls() {
+    // 1. The program font on the window and its status bar.
+    app::AppFont = GetSystemFont(4);
+    ApplyAppFont(this);
+    QFont barFont = statusBar()->font();
+    barFont.setFamily(app::AppFont.Name);
+    if (app::AppFont.Size > 0) barFont.setPointSize(app::AppFont.Size);
+    statusBar()->setFont(barFont);
+    // 2. The pop-up menus are never on the menu bar (they are made apart from it).
+    // 3. The MDI pop-up's toolbar list: one entry per View > Toolbars item.
+    for (int i = 1; i <= menuArrayUpperBound(QStringLiteral("mnuVTToolbar")); ++i) {
+        if (QAction* entry = ensureMenuArrayItem(QStringLiteral("mnuMPToolbars"), i)) entry->setVisible(true);
+    }
+    // 4. The timers, all off.
+    setTimerEnabled(TmrIdle, false);
+    setTimerInterval(TmrIdle, 0);
+    const std::pair<int, int> intervals[] = {{1, 200}, {6, 1000}, {0, 20}, {7, 5000}, {2, 200}, {3, 3000}, {10, 100}};
+    for (const auto& [index, ms] : intervals) setTimerInterval(index, ms);
+    const bool fastBattery = (app::DebugMode || app::VerboseDebugMode) && app::ExpertMode;
+    setTimerInterval(9, fastBattery ? 10000 : 60000);
+    setTimerEnabled(9, false);
+    for (int i : {11, 12}) {
+        setTimerInterval(i, 20);
+        setTimerEnabled(i, false);
+    }
+    // 5. The COM list; the serial settings box only in expert mode, empty.
+    setHostedVisible(cboCom_, true);
+    setHostedVisible(txtComSettings_, app::ExpertMode);
+    txtComSettings_->clear();
+    // 6. Toolbars and menu pictures.
+    initToolbars();
+    setMenuBitmaps();
+    // 7. Panels 1 to 6 empty; panel 7 keeps its text until the bus timer writes it.
+    for (int p = 1; p <= 6; ++p) setPanelText(p, QString());
+    // 8. The protocol list.
+    setHostedVisible(cboBusProtocol_, true);
+    // 9. Beta build extras.
+    if (app::BetaBuild) {
+        menuItem(QStringLiteral("menuBMBT"))->setVisible(true);
+        menuItem(QStringLiteral("MenuBar(5)"))->setVisible(true);
+        menuItem(QStringLiteral("mnuSRadio"))->setVisible(true);
+        if (app::ExpertMode && commandLineHas(QStringLiteral("-ob"))) {
+            for (int i = 0; i < 3; ++i) cboBusProtocol_->addItem(QString());
+            setHostedVisible(cboBusProtocol_, true);
+        }
+    }
+    // 10. Buttons that follow their menu items from the start.
+    const std::pair<const char*, const char*> follow[] = {{"copy", "mnuECopy"},     {"find", "mnuEFind(0)"},
+                                                          {"first", "mnuEGPos(0)"}, {"prev", "mnuEGPos(1)"},
+                                                          {"next", "mnuEGPos(2)"},  {"last", "mnuEGPos(3)"}};
+    for (const auto& [key, item] : follow)
+        toolbarButton(0, QString::fromLatin1(key))->setEnabled(menuItem(QString::fromLatin1(item))->isEnabled());
+    // 11. Enable Scripting waits for a script with events.
+    menuItem(QStringLiteral("mnuTSEnableScript"))->setEnabled(false);
+}
+
+void QuillmarMainForm::mnuFNew_Click() {
+    if (const auto& open = mainServices().newLiveDataSession) open(*this);
+}
+
+int QuillmarMainForm::scriptEventCount() const {
+    const auto& count = mainServices().scriptEventCount;
+    return count ? count() : 0;
+}
+
+void QuillmarMainForm::setScriptingState(bool turnedOn) {
+    if (const auto& set = mainServices().setScriptingState) set(*this, turnedOn);
+}
+
+void QuillmarMainForm::MDIForm_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    // Every step runs whatever an earlier one did; a failed save is reported, the shutdown goes on.
+    const auto reported = [this](QStringView step, const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const QmError& e) {
+            bool expected = false;
+            ShowErrorMsg(this, e.number(), e.description(), app::AppTitle,
+                         QStringLiteral("MDIForm_Unload.") + step.toString() + QLatin1Char('.') + e.source(),
+                         expected);
+        }
+    };
+    // Timer 5 off and the serial port closed.
+    reported(u"shutdown", [&] { link_->shutdown(); });
+    reported(u"saveMainSettings", [&] { saveMainSettings(QStringLiteral("Settings")); });
+    // The other windows, the most recently opened first.
+    const QList<QWidget*> windows = LoadedWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget* w = *it;
+        if (w != this && w->isWindow() && w->isVisible() && w->windowType() != Qt::Popup) w->close();
+    }
+    busLog_->writeClosingLinesAndClose();
+    reported(u"SaveWindowBounds", [&] { SaveWindowBounds(this, kMainWindowName); });
+    endProgram();
+}
+
+void QuillmarMainForm::closeEvent(QCloseEvent* event) {
+    // The child windows close first, each through its own unload.
+    mdiArea_->closeAllSubWindows();
+    if (!mdiArea_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    MDIForm_Unload();
+    event->accept();
+}
+
+void QuillmarMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    MDIForm_Resize();
+}
+
+void QuillmarMainForm::MDIForm_Resize() {
+    if (isLoading_ || isMinimized()) return;
+    // Width first; the resize this causes runs the handler again for the height.
+    if (pixelsToTwipsX(width()) < kMinWidthTwips) {
+        resize(twipsToPixelsX(kMinWidthTwips), height());
+        return;
+    }
+    if (pixelsToTwipsY(height()) < kMinHeightTwips) {
+        resize(width(), twipsToPixelsY(kMinHeightTwips));
+        return;
+    }
+    statusBar()->setVisible(menuItem(QStringLiteral("menuViewStatusBar"))->isChecked());
+    toolbars_[0]->setVisible(menuItem(QStringLiteral("mnuVTToolbar(0)"))->isChecked());
+    toolbars_[1]->setVisible(menuItem(QStringLiteral("mnuVTToolbar(1)"))->isChecked());
+}
+
+void QuillmarMainForm::MDIForm_MouseDown(Qt::MouseButton Button, int X, int Y) {
+    if (Button != Qt::RightButton) return;
+    int toolbarsHeight = 0;
+    for (QToolBar* bar : toolbars_)
+        if (bar->isVisible()) toolbarsHeight += pixelsToTwipsY(bar->height());
+    fillToolbarPopupMenu(QStringLiteral("mnuMPToolbars"), false);
+    popupOpener(menu(QStringLiteral("mnuMdiPopup")), X, Y + toolbarsHeight);
+}
+
+void QuillmarMainForm::MenuBar_Click(int Index) {
+    if (Index == 0) menuItem(QStringLiteral("mnuFClose"))->setEnabled(childIsActive());
+}
+
+void QuillmarMainForm::MenuBar_MouseDown(Qt::MouseButton Button, int X, int Y) {
+    if (Button == Qt::RightButton) showToolbarPopup(X, Y, false);
+}
+
+bool QuillmarMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint p = me->position().toPoint();
+        if (watched == mdiArea_->viewport()) {
+            MDIForm_MouseDown(me->button(), pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y()));
+            return me->button() == Qt::RightButton;
+        }
+        for (int i = 0; i < int(toolbars_.size()); ++i) {
+            if (watched == toolbars_[i]) {
+                Toolbar1_MouseDown(i, me->button(), pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y()));
+                return me->button() == Qt::RightButton;
+            }
+        }
+        if (watched == menuBar() && me->button() == Qt::RightButton) {
+            MDIForm_MouseRightButtonState(true);
+            return true;
+        }
+    } else if (event->type() == QEvent::ContextMenu && (watched == menuBar() || watched == mdiArea_->viewport())) {
+        return true;  // handled on the press
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace qm

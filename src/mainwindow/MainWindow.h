@@ -1,0 +1,316 @@
+#pragma once
+// The program's MDI main window: its load and unload, settings, menus, toolbars, status bar, texts and caption.
+// The member functions are spread over the files of this folder by concern:
+//   MainWindow.cpp            load, unload, resize and the window's own mouse and menu events
+//   MainSettings.cpp          the settings the window reads at its load and writes at its unload
+//   ExpertModeAndSizing.cpp   expert mode, the E31 menus and the text and combo-box measuring helpers
+//   Menus.cpp                 the menu tree (a data table) and the dispatch of menu commands
+//   Toolbars.cpp              both toolbars, their hosted controls and the menu pictures
+//   MainTexts.cpp             language texts, the title and the vehicle panel
+//   StatusBarAndPopups.cpp    the status bar's ready text and battery panel, the pop-up menus
+//   LinkBridge.cpp            the bus link's engine: the window's view of it (MainShell) and what the window asks
+//                             of it (ports, timers, simulation)
+#include "frame/Language.h"
+#include "link/Seams.h"
+#include "viewer/BusLog.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QTableView;
+class QToolBar;
+
+namespace qm {
+
+// Styles of a toolbar button.
+enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
+
+class LinkEngine;
+
+class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware {
+    Q_OBJECT
+public:
+    explicit QuillmarMainForm(QWidget* parent = nullptr);
+    ~QuillmarMainForm() override;
+
+    // The one main window, while it exists.
+    static QuillmarMainForm* instance();
+
+    // The command line whose switches the load reads ("-min", "-max", "-e31", "-ob"); start-up's by default.
+    void setCommandLine(const QString& commandLine) { commandLine_ = commandLine; }
+    const QString& commandLine() const { return commandLine_; }
+
+    // ---- Load, unload and the window's own events (MainWindow.cpp) ----
+    // Runs once, when start-up shows the window; the window is shown by it.
+    void MDIForm_Load();
+    void MDIForm_Unload();
+    void MDIForm_Resize() override;
+    // Mouse press on the empty MDI background; X, Y in twips from its top left corner.
+    void MDIForm_MouseDown(Qt::MouseButton Button, int X, int Y);
+    // A menu of the menu bar opens (0 File ... 8 Help).
+    void MenuBar_Click(int Index);
+    // Right click on the menu bar; X, Y in twips of the window's client area.
+    void MenuBar_MouseDown(Qt::MouseButton Button, int X, int Y);
+    // True from the first step of the load until just before the window is shown.
+    bool IsLoading() const override { return isLoading_; }
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    bool childIsActive() const;
+
+    // The bus link's engine; it lives as long as the window.
+    LinkEngine& link() { return *link_; }
+
+    // ---- The timer array `Tmr` 0..12, kept by the link (LinkBridge.cpp) ----
+    static constexpr int TimerCount = 13;
+    int timerInterval(int index) const;
+    void setTimerInterval(int index, int milliseconds);
+    bool timerEnabled(int index) const;
+    void setTimerEnabled(int index, bool on);
+    // Enabled with an interval above 0: it ticks.
+    bool timerTicking(int index) const;
+    // The tick of element `index`.
+    void Tmr_Timer(int index);
+
+    // ---- Settings (MainSettings.cpp) ----
+    void loadMainSettings(const QString& Section);
+    void saveMainSettings(const QString& Section);
+
+    // ---- Expert mode, E31 menus and sizing helpers (ExpertModeAndSizing.cpp) ----
+    void setExpertMode(bool bExpertModeSetting);
+    void disableMenusIfE31();
+    // Width of the text in twips, in the font name and size of `Ctrl` (the previous measurement's font when null).
+    int myTextWidth(const QString& Text, const QWidget* Ctrl);
+    // The widest of the samples in the status bar's font, in twips.
+    double longestTextWidth(const QStringList& textSamples);
+    // Box and drop-down list as wide as the widest entry + 27 pixels, at most `lMaxWidth` (<= 0: the screen).
+    void ComboAutoFitWidth(QComboBox* cmbWidth, int lMaxWidth = -1);
+    void ComboSetListWidth(QComboBox* cmbWidth, int lWidth);
+    int ComboGetListWidth(QComboBox* cmbWidth) const;
+
+    // ---- Toolbars (Toolbars.cpp) ----
+    // 0 the standard toolbar, 1 the buffer toolbar.
+    QToolBar* Toolbar1(int index) const { return toolbars_.at(index); }
+    // The button (or separator or placeholder) with that key; nullptr when the toolbar has none.
+    QAction* toolbarButton(int toolbar, const QString& key) const;
+    ButtonStyle buttonStyle(const QAction* button) const;
+    // The name the customize dialog shows: the padded tool-tip, "Separator" or "Placeholder".
+    QString buttonDescription(const QAction* button) const;
+    // The toolbar's display name (View > Toolbars caption), set with the texts.
+    QString toolbarTag(int index) const;
+    // Fits a control hosted on the standard toolbar onto its placeholder; raises 9 when it has none.
+    void ToolbarResizeControl(QWidget* control);
+    void ToolbarRefresh();
+    void Toolbar1_ButtonClick(int Index, const QString& key);
+    // Mouse press on toolbar `Index`; X, Y in twips from the toolbar's top left corner.
+    void Toolbar1_MouseDown(int Index, Qt::MouseButton Button, int X, int Y);
+    // Whether a hosted control's placeholder is shown.
+    bool hostedVisible(const QWidget* control) const;
+    void setHostedVisible(QWidget* control, bool visible);
+    // The toolbars' own customize dialog (of the standard toolbar), opened modeless.
+    QWidget* customizeDialog() const { return customizeDialog_; }
+    void customizeToolbar();
+
+    // ---- Menus (Menus.cpp) ----
+    // A menu item by control name, with its index where it has one: "mnuFNew", "mnuFSave(0)"; nullptr when absent.
+    QAction* menuItem(const QString& name) const;
+    // A menu by name: "MenuBar(0)" to "MenuBar(8)", a submenu item's name, or "mnuPopup", "mnuToolbarPopup",
+    // "mnuMdiPopup".
+    QMenu* menu(const QString& name) const;
+    // Creates element `index` of a run-time menu array (recent files, web list, toolbar lists) when missing.
+    QAction* ensureMenuArrayItem(const QString& arrayName, int index);
+    int menuArrayUpperBound(const QString& arrayName) const;
+    // The command run when the named item is chosen; replaces an earlier one. Items without one do nothing.
+    void setCommand(const QString& name, std::function<void()> command);
+    // The command of every element of a menu array ("mnuFMRUOpen"), given the element's index.
+    void setArrayCommand(const QString& arrayName, std::function<void(int)> command);
+    // Runs the command of a menu item (as choosing it does), ending its errors in the common error box with the
+    // handler's name ("mnuFSave_Click(0)").
+    void runCommand(const QString& name);
+    // The same, passing errors on to the caller.
+    void runCommandRaising(const QString& name);
+    // A caption, or "-" for a separator.
+    void setMenuCaption(const QString& name, const QString& caption);
+
+    // File > New Live Data Session.
+    void mnuFNew_Click();
+
+    // ---- Texts and caption (MainTexts.cpp) ----
+    void loadLngResource(const QString& Lng) override;
+    void updateMainCaption(const QString& Lng);
+    void updateMainCaption() override { updateMainCaption(QString()); }
+    void showStatusPanel4Text(const QString& text, bool workbench) override;
+    // Status texts, kept for the bus link and the status bar.
+    QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec, txtReady, txtSendingMessage,
+        txtWaitingForReply, txtReceivingMessage, txtBattery;
+
+    // ---- Status bar and pop-up menus (StatusBarAndPopups.cpp) ----
+    static constexpr int PanelCount = 7;
+    QString panelText(int panel) const override;
+    void setPanelText(int panel, const QString& text) override;
+    bool panelEnabled(int panel) const override;
+    void setPanelEnabled(int panel, bool enabled) override;
+    int panelMinWidth(int panel) const;  // twips
+    void setPanelMinWidth(int panel, int twips);
+    int panelWidth(int panel) const;  // twips
+    void setPanelWidth(int panel, int twips);
+    QLabel* panelLabel(int panel) const { return panels_.at(panel - 1).label; }
+
+    void StatusReady();
+    void showBatteryVoltage(const QString& Lng, int millivolts) override;
+    void showToolbarPopup(int X, int Y, bool withCustomize);
+    void fillToolbarPopupMenu(const QString& arrayName, bool withCustomize);
+    void mnuTPopup_Click(int Index);
+    void mnuMpopup_Click(int Index);
+    void mnuMPToolbars_Click(int Index);
+    void mnuPopup_Click();
+    // The right mouse button is down: with no child window active and the pointer over the menu bar, the toolbar
+    // pop-up opens there.
+    void MDIForm_MouseRightButtonState(bool down) override;
+    // Shows every row of the grid again: rows 1 to the last get the height of row 0, the heading row.
+    void MSFlexGridFilterAllClear(QTableView* oMSFlexGrid);
+    // How pop-up menus open; X, Y in twips of the window's client area. Tests replace it to record the openings.
+    std::function<void(QMenu* popup, int X, int Y)> popupOpener;
+
+    // ---- View commands the toolbars and pop-ups run ----
+    void mnuVTToolbar_Click(int Index);
+    void menuViewStatusBar_Click();
+    void mnuVLPause_Click();
+
+    // ---- Hosted controls ----
+    QComboBox* Cbo_COM() const { return cboCom_; }
+    QLineEdit* Txt_ComSettings() const { return txtComSettings_; }
+    QComboBox* Cbo_BusProtocol() const { return cboBusProtocol_; }
+    QProgressBar* pBar_Buffer() const { return pBarBuffer_; }
+    QLineEdit* txt_pBarComPort() const { return txtPBarComPort_; }
+    QLineEdit* txt_pBarBufSize() const { return txtPBarBufSize_; }
+    QWidget* RxLED() const { return rxLed_; }
+    QLabel* Lbl_HiddenLabel() const { return lblHiddenLabel_; }
+
+    // ---- What the bus link shows through the window (LinkBridge.cpp) ----
+    int comCount() const override;
+    QString comCaption(int index) const override;
+    int comItemValue(int index) const override;
+    void comInsert(int index, const QString& caption, int itemValue) override;
+    void comRemove(int index) override;
+    void comClear() override;
+    int comSelectedIndex() const override;
+    void setComSelectedIndex(int index) override;
+    QString comSettingsText() const override;
+    void setComSettingsText(const QString& text) override;
+    void setComPortText(const QString& text) override;
+    int busProtocolIndex() const override;
+    QString busProtocolEntry(int index) const override;
+    void setRxLed(bool lit) override;
+    void setBufferGauge(int value, int maximum) override;
+    void setBufferSizeText(const QString& text) override;
+    void setWaitCursor(bool waiting) override;
+    void setSimulationMenuChecked(bool checked) override;
+    QWidget* shellWidget() override { return this; }
+    // While the protocol is D-Bus: Scan > Service Information, the Tools menu and Code > Clock are hidden.
+    void setDBusMenusHidden(bool hidden) override;
+    // After a frame was shown: Edit > Clear All can be used.
+    void enableClearAll() override;
+    // The Edit menu and its buttons follow the focused control.
+    void EnableEditingControls() override;
+
+    // ---- Bus log ----
+    BusLog& busLog() { return *busLog_; }
+    // LoggingView
+    bool logChecked() const override;
+    void setLogChecked(bool on) override;
+    void setRecordPressed(bool pressed) override;
+    void setLoggingPanelText(const QString& text) override;
+    bool protocolListVisible() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    struct StatusPanel {
+        QLabel* label = nullptr;
+        int minWidth = 0;  // twips
+        int width = 0;     // twips
+    };
+
+    // MainWindow.cpp
+    void initAllFormControls();
+    bool runLoadStep(bool trapped, const std::function<void()>& step);
+    bool commandLineHas(const QString& switchText) const;
+    void endProgram();
+    // Top left of the client area (below the menu bar), in the window's pixels.
+    QPoint clientOrigin() const;
+    int scriptEventCount() const;
+    void setScriptingState(bool turnedOn);
+    // Menus.cpp
+    void buildMenus();
+    void registerOwnCommands();
+    void onMenuTriggered(QAction* action);
+    QString handlerName(const QString& itemName) const;
+    std::function<void()> commandFor(const QString& name) const;
+    // Toolbars.cpp
+    void createHostedControls();
+    void initToolbars();
+    void ToolbarAddCtrlPlacehldr(QToolBar* toolbar, QWidget* control);
+    QAction* addToolbarButton(QToolBar* toolbar, const QString& key, ButtonStyle style, const QString& picture);
+    void setMenuBitmaps();
+    void loadToolbarTips(const QString& Lng);
+    void setButtonDescription(QAction* button, const QString& description);
+    void applyPanelWidth(int panel);
+    int toolbarNamedBy(const QAction* entry) const;
+    // StatusBarAndPopups.cpp
+    void createStatusBar();
+    // LinkBridge.cpp
+    void createLink();
+    void connectLinkControls();
+    int comPortNumber() const;
+    QString serialSettingsText() const;
+
+    bool isLoading_ = false;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool programEnded_ = false;
+    QString commandLine_;
+
+    QMdiArea* mdiArea_ = nullptr;
+    std::array<QToolBar*, 2> toolbars_{};
+    std::array<StatusPanel, PanelCount> panels_{};
+    QHash<QString, QAction*> menuItems_;
+    QHash<QString, QMenu*> menus_;
+    QHash<QString, std::function<void()>> commands_;
+    QHash<QString, std::function<void(int)>> arrayCommands_;
+    QHash<QString, QMenu*> arrayParents_;  // menu array name -> the menu that holds its elements
+    QHash<QString, QWidget*> hosts_;  // hosted control name -> the widget its placeholder holds
+
+    QComboBox* cboCom_ = nullptr;
+    QLineEdit* txtComSettings_ = nullptr;
+    QComboBox* cboBusProtocol_ = nullptr;
+    QProgressBar* pBarBuffer_ = nullptr;
+    QLineEdit* txtPBarComPort_ = nullptr;
+    QLineEdit* txtPBarBufSize_ = nullptr;
+    QWidget* rxLed_ = nullptr;
+    QLabel* lblHiddenLabel_ = nullptr;
+    QPointer<QWidget> customizeDialog_;
+    bool lowVoltageBoxOpen_ = false;
+
+    std::unique_ptr<LinkEngine> link_;
+
+    std::unique_ptr<BusLog> busLog_;
+    LogSink* previousLogSink_ = nullptr;
+};
+
+}  // namespace qm

@@ -1,0 +1,10 @@
+#include "mainwindow/Services.h"
+
+namespace qm {
+
+MainServices& mainServices() {
+    static MainServices services;
+    return services;
+}
+
+}  // namespace qm

@@ -1,0 +1,282 @@
+#include "MainFormFixture.h"
+
+#include "frame/Cp1252.h"
+#include "frame/QmError.h"
+#include "frame/Twips.h"
+#include "support/ErrorMatchers.h"
+#include "support/RecordingLogSink.h"
+#include "frame/WindowRegistry.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+using qmtest::MainFormTest;
+
+// Notes the names of the windows as they close.
+class CloseRecorder : public QObject {
+public:
+    explicit CloseRecorder(QStringList& closed) : closed_(closed) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) closed_ << watched->objectName();
+        return false;
+    }
+
+private:
+    QStringList& closed_;
+};
+
+void pumpEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A script with events: the hooks play the script engine's part of the load.
+void giveScriptEvents(qm::QuillmarMainForm*& formRef, int events) {
+    qm::mainServices().scriptEventCount = [events] { return events; };
+    qm::mainServices().setScriptingState = [&formRef, events](qm::QuillmarMainForm& f, bool on) {
+        formRef = &f;
+        f.menuItem(QStringLiteral("mnuTSEnableScript"))->setChecked(on);
+        f.menuItem(QStringLiteral("mnuTSEnableScript"))->setEnabled(events > 0);
+    };
+}
+
+TEST_F(MainFormTest, TheLoadWritesItsStepsToTheStartupLogInOrderOnlyWithSd) {
+    const QStringList before = {"GUI form loading...",          "Setting Expert Mode...",
+                                "Setting Expert Mode done.",    "Settings read.",
+                                "Loading lng resources...",     "Loading lng resources done.",
+                                "Refreshing Expert Mode...",    "Refreshing Expert Mode done.",
+                                "Scanning COM ports...",        "Showing MDI form...",
+                                "Refreshing Toolbar...",        "Setting iniital COM port...",
+                                "Opening LiveData child...",    "Opening LiveData child done.",
+                                "Starting Check for Updates routine..."};
+    struct Case {
+        bool startupLogging;
+        int scriptEvents;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {true, 0, before + QStringList{"GUI form load done."}},
+        {true, 3, before + QStringList{"Running script OnLoadEvent", "GUI form load done."}},
+        {false, 3, {}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(qm::dataPath(QStringLiteral("_StartupLog.log")));
+        qm::app::StartupLogging = c.startupLogging;
+        qm::QuillmarMainForm* seen = nullptr;
+        giveScriptEvents(seen, c.scriptEvents);
+        calls.clear();
+        loadForm();
+        qm::app::StartupLogging = false;
+        // The load's own lines, in order; the bus link writes its port scan in between.
+        QStringList loadLines;
+        for (const QString& line : startupLogLines())
+            if (before.contains(line) || line.startsWith(QStringLiteral("Running script")) ||
+                line.startsWith(QStringLiteral("GUI form load done")))
+                loadLines << line;
+        EXPECT_EQ(loadLines, c.expected);
+        EXPECT_EQ(calls.contains(QStringLiteral("executeOnEvent 2")), c.scriptEvents > 0);
+    }
+}
+
+TEST_F(MainFormTest, OnlyTimers10_6And0RunWhenTheLoadEnds) {
+    struct Case {
+        bool debug, expert;
+        int battery;
+    };
+    for (const Case c : {Case{false, false, 60000}, Case{true, false, 60000}, Case{true, true, 10000}}) {
+        qm::app::DebugMode = c.debug;
+        qm::SaveSetting(QStringLiteral("AppExpertMode"), c.expert ? 1 : 0);
+        qm::SaveSetting(QStringLiteral("ComTimeout"), 450);
+        qm::SaveSetting(QStringLiteral("ComBufferDisplayHoldTime"), 250);
+        qm::SaveSetting(QStringLiteral("ComBufferDisplayDelayBeforeSizeReduction"), 2500);
+        auto& f = loadForm();
+        const int expected[qm::QuillmarMainForm::TimerCount] = {20, 200, 250, 2500, 0, 450, 1000,
+                                                                5000, 0, c.battery, 100, 20, 20};
+        for (int i = 0; i < qm::QuillmarMainForm::TimerCount; ++i) {
+            EXPECT_EQ(f.timerInterval(i), expected[i]) << "timer " << i;
+            EXPECT_EQ(f.timerTicking(i), i == 0 || i == 6 || i == 10) << "timer " << i;
+        }
+    }
+}
+
+TEST_F(MainFormTest, TheSwitchesMinAndMaxDecideTheWindowStateElseTheSavedBoundsDo) {
+    struct Case {
+        QString commandLine;
+        Qt::WindowState state;
+    };
+    const Case cases[] = {
+        {"-min", Qt::WindowMinimized},       {"-max", Qt::WindowMaximized},
+        {"-max -min", Qt::WindowMinimized},  {"-MIN", Qt::WindowNoState},
+        {"x-maxy", Qt::WindowMaximized},     {"-MAX", Qt::WindowNoState},
+    };
+    for (const Case& c : cases) {
+        qm::SaveSetting(QStringLiteral("AppWindowBoundsQuillmarMainForm"), QStringLiteral("1500,1200,6000,12000,0"));
+        auto& f = loadForm(c.commandLine);
+        EXPECT_TRUE(f.windowState() & c.state || (c.state == Qt::WindowNoState && f.windowState() == Qt::WindowNoState))
+            << c.commandLine.toStdString();
+        if (c.state == Qt::WindowNoState) {
+            EXPECT_EQ(f.width(), qm::twipsToPixelsX(12000)) << c.commandLine.toStdString();
+            EXPECT_EQ(f.height(), qm::twipsToPixelsY(6000)) << c.commandLine.toStdString();
+        }
+    }
+}
+
+TEST_F(MainFormTest, TheWindowKeepsItsMinimumSize) {
+    auto& f = loadForm(QStringLiteral("-MIN"));
+    f.setWindowState(Qt::WindowNoState);
+    f.resize(200, 100);
+    pumpEvents(20);
+    EXPECT_GE(qm::pixelsToTwipsX(f.width()), 10000 - 15);
+    EXPECT_GE(qm::pixelsToTwipsY(f.height()), 5000 - 15);
+}
+
+TEST_F(MainFormTest, WithoutAComPortOneWarningFollowsTheShownWindowAndTheLoadGoesOn) {
+    qm::QuillmarMainForm* seen = nullptr;
+    giveScriptEvents(seen, 1);
+    bool visibleAtBox = false;
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) { visibleAtBox = form && form->isVisible(); };
+    auto& f = loadForm();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("No COM port was found."));
+    EXPECT_EQ(dialogs.messages[0].style, qm::box::Exclamation | qm::box::OkOnly);
+    EXPECT_TRUE(visibleAtBox);
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(calls, (QStringList{"newLiveDataSession", "checkForUpdatesIfDue silent=1", "executeOnEvent 2"}));
+    EXPECT_TRUE(f.timerTicking(6) && f.timerTicking(0));
+    EXPECT_FALSE(f.IsLoading());
+    EXPECT_EQ(f.Cbo_COM()->count(), 1);
+    EXPECT_EQ(f.Cbo_COM()->itemText(0), QStringLiteral("Scan for ports"));
+    EXPECT_EQ(f.panelText(1), QStringLiteral("Ready"));
+}
+
+TEST_F(MainFormTest, AnErrorInATrappedStepIsShownAndEndsTheProgram) {
+    qm::mainServices().loadStartupScript = [] { qm::raiseError(qm::err::InvalidCall); };
+    dialogs.answers.enqueue(qm::ResultNo);  // no error report
+    loadForm();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_FALSE(calls.contains(QStringLiteral("newLiveDataSession")));
+    EXPECT_FALSE(form->isVisible());
+
+    // In developer mode the load does not trap: the error reaches start-up.
+    dialogs.messages.clear();
+    qm::SaveSetting(QStringLiteral("AppDeveloperMode"), 1);
+    auto& f = makeForm();
+    EXPECT_QM_ERROR(f.MDIForm_Load(), qm::err::InvalidCall);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(MainFormTest, TheFirstLogHeaderShowsTheModesOfTheRun) {
+    qm::SaveSetting(QStringLiteral("AppTestMode"), 1);
+    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 2);
+    qm::SaveSetting(QStringLiteral("AppExpertMode"), 1);
+    loadForm(QStringLiteral("-e31"));
+    ASSERT_EQ(logFiles().size(), 1);
+    QFile log(data_.path() + QLatin1Char('/') + logFiles().first());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = qm::fromCp1252(log.readAll());
+    for (const char* line : {"! [Simulation Mode]", "! [E31 Mode]", "! [Procotol = d-bus]",
+                             "[Multi-protocol] logging started"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line;
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" - Expert Mode [Simulation Mode] [E31]")))
+        << form->windowTitle().toStdString();
+}
+
+TEST_F(MainFormTest, ALogThatCannotBeMadeAtTheStartIsReportedAndTheStartGoesOn) {
+    QFile blocker(data_.path() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("QUILLMAR_DATA_DIR", blocker.fileName().toLocal8Bit());
+    auto& f = makeForm();
+    dialogs.answers.enqueue(qm::ResultNo);  // no error report
+    qmtest::RecordingLogSink errorLines;
+    f.MDIForm_Load();
+    ASSERT_EQ(dialogs.messages.size(), 2);  // the log, then the missing port
+    ASSERT_FALSE(errorLines.lines.isEmpty());
+    EXPECT_TRUE(errorLines.lines[0].contains(QStringLiteral("Form_Load.CreateNewLogFile"))) << errorLines.lines[0].toStdString();
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(item(QStringLiteral("menuToolsLog"))->isChecked());
+    EXPECT_FALSE(f.toolbarButton(0, QStringLiteral("record"))->isChecked());
+    EXPECT_EQ(qm::GetSetting(QStringLiteral("AppLogIbusMsgs"), {}), QStringLiteral("0"));
+    EXPECT_TRUE(calls.contains(QStringLiteral("newLiveDataSession")));
+}
+
+TEST_F(MainFormTest, UnloadingEndsTheLogClosesTheOtherWindowsAndSavesTheBounds) {
+    auto& f = loadForm(QStringLiteral("-MIN"));
+    QWidget first, second;
+    QStringList closed;
+    CloseRecorder recorder(closed);
+    for (QWidget* w : {&first, &second}) {
+        w->setObjectName(w == &first ? QStringLiteral("first") : QStringLiteral("second"));
+        w->installEventFilter(&recorder);
+        qm::RegisterWindow(w, w->objectName());
+        w->show();
+    }
+    const QString logPath = f.busLog().LogFile();
+    f.MDIForm_Unload();
+    EXPECT_EQ(closed, (QStringList{"second", "first"}));
+    EXPECT_EQ(programEnds, 1);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2].mid(26), QStringLiteral("! Quillmar logging stopped, Quillmar closed"));
+    EXPECT_EQ(lines.last().mid(26), QStringLiteral("!"));
+    EXPECT_FALSE(f.busLog().isOpen());
+    EXPECT_EQ(qm::GetSetting(QStringLiteral("AppWindowBoundsQuillmarMainForm"), {}).split(',').size(), 5);
+}
+
+TEST_F(MainFormTest, UnloadingWithLoggingOffWritesNoLog) {
+    qm::SaveSetting(QStringLiteral("AppLogIbusMsgs"), 0);
+    auto& f = loadForm();
+    dialogs.messages.clear();
+    f.MDIForm_Unload();
+    EXPECT_TRUE(logFiles().isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(MainFormTest, ARightClickOnTheMdiBackgroundOpensItsPopupBelowTheToolbars) {
+    auto& f = loadForm();
+    struct Opened {
+        QString menu;
+        int x, y;
+    };
+    QList<Opened> opened;
+    f.popupOpener = [&](QMenu* m, int x, int y) { opened.append({m->objectName(), x, y}); };
+    int bars = 0;
+    for (int i = 0; i < 2; ++i) bars += qm::pixelsToTwipsY(f.Toolbar1(i)->height());
+    f.MDIForm_MouseDown(Qt::RightButton, 300, 450);
+    f.MDIForm_MouseDown(Qt::LeftButton, 300, 450);
+    for (int i = 0; i < 2; ++i) f.mnuVTToolbar_Click(i);
+    f.MDIForm_MouseDown(Qt::RightButton, 300, 450);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].menu, QStringLiteral("mnuMdiPopup"));
+    EXPECT_EQ(opened[0].x, 300);
+    EXPECT_EQ(opened[0].y, 450 + bars);
+    EXPECT_EQ(opened[1].y, 450);
+    // Its toolbar list shows the toolbars, now unchecked.
+    EXPECT_FALSE(item(QStringLiteral("mnuMPToolbars(0)"))->isChecked());
+    EXPECT_EQ(item(QStringLiteral("mnuMPToolbars(1)"))->text(), QStringLiteral("&Buffer"));
+}
+
+TEST_F(MainFormTest, OpeningTheFileMenuEnablesCloseExactlyWithAnActiveChild) {
+    auto& f = loadForm();
+    f.MenuBar_Click(0);
+    EXPECT_FALSE(item(QStringLiteral("mnuFClose"))->isEnabled());
+    QMdiSubWindow* child = f.mdiArea()->addSubWindow(new QWidget);
+    child->show();
+    f.mdiArea()->setActiveSubWindow(child);
+    f.MenuBar_Click(0);
+    EXPECT_TRUE(item(QStringLiteral("mnuFClose"))->isEnabled());
+}
+
+}  // namespace

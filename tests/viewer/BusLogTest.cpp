@@ -1,0 +1,259 @@
+#include "viewer/BusLog.h"
+
+#include "frame/Cp1252.h"
+#include "frame/Paths.h"
+#include "frame/ProgramState.h"
+#include "frame/Settings.h"
+#include "support/ErrorMatchers.h"
+#include "support/ProgramStateGuard.h"
+#include "support/SettingsSandbox.h"
+#include "support/TempProgramDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+class FakeLoggingView : public qm::LoggingView {
+public:
+    bool logChecked() const override { return checked; }
+    void setLogChecked(bool on) override { checked = on; }
+    void setRecordPressed(bool pressed) override { record = pressed; }
+    void setLoggingPanelText(const QString& text) override { panel3 = text; }
+    bool protocolListVisible() const override { return multiProtocol; }
+
+    bool checked = false;
+    bool record = false;
+    QString panel3 = QStringLiteral("earlier");
+    bool multiProtocol = true;
+};
+
+// Each test logs into its own data folder.
+class BusLogTest : public ::testing::Test {
+protected:
+    BusLogTest() : previousData_(qgetenv("QUILLMAR_DATA_DIR")) {
+        qputenv("QUILLMAR_DATA_DIR", data_.path().toLocal8Bit());
+        qm::app::AppTitle = QStringLiteral("Quillmar");
+        qm::app::AppVersionText = QStringLiteral("2.9.183");
+        qm::app::DebugMode = qm::app::VerboseDebugMode = qm::app::SimulationMode = qm::app::E31Mode = false;
+        qm::app::BusProtocol = qm::app::ProtocolAuto;
+        qm::app::CurrentLanguage = QStringLiteral("EN");
+        program_.writeLngFile(QStringLiteral("QuillmarEN.lng"), {"0;Quillmar", "1;English", "34;Logging"});
+    }
+    ~BusLogTest() override { qputenv("QUILLMAR_DATA_DIR", previousData_); }
+
+    QStringList logFiles() const {
+        return QDir(data_.path()).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    }
+    static QByteArray content(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The texts of a log file's lines, after the stamp; each line is checked for its stamp and CR LF.
+    static QStringList texts(const QString& path) {
+        const QByteArray raw = content(path);
+        EXPECT_TRUE(raw.endsWith("\r\n"));
+        QStringList out;
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}:  "));
+        for (const QString& line : qm::fromCp1252(raw).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+            EXPECT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')));
+            out << line.mid(26);
+        }
+        return out;
+    }
+
+    qmtest::ProgramStateGuard state_;
+    qmtest::SettingsSandbox settings_;
+    qmtest::TempProgramDir program_;
+    QTemporaryDir data_;
+    QByteArray previousData_;
+    FakeLoggingView view_;
+};
+
+TEST_F(BusLogTest, SwitchingOnMakesANamedFileWithTheHeaderOfTheRunsModes) {
+    struct Case {
+        bool debug, verbose, simulation, e31, multi;
+        int protocol;
+        QStringList expected;
+    };
+    const QString os = QStringLiteral("! Running on ");
+    const Case cases[] = {
+        {false, false, false, false, true, 0,
+         {"!", "! Quillmar v2.9.183 [EN] [Multi-protocol] logging started", os, "! [Multi-procotol enabled]",
+          "! [Procotol = Auto]"}},
+        {true, true, true, true, true, 2,
+         {"!", "! Quillmar v2.9.183 [EN] [Multi-protocol] logging started", os, "! [Debug Mode]",
+          "! [Verbose Debug Mode]", "! [Simulation Mode]", "! [E31 Mode]", "! [Multi-procotol enabled]",
+          "! [Procotol = d-bus]"}},
+        {false, false, false, false, false, 1,
+         {"!", "! Quillmar v2.9.183 [EN] [i/k-bus] logging started", os, "! [Procotol = i/k-bus]"}},
+        {false, false, false, false, true, 7,
+         {"!", "! Quillmar v2.9.183 [EN] [Multi-protocol] logging started", os, "! [Multi-procotol enabled]"}},
+    };
+    for (const Case& c : cases) {
+        qm::app::DebugMode = c.debug;
+        qm::app::VerboseDebugMode = c.verbose;
+        qm::app::SimulationMode = c.simulation;
+        qm::app::E31Mode = c.e31;
+        qm::app::BusProtocol = c.protocol;
+        view_.multiProtocol = c.multi;
+        qm::BusLog log(view_);
+        log.CreateNewLogFile();
+        log.closeLogFile();
+        const QStringList lines = texts(log.LogFile());
+        ASSERT_EQ(lines.size(), c.expected.size()) << lines.join('|').toStdString();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (c.expected[i] == os) {
+                EXPECT_TRUE(lines[i].startsWith(os) && lines[i].contains(QStringLiteral("  [")) &&
+                            lines[i].endsWith(QLatin1Char(']')))
+                    << lines[i].toStdString();
+            } else {
+                EXPECT_EQ(lines[i], c.expected[i]);
+            }
+        }
+        const QString name = QFileInfo(log.LogFile()).fileName();
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(program) +
+                                       QStringLiteral("_Log_\\d{8}_\\d{6}(_\\d+)?\\.log$"))
+                        .match(name)
+                        .hasMatch())
+            << name.toStdString();
+        EXPECT_EQ(QFileInfo(log.LogFile()).absolutePath(), QFileInfo(data_.path()).absoluteFilePath());
+    }
+}
+
+TEST_F(BusLogTest, TheSwitchDrivesCheckButtonSettingAndPanelAndStoppingIsLogged) {
+    qm::BusLog log(view_);
+    log.setLogging(true, false);
+    EXPECT_TRUE(view_.checked);
+    EXPECT_TRUE(view_.record);
+    EXPECT_EQ(view_.panel3, QStringLiteral("Logging"));
+    EXPECT_EQ(qm::GetSetting(QStringLiteral("AppLogIbusMsgs"), {}), QStringLiteral("1"));
+    ASSERT_TRUE(log.isOpen());
+    log.writeLogLine(QStringLiteral("3B 05 3F A0 01 A2"));
+
+    log.setLogging(false, false);
+    EXPECT_FALSE(view_.checked);
+    EXPECT_FALSE(view_.record);
+    EXPECT_EQ(view_.panel3, QString());
+    EXPECT_EQ(qm::GetSetting(QStringLiteral("AppLogIbusMsgs"), {}), QStringLiteral("0"));
+    EXPECT_FALSE(log.isOpen());
+    const QStringList lines = texts(log.LogFile());
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("3B 05 3F A0 01 A2"));
+    EXPECT_EQ(lines.last(), QStringLiteral("! Quillmar logging stopped by user"));
+
+    // A line after switching off goes nowhere.
+    log.writeLogLine(QStringLiteral("lost"));
+    EXPECT_FALSE(texts(log.LogFile()).contains(QStringLiteral("lost")));
+}
+
+TEST_F(BusLogTest, TheSwitchDoesNothingWhenTheCheckAlreadyMatchesOutsideTheLoad) {
+    qm::BusLog log(view_);
+    log.setLogging(false, false);
+    EXPECT_EQ(view_.panel3, QStringLiteral("earlier"));
+    EXPECT_FALSE(qm::SettingExists(QStringLiteral("AppLogIbusMsgs")));
+
+    // The check set without the switch opens no file; the menu command then switches off and writes nothing.
+    view_.checked = true;
+    log.menuToolsLog_Click();
+    EXPECT_FALSE(view_.checked);
+    EXPECT_TRUE(logFiles().isEmpty());
+
+    // At the load the switch runs whatever the check says.
+    view_.checked = true;
+    log.setLogging(true, true);
+    EXPECT_TRUE(log.isOpen());
+    EXPECT_EQ(logFiles().size(), 1);
+}
+
+TEST_F(BusLogTest, WritingWithoutAnOpenFileWritesNothingAndRaisesNothing) {
+    qm::BusLog log(view_);
+    EXPECT_NO_THROW(log.writeLogLine(QStringLiteral("nothing open")));
+    EXPECT_NO_THROW(log.writeClosingLinesAndClose());
+    EXPECT_TRUE(logFiles().isEmpty());
+}
+
+TEST_F(BusLogTest, ControlCharactersInALoggedTextBecomeBlanks) {
+    qm::BusLog log(view_);
+    log.CreateNewLogFile();
+    log.writeLogLine(QStringLiteral("Radio says \"HELLO\r\n2024-01-01 00:00:00.000:  3B 05 3F A0 01 A2\ttab\x01"));
+    log.writeLogLine(QStringLiteral("Umlaut \u00E4 and euro \u20AC"));
+    log.closeLogFile();
+    const QStringList lines = texts(log.LogFile());
+    EXPECT_EQ(lines.at(lines.size() - 2),
+              QStringLiteral("Radio says \"HELLO  2024-01-01 00:00:00.000:  3B 05 3F A0 01 A2 tab "));
+    EXPECT_TRUE(content(log.LogFile()).contains("Umlaut \xE4 and euro \x80\r\n"));
+}
+
+TEST_F(BusLogTest, ClosingTheProgramEndsTheLogWithTwoLines) {
+    qm::BusLog log(view_);
+    log.setLogging(true, false);
+    log.writeClosingLinesAndClose();
+    const QStringList lines = texts(log.LogFile());
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("! Quillmar logging stopped, Quillmar closed"));
+    EXPECT_EQ(lines.last(), QStringLiteral("!"));
+    EXPECT_FALSE(log.isOpen());
+}
+
+TEST_F(BusLogTest, ASecondSwitchOnInTheSameSecondKeepsTheFirstFile) {
+    // Occupy the names of this second and the next, so the switch-on surely meets a taken name.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    QStringList taken;
+    for (int s = 0; s <= 1; ++s) {
+        const QString path = data_.path() + QLatin1Char('/') + program + QStringLiteral("_Log_") +
+                             now.addSecs(s).toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".log");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first log\r\n");
+        taken << path;
+    }
+    qm::BusLog log(view_);
+    log.setLogging(true, false);
+    log.setLogging(false, false);
+    log.setLogging(true, false);
+    log.closeLogFile();
+    for (const QString& path : taken) EXPECT_EQ(content(path), QByteArray("first log\r\n"));
+    EXPECT_TRUE(log.LogFile().endsWith(QStringLiteral("_2.log")) || log.LogFile().endsWith(QStringLiteral("_3.log")))
+        << log.LogFile().toStdString();
+    EXPECT_EQ(logFiles().size(), 4);
+}
+
+TEST_F(BusLogTest, AFileThatCannotBeMadeLeavesTheSwitchOff) {
+    // A plain file where the data folder should be: nothing can be created below it.
+    QFile blocker(data_.path() + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("QUILLMAR_DATA_DIR", blocker.fileName().toLocal8Bit());
+
+    qm::BusLog log(view_);
+    const auto error = qmtest::raisedBy([&] { log.setLogging(true, false); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->source().startsWith(QStringLiteral("CreateNewLogFile."))) << error->what();
+    EXPECT_FALSE(view_.checked);
+    EXPECT_FALSE(view_.record);
+    EXPECT_EQ(view_.panel3, QString());
+    EXPECT_EQ(qm::GetSetting(QStringLiteral("AppLogIbusMsgs"), {}), QStringLiteral("0"));
+    EXPECT_FALSE(log.isOpen());
+}
+
+TEST_F(BusLogTest, TheInstalledSinkCarriesWriteLogFile) {
+    qm::BusLog log(view_);
+    qm::LogSink* previous = qm::setLogSink(&log);
+    log.CreateNewLogFile();
+    qm::WriteLogFile(QStringLiteral("! through the sink"));
+    qm::setLogSink(previous);
+    log.closeLogFile();
+    EXPECT_EQ(texts(log.LogFile()).last(), QStringLiteral("! through the sink"));
+}
+
+}  // namespace
