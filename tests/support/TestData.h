@@ -2,6 +2,7 @@
 // The real bus captures shipped with the project's shared test data.
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 namespace qmtest {
@@ -14,6 +15,19 @@ inline QByteArray readTestData(const QString& relative) {
     QFile f(testDataPath(relative));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+// The frames of a clean capture (no stray bytes), walked by their length bytes.
+inline QList<QByteArray> captureFrames(const QByteArray& bytes) {
+    QList<QByteArray> frames;
+    qsizetype pos = 0;
+    while (pos + 2 <= bytes.size()) {
+        const qsizetype total = quint8(bytes[pos + 1]) + 2;
+        if (pos + total > bytes.size()) break;
+        frames.append(bytes.mid(pos, total));
+        pos += total;
+    }
+    return frames;
 }
 
 }  // namespace qmtest

@@ -1,0 +1,206 @@
+#pragma once
+// The viewer window: the main window's MDI child that shows bus data and text. One class serves four kinds,
+// chosen by `viewerMode` before the window loads: the live bus monitor (the program-wide live-data viewer),
+// a bus log file, a text editor (text, script and simulation files) and the listing of the loaded script.
+//
+// Its data view is the grid `MSFlexGrid1` with the status bar `StatusBar1`, or the text box `Text1`; the
+// script listing is in `RichTextBox1`. The life cycle (load, activation, keys, closing, layout) is in
+// FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
+// append in LiveAppend.cpp and the text views in TextViews.cpp.
+#include "frame/Language.h"
+#include "viewer/LiveRecord.h"
+#include "viewer/ViewerServices.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QIcon;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPlainTextEdit;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+
+namespace qm {
+
+class FlexGrid;
+class QmError;
+
+// Kinds of viewer window.
+enum ViewerModeValue : qint16 { qmLiveData = 0, qmLogFile = 1, qmTextEditor = 2, qmLoadedScript = 3 };
+
+// Record numbers and paging of the grid, kept by the viewer's housekeeping.
+struct ViewerCounters {
+    qint32 totalRecords = 0;  // live: rows added since the grid was set up; log: records in its index
+    qint32 pageSize = 0;      // grid rows per page, below the heading row
+    qint32 pageCount = 0;
+    qint32 currentStart = 0;  // log: first record of the page window in the grid
+    qint32 topRecord = 0;
+    qint32 previousTopRecord = 0;
+    qint32 bottomRecord = 0;
+    qint32 selectedRecord = 0;
+    qint32 selectedColumn = 0;
+};
+
+class FileViewer : public QWidget, public LanguageAware, public LiveView {
+    Q_OBJECT
+
+public:
+    // The window's name: the key of its bounds and of its saved column widths.
+    static inline const QString kWindowName = QStringLiteral("FileViewer");
+    static inline const QString kLiveDataTag = QStringLiteral("LiveData");
+    static inline const QString kDataViewerTag = QStringLiteral("DataViewer");
+    static constexpr int kTextViewCap = 64000;
+    static constexpr int kDefaultMaxLiveDataRecords = 1000;
+    static constexpr int kAutoFilterListMinWidth = 1695;  // twips
+
+    explicit FileViewer(ViewerHost* host, QWidget* parent = nullptr);
+    ~FileViewer() override;
+
+    // Public variables, set by the creator (kind, file) and by the main window (view style).
+    QString Properties;
+    QString CurrentFileName;
+    bool IsUnloading = false;
+    bool suppressRowColChangeEvents = false;
+    bool FileIsIndexed = false;
+    bool AutoFilterOn = false;
+    qint16 viewerMode = qmLiveData;
+    qint16 DataViewStyle = 0;  // 0 grid shown, 1 text box shown
+    qint32 MaxLiveDataRecords = kDefaultMaxLiveDataRecords;
+
+    // Controls.
+    FlexGrid* MSFlexGrid1 = nullptr;
+    QPlainTextEdit* Text1 = nullptr;
+    QPlainTextEdit* RichTextBox1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QTreeWidget* lvw_AutoFilter = nullptr;
+    QList<QToolButton*> cmd_AutoFilter;
+    QTimer* Tmr_ColWidthChecker = nullptr;
+
+    // Which title-bar buttons the window's design has; only those come back on activation.
+    bool designHasControlBox = true;
+    bool designHasMinButton = true;
+    bool designHasMaxButton = true;
+
+    // --- Life cycle ---
+    // Sets the window up for its kind; false when the load failed, reported and closed the window.
+    bool Form_Load();
+    void Form_Activate();
+    void Form_Deactivate();
+    void Form_KeyDown(int keyCode, int shift);
+    // Asks about unsaved text; returns true when the window may close.
+    bool Form_QueryUnload();
+    void Form_Resize() override;
+    void Form_Unload();
+    // Closes the window (its MDI frame when it has one), through the save prompt.
+    void closeWindow();
+
+    // --- Set-up and view style ---
+    void loadLngResource(const QString& languageCode) override;
+    void MSFlexGridLoadHeadings(const QString& languageCode);
+    void setDataViewerStyle(int viewStyle);
+    void initTextbox();
+    void initFlexGrid();
+    void fitRecordNumberColumn(qint32 recordNumber);
+    qint32 getRowsPerPage() const;
+    bool isHScrollBarShown() const;
+    void AutoReSizeLastColumn();
+    void SelectRange(int kind, qint32 first, qint32 last);
+    void MSFlexGridPopupMenu(FlexGrid* grid, bool atMouse, int x, int y);
+
+    // --- Housekeeping and status bar ---
+    void HideFlexGrid();
+    void ShowFlexGrid();
+    void SetRowForeColor(FlexGrid* grid, qint32 row, const QColor& color);
+    void MSFlexGrid1_Change();
+    void updateRecSet();
+    void UpdateStatusBarStats(FlexGrid* grid);
+    QString statusPanelText(int panel) const;  // panels 1 to 6
+
+    // --- Live data ---
+    void AddItem(const QString& timestamp, const QString& dataForDisplay, int dataType = 0,
+                 const QString& decodedMsg = {}) override;
+    void clearDataViewer();
+    void clearDataViewerGrid();
+
+    // --- Text, script and file views ---
+    void loadScriptDetails(QPlainTextEdit* control);
+    void changeFilename(const QString& newFilename);
+    void ControlBoxVisible(bool show);
+    // The text editor's text with the line ends of the file it came from, ready to be written back.
+    QString editorText() const;
+
+    // --- Log pages (the log view) ---
+    void readLogFile();
+    void FillGrid(qint32 startRecord, qint32 pageSize, bool flag);
+
+    // State the viewer's parts and the main window read.
+    QString Tag() const { return controlTag(this); }
+    const ViewerCounters& counters() const { return counters_; }
+    qint32 HiddenRowCount = 0;
+    ViewerHost* host() const { return host_; }
+    QMdiSubWindow* subWindow() const;
+    bool isMinimizedInArea() const;
+    QSize sizeHint() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AddItemToTextBox(const QString& timestamp, const QString& dataForDisplay, int dataType,
+                          const QString& decodedMsg);
+    void AddItemToFlexGrid(const QString& timestamp, const QString& dataForDisplay, int dataType);
+    void textControlEvent(QPlainTextEdit* control, QStringView handlerName);
+    void reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix = {});
+    void setStatusPanel(int panel, const QString& text);
+    qint32 recordNumberOfRow(qint32 row) const;
+    QString textBoxFontKey() const;
+    QString gridFontKey() const;
+    bool isPaused() const;
+    void takeLiveRecords();
+    void stopTakingLiveRecords();
+    void applyStyleToSelf();
+
+    ViewerHost* host_;
+    ViewerHost noHost_;
+    ViewerCounters counters_;
+    QList<qint32> rememberedColWidths;
+    QList<QLabel*> statusPanels_;
+    bool suppressTextChangeEvents = false;
+    bool editorUsesCrLf_ = false;
+    bool textCaretToEnd_ = false;  // live lines came in while the text view was hidden
+};
+
+// Makes a viewer of the given kind as a child of the MDI area and loads it, not yet shown. Null when its load
+// failed (the failure has been reported and the window closed).
+FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
+                               const QIcon& icon);
+
+// As createViewerWindow, and shows the window.
+FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
+                             const QIcon& icon);
+
+// New Live Data Session: clears and focuses the live-data viewer when it is open, otherwise opens it.
+FileViewer* openLiveDataViewer(QMdiArea* area, ViewerHost* host, const QIcon& icon);
+
+// The part of a path after its last folder separator (backslash or slash); all of it when it has none.
+QString fileNamePart(const QString& path);
+
+// Whole grid rows per page from the rows that fit: the fraction less a half, rounded half to even.
+qint32 rowsPerPageFrom(float rows);
+
+// The live grid's row cap: setting "ComMaxLiveDataRecords", 1000 when it is not a number, at least 1.
+qint32 liveRecordCap();
+
+// The program-wide live-data viewer, or null while it is closed.
+FileViewer* liveDataViewer();
+
+}  // namespace qm

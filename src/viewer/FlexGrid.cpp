@@ -1,0 +1,379 @@
+#include "viewer/FlexGrid.h"
+
+#include "frame/QmError.h"
+#include "viewer/Twips.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+namespace qm {
+
+namespace {
+// Vertical room around the text of a row, in pixels.
+constexpr int kRowPaddingPx = 4;
+
+QTableWidgetItem* emptyHeaderItem() { return new QTableWidgetItem(QString()); }
+
+// Both headers have set sizes (the heading row's height, the number column's width). Qt would otherwise measure
+// the texts of up to two hundred sections each time the view lays itself out, which is after every appended
+// row of a live view.
+class FixedSizeHeader : public QHeaderView {
+public:
+    FixedSizeHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
+    QSize sizeHint() const override {
+        return orientation() == Qt::Vertical ? QSize(maximumWidth(), defaultSectionSize())
+                                             : QSize(defaultSectionSize(), maximumHeight());
+    }
+};
+}  // namespace
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
+    setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
+    horizontalHeader()->setSectionsClickable(true);
+    verticalHeader()->setSectionsClickable(true);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(ContiguousSelection);
+    setSelectionBehavior(SelectItems);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerItem);
+    setWordWrap(false);
+    // Tab leaves the grid for the next control, as it does everywhere else in the window.
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setMinimumSectionSize(1);
+    for (QWidget* area : {viewport(), horizontalHeader()->viewport(), verticalHeader()->viewport()}) {
+        area->setMouseTracking(true);
+        area->installEventFilter(this);
+    }
+    connect(this, &QTableWidget::currentCellChanged, this, [this] { emit RowColChange(); });
+    connect(this, &QTableWidget::itemSelectionChanged, this, [this] { emit SelChange(); });
+    applyRowMetrics();
+    setColWidth(0, pixelsToTwipsX(QFontMetrics(font()).horizontalAdvance(QStringLiteral("8888"))));
+}
+
+void FlexGrid::checkRow(int row) const {
+    if (row < 0 || row >= Rows()) raiseError(err::SubscriptOutOfRange);
+}
+
+void FlexGrid::checkCol(int col) const {
+    if (col < 0 || col >= Cols()) raiseError(err::SubscriptOutOfRange);
+}
+
+void FlexGrid::setRows(int rows) {
+    if (rows < 1) raiseError(err::InvalidPropertyValue);
+    const int first = rowCount();
+    setRowCount(rows - 1);
+    // A data row without a header item would show Qt's own row number in the number column.
+    for (int r = first; r < rowCount(); ++r) setVerticalHeaderItem(r, emptyHeaderItem());
+}
+
+void FlexGrid::setCols(int cols) {
+    if (cols < 1) raiseError(err::InvalidPropertyValue);
+    const int first = columnCount();
+    setColumnCount(cols - 1);
+    for (int c = first; c < columnCount(); ++c) setHorizontalHeaderItem(c, emptyHeaderItem());
+}
+
+QString FlexGrid::TextMatrix(int row, int col) const {
+    checkRow(row);
+    checkCol(col);
+    const QTableWidgetItem* it = row == 0 ? (col == 0 ? nullptr : horizontalHeaderItem(col - 1))
+                                 : col == 0 ? verticalHeaderItem(row - 1)
+                                            : item(row - 1, col - 1);
+    return it ? it->text() : QString();
+}
+
+QTableWidgetItem* FlexGrid::cellItem(int row, int col) {
+    checkRow(row);
+    checkCol(col);
+    if (row == 0 && col == 0) return nullptr;  // the corner holds no text
+    if (row == 0) {
+        if (!horizontalHeaderItem(col - 1)) setHorizontalHeaderItem(col - 1, emptyHeaderItem());
+        return horizontalHeaderItem(col - 1);
+    }
+    if (col == 0) {
+        if (!verticalHeaderItem(row - 1)) setVerticalHeaderItem(row - 1, emptyHeaderItem());
+        return verticalHeaderItem(row - 1);
+    }
+    if (!item(row - 1, col - 1)) setItem(row - 1, col - 1, newCell(col, QString()));
+    return item(row - 1, col - 1);
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
+    if (QTableWidgetItem* it = cellItem(row, col)) it->setText(text);
+}
+
+int FlexGrid::Row() const {
+    const int r = currentRow();
+    return r < 0 ? (rowCount() > 0 ? 1 : 0) : r + 1;
+}
+
+int FlexGrid::Col() const {
+    const int c = currentColumn();
+    return c < 0 ? (columnCount() > 0 ? 1 : 0) : c + 1;
+}
+
+void FlexGrid::setRow(int row) {
+    checkRow(row);
+    if (row == 0 || columnCount() == 0) return;
+    setCurrentCell(row - 1, qMax(Col(), 1) - 1, QItemSelectionModel::ClearAndSelect);
+}
+
+void FlexGrid::setCol(int col) {
+    checkCol(col);
+    if (col == 0 || rowCount() == 0) return;
+    setCurrentCell(qMax(Row(), 1) - 1, col - 1, QItemSelectionModel::ClearAndSelect);
+}
+
+// The selection is one rectangle with the current cell in one corner; RowSel and ColSel name the other.
+int FlexGrid::RowSel() const {
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    if (ranges.size() != 1) return Row();
+    const QTableWidgetSelectionRange& r = ranges.first();
+    return (currentRow() == r.topRow() ? r.bottomRow() : r.topRow()) + 1;
+}
+
+int FlexGrid::ColSel() const {
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    if (ranges.size() != 1) return Col();
+    const QTableWidgetSelectionRange& r = ranges.first();
+    return (currentColumn() == r.leftColumn() ? r.rightColumn() : r.leftColumn()) + 1;
+}
+
+void FlexGrid::selectFromCurrentTo(int rowSel, int colSel) {
+    if (rowCount() == 0 || columnCount() == 0) return;
+    const int r0 = Row() - 1, c0 = Col() - 1;
+    const int r1 = qMax(rowSel, 1) - 1, c1 = qMax(colSel, 1) - 1;
+    if (currentRow() < 0) setCurrentCell(r0, c0, QItemSelectionModel::NoUpdate);
+    const QModelIndex topLeft = model()->index(qMin(r0, r1), qMin(c0, c1));
+    const QModelIndex bottomRight = model()->index(qMax(r0, r1), qMax(c0, c1));
+    selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
+}
+
+void FlexGrid::setRowSel(int row) {
+    checkRow(row);
+    selectFromCurrentTo(row, ColSel());
+}
+
+void FlexGrid::setColSel(int col) {
+    checkCol(col);
+    selectFromCurrentTo(RowSel(), col);
+}
+
+int FlexGrid::TopRow() const {
+    const int r = rowAt(0);
+    return r < 0 ? 1 : r + 1;
+}
+
+void FlexGrid::setTopRow(int row) {
+    checkRow(row);
+    if (row == 0 || rowCount() == 0) return;
+    // The scroll range follows the rows only after the view's pending layout has run.
+    executeDelayedItemsLayout();
+    int position = row - 1;
+    if (verticalHeader()->hiddenSectionCount() > 0)
+        for (int r = 0; r < row - 1; ++r) position -= isRowHidden(r) ? 1 : 0;
+    verticalScrollBar()->setValue(position);
+}
+
+int FlexGrid::LeftCol() const {
+    const int c = columnAt(0);
+    return c < 0 ? 1 : c + 1;
+}
+
+void FlexGrid::setLeftCol(int col) {
+    checkCol(col);
+    if (col == 0) return;
+    executeDelayedItemsLayout();
+    horizontalScrollBar()->setValue(col - 1);
+}
+
+int FlexGrid::RowHeight(int row) const {
+    checkRow(row);
+    if (row == 0) return pixelsToTwipsY(horizontalHeader()->height());
+    return isRowHidden(row - 1) ? 0 : pixelsToTwipsY(rowHeight(row - 1));
+}
+
+void FlexGrid::setRowHeight(int row, int twips) {
+    checkRow(row);
+    if (twips < 0) raiseError(err::InvalidPropertyValue);
+    if (row == 0) {
+        horizontalHeader()->setFixedHeight(qMax(1, twipsToPixelsY(twips)));
+        return;
+    }
+    setRowHidden(row - 1, twips == 0);
+    if (twips > 0) QTableWidget::setRowHeight(row - 1, qMax(1, twipsToPixelsY(twips)));
+}
+
+int FlexGrid::ColWidth(int col) const {
+    checkCol(col);
+    const int px = col == 0 ? numberColumnWidthPx_ : columnWidth(col - 1);
+    // A width set in twips reads back as set while the column keeps the pixels it was given.
+    const int requested = requestedColTwips_.value(col, -1);
+    return requested >= 0 && twipsToPixelsX(requested) == px ? requested : pixelsToTwipsX(px);
+}
+
+void FlexGrid::setColWidth(int col, int twips) {
+    checkCol(col);
+    if (twips < 0) raiseError(err::InvalidPropertyValue);
+    const int px = twipsToPixelsX(twips);
+    if (requestedColTwips_.size() <= col) requestedColTwips_.resize(col + 1, -1);
+    requestedColTwips_[col] = twips;
+    if (col == 0) {
+        numberColumnWidthPx_ = px;
+        verticalHeader()->setFixedWidth(px);
+    } else {
+        setColumnWidth(col - 1, px);
+    }
+}
+
+int FlexGrid::Width() const { return pixelsToTwipsX(width()); }
+int FlexGrid::Height() const { return pixelsToTwipsY(height()); }
+
+int FlexGrid::ColPos(int col) const {
+    checkCol(col);
+    const int left = frameWidth();
+    return pixelsToTwipsX(col == 0 ? left : left + numberColumnWidthPx_ + columnViewportPosition(col - 1));
+}
+
+int FlexGrid::RowPos(int row) const {
+    checkRow(row);
+    const int top = frameWidth();
+    return pixelsToTwipsY(row == 0 ? top : top + horizontalHeader()->height() + rowViewportPosition(row - 1));
+}
+
+QColor FlexGrid::cellForeColor(int row, int col) const {
+    checkRow(row);
+    checkCol(col);
+    if (row > 0 && col > 0)
+        if (const QTableWidgetItem* it = item(row - 1, col - 1); it && it->foreground().style() != Qt::NoBrush)
+            return it->foreground().color();
+    return palette().color(QPalette::Text);
+}
+
+QColor FlexGrid::CellForeColor() const { return cellForeColor(Row(), Col()); }
+
+void FlexGrid::setCellForeColor(const QColor& color) {
+    if (Row() == 0 || Col() == 0) return;
+    cellItem(Row(), Col())->setForeground(color);
+}
+
+void FlexGrid::setRowForeColor(int row, const QColor& color) {
+    checkRow(row);
+    if (row == 0) return;
+    for (int c = 1; c < Cols(); ++c) cellItem(row, c)->setForeground(color);
+}
+
+QTableWidgetItem* FlexGrid::newCell(int col, const QString& text) const {
+    auto* it = new QTableWidgetItem(text);
+    it->setTextAlignment(colAlignment_.value(col, Qt::AlignLeft | Qt::AlignVCenter));
+    return it;
+}
+
+void FlexGrid::setColAlignment(int col, Qt::Alignment alignment) {
+    checkCol(col);
+    if (col == 0) {
+        verticalHeader()->setDefaultAlignment(alignment);
+        return;
+    }
+    if (colAlignment_.size() <= col) colAlignment_.resize(col + 1, Qt::AlignLeft | Qt::AlignVCenter);
+    colAlignment_[col] = alignment;
+    for (int r = 0; r < rowCount(); ++r) cellItem(r + 1, col)->setTextAlignment(alignment);
+}
+
+bool FlexGrid::ColIsVisible(int col) const {
+    checkCol(col);
+    if (col == 0) return true;
+    if (isColumnHidden(col - 1)) return false;
+    const int x = columnViewportPosition(col - 1);
+    return x + columnWidth(col - 1) > 0 && x < viewport()->width();
+}
+
+bool FlexGrid::RowIsVisible(int row) const {
+    checkRow(row);
+    if (row == 0) return true;
+    if (isRowHidden(row - 1)) return false;
+    const int y = rowViewportPosition(row - 1);
+    return y + rowHeight(row - 1) > 0 && y < viewport()->height();
+}
+
+void FlexGrid::AddItem(const QStringList& cells) {
+    const int r = rowCount();
+    insertRow(r);
+    setVerticalHeaderItem(r, new QTableWidgetItem(cells.value(0)));
+    const int columns = columnCount();
+    for (int c = 1; c <= columns; ++c) setItem(r, c - 1, newCell(c, cells.value(c)));
+}
+
+void FlexGrid::AddItem(const QString& tabSeparatedCells) { AddItem(tabSeparatedCells.split(QLatin1Char('\t'))); }
+
+void FlexGrid::RemoveItem(int row) {
+    checkRow(row);
+    if (row == 0 || rowCount() <= 1) raiseError(err::InvalidCall);
+    // Removing the current row moves the current cell to its neighbour; that must not scroll the view.
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
+    removeRow(row - 1);
+    setAutoScroll(autoScrolls);
+}
+
+void FlexGrid::Clear() {
+    clearContents();
+    for (int r = 0; r < rowCount(); ++r) setVerticalHeaderItem(r, emptyHeaderItem());
+    for (int c = 0; c < columnCount(); ++c) setHorizontalHeaderItem(c, emptyHeaderItem());
+}
+
+void FlexGrid::ensureLaidOut() {
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resized(size(), QSize());
+        QCoreApplication::sendEvent(this, &resized);
+    }
+    executeDelayedItemsLayout();
+}
+
+void FlexGrid::applyRowMetrics() {
+    const int h = QFontMetrics(font()).height() + kRowPaddingPx;
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(h);
+    horizontalHeader()->setFixedHeight(h);
+}
+
+void FlexGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) applyRowMetrics();
+    QTableWidget::changeEvent(event);
+}
+
+bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::MouseMove || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+        t == QEvent::MouseButtonDblClick) {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const auto plusOne = [](int index) { return index < 0 ? -1 : index + 1; };
+        if (watched == horizontalHeader()->viewport()) {
+            mouseRow_ = 0;
+            mouseCol_ = plusOne(horizontalHeader()->logicalIndexAt(p.x()));
+        } else if (watched == verticalHeader()->viewport()) {
+            mouseRow_ = plusOne(verticalHeader()->logicalIndexAt(p.y()));
+            mouseCol_ = 0;
+        } else {
+            mouseRow_ = plusOne(rowAt(p.y()));
+            mouseCol_ = plusOne(columnAt(p.x()));
+        }
+    }
+    return QTableWidget::eventFilter(watched, event);
+}
+
+}  // namespace qm

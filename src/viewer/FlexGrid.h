@@ -1,0 +1,108 @@
+#pragma once
+// The viewer's grid: a QTableWidget addressed the way the viewer's code thinks of it. Row 0 is the heading
+// row (the horizontal header) and column 0 the record-number column (the vertical header), so both stay in
+// place while the data scrolls; data cells are rows 1.. and columns 1... Sizes are in twips.
+//
+// Indexes outside the grid raise error 9; nothing reads out of bounds.
+#include <QColor>
+#include <QStringList>
+#include <QTableWidget>
+
+namespace qm {
+
+class FlexGrid : public QTableWidget {
+    Q_OBJECT
+
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    // Shape. Rows and Cols count the heading row and the number column; there is always exactly one of each.
+    int Rows() const { return rowCount() + 1; }
+    void setRows(int rows);
+    int Cols() const { return columnCount() + 1; }
+    void setCols(int cols);
+    int FixedRows() const { return 1; }
+    int FixedCols() const { return 1; }
+
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+
+    // Current cell and the far corner of the selection. Setting Row or Col makes the selection that one cell.
+    int Row() const;
+    void setRow(int row);
+    int Col() const;
+    void setCol(int col);
+    int RowSel() const;
+    void setRowSel(int row);
+    int ColSel() const;
+    void setColSel(int col);
+
+    // First data row and first data column in view.
+    int TopRow() const;
+    void setTopRow(int row);
+    int LeftCol() const;
+    void setLeftCol(int col);
+
+    // Sizes in twips. A row of height 0 is hidden.
+    int RowHeight(int row) const;
+    void setRowHeight(int row, int twips);
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
+    int Width() const;
+    int Height() const;
+    // Left and top of a cell from the grid's own top left corner, in twips.
+    int ColPos(int col) const;
+    int RowPos(int row) const;
+
+    // Text colour of the current cell, and of columns 1 to the last of one row (the current cell stays put).
+    QColor CellForeColor() const;
+    void setCellForeColor(const QColor& color);
+    void setRowForeColor(int row, const QColor& color);
+    QColor cellForeColor(int row, int col) const;
+
+    void setColAlignment(int col, Qt::Alignment alignment);
+
+    // The cell under the mouse at its last move or click over the grid; -1 outside every cell.
+    int MouseRow() const { return mouseRow_; }
+    int MouseCol() const { return mouseCol_; }
+
+    // True when any part of the row or column lies in the visible area.
+    bool ColIsVisible(int col) const;
+    bool RowIsVisible(int row) const;
+
+    // Appends one row from its cells (TAB-separated in the text form); missing cells stay empty.
+    void AddItem(const QStringList& cells);
+    void AddItem(const QString& tabSeparatedCells);
+    // Removes a data row; the last data row cannot go (error 5).
+    void RemoveItem(int row);
+    // Empties every cell, headings included.
+    void Clear();
+
+    // Brings the visible area up to date with the grid's size at once; a grid that has not been shown since it
+    // was resized would otherwise measure against its old size until the event loop runs.
+    void ensureLaidOut();
+
+signals:
+    void RowColChange();
+    void SelChange();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void checkRow(int row) const;
+    void checkCol(int col) const;
+    QTableWidgetItem* cellItem(int row, int col);
+    void applyRowMetrics();
+    void selectFromCurrentTo(int rowSel, int colSel);
+    QTableWidgetItem* newCell(int col, const QString& text) const;
+
+    QList<Qt::Alignment> colAlignment_;  // by grid column
+    QList<int> requestedColTwips_;       // by grid column, -1 where none was set
+    int numberColumnWidthPx_ = 0;
+    int mouseRow_ = -1;
+    int mouseCol_ = -1;
+};
+
+}  // namespace qm

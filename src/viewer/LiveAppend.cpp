@@ -1,0 +1,167 @@
+// The live append: every frame and every run of discarded bytes becomes one grid row and one or two lines of
+// the text view, both bounded (the record cap and the 64000-character text cap), and clearing both views.
+#include "viewer/FileViewer.h"
+
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "viewer/FlexGrid.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace qm {
+
+namespace {
+int textLength(const QPlainTextEdit* box) { return box->document()->characterCount() - 1; }
+
+struct TextSelection {
+    int start = 0;
+    int length = 0;
+};
+
+TextSelection selectionOf(const QPlainTextEdit* box) {
+    const QTextCursor c = box->textCursor();
+    return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+}
+
+// Appends at the end of the text. Inside an edit block the cursor does not lay lines out to remember its
+// x position, which would cost more than the append itself.
+QTextCursor appendAtEnd(QPlainTextEdit* box, const QString& text) {
+    QTextCursor end(box->document());
+    end.beginEditBlock();
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    end.endEditBlock();
+    return end;
+}
+
+void removeHead(QPlainTextEdit* box, int count) {
+    QTextCursor head(box->document());
+    head.beginEditBlock();
+    head.setPosition(count, QTextCursor::KeepAnchor);
+    head.removeSelectedText();
+    head.endEditBlock();
+}
+
+void select(QPlainTextEdit* box, const TextSelection& s) {
+    QTextCursor c = box->textCursor();
+    c.setPosition(s.start);
+    c.setPosition(s.start + s.length, QTextCursor::KeepAnchor);
+    box->setTextCursor(c);
+}
+}  // namespace
+
+void FileViewer::AddItem(const QString& timestamp, const QString& dataForDisplay, int dataType,
+                         const QString& decodedMsg) {
+    chain(u"AddItem", [&] {
+        if (DataViewStyle == 0) {
+            AddItemToFlexGrid(timestamp, dataForDisplay, dataType);
+            AddItemToTextBox(timestamp, dataForDisplay, dataType, decodedMsg);
+        } else if (DataViewStyle == 1) {
+            AddItemToTextBox(timestamp, dataForDisplay, dataType, decodedMsg);
+            AddItemToFlexGrid(timestamp, dataForDisplay, dataType);
+        }
+    });
+}
+
+void FileViewer::AddItemToTextBox(const QString& timestamp, const QString& dataForDisplay, int dataType,
+                                  const QString& decodedMsg) {
+    chain(u"AddItemToTextBox", [&] {
+        const QString lines = liveTextLines(timestamp, dataForDisplay, dataType, decodedMsg);
+        const int length = textLength(Text1);
+        if (length + lines.size() > kTextViewCap) {
+            // Drop as many characters from the start as the new lines bring; the selection moves back with
+            // the text and collapses to the start when it began in the dropped part.
+            suppressTextChangeEvents = true;
+            const TextSelection before = selectionOf(Text1);
+            const int drop = qMin(int(lines.size()), length);
+            removeHead(Text1, drop);
+            const int start = before.start - drop;
+            select(Text1, start < 0 ? TextSelection{} : TextSelection{start, before.length});
+            suppressTextChangeEvents = false;
+        }
+        if (Tag() != kLiveDataTag) return;
+        if (!isPaused()) {
+            const QTextCursor end = appendAtEnd(Text1, lines);
+            // Placing the caret lays the text out; a hidden text view gets its caret when it is shown.
+            if (Text1->isVisibleTo(this)) Text1->setTextCursor(end);
+            else textCaretToEnd_ = true;
+            return;
+        }
+        const TextSelection before = selectionOf(Text1);
+        const int vertical = Text1->verticalScrollBar()->value();
+        const int horizontal = Text1->horizontalScrollBar()->value();
+        appendAtEnd(Text1, lines);
+        select(Text1, before);
+        Text1->verticalScrollBar()->setValue(vertical);
+        Text1->horizontalScrollBar()->setValue(horizontal);
+    });
+}
+
+void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& dataForDisplay, int dataType) {
+    FlexGrid* grid = MSFlexGrid1;
+    QString status;
+    try {
+        const qint32 number = recordNumberOfRow(grid->Rows() - 1) + 1;
+        const QStringList cells =
+            QStringList{QString::number(number)} + liveGridCells(timestamp, dataForDisplay, dataType);
+        status = QStringLiteral("About to .AddItem");
+        grid->AddItem(cells);
+        status = QStringLiteral(".AddItem completed OK");
+
+        status = QStringLiteral("Checking to see if we can remove a row...");
+        if (grid->Rows() - grid->FixedRows() == 2 && recordNumberOfRow(1) == 0) {
+            status = QStringLiteral("Going to .RemoveItem");
+            grid->RemoveItem(1);
+        }
+        ++counters_.totalRecords;
+
+        const int last = grid->Rows() - 1;
+        if (const std::optional<QColor> color = liveRowColor(dataType)) SetRowForeColor(grid, last, *color);
+        if (last > 1 && grid->TextMatrix(last, 0).size() > grid->TextMatrix(last - 1, 0).size())
+            fitRecordNumberColumn(number);
+
+        if (Tag() == kLiveDataTag) {
+            updateRecSet();
+            MaxLiveDataRecords = liveRecordCap();
+            const bool paused = isPaused();
+            if (grid->Rows() - grid->FixedRows() > MaxLiveDataRecords) {
+                status = paused ? QStringLiteral("Going to .RemoveItem(1) due to PAUSE")
+                                : QStringLiteral("Going to .RemoveItem(1) due to PLAY");
+                // The grid keeps its current cell on the same record as the rows move up.
+                grid->RemoveItem(1);
+            }
+            // The newest row at the bottom of the page, wholly in view.
+            if (!paused) grid->setTopRow(qMax(1, grid->Rows() - qMax(1, counters_.pageSize)));
+            updateRecSet();
+        }
+        status = QStringLiteral("All done, triggering MSFlexGrid1_Change event");
+        MSFlexGrid1_Change();
+    } catch (const QmError& e) {
+        throw e.passedOnBy(u"AddItemToFlexGrid",
+                           QStringLiteral("\r\nRow.Col=%1.%2 Rows.Cols=%3.%4\r\nstatus=%5")
+                               .arg(grid->Row())
+                               .arg(grid->Col())
+                               .arg(grid->Rows())
+                               .arg(grid->Cols())
+                               .arg(status));
+    }
+}
+
+void FileViewer::clearDataViewer() {
+    Text1->clear();
+    clearDataViewerGrid();
+}
+
+void FileViewer::clearDataViewerGrid() {
+    MSFlexGrid1->Clear();
+    initFlexGrid();
+    loadLngResource(app::CurrentLanguage);
+    updateRecSet();
+    MSFlexGrid1_Change();
+}
+
+}  // namespace qm

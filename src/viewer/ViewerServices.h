@@ -1,0 +1,84 @@
+#pragma once
+// What a viewer window needs of the main window: its menu and toolbar state, its shortcut keys, the Edit and
+// Go To command state, the view style and the loaded script's listing. The main window implements ViewerHost;
+// every operation does nothing by default, so a test fake overrides only what it records.
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace qm {
+
+class FileViewer;
+
+class ViewerHost {
+public:
+    virtual ~ViewerHost() = default;
+
+    // The program-wide view style (0 grid, 1 text box) and the command that applies it to the active viewer.
+    virtual int ViewerStyle() const { return 0; }
+    virtual void setViewerStyle(int /*style*/) {}
+
+    // Menu items by control name; `index` is the element of a menu array, -1 for a single item.
+    virtual bool isMenuChecked(const QString& /*name*/, int /*index*/ = -1) const { return false; }
+    virtual void setMenuEnabled(const QString& /*name*/, int /*index*/, bool /*enabled*/) {}
+    virtual void setMenuChecked(const QString& /*name*/, int /*index*/, bool /*checked*/) {}
+    virtual void setMenuVisible(const QString& /*name*/, int /*index*/, bool /*visible*/) {}
+    // Shows a pop-up menu of the main window at a point of `owner`.
+    virtual void showPopupMenu(const QString& /*name*/, QWidget* /*owner*/, QPoint /*at*/) {}
+
+    // Buttons of the standard toolbar by key ("grid", "text", "cut", ...).
+    virtual void setButtonEnabled(const QString& /*key*/, bool /*enabled*/) {}
+    virtual void setButtonPressed(const QString& /*key*/, bool /*pressed*/) {}
+
+    // The main window's shortcuts for keys a viewer does not handle (key code and Shift/Ctrl/Alt mask).
+    virtual void KeyDown(int /*keyCode*/, int /*shift*/) {}
+    // Edit commands from the focused control; Go To commands from a control's caret or current cell.
+    virtual void EnableEditingControls() {}
+    virtual void EnableCtrlNavigationControls(QWidget* /*control*/, bool /*isUnloading*/) {}
+    // The AutoFilter command and its shown state.
+    virtual void EnableAutoFilter(bool /*enabled*/) {}
+    virtual void showAutoFilterState(bool /*state*/) {}
+    // Menus and toolbar for the viewer that was activated, minimised or is closing (none: `form` null).
+    virtual void EnableParentNavigationControls(bool /*childIsActive*/, FileViewer* /*form*/) {}
+
+    // The loaded script: its file name, its plain listing, and its coloured listing written into a box.
+    virtual QString ScriptFileName() const { return {}; }
+    virtual QString buildScriptListing() { return {}; }
+    virtual void buildScriptListingRich(QPlainTextEdit* /*box*/) {}
+};
+
+// The Tag text of a window or control (the viewer's window is "LiveData", its data controls "DataViewer").
+inline QString controlTag(const QObject* object) {
+    return object ? object->property("Tag").toString() : QString();
+}
+inline void setControlTag(QObject* object, const QString& tag) { object->setProperty("Tag", tag); }
+
+// Key codes and the modifier mask in the form the program's key handlers compare them.
+namespace keys {
+constexpr int ShiftMask = 1;
+constexpr int CtrlMask = 2;
+constexpr int AltMask = 4;
+
+constexpr int Space = 32;
+constexpr int PageUp = 33;
+constexpr int PageDown = 34;
+constexpr int End = 35;
+constexpr int Home = 36;
+constexpr int Insert = 45;
+constexpr int W = 87;
+constexpr int Apps = 93;  // the context-menu key
+constexpr int F4 = 115;
+constexpr int F5 = 116;
+constexpr int F10 = 121;
+constexpr int F12 = 123;
+
+// The key code of a Qt key (0 for keys without one) and the mask of Qt modifiers.
+int keyCodeOf(int qtKey);
+int shiftMaskOf(Qt::KeyboardModifiers modifiers);
+}  // namespace keys
+
+}  // namespace qm

@@ -1,0 +1,203 @@
+// The grid adapter keeps the indexes the viewer uses: heading row 0, number column 0, data from 1.
+#include "support/ErrorMatchers.h"
+#include "viewer/FlexGrid.h"
+#include "viewer/Twips.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+using qm::FlexGrid;
+
+namespace {
+
+// A shown 7-column grid with `rows` data rows "r.c".
+struct GridFixture : ::testing::Test {
+    FlexGrid grid;
+
+    void fill(int rows) {
+        grid.setCols(7);
+        grid.setRows(1);
+        for (int r = 1; r <= rows; ++r) {
+            QStringList cells{QString::number(r)};
+            for (int c = 1; c < 7; ++c) cells.append(QStringLiteral("%1.%2").arg(r).arg(c));
+            grid.AddItem(cells.join(QLatin1Char('\t')));
+        }
+    }
+    void show(int width = 600, int height = 300) {
+        grid.resize(width, height);
+        grid.show();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(GridFixture, IndexesMapHeadingRowAndNumberColumnOntoTheHeaders) {
+    fill(3);
+    EXPECT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.Cols(), 7);
+    EXPECT_EQ(grid.FixedRows(), 1);
+    EXPECT_EQ(grid.FixedCols(), 1);
+    grid.setTextMatrix(0, 2, QStringLiteral("Raw"));
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("Raw"));
+    EXPECT_EQ(grid.TextMatrix(0, 2), QStringLiteral("Raw"));
+    EXPECT_EQ(grid.verticalHeaderItem(1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(grid.TextMatrix(2, 0), QStringLiteral("2"));
+    EXPECT_EQ(grid.TextMatrix(2, 5), QStringLiteral("2.5"));
+    EXPECT_EQ(grid.TextMatrix(0, 0), QString());
+
+    // Rows added by count have an empty number cell, not the header's own row number.
+    grid.setRows(6);
+    EXPECT_EQ(grid.TextMatrix(5, 0), QString());
+    EXPECT_EQ(grid.model()->headerData(4, Qt::Vertical).toString(), QString());
+}
+
+TEST_F(GridFixture, IndexesOutsideTheGridRaiseNine) {
+    fill(2);
+    EXPECT_QM_ERROR(grid.TextMatrix(3, 1), qm::err::SubscriptOutOfRange);
+    EXPECT_QM_ERROR(grid.TextMatrix(1, 7), qm::err::SubscriptOutOfRange);
+    EXPECT_QM_ERROR(grid.TextMatrix(-1, 0), qm::err::SubscriptOutOfRange);
+    EXPECT_QM_ERROR(grid.setTextMatrix(1, -1, {}), qm::err::SubscriptOutOfRange);
+    EXPECT_QM_ERROR(grid.ColWidth(9), qm::err::SubscriptOutOfRange);
+    EXPECT_QM_ERROR(grid.RowHeight(3), qm::err::SubscriptOutOfRange);
+}
+
+TEST_F(GridFixture, AddItemFillsMissingCellsEmptyAndRemoveItemKeepsTheCurrentRecord) {
+    fill(4);
+    grid.AddItem(QStringLiteral("5\tonly time"));
+    EXPECT_EQ(grid.TextMatrix(5, 1), QStringLiteral("only time"));
+    EXPECT_EQ(grid.TextMatrix(5, 6), QString());
+
+    grid.setRow(3);
+    grid.setCol(2);
+    grid.RemoveItem(1);
+    EXPECT_EQ(grid.Rows(), 5);
+    EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.TextMatrix(grid.Row(), 0), QStringLiteral("3"));
+
+    // The last data row stays.
+    while (grid.Rows() > 2) grid.RemoveItem(1);
+    EXPECT_QM_ERROR(grid.RemoveItem(1), qm::err::InvalidCall);
+    EXPECT_QM_ERROR(grid.RemoveItem(0), qm::err::InvalidCall);
+}
+
+TEST_F(GridFixture, SelectionIsTheRectangleFromTheCurrentCellToRowSelColSel) {
+    fill(6);
+    grid.setRow(5);
+    grid.setCol(1);
+    EXPECT_EQ(grid.RowSel(), 5);
+    EXPECT_EQ(grid.ColSel(), 1);
+    grid.setColSel(6);
+    grid.setRowSel(2);
+    EXPECT_EQ(grid.Row(), 5);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.RowSel(), 2);
+    EXPECT_EQ(grid.ColSel(), 6);
+    ASSERT_EQ(grid.selectedRanges().size(), 1);
+    const QTableWidgetSelectionRange range = grid.selectedRanges().first();
+    EXPECT_EQ(range.topRow(), 1);
+    EXPECT_EQ(range.bottomRow(), 4);
+    EXPECT_EQ(range.leftColumn(), 0);
+    EXPECT_EQ(range.rightColumn(), 5);
+
+    // Setting the current row makes the selection that one cell again.
+    grid.setRow(3);
+    EXPECT_EQ(grid.RowSel(), 3);
+    EXPECT_EQ(grid.ColSel(), 1);
+}
+
+TEST_F(GridFixture, SizesAreInTwipsAndHeightZeroHidesARow) {
+    fill(3);
+    grid.setColWidth(3, 2000);
+    EXPECT_EQ(grid.ColWidth(3), 2000);
+    EXPECT_EQ(grid.columnWidth(2), qm::twipsToPixelsX(2000));
+    grid.setColWidth(0, 900);
+    EXPECT_EQ(grid.ColWidth(0), 900);
+    EXPECT_EQ(grid.verticalHeader()->width(), qm::twipsToPixelsX(900));
+
+    grid.setRowHeight(2, 0);
+    EXPECT_TRUE(grid.isRowHidden(1));
+    EXPECT_EQ(grid.RowHeight(2), 0);
+    grid.setRowHeight(2, grid.RowHeight(0));
+    EXPECT_FALSE(grid.isRowHidden(1));
+    EXPECT_EQ(grid.RowHeight(2), grid.RowHeight(0));
+    EXPECT_QM_ERROR(grid.setColWidth(1, -1), qm::err::InvalidPropertyValue);
+}
+
+TEST_F(GridFixture, RowColoursLeaveTheCurrentCellAndTheNumberColumn) {
+    fill(3);
+    grid.setRow(1);
+    grid.setCol(4);
+    int moves = 0;
+    QObject::connect(&grid, &FlexGrid::RowColChange, [&] { ++moves; });
+    grid.setRowForeColor(2, QColor(128, 0, 0));
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 4);
+    for (int c = 1; c < 7; ++c) EXPECT_EQ(grid.cellForeColor(2, c), QColor(128, 0, 0)) << c;
+    EXPECT_NE(grid.cellForeColor(1, 1), QColor(128, 0, 0));
+    grid.setCellForeColor(QColor(0, 0, 128));
+    EXPECT_EQ(grid.CellForeColor(), QColor(0, 0, 128));
+}
+
+TEST_F(GridFixture, TopRowLeftColAndVisibilityFollowTheScrolledArea) {
+    fill(100);
+    for (int c = 1; c < 7; ++c) grid.setColWidth(c, 2000);
+    show();
+    EXPECT_EQ(grid.TopRow(), 1);
+    EXPECT_TRUE(grid.RowIsVisible(1));
+    EXPECT_FALSE(grid.RowIsVisible(90));
+
+    grid.setTopRow(40);
+    EXPECT_EQ(grid.TopRow(), 40);
+    EXPECT_FALSE(grid.RowIsVisible(39));
+    EXPECT_TRUE(grid.RowIsVisible(40));
+    EXPECT_TRUE(grid.RowIsVisible(0));
+
+    // Hidden rows do not count when scrolling to a row.
+    grid.setRowHeight(10, 0);
+    grid.setTopRow(50);
+    EXPECT_EQ(grid.TopRow(), 50);
+
+    EXPECT_TRUE(grid.ColIsVisible(1));
+    EXPECT_FALSE(grid.ColIsVisible(6));
+    grid.setLeftCol(2);
+    EXPECT_EQ(grid.LeftCol(), 2);
+    EXPECT_FALSE(grid.ColIsVisible(1));
+    EXPECT_TRUE(grid.ColIsVisible(2));
+    EXPECT_TRUE(grid.ColIsVisible(0));
+    EXPECT_EQ(grid.ColPos(2), grid.ColPos(0) + grid.ColWidth(0));
+    EXPECT_NEAR(grid.ColPos(3), grid.ColPos(2) + grid.ColWidth(2), qm::twipsPerPixel(Qt::Horizontal));
+}
+
+TEST_F(GridFixture, MouseRowAndColNameTheCellUnderThePointer) {
+    fill(5);
+    show();
+    const auto moveTo = [](QWidget* area, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+    };
+    const QRect cell = grid.visualRect(grid.model()->index(2, 3));
+    moveTo(grid.viewport(), cell.center());
+    EXPECT_EQ(grid.MouseRow(), 3);
+    EXPECT_EQ(grid.MouseCol(), 4);
+    moveTo(grid.horizontalHeader()->viewport(), QPoint(cell.center().x(), 2));
+    EXPECT_EQ(grid.MouseRow(), 0);
+    EXPECT_EQ(grid.MouseCol(), 4);
+    moveTo(grid.verticalHeader()->viewport(), QPoint(2, cell.center().y()));
+    EXPECT_EQ(grid.MouseRow(), 3);
+    EXPECT_EQ(grid.MouseCol(), 0);
+}
+
+TEST_F(GridFixture, ClearEmptiesEveryCellHeadingsIncluded) {
+    fill(2);
+    grid.setTextMatrix(0, 1, QStringLiteral("Time"));
+    grid.Clear();
+    EXPECT_EQ(grid.Rows(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(grid.TextMatrix(r, c), QString()) << r << "," << c;
+}
+
+}  // namespace

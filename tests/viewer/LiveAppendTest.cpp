@@ -1,0 +1,330 @@
+// The live view: each record becomes a grid row and text lines, numbered, coloured and capped.
+#include "ViewerTestSupport.h"
+
+#include "bus/Decoder.h"
+#include "bus/DeviceNames.h"
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "support/ErrorMatchers.h"
+#include "support/TestData.h"
+#include "viewer/LiveRecord.h"
+#include "viewer/Twips.h"
+
+#include <QAbstractItemModel>
+#include <QTextCursor>
+
+#include <time.h>
+
+using namespace qm;
+using qmtest::ViewerTest;
+
+namespace {
+
+const QString kTs = QStringLiteral("2024-05-01 10:00:00.123");
+
+// A complete I/K frame as hex text.
+QString frameHex(quint8 src, quint8 dst, const QByteArray& cmdAndData) {
+    QByteArray f;
+    f.append(char(src));
+    f.append(char(cmdAndData.size() + 2));
+    f.append(char(dst));
+    f.append(cmdAndData);
+    f.append(char(calcXorChecksum(f)));
+    return BytesToHex(f);
+}
+
+QString shortName(quint8 address) { return getDeviceName(address, true, false); }
+
+TEST(LiveRecord, CellsLinesAndColoursByKind) {
+    const QString gtToRadio = frameHex(0x3B, 0x68, QByteArray::fromHex("0102"));
+    const QString decoded = QStringLiteral("! GT   --> RAD : Some message, data");
+    struct Case {
+        const char* name;
+        QString data;
+        int type;
+        QString decodedMsg;
+        QStringList cells;
+        QString text;
+        std::optional<QColor> color;
+    };
+    const Case cases[] = {
+        {"comment", QStringLiteral("started"), qmItemComment, {}, {kTs, {}, {}, {}, {}, QStringLiteral("started")},
+         kTs + QStringLiteral(":  ! started\n"), kCommentColor},
+        {"discarded", QStringLiteral("00 11"), qmItemDiscarded, QStringLiteral("! WARNING: Discarded 2 bytes: [00 11]"),
+         {kTs, QStringLiteral("00 11"), {}, {}, {}, QStringLiteral("WARNING: Discarded data")},
+         kTs + QStringLiteral(":  ! WARNING: Discarded data 00 11\n"), kDiscardedColor},
+        {"discarded while a script runs", QStringLiteral("FF"), qmItemDiscarded | qmItemSentByScript, {},
+         {kTs, QStringLiteral("FF"), {}, {}, {}, QStringLiteral("WARNING: Discarded data")},
+         kTs + QStringLiteral(":  ! WARNING: Discarded data FF\n"), kDiscardedColor},
+        {"message with its decoded line", gtToRadio, qmItemMessage, decoded,
+         {kTs, gtToRadio, shortName(0x3B), shortName(0x68), getMessageName(0x3B, 0x68, 0x01, false),
+          decodeMessageData(0x3B, 0x68, 0x01, QByteArray::fromHex("02"), false)},
+         kTs + QStringLiteral(":  ") + gtToRadio + QStringLiteral("\n") + kTs + QStringLiteral(":  ") + decoded +
+             QStringLiteral("\n"),
+         std::nullopt},
+        {"message sent by the script", gtToRadio, qmItemMessage | qmItemSentByScript, decoded,
+         {kTs, gtToRadio, shortName(0x3B), shortName(0x68), getMessageName(0x3B, 0x68, 0x01, false),
+          decodeMessageData(0x3B, 0x68, 0x01, QByteArray::fromHex("02"), false)},
+         kTs + QStringLiteral(":  ") + gtToRadio + QStringLiteral("\n") + kTs + QStringLiteral(":  ") + decoded +
+             QStringLiteral("\n"),
+         kSentByScriptColor},
+        {"no kind", QStringLiteral("ignored"), 0, {}, {kTs}, QStringLiteral("\n"), std::nullopt},
+        {"comment wins over discarded", QStringLiteral("note"), qmItemComment | qmItemDiscarded, {},
+         {kTs, {}, {}, {}, {}, QStringLiteral("note")}, kTs + QStringLiteral(":  ! note\n"), kDiscardedColor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(liveGridCells(kTs, c.data, c.type), c.cells);
+        EXPECT_EQ(liveTextLines(kTs, c.data, c.type, c.decodedMsg), c.text);
+        EXPECT_EQ(liveRowColor(c.type), c.color);
+    }
+}
+
+TEST(LiveRecord, MessageWithoutDecodedLineBuildsItWithFourCharacterNames) {
+    const QString hex = frameHex(0x3F, 0x3B, QByteArray::fromHex("00"));
+    const QString text = liveTextLines(kTs, hex, qmItemMessage, {});
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], kTs + QStringLiteral(":  ") + hex);
+    // "GT" fills its column with two blanks.
+    const QString expected = QStringLiteral("! DIA  --> GT  : ") + getMessageName(0x3F, 0x3B, 0x00, false);
+    // No data: the blank before the empty decoded data is trimmed away.
+    EXPECT_EQ(lines[1], kTs + QStringLiteral(":  ") + expected);
+}
+
+TEST(LiveRecord, LineBreaksInsideARecordNeverSplitItsLine) {
+    EXPECT_EQ(liveTextLines(kTs, QStringLiteral("two\r\nlines"), qmItemComment, {}),
+              kTs + QStringLiteral(":  ! two  lines\n"));
+}
+
+TEST_F(ViewerTest, RecordCapReadsTheSettingWithSoundDefaults) {
+    const struct {
+        const char* stored;
+        qint32 cap;
+    } cases[] = {{nullptr, 1000}, {"250", 250}, {"7 rows", 7}, {"0", 1}, {"-3", 1}, {"abc", 1000}, {"", 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(absent)");
+        if (c.stored) SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QString::fromLatin1(c.stored));
+        else DeleteSetting(QStringLiteral("ComMaxLiveDataRecords"));
+        EXPECT_EQ(liveRecordCap(), c.cap);
+    }
+}
+
+TEST_F(ViewerTest, FirstRecordIsNumberOneAndReplacesTheStarterRow) {
+    FileViewer* v = shownLiveViewer();
+    FlexGrid* g = v->MSFlexGrid1;
+    ASSERT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->TextMatrix(1, 0), QString());
+
+    v->AddItem(kTs, QStringLiteral("hello"), qmItemComment);
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(g->TextMatrix(1, 6), QStringLiteral("hello"));
+    v->AddItem(kTs, QStringLiteral("00"), qmItemDiscarded);
+    v->AddItem(kTs, QStringLiteral("x"), 0);
+    EXPECT_EQ(g->Rows(), 4);
+    EXPECT_EQ(g->TextMatrix(3, 0), QStringLiteral("3"));
+    EXPECT_EQ(g->TextMatrix(3, 1), kTs);
+    EXPECT_EQ(g->TextMatrix(3, 2), QString());
+    EXPECT_EQ(v->counters().totalRecords, 3);
+    EXPECT_EQ(g->cellForeColor(1, 1), kCommentColor);
+    EXPECT_EQ(g->cellForeColor(2, 6), kDiscardedColor);
+
+    v->clearDataViewer();
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(v->Text1->toPlainText(), QString());
+    EXPECT_EQ(v->counters().totalRecords, 0);
+    EXPECT_EQ(g->TextMatrix(0, 1), QStringLiteral("Time"));
+    v->AddItem(kTs, QStringLiteral("again"), qmItemComment);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(g->Rows(), 2);
+}
+
+TEST_F(ViewerTest, ViewStyleDecidesWhichHalfIsAppendedFirst) {
+    for (int style : {0, 1, 2}) {
+        SCOPED_TRACE(style);
+        FileViewer* v = makeViewer();
+        v->DataViewStyle = qint16(style);
+        QStringList order;
+        QObject::connect(v->Text1, &QPlainTextEdit::textChanged, [&] { order.append(QStringLiteral("text")); });
+        QObject::connect(v->MSFlexGrid1->model(), &QAbstractItemModel::rowsInserted,
+                         [&] { order.append(QStringLiteral("grid")); });
+        v->AddItem(kTs, QStringLiteral("c"), qmItemComment);
+        const QStringList expected = style == 0   ? QStringList{QStringLiteral("grid"), QStringLiteral("text")}
+                                     : style == 1 ? QStringList{QStringLiteral("text"), QStringLiteral("grid")}
+                                                  : QStringList{};
+        EXPECT_EQ(order, expected);
+    }
+}
+
+TEST_F(ViewerTest, CapRemovesTheOldestRowAndKeepsTheCurrentRowOnItsRecord) {
+    SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("5"));
+    FileViewer* v = shownLiveViewer();
+    FlexGrid* g = v->MSFlexGrid1;
+    for (int i = 1; i <= 5; ++i) v->AddItem(kTs, QStringLiteral("r%1").arg(i), qmItemComment);
+    g->setRow(3);
+    ASSERT_EQ(g->TextMatrix(g->Row(), 0), QStringLiteral("3"));
+
+    v->AddItem(kTs, QStringLiteral("r6"), qmItemComment);
+    EXPECT_EQ(g->Rows() - 1, 5);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(g->TextMatrix(5, 0), QStringLiteral("6"));
+    EXPECT_EQ(g->TextMatrix(g->Row(), 0), QStringLiteral("3"));
+    EXPECT_EQ(v->counters().totalRecords, 6);
+
+    // The setting is read for every record: lowering it stops the growth without shrinking the grid.
+    SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("2"));
+    v->AddItem(kTs, QStringLiteral("r7"), qmItemComment);
+    EXPECT_EQ(g->Rows() - 1, 5);
+    EXPECT_EQ(v->MaxLiveDataRecords, 2);
+}
+
+TEST_F(ViewerTest, CapBelowOneKeepsOneRecordInsteadOfFailing) {
+    SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("0"));
+    FileViewer* v = shownLiveViewer();
+    for (int i = 1; i <= 3; ++i) v->AddItem(kTs, QStringLiteral("r%1").arg(i), qmItemComment);
+    EXPECT_EQ(v->MSFlexGrid1->Rows(), 2);
+    EXPECT_EQ(v->MSFlexGrid1->TextMatrix(1, 0), QStringLiteral("3"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ViewerTest, PauseKeepsTheTopRowAndTheTextSelection) {
+    FileViewer* v = shownLiveViewer();
+    FlexGrid* g = v->MSFlexGrid1;
+    for (int i = 1; i <= 60; ++i) v->AddItem(kTs, QStringLiteral("r%1").arg(i), qmItemComment);
+    // Not paused: the newest rows are in view.
+    EXPECT_GE(g->TopRow(), 60 - v->counters().pageSize);
+    EXPECT_LE(g->visualRect(g->model()->index(59, 0)).bottom(), g->viewport()->height());
+
+    host.paused = true;
+    g->setTopRow(10);
+    QTextCursor c = v->Text1->textCursor();
+    c.setPosition(40);
+    c.setPosition(55, QTextCursor::KeepAnchor);
+    v->Text1->setTextCursor(c);
+    const int lengthBefore = v->Text1->toPlainText().size();
+    for (int i = 61; i <= 70; ++i) v->AddItem(kTs, QStringLiteral("r%1").arg(i), qmItemComment);
+    EXPECT_EQ(g->TopRow(), 10);
+    EXPECT_EQ(g->Rows() - 1, 70);
+    EXPECT_EQ(v->Text1->textCursor().selectionStart(), 40);
+    EXPECT_EQ(v->Text1->textCursor().selectionEnd(), 55);
+    EXPECT_GT(v->Text1->toPlainText().size(), lengthBefore);
+    EXPECT_TRUE(v->Text1->toPlainText().endsWith(QStringLiteral(":  ! r70\n")));
+
+    // Rows still go at the cap, also the current one, and the view stays where the user left it.
+    SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("70"));
+    g->setRow(1);
+    g->setTopRow(10);
+    v->AddItem(kTs, QStringLiteral("r71"), qmItemComment);
+    EXPECT_EQ(g->Rows() - 1, 70);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(g->TopRow(), 10);
+}
+
+TEST_F(ViewerTest, TextViewCapDropsExactlyTheNewLinesLength) {
+    FileViewer* v = makeViewer();
+    const QString filler = QString(FileViewer::kTextViewCap - 10, QLatin1Char('x'));
+    v->Text1->setPlainText(filler);
+    const QString line = liveTextLines(kTs, QStringLiteral("c"), qmItemComment, {});
+    ASSERT_GT(line.size(), 10);
+
+    // A selection behind the dropped part moves back with the text.
+    QTextCursor c = v->Text1->textCursor();
+    c.setPosition(1000);
+    c.setPosition(1010, QTextCursor::KeepAnchor);
+    v->Text1->setTextCursor(c);
+    host.calls.clear();
+    v->AddItem(kTs, QStringLiteral("c"), qmItemComment);
+    EXPECT_EQ(v->Text1->toPlainText().size(), filler.size());
+    EXPECT_TRUE(v->Text1->toPlainText().endsWith(line));
+    EXPECT_TRUE(v->Text1->toPlainText().startsWith(QString(filler.size() - line.size(), QLatin1Char('x'))));
+    // Trimming is not a change the Edit commands hear of; the append is.
+    EXPECT_EQ(host.callsStartingWith(QStringLiteral("EnableEditingControls")).size(), 1);
+
+    host.paused = true;
+    c.setPosition(1000);
+    c.setPosition(1010, QTextCursor::KeepAnchor);
+    v->Text1->setTextCursor(c);
+    v->AddItem(kTs, QStringLiteral("c"), qmItemComment);
+    EXPECT_EQ(v->Text1->textCursor().selectionStart(), 1000 - line.size());
+    EXPECT_EQ(v->Text1->textCursor().selectionEnd(), 1010 - line.size());
+
+    // A selection that began in the dropped part collapses to the start.
+    c.setPosition(5);
+    c.setPosition(8, QTextCursor::KeepAnchor);
+    v->Text1->setTextCursor(c);
+    v->AddItem(kTs, QStringLiteral("c"), qmItemComment);
+    EXPECT_EQ(v->Text1->textCursor().selectionStart(), 0);
+    EXPECT_EQ(v->Text1->textCursor().selectionEnd(), 0);
+    EXPECT_EQ(v->Text1->toPlainText().size(), filler.size());
+}
+
+TEST_F(ViewerTest, OnlyTheLiveDataWindowTakesInTextAndFollowsTheNewestRow) {
+    FileViewer* script = makeViewer(qmLoadedScript);
+    ASSERT_NE(script->Tag(), FileViewer::kLiveDataTag);
+    const QString before = script->Text1->toPlainText();
+    script->AddItem(kTs, QStringLiteral("c"), qmItemComment);
+    EXPECT_EQ(script->Text1->toPlainText(), before);
+    EXPECT_EQ(script->MSFlexGrid1->TextMatrix(1, 6), QStringLiteral("c"));
+}
+
+TEST_F(ViewerTest, GridFailureNamesTheCellAndTheLastStep) {
+    FileViewer* v = makeViewer();
+    const auto error = qmtest::raisedBy([&] { v->AddItem(kTs, QStringLiteral("3B 05"), qmItemMessage); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number(), err::InvalidCall);
+    EXPECT_TRUE(error->source().startsWith(QStringLiteral("AddItem.AddItemToFlexGrid."))) << error->what();
+    EXPECT_TRUE(error->description().endsWith(QStringLiteral("\r\nRow.Col=1.1 Rows.Cols=2.7\r\nstatus=")))
+        << error->what();
+    // In the grid style the text half comes second and is skipped.
+    EXPECT_EQ(v->Text1->toPlainText(), QString());
+}
+
+TEST_F(ViewerTest, RecordNumberColumnWidensWithTheDigits) {
+    FileViewer* v = makeViewer();
+    FlexGrid* g = v->MSFlexGrid1;
+    const auto eights = [&](int n) { return textWidthTwips(g->font(), QString(n, QLatin1Char('8'))); };
+    const struct {
+        qint32 record;
+        int eights;
+    } cases[] = {{1, 4}, {99, 4}, {999, 4}, {1000, 5}, {123456, 7}};
+    for (const auto& c : cases) {
+        v->fitRecordNumberColumn(c.record);
+        EXPECT_EQ(g->ColWidth(0), eights(c.eights)) << c.record;
+    }
+}
+
+TEST_F(ViewerTest, CaptureFillsTheLiveViewWithoutStalling) {
+    SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("1000"));
+    const QList<QByteArray> frames = qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")));
+    ASSERT_EQ(frames.size(), 748);
+    // What the bus link hands over, made beforehand: only the viewer's share is timed.
+    QStringList hex, decoded;
+    for (const QByteArray& f : frames) {
+        hex.append(BytesToHex(f));
+        decoded.append(describeMessage(f));
+    }
+    FileViewer* v = shownLiveViewer();
+    // The processor time of this thread: other builds and tests on the machine do not count.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    const qint64 start = cpuMs();
+    for (qsizetype i = 0; i < frames.size(); ++i) v->AddItem(kTs, hex[i], qmItemMessage, decoded[i]);
+    QApplication::processEvents();
+    const qint64 elapsed = cpuMs() - start;
+    RecordProperty("append_cpu_ms", int(elapsed));
+    EXPECT_LT(elapsed, 4000) << "748 records took " << elapsed << " ms";
+    EXPECT_EQ(v->MSFlexGrid1->Rows() - 1, 748);
+    EXPECT_EQ(v->MSFlexGrid1->TextMatrix(748, 0), QStringLiteral("748"));
+    EXPECT_EQ(v->MSFlexGrid1->TextMatrix(748, 2), BytesToHex(frames.last()));
+    EXPECT_TRUE(v->MSFlexGrid1->RowIsVisible(747));
+    EXPECT_TRUE(
+        v->Text1->toPlainText().endsWith(QStringLiteral(":  ") + describeMessage(frames.last()) + QLatin1Char('\n')));
+    EXPECT_LE(v->Text1->toPlainText().size(), FileViewer::kTextViewCap);
+    std::printf("[ measured ] 748 live records appended in %lld ms\n", static_cast<long long>(elapsed));
+}
+
+}  // namespace
