@@ -1,5 +1,6 @@
 // Quillmar's entry point: the start-up sequence, then the main window's event loop.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/ViewerBridge.h"
 
 #include "frame/SingleInstance.h"
 #include "frame/Startup.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
 
+    qm::installViewerServices();
     qm::SingleInstance instance;
     std::unique_ptr<qm::QuillmarMainForm> window;
     const auto exitNow = qm::Main(qm::CommandLineFromArguments(QApplication::arguments()), instance, [&] {

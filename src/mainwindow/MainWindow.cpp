@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/Services.h"
+#include "mainwindow/ViewerBridge.h"
 #include "frame/Twips.h"
 
 #include "frame/Language.h"
@@ -81,6 +82,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     createStatusBar();
     createLink();
     connectLinkControls();
+    viewerBridge_ = std::make_unique<ViewerBridge>(*this);
     popupOpener = [this](QMenu* popup, int X, int Y) {
         popup->popup(mapToGlobal(clientOrigin() + QPoint(twipsToPixelsX(X), twipsToPixelsY(Y))));
     };
@@ -90,6 +92,9 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 QuillmarMainForm::~QuillmarMainForm() {
+    // Child windows go while the services they call on the way out still exist.
+    if (mdiArea_)
+        for (QMdiSubWindow* sub : mdiArea_->subWindowList()) delete sub;
     if (logSink() == busLog_.get()) setLogSink(previousLogSink_);
     if (g_instance == this) g_instance = nullptr;
     if (mainWindow() == this) setMainWindow(nullptr);

@@ -13,6 +13,7 @@
 #include "frame/Language.h"
 #include "link/Seams.h"
 #include "viewer/BusLog.h"
+#include "viewer/ViewerServices.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -67,6 +68,8 @@ public:
     // True from the first step of the load until just before the window is shown.
     bool IsLoading() const override { return isLoading_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
+    // What the viewer windows ask of the main window.
+    ViewerHost& viewerHost() { return *viewerBridge_; }
     bool childIsActive() const;
 
     // The bus link's engine; it lives as long as the window.
@@ -311,6 +314,7 @@ private:
 
     std::unique_ptr<BusLog> busLog_;
     LogSink* previousLogSink_ = nullptr;
+    std::unique_ptr<ViewerHost> viewerBridge_;
 };
 
 }  // namespace qm

@@ -1,0 +1,73 @@
+#include "mainwindow/ViewerBridge.h"
+
+#include "frame/ProgramState.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Services.h"
+#include "viewer/FileViewer.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace qm {
+
+namespace {
+QString itemName(const QString& name, int index) {
+    return index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
+}
+}  // namespace
+
+int ViewerBridge::ViewerStyle() const { return app::ViewerStyle; }
+
+void ViewerBridge::setViewerStyle(int style) {
+    app::ViewerStyle = style;
+    if (auto* sub = form_.mdiArea()->activeSubWindow())
+        if (auto* viewer = qobject_cast<FileViewer*>(sub->widget())) {
+            viewer->DataViewStyle = qint16(style);
+            viewer->setDataViewerStyle(style);
+        }
+}
+
+bool ViewerBridge::isMenuChecked(const QString& name, int index) const {
+    const QAction* item = form_.menuItem(itemName(name, index));
+    return item && item->isChecked();
+}
+
+void ViewerBridge::setMenuEnabled(const QString& name, int index, bool enabled) {
+    if (QAction* item = form_.menuItem(itemName(name, index))) item->setEnabled(enabled);
+}
+
+void ViewerBridge::setMenuChecked(const QString& name, int index, bool checked) {
+    if (QAction* item = form_.menuItem(itemName(name, index))) item->setChecked(checked);
+}
+
+void ViewerBridge::setMenuVisible(const QString& name, int index, bool visible) {
+    if (QAction* item = form_.menuItem(itemName(name, index))) item->setVisible(visible);
+}
+
+void ViewerBridge::showPopupMenu(const QString& name, QWidget* owner, QPoint at) {
+    if (QMenu* popup = form_.menu(name)) popup->popup(owner ? owner->mapToGlobal(at) : at);
+}
+
+void ViewerBridge::setButtonEnabled(const QString& key, bool enabled) {
+    if (QAction* button = form_.toolbarButton(0, key)) button->setEnabled(enabled);
+}
+
+void ViewerBridge::setButtonPressed(const QString& key, bool pressed) {
+    if (QAction* button = form_.toolbarButton(0, key)) button->setChecked(pressed);
+}
+
+void ViewerBridge::EnableEditingControls() { form_.EnableEditingControls(); }
+
+void ViewerBridge::EnableParentNavigationControls(bool childIsActive, FileViewer* viewer) {
+    if (const auto& enable = mainServices().enableParentNavigationControls) enable(form_, childIsActive, viewer);
+}
+
+void installViewerServices() {
+    mainServices().newLiveDataSession = [](QuillmarMainForm& form) {
+        openLiveDataViewer(form.mdiArea(), &form.viewerHost(), form.windowIcon());
+    };
+}
+
+}  // namespace qm

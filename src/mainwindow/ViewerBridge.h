@@ -1,0 +1,36 @@
+#pragma once
+// What the viewer windows ask of the main window: menu items, toolbar buttons, pop-ups, keys and the view style.
+#include "viewer/ViewerServices.h"
+
+namespace qm {
+
+class QuillmarMainForm;
+
+class ViewerBridge final : public ViewerHost {
+public:
+    explicit ViewerBridge(QuillmarMainForm& form) : form_(form) {}
+
+    int ViewerStyle() const override;
+    void setViewerStyle(int style) override;
+
+    bool isMenuChecked(const QString& name, int index) const override;
+    void setMenuEnabled(const QString& name, int index, bool enabled) override;
+    void setMenuChecked(const QString& name, int index, bool checked) override;
+    void setMenuVisible(const QString& name, int index, bool visible) override;
+    void showPopupMenu(const QString& name, QWidget* owner, QPoint at) override;
+
+    void setButtonEnabled(const QString& key, bool enabled) override;
+    void setButtonPressed(const QString& key, bool pressed) override;
+
+    void EnableEditingControls() override;
+    void EnableParentNavigationControls(bool childIsActive, FileViewer* form) override;
+
+private:
+    QuillmarMainForm& form_;
+};
+
+// Wires the main window's hooks to the real viewer windows: File > New Live Data Session opens the live-data
+// viewer as an MDI child of the main window.
+void installViewerServices();
+
+}  // namespace qm
