@@ -1,5 +1,7 @@
 #include "bus/DiagRequests.h"
 
+#include "bus/DeviceNames.h"
+
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
@@ -78,8 +80,7 @@ void traceLines(const char* lines) {
 }
 
 // Short device name for the trace lines.
-// TODO: use getDeviceName once the device table is in bus/.
-QString deviceShortName(quint8 address) { return HexPadded(address, 2); }
+QString deviceShortName(quint8 address) { return getDeviceName(address, true, app::E31Mode); }
 
 // Byte `pos` (1-based) of the reply; past the end raises 9.
 quint8 at(const QByteArray& reply, int pos) {
@@ -146,6 +147,10 @@ QString vinFromLightModuleReply(const QByteArray& reply) {
 }
 
 }  // namespace
+
+DeviceIdentity getIdentity(BusRequester& link, quint8 address, const QString& testRxMsg) {
+    return chain(u"getIdentity", [&] { return DecodeIdentity(requestIdentity(link, address, testRxMsg)); });
+}
 
 QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;

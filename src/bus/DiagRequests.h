@@ -4,6 +4,7 @@
 // Each builds its request from the request table, asks the link through BusRequester and reads the reply. Every
 // request carries a canned reply that simulation mode delivers instead of a device.
 #include "bus/BusRequester.h"
+#include "bus/Identity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +23,8 @@ struct ServiceInfo {
     bool operator==(const ServiceInfo&) const = default;
 };
 
+// The identity of a device, decoded from its reply (the empty identity when none came).
+DeviceIdentity getIdentity(BusRequester& link, quint8 address, const QString& testRxMsg = {});
 // The identity reply of a device (I/K form), or empty; DecodeIdentity turns it into the identity record.
 QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& testRxMsg = {});
 // Number of stored faults, or -1 no reply, -2 busy, -3 not acknowledged, -4 other status (or no count).

@@ -100,6 +100,13 @@ TEST_F(DiagRequests, BuiltInRepliesAndWhatEachRequestAsks) {
     }
 }
 
+TEST_F(DiagRequests, TheIdentityIsDecodedFromItsReply) {
+    app::SimulationMode = true;
+    EXPECT_FALSE(getIdentity(link, 0x68).PartNumber.isEmpty()) << "the built-in identity decodes";
+    app::SimulationMode = false;
+    EXPECT_TRUE(getIdentity(link, 0x68).PartNumber.isEmpty()) << "no reply gives the cleared identity";
+}
+
 TEST_F(DiagRequests, CannedRepliesAreReaddressedAsTheTableSays) {
     const QString foreign = QStringLiteral("F0 04 3F A0 05 6E");
     getFaultMemory(link, 0x68, foreign);
@@ -195,7 +202,7 @@ TEST_F(DiagRequests, BatteryVoltageAndItsTrace) {
     log.lines.clear();
     link.replies = {frameOf("68 03 3F A0")};
     clearStoredFaultCodes(link, 0x68);
-    EXPECT_EQ(log.lines.value(1), QStringLiteral("! ****Clearing fault codes in 0x68") + QChar(0x2026));
+    EXPECT_EQ(log.lines.value(1), QStringLiteral("! ****Clearing fault codes in RAD") + QChar(0x2026));
 }
 
 TEST_F(DiagRequests, LinkErrorsArePassedOnWithTheRequestsName) {
