@@ -1,6 +1,7 @@
 // Every frame of the real I-Bus captures gets its decoded line.
 #include "bus/Decoder.h"
 #include "bus/DeviceNames.h"
+#include "support/Frames.h"
 
 #include "support/ProgramStateGuard.h"
 #include "support/TestData.h"
@@ -12,18 +13,6 @@
 using namespace qm;
 
 namespace {
-
-QList<QByteArray> captureFrames(const QByteArray& bytes) {
-    QList<QByteArray> frames;
-    qsizetype pos = 0;
-    while (pos + 2 <= bytes.size()) {
-        const qsizetype total = quint8(bytes[pos + 1]) + 2;
-        if (pos + total > bytes.size()) break;
-        frames.append(bytes.mid(pos, total));
-        pos += total;
-    }
-    return frames;
-}
 
 QString paddedShortName(quint8 address) {
     return getDeviceName(address, true, false).leftJustified(4);
@@ -38,7 +27,7 @@ TEST(CaptureDecode, EveryFrameGetsANamedLineWithoutErrorText) {
     for (bool expert : {false, true}) {
         app::ExpertMode = expert;
         for (const char* file : {"ibus/BMW_IBUS_1.bin", "ibus/BMW_IBUS_3.bin"}) {
-            const QList<QByteArray> frames = captureFrames(qmtest::readTestData(file));
+            const QList<QByteArray> frames = qmtest::captureFrames(qmtest::readTestData(file));
             ASSERT_FALSE(frames.isEmpty()) << file;
             for (const QByteArray& f : frames) {
                 const QString line = describeMessage(f);

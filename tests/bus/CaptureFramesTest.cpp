@@ -1,5 +1,6 @@
 // Every frame of the real I-Bus captures checks out with the checksum and the length rules.
 #include "bus/Frame.h"
+#include "support/Frames.h"
 
 #include "support/TestData.h"
 
@@ -8,18 +9,6 @@
 using namespace qm;
 
 namespace {
-// Walks a clean capture frame by frame using the length byte.
-QList<QByteArray> splitCleanCapture(const QByteArray& bytes) {
-    QList<QByteArray> frames;
-    qsizetype pos = 0;
-    while (pos + 2 <= bytes.size()) {
-        const int total = quint8(bytes[pos + 1]) + 2;
-        if (pos + total > bytes.size()) break;
-        frames.append(bytes.mid(pos, total));
-        pos += total;
-    }
-    return frames;
-}
 }  // namespace
 
 TEST(CaptureFrames, EveryFrameChecksOut) {
@@ -27,7 +16,7 @@ TEST(CaptureFrames, EveryFrameChecksOut) {
     for (const Capture& c : {Capture{"ibus/BMW_IBUS_1.bin", 229}, Capture{"ibus/BMW_IBUS_3.bin", 748}}) {
         const QByteArray bytes = qmtest::readTestData(c.file);
         ASSERT_FALSE(bytes.isEmpty()) << c.file;
-        const auto frames = splitCleanCapture(bytes);
+        const auto frames = qmtest::captureFrames(bytes);
         EXPECT_EQ(frames.size(), c.frames) << c.file;
         qsizetype covered = 0;
         for (const QByteArray& f : frames) {

@@ -1,5 +1,6 @@
 // The decoded line of a frame, diagnostic data in both modes, and the dispatch rules around the command cases.
 #include "bus/Decoder.h"
+#include "support/Frames.h"
 
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
@@ -14,17 +15,6 @@ using namespace qm;
 
 namespace {
 
-QByteArray bytes(const char* hex) {
-    return HexToBytes(QString::fromLatin1(hex));
-}
-
-// The frame's bytes followed by their checksum.
-QByteArray frameOf(const char* hexWithoutChecksum) {
-    QByteArray f = bytes(hexWithoutChecksum);
-    f.append(char(calcXorChecksum(f)));
-    return f;
-}
-
 class DecoderTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { app::ExpertMode = GetParam(); }
@@ -37,25 +27,25 @@ protected:
 TEST_P(DecoderTest, DescribeMessage) {
     struct Case { QByteArray frame; const char* line; };
     const Case cases[] = {
-        {bytes("3F 03 80 00 BC"), "! DIA  --> IKE : Read identity"},
-        {bytes("80 04 00 84"), "! DIA  --> IKE : Read identity"},  // D-Bus request
-        {bytes("80 06 A0 01 02 25"), "! IKE  --> DIA : Diagnostic command acknowledged, Data=\"01 02\"    [  ]"},
-        {bytes("80 05 3F A0 01 02 19"), "! IKE  --> DIA : Diagnostic command acknowledged, Data=\"01 02\"    [  ]"},
-        {bytes("68 04 18 FF 1A 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A\""},
-        {frameOf("3F 03 5A 00"), "! DIA  --> 0x5A: Read identity"},
-        {frameOf("0A 03 3F A2"), "! 0x0A --> DIA : Diagnostic command rejected"},
-        {frameOf("C2 04 BF 99 55"), "! 0xC2 --> GLO : Cmd_0x99, Data=\"55\""},
-        {frameOf("80 03 BF 86"), "! IKE  --> GLO : Aux Heating/Vent status "},
-        {bytes("80 03 00"), "! DIA  --> IKE : Read identity"},  // D-Bus without data or checksum
+        {qmtest::hexBytes("3F 03 80 00 BC"), "! DIA  --> IKE : Read identity"},
+        {qmtest::hexBytes("80 04 00 84"), "! DIA  --> IKE : Read identity"},  // D-Bus request
+        {qmtest::hexBytes("80 06 A0 01 02 25"), "! IKE  --> DIA : Diagnostic command acknowledged, Data=\"01 02\"    [  ]"},
+        {qmtest::hexBytes("80 05 3F A0 01 02 19"), "! IKE  --> DIA : Diagnostic command acknowledged, Data=\"01 02\"    [  ]"},
+        {qmtest::hexBytes("68 04 18 FF 1A 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A\""},
+        {qmtest::frameOf("3F 03 5A 00"), "! DIA  --> 0x5A: Read identity"},
+        {qmtest::frameOf("0A 03 3F A2"), "! 0x0A --> DIA : Diagnostic command rejected"},
+        {qmtest::frameOf("C2 04 BF 99 55"), "! 0xC2 --> GLO : Cmd_0x99, Data=\"55\""},
+        {qmtest::frameOf("80 03 BF 86"), "! IKE  --> GLO : Aux Heating/Vent status "},
+        {qmtest::hexBytes("80 03 00"), "! DIA  --> IKE : Read identity"},  // D-Bus without data or checksum
         // The data end before the checksum, whatever the length byte says.
-        {bytes("68 09 18 FF 1A 1B 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A 1B\""},
+        {qmtest::hexBytes("68 09 18 FF 1A 1B 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A 1B\""},
     };
     for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame), c.line) << BytesToHex(c.frame).toStdString();
 }
 
 TEST_P(DecoderTest, FrameTooShortForItsFormRaises9) {
     for (const char* hex : {"", "80", "80 04", "80 02", "80 05 3F"})
-        EXPECT_QM_ERROR(describeMessage(bytes(hex)), err::SubscriptOutOfRange);
+        EXPECT_QM_ERROR(describeMessage(qmtest::hexBytes(hex)), err::SubscriptOutOfRange);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExpertOnAndOff, DecoderTest, ::testing::Bool(),
@@ -88,7 +78,7 @@ TEST(DecodeDiagData, ExpertMode) {
         {0x0B, "20 41 20", "Data=\"20 41 20\"    [ A ]"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decodeDiagData(c.command, bytes(c.data)), c.text) << int(c.command) << " " << c.data;
+        EXPECT_EQ(decodeDiagData(c.command, qmtest::hexBytes(c.data)), c.text) << int(c.command) << " " << c.data;
 }
 
 TEST(DecodeDiagData, OutsideExpertModeHexAndTextAreShownUntrimmed) {
@@ -104,21 +94,21 @@ TEST(DecodeDiagData, OutsideExpertModeHexAndTextAreShownUntrimmed) {
         {0x00, "20", "Data=\"20\"    [ ]"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decodeDiagData(c.command, bytes(c.data)), c.text) << int(c.command) << " " << c.data;
+        EXPECT_EQ(decodeDiagData(c.command, qmtest::hexBytes(c.data)), c.text) << int(c.command) << " " << c.data;
 }
 
 TEST(DecodeDiagData, FramesFromOrToTheTesterGoThroughIt) {
     qmtest::ProgramStateGuard state;
     app::ExpertMode = true;
-    EXPECT_EQ(decodeMessageData(0x3F, 0xD0, 0x08, bytes("01 20 10"), false), "Block 01, Offset 20, Length 10");
-    EXPECT_EQ(decodeMessageData(0xD0, 0x3F, 0xA0, bytes("41"), false), "Data=\"41\"    [A]");
-    EXPECT_EQ(describeMessage(frameOf("3F 06 D0 08 01 20 10")),
+    EXPECT_EQ(decodeMessageData(0x3F, 0xD0, 0x08, qmtest::hexBytes("01 20 10"), false), "Block 01, Offset 20, Length 10");
+    EXPECT_EQ(decodeMessageData(0xD0, 0x3F, 0xA0, qmtest::hexBytes("41"), false), "Data=\"41\"    [A]");
+    EXPECT_EQ(describeMessage(qmtest::frameOf("3F 06 D0 08 01 20 10")),
               "! DIA  --> LCM : Read coding data, Block 01, Offset 20, Length 10");
 }
 
 TEST(ToPrintableText, ControlCharactersBecomeBlanks) {
-    EXPECT_EQ(toPrintableText(bytes("1F 20 41")), "  A");
-    EXPECT_EQ(toPrintableText(bytes("00 0A 0D 7F E4")), QStringLiteral(u"   \u007Fä"));
+    EXPECT_EQ(toPrintableText(qmtest::hexBytes("1F 20 41")), "  A");
+    EXPECT_EQ(toPrintableText(qmtest::hexBytes("00 0A 0D 7F E4")), QStringLiteral(u"   \u007Fä"));
     EXPECT_EQ(toPrintableText({}), "");
 }
 
@@ -136,7 +126,7 @@ QString senderAndData(const decoder::CaseInput& in) {
 }  // namespace
 
 TEST(DecoderDispatch, CasesAreTrimmedUnlessUntrimmed) {
-    const QByteArray data = bytes("01 02");
+    const QByteArray data = qmtest::hexBytes("01 02");
     const decoder::CaseInput input{0x68, 0x3B, 0x23, data};
     const decoder::Case trimmed{0x23, paddedText};
     const decoder::Case untrimmed{0x23, paddedText, true};
@@ -150,13 +140,13 @@ TEST(DecoderDispatch, CasesAreTrimmedUnlessUntrimmed) {
 
 TEST(DecoderDispatch, CommandWithoutCase) {
     const QByteArray none;
-    const QByteArray some = bytes("1A 2B");
+    const QByteArray some = qmtest::hexBytes("1A 2B");
     EXPECT_EQ(decoder::applyCase(nullptr, {0x68, 0x18, 0xFF, none}), "");
     EXPECT_EQ(decoder::applyCase(nullptr, {0x68, 0x18, 0xFF, some}), "Data=\"1A 2B\"");
 }
 
 TEST(DecoderDispatch, ErrorsBecomeTheErrorText) {
-    const QByteArray data = bytes("05");
+    const QByteArray data = qmtest::hexBytes("05");
     EXPECT_EQ(decodeOrErrorText(data, [&]() -> QString { return QString::number(ByteAt(data, 2)); }),
               "Error decoding data: \"05\" Error = Invalid procedure call or argument");
     EXPECT_EQ(decodeOrErrorText(data, [&]() -> QString { return ByteHexAt(data, 2); }),

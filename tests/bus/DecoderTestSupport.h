@@ -6,21 +6,13 @@
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
 #include "support/ProgramStateGuard.h"
+#include "support/Frames.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 namespace qmtest {
-
-class EnglishUsLocale : public ::testing::Test {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 // The text of command `cmd` for the data given as hex text; errors of the case pass through.
 inline QString decodeCase(quint8 cmd, const char* dataHex, quint8 sender = 0x68, quint8 receiver = 0x18) {

@@ -1,5 +1,6 @@
 // The diagnostic requests: what each asks, and how each reads its reply.
 #include "bus/DiagRequests.h"
+#include "support/Frames.h"
 
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
@@ -17,12 +18,6 @@ using namespace qm;
 
 namespace {
 QByteArray hex(const QString& text) { return HexToBytes(text); }
-QByteArray frameOf(const char* withoutChecksum) {
-    QByteArray b = HexToBytes(QString::fromLatin1(withoutChecksum));
-    b.append(char(calcXorChecksum(b)));
-    return b;
-}
-
 // Answers every request with its canned reply (as simulation mode does), or with the replies a test queues.
 class FakeLink : public BusRequester {
 public:
@@ -129,13 +124,13 @@ TEST_F(DiagRequests, StatusRepliesGiveTheirCodes) {
     };
     const Case cases[] = {
         {{}, -1, "-1"},
-        {frameOf("68 04 3F A1 00"), -2, "-2"},
-        {frameOf("68 04 3F FF 00"), -3, "-3"},
-        {frameOf("68 04 3F B0 00"), -4, "-4"},
-        {frameOf("68 03 3F A0"), -4, ""},                           // no count byte: the checksum is no count
-        {frameOf("68 04 3F A0 00"), 0, ""},                          // no codes
-        {frameOf("68 07 3F A0 02 03 1F 01"), 2, "0x031F"},           // a lone byte before the checksum is no code
-        {frameOf("68 08 3F A0 02 03 1F 01 0C"), 2, "0x031F,0x010C"},
+        {qmtest::frameOf("68 04 3F A1 00"), -2, "-2"},
+        {qmtest::frameOf("68 04 3F FF 00"), -3, "-3"},
+        {qmtest::frameOf("68 04 3F B0 00"), -4, "-4"},
+        {qmtest::frameOf("68 03 3F A0"), -4, ""},                           // no count byte: the checksum is no count
+        {qmtest::frameOf("68 04 3F A0 00"), 0, ""},                          // no codes
+        {qmtest::frameOf("68 07 3F A0 02 03 1F 01"), 2, "0x031F"},           // a lone byte before the checksum is no code
+        {qmtest::frameOf("68 08 3F A0 02 03 1F 01 0C"), 2, "0x031F,0x010C"},
     };
     for (const Case& c : cases) {
         qint16 count = 5;
@@ -151,7 +146,7 @@ TEST_F(DiagRequests, MissingRepliesAndGuardedAddresses) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number(), err::errNoResponse);
     EXPECT_TRUE(error->source().startsWith(QStringLiteral("clearStoredFaultCodes."))) << error->source().toStdString();
-    link.replies = {frameOf("68 02 3F")};
+    link.replies = {qmtest::frameOf("68 02 3F")};
     EXPECT_QM_ERROR(clearStoredFaultCodes(link, 0x68), err::errResponseTooShort);
 
     EXPECT_EQ(getRadioSerialNumber(link, {}, true), QString());
@@ -180,9 +175,9 @@ TEST_F(DiagRequests, BatteryVoltageAndItsTrace) {
         {hex(QStringLiteral("7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 "
                             "00 00 00 00 02 C0")),
          12184, "! getBatteryVoltage: Nav sent an ACK"},
-        {frameOf("7F 03 3F A1"), -3, "! getBatteryVoltage: Nav sent a BUSY"},
-        {frameOf("7F 03 3F FF"), -4, "! getBatteryVoltage: Nav sent a NAK"},
-        {frameOf("7F 03 3F B0"), -5, "! getBatteryVoltage: Nave sent something else: B0"},
+        {qmtest::frameOf("7F 03 3F A1"), -3, "! getBatteryVoltage: Nav sent a BUSY"},
+        {qmtest::frameOf("7F 03 3F FF"), -4, "! getBatteryVoltage: Nav sent a NAK"},
+        {qmtest::frameOf("7F 03 3F B0"), -5, "! getBatteryVoltage: Nave sent something else: B0"},
         {{}, -2, "! getBatteryVoltage: RxMsg=null, exiting..."},
     };
     for (const Case& c : cases) {
@@ -195,12 +190,12 @@ TEST_F(DiagRequests, BatteryVoltageAndItsTrace) {
         }
     }
     log.lines.clear();
-    link.replies = {frameOf("68 04 3F A0 02")};
+    link.replies = {qmtest::frameOf("68 04 3F A0 02")};
     getFaultMemory(link, 0x68);
     EXPECT_EQ(log.lines, (QStringList{"!", "! ****Requesting fault memory...",
                                       "! ****Fault memory response: [68 04 3F A0 02 F1]"}));
     log.lines.clear();
-    link.replies = {frameOf("68 03 3F A0")};
+    link.replies = {qmtest::frameOf("68 03 3F A0")};
     clearStoredFaultCodes(link, 0x68);
     EXPECT_EQ(log.lines.value(1), QStringLiteral("! ****Clearing fault codes in RAD") + QChar(0x2026));
 }

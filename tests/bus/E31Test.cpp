@@ -1,5 +1,6 @@
 // The E31 dialect: its names, its data texts (untrimmed) and the decoded line while E31Mode is on.
 #include "bus/E31.h"
+#include "support/Frames.h"
 
 #include "bus/Decoder.h"
 #include "bus/DeviceNames.h"
@@ -15,25 +16,7 @@ using namespace qm;
 
 namespace {
 
-QByteArray bytes(const char* hex) {
-    return HexToBytes(QString::fromLatin1(hex));
-}
-
-QByteArray frameOf(const char* hexWithoutChecksum) {
-    QByteArray f = bytes(hexWithoutChecksum);
-    f.append(char(calcXorChecksum(f)));
-    return f;
-}
-
-// Weekday names and the decimal sign in English (United States).
-class E31Test : public ::testing::Test {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
+using E31Test = qmtest::EnglishUsLocale;
 
 }  // namespace
 
@@ -126,9 +109,9 @@ TEST_F(E31Test, DataTexts) {
     };
     for (const Case& c : cases) {
         // The same untrimmed text directly and through the decoder's entry.
-        EXPECT_EQ(decodeE31MessageData(0x80, 0xFF, c.command, bytes(c.data)), c.text)
+        EXPECT_EQ(decodeE31MessageData(0x80, 0xFF, c.command, qmtest::hexBytes(c.data)), c.text)
             << int(c.command) << " " << c.data;
-        EXPECT_EQ(decodeMessageData(0x80, 0xFF, c.command, bytes(c.data), true), c.text);
+        EXPECT_EQ(decodeMessageData(0x80, 0xFF, c.command, qmtest::hexBytes(c.data), true), c.text);
     }
 }
 
@@ -144,15 +127,15 @@ TEST_F(E31Test, FailuresBecomeTheErrorText) {
         {0xC8, "", "Error decoding data: \"\" Error = Subscript out of range"},
         {0xF8, "01", "Error decoding data: \"01\" Error = Subscript out of range"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeE31MessageData(0x80, 0xFF, c.command, bytes(c.data)), c.text);
+    for (const Case& c : cases) EXPECT_EQ(decodeE31MessageData(0x80, 0xFF, c.command, qmtest::hexBytes(c.data)), c.text);
 }
 
 TEST_F(E31Test, FramesToTheTesterShowHexAndText) {
-    EXPECT_EQ(decodeE31MessageData(0x80, 0x3F, 0xA0, bytes("41")), "Data=\"41\"    [A]");
-    EXPECT_EQ(decodeE31MessageData(0x80, 0x3F, 0x90, bytes("2C 01")), "Data=\"2C 01\"    [, ]");
+    EXPECT_EQ(decodeE31MessageData(0x80, 0x3F, 0xA0, qmtest::hexBytes("41")), "Data=\"41\"    [A]");
+    EXPECT_EQ(decodeE31MessageData(0x80, 0x3F, 0x90, qmtest::hexBytes("2C 01")), "Data=\"2C 01\"    [, ]");
     EXPECT_EQ(decodeE31MessageData(0x80, 0x3F, 0xA0, {}), "Data=\"\"    []");
     // A request of the tester is decoded by its command like any other frame.
-    EXPECT_EQ(decodeE31MessageData(0x3F, 0x80, 0x90, bytes("2C 01")), "14.4 kmph");
+    EXPECT_EQ(decodeE31MessageData(0x3F, 0x80, 0x90, qmtest::hexBytes("2C 01")), "14.4 kmph");
 }
 
 TEST_F(E31Test, DecodedLineInE31Mode) {
@@ -160,15 +143,15 @@ TEST_F(E31Test, DecodedLineInE31Mode) {
     app::E31Mode = true;
     struct Case { QByteArray frame; QString line; };
     const Case cases[] = {
-        {bytes("80 05 FF 90 2C 01 C7"), "! 0x80 --> GLO : Vehicle Speed, 14.4 kmph"},
-        {bytes("80 05 FF C8 4C 96 68"),
+        {qmtest::hexBytes("80 05 FF 90 2C 01 C7"), "! 0x80 --> GLO : Vehicle Speed, 14.4 kmph"},
+        {qmtest::hexBytes("80 05 FF C8 4C 96 68"),
          QStringLiteral(u"! 0x80 --> GLO : Check Control Display, EXT.TEMP. -22°C   DB2...DBn=\"96\"")},
-        {frameOf("80 05 FF F8 03 04"), "! 0x80 --> GLO : Ignition status,  Pos1_Acc Pos2_On CODE"},
-        {frameOf("3F 04 09 0B 05"), "! DIA  --> ZKE : Read IO status, Data=\"05\""},
-        {frameOf("09 04 3F A0 41"), "! ZKE  --> DIA : Diagnostic command acknowledged, Data=\"41\"    [A]"},
-        {frameOf("09 03 3F B2"), "! ZKE  --> DIA : Diagnostic command not supported / Wrong command"},
-        {frameOf("00 04 BF 02 20"), "! 0x00 --> 0xBF: Date request, "},
-        {frameOf("09 05 0B 05"), "! DIA  --> ZKE : Read IO status, Data=\"05\""},  // D-Bus request
+        {qmtest::frameOf("80 05 FF F8 03 04"), "! 0x80 --> GLO : Ignition status,  Pos1_Acc Pos2_On CODE"},
+        {qmtest::frameOf("3F 04 09 0B 05"), "! DIA  --> ZKE : Read IO status, Data=\"05\""},
+        {qmtest::frameOf("09 04 3F A0 41"), "! ZKE  --> DIA : Diagnostic command acknowledged, Data=\"41\"    [A]"},
+        {qmtest::frameOf("09 03 3F B2"), "! ZKE  --> DIA : Diagnostic command not supported / Wrong command"},
+        {qmtest::frameOf("00 04 BF 02 20"), "! 0x00 --> 0xBF: Date request, "},
+        {qmtest::frameOf("09 05 0B 05"), "! DIA  --> ZKE : Read IO status, Data=\"05\""},  // D-Bus request
     };
     for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame), c.line) << BytesToHex(c.frame).toStdString();
 }

@@ -1,5 +1,6 @@
 // The dispatch of received frames: devices heard, the GPS date and time, and which window gets which frame.
 #include "LinkFixture.h"
+#include "support/Frames.h"
 
 #include "frame/ByteText.h"
 
@@ -8,20 +9,13 @@ using namespace qmtest;
 
 namespace {
 QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
-QByteArray frameOf(const char* withoutChecksum) {
-    QByteArray b = hex(withoutChecksum);
-    quint8 x = 0;
-    for (char c : b) x ^= quint8(c);
-    b.append(char(x));
-    return b;
-}
 }  // namespace
 
 using Dispatch = LinkTest;
 
 TEST_F(Dispatch, MarksEverySenderIncludingTheTesterEcho) {
-    engine().parseMsg(frameOf("3F 03 68 00"));
-    engine().parseMsg(frameOf("68 04 3B 23 00"));
+    engine().parseMsg(qmtest::frameOf("3F 03 68 00"));
+    engine().parseMsg(qmtest::frameOf("68 04 3B 23 00"));
     EXPECT_TRUE(app::SeenDevices[0x3F]);
     EXPECT_TRUE(app::SeenDevices[0x68]);
     EXPECT_FALSE(app::SeenDevices[0x3B]);
@@ -39,7 +33,7 @@ TEST_F(Dispatch, GpsDateAndTimeInBothForms) {
     QByteArray ascii = hex("7F 13 80 1F 20");
     ascii += QByteArray("0742  0306201");
     ascii += QByteArray("0");
-    ascii = frameOf(qPrintable(BytesToHex(ascii)));
+    ascii = qmtest::frameOf(qPrintable(BytesToHex(ascii)));
     ASSERT_GE(ascii.size(), 20);
     engine().parseMsg(ascii);
     EXPECT_EQ(app::GpsDateTime, QDateTime(QDate(2010, 6, 3), QTime(7, 42)));
@@ -50,10 +44,10 @@ TEST_F(Dispatch, MalformedGpsFrameChangesNothingAndDispatchGoesOn) {
     app::GpsDateTime = QDateTime(QDate(2001, 1, 1), QTime(1, 1));
     app::GpsDateTimeReceived = app::GpsDateTime;
     const QByteArray cases[] = {
-        frameOf("7F 0B 80 1F 40 13 45 25 00 13 20 09"),  // month 13
-        frameOf("7F 0B 80 1F 40 25 45 25 00 12 20 09"),  // hour 25
-        frameOf("7F 08 80 1F 40 13 45 25 00"),           // ends before the year
-        frameOf("7F 0B 80 1F 40 1A 45 25 00 12 20 09"),  // no BCD digit
+        qmtest::frameOf("7F 0B 80 1F 40 13 45 25 00 13 20 09"),  // month 13
+        qmtest::frameOf("7F 0B 80 1F 40 25 45 25 00 12 20 09"),  // hour 25
+        qmtest::frameOf("7F 08 80 1F 40 13 45 25 00"),           // ends before the year
+        qmtest::frameOf("7F 0B 80 1F 40 1A 45 25 00 12 20 09"),  // no BCD digit
     };
     for (const QByteArray& frame : cases) {
         log.lines.clear();
@@ -89,7 +83,7 @@ TEST_F(Dispatch, RoutesFramesToTheOpenConsumers) {
     };
     for (const Case& c : cases) {
         consumers.calls.clear();
-        engine().parseMsg(frameOf(c.frame));
+        engine().parseMsg(qmtest::frameOf(c.frame));
         QStringList names;
         for (const QString& call : consumers.calls) names.append(call.section(QLatin1Char(' '), 0, 0));
         EXPECT_EQ(names, c.expected) << c.frame;
@@ -97,7 +91,7 @@ TEST_F(Dispatch, RoutesFramesToTheOpenConsumers) {
     // Closed windows get nothing; scripting off runs no script.
     consumers.k1200 = consumers.bmbt = consumers.checkControl = consumers.pdc = false;
     consumers.calls.clear();
-    for (const Case& c : cases) engine().parseMsg(frameOf(c.frame));
+    for (const Case& c : cases) engine().parseMsg(qmtest::frameOf(c.frame));
     EXPECT_TRUE(consumers.calls.isEmpty());
 }
 
@@ -105,7 +99,7 @@ TEST_F(Dispatch, DBusFramesAreConvertedForWindowsButScriptsGetThemAsReceived) {
     consumers.pdc = true;
     consumers.scripting = true;
     app::BusProtocol = app::ProtocolDBus;
-    const QByteArray dbusReply = frameOf("60 06 A0 01 02");
+    const QByteArray dbusReply = qmtest::frameOf("60 06 A0 01 02");
     engine().parseMsg(dbusReply);
     ASSERT_EQ(consumers.calls.size(), 2);
     EXPECT_TRUE(consumers.calls[0].startsWith(QStringLiteral("UpdatePDCdisplay 60 05 3F A0 01 02")));
@@ -116,7 +110,7 @@ TEST_F(Dispatch, DBusFramesAreConvertedForWindowsButScriptsGetThemAsReceived) {
 TEST_F(Dispatch, AConsumerErrorEndsTheFramesDispatchWithItsName) {
     consumers.scripting = true;
     consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
-    const auto error = raisedBy([&] { engine().parseMsg(frameOf("68 04 3B 21 00")); });
+    const auto error = raisedBy([&] { engine().parseMsg(qmtest::frameOf("68 04 3B 21 00")); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->source(), QStringLiteral("parseMsg.executeOnEvent"));
     EXPECT_TRUE(error->description().endsWith(QStringLiteral("\t68 04 3B 21 00 76")));

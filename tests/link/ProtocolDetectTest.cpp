@@ -1,5 +1,6 @@
 // Applying a bus protocol, and finding it from received data or by asking the light module for the VIN.
 #include "LinkFixture.h"
+#include "support/Frames.h"
 
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
@@ -9,11 +10,6 @@ using namespace qmtest;
 
 namespace {
 QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
-QByteArray frameOf(const char* withoutChecksum) {
-    QByteArray b = hex(withoutChecksum);
-    b.append(char(calcXorChecksum(b)));
-    return b;
-}
 const QString kRule = QStringLiteral("!") + QString(54, u'-');
 
 class ProtocolDetect : public LinkTest {
@@ -110,7 +106,7 @@ TEST_F(ProtocolDetect, ByRequestDBusComesFirst) {
     EXPECT_EQ(log.lines.mid(success + 1, 3),
               (QStringList{kRule, "!     Connected to VIN JN03850 via OBD (d-bus)", kRule}));
     // The request then goes out in the D-Bus form, and its reply comes back in the I/K form.
-    EXPECT_TRUE(rawLines().contains(BytesToHex(frameOf("68 04 00"))));
+    EXPECT_TRUE(rawLines().contains(BytesToHex(qmtest::frameOf("68 04 00"))));
     EXPECT_EQ(reply, hex("68 04 3F A0 00 F3"));
 }
 
@@ -132,7 +128,7 @@ TEST_F(ProtocolDetect, NobodyAnswersSoTheRequestGoesOutInIkForm) {
     EXPECT_TRUE(shell.panels.value(panel::Vehicle).isEmpty());
     EXPECT_EQ(shell.panels.value(panel::Protocol), QStringLiteral("Auto"));
     EXPECT_FALSE(shell.panelEnabled(panel::Protocol));
-    EXPECT_EQ(bus.timesWritten(frameOf("3F 03 68 00")), 1);
+    EXPECT_EQ(bus.timesWritten(qmtest::frameOf("3F 03 68 00")), 1);
 }
 
 TEST_F(ProtocolDetect, AnErrorDuringDetectionLeavesAuto) {

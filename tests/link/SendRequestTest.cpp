@@ -1,5 +1,6 @@
 // Sending when the bus is idle, request and reply with time-out and retries, and the pause.
 #include "LinkFixture.h"
+#include "support/Frames.h"
 
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
@@ -11,12 +12,6 @@ using namespace qmtest;
 
 namespace {
 QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
-QByteArray frameOf(const char* withoutChecksum) {
-    QByteArray b = hex(withoutChecksum);
-    b.append(char(calcXorChecksum(b)));
-    return b;
-}
-
 class SendRequest : public LinkTest {
 protected:
     PtyBus& idleBus() {
@@ -97,10 +92,10 @@ TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
     const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
-    bus.answer(request, frameOf("68 04 3F A1 00"), 5, 1);
-    bus.answer(request, frameOf("68 04 3F A0 07"), 5, 1);
+    bus.answer(request, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
+    bus.answer(request, qmtest::frameOf("68 04 3F A0 07"), 5, 1);
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, true, 0xA0, {});
-    EXPECT_EQ(reply, frameOf("68 04 3F A0 07"));
+    EXPECT_EQ(reply, qmtest::frameOf("68 04 3F A0 07"));
     EXPECT_EQ(bus.timesWritten(request), 2);
 }
 
@@ -110,10 +105,10 @@ TEST_F(SendRequest, DBusReplyComesBackInIkFormAndTheEchoIsRejected) {
     SaveSetting(QStringLiteral("ComTimeout"), 200);
     PtyBus& bus = idleBus();
     const QByteArray request = buildSerialPacket(0x3F, 0x12, hex("00"));
-    ASSERT_EQ(request, frameOf("12 04 00"));
-    bus.answer(request, frameOf("12 05 A0 01"), 5, 1);
+    ASSERT_EQ(request, qmtest::frameOf("12 04 00"));
+    bus.answer(request, qmtest::frameOf("12 05 A0 01"), 5, 1);
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x12, hex("00"), true, 0x3F, true, 0xA0, {});
-    EXPECT_EQ(BytesToHex(reply), BytesToHex(frameOf("12 04 3F A0 01")));
+    EXPECT_EQ(BytesToHex(reply), BytesToHex(qmtest::frameOf("12 04 3F A0 01")));
     EXPECT_EQ(linesWith(QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [") +
                         BytesToHex(request) + u']'),
               1);
@@ -124,8 +119,8 @@ TEST_F(SendRequest, AReplyLeftQueuedIsTakenByTheNextRequest) {
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
     const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
-    const QByteArray foreign = frameOf("50 04 68 3B 01");
-    const QByteArray late = frameOf("68 04 3F A0 09");
+    const QByteArray foreign = qmtest::frameOf("50 04 68 3B 01");
+    const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
     // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
     bus.answer(request, foreign.repeated(6) + late, 0, 1);
     EXPECT_TRUE(engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}).isEmpty());
@@ -164,8 +159,8 @@ TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 900);
     PtyBus& bus = idleBus();
-    const QByteArray outerReply = frameOf("68 04 3F A0 01");
-    const QByteArray innerReply = frameOf("80 04 3F A0 02");
+    const QByteArray outerReply = qmtest::frameOf("68 04 3F A0 01");
+    const QByteArray innerReply = qmtest::frameOf("80 04 3F A0 02");
     bus.answer(buildSerialPacket(0x3F, 0x68, hex("00")), outerReply, 600, 1);
     bus.answer(buildSerialPacket(0x3F, 0x80, hex("00")), innerReply, 5, 1);
     QByteArray inner;

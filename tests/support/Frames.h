@@ -1,0 +1,33 @@
+#pragma once
+// Frames for tests, written as hex text; the checksum is worked out here.
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace qmtest {
+
+inline QByteArray hexBytes(const char* hex) { return qm::HexToBytes(QString::fromLatin1(hex)); }
+
+// The frame's bytes followed by their checksum.
+inline QByteArray frameOf(const char* hexWithoutChecksum) {
+    QByteArray frame = hexBytes(hexWithoutChecksum);
+    frame.append(char(qm::calcXorChecksum(frame)));
+    return frame;
+}
+
+// Month and weekday names and number separators as the expected texts are written: English (United States).
+class EnglishUsLocale : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(saved_); }
+
+private:
+    QLocale saved_;
+};
+
+}  // namespace qmtest
