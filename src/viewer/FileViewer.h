@@ -9,6 +9,8 @@
 // append in LiveAppend.cpp and the text views in TextViews.cpp.
 #include "frame/Language.h"
 #include "viewer/LiveRecord.h"
+#include "viewer/LogIndex.h"
+#include "viewer/LogPaging.h"
 #include "viewer/ViewerServices.h"
 
 #include <QList>
@@ -135,9 +137,21 @@ public:
     // The text editor's text with the line ends of the file it came from, ready to be written back.
     QString editorText() const;
 
-    // --- Log pages (the log view) ---
+    // --- Log pages (the log view, LogView.cpp) ---
+    // Indexes CurrentFileName and prepares the paging; the first resize loads the first page.
     void readLogFile();
-    void FillGrid(qint32 startRecord, qint32 pageSize, bool flag);
+    // Loads the records around `startRecord` (kept within the file) and puts it in the top row where the grid
+    // can scroll that far.
+    void FillGrid(qint32 startRecord, qint32 pageSize, bool flag = false);
+    void SetToHome();
+    void SetToEnd();
+    void SetToHere(qint32 record);
+    // Large files: moves the loaded records after the grid scrolled to their edge or its thumb was dragged.
+    void navigateFile();
+    void MouseWheel(qint32 mouseKeys, qint32 rotation, qint32 xPos, qint32 yPos);
+    const LogFileIndex& logIndex() const { return logIndex_; }
+    const LogGridWindow& loadedRecords() const { return loadedRecords_; }
+    bool isFillingGrid() const { return fillingGrid_; }
 
     // State the viewer's parts and the main window read.
     QString Tag() const { return controlTag(this); }
@@ -172,6 +186,10 @@ private:
     ViewerHost* host_;
     ViewerHost noHost_;
     ViewerCounters counters_;
+    LogFileIndex logIndex_;
+    LogGridWindow loadedRecords_;  // the records in the grid after the last refill
+    qint32 lastTopRow_ = 1;        // the grid's top row when the loaded records were last placed
+    bool fillingGrid_ = false;
     QList<qint32> rememberedColWidths;
     QList<QLabel*> statusPanels_;
     bool suppressTextChangeEvents = false;

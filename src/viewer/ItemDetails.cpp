@@ -1,0 +1,171 @@
+#include "viewer/ItemDetails.h"
+
+#include "bus/DeviceNames.h"
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "viewer/FlexGrid.h"
+#include "viewer/Twips.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+// Design places in twips.
+constexpr int kMargin = 240;
+constexpr int kDataLeft = 1800;
+constexpr int kLabelWidth = 1455;
+constexpr int kLineHeight = 285;
+constexpr int kDataWidth = 3135;
+constexpr int kOkWidth = 1320;
+constexpr int kOkHeight = 400;
+constexpr int kDesignWidth = 5130;
+constexpr int kDesignHeight = 3240;
+constexpr int kTextCaption = 3100;
+constexpr int kTextOk = 800;
+// Lines of the source and destination and the frame byte that names their device.
+constexpr int kSourceLine = 2;
+constexpr int kDestinationLine = 3;
+
+QPointer<ItemDetails> g_itemDetails;
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
+QLineEdit* borderlessBox(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setFrame(false);
+    box->setReadOnly(true);
+    box->setBackgroundRole(QPalette::Window);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, parent->palette().color(QPalette::Window));
+    box->setPalette(palette);
+    return box;
+}
+}  // namespace
+
+ItemDetails::ItemDetails(FlexGrid* grid, QWidget* parent) : QDialog(parent), grid_(grid) {
+    setObjectName(QStringLiteral("ItemDetails"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(twipsToPixelsX(kDesignWidth), twipsToPixelsY(kDesignHeight));
+    chain(u"Form_Load", [&] {
+        const int lines = grid_ ? grid_->Cols() - 1 : 0;
+        for (int i = 0; i < lines; ++i) {
+            txt_Label.append(borderlessBox(this));
+            txt_Data.append(borderlessBox(this));
+            const int top = kMargin + i * kLineHeight;
+            txt_Label[i]->setGeometry(twipsRect(kMargin, top, kLabelWidth, kLineHeight));
+            txt_Data[i]->setGeometry(twipsRect(kDataLeft, top, kDataWidth, kLineHeight));
+        }
+        Cmd_OK = new QPushButton(this);
+        Cmd_OK->setObjectName(QStringLiteral("Cmd_OK"));
+        Cmd_OK->setDefault(true);
+        Cmd_OK->setAutoDefault(true);
+        Cmd_OK->setGeometry(twipsRect(1680, 2640, kOkWidth, kOkHeight));
+        connect(Cmd_OK, &QPushButton::clicked, this, [this] { Cmd_OK_Click(); });
+        loadLngResource(app::CurrentLanguage);
+    });
+}
+
+ItemDetails* ItemDetails::instance(FlexGrid* grid, QWidget* parent) {
+    if (!g_itemDetails) g_itemDetails = new ItemDetails(grid, parent);
+    return g_itemDetails;
+}
+
+ItemDetails* ItemDetails::loaded() { return g_itemDetails; }
+
+void ItemDetails::loadDataFromCurrentRow() {
+    chain(u"loadDataFromCurrentRow", [&] {
+        if (!grid_) raiseError(err::InvalidCall);
+        const int row = grid_->Row();
+        for (int i = 0; i < txt_Data.size(); ++i) txt_Data[i]->setText(grid_->TextMatrix(row, i + 1));
+        const QString raw = grid_->TextMatrix(row, 2);
+        if (raw.size() > 3 && txt_Data.size() > kDestinationLine) {
+            QByteArray frame;
+            try {
+                frame = convertFrameForm(HexToBytes(raw), 1);
+            } catch (const QmError&) {
+                frame.clear();  // not a frame: the cells are shown as they are
+            }
+            // The long names always come from the standard table, whatever the grid's dialect.
+            const auto appendName = [&](int line, int byteIndex) {
+                if (frame.size() <= byteIndex) return;
+                txt_Data[line]->setText(txt_Data[line]->text() + QStringLiteral("  ") +
+                                        getDeviceName(quint8(frame[byteIndex]), false, false));
+            };
+            appendName(kSourceLine, 0);
+            appendName(kDestinationLine, 2);
+        }
+        for (QLineEdit* box : txt_Data) box->setCursorPosition(0);
+        loadCaption(app::CurrentLanguage);
+        setFormSize();
+        show();
+        if (isVisible()) Cmd_OK->setFocus();
+    });
+}
+
+void ItemDetails::loadCaption(const QString& languageCode) {
+    chain(u"loadCaption", [&] {
+        const QString record = grid_ ? grid_->TextMatrix(grid_->Row(), 0) : QString();
+        setWindowTitle(RemoveMenuControlChars(LoadResString(languageCode, kTextCaption, 1))
+                           .replace(QStringLiteral("%%"), record));
+    });
+}
+
+void ItemDetails::loadLngResource(const QString& languageCode) {
+    chain(u"loadLngResource", [&] {
+        loadCaption(languageCode);
+        for (int i = 0; i < txt_Label.size(); ++i)
+            txt_Label[i]->setText(grid_ ? grid_->TextMatrix(0, i + 1) : QString());
+        Cmd_OK->setText(LoadResString(languageCode, kTextOk, 1));
+    });
+}
+
+void ItemDetails::setFormSize() {
+    chain(u"setFormSize", [&] {
+        int widest = 0;
+        for (QLineEdit* box : txt_Data) {
+            const int width = textWidthTwips(box->font(), box->text());
+            box->setFixedWidth(twipsToPixelsX(width) + 2 * box->textMargins().left() + 4);
+            widest = std::max(widest, width);
+        }
+        const int innerWidth = std::max(kDataLeft + widest + kMargin, 2 * kOkWidth);
+        const int lastBottom = kMargin + int(txt_Data.size()) * kLineHeight;
+        const int innerHeight = lastBottom + kMargin + kOkHeight + kMargin;
+        const QSize size(twipsToPixelsX(innerWidth), twipsToPixelsY(innerHeight));
+        if (this->size() != size) setFixedSize(size);
+    });
+}
+
+void ItemDetails::Form_Resize() {
+    chain(u"Form_Resize", [&] {
+        const int innerWidth = pixelsToTwipsX(width());
+        const int innerHeight = pixelsToTwips(height(), Qt::Vertical);
+        const QRect place = twipsRect(int(std::lround((innerWidth - kOkWidth) / 2.0)),
+                                      innerHeight - kOkHeight - kMargin, kOkWidth, kOkHeight);
+        if (Cmd_OK->geometry() != place) Cmd_OK->setGeometry(place);
+    });
+}
+
+void ItemDetails::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    try {
+        Form_Resize();
+    } catch (const QmError&) {
+        // Placing the button again at the next resize is all there is to do.
+    }
+}
+
+void ItemDetails::Cmd_OK_Click() {
+    chain(u"Cmd_OK_Click", [&] { close(); });
+}
+
+}  // namespace qm

@@ -1,0 +1,46 @@
+#pragma once
+// The item-details window: one record of a viewer grid as a vertical list, one line per grid column with its
+// heading and value, source and destination completed with the devices' long names, the record number in the
+// caption. One window serves every grid; showing another row refills it in place.
+#include "frame/Language.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+class QLineEdit;
+class QPushButton;
+
+namespace qm {
+
+class FlexGrid;
+
+class ItemDetails : public QDialog, public LanguageAware {
+public:
+    // Builds one line per data column of `grid` (Form_Load).
+    explicit ItemDetails(FlexGrid* grid, QWidget* parent = nullptr);
+
+    // The one window, loaded for `grid` on first use; null while none is loaded.
+    static ItemDetails* instance(FlexGrid* grid, QWidget* parent = nullptr);
+    static ItemDetails* loaded();
+
+    QList<QLineEdit*> txt_Label;
+    QList<QLineEdit*> txt_Data;
+    QPushButton* Cmd_OK = nullptr;
+
+    // Shows the grid's current row, without blocking, and puts the focus on OK.
+    void loadDataFromCurrentRow();
+    void loadCaption(const QString& languageCode);
+    void loadLngResource(const QString& languageCode) override;
+    void setFormSize();
+    void Form_Resize() override;
+    void Cmd_OK_Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<FlexGrid> grid_;
+};
+
+}  // namespace qm

@@ -1,0 +1,204 @@
+// The log view: the file is indexed once as the window loads, and the grid holds only a window of pages around
+// the record asked for, read again from the file through the index at each refill.
+#include "viewer/FileViewer.h"
+
+#include "frame/FileHelpers.h"
+#include "frame/ProgramState.h"
+#include "frame/ProgressBarWindow.h"
+#include "frame/QmError.h"
+#include "viewer/FlexGrid.h"
+#include "viewer/Twips.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+// Shows the indexing of a large file in the program's progress window.
+class ProgressWindowReport : public LogIndexProgress {
+public:
+    explicit ProgressWindowReport(const QIcon& icon) : icon_(icon) {}
+
+    void indexingStarted(const QString& caption, const QString& label) override {
+        ProgressBarWindow* window = ProgressBarWindow::instance();
+        window->setWindowTitle(caption);
+        for (QLabel* l : window->label) l->setTextFormat(Qt::PlainText);
+        window->label[0]->setText(label);
+        window->label[1]->clear();
+        window->ProgressBar1->setValue(0);
+        window->setWindowIcon(icon_);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    void indexingProgressed(int percent, const QString& label) override {
+        if (ProgressBarWindow* window = ProgressBarWindow::loaded()) {
+            window->ProgressBar1->setValue(percent);
+            window->label[0]->setText(label);
+        }
+    }
+
+    void indexingFinished() override {
+        if (ProgressBarWindow* window = ProgressBarWindow::loaded()) window->Cmd_Cancel_Click();
+    }
+
+private:
+    QIcon icon_;
+};
+
+}  // namespace
+
+void FileViewer::readLogFile() {
+    chain(u"readLogFile", [&] {
+        FileIsIndexed = false;
+        ProgressWindowReport progress(windowIcon());
+        logIndex_ = loadFileIndex(CurrentFileName, &progress);
+        loadedRecords_ = {};
+        FileIsIndexed = true;
+        counters_.totalRecords = logIndex_.totalRecords();
+        counters_.currentStart = counters_.topRecord = counters_.previousTopRecord = 1;
+        counters_.pageSize = qMax(1, getRowsPerPage() - MSFlexGrid1->FixedRows());
+        counters_.pageCount = logPageCount(counters_.totalRecords, counters_.pageSize);
+        if (app::DeveloperMode)
+            setWindowTitle(windowTitle() + indexLoadReport(counters_.totalRecords, logIndex_.loadSeconds));
+    });
+}
+
+void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
+    chain(u"FillGrid", [&] {
+        FlexGrid* grid = MSFlexGrid1;
+        fillingGrid_ = true;
+        // A failed refill keeps the rows added so far and leaves scrolling working.
+        auto filled = qScopeGuard([&] {
+            fillingGrid_ = false;
+            grid->setVisible(DataViewStyle == 0);
+        });
+        grid->Clear();
+        grid->hide();
+        grid->setRows(1);
+        grid->setCols(7);
+        MSFlexGridLoadHeadings(app::CurrentLanguage);
+        if (CurrentFileName.isEmpty() || !FileIsIndexed) {
+            filled.dismiss();
+            grid->setRows(2);
+            grid->setTopRow(1);
+            fillingGrid_ = false;
+            return;
+        }
+
+        const LogGridWindow window = logGridWindow(startRecord, pageSize, logIndex_.totalRecords());
+        loadedRecords_ = window;
+        QFile file(CurrentFileName);
+        if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
+        int recordRow = 1;
+        for (qint32 n = window.first; n <= window.last; ++n) {
+            if (n == window.record) recordRow = grid->Rows();
+            const quint8 type = logIndex_.typeOf(n);
+            const QString line = readLogLine(file, logIndex_.offsetOf(n));
+            grid->AddItem(QString::number(n) + QLatin1Char('\t') + formatLogFileLine(line, type));
+            if (const std::optional<QColor> color = logRecordForeColor(type))
+                SetRowForeColor(grid, grid->Rows() - 1, *color);
+            if (file.atEnd()) break;
+        }
+        loadedRecords_.last = window.first + grid->Rows() - 2;
+
+        const QString sample = recordNumberWidthSample(loadedRecords_, pageSize);
+        if (!sample.isEmpty()) grid->setColWidth(0, textWidthTwips(grid->font(), sample));
+        AutoReSizeLastColumn();
+        file.close();
+
+        grid->setVisible(DataViewStyle == 0);
+        grid->ensureLaidOut();
+        grid->setTopRow(std::min(recordRow, grid->Rows() - 1));
+        lastTopRow_ = grid->TopRow();
+        counters_.currentStart = recordNumberOfRow(lastTopRow_);
+        setControlTag(grid, QString::number(window.record));
+        updateRecSet();
+        counters_.previousTopRecord = counters_.topRecord;
+    });
+}
+
+void FileViewer::SetToHome() {
+    chain(u"SetToHome", [&] {
+        counters_.currentStart = 1;
+        FillGrid(counters_.currentStart, counters_.pageSize);
+        FlexGrid* grid = MSFlexGrid1;
+        fillingGrid_ = true;
+        const auto done = qScopeGuard([&] { fillingGrid_ = false; });
+        grid->setTopRow(1);
+        grid->setRow(1);
+        grid->setCol(1);
+        lastTopRow_ = grid->TopRow();
+        grid->show();
+        grid->setFocus();
+    });
+}
+
+void FileViewer::SetToEnd() {
+    chain(u"SetToEnd", [&] {
+        counters_.currentStart = counters_.totalRecords;
+        FillGrid(counters_.currentStart, counters_.pageSize);
+        FlexGrid* grid = MSFlexGrid1;
+        fillingGrid_ = true;
+        const auto done = qScopeGuard([&] { fillingGrid_ = false; });
+        const int lastRow = grid->Rows() - 1;
+        grid->setTopRow(std::clamp(lastRow - counters_.pageSize + 1, 1, lastRow));
+        grid->setRow(lastRow);
+        grid->setCol(grid->Cols() - 1);
+        lastTopRow_ = grid->TopRow();
+        grid->show();
+        grid->setFocus();
+    });
+}
+
+void FileViewer::SetToHere(qint32 record) {
+    chain(u"SetToHere", [&] {
+        counters_.currentStart = record;
+        FillGrid(counters_.currentStart, counters_.pageSize);
+        fillingGrid_ = true;
+        const auto done = qScopeGuard([&] { fillingGrid_ = false; });
+        MSFlexGrid1->show();
+        if (MSFlexGrid1->isVisible()) MSFlexGrid1->setFocus();
+    });
+}
+
+void FileViewer::navigateFile() {
+    chain(u"navigateFile", [&] {
+        if (fillingGrid_ || !FileIsIndexed) return;
+        const FlexGrid* grid = MSFlexGrid1;
+        LogScrollState state;
+        state.topRow = grid->TopRow();
+        state.previousTopRow = lastTopRow_;
+        state.rows = grid->Rows();
+        state.bottomRow = std::min(state.topRow + counters_.pageSize - 1, state.rows - 1);
+        state.pageSize = counters_.pageSize;
+        state.totalRecords = counters_.totalRecords;
+        state.window = loadedRecords_;
+        lastTopRow_ = state.topRow;
+        const LogNavigationStep step = navigateFileStep(state);
+        switch (step.action) {
+        case LogNavigation::Stay: break;
+        case LogNavigation::Home: SetToHome(); break;
+        case LogNavigation::End: SetToEnd(); break;
+        case LogNavigation::Here: SetToHere(step.record); break;
+        }
+    });
+}
+
+void FileViewer::MouseWheel(qint32, qint32 rotation, qint32, qint32) {
+    // A wheel turn that cannot move the grid leaves it where it is.
+    try {
+        FlexGrid* grid = MSFlexGrid1;
+        grid->setTopRow(mouseWheelTopRow(grid->TopRow(), grid->Rows(), grid->Height(), grid->RowHeight(0), rotation));
+    } catch (const QmError&) {
+    }
+}
+
+}  // namespace qm
