@@ -1,0 +1,7 @@
+#include "viewer/CaptureReplay.h"
+
+namespace qm {
+
+void readBinFile(LinkEngine&, const QString&) {}
+
+}  // namespace qm
