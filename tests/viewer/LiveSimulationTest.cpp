@@ -1,13 +1,16 @@
 // End to end in simulation mode: a request's echo and its canned reply come through the bus link into the
-// live-data viewer as records 1 and 2, raw and decoded.
+// live-data viewer as records 1 and 2, raw and decoded; the bus log written meanwhile opens in a log viewer.
 #include "ViewerTestSupport.h"
 
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
+#include "frame/LogSink.h"
 #include "link/LinkEngine.h"
+#include "viewer/BusLog.h"
 
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 
 using namespace qm;
 using qmtest::ViewerTest;
@@ -105,6 +108,65 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     // Closed, the viewer takes no more records.
     v->close();
     EXPECT_EQ(link.liveView(), nullptr);
+}
+
+// Logging switched on through the log's own controls.
+class CheckedLoggingView : public LoggingView {
+public:
+    bool logChecked() const override { return checked; }
+    void setLogChecked(bool on) override { checked = on; }
+    void setRecordPressed(bool) override {}
+    void setLoggingPanelText(const QString&) override {}
+    bool protocolListVisible() const override { return false; }
+    bool checked = false;
+};
+
+TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedLine) {
+    QTemporaryDir data;
+    const QByteArray previousData = qgetenv("QUILLMAR_DATA_DIR");
+    qputenv("QUILLMAR_DATA_DIR", data.path().toLocal8Bit());
+    app::SimulationMode = true;
+    app::BusProtocol = app::ProtocolIK;
+
+    CheckedLoggingView loggingView;
+    QString logPath;
+    {
+        BusLog busLog(loggingView);
+        LogSink* previousSink = setLogSink(&busLog);
+        busLog.setLogging(true, true);
+        SilentShell shell;
+        LinkEngine link(shell);
+        link.BusIdleTime = 1000;
+        link.startBusTimers();
+        const QByteArray canned = withChecksum("68 0A 3F A0 88 88 12 34 56 78 90");
+        link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
+        logPath = busLog.LogFile();
+        busLog.closeLogFile();
+        setLogSink(previousSink);
+    }
+    qputenv("QUILLMAR_DATA_DIR", previousData);
+
+    FileViewer* v = makeViewer(qmLogFile, logPath);
+    v->resize(900, 400);
+    v->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(v->FileIsIndexed);
+    const FlexGrid* g = v->MSFlexGrid1;
+    const QStringList frames = {BytesToHex(buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'))),
+                                BytesToHex(withChecksum("68 0A 3F A0 88 88 12 34 56 78 90"))};
+    int found = 0;
+    for (int row = 1; row < g->Rows() - 1 && found < frames.size(); ++row) {
+        if (g->TextMatrix(row, 2) != frames[found]) continue;
+        SCOPED_TRACE(row);
+        // The frame row is decoded into its columns; the decoded line follows as a comment row.
+        EXPECT_FALSE(g->TextMatrix(row, 3).isEmpty());
+        EXPECT_FALSE(g->TextMatrix(row, 5).isEmpty());
+        EXPECT_TRUE(g->TextMatrix(row + 1, 2).isEmpty());
+        EXPECT_EQ(g->TextMatrix(row + 1, 6), describeMessage(HexToBytes(frames[found])));
+        ++found;
+    }
+    EXPECT_EQ(found, frames.size());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 }  // namespace
