@@ -78,6 +78,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
 
     buildMenus();
     registerOwnCommands();
+    registerViewCommands();
     createHostedControls();
     createStatusBar();
     createLink();

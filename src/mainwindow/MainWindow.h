@@ -191,6 +191,15 @@ public:
     void menuViewStatusBar_Click();
     void mnuVLPause_Click();
 
+    // ---- View > Filter commands (ViewCommands.cpp) ----
+    // Switches the AutoFilter of the active viewer and shows the new state.
+    void SetAutoFilterState(bool Enabled);
+    // AutoFilter ticked and "filter" pressed as `state`; Show All usable while a column of the active viewer
+    // holds a filter value.
+    void showAutoFilterState(bool state);
+    void mnuVFAutoFilter_Click();
+    void mnuVFShowAll_Click();
+
     // ---- Hosted controls ----
     QComboBox* Cbo_COM() const { return cboCom_; }
     QLineEdit* Txt_ComSettings() const { return txtComSettings_; }
@@ -265,6 +274,8 @@ private:
     void onMenuTriggered(QAction* action);
     QString handlerName(const QString& itemName) const;
     std::function<void()> commandFor(const QString& name) const;
+    // ViewCommands.cpp
+    void registerViewCommands();
     // Toolbars.cpp
     void createHostedControls();
     void initToolbars();

@@ -13,6 +13,7 @@
 #include "frame/QmError.h"
 #include "frame/Settings.h"
 #include "link/LinkState.h"
+#include "viewer/FlexGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -232,6 +233,12 @@ void QuillmarMainForm::MSFlexGridFilterAllClear(QTableView* oMSFlexGrid) {
     if (!oMSFlexGrid || !oMSFlexGrid->model()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // A viewer's grid keeps its heading row in the header: all of its model rows are data rows. Whether it is
+    // shown is the viewer's view style.
+    if (auto* grid = qobject_cast<FlexGrid*>(oMSFlexGrid)) {
+        grid->showAllRows();
+        return;
+    }
     const int rows = oMSFlexGrid->model()->rowCount();
     const int heading = oMSFlexGrid->rowHeight(0);
     for (int r = 1; r < rows; ++r) {

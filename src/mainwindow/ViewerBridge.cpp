@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Services.h"
 #include "viewer/FileViewer.h"
+#include "viewer/FlexGrid.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -46,6 +47,11 @@ void ViewerBridge::setMenuVisible(const QString& name, int index, bool visible) 
     if (QAction* item = form_.menuItem(itemName(name, index))) item->setVisible(visible);
 }
 
+QString ViewerBridge::menuCaption(const QString& name, int index) const {
+    const QAction* item = form_.menuItem(itemName(name, index));
+    return item ? item->text() : QString();
+}
+
 void ViewerBridge::showPopupMenu(const QString& name, QWidget* owner, QPoint at) {
     if (QMenu* popup = form_.menu(name)) popup->popup(owner ? owner->mapToGlobal(at) : at);
 }
@@ -59,6 +65,14 @@ void ViewerBridge::setButtonPressed(const QString& key, bool pressed) {
 }
 
 void ViewerBridge::EnableEditingControls() { form_.EnableEditingControls(); }
+
+void ViewerBridge::showAutoFilterState(bool state) { form_.showAutoFilterState(state); }
+
+void ViewerBridge::MSFlexGridFilterAllClear(FlexGrid* grid) { form_.MSFlexGridFilterAllClear(grid); }
+
+QIcon ViewerBridge::imageListPicture(const QString& key) const {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(key));
+}
 
 void ViewerBridge::EnableParentNavigationControls(bool childIsActive, FileViewer* viewer) {
     if (const auto& enable = mainServices().enableParentNavigationControls) enable(form_, childIsActive, viewer);

@@ -17,12 +17,16 @@ public:
     void setMenuEnabled(const QString& name, int index, bool enabled) override;
     void setMenuChecked(const QString& name, int index, bool checked) override;
     void setMenuVisible(const QString& name, int index, bool visible) override;
+    QString menuCaption(const QString& name, int index) const override;
     void showPopupMenu(const QString& name, QWidget* owner, QPoint at) override;
 
     void setButtonEnabled(const QString& key, bool enabled) override;
     void setButtonPressed(const QString& key, bool pressed) override;
 
     void EnableEditingControls() override;
+    void showAutoFilterState(bool state) override;
+    void MSFlexGridFilterAllClear(FlexGrid* grid) override;
+    QIcon imageListPicture(const QString& key) const override;
     void EnableParentNavigationControls(bool childIsActive, FileViewer* form) override;
 
 private:

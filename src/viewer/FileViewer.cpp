@@ -116,6 +116,7 @@ FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), hos
     Tmr_ColWidthChecker = new QTimer(this);
     Tmr_ColWidthChecker->setObjectName(QStringLiteral("Tmr_ColWidthChecker"));
     Tmr_ColWidthChecker->setInterval(100);
+    connectAutoFilter();
 
     for (QPlainTextEdit* box : {Text1, RichTextBox1}) {
         box->installEventFilter(this);
@@ -458,18 +459,22 @@ void FileViewer::Form_Resize() {
             status = QStringLiteral("calling UpdateStatusBarStats");
             UpdateStatusBarStats(MSFlexGrid1);
             status = QStringLiteral("UpdateStatusBarStats done");
+            if (AutoFilterOn) {
+                status = QStringLiteral("calling initAutoFilterButtons");
+                initAutoFilterButtons();
+                host_->showAutoFilterState(AutoFilterOn);
+            }
+            if (lvw_AutoFilter->isVisible()) {
+                status = QStringLiteral("calling lvw_AutoFilter_SetWidth");
+                const int width =
+                    twipsToPixelsX(int(lvw_AutoFilter_SetWidth(qint16(controlTag(lvw_AutoFilter).toInt()))));
+                lvw_AutoFilter->setColumnWidth(0, width);
+                lvw_AutoFilter->resize(width, lvw_AutoFilter->height());
+            }
             break;
         }
         default:
             break;
-        }
-        if (lvw_AutoFilter->isVisible()) {
-            const int column = controlTag(lvw_AutoFilter).toInt();
-            if (column >= 0 && column < MSFlexGrid1->Cols()) {
-                const int width = twipsToPixelsX(qMax(MSFlexGrid1->ColWidth(column), kAutoFilterListMinWidth));
-                lvw_AutoFilter->setColumnWidth(0, width);
-                lvw_AutoFilter->resize(width, lvw_AutoFilter->height());
-            }
         }
     } catch (const QmError& e) {
         reportHandlerError(e, u"Form_Resize", QStringLiteral("; status= ") + status);

@@ -27,6 +27,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace qm {
 
@@ -153,6 +154,31 @@ public:
     const LogGridWindow& loadedRecords() const { return loadedRecords_; }
     bool isFillingGrid() const { return fillingGrid_; }
 
+    // --- Row filters and auto-filter (GridFilter.cpp) ---
+    // Keys of the drop-down's fixed entries; the column's values have none.
+    static inline const QString kAutoFilterAllKey = QStringLiteral("all");
+    static inline const QString kAutoFilterSepKey = QStringLiteral("sep");
+    static QString autoFilterKey(const QTreeWidgetItem* entry);
+    // Hides every visible row whose cell in `Column` is not exactly `FilterSeed`, so filters on several columns
+    // add up. An empty seed shows every row again and clears the value of every filter button.
+    void MSFlexGridFilter(qint16 Column, const QString& FilterSeed);
+    // Switches the filter buttons and their column-width watcher on, or off (every row shown again).
+    void AutoFilter(bool FilterEnabled);
+    // Lays the filter buttons out over the headings of the data columns.
+    void initAutoFilterButtons();
+    // Drops the list of column `Index`'s visible values down under its button, or closes the open list.
+    void cmd_AutoFilter_Click(qint16 Index);
+    // The choice in the drop-down list.
+    void lvw_AutoFilter_Click();
+    // Re-places the buttons of `firstColumn` and of every column right of it.
+    void MSFlexGrid1_ColResize(int firstColumn);
+    // The drop-down's width for a column in twips: the column's width, at least kAutoFilterListMinWidth.
+    float lvw_AutoFilter_SetWidth(qint16 column);
+    // The watcher's tick: re-places the buttons from the first column whose width changed.
+    void Tmr_ColWidthChecker_Timer();
+    // Hides (true) or shows again (false) the rows of device-status polls between devices.
+    void MSFlexGridFilterDeviceStatusMessages(bool hide);
+
     // State the viewer's parts and the main window read.
     QString Tag() const { return controlTag(this); }
     const ViewerCounters& counters() const { return counters_; }
@@ -182,6 +208,11 @@ private:
     void takeLiveRecords();
     void stopTakingLiveRecords();
     void applyStyleToSelf();
+    // Row filters and auto-filter (GridFilter.cpp).
+    void connectAutoFilter();
+    QToolButton* filterButton(int column) const;
+    QString autoFilterCaption() const;
+    void closeAutoFilterList();
 
     ViewerHost* host_;
     ViewerHost noHost_;

@@ -217,6 +217,11 @@ void FlexGrid::setRowHeight(int row, int twips) {
     if (twips > 0) QTableWidget::setRowHeight(row - 1, qMax(1, twipsToPixelsY(twips)));
 }
 
+void FlexGrid::showAllRows() {
+    const int heading = RowHeight(0);
+    for (int r = 1; r < Rows(); ++r) setRowHeight(r, heading);
+}
+
 int FlexGrid::ColWidth(int col) const {
     checkCol(col);
     const int px = col == 0 ? numberColumnWidthPx_ : columnWidth(col - 1);

@@ -46,6 +46,8 @@ public:
     // Sizes in twips. A row of height 0 is hidden.
     int RowHeight(int row) const;
     void setRowHeight(int row, int twips);
+    // Shows every data row again, at the heading row's height.
+    void showAllRows();
     int ColWidth(int col) const;
     void setColWidth(int col, int twips);
     int Width() const;

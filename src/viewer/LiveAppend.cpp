@@ -115,6 +115,7 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
         status = QStringLiteral("Checking to see if we can remove a row...");
         if (grid->Rows() - grid->FixedRows() == 2 && recordNumberOfRow(1) == 0) {
             status = QStringLiteral("Going to .RemoveItem");
+            if (grid->RowHeight(1) == 0) --HiddenRowCount;
             grid->RemoveItem(1);
         }
         ++counters_.totalRecords;
@@ -132,6 +133,7 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
                 status = paused ? QStringLiteral("Going to .RemoveItem(1) due to PAUSE")
                                 : QStringLiteral("Going to .RemoveItem(1) due to PLAY");
                 // The grid keeps its current cell on the same record as the rows move up.
+                if (grid->RowHeight(1) == 0) --HiddenRowCount;
                 grid->RemoveItem(1);
             }
             // The newest row at the bottom of the page, wholly in view.

@@ -83,6 +83,7 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
         grid->Clear();
         grid->hide();
         grid->setRows(1);
+        HiddenRowCount = 0;
         grid->setCols(7);
         MSFlexGridLoadHeadings(app::CurrentLanguage);
         if (CurrentFileName.isEmpty() || !FileIsIndexed) {

@@ -2,6 +2,7 @@
 // What a viewer window needs of the main window: its menu and toolbar state, its shortcut keys, the Edit and
 // Go To command state, the view style and the loaded script's listing. The main window implements ViewerHost;
 // every operation does nothing by default, so a test fake overrides only what it records.
+#include <QIcon>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -13,6 +14,7 @@ class QWidget;
 namespace qm {
 
 class FileViewer;
+class FlexGrid;
 
 class ViewerHost {
 public:
@@ -27,6 +29,8 @@ public:
     virtual void setMenuEnabled(const QString& /*name*/, int /*index*/, bool /*enabled*/) {}
     virtual void setMenuChecked(const QString& /*name*/, int /*index*/, bool /*checked*/) {}
     virtual void setMenuVisible(const QString& /*name*/, int /*index*/, bool /*visible*/) {}
+    // The item's current caption, access marks included; empty when there is no such item.
+    virtual QString menuCaption(const QString& /*name*/, int /*index*/ = -1) const { return {}; }
     // Shows a pop-up menu of the main window at a point of `owner`.
     virtual void showPopupMenu(const QString& /*name*/, QWidget* /*owner*/, QPoint /*at*/) {}
 
@@ -42,6 +46,10 @@ public:
     // The AutoFilter command and its shown state.
     virtual void EnableAutoFilter(bool /*enabled*/) {}
     virtual void showAutoFilterState(bool /*state*/) {}
+    // Shows every row of a viewer's grid again (the AutoFilter switched off).
+    virtual void MSFlexGridFilterAllClear(FlexGrid* /*grid*/) {}
+    // A picture of the main window's image list by key ("autoFilter").
+    virtual QIcon imageListPicture(const QString& /*key*/) const { return {}; }
     // Menus and toolbar for the viewer that was activated, minimised or is closing (none: `form` null).
     virtual void EnableParentNavigationControls(bool /*childIsActive*/, FileViewer* /*form*/) {}
 

@@ -115,6 +115,7 @@ void FileViewer::initFlexGrid() {
         grid->setRows(2);
         grid->setCols(kGridColumns);
         rememberedColWidths = QList<qint32>(grid->Cols() + 1, 0);
+        HiddenRowCount = 0;
         fitRecordNumberColumn(1);
 
         // Saved widths first; an item that is missing or no number keeps its column's default width.
@@ -144,7 +145,7 @@ void FileViewer::initFlexGrid() {
         lvw_AutoFilter->clear();
         lvw_AutoFilter->setColumnCount(1);
         lvw_AutoFilter->setHeaderLabels({QStringLiteral("AutoFilter")});
-        lvw_AutoFilter->setColumnWidth(0, twipsToPixelsX(qMax(grid->ColWidth(1), kAutoFilterListMinWidth)));
+        lvw_AutoFilter->setColumnWidth(0, twipsToPixelsX(int(lvw_AutoFilter_SetWidth(1))));
         Tmr_ColWidthChecker->stop();
     });
 }

@@ -65,6 +65,14 @@ public:
     }
     void EnableAutoFilter(bool on) override { record(QStringLiteral("EnableAutoFilter %1").arg(on)); }
     void showAutoFilterState(bool on) override { record(QStringLiteral("showAutoFilterState %1").arg(on)); }
+    QString menuCaption(const QString& name, int) const override {
+        return name == QLatin1String("mnuVFAutoFilter") ? QStringLiteral("&AutoFilter") : QString();
+    }
+    // Stands in for the main window, which shows the rows again.
+    void MSFlexGridFilterAllClear(qm::FlexGrid* grid) override {
+        record(QStringLiteral("MSFlexGridFilterAllClear"));
+        grid->showAllRows();
+    }
     void EnableParentNavigationControls(bool active, qm::FileViewer* form) override {
         record(QStringLiteral("EnableParentNavigationControls %1 %2").arg(active).arg(form ? 1 : 0));
     }
