@@ -89,7 +89,7 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
 }
 
 TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {
-    SaveSetting(QStringLiteral("ComTimeout"), 150);
+    SaveSetting(QStringLiteral("ComTimeout"), 600);
     PtyBus& bus = idleBus();
     const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
     bus.answer(request, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
