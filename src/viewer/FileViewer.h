@@ -18,6 +18,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QIcon;
 class QLabel;
 class QMdiArea;
@@ -153,6 +155,23 @@ public:
     const LogGridWindow& loadedRecords() const { return loadedRecords_; }
     bool isFillingGrid() const { return fillingGrid_; }
 
+    // --- Row filters (GridFilter.cpp) ---
+    // Re-places the auto-filter buttons over the columns from `firstColumn` on.
+    void MSFlexGrid1_ColResize(int firstColumn);
+
+    // --- Grid input (GridInput.cpp) ---
+    // The grid's mouse and key events. None takes the event from the grid: its own moving, selecting and column
+    // sizing follow as usual. Each reports its errors in the common error box under its own name.
+    void MSFlexGrid1_DblClick();
+    void MSFlexGrid1_GotFocus();
+    void MSFlexGrid1_KeyDown(int keyCode, int shift);
+    void MSFlexGrid1_MouseDown(int button, int shift, int x, int y);
+    void MSFlexGrid1_MouseUp(int button, int shift, int x, int y);
+    void MSFlexGrid1_MouseMove(int button, int shift, int x, int y);
+    void MSFlexGrid1_RowColChange();
+    void MSFlexGrid1_SelChange();
+    void MSFlexGrid1_Scroll();
+
     // State the viewer's parts and the main window read.
     QString Tag() const { return controlTag(this); }
     const ViewerCounters& counters() const { return counters_; }
@@ -173,6 +192,12 @@ private:
                           const QString& decodedMsg);
     void AddItemToFlexGrid(const QString& timestamp, const QString& dataForDisplay, int dataType);
     void textControlEvent(QPlainTextEdit* control, QStringView handlerName);
+    // Grid input: the key bindings the grid and the window share, the grid's events tied to the handlers, and
+    // the focus and key events of the grid (true when the event has been dealt with).
+    void gridKeyBinding(int keyCode, int shift);
+    void runGridHandler(QStringView handlerName, const std::function<void()>& body);
+    void connectGridInput();
+    bool gridInputEvent(QEvent* event);
     void reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix = {});
     void setStatusPanel(int panel, const QString& text);
     qint32 recordNumberOfRow(qint32 row) const;

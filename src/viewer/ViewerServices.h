@@ -13,6 +13,7 @@ class QWidget;
 namespace qm {
 
 class FileViewer;
+class FlexGrid;
 
 class ViewerHost {
 public:
@@ -39,6 +40,9 @@ public:
     // Edit commands from the focused control; Go To commands from a control's caret or current cell.
     virtual void EnableEditingControls() {}
     virtual void EnableCtrlNavigationControls(QWidget* /*control*/, bool /*isUnloading*/) {}
+    // The item-details window for the current row of `grid`; `row` is the row the user pointed at, the window
+    // reads the current row itself. Errors are passed on.
+    virtual void ShowItemDetails(FlexGrid* grid, int row);
     // The AutoFilter command and its shown state.
     virtual void EnableAutoFilter(bool /*enabled*/) {}
     virtual void showAutoFilterState(bool /*state*/) {}
