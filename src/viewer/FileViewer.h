@@ -6,7 +6,7 @@
 // Its data view is the grid `MSFlexGrid1` with the status bar `StatusBar1`, or the text box `Text1`; the
 // script listing is in `RichTextBox1`. The life cycle (load, activation, keys, closing, layout) is in
 // FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
-// append in LiveAppend.cpp and the text views in TextViews.cpp.
+// append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
 #include "frame/Language.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"

@@ -17,12 +17,10 @@
 namespace qm {
 
 namespace {
-constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
 constexpr int kRawColumn = 2;
 constexpr int kSourceColumn = 3;
 constexpr int kDestinationColumn = 4;
-
 }  // namespace
 
 void FileViewer::runGridHandler(QStringView handlerName, const std::function<void()>& body) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a viewer window needs of the main window: its menu and toolbar state, its shortcut keys, the Edit and
-// Go To command state, the view style and the loaded script's listing. The main window implements ViewerHost;
-// every operation does nothing by default, so a test fake overrides only what it records.
+// Go To command state, the view style, the item details and the loaded script's listing. The main window
+// implements ViewerHost; every operation but the item details does nothing by default, so a test fake overrides
+// only what it records.
 #include <QObject>
 #include <QPoint>
 #include <QString>
