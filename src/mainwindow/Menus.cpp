@@ -2,6 +2,7 @@
 // it, the menu arrays that grow at run time, and the dispatch of a chosen item to its command.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuTable.h"
+#include "mainwindow/ViewerBridge.h"
 
 #include "frame/AddCommentWindow.h"
 #include "frame/MessageBoxes.h"
@@ -298,6 +299,7 @@ void QuillmarMainForm::registerOwnCommands() {
     setCommand(QStringLiteral("menuToolsAddComment"), [] { openAddComment(); });
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });
     setCommand(QStringLiteral("mnuVLPause"), [this] { mnuVLPause_Click(); });
+    setCommand(QStringLiteral("mnuPDetails"), [this] { mnuPDetails_Click(*this); });
     setArrayCommand(QStringLiteral("mnuVTToolbar"), [this](int i) { mnuVTToolbar_Click(i); });
     setArrayCommand(QStringLiteral("mnuTPopup"), [this](int i) { mnuTPopup_Click(i); });
     setArrayCommand(QStringLiteral("mnuMpopup"), [this](int i) { mnuMpopup_Click(i); });

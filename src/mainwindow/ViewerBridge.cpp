@@ -3,8 +3,10 @@
 #include "frame/ProgramState.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Services.h"
+#include "frame/QmError.h"
 #include "viewer/FileViewer.h"
 #include "viewer/FlexGrid.h"
+#include "viewer/ItemDetails.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -74,8 +76,20 @@ QIcon ViewerBridge::imageListPicture(const QString& key) const {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(key));
 }
 
+void ViewerBridge::ShowItemDetails(FlexGrid* grid, int row) {
+    ViewerHost::ShowItemDetails(grid, row);
+    if (ItemDetails* details = ItemDetails::loaded()) details->setWindowIcon(form_.windowIcon());
+}
+
 void ViewerBridge::EnableParentNavigationControls(bool childIsActive, FileViewer* viewer) {
     if (const auto& enable = mainServices().enableParentNavigationControls) enable(form_, childIsActive, viewer);
+}
+
+void mnuPDetails_Click(QuillmarMainForm& form) {
+    const QMdiSubWindow* sub = form.mdiArea()->activeSubWindow();
+    const auto* viewer = sub ? qobject_cast<FileViewer*>(sub->widget()) : nullptr;
+    if (!viewer) return;
+    if (auto* grid = qobject_cast<FlexGrid*>(viewer->focusWidget())) form.viewerHost().ShowItemDetails(grid, grid->Row());
 }
 
 void installViewerServices() {

@@ -27,11 +27,15 @@ public:
     void showAutoFilterState(bool state) override;
     void MSFlexGridFilterAllClear(FlexGrid* grid) override;
     QIcon imageListPicture(const QString& key) const override;
+    void ShowItemDetails(FlexGrid* grid, int row) override;
     void EnableParentNavigationControls(bool childIsActive, FileViewer* form) override;
 
 private:
     QuillmarMainForm& form_;
 };
+
+// The pop-up's Details: the item details of the active viewer's grid when the grid has the focus there.
+void mnuPDetails_Click(QuillmarMainForm& form);
 
 // Wires the main window's hooks to the real viewer windows: File > New Live Data Session opens the live-data
 // viewer as an MDI child of the main window.

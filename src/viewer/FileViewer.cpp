@@ -127,6 +127,7 @@ FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), hos
     });
     connect(RichTextBox1, &QPlainTextEdit::textChanged, this,
             [this] { textControlEvent(RichTextBox1, u"RichTextBox1_Change"); });
+    connectGridInput();
 }
 
 FileViewer::~FileViewer() {
@@ -137,6 +138,8 @@ FileViewer::~FileViewer() {
         box->removeEventFilter(this);
         box->viewport()->removeEventFilter(this);
     }
+    MSFlexGrid1->disconnect(this);
+    MSFlexGrid1->removeEventFilter(this);
 }
 
 // The live-data viewer takes the bus link's records while it is open.
@@ -294,6 +297,8 @@ void FileViewer::Form_Deactivate() {
     }
 }
 
+// Keys that reach the window itself, none of its controls having the focus: the page keys, then the bindings
+// it shares with the grid.
 void FileViewer::Form_KeyDown(int keyCode, int shift) {
     if (shift == keys::AltMask) return;
     // Pages are refilled from a log file; the live rows have no file behind them and stay as they are.
@@ -312,22 +317,8 @@ void FileViewer::Form_KeyDown(int keyCode, int shift) {
         case keys::End:
             if (shift == keys::CtrlMask && paged) FillGrid(counters_.totalRecords, counters_.pageSize, false);
             break;
-        case keys::Space:
-            if (shift == keys::ShiftMask) SelectRange(0, MSFlexGrid1->Row(), MSFlexGrid1->RowSel());
-            else if (shift == keys::CtrlMask) SelectRange(1, MSFlexGrid1->Col(), MSFlexGrid1->ColSel());
-            else if (shift == (keys::ShiftMask | keys::CtrlMask)) SelectRange(2, 0, 0);
-            break;
-        case keys::W:
-            if (shift == keys::CtrlMask) closeWindow();
-            break;
-        case keys::F10:
-        case keys::Apps:
-            if ((keyCode == keys::F10 ? shift == keys::ShiftMask : (shift == 0 || shift == keys::ShiftMask)) &&
-                qobject_cast<FlexGrid*>(focusWidget()))
-                MSFlexGridPopupMenu(MSFlexGrid1, false, 0, 0);
-            break;
         default:
-            host_->KeyDown(keyCode, shift);
+            gridKeyBinding(keyCode, shift);
             break;
         }
     } catch (const QmError& e) {
@@ -482,6 +473,7 @@ void FileViewer::Form_Resize() {
 }
 
 bool FileViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MSFlexGrid1 && gridInputEvent(event)) return true;
     QPlainTextEdit* box = nullptr;
     for (QPlainTextEdit* candidate : {Text1, RichTextBox1})
         if (watched == candidate || watched == candidate->viewport()) box = candidate;

@@ -6,7 +6,7 @@
 // Its data view is the grid `MSFlexGrid1` with the status bar `StatusBar1`, or the text box `Text1`; the
 // script listing is in `RichTextBox1`. The life cycle (load, activation, keys, closing, layout) is in
 // FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
-// append in LiveAppend.cpp and the text views in TextViews.cpp.
+// append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
 #include "frame/Language.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"
@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QIcon;
 class QLabel;
@@ -179,6 +181,19 @@ public:
     // Hides (true) or shows again (false) the rows of device-status polls between devices.
     void MSFlexGridFilterDeviceStatusMessages(bool hide);
 
+    // --- Grid input (GridInput.cpp) ---
+    // The grid's mouse and key events. None takes the event from the grid: its own moving, selecting and column
+    // sizing follow as usual. Each reports its errors in the common error box under its own name.
+    void MSFlexGrid1_DblClick();
+    void MSFlexGrid1_GotFocus();
+    void MSFlexGrid1_KeyDown(int keyCode, int shift);
+    void MSFlexGrid1_MouseDown(int button, int shift, int x, int y);
+    void MSFlexGrid1_MouseUp(int button, int shift, int x, int y);
+    void MSFlexGrid1_MouseMove(int button, int shift, int x, int y);
+    void MSFlexGrid1_RowColChange();
+    void MSFlexGrid1_SelChange();
+    void MSFlexGrid1_Scroll();
+
     // State the viewer's parts and the main window read.
     QString Tag() const { return controlTag(this); }
     const ViewerCounters& counters() const { return counters_; }
@@ -199,6 +214,12 @@ private:
                           const QString& decodedMsg);
     void AddItemToFlexGrid(const QString& timestamp, const QString& dataForDisplay, int dataType);
     void textControlEvent(QPlainTextEdit* control, QStringView handlerName);
+    // Grid input: the key bindings the grid and the window share, the grid's events tied to the handlers, and
+    // the focus and key events of the grid (true when the event has been dealt with).
+    void gridKeyBinding(int keyCode, int shift);
+    void runGridHandler(QStringView handlerName, const std::function<void()>& body);
+    void connectGridInput();
+    bool gridInputEvent(QEvent* event);
     void reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix = {});
     void setStatusPanel(int panel, const QString& text);
     qint32 recordNumberOfRow(qint32 row) const;

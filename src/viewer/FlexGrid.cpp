@@ -2,13 +2,20 @@
 
 #include "frame/QmError.h"
 #include "viewer/Twips.h"
+#include "viewer/ViewerServices.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace qm {
 
@@ -17,6 +24,12 @@ namespace {
 constexpr int kRowPaddingPx = 4;
 
 QTableWidgetItem* emptyHeaderItem() { return new QTableWidgetItem(QString()); }
+
+// The mouse buttons in the grid's numbering: 1 left, 2 right, 4 middle.
+int buttonMaskOf(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
+           (buttons & Qt::MiddleButton ? 4 : 0);
+}
 
 // Both headers have set sizes (the heading row's height, the number column's width). Qt would otherwise measure
 // the texts of up to two hundred sections each time the view lays itself out, which is after every appended
@@ -53,10 +66,15 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setMinimumSectionSize(1);
-    for (QWidget* area : {viewport(), horizontalHeader()->viewport(), verticalHeader()->viewport()}) {
+    // The corner above the number column is the fixed cell (0, 0); it takes part in the mouse events too.
+    QWidget* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* area : {viewport(), horizontalHeader()->viewport(), verticalHeader()->viewport(), corner}) {
+        if (!area) continue;
         area->setMouseTracking(true);
         area->installEventFilter(this);
     }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
     connect(this, &QTableWidget::currentCellChanged, this, [this] { emit RowColChange(); });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] { emit SelChange(); });
     applyRowMetrics();
@@ -361,11 +379,47 @@ void FlexGrid::changeEvent(QEvent* event) {
     QTableWidget::changeEvent(event);
 }
 
+void FlexGrid::keyPressEvent(QKeyEvent* event) {
+    // Space selects nothing by itself; the window binds it with Shift and Ctrl to whole rows and columns.
+    if (event->key() == Qt::Key_Space) {
+        event->ignore();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void FlexGrid::setToolTipText(const QString& text) {
+    if (text == toolTipText_) return;
+    toolTipText_ = text;
+    // A tip on show follows at once; otherwise the next rest of the mouse shows it.
+    if (QToolTip::isVisible()) {
+        if (QWidget* area = QApplication::widgetAt(QCursor::pos()); area && isAncestorOf(area))
+            showToolTip(QCursor::pos(), area);
+    }
+}
+
+void FlexGrid::showToolTip(const QPoint& globalPos, QWidget* area) const {
+    if (toolTipText_.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // Cell texts come from log files and the bus: they are never read as markup.
+    const QString shown = Qt::mightBeRichText(toolTipText_)
+                              ? Qt::convertFromPlainText(toolTipText_, Qt::WhiteSpacePre)
+                              : toolTipText_;
+    QToolTip::showText(globalPos, shown, area);
+}
+
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
+    if (t == QEvent::ToolTip) {
+        showToolTip(static_cast<QHelpEvent*>(event)->globalPos(), static_cast<QWidget*>(watched));
+        return true;
+    }
     if (t == QEvent::MouseMove || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
         t == QEvent::MouseButtonDblClick) {
-        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint p = mouse->position().toPoint();
         const auto plusOne = [](int index) { return index < 0 ? -1 : index + 1; };
         if (watched == horizontalHeader()->viewport()) {
             mouseRow_ = 0;
@@ -373,10 +427,24 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
         } else if (watched == verticalHeader()->viewport()) {
             mouseRow_ = plusOne(verticalHeader()->logicalIndexAt(p.y()));
             mouseCol_ = 0;
-        } else {
+        } else if (watched == viewport()) {
             mouseRow_ = plusOne(rowAt(p.y()));
             mouseCol_ = plusOne(columnAt(p.x()));
+        } else {
+            mouseRow_ = 0;
+            mouseCol_ = 0;
         }
+        const QPoint inGrid = static_cast<QWidget*>(watched)->mapTo(this, p);
+        const int x = pixelsToTwipsX(inGrid.x()), y = pixelsToTwipsY(inGrid.y());
+        const int shift = keys::shiftMaskOf(mouse->modifiers());
+        switch (t) {
+        case QEvent::MouseMove: emit MouseMove(buttonMaskOf(mouse->buttons()), shift, x, y); break;
+        case QEvent::MouseButtonPress: emit MouseDown(buttonMaskOf(mouse->button()), shift, x, y); break;
+        case QEvent::MouseButtonRelease: emit MouseUp(buttonMaskOf(mouse->button()), shift, x, y); break;
+        default: emit DblClick(); break;
+        }
+        // The right button leaves the current cell and the selection alone; the window decides what it does.
+        if (t != QEvent::MouseMove && mouse->button() == Qt::RightButton) return true;
     }
     return QTableWidget::eventFilter(watched, event);
 }

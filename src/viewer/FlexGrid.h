@@ -68,6 +68,10 @@ public:
     int MouseRow() const { return mouseRow_; }
     int MouseCol() const { return mouseCol_; }
 
+    // One tool-tip for the whole grid, shown as plain text wherever the mouse rests over it; empty: none.
+    QString ToolTipText() const { return toolTipText_; }
+    void setToolTipText(const QString& text);
+
     // True when any part of the row or column lies in the visible area.
     bool ColIsVisible(int col) const;
     bool RowIsVisible(int row) const;
@@ -84,12 +88,25 @@ public:
     // was resized would otherwise measure against its old size until the event loop runs.
     void ensureLaidOut();
 
+    // Typing does not search the rows: letters are the window's keys.
+    void keyboardSearch(const QString&) override {}
+
 signals:
     void RowColChange();
     void SelChange();
+    // Mouse events over the cells, sent once MouseRow and MouseCol name the cell under the mouse: the button
+    // (1 left, 2 right, 4 middle; for a move the buttons held), the Shift/Ctrl/Alt mask (1, 2, 4) and the
+    // position in twips from the grid's top left corner. The grid's own handling of the event follows.
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+    void MouseMove(int button, int shift, int x, int y);
+    void DblClick();
+    // The visible area moved, vertically or horizontally.
+    void Scroll();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -99,12 +116,14 @@ private:
     void applyRowMetrics();
     void selectFromCurrentTo(int rowSel, int colSel);
     QTableWidgetItem* newCell(int col, const QString& text) const;
+    void showToolTip(const QPoint& globalPos, QWidget* area) const;
 
     QList<Qt::Alignment> colAlignment_;  // by grid column
     QList<int> requestedColTwips_;       // by grid column, -1 where none was set
     int numberColumnWidthPx_ = 0;
     int mouseRow_ = -1;
     int mouseCol_ = -1;
+    QString toolTipText_;
 };
 
 }  // namespace qm

@@ -51,6 +51,19 @@ QLineEdit* borderlessBox(QWidget* parent) {
 }
 }  // namespace
 
+QString frameDeviceLongName(const QString& rawFrameText, int byteIndex) {
+    if (rawFrameText.size() <= 3) return {};
+    QByteArray frame;
+    try {
+        frame = convertFrameForm(HexToBytes(rawFrameText), 1);
+    } catch (const QmError&) {
+        return {};  // not a frame: the cell is shown as it is
+    }
+    if (byteIndex < 0 || frame.size() <= byteIndex) return {};
+    // The long names always come from the standard table, whatever the grid's dialect.
+    return getDeviceName(quint8(frame[byteIndex]), false, false);
+}
+
 ItemDetails::ItemDetails(FlexGrid* grid, QWidget* parent) : QDialog(parent), grid_(grid) {
     setObjectName(QStringLiteral("ItemDetails"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -76,6 +89,12 @@ ItemDetails::ItemDetails(FlexGrid* grid, QWidget* parent) : QDialog(parent), gri
 }
 
 ItemDetails* ItemDetails::instance(FlexGrid* grid, QWidget* parent) {
+    // The lines are built for one grid: another grid, or one that has gone, gets a window of its own.
+    if (g_itemDetails && g_itemDetails->grid_ != grid) {
+        g_itemDetails->hide();
+        g_itemDetails->deleteLater();
+        g_itemDetails = nullptr;
+    }
     if (!g_itemDetails) g_itemDetails = new ItemDetails(grid, parent);
     return g_itemDetails;
 }
@@ -88,22 +107,13 @@ void ItemDetails::loadDataFromCurrentRow() {
         const int row = grid_->Row();
         for (int i = 0; i < txt_Data.size(); ++i) txt_Data[i]->setText(grid_->TextMatrix(row, i + 1));
         const QString raw = grid_->TextMatrix(row, 2);
-        if (raw.size() > 3 && txt_Data.size() > kDestinationLine) {
-            QByteArray frame;
-            try {
-                frame = convertFrameForm(HexToBytes(raw), 1);
-            } catch (const QmError&) {
-                frame.clear();  // not a frame: the cells are shown as they are
-            }
-            // The long names always come from the standard table, whatever the grid's dialect.
-            const auto appendName = [&](int line, int byteIndex) {
-                if (frame.size() <= byteIndex) return;
-                txt_Data[line]->setText(txt_Data[line]->text() + QStringLiteral("  ") +
-                                        getDeviceName(quint8(frame[byteIndex]), false, false));
-            };
-            appendName(kSourceLine, 0);
-            appendName(kDestinationLine, 2);
-        }
+        const auto appendName = [&](int line, int byteIndex) {
+            if (line >= txt_Data.size()) return;
+            const QString name = frameDeviceLongName(raw, byteIndex);
+            if (!name.isEmpty()) txt_Data[line]->setText(txt_Data[line]->text() + QStringLiteral("  ") + name);
+        };
+        appendName(kSourceLine, 0);
+        appendName(kDestinationLine, 2);
         for (QLineEdit* box : txt_Data) box->setCursorPosition(0);
         loadCaption(app::CurrentLanguage);
         setFormSize();

@@ -20,7 +20,8 @@ public:
     // Builds one line per data column of `grid` (Form_Load).
     explicit ItemDetails(FlexGrid* grid, QWidget* parent = nullptr);
 
-    // The one window, loaded for `grid` on first use; null while none is loaded.
+    // The one window, loaded for `grid` on first use and loaded anew when another grid asks; null while none
+    // is loaded.
     static ItemDetails* instance(FlexGrid* grid, QWidget* parent = nullptr);
     static ItemDetails* loaded();
 
@@ -42,5 +43,10 @@ protected:
 private:
     QPointer<FlexGrid> grid_;
 };
+
+// The long name, from the standard device table whatever the dialect, of the device at `byteIndex` (0 the
+// source, 2 the destination) of the frame in a grid row's raw text (column 2); empty when the text holds no
+// frame of that length.
+QString frameDeviceLongName(const QString& rawFrameText, int byteIndex);
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include "viewer/FlexGrid.h"
 
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -104,6 +105,15 @@ void FileViewer::AddItemToTextBox(const QString& timestamp, const QString& dataF
 void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& dataForDisplay, int dataType) {
     FlexGrid* grid = MSFlexGrid1;
     QString status;
+    // Dropping the first row moves the current cell with its record; the grid's cell-change handler must not
+    // scroll the view for that.
+    const auto removeFirstRow = [&] {
+        const bool suppressed = suppressRowColChangeEvents;
+        suppressRowColChangeEvents = true;
+        const auto restore = qScopeGuard([&] { suppressRowColChangeEvents = suppressed; });
+        if (grid->RowHeight(1) == 0) --HiddenRowCount;
+        grid->RemoveItem(1);
+    };
     try {
         const qint32 number = recordNumberOfRow(grid->Rows() - 1) + 1;
         const QStringList cells =
@@ -115,8 +125,7 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
         status = QStringLiteral("Checking to see if we can remove a row...");
         if (grid->Rows() - grid->FixedRows() == 2 && recordNumberOfRow(1) == 0) {
             status = QStringLiteral("Going to .RemoveItem");
-            if (grid->RowHeight(1) == 0) --HiddenRowCount;
-            grid->RemoveItem(1);
+            removeFirstRow();
         }
         ++counters_.totalRecords;
 
@@ -133,8 +142,7 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
                 status = paused ? QStringLiteral("Going to .RemoveItem(1) due to PAUSE")
                                 : QStringLiteral("Going to .RemoveItem(1) due to PLAY");
                 // The grid keeps its current cell on the same record as the rows move up.
-                if (grid->RowHeight(1) == 0) --HiddenRowCount;
-                grid->RemoveItem(1);
+                removeFirstRow();
             }
             // The newest row at the bottom of the page, wholly in view.
             if (!paused) grid->setTopRow(qMax(1, grid->Rows() - qMax(1, counters_.pageSize)));

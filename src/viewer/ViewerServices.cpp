@@ -1,6 +1,20 @@
 #include "viewer/ViewerServices.h"
 
+#include "frame/QmError.h"
+#include "viewer/FlexGrid.h"
+#include "viewer/ItemDetails.h"
+
 #include <QHash>
+
+namespace qm {
+
+void ViewerHost::ShowItemDetails(FlexGrid* grid, int) {
+    chain(u"ShowItemDetails", [&] {
+        if (grid) ItemDetails::instance(grid, grid->window())->loadDataFromCurrentRow();
+    });
+}
+
+}  // namespace qm
 
 namespace qm::keys {
 

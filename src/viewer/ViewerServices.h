@@ -1,7 +1,8 @@
 #pragma once
 // What a viewer window needs of the main window: its menu and toolbar state, its shortcut keys, the Edit and
-// Go To command state, the view style and the loaded script's listing. The main window implements ViewerHost;
-// every operation does nothing by default, so a test fake overrides only what it records.
+// Go To command state, the view style, the item details and the loaded script's listing. The main window
+// implements ViewerHost; every operation but the item details does nothing by default, so a test fake overrides
+// only what it records.
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
@@ -43,6 +44,9 @@ public:
     // Edit commands from the focused control; Go To commands from a control's caret or current cell.
     virtual void EnableEditingControls() {}
     virtual void EnableCtrlNavigationControls(QWidget* /*control*/, bool /*isUnloading*/) {}
+    // The item-details window for the current row of `grid`; `row` is the row the user pointed at, the window
+    // reads the current row itself. Errors are passed on.
+    virtual void ShowItemDetails(FlexGrid* grid, int row);
     // The AutoFilter command and its shown state.
     virtual void EnableAutoFilter(bool /*enabled*/) {}
     virtual void showAutoFilterState(bool /*state*/) {}

@@ -6,8 +6,13 @@
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"
 #include "viewer/FileViewer.h"
+#include "viewer/FlexGrid.h"
+#include "viewer/ItemDetails.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -42,6 +47,31 @@ TEST_F(LiveViewerWiring, TheViewerDrivesTheMainWindowsMenusAndButtons) {
     EXPECT_TRUE(form->menuItem(QStringLiteral("mnuFNew"))->isEnabled());
     host.setButtonEnabled(QStringLiteral("find"), false);
     EXPECT_FALSE(form->toolbarButton(0, QStringLiteral("find"))->isEnabled());
+}
+
+TEST_F(LiveViewerWiring, PopupDetailsShowsTheFocusedGridsCurrentRow) {
+    loadForm();
+    qm::FileViewer* live = qm::liveDataViewer();
+    ASSERT_NE(live, nullptr);
+    qm::FlexGrid* grid = live->MSFlexGrid1;
+    grid->AddItem(QStringLiteral("7\t2012-09-15 08:04:31.045\t3B 05 68 A0 01 C1\tGT\tRAD\tStatus\t01"));
+    grid->RemoveItem(1);
+
+    // Details acts only while the grid has the focus in the active viewer.
+    live->Text1->show();
+    live->Text1->setFocus();
+    form->runCommand(QStringLiteral("mnuPDetails"));
+    EXPECT_EQ(qm::ItemDetails::loaded(), nullptr);
+
+    grid->setFocus();
+    grid->setRow(1);
+    form->runCommand(QStringLiteral("mnuPDetails"));
+    qm::ItemDetails* details = qm::ItemDetails::loaded();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_EQ(details->parentWidget(), form.get());
+    EXPECT_EQ(details->txt_Data.value(1)->text(), QStringLiteral("3B 05 68 A0 01 C1"));
+    delete details;
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ public:
                    .arg(control ? control->objectName() : QStringLiteral("-"))
                    .arg(unloading));
     }
+    void ShowItemDetails(qm::FlexGrid* grid, int row) override {
+        record(QStringLiteral("ShowItemDetails %1 %2").arg(grid ? grid->objectName() : QStringLiteral("-")).arg(row));
+    }
     void EnableAutoFilter(bool on) override { record(QStringLiteral("EnableAutoFilter %1").arg(on)); }
     void showAutoFilterState(bool on) override { record(QStringLiteral("showAutoFilterState %1").arg(on)); }
     QString menuCaption(const QString& name, int) const override {
