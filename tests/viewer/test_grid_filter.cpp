@@ -390,7 +390,9 @@ TEST_F(GridFilterTest, SwitchingOffShowsEveryRowAndHidesTheButtonsAndOnAgainGive
 
     v->AutoFilter(false);
     EXPECT_FALSE(v->AutoFilterOn);
-    EXPECT_EQ(host.calls, QStringList{QStringLiteral("MSFlexGridFilterAllClear")});
+    // Closing the open list gives the grid the focus, which the grid reports to the main window as well.
+    EXPECT_EQ(host.callsStartingWith(QStringLiteral("MSFlexGridFilterAllClear")),
+              QStringList{QStringLiteral("MSFlexGridFilterAllClear")});
     EXPECT_EQ(visibleRows(v).size(), 6);
     EXPECT_EQ(v->HiddenRowCount, 0);
     EXPECT_EQ(hiddenPart(v), QString());
