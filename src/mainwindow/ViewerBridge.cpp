@@ -60,8 +60,12 @@ void ViewerBridge::setButtonPressed(const QString& key, bool pressed) {
 
 void ViewerBridge::EnableEditingControls() { form_.EnableEditingControls(); }
 
+void ViewerBridge::EnableCtrlNavigationControls(QWidget* control, bool isUnloading) {
+    form_.EnableCtrlNavigationControls(control, isUnloading);
+}
+
 void ViewerBridge::EnableParentNavigationControls(bool childIsActive, FileViewer* viewer) {
-    if (const auto& enable = mainServices().enableParentNavigationControls) enable(form_, childIsActive, viewer);
+    form_.EnableParentNavigationControls(childIsActive, viewer);
 }
 
 void installViewerServices() {

@@ -23,6 +23,7 @@ public:
     void setButtonPressed(const QString& key, bool pressed) override;
 
     void EnableEditingControls() override;
+    void EnableCtrlNavigationControls(QWidget* control, bool isUnloading) override;
     void EnableParentNavigationControls(bool childIsActive, FileViewer* form) override;
 
 private:
