@@ -15,8 +15,8 @@ struct DialogPair {
 QList<DialogPair> dialogPairs(const QString& filterText) {
     const QStringList parts = filterText.split(QLatin1Char('|'));
     QList<DialogPair> pairs;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty()) pairs.append({parts[i], parts[i + 1]});
+    // Every pair counts, an empty description too: filter indexes are positions in this list.
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) pairs.append({parts[i], parts[i + 1]});
     return pairs;
 }
 

@@ -52,6 +52,9 @@ TEST(FileFilters, DialogListOffersBothLetterCasesAndEveryFileForStarDotStar) {
     EXPECT_EQ(qm::dialogFilters(QStringLiteral("Text Files|*.txt")), QStringList{QStringLiteral("Text Files (*.txt *.TXT)")});
     EXPECT_EQ(qm::dialogFilters(QStringLiteral("Pictures|*.png;*.jpg|")),
               QStringList{QStringLiteral("Pictures (*.png *.PNG *.jpg *.JPG)")});
+    // A pair without a description keeps its place, so filter indexes stay right.
+    EXPECT_EQ(qm::dialogFilters(QStringLiteral(" (*.log)|*.log|All (*.*)|*.*|")),
+              (QStringList{QStringLiteral("*.log (*.log *.LOG)"), QStringLiteral("All (*)")}));
     EXPECT_TRUE(qm::dialogFilters(QString()).isEmpty());
 }
 
