@@ -56,16 +56,18 @@ public:
         return hasCancel ? ResultCancel : choices.back().result;
     }
 
-    QString openFileName(QWidget* owner, const FileDialogRequest& r) override {
+    FileDialogResult openFileName(QWidget* owner, const FileDialogRequest& r) override {
         QString selected = r.filters.value(r.filterIndex);
-        return QFileDialog::getOpenFileName(owner, r.title, startPath(r), r.filters.join(QStringLiteral(";;")),
-                                            &selected);
+        const QString path = QFileDialog::getOpenFileName(owner, r.title, startPath(r),
+                                                          r.filters.join(QStringLiteral(";;")), &selected);
+        return {path, int(r.filters.indexOf(selected))};
     }
 
-    QString saveFileName(QWidget* owner, const FileDialogRequest& r) override {
+    FileDialogResult saveFileName(QWidget* owner, const FileDialogRequest& r) override {
         QString selected = r.filters.value(r.filterIndex);
-        return QFileDialog::getSaveFileName(owner, r.title, startPath(r), r.filters.join(QStringLiteral(";;")),
-                                            &selected);
+        const QString path = QFileDialog::getSaveFileName(owner, r.title, startPath(r),
+                                                          r.filters.join(QStringLiteral(";;")), &selected);
+        return {path, int(r.filters.indexOf(selected))};
     }
 
     bool chooseFont(QWidget* owner, QFont& font, const QString& title) override {

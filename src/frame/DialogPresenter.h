@@ -38,7 +38,12 @@ struct FileDialogRequest {
     QString folder;       // start folder
     QString fileName;     // proposed name
     QStringList filters;  // "Log files (*.log)", ...
-    int filterIndex = 0;
+    int filterIndex = 0;  // the filter selected at first, from 0
+};
+
+struct FileDialogResult {
+    QString path;          // empty: the user cancelled
+    int filterIndex = -1;  // the filter the user left the dialog with, from 0
 };
 
 class DialogPresenter {
@@ -46,9 +51,9 @@ public:
     virtual ~DialogPresenter() = default;
     // A modal message box; returns the button pressed.
     virtual BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) = 0;
-    // File dialogs; an empty result means the user cancelled.
-    virtual QString openFileName(QWidget* owner, const FileDialogRequest& request) = 0;
-    virtual QString saveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
+    // File dialogs. The open dialog takes only existing files; the save dialog asks before overwriting one.
+    virtual FileDialogResult openFileName(QWidget* owner, const FileDialogRequest& request) = 0;
+    virtual FileDialogResult saveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
     // Font dialog; false when cancelled.
     virtual bool chooseFont(QWidget* owner, QFont& font, const QString& title) = 0;
 };

@@ -21,7 +21,6 @@ enum Timer : int { TmrGaugeHold = 2, TmrGaugeShrink = 3, TmrReplyTimeout = 5 };
 
 constexpr int kDefaultComTimeout = 300;
 constexpr int kLongestTimerInterval = 65535;
-constexpr int kRecentFileCaptionTwips = 3800;
 
 // An on/off key is on only when its number is exactly 1 ("1.0" is, "2" is not).
 bool settingIsOn(const QString& key, int defaultValue) {
@@ -73,14 +72,13 @@ void QuillmarMainForm::loadMainSettings(const QString& Section) {
     app::E31Mode = settingIsOn(QStringLiteral("busTypeE31"), 0);
     // 6. Recent files, at most nine; an empty key leaves its number out.
     const int count = std::min(shortSetting(QStringLiteral("AppMRUmaxEntries"), 4), menus::kMaxRecentFiles);
-    const auto& shorten = mainServices().makeShortFilename;
     for (int i = 1; i <= count; ++i) {
         const QString path = GetSetting(QStringLiteral("AppMRU%1").arg(i), QString());
         if (path.isEmpty()) continue;
         menuItem(QStringLiteral("sepMRU"))->setVisible(true);
         QAction* entry = ensureMenuArrayItem(QStringLiteral("mnuFMRUOpen"), i);
         entry->setData(path);
-        entry->setText(QStringLiteral("&%1 ").arg(i) + (shorten ? shorten(path, kRecentFileCaptionTwips) : path));
+        entry->setText(recentFileCaption(i, path));
         entry->setVisible(true);
     }
 }

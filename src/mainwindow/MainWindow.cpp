@@ -65,6 +65,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     setMainWindow(this);
     shellHooks().statusReady = [this] { StatusReady(); };
     shellHooks().setExpertMode = [this](bool on) { setExpertMode(on); };
+    shellHooks().updatedMRUsize = [this] { updatedMRUsize(); };
     commandLine_ = app::CommandLine;
 
     mdiArea_ = new QMdiArea(this);
@@ -101,6 +102,7 @@ QuillmarMainForm::~QuillmarMainForm() {
     if (mainWindow() == this) setMainWindow(nullptr);
     shellHooks().statusReady = nullptr;
     shellHooks().setExpertMode = nullptr;
+    shellHooks().updatedMRUsize = nullptr;
     shellHooks().receiveMsgStack = nullptr;
 }
 
@@ -250,7 +252,7 @@ void QuillmarMainForm::MDIForm_Load() {
         {21, [&] {
              startupLog(QStringLiteral("Refreshing Toolbar..."));
              ToolbarRefresh();
-             if (const auto& enable = mainServices().enableParentNavigationControls) enable(*this, false, nullptr);
+             EnableParentNavigationControls(false, nullptr);
              toolbarButton(0, QStringLiteral("play"))->setChecked(true);
          }},
         {22, [&] {

@@ -10,6 +10,9 @@
 //   StatusBarAndPopups.cpp    the status bar's ready text and battery panel, the pop-up menus
 //   LinkBridge.cpp            the bus link's engine: the window's view of it (MainShell) and what the window asks
 //                             of it (ports, timers, simulation)
+//   FileCommands.cpp          the File menu: opening files by type, saving, exporting, the recent-files list
+//   NavigationState.cpp       the menus' and buttons' state by the active viewer
+#include "frame/DialogPresenter.h"
 #include "frame/Language.h"
 #include "link/Seams.h"
 #include "viewer/BusLog.h"
@@ -133,6 +136,8 @@ public:
     QMenu* menu(const QString& name) const;
     // Creates element `index` of a run-time menu array (recent files, web list, toolbar lists) when missing.
     QAction* ensureMenuArrayItem(const QString& arrayName, int index);
+    // Takes a run-time element out of its menu and deletes it.
+    void removeMenuArrayItem(const QString& arrayName, int index);
     int menuArrayUpperBound(const QString& arrayName) const;
     // The command run when the named item is chosen; replaces an earlier one. Items without one do nothing.
     void setCommand(const QString& name, std::function<void()> command);
@@ -148,6 +153,43 @@ public:
 
     // File > New Live Data Session.
     void mnuFNew_Click();
+
+    // ---- File commands and recent files (FileCommands.cpp) ----
+    // The viewer the File, Edit, View and Window menus act on; nullptr when none.
+    FileViewer* activeViewer() const;
+    // Opens a file by the last four characters of its name; an empty name asks with the Open dialog first and
+    // takes the chosen path. Failures end in the common error box.
+    void openFile(QString& FileName);
+    // The one Open dialog: "" for the language text's filter, 0 for the remembered filter index (from 1).
+    // Returns the chosen path, or "" on Cancel.
+    QString showOpenFileDialog(const QString& SeedFilename, const QString& FilenameFilter, int FilterIndex);
+    // The save dialog other windows use; `FilenameFilter` as "desc|pattern|...", `FilterIndex` from 1.
+    // Asks before overwriting an existing file; "" on Cancel.
+    QString SaveFileDialog(const QString& SeedFilename, const QString& FilenameFilter, int FilterIndex,
+                           const QString& DialogTitle);
+    // Puts a path at the top of the recent-files list (when the list is on and the path is not listed yet).
+    void addToMRU(const QString& path);
+    // Cuts the recent-files list to "AppMRUmaxEntries" after the Options dialog changed it.
+    void updatedMRUsize();
+    // The path shortened with "…" for folders until it fits `maxLength` twips; "" when it cannot be shortened.
+    QString makeShortFilename(const QString& FullFileName, int maxLength);
+    void mnuFOpen_Click();
+    void mnuFClose_Click();
+    // 0 Save, 1 Save As.
+    void mnuFSave_Click(int Index);
+    void menuFileExportLog_Click();
+    void mnuFMRUOpen_Click(int Index);
+    void menuFileReParse_Click();
+    void menuToolsViewLog_Click();
+    // File > Exit.
+    void MenuFileClose_Click();
+
+    // ---- Menu and toolbar state by the active viewer (NavigationState.cpp) ----
+    // `ChildIsActive`: the viewer is active and usable (not minimised); `oForm` null when there is none.
+    // Failures are raised with the step under way in the description.
+    void EnableParentNavigationControls(bool ChildIsActive, FileViewer* oForm);
+    // The Go To items by a viewer's focused control.
+    void EnableCtrlNavigationControls(QWidget* control, bool isUnloading);
 
     // ---- Texts and caption (MainTexts.cpp) ----
     void loadLngResource(const QString& Lng) override;
@@ -271,6 +313,11 @@ private:
     // Menus.cpp
     void buildMenus();
     void registerOwnCommands();
+    // FileCommands.cpp
+    void registerFileCommands();
+    QString recentFileCaption(int index, const QString& path);
+    FileDialogResult showSaveDialog(const QString& seed, const QString& filter, int filterIndex, const QString& title);
+    void exportLog(const QString& logFilename, qint16 mode, const QString& outputFilename);
     void onMenuTriggered(QAction* action);
     QString handlerName(const QString& itemName) const;
     std::function<void()> commandFor(const QString& name) const;
@@ -326,6 +373,7 @@ private:
     std::unique_ptr<BusLog> busLog_;
     LogSink* previousLogSink_ = nullptr;
     std::unique_ptr<ViewerHost> viewerBridge_;
+    int commonDialogFilterIndex_ = 1;  // the file dialogs' last filter, from 1
 };
 
 }  // namespace qm

@@ -251,6 +251,10 @@ QAction* QuillmarMainForm::ensureMenuArrayItem(const QString& arrayName, int ind
     return action;
 }
 
+void QuillmarMainForm::removeMenuArrayItem(const QString& arrayName, int index) {
+    delete menuItems_.take(QStringLiteral("%1(%2)").arg(arrayName).arg(index));
+}
+
 int QuillmarMainForm::menuArrayUpperBound(const QString& arrayName) const {
     int upper = -1;
     for (auto it = menuItems_.cbegin(); it != menuItems_.cend(); ++it) {
@@ -293,7 +297,7 @@ void QuillmarMainForm::runCommandRaising(const QString& name) {
 
 void QuillmarMainForm::registerOwnCommands() {
     setCommand(QStringLiteral("mnuFNew"), [this] { mnuFNew_Click(); });
-    setCommand(QStringLiteral("menuFileClose"), [this] { close(); });
+    registerFileCommands();
     setCommand(QStringLiteral("menuToolsLog"), [this] { busLog_->menuToolsLog_Click(); });
     setCommand(QStringLiteral("menuToolsOptions"), [this] { ShowOptionsDialog(this); });
     setCommand(QStringLiteral("menuToolsAddComment"), [] { openAddComment(); });

@@ -1,8 +1,10 @@
 #pragma once
 // What the main window's load and commands ask of windows and subsystems that it starts but does not own: the
-// live-data viewer, the script engine, the update check, the recent-files captions. Each hook has a harmless
-// default, so the main window runs on its own; start-up wires the real ones.
+// live-data viewer, the script engine, the update check, the Go To state, the log export and the capture replay.
+// Each hook has a default (harmless, or the real one for the export and the replay), so the main window runs on
+// its own; start-up wires the rest.
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -15,8 +17,6 @@ class QuillmarMainForm;
 struct MainServices {
     // File > New Live Data Session: opens the live-data viewer, or clears and focuses the open one.
     std::function<void(QuillmarMainForm&)> newLiveDataSession;
-    // Menu and toolbar state by the active child window (nullptr: none).
-    std::function<void(QuillmarMainForm&, bool childIsActive, QWidget* child)> enableParentNavigationControls;
     // The Edit menu and the toolbar's editing buttons follow the focused control.
     std::function<void(QuillmarMainForm&)> enableEditingControls;
     // The automatic update check of the start (SilentUpdate is set before).
@@ -28,8 +28,12 @@ struct MainServices {
     std::function<void(QuillmarMainForm&, bool turnedOn)> setScriptingState;
     std::function<void(int kind)> executeOnEvent;
 
-    // The caption form of a recent file's path, shortened to fit `maxTwips`.
-    std::function<QString(const QString& path, int maxTwips)> makeShortFilename;
+    // The Go To items and their buttons by the focused control of a viewer (nothing by default).
+    std::function<void(QuillmarMainForm&, QWidget* control, bool isUnloading)> enableCtrlNavigationControls;
+    // Replaces the capture replay (readBinFile) and the log export (readLogFile, no output window).
+    std::function<void(QuillmarMainForm&, const QString& binFilename)> readBinFile;
+    std::function<void(QuillmarMainForm&, const QString& logFilename, qint16 mode, const QString& outputFilename)>
+        readLogFile;
 
     // Ends the program (the event loop returns).
     std::function<void()> endProgram;

@@ -81,8 +81,12 @@ void ViewerBridge::ShowItemDetails(FlexGrid* grid, int row) {
     if (ItemDetails* details = ItemDetails::loaded()) details->setWindowIcon(form_.windowIcon());
 }
 
+void ViewerBridge::EnableCtrlNavigationControls(QWidget* control, bool isUnloading) {
+    form_.EnableCtrlNavigationControls(control, isUnloading);
+}
+
 void ViewerBridge::EnableParentNavigationControls(bool childIsActive, FileViewer* viewer) {
-    if (const auto& enable = mainServices().enableParentNavigationControls) enable(form_, childIsActive, viewer);
+    form_.EnableParentNavigationControls(childIsActive, viewer);
 }
 
 void mnuPDetails_Click(QuillmarMainForm& form) {

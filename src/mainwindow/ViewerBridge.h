@@ -28,6 +28,7 @@ public:
     void MSFlexGridFilterAllClear(FlexGrid* grid) override;
     QIcon imageListPicture(const QString& key) const override;
     void ShowItemDetails(FlexGrid* grid, int row) override;
+    void EnableCtrlNavigationControls(QWidget* control, bool isUnloading) override;
     void EnableParentNavigationControls(bool childIsActive, FileViewer* form) override;
 
 private:

@@ -180,8 +180,8 @@ public:
         const int buttons = qm::box::buttonsOf(style);
         return buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel ? qm::ResultNo : qm::ResultOk;
     }
-    QString openFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
-    QString saveFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
+    qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
+    qm::FileDialogResult saveFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
     bool chooseFont(QWidget*, QFont&, const QString&) override { return false; }
 
     std::vector<Box> boxes;

@@ -77,6 +77,9 @@ TEST_F(MainFormTest, PlayIsPressedAfterTheLoadAndEitherButtonTogglesThePause) {
     auto& f = loadForm();
     QAction* play = f.toolbarButton(0, QStringLiteral("play"));
     QAction* pause = f.toolbarButton(0, QStringLiteral("pause"));
+    // Usable as while a viewer is active (with none they are off).
+    play->setEnabled(true);
+    pause->setEnabled(true);
     ASSERT_TRUE(play->isChecked());
     EXPECT_FALSE(item(QStringLiteral("mnuVLPause"))->isChecked());
     struct Click {
@@ -94,6 +97,7 @@ TEST_F(MainFormTest, PlayIsPressedAfterTheLoadAndEitherButtonTogglesThePause) {
 TEST_F(MainFormTest, TheRecordButtonSwitchesLogging) {
     auto& f = loadForm();
     QAction* record = f.toolbarButton(0, QStringLiteral("record"));
+    record->setEnabled(true);  // as while a viewer is active
     ASSERT_TRUE(record->isChecked());
     record->trigger();
     EXPECT_FALSE(record->isChecked());

@@ -31,14 +31,12 @@ public:
         return answers.isEmpty() ? defaultAnswer(style) : answers.dequeue();
     }
 
-    QString openFileName(QWidget*, const qm::FileDialogRequest& request) override {
-        fileRequests.append(request);
-        return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
+    qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest& request) override {
+        return answerFileDialog(request, openAnswers);
     }
 
-    QString saveFileName(QWidget*, const qm::FileDialogRequest& request) override {
-        fileRequests.append(request);
-        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    qm::FileDialogResult saveFileName(QWidget*, const qm::FileDialogRequest& request) override {
+        return answerFileDialog(request, saveAnswers);
     }
 
     bool chooseFont(QWidget*, QFont& font, const QString& title) override {
@@ -70,10 +68,18 @@ public:
     QList<qm::FileDialogRequest> fileRequests;
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
+    // The filter (from 0) the user picks in the next file dialog; left as offered when empty.
+    QQueue<int> filterAnswers;
     QStringList fontTitles;
     QQueue<QFont> fontAnswers;
 
 private:
+    qm::FileDialogResult answerFileDialog(const qm::FileDialogRequest& request, QQueue<QString>& paths) {
+        fileRequests.append(request);
+        const int filter = filterAnswers.isEmpty() ? request.filterIndex : filterAnswers.dequeue();
+        return {paths.isEmpty() ? QString() : paths.dequeue(), filter};
+    }
+
     qm::DialogPresenter* previous_ = nullptr;
 };
 

@@ -1,0 +1,324 @@
+// The File menu: opening files by their type through the one Open dialog, saving and exporting the active
+// viewer's file, the save dialog other windows use, and the recent-files list with its shortened captions.
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/FileFilters.h"
+#include "mainwindow/MenuTable.h"
+#include "mainwindow/Services.h"
+
+#include "frame/ByteText.h"
+#include "frame/DialogPresenter.h"
+#include "frame/FileHelpers.h"
+#include "frame/Language.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "frame/Settings.h"
+#include "link/LinkEngine.h"
+#include "viewer/CaptureReplay.h"
+#include "viewer/FileViewer.h"
+#include "viewer/LogExport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+constexpr qint32 kFileNotFound = 53;
+constexpr int kRecentFileCaptionTwips = 3800;
+constexpr int kOpenDialogFilterText = 1101;
+constexpr int kExportOntoItselfText = 1105;
+const QString kMruArray = QStringLiteral("mnuFMRUOpen");
+const QString kOpenFilterIndexKey = QStringLiteral("AppOpenFileDialogFilterIndex");
+const QChar kEllipsis(0x2026);
+
+enum class OpenAction { Replay, TextEditor, LogViewer };
+
+struct FileType {
+    const char* lastFour;
+    OpenAction action;
+};
+constexpr FileType kFileTypes[] = {
+    {".BIN", OpenAction::Replay},     {".HEX", OpenAction::Replay},     {".TXT", OpenAction::TextEditor},
+    {".QSC", OpenAction::TextEditor}, {".SIM", OpenAction::TextEditor}, {".LOG", OpenAction::LogViewer},
+};
+
+const FilterPair kLogExportPairs[] = {{QStringLiteral("CSV File"), QStringLiteral("csv")},
+                                      {QStringLiteral("Binary File"), QStringLiteral("bin")}};
+const FilterPair kTextSavePairs[] = {{QStringLiteral("All Files"), QStringLiteral("*")},
+                                     {QStringLiteral("Plain Text"), QStringLiteral("txt")},
+                                     {QStringLiteral("Quillmar Script File"), QStringLiteral("qsc")},
+                                     {QStringLiteral("Quillmar Script File"), QStringLiteral("scr")}};
+
+// Both names lead to the same file (links and relative parts resolved where the files exist).
+bool isSameFile(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+QString recentSettingKey(int index) { return QStringLiteral("AppMRU%1").arg(index); }
+}  // namespace
+
+void QuillmarMainForm::registerFileCommands() {
+    setCommand(QStringLiteral("mnuFOpen"), [this] { mnuFOpen_Click(); });
+    setCommand(QStringLiteral("mnuFClose"), [this] { mnuFClose_Click(); });
+    setArrayCommand(QStringLiteral("mnuFSave"), [this](int i) { mnuFSave_Click(i); });
+    setCommand(QStringLiteral("menuFileReParse"), [this] { menuFileReParse_Click(); });
+    setCommand(QStringLiteral("menuFileExportLog"), [this] { menuFileExportLog_Click(); });
+    setArrayCommand(kMruArray, [this](int i) { mnuFMRUOpen_Click(i); });
+    setCommand(QStringLiteral("menuFileClose"), [this] { MenuFileClose_Click(); });
+    setCommand(QStringLiteral("menuToolsViewLog"), [this] { menuToolsViewLog_Click(); });
+}
+
+FileViewer* QuillmarMainForm::activeViewer() const {
+    const QMdiSubWindow* sub = mdiArea_->currentSubWindow();
+    return sub ? qobject_cast<FileViewer*>(sub->widget()) : nullptr;
+}
+
+// ---- Opening files ----
+
+void QuillmarMainForm::openFile(QString& FileName) {
+    try {
+        if (FileName.isEmpty()) {
+            const QString chosen = showOpenFileDialog(QString(), QString(), 0);
+            if (chosen.isEmpty()) return;
+            FileName = chosen;
+        }
+        // Listed before the test, so a file that has gone stays in the list.
+        addToMRU(FileName);
+        if (!QFileInfo(FileName).isFile()) raiseError(kFileNotFound, QStringLiteral("File not found"));
+        const QString lastFour = FileName.right(4).toUpper();
+        const auto type = std::find_if(std::begin(kFileTypes), std::end(kFileTypes),
+                                       [&](const FileType& t) { return lastFour == QLatin1String(t.lastFour); });
+        if (type == std::end(kFileTypes)) {
+            MsgBoxApi(this, QStringLiteral("File type not supported"), box::OkOnly, app::AppTitle);
+            return;
+        }
+        switch (type->action) {
+        case OpenAction::Replay:
+            if (const auto& replay = mainServices().readBinFile) replay(*this, FileName);
+            else readBinFile(link(), FileName);
+            break;
+        case OpenAction::TextEditor:
+            openViewerWindow(mdiArea_, &viewerHost(), qmTextEditor, FileName, windowIcon());
+            break;
+        case OpenAction::LogViewer:
+            openViewerWindow(mdiArea_, &viewerHost(), qmLogFile, FileName, windowIcon());
+            break;
+        }
+    } catch (const QmError& e) {
+        bool expected = e.number() == kFileNotFound;
+        ShowErrorMsg(this, e.number(), e.description() + QStringLiteral("\r\n\r\n") + FileName, app::AppTitle,
+                     QStringLiteral("openFile.") + e.source(), expected);
+    }
+}
+
+QString QuillmarMainForm::showOpenFileDialog(const QString& SeedFilename, const QString& FilenameFilter,
+                                             int FilterIndex) {
+    FileDialogRequest request;
+    request.title = RemoveMenuControlChars(menuItem(QStringLiteral("mnuFOpen"))->text());
+    request.fileName = SeedFilename;
+    const QString filter =
+        FilenameFilter.isEmpty() ? openDialogFilter(LoadResString(kOpenDialogFilterText, 1)) : FilenameFilter;
+    request.filters = dialogFilters(filter);
+    const int index = FilterIndex > 0 ? FilterIndex : int(GetSettingInt(kOpenFilterIndexKey, 2));
+    request.filterIndex = index - 1;
+    const FileDialogResult result = dialogs().openFileName(this, request);
+    if (result.path.isEmpty()) return QString();
+    if (result.filterIndex >= 0) {
+        commonDialogFilterIndex_ = result.filterIndex + 1;
+        SaveSetting(kOpenFilterIndexKey, qint64(commonDialogFilterIndex_));
+    }
+    return result.path;
+}
+
+void QuillmarMainForm::mnuFOpen_Click() {
+    QString fileName;
+    openFile(fileName);
+}
+
+void QuillmarMainForm::mnuFMRUOpen_Click(int Index) {
+    QAction* entry = menuItem(QStringLiteral("%1(%2)").arg(kMruArray).arg(Index));
+    if (!entry) return;
+    QString fileName = entry->data().toString();
+    openFile(fileName);
+}
+
+void QuillmarMainForm::menuFileReParse_Click() {
+    // Only the choice: re-parsing a log into a new one is not offered from the menu.
+    showOpenFileDialog(QString(), QString(), 0);
+}
+
+void QuillmarMainForm::menuToolsViewLog_Click() {
+    QString chosen;
+    try {
+        chosen = showOpenFileDialog(busLog_->LogFile(), QString(), 0);
+        if (chosen.isEmpty()) return;
+        // Read-only viewing of a log is its text in the editor viewer.
+        openViewerWindow(mdiArea_, &viewerHost(), qmTextEditor, chosen, windowIcon());
+    } catch (const QmError& e) {
+        bool expected = false;
+        const QString text = chosen.isEmpty() ? e.description()
+                                              : chosen + QStringLiteral("\r\n\r\n") + e.description();
+        ShowErrorMsg(this, e.number(), text, QString(), QStringLiteral("MenuToolsViewLog_Click.") + e.source(),
+                     expected);
+    }
+}
+
+// ---- Recent files ----
+
+QString QuillmarMainForm::recentFileCaption(int index, const QString& path) {
+    return QStringLiteral("&%1 ").arg(index) + makeShortFilename(path, kRecentFileCaptionTwips);
+}
+
+void QuillmarMainForm::addToMRU(const QString& path) {
+    if (std::lround(ValLeadingNumber(GetSetting(QStringLiteral("AppMRUenabled"), QStringLiteral("1")))) != 1) return;
+    int upper = menuArrayUpperBound(kMruArray);
+    for (int i = 1; i <= upper; ++i)
+        if (const QAction* entry = menuItem(QStringLiteral("%1(%2)").arg(kMruArray).arg(i)))
+            if (entry->data().toString() == path) return;
+    const int maxEntries =
+        int(std::min<qint64>(GetSettingInt(QStringLiteral("AppMRUmaxEntries"), 4), menus::kMaxRecentFiles));
+    QAction* first = ensureMenuArrayItem(kMruArray, 1);
+    if (!first->isVisible()) {
+        menuItem(QStringLiteral("sepMRU"))->setVisible(true);
+        first->setVisible(true);
+    } else if (upper < maxEntries) {
+        ensureMenuArrayItem(kMruArray, ++upper)->setVisible(true);
+    }
+    for (int i = upper; i >= 2; --i) {
+        QAction* entry = ensureMenuArrayItem(kMruArray, i);
+        const QString moved = ensureMenuArrayItem(kMruArray, i - 1)->data().toString();
+        entry->setData(moved);
+        entry->setText(recentFileCaption(i, moved));
+        SaveSetting(recentSettingKey(i), moved);
+    }
+    first->setData(path);
+    first->setText(recentFileCaption(1, path));
+    SaveSetting(recentSettingKey(1), path);
+}
+
+void QuillmarMainForm::updatedMRUsize() {
+    const qint64 maxEntries = GetSettingInt(QStringLiteral("AppMRUmaxEntries"), 4);
+    for (int i = menuArrayUpperBound(kMruArray); i >= 1 && i > maxEntries; --i) {
+        if (i == 1) {
+            QAction* first = menuItem(QStringLiteral("%1(1)").arg(kMruArray));
+            first->setVisible(false);
+            first->setData(QString());  // an empty list: opening that file again lists it again
+            menuItem(QStringLiteral("sepMRU"))->setVisible(false);
+        } else {
+            removeMenuArrayItem(kMruArray, i);
+        }
+        DeleteSetting(recentSettingKey(i));
+    }
+}
+
+QString QuillmarMainForm::makeShortFilename(const QString& FullFileName, int maxLength) {
+    return chain(u"makeShortFilename", [&]() -> QString {
+        const auto width = [this](const QString& text) { return myTextWidth(text, nullptr); };
+        if (width(FullFileName) <= maxLength) return FullFileName;
+        const QChar separator = QLatin1Char('/');
+        const qsizetype lastSeparator = FullFileName.lastIndexOf(separator);
+        const QString file = lastSeparator < 0 ? FullFileName : FullFileName.mid(lastSeparator);
+        QList<qsizetype> ends;  // the length of the name up to and including each separator
+        for (qsizetype i = 0; i < FullFileName.size(); ++i)
+            if (FullFileName[i] == separator) ends.append(i + 1);
+        if (ends.isEmpty()) return QString();
+        const auto candidate = [&](qsizetype k) { return FullFileName.left(ends[k]) + kEllipsis + file; };
+        const QString first = candidate(0);
+        if (width(first) > maxLength) {
+            for (qsizetype length = first.size(); length >= 1; --length) {
+                const QString cut = first.left(length) + kEllipsis;
+                if (width(cut) <= maxLength) return cut;
+            }
+            return ends.size() >= 2 ? first : QString();
+        }
+        for (qsizetype k = 1; k < ends.size(); ++k)
+            if (width(candidate(k)) > maxLength) return candidate(k - 1);
+        return candidate(ends.size() - 1);
+    });
+}
+
+// ---- Saving ----
+
+FileDialogResult QuillmarMainForm::showSaveDialog(const QString& seed, const QString& filter, int filterIndex,
+                                                  const QString& title) {
+    FileDialogRequest request;
+    request.title = title;
+    request.fileName = seed;
+    request.filters = dialogFilters(filter);
+    // The shared dialog keeps the filter of its last use when the caller names none.
+    request.filterIndex = (filterIndex > 0 ? filterIndex : commonDialogFilterIndex_) - 1;
+    FileDialogResult result = dialogs().saveFileName(this, request);
+    if (!result.path.isEmpty() && result.filterIndex >= 0) commonDialogFilterIndex_ = result.filterIndex + 1;
+    return result;
+}
+
+QString QuillmarMainForm::SaveFileDialog(const QString& SeedFilename, const QString& FilenameFilter, int FilterIndex,
+                                         const QString& DialogTitle) {
+    return showSaveDialog(SeedFilename, FilenameFilter, FilterIndex, DialogTitle).path;
+}
+
+void QuillmarMainForm::exportLog(const QString& logFilename, qint16 mode, const QString& outputFilename) {
+    // The export would empty the log it reads.
+    if (isSameFile(logFilename, outputFilename)) {
+        MsgBoxApi(this, LoadResString(kExportOntoItselfText), box::OkOnly | box::Exclamation, app::AppTitle);
+        return;
+    }
+    if (const auto& exporter = mainServices().readLogFile) exporter(*this, logFilename, mode, outputFilename);
+    else readLogFile(this, logFilename, mode, nullptr, outputFilename);
+}
+
+void QuillmarMainForm::mnuFSave_Click(int Index) {
+    FileViewer* viewer = activeViewer();
+    if (!viewer) return;
+    const bool saveAs = Index == 1;
+    const QString title = RemoveMenuControlChars(menuItem(QStringLiteral("mnuFSave(1)"))->text());
+    if (viewer->viewerMode == qmLogFile && saveAs) {
+        const QString log = viewer->CurrentFileName;
+        const QString filter = buildFileFilter(kLogExportPairs);
+        const FileDialogResult chosen = showSaveDialog(log, filter, filterIndexForName(filter, log), title);
+        if (chosen.path.isEmpty()) return;
+        exportLog(log, qint16(chosen.filterIndex + 2), chosen.path);
+    } else if (viewer->viewerMode == qmTextEditor && !saveAs) {
+        WriteBinaryFile(viewer->CurrentFileName, viewer->editorText());
+        viewer->Text1->document()->setModified(false);
+    } else if (viewer->viewerMode == qmTextEditor) {
+        const QString filter = buildFileFilter(kTextSavePairs);
+        const QString seed = viewer->CurrentFileName;
+        const FileDialogResult chosen = showSaveDialog(seed, filter, filterIndexForName(filter, seed), title);
+        if (chosen.path.isEmpty()) return;
+        WriteBinaryFile(chosen.path, viewer->editorText());
+        viewer->changeFilename(chosen.path);
+        viewer->Text1->document()->setModified(false);
+    }
+}
+
+void QuillmarMainForm::menuFileExportLog_Click() {
+    const QString log = showOpenFileDialog(QString(), QString(), 0);
+    if (log.isEmpty()) return;
+    // The output is named by the user, proposed beside the log with the binary extension.
+    const QFileInfo info(log);
+    const QString proposed = info.dir().filePath(info.completeBaseName() + QStringLiteral(".bin"));
+    const QString filter = buildFileFilter(std::span(kLogExportPairs).subspan(1));
+    const QString output = SaveFileDialog(proposed, filter, 1,
+                                          RemoveMenuControlChars(menuItem(QStringLiteral("menuFileExportLog"))->text()));
+    if (output.isEmpty()) return;
+    exportLog(log, LogReadBinary, output);
+}
+
+void QuillmarMainForm::mnuFClose_Click() {
+    if (FileViewer* viewer = activeViewer()) viewer->closeWindow();
+}
+
+void QuillmarMainForm::MenuFileClose_Click() { close(); }
+
+}  // namespace qm
