@@ -238,6 +238,14 @@ TEST_F(LogExportTest, AnOutputThatIsTheLogItselfIsRefusedAndTheLogStaysIntact) {
         EXPECT_FALSE(ProgressBarWindow::isShown());
     }
     QDir::setCurrent(previousDir);
+
+    // The re-parsed log's name taken by a link to the log itself.
+    ASSERT_TRUE(QFile::link(log, reparsedLogName(log)));
+    dialogs.messages.clear();
+    readLogFile(nullptr, log, LogReadReparse);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, LoadResString(1111));
+    EXPECT_EQ(fileBytes(log), before);
 }
 
 TEST_F(LogExportTest, ReparseWritesTheRawLinesWithTheCurrentDecodersLinesBesideTheLog) {
