@@ -30,7 +30,8 @@ qint64 framesPerSecond(qint64 frames, double seconds) {
 }
 
 QString progressTemplate(qint64 size) {
-    return LoadResString(kTextProgressTemplate).replace(QLatin1String("##"), formatNumber(double(size), u"#,###,###,##0"));
+    return LoadResString(kTextProgressTemplate)
+        .replace(QLatin1String("##"), formatNumber(double(size), u"#,###,###,##0"));
 }
 
 QString progressLabel(const QString& progressTemplate, qint64 position, int percent, QStringView percentSeparator,

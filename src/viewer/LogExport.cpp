@@ -243,8 +243,9 @@ void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileVi
     const QString outputPath = outputOf(mode, logFilename, outputFilename);
     // Save As proposes the log's own name: writing it would empty the log before it is read.
     if (isSameFile(outputPath, logFilename)) {
-        ShowWarningMsg(owner, LoadResString(kTextOutputIsInput).replace(QLatin1String("%%"), QDir::toNativeSeparators(outputPath)),
-                       title);
+        const QString text =
+            LoadResString(kTextOutputIsInput).replace(QLatin1String("%%"), QDir::toNativeSeparators(outputPath));
+        ShowWarningMsg(owner, text, title);
         return;
     }
 

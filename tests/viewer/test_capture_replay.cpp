@@ -175,7 +175,8 @@ TEST_F(CaptureReplayTest, AFrameSplitAcrossChunksIsCutOnce) {
 TEST_F(CaptureReplayTest, ARealCaptureComesOutFrameByFrame) {
     app::VerboseDebugMode = false;
     const QString path = qmtest::testDataPath(QStringLiteral("ibus/BMW_IBUS_1.bin"));
-    const QList<QByteArray> expected = qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin")));
+    const QList<QByteArray> expected =
+        qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin")));
     ASSERT_EQ(expected.size(), 229);
 
     readBinFile(*link, path);

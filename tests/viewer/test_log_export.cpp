@@ -87,8 +87,9 @@ protected:
             case 2: lines << stamp(i + 1) + QStringLiteral(":  ! A comment of the user"); break;
             case 4: lines << stamp(i + 1) + QStringLiteral(":  ! WARNING: Discarded 2 bytes: [12 34]"); break;
             case 5:
-                lines << stamp(i + 1) + QStringLiteral(":  ' 3B 05 3F A0 88 88") << stamp(i + 1) + QStringLiteral(":  / 3B 05 3F")
-                      << stamp(i + 1) + QStringLiteral(":    ") << QStringLiteral("3B 05 3F A0 88 88 without a time stamp");
+                lines << stamp(i + 1) + QStringLiteral(":  ' 3B 05 3F A0 88 88")
+                      << stamp(i + 1) + QStringLiteral(":  / 3B 05 3F") << stamp(i + 1) + QStringLiteral(":    ")
+                      << QStringLiteral("3B 05 3F A0 88 88 without a time stamp");
                 break;
             default: break;
             }
@@ -130,7 +131,8 @@ TEST_F(LogExportTest, DelimitedExportWritesOneQuotedLinePerFrameAndSkipsEverythi
     // Quotes of the decoded text are doubled, so the field stays one CSV field.
     const QString decoded = describeMessage(frames[8]);
     ASSERT_TRUE(decoded.contains(QLatin1Char('"')));
-    EXPECT_TRUE(lines[9].endsWith(sep + '"' + QString(decoded).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + '"'));
+    const QString doubled = QString(decoded).replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    EXPECT_TRUE(lines[9].endsWith(sep + '"' + doubled + '"'));
     // A frame of four bytes has no data bytes.
     EXPECT_TRUE(lines[10].startsWith(stamp(10) + sep + "\"12\"" + sep + "\"04\"" + sep + "\"00\"" + sep + "\"\"" + sep +
                                      "\"16\"" + sep));
@@ -266,7 +268,8 @@ TEST_F(LogExportTest, ReparseWritesTheRawLinesWithTheCurrentDecodersLinesBesideT
                              QStringLiteral("Raw ibus data is unchanged"),
                              QStringLiteral("Only plain-text translation has been updated"),
                              QStringLiteral("Newly parsed log follows:")};
-    for (int i = 0; i < header.size(); ++i) EXPECT_TRUE(lines[i].endsWith(QStringLiteral(":  ") + header[i])) << lines[i];
+    for (int i = 0; i < header.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(":  ") + header[i])) << lines[i];
     for (int i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines[5 + 2 * i], stamp(i + 1) + QStringLiteral(":  ") + BytesToHex(frames[i]));
@@ -320,8 +323,9 @@ TEST_F(LogExportTest, ABadFrameLineEndsTheExportWithTheLineInTheDebugReport) {
 }
 
 TEST_F(LogExportTest, AVeryLongLineIsSkippedWithoutLosingTheFrameAfterIt) {
-    const QString log = writeLog(QStringLiteral("long.log"), {stamp(1) + QStringLiteral(":  ! ") + QString(200000, QLatin1Char('A')),
-                                                              stamp(2) + QStringLiteral(":  50 04 68 32 11 1F")});
+    const QString log = writeLog(QStringLiteral("long.log"),
+                                 {stamp(1) + QStringLiteral(":  ! ") + QString(200000, QLatin1Char('A')),
+                                  stamp(2) + QStringLiteral(":  50 04 68 32 11 1F")});
     const QString out = pathOf(QStringLiteral("long.bin"));
     readLogFile(nullptr, log, LogReadBinary, nullptr, out);
     EXPECT_EQ(fileBytes(out), withChecksum("50 04 68 32 11"));
@@ -335,7 +339,8 @@ TEST(FileProgressText, LabelShowsPositionPercentageAndRate) {
     app::CurrentLanguage = QStringLiteral("EN");
     const QString tmpl = progressTemplate(1234567);
     EXPECT_EQ(tmpl, QStringLiteral("%% of 1,234,567 bytes read"));
-    EXPECT_EQ(progressLabel(tmpl, 4321, 0, u"%;  ", 1500), QStringLiteral("4,321 of 1,234,567 bytes read   (0%;  1,500 msgs/s)"));
+    EXPECT_EQ(progressLabel(tmpl, 4321, 0, u"%;  ", 1500),
+              QStringLiteral("4,321 of 1,234,567 bytes read   (0%;  1,500 msgs/s)"));
     EXPECT_EQ(progressLabel(tmpl, 0, 0, u"%  ", 0), QStringLiteral("0 of 1,234,567 bytes read   (0%  0 msgs/s)"));
     EXPECT_EQ(framesPerSecond(10, 0), 0);
     EXPECT_EQ(framesPerSecond(10, 4), 3);
