@@ -118,6 +118,8 @@ public:
     void dataBufferDisplayUpdater(int bufferSizeInBytes);
     void showBufferSizeText();
     QByteArray DataBuffer() const { return cutter_.bytes(); }
+    // Frames cut from the receive buffer since the engine was made (a replay's rate counts them).
+    qint64 framesCut() const { return framesCut_; }
     int gaugeValue() const { return gaugeValue_; }
     int gaugeMaximum() const { return gaugeMax_; }
 
@@ -212,6 +214,7 @@ private:
     int gaugeValue_ = 0;
     int gaugeMax_ = 32;
     int collectingDepth_ = 0;
+    qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;
     QSet<QString> openErrors_;

@@ -175,6 +175,7 @@ void LinkEngine::dataBufferParser() {
                 verbose(QStringLiteral("! DataBuffer contains no more valid msgs, exiting dataBufferParser loop..."));
                 break;
             }
+            ++framesCut_;
             state = QStringLiteral("some valid msg, calling showMsg");
             showMsg(frame);
             state = QStringLiteral("calling parseMsg");

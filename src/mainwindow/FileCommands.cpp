@@ -34,7 +34,6 @@ namespace {
 constexpr qint32 kFileNotFound = 53;
 constexpr int kRecentFileCaptionTwips = 3800;
 constexpr int kOpenDialogFilterText = 1101;
-constexpr int kExportOntoItselfText = 1105;
 const QString kMruArray = QStringLiteral("mnuFMRUOpen");
 const QString kOpenFilterIndexKey = QStringLiteral("AppOpenFileDialogFilterIndex");
 const QChar kEllipsis(0x2026);
@@ -56,13 +55,6 @@ const FilterPair kTextSavePairs[] = {{QStringLiteral("All Files"), QStringLitera
                                      {QStringLiteral("Plain Text"), QStringLiteral("txt")},
                                      {QStringLiteral("Quillmar Script File"), QStringLiteral("qsc")},
                                      {QStringLiteral("Quillmar Script File"), QStringLiteral("scr")}};
-
-// Both names lead to the same file (links and relative parts resolved where the files exist).
-bool isSameFile(const QString& a, const QString& b) {
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
 
 QString recentSettingKey(int index) { return QStringLiteral("AppMRU%1").arg(index); }
 }  // namespace
@@ -268,11 +260,7 @@ QString QuillmarMainForm::SaveFileDialog(const QString& SeedFilename, const QStr
 }
 
 void QuillmarMainForm::exportLog(const QString& logFilename, qint16 mode, const QString& outputFilename) {
-    // The export would empty the log it reads.
-    if (isSameFile(logFilename, outputFilename)) {
-        MsgBoxApi(this, LoadResString(kExportOntoItselfText), box::OkOnly | box::Exclamation, app::AppTitle);
-        return;
-    }
+    // The export itself refuses an output that is the log it reads.
     if (const auto& exporter = mainServices().readLogFile) exporter(*this, logFilename, mode, outputFilename);
     else readLogFile(this, logFilename, mode, nullptr, outputFilename);
 }

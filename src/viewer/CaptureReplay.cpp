@@ -1,7 +1,118 @@
 #include "viewer/CaptureReplay.h"
 
+#include "frame/Cp1252.h"
+#include "frame/FileHelpers.h"
+#include "frame/Language.h"
+#include "frame/LogSink.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "frame/Settings.h"
+#include "link/LinkEngine.h"
+#include "viewer/FileProgress.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
 namespace qm {
 
-void readBinFile(LinkEngine&, const QString&) {}
+namespace {
+
+constexpr qint64 kDefaultChunkSize = 128;
+constexpr int kTextNotHex = 3064;
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
+
+qint64 chunkSize() {
+    const qint64 size = GetSettingInt(QStringLiteral("AppBINfileReadChunkSize"), kDefaultChunkSize);
+    if (size < 0)
+        raiseError(err::InvalidCall,
+                   QStringLiteral("Invalid procedure call or argument: AppBINfileReadChunkSize is %1").arg(size));
+    return size == 0 ? kDefaultChunkSize : size;
+}
+
+// The capture as a device to read chunks from: the file itself, or the bytes of a hex text file.
+std::unique_ptr<QIODevice> openCapture(const QString& path, bool hexText) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) raiseFileError(*file);
+    if (!hexText) return file;
+
+    auto buffer = std::make_unique<QBuffer>();
+    const QByteArray text = file->readAll();
+    if (file->error() != QFileDevice::NoError) raiseFileError(*file);
+    if (!hexTextToBytes(fromCp1252(text), buffer->buffer()))
+        raiseError(err::TypeMismatch,
+                   LoadResString(kTextNotHex).replace(QLatin1String("%%"), QDir::toNativeSeparators(path)));
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+void replay(LinkEngine& link, const QString& binFilename) {
+    const QString extension = QFileInfo(binFilename).suffix().toUpper();
+    if (!app::SimulationMode) link.menuToolsSimulationMode_Click();
+
+    FileReadProgress progress(binFilename, u"%  ");
+    const std::unique_ptr<QIODevice> capture =
+        openCapture(binFilename, binFilename.right(4).compare(QLatin1String(".HEX"), Qt::CaseInsensitive) == 0);
+    WriteLogFile(QStringLiteral("! Binary data read from:  ") + binFilename);
+    const qint64 chunk = chunkSize();
+    const qint64 size = capture->size();
+    progress.start(size);
+
+    const qint64 framesAtStart = link.framesCut();
+    qint64 position = 0;
+    while (position < size) {
+        const QByteArray bytes = capture->read(std::min(chunk, size - position));
+        if (bytes.isEmpty()) {  // the file shrank or could not be read
+            if (auto* file = qobject_cast<QFile*>(capture.get())) raiseFileError(*file);
+            break;
+        }
+        position += bytes.size();
+        progress.advance(position, link.framesCut() - framesAtStart);
+        if (app::VerboseDebugMode)
+            WriteLogFile(QStringLiteral("! Read %1 bytes from %2 file").arg(bytes.size()).arg(extension));
+        link.dataBufferUpdaterFromFile(bytes);
+        if (progress.cancelled()) break;
+    }
+}
+
+}  // namespace
+
+bool hexTextToBytes(QStringView text, QByteArray& bytes) {
+    bytes.clear();
+    QByteArray out;
+    out.reserve(text.size() / 3 + 1);
+    int high = -1;  // the first digit of a pair in hand
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            if (high >= 0) return false;  // a pair split by a blank, or a single digit
+            continue;
+        }
+        const int digit = hexDigit(c);
+        if (digit < 0) return false;
+        if (high < 0) {
+            high = digit;
+        } else {
+            out.append(char(high << 4 | digit));
+            high = -1;
+        }
+    }
+    if (high >= 0) return false;
+    bytes = std::move(out);
+    return true;
+}
+
+void readBinFile(LinkEngine& link, const QString& binFilename) {
+    chain(u"readBinFile", [&] { replay(link, binFilename); });
+}
 
 }  // namespace qm

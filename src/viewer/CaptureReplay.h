@@ -1,14 +1,22 @@
 #pragma once
 // Plays a capture file (raw bus bytes as they came from the serial line) back through the receive path, as if
 // the bytes had just arrived: simulation mode is switched on first, the frames are cut, logged and shown.
+#include <QByteArray>
 #include <QString>
 
 namespace qm {
 
 class LinkEngine;
 
-// Replays `binFilename` into `link` in chunks of "AppBINfileReadChunkSize" bytes with the progress window.
-// Failures are raised to the caller.
+// Replays `binFilename` into `link` in chunks of "AppBINfileReadChunkSize" bytes (default 128, 0 meaning 128)
+// with the progress window, until the end or the user's Cancel. A name ending ".HEX" (any case) holds the bytes
+// as hex text; it is read whole first, and nothing is replayed when it is not hex. Failures (a file that cannot
+// be read, a negative chunk size, text that is not hex, an error of the receive path) are raised to the caller
+// with "readBinFile." in front of the source; simulation mode stays on.
 void readBinFile(LinkEngine& link, const QString& binFilename);
+
+// The bytes of hex text: pairs of hex digits, with any blanks, tabs and line breaks between the pairs. False
+// (and no bytes) for anything else.
+bool hexTextToBytes(QStringView text, QByteArray& bytes);
 
 }  // namespace qm

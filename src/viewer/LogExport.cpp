@@ -1,7 +1,269 @@
 #include "viewer/LogExport.h"
 
+#include "bus/Decoder.h"
+#include "frame/ByteText.h"
+#include "frame/Cp1252.h"
+#include "frame/FileHelpers.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "viewer/FileProgress.h"
+#include "viewer/FileViewer.h"
+#include "viewer/FlexGrid.h"
+#include "viewer/LogIndex.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+
+#include <memory>
+
 namespace qm {
 
-void readLogFile(QWidget*, const QString&, qint16, FileViewer*, const QString&) {}
+namespace {
+
+constexpr qint32 kFileNotFound = 53;
+constexpr int kTextTitleCount = 1102;
+constexpr int kTextTitleReparse = 1111;
+constexpr int kTextTitleBinary = 1121;
+constexpr int kTextOutputIsInput = 3063;
+
+QString errorTitle(qint16 mode) {
+    switch (mode) {
+    case LogReadCount: return LoadResString(kTextTitleCount);
+    case LogReadReparse: return LoadResString(kTextTitleReparse);
+    case LogReadDelimited: return QStringLiteral("Cannot export as hex");
+    case LogReadBinary: return LoadResString(kTextTitleBinary);
+    default: return QStringLiteral("Error in readLogFile function");
+    }
+}
+
+// The file a mode writes; empty for the modes that write none.
+QString outputOf(qint16 mode, const QString& logFilename, const QString& outputFilename) {
+    switch (mode) {
+    case LogReadReparse: return reparsedLogName(logFilename);
+    case LogReadDelimited:
+    case LogReadBinary: return outputFilename;
+    default: return {};
+    }
+}
+
+// The system's general date text of now: short date and the time with seconds.
+QString generalDateNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + now.time().toString(u"HH:mm:ss");
+}
+
+// A CSV field: quotes inside the text are doubled, so a decoded line that holds one still reads as one field.
+QString quoted(QString text) {
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// One output file, created (or emptied) when made; what was written stays when the reading fails.
+class LogOutput {
+public:
+    explicit LogOutput(const QString& path) : file_(path) {
+        if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file_);
+    }
+    virtual ~LogOutput() = default;
+
+    virtual void frame(const QString& line, const QString& time, const QByteArray& bytes) = 0;
+    virtual void finish() {
+        if (!file_.flush()) raiseFileError(file_);
+        file_.close();
+    }
+
+protected:
+    void writeBytes(const QByteArray& bytes) {
+        if (file_.write(bytes) != bytes.size()) raiseFileError(file_);
+    }
+    void writeLine(const QString& text) { writeBytes(toCp1252(text) + QByteArrayLiteral("\r\n")); }
+
+private:
+    QFile file_;
+};
+
+// Mode 1: every frame's raw line as read and its line from the current decoder.
+class ReparsedLog final : public LogOutput {
+public:
+    explicit ReparsedLog(const QString& path) : LogOutput(path) {
+        const QString stamp = generalDateNow() + QStringLiteral(":  ");
+        writeLine(stamp + app::AppTitle + QStringLiteral(" v") + app::AppVersionText +
+                  QStringLiteral(" log file re-parsed"));
+        writeLine(stamp + QStringLiteral("Date and time of original ibus data are unchanged"));
+        writeLine(stamp + QStringLiteral("Raw ibus data is unchanged"));
+        writeLine(stamp + QStringLiteral("Only plain-text translation has been updated"));
+        writeLine(stamp + QStringLiteral("Newly parsed log follows:"));
+    }
+    void frame(const QString& line, const QString& time, const QByteArray& bytes) override {
+        writeLine(line);
+        writeLine(time + QStringLiteral(":  ") + describeMessage(bytes));
+    }
+    void finish() override {
+        writeLine(generalDateNow() + QStringLiteral(":  End of log file"));
+        LogOutput::finish();
+    }
+};
+
+// Mode 2: one line of seven fields per frame, in the user's list separator.
+class DelimitedExport final : public LogOutput {
+public:
+    explicit DelimitedExport(const QString& path) : LogOutput(path), separator_(GetListSeparator()) {
+        writeLine(QStringList{QStringLiteral("Timestamp"), QStringLiteral("Sender"), QStringLiteral("Length"),
+                              QStringLiteral("Receiver"), QStringLiteral("Data"), QStringLiteral("Checksum"),
+                              QStringLiteral("Translation")}
+                      .join(separator_));
+    }
+    void frame(const QString&, const QString& time, const QByteArray& bytes) override {
+        writeLine(delimitedExportLine(time, bytes, separator_));
+    }
+
+private:
+    QString separator_;
+};
+
+// Mode 3: the frames' bytes back to back.
+class BinaryExport final : public LogOutput {
+public:
+    using LogOutput::LogOutput;
+    void frame(const QString&, const QString&, const QByteArray& bytes) override { writeBytes(bytes); }
+};
+
+std::unique_ptr<LogOutput> makeOutput(qint16 mode, const QString& path) {
+    switch (mode) {
+    case LogReadReparse: return std::make_unique<ReparsedLog>(path);
+    case LogReadDelimited: return std::make_unique<DelimitedExport>(path);
+    case LogReadBinary: return std::make_unique<BinaryExport>(path);
+    default: return nullptr;
+    }
+}
+
+// The viewer's grid stays hidden while the log is read, and comes back with its counts however the reading ends.
+class HiddenGrid {
+public:
+    explicit HiddenGrid(FileViewer* form) : form_(form) {
+        if (!form_) return;
+        form_->HideFlexGrid();
+        form_->MSFlexGrid1->hide();
+    }
+    ~HiddenGrid() {
+        try {
+            restore();
+        } catch (const QmError&) {
+            // Already on the way out with the error that ended the reading.
+        }
+    }
+    HiddenGrid(const HiddenGrid&) = delete;
+    HiddenGrid& operator=(const HiddenGrid&) = delete;
+
+    void restore() {
+        QPointer<FileViewer> form = std::exchange(form_, nullptr);
+        if (!form || app::ViewerStyle != 0) return;
+        form->UpdateStatusBarStats(form->MSFlexGrid1);
+        form->ShowFlexGrid();
+    }
+
+private:
+    QPointer<FileViewer> form_;  // the user may close the viewer while the reading lets events run
+};
+
+void openInput(QFile& input) {
+    if (!input.exists()) raiseError(kFileNotFound, QStringLiteral("File not found: ") + input.fileName());
+    if (!input.open(QIODevice::ReadOnly)) raiseFileError(input);
+}
+
+// The reading itself; `lastLine` keeps the line in hand for the error report.
+void readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
+                QString& lastLine) {
+    FileReadProgress progress(input.fileName(), u"%;  ");
+    openInput(input);
+    std::unique_ptr<LogOutput> output = makeOutput(mode, outputPath);
+    progress.start(input.size());
+    HiddenGrid grid(mode == LogReadCount || mode == LogReadReparse ? outputForm : nullptr);
+
+    qint64 charactersRead = 0;
+    qint64 frames = 0;
+    qint64 lineLength = 0;
+    while (readNextLogLine(input, lastLine, &lineLength)) {
+        charactersRead += lineLength;
+        progress.advance(charactersRead, frames);
+        if (LogFileRecordType(lastLine) == MessageRecord) {
+            const LogLineParts parts = splitLogLine(lastLine);
+            const QByteArray bytes = HexToBytes(parts.text);
+            ++frames;
+            if (output) output->frame(lastLine, parts.time, bytes);
+        }
+        if (progress.cancelled()) break;
+    }
+
+    grid.restore();
+    input.close();
+    progress.close();
+    if (output) output->finish();
+    if (mode == LogReadDelimited || mode == LogReadBinary)
+        MsgBoxApi(owner, QStringLiteral("Action complete."), box::OkOnly);
+}
+
+}  // namespace
+
+QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator) {
+    // A frame line holds at least four bytes; a D-Bus frame fills the same columns.
+    const QStringList fields{time,
+                             quoted(ByteHexAt(frame, 1)),
+                             quoted(ByteHexAt(frame, 2)),
+                             quoted(ByteHexAt(frame, 3)),
+                             quoted(BytesToHex(frame.mid(3, frame.size() - 4))),
+                             quoted(ByteHexAt(frame, int(frame.size()))),
+                             quoted(describeMessage(frame))};
+    return fields.join(separator);
+}
+
+QString reparsedLogName(const QString& logFilename) {
+    return logFilename.chopped(std::min<qsizetype>(4, logFilename.size())) + QStringLiteral("(reparsed by ") +
+           app::AppTitle + QStringLiteral(" v") + app::AppVersionText + QLatin1Char(')') + logFilename.right(4);
+}
+
+bool isSameFile(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty()) return false;
+    const QFileInfo a(first), b(second);
+    const QString canonicalA = a.canonicalFilePath(), canonicalB = b.canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty()) return canonicalA == canonicalB;
+    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
+
+void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm,
+                 const QString& outputFilename) {
+    const QString title = errorTitle(mode);
+    const QString outputPath = outputOf(mode, logFilename, outputFilename);
+    // Save As proposes the log's own name: writing it would empty the log before it is read.
+    if (isSameFile(outputPath, logFilename)) {
+        const QString text =
+            LoadResString(kTextOutputIsInput).replace(QLatin1String("%%"), QDir::toNativeSeparators(outputPath));
+        ShowWarningMsg(owner, text, title);
+        return;
+    }
+
+    QFile input(logFilename);
+    QString lastLine;
+    try {
+        readFrames(owner, input, mode, outputForm, outputPath, lastLine);
+    } catch (const QmError& e) {
+        QString description = e.description();
+        if (e.number() != kFileNotFound) {
+            input.close();
+            if (app::DebugMode || app::VerboseDebugMode)
+                description += QStringLiteral("\tfileLine: ") +
+                               (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : lastLine);
+        }
+        bool expected = false;
+        ShowErrorMsg(owner, e.number(), description, title, QStringLiteral("readLogFile.") + e.source(), expected);
+    }
+}
 
 }  // namespace qm

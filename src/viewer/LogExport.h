@@ -1,6 +1,7 @@
 #pragma once
 // Re-reading a bus log: picks the raw frame lines out of a log file and counts them, writes a re-parsed log
 // with the current decoder's lines, exports one delimited text line per frame, or writes the frames' bytes.
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -11,10 +12,21 @@ class FileViewer;
 
 enum LogReadMode : qint16 { LogReadCount = 0, LogReadReparse = 1, LogReadDelimited = 2, LogReadBinary = 3 };
 
-// Reads `logFilename` in the given mode with the progress window; modes 2 and 3 write `outputFilename`.
-// Reports its own failures in the common error box (owner: `owner`); an output that is the log itself is
-// refused before anything is written.
+// Reads `logFilename` in the given mode with the progress window; modes 2 and 3 write `outputFilename`, mode 1
+// writes reparsedLogName(logFilename). Modes 0 and 1 hide `outputForm`'s grid while reading and show it again with
+// its counts afterwards. Reports its own failures in the common error box (owner: `owner`); an output that is the
+// log itself is refused with a warning box before anything is written.
 void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm = nullptr,
                  const QString& outputFilename = {});
+
+// One frame of the delimited export: the time stamp, then sender, length, receiver, the data bytes, the checksum
+// and the decoded line, each of the last six in double quotes, joined by `separator`.
+QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator);
+
+// The re-parsed log beside the input: "x.log" gives "x(reparsed by <title> v<version>).log".
+QString reparsedLogName(const QString& logFilename);
+
+// True when both paths name one file (relative paths, "." and ".." parts and symbolic links resolved).
+bool isSameFile(const QString& first, const QString& second);
 
 }  // namespace qm

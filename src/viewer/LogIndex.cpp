@@ -182,18 +182,6 @@ private:
 };
 
 
-struct LogLineParts {
-    QString time;
-    QString text;
-};
-
-// The first ":  " ends the time stamp; a line without one has neither time nor text.
-LogLineParts splitLogLine(QStringView line) {
-    const qsizetype separator = findSeparator(line);
-    if (separator < 0) return {};
-    return {line.first(separator).toString(), trimBlanks(line.sliced(separator + 3)).toString()};
-}
-
 // Cells come from the file: a TAB inside one would shift every cell after it.
 QString joinCells(std::initializer_list<QString> cells) {
     QStringList row;
@@ -263,15 +251,45 @@ LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress) {
 
 QString readLogLine(QIODevice& device, qint64 offset) {
     if (!device.seek(offset)) raiseReadError(device);
-    const QByteArray bytes = device.readLine(kMaxLogLineBytes + 2);
-    qint64 lineLength = bytes.size();
-    if (bytes.endsWith('\n'))
-        lineLength -= 1;
-    else if (!device.atEnd())
-        lineLength = kMaxLogLineBytes + 2;  // longer than what is kept
-    QByteArrayView line(bytes);
-    if (bytes.endsWith('\n')) line.chop(1);
-    return fromCp1252(lineHead(line, lineLength));
+    QString line;
+    readNextLogLine(device, line);
+    return line;
+}
+
+bool readNextLogLine(QIODevice& device, QString& line, qint64* lineLength) {
+    line.clear();
+    QByteArray bytes = device.readLine(kMaxLogLineBytes + 2);
+    if (bytes.isEmpty()) {
+        if (device.atEnd()) return false;
+        raiseReadError(device);
+    }
+    qint64 length = bytes.size();
+    bool ended = bytes.endsWith('\n');
+    QByteArrayView head(bytes);
+    if (ended) {
+        head.chop(1);
+        --length;
+    }
+    // The rest of a line longer than what is kept is read in pieces and dropped.
+    bool endsWithCr = head.endsWith('\r');
+    while (!ended && !device.atEnd()) {
+        const QByteArray rest = device.readLine(kMaxLogLineBytes);
+        if (rest.isEmpty()) raiseReadError(device);
+        ended = rest.endsWith('\n');
+        const qsizetype restLength = rest.size() - (ended ? 1 : 0);
+        length += restLength;
+        if (restLength > 0) endsWithCr = rest.at(restLength - 1) == '\r';
+    }
+    if (ended && endsWithCr) --length;  // a CR LF line end
+    line = fromCp1252(lineHead(head, length + (ended && endsWithCr ? 1 : 0)));
+    if (lineLength) *lineLength = length;
+    return true;
+}
+
+LogLineParts splitLogLine(QStringView line) {
+    const qsizetype separator = findSeparator(line);
+    if (separator < 0) return {};
+    return {line.first(separator).toString(), trimBlanks(line.sliced(separator + 3)).toString()};
 }
 
 QString indexProgressCaption(const QString& fileName) {

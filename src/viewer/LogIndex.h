@@ -74,6 +74,19 @@ LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nul
 // A read failure raises 75.
 QString readLogLine(QIODevice& device, qint64 offset);
 
+// The next line from the device's position, kept as readLogLine keeps it; the rest of a longer line is skipped.
+// `lineLength` gets the line's full length in bytes without its line end (LF or CR LF). False at the end of the
+// device; a read failure raises 75.
+bool readNextLogLine(QIODevice& device, QString& line, qint64* lineLength = nullptr);
+
+// A log line cut at its first ":  ": the time stamp before it and the text after it, trimmed of blanks. A line
+// without the separator has neither.
+struct LogLineParts {
+    QString time;
+    QString text;
+};
+LogLineParts splitLogLine(QStringView line);
+
 // Progress window texts while indexing: the caption and first label at the start, then the label as the
 // percentage grows ("   (42%;  12,345 msgs/s)"; the rate "--" while no time has passed).
 QString indexProgressCaption(const QString& fileName);

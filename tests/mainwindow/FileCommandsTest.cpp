@@ -23,7 +23,7 @@ protected:
     FileCommands() {
         writeTexts(qmtest::mainWindowTexts() +
                    QStringList{"50;Error", "114;Save &As", "1101;Log files,log!Text files,txt!All files",
-                               "1105;Not over the log itself", "9900;Send a report?"});
+                               "3063;Not over the log itself: %%", "9900;Send a report?"});
         qm::mainServices().readBinFile = [this](qm::QuillmarMainForm&, const QString& path) {
             calls << QStringLiteral("readBinFile ") + path;
         };
@@ -359,15 +359,15 @@ TEST_F(FileCommands, ExportOntoTheLogItselfIsRefused) {
     ASSERT_NE(v, nullptr);
     form->mdiArea()->setActiveSubWindow(v->subWindow());
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("sub")));
+    qm::mainServices().readLogFile = nullptr;  // the real export decides
     for (const QString& same : {log, files.path() + QStringLiteral("/sub/../day.log")}) {
         dialogs.messages.clear();
         dialogs.saveAnswers.enqueue(same);
         form->runCommand(QStringLiteral("mnuFSave(1)"));
         ASSERT_EQ(dialogs.messages.size(), 1) << same;
-        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Not over the log itself"));
-        EXPECT_EQ(dialogs.messages[0].style, qm::box::OkOnly | qm::box::Exclamation);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Not over the log itself: ")));
+        EXPECT_EQ(qm::box::iconOf(dialogs.messages[0].style), qm::box::Exclamation);
     }
-    EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(readFile(log), content);
 }
 

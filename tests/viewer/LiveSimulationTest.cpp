@@ -13,46 +13,10 @@
 #include <QTemporaryDir>
 
 using namespace qm;
+using qmtest::SilentShell;
 using qmtest::ViewerTest;
 
 namespace {
-
-// A main window that shows nothing: the link writes its status and lists here.
-class SilentShell : public MainShell {
-public:
-    QWidget* shellWidget() override { return nullptr; }
-    bool IsLoading() const override { return false; }
-    QString panelText(int) const override { return {}; }
-    void setPanelText(int, const QString&) override {}
-    bool panelEnabled(int) const override { return true; }
-    void setPanelEnabled(int, bool) override {}
-    void showStatusPanel4Text(const QString&, bool) override {}
-    int comCount() const override { return 0; }
-    QString comCaption(int) const override { return {}; }
-    int comItemValue(int) const override { return 0; }
-    void comInsert(int, const QString&, int) override {}
-    void comRemove(int) override {}
-    void comClear() override {}
-    int comSelectedIndex() const override { return -1; }
-    void setComSelectedIndex(int) override {}
-    QString comSettingsText() const override { return {}; }
-    void setComSettingsText(const QString&) override {}
-    void setComPortText(const QString&) override {}
-    int busProtocolIndex() const override { return 0; }
-    QString busProtocolEntry(int) const override { return {}; }
-    void setRxLed(bool) override {}
-    void setBufferGauge(int, int) override {}
-    void setBufferSizeText(const QString&) override {}
-    void setWaitCursor(bool) override {}
-    void setDBusMenusHidden(bool) override {}
-    void setSimulationMenuChecked(bool) override {}
-    void updateMainCaption() override {}
-    void MDIForm_Resize() override {}
-    void EnableEditingControls() override {}
-    void enableClearAll() override {}
-    void showBatteryVoltage(const QString&, int) override {}
-    void MDIForm_MouseRightButtonState(bool) override {}
-};
 
 QByteArray withChecksum(const char* hex) {
     QByteArray frame = HexToBytes(QString::fromLatin1(hex));

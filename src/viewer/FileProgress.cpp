@@ -1,0 +1,85 @@
+#include "viewer/FileProgress.h"
+
+#include "bus/NumberFormat.h"
+#include "frame/Language.h"
+#include "frame/MainWindowHost.h"
+#include "frame/ProgressBarWindow.h"
+#include "viewer/LogIndex.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+constexpr int kTextProgressTemplate = 3062;
+}  // namespace
+
+int readPercent(qint64 position, qint64 size) {
+    if (size <= 0) return 0;
+    return int(std::lround(double(position) * 100.0 / double(size)));
+}
+
+qint64 framesPerSecond(qint64 frames, double seconds) {
+    if (seconds <= 0) return 0;
+    return std::llround(double(frames) / seconds);
+}
+
+QString progressTemplate(qint64 size) {
+    return LoadResString(kTextProgressTemplate)
+        .replace(QLatin1String("##"), formatNumber(double(size), u"#,###,###,##0"));
+}
+
+QString progressLabel(const QString& progressTemplate, qint64 position, int percent, QStringView percentSeparator,
+                      qint64 rate) {
+    return QString(progressTemplate).replace(QLatin1String("%%"), formatNumber(double(position), u"#,###,###,##0")) +
+           QStringLiteral("   (") + QString::number(percent) + percentSeparator.toString() +
+           formatNumber(double(rate), u"###,###,##0") + QStringLiteral(" msgs/s)");
+}
+
+FileReadProgress::FileReadProgress(const QString& path, QStringView percentSeparator)
+    : separator_(percentSeparator.toString()) {
+    const QString name = QFileInfo(path).fileName();
+    ProgressBarWindow* window = ProgressBarWindow::instance();
+    window->setWindowTitle(indexProgressCaption(name));
+    window->label[0]->setText(indexProgressStartLabel(name));
+    window->label[1]->clear();
+    window->ProgressBar1->setRange(0, 100);
+    window->ProgressBar1->setValue(0);
+    if (QWidget* main = mainWindow()) window->setWindowIcon(main->windowIcon());
+    window->show();
+}
+
+FileReadProgress::~FileReadProgress() { close(); }
+
+void FileReadProgress::start(qint64 size) {
+    size_ = size;
+    template_ = progressTemplate(size);
+    clock_.start();
+}
+
+void FileReadProgress::advance(qint64 position, qint64 frames) {
+    const int percent = readPercent(position, size_);
+    if (percent != 0 && percent <= shown_) return;
+    ProgressBarWindow* window = ProgressBarWindow::loaded();
+    if (!window) return;
+    shown_ = percent;
+    window->ProgressBar1->setValue(std::min(percent, 100));
+    window->label[0]->setText(progressLabel(template_, position, percent, separator_,
+                                            framesPerSecond(frames, double(clock_.nsecsElapsed()) / 1e9)));
+}
+
+bool FileReadProgress::cancelled() const {
+    QCoreApplication::processEvents();
+    return !ProgressBarWindow::isShown();
+}
+
+void FileReadProgress::close() {
+    if (ProgressBarWindow* window = ProgressBarWindow::loaded()) window->Cmd_Cancel_Click();
+}
+
+}  // namespace qm

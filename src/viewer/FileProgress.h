@@ -1,0 +1,49 @@
+#pragma once
+// The progress window of a job that reads one file from start to end (log export, capture replay): how far it
+// has come in bytes and how many frames per second it takes, and Cancel to stop it.
+#include <QElapsedTimer>
+#include <QString>
+
+namespace qm {
+
+// Whole percentage of `position` in `size`, rounded; 0 for an empty file.
+int readPercent(qint64 position, qint64 size);
+
+// Frames per second, rounded; 0 while no time has passed.
+qint64 framesPerSecond(qint64 frames, double seconds);
+
+// Text 3062 with "##" replaced by the size ("#,###,###,##0").
+QString progressTemplate(qint64 size);
+
+// The first label while reading: the template with "%%" replaced by the position, then "   (", the percentage,
+// `percentSeparator`, the rate ("###,###,##0") and " msgs/s)".
+QString progressLabel(const QString& progressTemplate, qint64 position, int percent, QStringView percentSeparator,
+                      qint64 rate);
+
+// Shows the common progress window for reading `path`, and closes it when the job ends, however it ends.
+class FileReadProgress {
+public:
+    // `percentSeparator` goes between the percentage and the rate ("%;  " or "%  ").
+    FileReadProgress(const QString& path, QStringView percentSeparator);
+    ~FileReadProgress();
+    FileReadProgress(const FileReadProgress&) = delete;
+    FileReadProgress& operator=(const FileReadProgress&) = delete;
+
+    // The size of what is read, known once the file is open; notes the start time.
+    void start(qint64 size);
+    // Shows the position when the whole percentage grew, and on every call while it is still 0.
+    void advance(qint64 position, qint64 frames);
+    // Lets pending events run; true once the user has closed the window (Cancel).
+    bool cancelled() const;
+    // Closes the window (the end of the job).
+    void close();
+
+private:
+    QString separator_;
+    QString template_;
+    qint64 size_ = 0;
+    int shown_ = 0;
+    QElapsedTimer clock_;
+};
+
+}  // namespace qm

@@ -1,0 +1,235 @@
+// Replaying capture files through the link's receive path: chunking by the setting, simulation mode, frames cut
+// across chunks, a real capture, hex text files, failures and Cancel.
+#include "ViewerTestSupport.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/ProgressBarWindow.h"
+#include "link/LinkEngine.h"
+#include "support/ErrorMatchers.h"
+#include "support/TestData.h"
+#include "viewer/CaptureReplay.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace qm;
+using qmtest::SilentShell;
+using qmtest::ViewerTest;
+
+namespace {
+
+QByteArray withChecksum(const char* hex) {
+    QByteArray frame = HexToBytes(QString::fromLatin1(hex));
+    frame.append(char(calcXorChecksum(frame)));
+    return frame;
+}
+
+class RecordingLiveView : public LiveView {
+public:
+    void AddItem(const QString&, const QString& hex, int, const QString&) override { frames.append(HexToBytes(hex)); }
+    QList<QByteArray> frames;
+};
+
+class CaptureReplayTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        app::BusProtocol = app::ProtocolIK;
+        app::SimulationMode = false;
+        app::VerboseDebugMode = true;  // the chunk trace lines show what is handed over
+        link = std::make_unique<LinkEngine>(shell);
+        link->setLiveView(&live);
+    }
+    void TearDown() override {
+        link.reset();
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel_Click();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) const {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    // The chunk sizes read, from the trace lines, and how many chunks reached the receive path.
+    QList<int> chunksRead(const QString& extension = QStringLiteral("BIN")) const {
+        const QRegularExpression re(QStringLiteral("^! Read (\\d+) bytes from %1 file$").arg(extension));
+        QList<int> sizes;
+        for (const QString& line : log.lines)
+            if (const auto m = re.match(line); m.hasMatch()) sizes.append(m.captured(1).toInt());
+        return sizes;
+    }
+    qsizetype chunksHandedOver() const { return log.lines.count(QStringLiteral("! dataBufferUpdater running...")); }
+
+    QTemporaryDir dir;
+    SilentShell shell;
+    RecordingLiveView live;
+    std::unique_ptr<LinkEngine> link;
+};
+
+TEST_F(CaptureReplayTest, ChunksFollowTheSetting) {
+    const QByteArray capture = qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin")).left(300);
+    ASSERT_EQ(capture.size(), 300);
+    const QString path = writeFile(QStringLiteral("part.bin"), capture);
+    const struct {
+        const char* setting;  // nullptr: not set
+        QList<int> chunks;
+    } cases[] = {{nullptr, {128, 128, 44}},
+                 {"0", {128, 128, 44}},
+                 {"100", {100, 100, 100}},
+                 {"1000", {300}},
+                 {"1", QList<int>(300, 1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "not set");
+        DeleteSetting(QStringLiteral("AppBINfileReadChunkSize"));
+        if (c.setting) SaveSetting(QStringLiteral("AppBINfileReadChunkSize"), QString::fromLatin1(c.setting));
+        log.lines.clear();
+        link = std::make_unique<LinkEngine>(shell);  // an empty receive buffer for each case
+
+        readBinFile(*link, path);
+
+        EXPECT_EQ(chunksRead(), c.chunks);
+        EXPECT_EQ(chunksHandedOver(), c.chunks.size());
+        EXPECT_EQ(log.lines.value(log.lines.indexOf(QStringLiteral("! Binary data read from:  ") + path)),
+                  QStringLiteral("! Binary data read from:  ") + path);
+        EXPECT_FALSE(ProgressBarWindow::isShown());
+    }
+}
+
+TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
+    const QString good = writeFile(QStringLiteral("good.bin"), withChecksum("50 04 68 32 11"));
+    const QString notHex = writeFile(QStringLiteral("bad.HEX"), "50 04 68 32 11 1F\r\n50 04 6G 32");
+    const struct {
+        const char* name;
+        QString path;
+        qint64 chunkSize;
+        qint32 number;
+        bool logged;  // the "read from" line was written before the failure
+    } cases[] = {{"negative chunk size", good, -5, err::InvalidCall, true},
+                 {"text that is not hex", notHex, 128, err::TypeMismatch, false},
+                 {"file that cannot be read", dir.filePath(QStringLiteral("gone.bin")), 128, 75, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveSetting(QStringLiteral("AppBINfileReadChunkSize"), c.chunkSize);
+        log.lines.clear();
+        const auto raised = qmtest::raisedBy([&] { readBinFile(*link, c.path); });
+        ASSERT_TRUE(raised.has_value());
+        EXPECT_EQ(raised->number(), c.number);
+        EXPECT_TRUE(raised->source().startsWith(QStringLiteral("readBinFile."))) << raised->source();
+        EXPECT_EQ(chunksHandedOver(), 0);
+        EXPECT_TRUE(live.frames.isEmpty());
+        EXPECT_EQ(log.lines.contains(QStringLiteral("! Binary data read from:  ") + c.path), c.logged);
+        EXPECT_TRUE(app::SimulationMode);
+        EXPECT_FALSE(ProgressBarWindow::isShown());
+    }
+    // The error names the file that is not hex.
+    const auto raised = qmtest::raisedBy([&] { readBinFile(*link, notHex); });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_TRUE(raised->description().contains(QStringLiteral("bad.HEX")));
+}
+
+TEST_F(CaptureReplayTest, EmptyFileSwitchesSimulationOnAndLogsTheFileOnly) {
+    const QString path = writeFile(QStringLiteral("empty.bin"), {});
+    readBinFile(*link, path);
+    EXPECT_TRUE(app::SimulationMode);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! Binary data read from:  ") + path));
+    EXPECT_EQ(chunksHandedOver(), 0);
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+}
+
+TEST_F(CaptureReplayTest, SimulationModeIsSwitchedOnOnceAndStaysOn) {
+    const QString path = writeFile(QStringLiteral("one.bin"), withChecksum("50 04 68 32 11"));
+    for (const bool onBefore : {false, true}) {
+        SCOPED_TRACE(onBefore);
+        app::SimulationMode = onBefore;
+        DeleteSetting(QStringLiteral("AppTestMode"));
+        shell.simulationCheckChanges = 0;
+
+        readBinFile(*link, path);
+
+        EXPECT_TRUE(app::SimulationMode);
+        EXPECT_EQ(shell.simulationCheckChanges, onBefore ? 0 : 1);
+        EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), QStringLiteral("-")),
+                  onBefore ? QStringLiteral("-") : QStringLiteral("1"));
+        if (!onBefore) EXPECT_TRUE(shell.simulationChecked);
+    }
+}
+
+TEST_F(CaptureReplayTest, AFrameSplitAcrossChunksIsCutOnce) {
+    const QByteArray first = withChecksum("50 04 68 32 11");
+    const QByteArray second = withChecksum("68 05 18 38 00 00");
+    SaveSetting(QStringLiteral("AppBINfileReadChunkSize"), 4);
+    readBinFile(*link, writeFile(QStringLiteral("split.bin"), first + second));
+
+    EXPECT_EQ(chunksRead(), QList<int>({4, 4, 4, 1}));
+    EXPECT_EQ(live.frames, QList<QByteArray>({first, second}));
+    EXPECT_EQ(link->framesCut(), 2);
+}
+
+TEST_F(CaptureReplayTest, ARealCaptureComesOutFrameByFrame) {
+    app::VerboseDebugMode = false;
+    const QString path = qmtest::testDataPath(QStringLiteral("ibus/BMW_IBUS_1.bin"));
+    const QList<QByteArray> expected =
+        qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin")));
+    ASSERT_EQ(expected.size(), 229);
+
+    readBinFile(*link, path);
+
+    EXPECT_EQ(live.frames, expected);
+    EXPECT_TRUE(link->DataBuffer().isEmpty());
+    // Each frame is logged as its raw line and its decoded line.
+    EXPECT_EQ(log.lines.count(BytesToHex(expected.first())), expected.count(expected.first()));
+}
+
+TEST_F(CaptureReplayTest, HexTextIsReplayedAsItsBytes) {
+    const QByteArray first = withChecksum("50 04 68 32 11");
+    const QByteArray second = withChecksum("68 05 18 38 00 00");
+    const QString text = BytesToHex(first).toLower() + QStringLiteral("\r\n\t") + BytesToHex(second).remove(' ') +
+                         QStringLiteral("\n");
+    const QString path = writeFile(QStringLiteral("frames.hex"), text.toLatin1());
+
+    readBinFile(*link, path);
+
+    EXPECT_EQ(live.frames, QList<QByteArray>({first, second}));
+    EXPECT_EQ(chunksRead(QStringLiteral("HEX")), QList<int>({13}));
+}
+
+TEST(HexTextToBytes, AcceptsPairsWithWhiteSpaceBetweenThemOnly) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* bytes;
+    } cases[] = {{"", true, ""},
+                 {"3B 05 ff", true, "3B 05 FF"},
+                 {" 3B05\r\n\t0A \n", true, "3B 05 0A"},
+                 {"3B 0", false, ""},
+                 {"3 B", false, ""},
+                 {"3B 0G", false, ""},
+                 {"3B,05", false, ""},
+                 {"0x3B", false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QByteArray bytes("left over");
+        EXPECT_EQ(hexTextToBytes(QString::fromLatin1(c.text), bytes), c.ok);
+        EXPECT_EQ(bytes, HexToBytes(QString::fromLatin1(c.bytes)));
+    }
+}
+
+TEST_F(CaptureReplayTest, CancelEndsTheReplayAfterTheChunkInHand) {
+    SaveSetting(QStringLiteral("AppBINfileReadChunkSize"), 1);
+    const QString path = writeFile(QStringLiteral("long.bin"), QByteArray(50, '\x50'));
+    QTimer::singleShot(0, [] {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
+    });
+    readBinFile(*link, path);
+    EXPECT_EQ(chunksHandedOver(), 1);
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+}
+
+}  // namespace

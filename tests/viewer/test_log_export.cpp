@@ -1,0 +1,352 @@
+// Re-reading a bus log: the frame lines picked out of a log with comments, warnings and decoded lines, written as
+// delimited text, raw bytes or a re-parsed log; the refusals and errors; Cancel.
+#include "ViewerTestSupport.h"
+
+#include "bus/Decoder.h"
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/Cp1252.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/ProgressBarWindow.h"
+#include "support/TestData.h"
+#include "viewer/FileProgress.h"
+#include "viewer/LogExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace qm;
+using qmtest::ViewerTest;
+
+namespace {
+
+QByteArray withChecksum(const char* hex) {
+    QByteArray frame = HexToBytes(QString::fromLatin1(hex));
+    frame.append(char(calcXorChecksum(frame)));
+    return frame;
+}
+
+QString stamp(int second) { return QStringLiteral("2026-03-01 10:20:%1.125").arg(second, 2, 10, QLatin1Char('0')); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of an 8-bit text file with CR LF line ends; fails the test on a bare LF.
+QStringList crlfLines(const QString& path) {
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    QStringList lines = fromCp1252(bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+class LogExportTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        app::AppTitle = QStringLiteral("Quillmar");
+        app::AppVersionText = QStringLiteral("1.2.3");
+        app::BusProtocol = app::ProtocolIK;
+    }
+    void TearDown() override {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel_Click();
+    }
+
+    QString pathOf(const QString& name) const { return dir.filePath(name); }
+
+    QString writeLog(const QString& name, const QStringList& lines) const {
+        QFile f(pathOf(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString& line : lines) f.write(toCp1252(line) + "\r\n");
+        return f.fileName();
+    }
+
+    // A log as logging writes it: header, every frame as raw line and decoded line, comments, a warning, trace
+    // lines and odd lines between them.
+    QString writeFixtureLog(const QString& name = QStringLiteral("bus.log")) {
+        frames = qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin"))).mid(0, 8);
+        EXPECT_EQ(frames.size(), 8);
+        frames.append(withChecksum("68 09 3B A5 62 01 41 41 42 43"));  // a screen text: decoded with quotes
+        frames.append(withChecksum("12 04 00"));                        // the shortest D-Bus frame
+        QStringList lines{stamp(0) + QStringLiteral(":  !"),
+                          stamp(0) + QStringLiteral(":  ! Quillmar v1.2.3 [EN] [Multi-protocol] logging started"),
+                          stamp(0) + QStringLiteral(":  ! [Procotol = Auto]")};
+        for (int i = 0; i < frames.size(); ++i) {
+            lines << stamp(i + 1) + QStringLiteral(":  ") + BytesToHex(frames[i])
+                  << stamp(i + 1) + QStringLiteral(":  ") + describeMessage(frames[i]);
+            switch (i) {
+            case 2: lines << stamp(i + 1) + QStringLiteral(":  ! A comment of the user"); break;
+            case 4: lines << stamp(i + 1) + QStringLiteral(":  ! WARNING: Discarded 2 bytes: [12 34]"); break;
+            case 5:
+                lines << stamp(i + 1) + QStringLiteral(":  ' 3B 05 3F A0 88 88")
+                      << stamp(i + 1) + QStringLiteral(":  / 3B 05 3F") << stamp(i + 1) + QStringLiteral(":    ")
+                      << QStringLiteral("3B 05 3F A0 88 88 without a time stamp");
+                break;
+            default: break;
+            }
+        }
+        lines << stamp(20) + QStringLiteral(":  ! Quillmar logging stopped by user");
+        return writeLog(name, lines);
+    }
+
+    QStringList titles() const {
+        QStringList t;
+        for (const auto& m : dialogs.messages) t << m.title;
+        return t;
+    }
+    bool actionCompleteShown() const {
+        for (const auto& m : dialogs.messages)
+            if (m.text == QLatin1String("Action complete.") && m.title == app::AppTitle) return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    QList<QByteArray> frames;
+};
+
+TEST_F(LogExportTest, DelimitedExportWritesOneQuotedLinePerFrameAndSkipsEverythingElse) {
+    const QString log = writeFixtureLog();
+    const QString out = pathOf(QStringLiteral("bus.csv"));
+    readLogFile(nullptr, log, LogReadDelimited, nullptr, out);
+
+    const QString sep = GetListSeparator();
+    const QStringList lines = crlfLines(out);
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[0], QStringList({"Timestamp", "Sender", "Length", "Receiver", "Data", "Checksum", "Translation"})
+                            .join(sep));
+    for (int i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lines[i + 1].startsWith(stamp(i + 1) + sep + QLatin1Char('"') + ByteHexAt(frames[i], 1) + '"'));
+        EXPECT_TRUE(lines[i + 1].endsWith(QLatin1Char('"')));
+    }
+    // Quotes of the decoded text are doubled, so the field stays one CSV field.
+    const QString decoded = describeMessage(frames[8]);
+    ASSERT_TRUE(decoded.contains(QLatin1Char('"')));
+    const QString doubled = QString(decoded).replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    EXPECT_TRUE(lines[9].endsWith(sep + '"' + doubled + '"'));
+    // A frame of four bytes has no data bytes.
+    EXPECT_TRUE(lines[10].startsWith(stamp(10) + sep + "\"12\"" + sep + "\"04\"" + sep + "\"00\"" + sep + "\"\"" + sep +
+                                     "\"16\"" + sep));
+    EXPECT_TRUE(actionCompleteShown());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(LogExportTest, DelimitedLineOfASixByteFrameHasSevenFields) {
+    const QByteArray frame = withChecksum("50 04 68 32 11");
+    ASSERT_EQ(frame.size(), 6);
+    EXPECT_EQ(delimitedExportLine(stamp(1), frame, QStringLiteral(";")),
+              stamp(1) + QStringLiteral(";\"50\";\"04\";\"68\";\"32 11\";\"%1\";\"%2\"")
+                             .arg(ByteHexAt(frame, 6), describeMessage(frame)));
+}
+
+TEST_F(LogExportTest, BinaryExportWritesTheFramesBackToBackOverALongerFile) {
+    const QString log = writeFixtureLog();
+    const QString out = pathOf(QStringLiteral("bus.bin"));
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(4096, 'x'));
+    }
+    readLogFile(nullptr, log, LogReadBinary, nullptr, out);
+
+    QByteArray expected;
+    for (const QByteArray& f : frames) expected += f;
+    EXPECT_EQ(fileBytes(out), expected);
+    EXPECT_TRUE(actionCompleteShown());
+}
+
+TEST_F(LogExportTest, EmptyLogGivesHeaderOnlyOrEmptyFile) {
+    const QString log = writeLog(QStringLiteral("empty.log"), {});
+    readLogFile(nullptr, log, LogReadDelimited, nullptr, pathOf(QStringLiteral("empty.csv")));
+    readLogFile(nullptr, log, LogReadBinary, nullptr, pathOf(QStringLiteral("empty.bin")));
+
+    EXPECT_EQ(crlfLines(pathOf(QStringLiteral("empty.csv"))).size(), 1);
+    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("empty.bin"))));
+    EXPECT_EQ(fileBytes(pathOf(QStringLiteral("empty.bin"))).size(), 0);
+    EXPECT_EQ(titles(), QStringList({app::AppTitle, app::AppTitle}));
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+}
+
+TEST_F(LogExportTest, MissingLogShowsFileNotFoundUnderTheModesTitleAndWritesNothing) {
+    const struct {
+        qint16 mode;
+        QString title;
+    } cases[] = {{LogReadCount, LoadResString(1102)},
+                 {LogReadReparse, LoadResString(1111)},
+                 {LogReadDelimited, QStringLiteral("Cannot export as hex")},
+                 {LogReadBinary, LoadResString(1121)},
+                 {7, QStringLiteral("Error in readLogFile function")}};
+    const QString missing = pathOf(QStringLiteral("missing.log"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        dialogs.messages.clear();
+        log.lines.clear();
+        const QString out = pathOf(QStringLiteral("out%1").arg(c.mode));
+        dialogs.answers.enqueue(ResultNo);  // no error report
+        readLogFile(nullptr, missing, c.mode, nullptr, out);
+
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, c.title + QStringLiteral(" - ") + LoadResString(50));
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("File not found: ") + missing));
+        EXPECT_TRUE(log.lines.filter(QStringLiteral("! ERROR: ")).join(u'\n').contains(QLatin1String("readLogFile")));
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_FALSE(QFile::exists(reparsedLogName(missing)));
+        EXPECT_FALSE(ProgressBarWindow::isShown());
+    }
+}
+
+TEST_F(LogExportTest, BinaryExportWithoutAnOutputNameFailsUnderItsTitle) {
+    const QString log = writeFixtureLog();
+    readLogFile(nullptr, log, LogReadBinary, nullptr, QString());
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages[0].title, LoadResString(1121) + QStringLiteral(" - ") + LoadResString(50));
+    EXPECT_FALSE(actionCompleteShown());
+}
+
+TEST_F(LogExportTest, AnOutputThatIsTheLogItselfIsRefusedAndTheLogStaysIntact) {
+    const QString log = writeFixtureLog(QStringLiteral("self.log"));
+    const QByteArray before = fileBytes(log);
+    ASSERT_TRUE(QFile::link(log, pathOf(QStringLiteral("link.log"))));
+    const QString previousDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    const struct {
+        qint16 mode;
+        QString output;
+        QString title;
+    } cases[] = {{LogReadDelimited, log, QStringLiteral("Cannot export as hex")},
+                 {LogReadBinary, QStringLiteral("self.log"), LoadResString(1121)},
+                 {LogReadBinary, QStringLiteral("./sub/../self.log"), LoadResString(1121)},
+                 {LogReadDelimited, pathOf(QStringLiteral("link.log")), QStringLiteral("Cannot export as hex")}};
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        dialogs.messages.clear();
+        readLogFile(nullptr, log, c.mode, nullptr, c.output);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, c.title);
+        EXPECT_EQ(box::iconOf(dialogs.messages[0].style), box::Exclamation);
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1String("cannot be written over")));
+        EXPECT_EQ(fileBytes(log), before);
+        EXPECT_FALSE(ProgressBarWindow::isShown());
+    }
+    QDir::setCurrent(previousDir);
+
+    // The re-parsed log's name taken by a link to the log itself.
+    ASSERT_TRUE(QFile::link(log, reparsedLogName(log)));
+    dialogs.messages.clear();
+    readLogFile(nullptr, log, LogReadReparse);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, LoadResString(1111));
+    EXPECT_EQ(fileBytes(log), before);
+}
+
+TEST_F(LogExportTest, ReparseWritesTheRawLinesWithTheCurrentDecodersLinesBesideTheLog) {
+    const QString log = writeFixtureLog();
+    const QString out = reparsedLogName(log);
+    EXPECT_EQ(out, pathOf(QStringLiteral("bus(reparsed by Quillmar v1.2.3).log")));
+    {
+        QFile old(out);  // an earlier re-parse is overwritten
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(20000, 'x'));
+    }
+    readLogFile(nullptr, log, LogReadReparse);
+
+    const QStringList lines = crlfLines(out);
+    ASSERT_EQ(lines.size(), 5 + 2 * frames.size() + 1);
+    const QStringList header{QStringLiteral("Quillmar v1.2.3 log file re-parsed"),
+                             QStringLiteral("Date and time of original ibus data are unchanged"),
+                             QStringLiteral("Raw ibus data is unchanged"),
+                             QStringLiteral("Only plain-text translation has been updated"),
+                             QStringLiteral("Newly parsed log follows:")};
+    for (int i = 0; i < header.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(":  ") + header[i])) << lines[i];
+    for (int i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[5 + 2 * i], stamp(i + 1) + QStringLiteral(":  ") + BytesToHex(frames[i]));
+        EXPECT_EQ(lines[6 + 2 * i], stamp(i + 1) + QStringLiteral(":  ") + describeMessage(frames[i]));
+    }
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(":  End of log file")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(LogExportTest, CountAndReparseShowTheViewersGridAgain) {
+    const QString log = writeFixtureLog();
+    FileViewer* v = shownLiveViewer();
+    readLogFile(nullptr, log, LogReadCount, v);
+    EXPECT_TRUE(v->MSFlexGrid1->isVisible());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(reparsedLogName(log)));
+}
+
+TEST_F(LogExportTest, CancelStopsAfterTheLineInHandAndStillEndsAsComplete) {
+    const QString log = writeLog(QStringLiteral("cancel.log"),
+                                 {stamp(1) + QStringLiteral(":  50 04 68 32 11 1F"),
+                                  stamp(2) + QStringLiteral(":  50 04 68 32 10 1E"),
+                                  stamp(3) + QStringLiteral(":  50 04 68 32 11 1F")});
+    const QString out = pathOf(QStringLiteral("cancel.csv"));
+    // Runs at the first turn of events, after the first line: the user presses Cancel.
+    QTimer::singleShot(0, [] {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
+    });
+    readLogFile(nullptr, log, LogReadDelimited, nullptr, out);
+
+    const QStringList lines = crlfLines(out);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(stamp(1)));
+    EXPECT_TRUE(actionCompleteShown());
+}
+
+TEST_F(LogExportTest, ABadFrameLineEndsTheExportWithTheLineInTheDebugReport) {
+    app::DebugMode = true;
+    const QString log = writeLog(QStringLiteral("bad.log"), {stamp(1) + QStringLiteral(":  50 04 68 32 11 1F"),
+                                                             stamp(2) + QStringLiteral(":  50 04 6G 32 11 1F"),
+                                                             stamp(3) + QStringLiteral(":  50 04 68 32 11 1F")});
+    const QString out = pathOf(QStringLiteral("bad.bin"));
+    dialogs.answers.enqueue(ResultNo);
+    readLogFile(nullptr, log, LogReadBinary, nullptr, out);
+
+    EXPECT_EQ(fileBytes(out), withChecksum("50 04 68 32 11"));  // what was written before stays
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, LoadResString(1121) + QStringLiteral(" - ") + LoadResString(50));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("fileLine: ") + stamp(2)));
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+}
+
+TEST_F(LogExportTest, AVeryLongLineIsSkippedWithoutLosingTheFrameAfterIt) {
+    const QString log = writeLog(QStringLiteral("long.log"),
+                                 {stamp(1) + QStringLiteral(":  ! ") + QString(200000, QLatin1Char('A')),
+                                  stamp(2) + QStringLiteral(":  50 04 68 32 11 1F")});
+    const QString out = pathOf(QStringLiteral("long.bin"));
+    readLogFile(nullptr, log, LogReadBinary, nullptr, out);
+    EXPECT_EQ(fileBytes(out), withChecksum("50 04 68 32 11"));
+    EXPECT_TRUE(actionCompleteShown());
+}
+
+TEST(FileProgressText, LabelShowsPositionPercentageAndRate) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    qmtest::ProgramStateGuard state;
+    app::CurrentLanguage = QStringLiteral("EN");
+    const QString tmpl = progressTemplate(1234567);
+    EXPECT_EQ(tmpl, QStringLiteral("%% of 1,234,567 bytes read"));
+    EXPECT_EQ(progressLabel(tmpl, 4321, 0, u"%;  ", 1500),
+              QStringLiteral("4,321 of 1,234,567 bytes read   (0%;  1,500 msgs/s)"));
+    EXPECT_EQ(progressLabel(tmpl, 0, 0, u"%  ", 0), QStringLiteral("0 of 1,234,567 bytes read   (0%  0 msgs/s)"));
+    EXPECT_EQ(framesPerSecond(10, 0), 0);
+    EXPECT_EQ(framesPerSecond(10, 4), 3);
+    EXPECT_EQ(readPercent(5, 0), 0);
+    EXPECT_EQ(readPercent(995, 1000), 100);
+    QLocale::setDefault(previous);
+}
+
+}  // namespace
