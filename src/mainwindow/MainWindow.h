@@ -239,6 +239,8 @@ public:
     // AutoFilter ticked and "filter" pressed as `state`; Show All usable while a column of the active viewer
     // holds a filter value.
     void showAutoFilterState(bool state);
+    // AutoFilter and its button usable or not (a text view has no filter).
+    void EnableAutoFilter(bool AutoFilterEnabled);
     void mnuVFAutoFilter_Click();
     void mnuVFShowAll_Click();
 

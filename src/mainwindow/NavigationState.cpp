@@ -6,8 +6,10 @@
 
 #include "frame/QmError.h"
 #include "viewer/FileViewer.h"
+#include "viewer/FlexGrid.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 
 namespace qm {
 
@@ -46,6 +48,11 @@ constexpr SaveRule kOtherViewerRule{-1, "oForm.viewerMode is other", false, fals
 
 void QuillmarMainForm::EnableCtrlNavigationControls(QWidget* control, bool isUnloading) {
     if (const auto& follow = mainServices().enableCtrlNavigationControls) follow(*this, control, isUnloading);
+    // A shown grid can be filtered, a shown text box cannot.
+    if (control && control->isVisible()) {
+        if (qobject_cast<FlexGrid*>(control)) EnableAutoFilter(true);
+        else if (qobject_cast<QPlainTextEdit*>(control)) EnableAutoFilter(false);
+    }
 }
 
 void QuillmarMainForm::EnableParentNavigationControls(bool ChildIsActive, FileViewer* oForm) {

@@ -6,21 +6,13 @@
 #include "viewer/FileViewer.h"
 
 #include <QAction>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QToolButton>
 
 namespace qm {
 
 namespace {
-// The viewer windows are the main window's only children, so the active child is the active viewer.
-FileViewer* activeViewerOf(const QuillmarMainForm& form) {
-    const QMdiSubWindow* sub = form.mdiArea()->activeSubWindow();
-    return sub ? qobject_cast<FileViewer*>(sub->widget()) : nullptr;
-}
-
 FileViewer& requireActiveViewer(const QuillmarMainForm& form) {
-    FileViewer* viewer = activeViewerOf(form);
+    FileViewer* viewer = form.activeViewer();
     if (!viewer) raiseError(err::InvalidCall);
     return *viewer;
 }
@@ -50,13 +42,21 @@ void QuillmarMainForm::showAutoFilterState(bool state) {
             item->setChecked(state);
             item->setEnabled(true);
         }
-        const FileViewer* viewer = activeViewerOf(*this);
+        const FileViewer* viewer = activeViewer();
         if (QAction* showAll = menuItem(QStringLiteral("mnuVFShowAll")))
             showAll->setEnabled(viewer && viewer->AutoFilterOn && anyColumnFiltered(*viewer));
         if (QAction* button = toolbarButton(0, QStringLiteral("filter"))) {
             button->setEnabled(true);
             button->setChecked(state);
         }
+    });
+}
+
+void QuillmarMainForm::EnableAutoFilter(bool AutoFilterEnabled) {
+    chain(u"EnableAutoFilter", [&] {
+        QAction* item = menuItem(QStringLiteral("mnuVFAutoFilter"));
+        item->setEnabled(AutoFilterEnabled);
+        if (QAction* button = toolbarButton(0, QStringLiteral("filter"))) button->setEnabled(item->isEnabled());
     });
 }
 

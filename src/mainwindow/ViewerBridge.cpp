@@ -70,6 +70,8 @@ void ViewerBridge::EnableEditingControls() { form_.EnableEditingControls(); }
 
 void ViewerBridge::showAutoFilterState(bool state) { form_.showAutoFilterState(state); }
 
+void ViewerBridge::EnableAutoFilter(bool enabled) { form_.EnableAutoFilter(enabled); }
+
 void ViewerBridge::MSFlexGridFilterAllClear(FlexGrid* grid) { form_.MSFlexGridFilterAllClear(grid); }
 
 QIcon ViewerBridge::imageListPicture(const QString& key) const {

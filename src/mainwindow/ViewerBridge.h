@@ -25,6 +25,7 @@ public:
 
     void EnableEditingControls() override;
     void showAutoFilterState(bool state) override;
+    void EnableAutoFilter(bool enabled) override;
     void MSFlexGridFilterAllClear(FlexGrid* grid) override;
     QIcon imageListPicture(const QString& key) const override;
     void ShowItemDetails(FlexGrid* grid, int row) override;

@@ -132,4 +132,16 @@ TEST_F(ViewCommandsTest, WithoutAnActiveViewerTheCommandsEndInTheErrorBox) {
     }
 }
 
+TEST_F(ViewCommandsTest, TextViewDisablesAutoFilterAndTheGridEnablesItAgain) {
+    qm::FileViewer* live = liveViewerWith({"GT"});
+    for (const int style : {1, 0}) {
+        SCOPED_TRACE(style);
+        form->viewerHost().setViewerStyle(style);
+        const bool gridShown = style == 0;
+        EXPECT_EQ(live->MSFlexGrid1->isVisible(), gridShown);
+        EXPECT_EQ(item(QStringLiteral("mnuVFAutoFilter"))->isEnabled(), gridShown);
+        EXPECT_EQ(filterButton()->isEnabled(), gridShown);
+    }
+}
+
 }  // namespace
