@@ -6,6 +6,7 @@
 #include "frame/ShellHooks.h"
 #include "mainwindow/FileFilters.h"
 #include "mainwindow/ViewerBridge.h"
+#include "support/FileBytes.h"
 #include "viewer/FileViewer.h"
 
 #include <QCoreApplication>
@@ -40,16 +41,9 @@ protected:
     static constexpr const char* kLogLine = "2012-09-15 08:04:31.045:  50 04 68 32 11 1F\r\n";
 
     QString writeFile(const QString& name, const QByteArray& bytes = kLogLine) const {
-        const QString path = files.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
+        return qmtest::writeFileBytes(files.filePath(name), bytes);
     }
-    static QByteArray readFile(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    static QByteArray readFile(const QString& path) { return qmtest::readFileBytes(path); }
     QList<qm::FileViewer*> viewers() const {
         QList<qm::FileViewer*> out;
         for (QMdiSubWindow* sub : form->mdiArea()->subWindowList(QMdiArea::CreationOrder))

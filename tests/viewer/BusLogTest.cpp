@@ -5,6 +5,7 @@
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 #include "support/ErrorMatchers.h"
+#include "support/FileBytes.h"
 #include "support/ProgramStateGuard.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
@@ -51,10 +52,7 @@ protected:
     QStringList logFiles() const {
         return QDir(data_.path()).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
     }
-    static QByteArray content(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray content(const QString& path) { return qmtest::readFileBytes(path); }
     // The texts of a log file's lines, after the stamp; each line is checked for its stamp and CR LF.
     static QStringList texts(const QString& path) {
         const QByteArray raw = content(path);

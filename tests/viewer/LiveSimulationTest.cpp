@@ -7,6 +7,7 @@
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
 #include "link/LinkEngine.h"
+#include "support/Frames.h"
 #include "viewer/BusLog.h"
 
 #include <QDeadlineTimer>
@@ -17,12 +18,6 @@ using qmtest::SilentShell;
 using qmtest::ViewerTest;
 
 namespace {
-
-QByteArray withChecksum(const char* hex) {
-    QByteArray frame = HexToBytes(QString::fromLatin1(hex));
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
-}
 
 bool waitFor(const std::function<bool()>& done, int ms = 3000) {
     const QDeadlineTimer deadline(ms);
@@ -41,7 +36,7 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     link.startBusTimers();
 
     const QByteArray request = buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'));
-    const QByteArray canned = withChecksum("68 0A 3F A0 88 88 12 34 56 78 90");
+    const QByteArray canned = qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90");
     const QByteArray reply =
         link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
     ASSERT_EQ(reply, canned);
@@ -102,7 +97,7 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
         LinkEngine link(shell);
         link.BusIdleTime = 1000;
         link.startBusTimers();
-        const QByteArray canned = withChecksum("68 0A 3F A0 88 88 12 34 56 78 90");
+        const QByteArray canned = qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90");
         link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
         logPath = busLog.LogFile();
         busLog.closeLogFile();
@@ -117,7 +112,7 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
     ASSERT_TRUE(v->FileIsIndexed);
     const FlexGrid* g = v->MSFlexGrid1;
     const QStringList frames = {BytesToHex(buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'))),
-                                BytesToHex(withChecksum("68 0A 3F A0 88 88 12 34 56 78 90"))};
+                                BytesToHex(qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90"))};
     int found = 0;
     for (int row = 1; row < g->Rows() - 1 && found < frames.size(); ++row) {
         if (g->TextMatrix(row, 2) != frames[found]) continue;

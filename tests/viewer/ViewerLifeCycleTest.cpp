@@ -2,6 +2,7 @@
 #include "ViewerTestSupport.h"
 
 #include "frame/Cp1252.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,16 +22,9 @@ const QString kTs = QStringLiteral("2024-05-01 10:00:00.123");
 class LifeCycleTest : public ViewerTest {
 protected:
     QString writeFile(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
+        return qmtest::writeFileBytes(dir.filePath(name), bytes);
     }
-    static QByteArray readFile(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray readFile(const QString& path) { return qmtest::readFileBytes(path); }
     // A text editor on the file whose text the user has changed.
     FileViewer* editedTextEditor(const QString& path) {
         FileViewer* v = makeViewer(qmTextEditor, path);

@@ -7,6 +7,8 @@
 #include "frame/ProgressBarWindow.h"
 #include "link/LinkEngine.h"
 #include "support/ErrorMatchers.h"
+#include "support/FileBytes.h"
+#include "support/Frames.h"
 #include "support/TestData.h"
 #include "viewer/CaptureReplay.h"
 
@@ -21,12 +23,6 @@ using qmtest::SilentShell;
 using qmtest::ViewerTest;
 
 namespace {
-
-QByteArray withChecksum(const char* hex) {
-    QByteArray frame = HexToBytes(QString::fromLatin1(hex));
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
-}
 
 class RecordingLiveView : public LiveView {
 public:
@@ -51,10 +47,7 @@ protected:
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes) const {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return qmtest::writeFileBytes(dir.filePath(name), bytes);
     }
 
     // The chunk sizes read, from the trace lines, and how many chunks reached the receive path.
@@ -103,7 +96,7 @@ TEST_F(CaptureReplayTest, ChunksFollowTheSetting) {
 }
 
 TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
-    const QString good = writeFile(QStringLiteral("good.bin"), withChecksum("50 04 68 32 11"));
+    const QString good = writeFile(QStringLiteral("good.bin"), qmtest::frameOf("50 04 68 32 11"));
     const QString notHex = writeFile(QStringLiteral("bad.HEX"), "50 04 68 32 11 1F\r\n50 04 6G 32");
     const struct {
         const char* name;
@@ -144,7 +137,7 @@ TEST_F(CaptureReplayTest, EmptyFileSwitchesSimulationOnAndLogsTheFileOnly) {
 }
 
 TEST_F(CaptureReplayTest, SimulationModeIsSwitchedOnOnceAndStaysOn) {
-    const QString path = writeFile(QStringLiteral("one.bin"), withChecksum("50 04 68 32 11"));
+    const QString path = writeFile(QStringLiteral("one.bin"), qmtest::frameOf("50 04 68 32 11"));
     for (const bool onBefore : {false, true}) {
         SCOPED_TRACE(onBefore);
         app::SimulationMode = onBefore;
@@ -162,8 +155,8 @@ TEST_F(CaptureReplayTest, SimulationModeIsSwitchedOnOnceAndStaysOn) {
 }
 
 TEST_F(CaptureReplayTest, AFrameSplitAcrossChunksIsCutOnce) {
-    const QByteArray first = withChecksum("50 04 68 32 11");
-    const QByteArray second = withChecksum("68 05 18 38 00 00");
+    const QByteArray first = qmtest::frameOf("50 04 68 32 11");
+    const QByteArray second = qmtest::frameOf("68 05 18 38 00 00");
     SaveSetting(QStringLiteral("AppBINfileReadChunkSize"), 4);
     readBinFile(*link, writeFile(QStringLiteral("split.bin"), first + second));
 
@@ -188,8 +181,8 @@ TEST_F(CaptureReplayTest, ARealCaptureComesOutFrameByFrame) {
 }
 
 TEST_F(CaptureReplayTest, HexTextIsReplayedAsItsBytes) {
-    const QByteArray first = withChecksum("50 04 68 32 11");
-    const QByteArray second = withChecksum("68 05 18 38 00 00");
+    const QByteArray first = qmtest::frameOf("50 04 68 32 11");
+    const QByteArray second = qmtest::frameOf("68 05 18 38 00 00");
     const QString text = BytesToHex(first).toLower() + QStringLiteral("\r\n\t") + BytesToHex(second).remove(' ') +
                          QStringLiteral("\n");
     const QString path = writeFile(QStringLiteral("frames.hex"), text.toLatin1());

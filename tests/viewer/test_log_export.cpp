@@ -9,6 +9,8 @@
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/ProgressBarWindow.h"
+#include "support/FileBytes.h"
+#include "support/Frames.h"
 #include "support/TestData.h"
 #include "viewer/FileProgress.h"
 #include "viewer/LogExport.h"
@@ -25,18 +27,9 @@ using qmtest::ViewerTest;
 
 namespace {
 
-QByteArray withChecksum(const char* hex) {
-    QByteArray frame = HexToBytes(QString::fromLatin1(hex));
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
-}
-
 QString stamp(int second) { return QStringLiteral("2026-03-01 10:20:%1.125").arg(second, 2, 10, QLatin1Char('0')); }
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray fileBytes(const QString& path) { return qmtest::readFileBytes(path); }
 
 // The lines of an 8-bit text file with CR LF line ends; fails the test on a bare LF.
 QStringList crlfLines(const QString& path) {
@@ -75,8 +68,8 @@ protected:
     QString writeFixtureLog(const QString& name = QStringLiteral("bus.log")) {
         frames = qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin"))).mid(0, 8);
         EXPECT_EQ(frames.size(), 8);
-        frames.append(withChecksum("68 09 3B A5 62 01 41 41 42 43"));  // a screen text: decoded with quotes
-        frames.append(withChecksum("12 04 00"));                        // the shortest D-Bus frame
+        frames.append(qmtest::frameOf("68 09 3B A5 62 01 41 41 42 43"));  // a screen text: decoded with quotes
+        frames.append(qmtest::frameOf("12 04 00"));                        // the shortest D-Bus frame
         QStringList lines{stamp(0) + QStringLiteral(":  !"),
                           stamp(0) + QStringLiteral(":  ! Quillmar v1.2.3 [EN] [Multi-protocol] logging started"),
                           stamp(0) + QStringLiteral(":  ! [Procotol = Auto]")};
@@ -141,7 +134,7 @@ TEST_F(LogExportTest, DelimitedExportWritesOneQuotedLinePerFrameAndSkipsEverythi
 }
 
 TEST_F(LogExportTest, DelimitedLineOfASixByteFrameHasSevenFields) {
-    const QByteArray frame = withChecksum("50 04 68 32 11");
+    const QByteArray frame = qmtest::frameOf("50 04 68 32 11");
     ASSERT_EQ(frame.size(), 6);
     EXPECT_EQ(delimitedExportLine(stamp(1), frame, QStringLiteral(";")),
               stamp(1) + QStringLiteral(";\"50\";\"04\";\"68\";\"32 11\";\"%1\";\"%2\"")
@@ -315,7 +308,7 @@ TEST_F(LogExportTest, ABadFrameLineEndsTheExportWithTheLineInTheDebugReport) {
     dialogs.answers.enqueue(ResultNo);
     readLogFile(nullptr, log, LogReadBinary, nullptr, out);
 
-    EXPECT_EQ(fileBytes(out), withChecksum("50 04 68 32 11"));  // what was written before stays
+    EXPECT_EQ(fileBytes(out), qmtest::frameOf("50 04 68 32 11"));  // what was written before stays
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, LoadResString(1121) + QStringLiteral(" - ") + LoadResString(50));
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("fileLine: ") + stamp(2)));
@@ -328,7 +321,7 @@ TEST_F(LogExportTest, AVeryLongLineIsSkippedWithoutLosingTheFrameAfterIt) {
                                   stamp(2) + QStringLiteral(":  50 04 68 32 11 1F")});
     const QString out = pathOf(QStringLiteral("long.bin"));
     readLogFile(nullptr, log, LogReadBinary, nullptr, out);
-    EXPECT_EQ(fileBytes(out), withChecksum("50 04 68 32 11"));
+    EXPECT_EQ(fileBytes(out), qmtest::frameOf("50 04 68 32 11"));
     EXPECT_TRUE(actionCompleteShown());
 }
 
