@@ -174,6 +174,15 @@ protected:
         return v;
     }
 
+    // A loaded log viewer on the file, shown at a size that pages it.
+    qm::FileViewer* shownLogViewer(const QString& path) {
+        qm::FileViewer* v = makeViewer(qm::qmLogFile, path);
+        v->resize(900, 400);
+        v->show();
+        QApplication::processEvents();
+        return v;
+    }
+
     SettingsSandbox settings;
     ProgramStateGuard state;
     RecordingLogSink log;

@@ -450,14 +450,6 @@ protected:
         return path;
     }
 
-    FileViewer* shownLogViewer(const QString& path) {
-        FileViewer* v = makeViewer(qmLogFile, path);
-        v->resize(900, 400);
-        v->show();
-        QApplication::processEvents();
-        return v;
-    }
-
     QTemporaryDir dir_;
 };
 

@@ -28,15 +28,6 @@ protected:
 
     static QString stamped(const QString& text) { return kTime + QStringLiteral(":  ") + text; }
 
-    // A log viewer on the file, shown at a size that pages it.
-    FileViewer* shownLogViewer(const QString& path) {
-        FileViewer* v = makeViewer(qmLogFile, path);
-        v->resize(900, 400);
-        v->show();
-        QApplication::processEvents();
-        return v;
-    }
-
     QString recordAt(FileViewer* v, int row) const { return v->MSFlexGrid1->TextMatrix(row, 0); }
 
     QTemporaryDir dir_;
