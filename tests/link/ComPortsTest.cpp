@@ -73,7 +73,7 @@ TEST_F(ComPorts, SetComPortConfiguresThenOpensAndLogs) {
     EXPECT_EQ(shell.settingsBox, QStringLiteral("9600,E,8,1"));
     EXPECT_EQ(shell.portText, QStringLiteral("COM3"));
     EXPECT_EQ(bus.lineSettings(), QStringLiteral("9600 baud, 1 stop bits"));
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 
     auto port = std::make_unique<RecordingPort>();
     RecordingPort* raw = port.get();
@@ -84,17 +84,17 @@ TEST_F(ComPorts, SetComPortConfiguresThenOpensAndLogs) {
 
 TEST_F(ComPorts, SetComPortFailureShowsTheBoxAndLeavesThePortClosed) {
     engine().setComPort(9);  // no device
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(LoadResString(10007).replace(QStringLiteral("%%"), QStringLiteral("9")) +
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10007).replace(QStringLiteral("%%"), QStringLiteral("9")) +
                                                  QStringLiteral(" - ") + QStringLiteral("Invalid port number")))
-        << dialogs.boxes[0].text.toStdString();
+        << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(engine().MSComm1().isOpen());
 
     deviceOn(3);
     SaveSetting(QStringLiteral("ComSettings"), QStringLiteral("9600,Q,8,1"));
     engine().setComPort(3);
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral(" - Invalid property value")));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral(" - Invalid property value")));
     EXPECT_FALSE(engine().MSComm1().isOpen());
 }
 
@@ -135,14 +135,14 @@ TEST_F(ComPorts, ScanWithoutPortsSelectsTheScanEntryOnce) {
 TEST_F(ComPorts, APortPluggedInIsOfferedAndOpenedOnYes) {
     scanWithDevicesOn({3, 7});
     deviceOn(5);
-    dialogs.answers = {ResultYes};
+    dialogs.answers.enqueue(ResultYes);
     engine().onDeviceArrival(3, QStringLiteral("com5"));
     EXPECT_EQ(shell.comCaptions(), (QStringList{"COM3", "COM5", "COM7", scanCaption()}));
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, LoadResString(3051).replace(QStringLiteral("%%"), QStringLiteral("com5")) +
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3051).replace(QStringLiteral("%%"), QStringLiteral("com5")) +
                                          QLatin1Char(' ') + LoadResString(3052));
-    EXPECT_EQ(dialogs.boxes[0].title, LoadResString(3050));
-    EXPECT_EQ(box::buttonsOf(dialogs.boxes[0].style), box::YesNo);
+    EXPECT_EQ(dialogs.messages[0].title, LoadResString(3050));
+    EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNo);
     EXPECT_EQ(engine().MSComm1().commPort(), 5);
     EXPECT_TRUE(engine().MSComm1().isOpen());
 
@@ -157,16 +157,16 @@ TEST_F(ComPorts, APortPluggedInIsOfferedAndOpenedOnYes) {
 TEST_F(ComPorts, PortsAboveSixteenAndOtherDevicesAreRefusedOrIgnored) {
     scanWithDevicesOn({3});
     engine().onDeviceArrival(3, QStringLiteral("COM17"));
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, LoadResString(3051).replace(QStringLiteral("%%"), QStringLiteral("COM17")) +
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3051).replace(QStringLiteral("%%"), QStringLiteral("COM17")) +
                                          QStringLiteral("\r\n\r\n") + LoadResString(3053));
-    EXPECT_EQ(box::buttonsOf(dialogs.boxes[0].style), box::OkOnly);
+    EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::OkOnly);
     for (const auto& [type, name] : {std::pair{3, "LPT1"}, std::pair{2, "COM4"}, std::pair{3, "ttyUSB0"}}) {
         engine().onDeviceArrival(type, QString::fromLatin1(name));
         engine().onDeviceRemoval(type, QString::fromLatin1(name));
     }
     EXPECT_EQ(shell.comValues(), (QList<int>{3, 0}));
-    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST_F(ComPorts, RemovingTheSelectedPortSelectsTheFirstAndTheLastStartsAScan) {
@@ -200,7 +200,7 @@ TEST_F(ComPorts, EnterInTheSettingsBoxAppliesTheTypedSettings) {
 
     shell.settingsBox = QStringLiteral("9600;E;8;1");
     engine().Txt_ComSettings_Enter();
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(GetSetting(QStringLiteral("ComSettings"), {}), QStringLiteral("19200,N,7,2"));
     EXPECT_FALSE(engine().MSComm1().isOpen());
 }

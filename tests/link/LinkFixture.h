@@ -11,9 +11,10 @@
 #include "link/LinkState.h"
 #include "link/Seams.h"
 #include "platform/PortCatalog.h"
-#include "support/ProgramStateGuard.h"
 #include "support/ErrorMatchers.h"
+#include "support/ProgramStateGuard.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -163,35 +164,6 @@ public:
     std::function<void(const QByteArray&)> onScript;
 };
 
-class RecordingDialogs : public qm::DialogPresenter {
-public:
-    struct Box {
-        QString text;
-        int style;
-        QString title;
-    };
-    RecordingDialogs() { previous_ = qm::setDialogPresenter(this); }
-    ~RecordingDialogs() override { qm::setDialogPresenter(previous_); }
-
-    qm::BoxResult message(QWidget*, const QString& text, int style, const QString& title) override {
-        boxes.push_back(Box{text, style, title});
-        if (whileShown) whileShown();
-        if (!answers.isEmpty()) return answers.takeFirst();
-        const int buttons = qm::box::buttonsOf(style);
-        return buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel ? qm::ResultNo : qm::ResultOk;
-    }
-    qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
-    qm::FileDialogResult saveFileName(QWidget*, const qm::FileDialogRequest&) override { return {}; }
-    bool chooseFont(QWidget*, QFont&, const QString&) override { return false; }
-
-    std::vector<Box> boxes;
-    QList<qm::BoxResult> answers;
-    std::function<void()> whileShown;
-
-private:
-    qm::DialogPresenter* previous_ = nullptr;
-};
-
 // Runs events until `done` holds or `ms` pass; returns `done()`.
 inline bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
     const QDeadlineTimer deadline(ms);
@@ -226,6 +198,8 @@ protected:
         qm::app::SeenDevices.fill(false);
         // Short reply waits keep the suite fast.
         qm::SaveSetting(QStringLiteral("ComTimeout"), 80);
+        // The link's boxes decline every question (no error report, no port change) unless a test answers.
+        dialogs.questionsAnswerNo = true;
     }
     void TearDown() override {
         engine_.reset();

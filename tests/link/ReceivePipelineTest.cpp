@@ -172,8 +172,8 @@ TEST_F(ReceivePipeline, ReadFailureShowsTheComReadErrorAndReceivingGoesOn) {
     makeEngine(std::move(port));
     raw->waiting = hex("3F 03 68 00 54");
     engine().MSComm1_OnComm(comev::Receive);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(LoadResString(10014))) << dialogs.boxes[0].text.toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10014))) << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: ") +
                                    TidyErrorSource(QStringLiteral("MSComm1_OnComm.dataBufferUpdater.") + app::AppTitle)))
         << log.lines.join(QLatin1Char('\n')).toStdString();
@@ -187,10 +187,10 @@ TEST_F(ReceivePipeline, AnInterfaceThatGoesAwayGivesOneBoxAndClosesThePort) {
     bus.send(hex("3F 03 68 00 54"));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
     bus.hangUp();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.boxes.empty(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 1000));
     pumpFor(200);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(LoadResString(10014)));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10014)));
     EXPECT_FALSE(engine().MSComm1().isOpen());
     EXPECT_FALSE(engine().IsProcessingComReceiveEvent);
 }
@@ -201,7 +201,7 @@ TEST_F(ReceivePipeline, AnErrorOnEveryFrameShowsOneBoxWhileItIsOpen) {
     consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
     const QByteArray frame = hex("3F 03 68 00 54");
     int shown = 0;
-    dialogs.whileShown = [&] {
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
         if (shown++ > 0) return;
         for (int i = 0; i < 5; ++i) engine().putTestMsginTestRxBuffer(frame);
         engine().Tmr(LinkEngine::TmrSimEcho).setEnabled(true);
@@ -210,7 +210,7 @@ TEST_F(ReceivePipeline, AnErrorOnEveryFrameShowsOneBoxWhileItIsOpen) {
     engine().putTestMsginTestRxBuffer(frame);
     engine().Tmr(LinkEngine::TmrSimEcho).setEnabled(true);
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 6; }, 2000));
-    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(log.lines.contains(
         QStringLiteral("! ERROR: ") +
         TidyErrorSource(QStringLiteral("dataBufferUpdater.dataBufferParser.parseMsg.executeOnEvent"))))
@@ -222,7 +222,7 @@ TEST_F(ReceivePipeline, FramesThatCameWhileABoxWasOpenAreHandledAfterIt) {
     consumers.scripting = true;
     consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
     int shown = 0;
-    dialogs.whileShown = [&] {
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
         if (shown++ > 0) return;
         bus.send(hex("3F 03 68 00 54 3F 03 68 00 54"));
         pumpFor(50);

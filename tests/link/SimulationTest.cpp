@@ -109,7 +109,7 @@ TEST_F(Simulation, TheTestButtonInjectsItsSamples) {
     app::SimulationMode = false;  // the port's bytes are read instead; no port is open
     engine().Command1_Click();
     EXPECT_TRUE(rawLines().isEmpty());
-    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(Simulation, ADeliveryWaitsWhileAReceiveIsHandled) {

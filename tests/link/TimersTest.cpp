@@ -197,12 +197,12 @@ TEST_F(Timers, TickErrorsEndInOneBoxWhileItIsOpen) {
     // No port is open, so a script frame cannot be written.
     engine().BusIdleTime = 1000;
     for (int i = 0; i < 20; ++i) engine().queueScriptMsg(hex("3F 03 68 00 54"));
-    dialogs.whileShown = [&] { pumpFor(150); };  // ticks go on while the box is open
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) { pumpFor(150); };  // ticks go on while the box is open
     engine().startBusTimers();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.boxes.empty(); }, 1000));
-    dialogs.whileShown = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 1000));
+    dialogs.onMessage = nullptr;
     engine().Tmr(0).setEnabled(false);
-    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: Tmr(0).comSendTxMsg.MSComm1")))
         << log.lines.join(QLatin1Char(0x0A)).toStdString();
 

@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for every message box and common dialog while installed: records what was shown and answers from
-// queues the test fills. An empty queue answers as a person pressing Enter would (the box's default button), and
-// file and font dialogs as cancelled.
+// queues the test fills. An empty queue answers as a person pressing Enter would (the box's default button), or
+// No to every yes/no question when `questionsAnswerNo` is set; file and font dialogs answer as cancelled.
 #include "frame/DialogPresenter.h"
 
 #include <QList>
@@ -28,7 +28,10 @@ public:
     qm::BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override {
         messages.append({text, style, title, owner});
         if (onMessage) onMessage(messages.last());
-        return answers.isEmpty() ? defaultAnswer(style) : answers.dequeue();
+        if (!answers.isEmpty()) return answers.dequeue();
+        const int buttons = qm::box::buttonsOf(style);
+        if (questionsAnswerNo && (buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel)) return qm::ResultNo;
+        return defaultAnswer(style);
     }
 
     qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest& request) override {
@@ -63,6 +66,7 @@ public:
 
     QList<Message> messages;
     QQueue<qm::BoxResult> answers;
+    bool questionsAnswerNo = false;
     // Runs while a box is "open" (after it was recorded, before it is answered).
     std::function<void(const Message&)> onMessage;
     QList<qm::FileDialogRequest> fileRequests;
