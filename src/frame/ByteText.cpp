@@ -63,6 +63,30 @@ QByteArray HexToBytes(QStringView hex) {
     return out;
 }
 
+bool HexPairsToBytes(QStringView text, QByteArray& bytes) {
+    bytes.clear();
+    QByteArray out;
+    out.reserve(text.size() / 3 + 1);
+    int high = -1;  // the first digit of a pair in hand
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            if (high >= 0) return false;  // a pair split by a blank, or a single digit
+            continue;
+        }
+        const int digit = hexValue(c);
+        if (digit < 0) return false;
+        if (high < 0) {
+            high = digit;
+        } else {
+            out.append(char(high << 4 | digit));
+            high = -1;
+        }
+    }
+    if (high >= 0) return false;
+    bytes = std::move(out);
+    return true;
+}
+
 QString HexPadded(quint32 value, int digits) {
     QString h = QString::number(value, 16).toUpper();
     if (h.size() < digits)

@@ -14,6 +14,10 @@ QString BytesToHex(const QByteArray& bytes);
 // not hexadecimal raises 13, a piece above FF raises 5.
 QByteArray HexToBytes(QStringView hex);
 
+// The bytes of hex text as a capture file holds it: pairs of hex digits, with any blanks, tabs and line breaks
+// between the pairs. False (and no bytes) for anything else.
+bool HexPairsToBytes(QStringView text, QByteArray& bytes);
+
 // "0x" and the value's upper-case hex digits, left-padded with "0" to `digits`; only the last digits are kept.
 QString HexPadded(quint32 value, int digits);
 

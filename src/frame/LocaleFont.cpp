@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <array>
@@ -137,6 +138,10 @@ void ApplyAppFont(QWidget* window) {
 
 QString PadToolTipText(const QString& text) {
     return QLatin1Char(' ') + RemoveMenuControlChars(text) + QLatin1Char(' ');
+}
+
+QString PlainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
 void PadToolTips(QWidget* window) {

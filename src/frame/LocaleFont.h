@@ -48,5 +48,7 @@ void ApplyAppFont(QWidget* window);
 void PadToolTips(QWidget* window);
 // " " + the text without "&" and "…" + " "; not trimmed.
 QString PadToolTipText(const QString& text);
+// A tool-tip that shows text from the bus, a file or the user exactly as it is, never read as markup.
+QString PlainToolTip(const QString& text);
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -35,6 +36,18 @@ ProgressBarWindow* ProgressBarWindow::instance() {
 ProgressBarWindow* ProgressBarWindow::loaded() { return current(); }
 
 bool ProgressBarWindow::isShown() { return current() && current()->isVisible(); }
+
+ProgressBarWindow* ProgressBarWindow::showFor(const QString& caption, const QString& firstLabel, const QIcon& icon) {
+    ProgressBarWindow* window = instance();
+    window->setWindowTitle(caption);
+    window->label[0]->setText(firstLabel);
+    window->label[1]->clear();
+    window->ProgressBar1->setRange(0, 100);
+    window->ProgressBar1->setValue(0);
+    window->setWindowIcon(icon);
+    window->show();
+    return window;
+}
 
 ProgressBarWindow::ProgressBarWindow(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

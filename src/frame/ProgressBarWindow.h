@@ -6,6 +6,7 @@
 
 #include <array>
 
+class QIcon;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -21,6 +22,8 @@ public:
     static ProgressBarWindow* loaded();
     // True while the window is loaded and visible.
     static bool isShown();
+    // Loads the window for a new job and shows it: caption, first line, empty second line, gauge at 0.
+    static ProgressBarWindow* showFor(const QString& caption, const QString& firstLabel, const QIcon& icon);
 
     QProgressBar* ProgressBar1 = nullptr;  // 0 to 100
     std::array<QLabel*, 2> label{};

@@ -106,6 +106,8 @@ public:
     int ComboGetListWidth(QComboBox* cmbWidth) const;
 
     // ---- Toolbars (Toolbars.cpp) ----
+    // A picture of the toolbars' image list by its key ("autoFilter", "open", ...).
+    static QIcon imageListPicture(const QString& key);
     // 0 the standard toolbar, 1 the buffer toolbar.
     QToolBar* Toolbar1(int index) const { return toolbars_.at(index); }
     // The button (or separator or placeholder) with that key; nullptr when the toolbar has none.

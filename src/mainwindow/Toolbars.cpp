@@ -132,6 +132,8 @@ QLineEdit* makeGaugeLabel(QWidget* parent, const QString& name, Qt::Alignment al
 
 }  // namespace
 
+QIcon QuillmarMainForm::imageListPicture(const QString& key) { return QIcon(picturePath(key)); }
+
 void QuillmarMainForm::createHostedControls() {
     for (int i = 0; i < 2; ++i) {
         auto* bar = new QToolBar(this);

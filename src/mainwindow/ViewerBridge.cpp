@@ -25,11 +25,10 @@ int ViewerBridge::ViewerStyle() const { return app::ViewerStyle; }
 
 void ViewerBridge::setViewerStyle(int style) {
     app::ViewerStyle = style;
-    if (auto* sub = form_.mdiArea()->activeSubWindow())
-        if (auto* viewer = qobject_cast<FileViewer*>(sub->widget())) {
-            viewer->DataViewStyle = qint16(style);
-            viewer->setDataViewerStyle(style);
-        }
+    if (FileViewer* viewer = form_.activeViewer()) {
+        viewer->DataViewStyle = qint16(style);
+        viewer->setDataViewerStyle(style);
+    }
 }
 
 bool ViewerBridge::isMenuChecked(const QString& name, int index) const {
@@ -74,9 +73,7 @@ void ViewerBridge::EnableAutoFilter(bool enabled) { form_.EnableAutoFilter(enabl
 
 void ViewerBridge::MSFlexGridFilterAllClear(FlexGrid* grid) { form_.MSFlexGridFilterAllClear(grid); }
 
-QIcon ViewerBridge::imageListPicture(const QString& key) const {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(key));
-}
+QIcon ViewerBridge::imageListPicture(const QString& key) const { return QuillmarMainForm::imageListPicture(key); }
 
 void ViewerBridge::ShowItemDetails(FlexGrid* grid, int row) {
     ViewerHost::ShowItemDetails(grid, row);
@@ -92,8 +89,7 @@ void ViewerBridge::EnableParentNavigationControls(bool childIsActive, FileViewer
 }
 
 void mnuPDetails_Click(QuillmarMainForm& form) {
-    const QMdiSubWindow* sub = form.mdiArea()->activeSubWindow();
-    const auto* viewer = sub ? qobject_cast<FileViewer*>(sub->widget()) : nullptr;
+    const FileViewer* viewer = form.activeViewer();
     if (!viewer) return;
     if (auto* grid = qobject_cast<FlexGrid*>(viewer->focusWidget())) form.viewerHost().ShowItemDetails(grid, grid->Row());
 }

@@ -1,5 +1,6 @@
 #include "viewer/CaptureReplay.h"
 
+#include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/FileHelpers.h"
 #include "frame/Language.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr qint64 kDefaultChunkSize = 128;
 constexpr int kTextNotHex = 3064;
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    return -1;
-}
-
 qint64 chunkSize() {
     const qint64 size = GetSettingInt(QStringLiteral("AppBINfileReadChunkSize"), kDefaultChunkSize);
     if (size < 0)
@@ -49,7 +42,7 @@ std::unique_ptr<QIODevice> openCapture(const QString& path, bool hexText) {
     auto buffer = std::make_unique<QBuffer>();
     const QByteArray text = file->readAll();
     if (file->error() != QFileDevice::NoError) raiseFileError(*file);
-    if (!hexTextToBytes(fromCp1252(text), buffer->buffer()))
+    if (!HexPairsToBytes(fromCp1252(text), buffer->buffer()))
         raiseError(err::TypeMismatch,
                    LoadResString(kTextNotHex).replace(QLatin1String("%%"), QDir::toNativeSeparators(path)));
     buffer->open(QIODevice::ReadOnly);
@@ -86,30 +79,6 @@ void replay(LinkEngine& link, const QString& binFilename) {
 }
 
 }  // namespace
-
-bool hexTextToBytes(QStringView text, QByteArray& bytes) {
-    bytes.clear();
-    QByteArray out;
-    out.reserve(text.size() / 3 + 1);
-    int high = -1;  // the first digit of a pair in hand
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            if (high >= 0) return false;  // a pair split by a blank, or a single digit
-            continue;
-        }
-        const int digit = hexDigit(c);
-        if (digit < 0) return false;
-        if (high < 0) {
-            high = digit;
-        } else {
-            out.append(char(high << 4 | digit));
-            high = -1;
-        }
-    }
-    if (high >= 0) return false;
-    bytes = std::move(out);
-    return true;
-}
 
 void readBinFile(LinkEngine& link, const QString& binFilename) {
     chain(u"readBinFile", [&] { replay(link, binFilename); });

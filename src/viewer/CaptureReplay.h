@@ -15,8 +15,4 @@ class LinkEngine;
 // with "readBinFile." in front of the source; simulation mode stays on.
 void readBinFile(LinkEngine& link, const QString& binFilename);
 
-// The bytes of hex text: pairs of hex digits, with any blanks, tabs and line breaks between the pairs. False
-// (and no bytes) for anything else.
-bool hexTextToBytes(QStringView text, QByteArray& bytes);
-
 }  // namespace qm

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -44,14 +45,9 @@ QString progressLabel(const QString& progressTemplate, qint64 position, int perc
 FileReadProgress::FileReadProgress(const QString& path, QStringView percentSeparator)
     : separator_(percentSeparator.toString()) {
     const QString name = QFileInfo(path).fileName();
-    ProgressBarWindow* window = ProgressBarWindow::instance();
-    window->setWindowTitle(indexProgressCaption(name));
-    window->label[0]->setText(indexProgressStartLabel(name));
-    window->label[1]->clear();
-    window->ProgressBar1->setRange(0, 100);
-    window->ProgressBar1->setValue(0);
-    if (QWidget* main = mainWindow()) window->setWindowIcon(main->windowIcon());
-    window->show();
+    const QWidget* main = mainWindow();
+    ProgressBarWindow::showFor(indexProgressCaption(name), indexProgressStartLabel(name),
+                               main ? main->windowIcon() : QIcon());
 }
 
 FileReadProgress::~FileReadProgress() { close(); }

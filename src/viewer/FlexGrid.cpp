@@ -1,5 +1,6 @@
 #include "viewer/FlexGrid.h"
 
+#include "frame/LocaleFont.h"
 #include "frame/QmError.h"
 #include "viewer/Twips.h"
 #include "viewer/ViewerServices.h"
@@ -403,11 +404,8 @@ void FlexGrid::showToolTip(const QPoint& globalPos, QWidget* area) const {
         QToolTip::hideText();
         return;
     }
-    // Cell texts come from log files and the bus: they are never read as markup.
-    const QString shown = Qt::mightBeRichText(toolTipText_)
-                              ? Qt::convertFromPlainText(toolTipText_, Qt::WhiteSpacePre)
-                              : toolTipText_;
-    QToolTip::showText(globalPos, shown, area);
+    // Cell texts come from log files and the bus.
+    QToolTip::showText(globalPos, PlainToolTip(toolTipText_), area);
 }
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {

@@ -29,12 +29,6 @@ constexpr int kButtonInsetTwips = 10;  // the button's top below the heading row
 constexpr int kMaxListRows = 20;
 constexpr int kKeyRole = Qt::UserRole;
 
-// Cell texts come from the bus and from files: a tool-tip shows them as they are, never as markup.
-QString plainToolTip(const QString& text) {
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 // The button's filter value (its Tag), its colour and its tool-tip.
 void setFilterLook(QToolButton* button, const QString& value, const QString& tip) {
     setControlTag(button, value);
@@ -44,7 +38,7 @@ void setFilterLook(QToolButton* button, const QString& value, const QString& tip
                                                        : standard.color(QPalette::Highlight));
     button->setPalette(palette);
     button->setAutoFillBackground(true);
-    button->setToolTip(plainToolTip(PadToolTipText(tip)));
+    button->setToolTip(PlainToolTip(PadToolTipText(tip)));
 }
 
 // Two characters of a frame's hex text at a 1-based position as a number; no hex digits read as 0.

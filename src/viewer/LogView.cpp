@@ -27,14 +27,7 @@ public:
     explicit ProgressWindowReport(const QIcon& icon) : icon_(icon) {}
 
     void indexingStarted(const QString& caption, const QString& label) override {
-        ProgressBarWindow* window = ProgressBarWindow::instance();
-        window->setWindowTitle(caption);
-        for (QLabel* l : window->label) l->setTextFormat(Qt::PlainText);
-        window->label[0]->setText(label);
-        window->label[1]->clear();
-        window->ProgressBar1->setValue(0);
-        window->setWindowIcon(icon_);
-        window->show();
+        ProgressBarWindow::showFor(caption, label, icon_);
         QCoreApplication::processEvents();
     }
 

@@ -71,3 +71,24 @@ TEST(ByteText, ValLeadingNumber) {
         EXPECT_DOUBLE_EQ(ValLeadingNumber(c.text), c.value);
     }
 }
+
+TEST(HexPairsToBytes, AcceptsPairsWithWhiteSpaceBetweenThemOnly) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* bytes;
+    } cases[] = {{"", true, ""},
+                 {"3B 05 ff", true, "3B 05 FF"},
+                 {" 3B05\r\n\t0A \n", true, "3B 05 0A"},
+                 {"3B 0", false, ""},
+                 {"3 B", false, ""},
+                 {"3B 0G", false, ""},
+                 {"3B,05", false, ""},
+                 {"0x3B", false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QByteArray bytes("left over");
+        EXPECT_EQ(HexPairsToBytes(QString::fromLatin1(c.text), bytes), c.ok);
+        EXPECT_EQ(bytes, HexToBytes(QString::fromLatin1(c.bytes)));
+    }
+}
