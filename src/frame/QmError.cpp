@@ -49,6 +49,7 @@ QString standardDescription(qint32 number) {
     case err::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
     case err::TypeMismatch: return QStringLiteral("Type mismatch");
     case err::UserInterrupt: return QStringLiteral("User interrupt occurred");
+    case err::FileNotFound: return QStringLiteral("File not found");
     case err::InvalidPropertyValue: return QStringLiteral("Invalid property value");
     default: return {};
     }

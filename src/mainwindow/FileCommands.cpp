@@ -31,7 +31,6 @@
 namespace qm {
 
 namespace {
-constexpr qint32 kFileNotFound = 53;
 constexpr int kRecentFileCaptionTwips = 3800;
 constexpr int kOpenDialogFilterText = 1101;
 const QString kMruArray = QStringLiteral("mnuFMRUOpen");
@@ -86,7 +85,7 @@ void QuillmarMainForm::openFile(QString& FileName) {
         }
         // Listed before the test, so a file that has gone stays in the list.
         addToMRU(FileName);
-        if (!QFileInfo(FileName).isFile()) raiseError(kFileNotFound, QStringLiteral("File not found"));
+        if (!QFileInfo(FileName).isFile()) raiseError(err::FileNotFound);
         const QString lastFour = FileName.right(4).toUpper();
         const auto type = std::find_if(std::begin(kFileTypes), std::end(kFileTypes),
                                        [&](const FileType& t) { return lastFour == QLatin1String(t.lastFour); });
@@ -107,7 +106,7 @@ void QuillmarMainForm::openFile(QString& FileName) {
             break;
         }
     } catch (const QmError& e) {
-        bool expected = e.number() == kFileNotFound;
+        bool expected = e.number() == err::FileNotFound;
         ShowErrorMsg(this, e.number(), e.description() + QStringLiteral("\r\n\r\n") + FileName, app::AppTitle,
                      QStringLiteral("openFile.") + e.source(), expected);
     }

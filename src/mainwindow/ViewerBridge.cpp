@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 
 namespace qm {

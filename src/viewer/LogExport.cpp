@@ -27,7 +27,6 @@ namespace qm {
 
 namespace {
 
-constexpr qint32 kFileNotFound = 53;
 constexpr int kTextTitleCount = 1102;
 constexpr int kTextTitleReparse = 1111;
 constexpr int kTextTitleBinary = 1121;
@@ -174,7 +173,7 @@ private:
 };
 
 void openInput(QFile& input) {
-    if (!input.exists()) raiseError(kFileNotFound, QStringLiteral("File not found: ") + input.fileName());
+    if (!input.exists()) raiseError(err::FileNotFound, QStringLiteral("File not found: ") + input.fileName());
     if (!input.open(QIODevice::ReadOnly)) raiseFileError(input);
 }
 
@@ -255,7 +254,7 @@ void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileVi
         readFrames(owner, input, mode, outputForm, outputPath, lastLine);
     } catch (const QmError& e) {
         QString description = e.description();
-        if (e.number() != kFileNotFound) {
+        if (e.number() != err::FileNotFound) {
             input.close();
             if (app::DebugMode || app::VerboseDebugMode)
                 description += QStringLiteral("\tfileLine: ") +
