@@ -95,7 +95,7 @@ TEST_F(ReceivePipeline, MessyCaptureLosesOnlyTheInsertedText) {
 TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
     PtyBus& bus = openBus();
     bus.send(hex("68 04 18"));
-    pumpFor(60);
+    ASSERT_TRUE(waitUntil([&] { return engine().DataBuffer().size() == 3; }));
     EXPECT_TRUE(rawLines().isEmpty());
     bus.send(hex("38 00 4C"));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
