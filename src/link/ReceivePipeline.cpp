@@ -251,7 +251,7 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
     try {
         verbose(QStringLiteral("! Looking for next valid datagram frame in DataBuffer..."));
         const int shortest = dbus ? 4 : 5;
-        if (cutter_.size() < shortest && !(lineIdle && !DoNotRemoveFromBuffer)) {
+        if (cutter_.size() < shortest && !lineIdle) {  // a quiet line discards even a few bytes
             verbose(QStringLiteral("! Not enough data in DataBuffer (%1 bytes needed; only %2 bytes in buffer), "
                                    "exiting...")
                         .arg(shortest)
