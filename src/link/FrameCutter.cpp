@@ -39,10 +39,22 @@ void FrameCutter::setRules(int msgProtocol, bool developerMode) {
 
 FrameCutter::Cut FrameCutter::next(int msgProtocol, bool developerMode) {
     setRules(msgProtocol, developerMode);
+    return cutNext(false);
+}
+
+FrameCutter::Cut FrameCutter::resolveNext(int msgProtocol, bool developerMode) {
+    setRules(msgProtocol, developerMode);
+    return cutNext(true);
+}
+
+// Positions are looked at from the front. Without `giveUpWaiting` the first one that is not dead decides: a whole
+// frame is cut, a frame still arriving holds everything behind it. So each call judges the dead positions it
+// passes, once, and at most one more.
+FrameCutter::Cut FrameCutter::cutNext(bool giveUpWaiting) {
     const bool dbus = protocol_ == 2;
-    const qsizetype end = data_.size();
-    if (size() < (dbus ? kDBusShortest : kIkShortest)) return {};
+    const int shortest = dbus ? kDBusShortest : kIkShortest;
     const int longest = maxFrameLength(protocol_, developer_);
+    const qsizetype end = data_.size();
     const auto byteAt = [&](qsizetype pos) { return quint8(data_[pos]); };
 
     for (qsizetype i = scanFrom_; i + 1 < end; ++i) {
@@ -55,11 +67,14 @@ FrameCutter::Cut FrameCutter::next(int msgProtocol, bool developerMode) {
             continue;
         }
         const int length = dbus ? byteAt(i + 1) : byteAt(i + 1) + 2;
-        if (length < (dbus ? kDBusShortest : kIkShortest) || length > longest) {
+        if (length < shortest || length > longest) {
             markDead();
             continue;
         }
-        if (i + length > end) continue;  // still arriving
+        if (i + length > end) {
+            if (!giveUpWaiting) return {};
+            continue;  // given up: it leaves with the bytes skipped before the next frame, or with the rest
+        }
         if (verdict_[size_t(i)] == Unknown) {
             const bool ok = calcXorChecksum(QByteArrayView(data_).sliced(i, length - 1)) == byteAt(i + length - 1);
             if (!ok) {
@@ -68,19 +83,22 @@ FrameCutter::Cut FrameCutter::next(int msgProtocol, bool developerMode) {
             }
             verdict_[size_t(i)] = Whole;
         }
-        // A frame starting at the first byte may still be arriving around this candidate.
-        if (i > head_) {
-            const int frontLength = byteAt(head_ + 1) + 2;
-            if (frontLength >= kIkShortest && frontLength <= kIkLongest && size() < frontLength) return {};
-        }
-        Cut cut;
-        cut.skipped = data_.mid(head_, i - head_);
-        cut.frame = data_.mid(i, length);
-        head_ = scanFrom_ = i + length;
-        compact();
-        return cut;
+        return cutAt(i, length);
     }
-    return {};
+    if (!giveUpWaiting) return {};
+    Cut rest;
+    rest.skipped = bytes();
+    clear();
+    return rest;
+}
+
+FrameCutter::Cut FrameCutter::cutAt(qsizetype start, int length) {
+    Cut cut;
+    cut.skipped = data_.mid(head_, start - head_);
+    cut.frame = data_.mid(start, length);
+    head_ = scanFrom_ = start + length;
+    compact();
+    return cut;
 }
 
 QByteArray FrameCutter::trimDeadPrefix(int msgProtocol, bool developerMode) {

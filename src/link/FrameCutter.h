@@ -2,12 +2,19 @@
 // The receive buffer and the frame cutter. Bytes are appended at the end; a frame is cut from the front together
 // with the bytes skipped before it. Every start position is judged once it can be judged and the verdict is kept,
 // so the work per received byte stays bounded however the data arrives and however much noise it carries.
+//
+// A position whose length byte promises a frame that reaches beyond the bytes received may be the start of a frame
+// still arriving: nothing after it is cut until its last byte is in. A complete frame further on could otherwise
+// lie inside the real frame's first part and be cut as a fake, with the real frame lost.
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <vector>
 
 namespace qm {
+
+// The line has been quiet this long: frames still waiting for bytes are not coming, the buffer is resolved.
+constexpr int kLineIdleResolveMs = 50;
 
 // The longest frame by the rules: I/K 37 bytes (57 in developer mode), D-Bus 255.
 int maxFrameLength(int msgProtocol, bool developerMode);
@@ -24,9 +31,13 @@ public:
     QByteArray bytes() const { return data_.mid(head_); }
     int size() const { return int(data_.size() - head_); }
 
-    // The next complete frame by the rules of `msgProtocol` (2 D-Bus, anything else I/K). Nothing is cut while a
-    // frame that starts at the buffer's first byte is still arriving (its I/K length byte says so).
+    // The next complete frame by the rules of `msgProtocol` (2 D-Bus, anything else I/K). Nothing is cut while an
+    // earlier position could still start a frame whose last byte has not arrived yet.
     Cut next(int msgProtocol, bool developerMode);
+
+    // No more bytes are coming for now: the frames still waiting are given up. The next complete frame, as `next`
+    // gives it; when no frame is left, `frame` is empty, `skipped` holds every remaining byte and the buffer is empty.
+    Cut resolveNext(int msgProtocol, bool developerMode);
 
     // Once the buffer holds more than two of the longest frames and no frame was found, the leading bytes that can
     // no longer start a frame are removed and returned; otherwise nothing happens.
@@ -35,6 +46,8 @@ public:
 private:
     enum Verdict : quint8 { Unknown, Dead, Whole };
     void setRules(int msgProtocol, bool developerMode);
+    Cut cutNext(bool giveUpWaiting);
+    Cut cutAt(qsizetype start, int length);
     void compact();
 
     QByteArray data_;

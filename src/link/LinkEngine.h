@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <deque>
@@ -117,6 +118,9 @@ public:
                  bool DiscardedData = false);
     void dataBufferDisplayUpdater(int bufferSizeInBytes);
     void showBufferSizeText();
+    // The line went quiet or a replay ended: frames still waiting are given up, the complete ones behind them cut
+    // and the rest discarded. Does nothing while a piece of data is being handled.
+    void resolveDataBuffer();
     QByteArray DataBuffer() const { return cutter_.bytes(); }
     // Frames cut from the receive buffer since the engine was made (a replay's rate counts them).
     qint64 framesCut() const { return framesCut_; }
@@ -193,9 +197,12 @@ private:
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();
     QByteArray comGetRxDataFmComPort(QString testRxMsg);
-    void dataBufferParser();
-    QByteArray comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer = false);
+    void dataBufferParser(bool lineIdle = false);
+    QByteArray comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer = false, bool lineIdle = false);
     void receiveBytes(const QByteArray& bytes);
+    void restartLineIdleTimer();
+    void onLineIdle();
+    void resolveDataBufferNow();
     void finishDetectionFromData(int protocol);
     void reportVin(const QString& vin, int protocol);
     void deliverSimulated(int timerIndex);
@@ -211,6 +218,7 @@ private:
     DeviceWatcher* watcher_ = nullptr;
     LinkTexts texts_;
     FrameCutter cutter_;
+    QTimer* lineIdleTimer_ = nullptr;
     int gaugeValue_ = 0;
     int gaugeMax_ = 32;
     int collectingDepth_ = 0;

@@ -126,7 +126,60 @@ void LinkEngine::restartCheckForWaitingBytes() {
 void LinkEngine::receiveBytes(const QByteArray& bytes) {
     cutter_.append(bytes);
     verbose(QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()));
-    dataBufferParser();
+    try {
+        dataBufferParser();
+    } catch (...) {
+        restartLineIdleTimer();
+        throw;
+    }
+    restartLineIdleTimer();
+}
+
+// Counted from the end of handling the last bytes, so a long handling never passes for a quiet line.
+void LinkEngine::restartLineIdleTimer() {
+    if (!lineIdleTimer_) {
+        lineIdleTimer_ = new QTimer(this);
+        lineIdleTimer_->setSingleShot(true);
+        lineIdleTimer_->setInterval(kLineIdleResolveMs);
+        connect(lineIdleTimer_, &QTimer::timeout, this, [this] { onLineIdle(); });
+    }
+    if (cutter_.size() > 0) {
+        lineIdleTimer_->start();
+    } else {
+        lineIdleTimer_->stop();
+    }
+}
+
+void LinkEngine::onLineIdle() {
+    if (cutter_.size() == 0) return;
+    // Still handling, or bytes wait in the port: the line is not quiet yet.
+    if (IsProcessingComReceiveEvent || (!app::SimulationMode && port_->bytesAvailable() > 0)) {
+        lineIdleTimer_->start();
+        return;
+    }
+    try {
+        resolveDataBufferNow();
+    } catch (const QmError& e) {
+        showErrorOnce(e.passedOnBy(u"dataBufferUpdater"), QString(), u"MSComm1_OnComm");
+    }
+}
+
+void LinkEngine::resolveDataBuffer() {
+    // While a piece is being handled the idle timer resolves the buffer once the handling ends.
+    if (IsProcessingComReceiveEvent || cutter_.size() == 0) return;
+    chain(u"dataBufferUpdater", [&] { resolveDataBufferNow(); });
+}
+
+// An error ends the handling of one frame; what is left is resolved once the line has been quiet again.
+void LinkEngine::resolveDataBufferNow() {
+    if (lineIdleTimer_) lineIdleTimer_->stop();
+    try {
+        FlagScope processing(IsProcessingComReceiveEvent);
+        dataBufferParser(true);
+    } catch (...) {
+        restartLineIdleTimer();
+        throw;
+    }
 }
 
 QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
@@ -159,7 +212,7 @@ void LinkEngine::comDataDetected() {
     Tmr(TmrKeepAlive).setEnabled(true);
 }
 
-void LinkEngine::dataBufferParser() {
+void LinkEngine::dataBufferParser(bool lineIdle) {
     QString state;
     try {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
@@ -167,8 +220,9 @@ void LinkEngine::dataBufferParser() {
             state = QStringLiteral("calling dataBufferDisplayUpdater");
             dataBufferDisplayUpdater(cutter_.size());
             state = QStringLiteral("calling comGetNextMsgFrmBuffer");
-            const QByteArray frame = comGetNextMsgFrmBuffer();
+            const QByteArray frame = comGetNextMsgFrmBuffer(false, lineIdle);
             if (frame.isEmpty()) {
+                if (lineIdle) dataBufferDisplayUpdater(cutter_.size());  // the rest went as discarded
                 state = QStringLiteral("no valid msg, will exit loop");
                 verbose(QStringLiteral("! Current DataBuffer content: [") + BytesToHex(cutter_.bytes()) +
                         QLatin1Char(']'));
@@ -190,14 +244,14 @@ void LinkEngine::dataBufferParser() {
     }
 }
 
-QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer) {
+QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool lineIdle) {
     const int protocol = app::BusProtocol;
     const bool dbus = protocol == app::ProtocolDBus;
     QString state = QStringLiteral("start of loop, i=1");
     try {
         verbose(QStringLiteral("! Looking for next valid datagram frame in DataBuffer..."));
         const int shortest = dbus ? 4 : 5;
-        if (cutter_.size() < shortest) {
+        if (cutter_.size() < shortest && !lineIdle) {  // a quiet line discards even a few bytes
             verbose(QStringLiteral("! Not enough data in DataBuffer (%1 bytes needed; only %2 bytes in buffer), "
                                    "exiting...")
                         .arg(shortest)
@@ -206,11 +260,13 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer) {
         }
         if (DoNotRemoveFromBuffer) return peekFrame(cutter_.bytes(), protocol, app::DeveloperMode);
 
-        const FrameCutter::Cut cut = cutter_.next(protocol, app::DeveloperMode);
+        // A quiet line gives up the frames still waiting; what no frame follows is discarded.
+        const FrameCutter::Cut cut = lineIdle ? cutter_.resolveNext(protocol, app::DeveloperMode)
+                                              : cutter_.next(protocol, app::DeveloperMode);
         if (cut.frame.isEmpty()) {
             // Bytes that can no longer start a frame go once the buffer grows past its bound.
             state = QStringLiteral("discarding bytes");
-            const QByteArray dropped = cutter_.trimDeadPrefix(protocol, app::DeveloperMode);
+            const QByteArray dropped = lineIdle ? cut.skipped : cutter_.trimDeadPrefix(protocol, app::DeveloperMode);
             if (!dropped.isEmpty()) {
                 verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
                             .arg(dropped.size())

@@ -76,6 +76,8 @@ void replay(LinkEngine& link, const QString& binFilename) {
         link.dataBufferUpdaterFromFile(bytes);
         if (progress.cancelled()) break;
     }
+    // No more bytes follow: a frame the file ends in the middle of never completes.
+    link.resolveDataBuffer();
 }
 
 }  // namespace

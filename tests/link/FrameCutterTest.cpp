@@ -1,4 +1,5 @@
-// The frame cutter's rules, one case per row, and its bound on bytes that never lead to a frame.
+// The frame cutter's rules, one case per row, frames still arriving and a quiet line, random streams cut in
+// random pieces, and its bound on bytes that never lead to a frame.
 #include "link/FrameCutter.h"
 
 #include "bus/Frame.h"
@@ -6,6 +7,9 @@
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 
 using namespace qm;
 
@@ -51,7 +55,7 @@ TEST(FrameCutter, RulesByCase) {
         {"two pieces", 1, false, {{hex("68 04 18"), {}, {}}, {hex("38 00 4C"), hex("68 04 18 38 00 4C"), {}}}},
         {"stray byte before a frame", 1, false, {{stray + hex("68 04 18 38 00 4C"), hex("68 04 18 38 00 4C"), stray}}},
         {"wrong checksum is never cut", 1, false,
-         {{hex("68 04 18 38 00 4D"), {}, {}}, {hex("3F 03 68 00 54"), hex("3F 03 68 00 54"), hex("68 04 18 38 00 4D")}}},
+         {{hex("68 04 3B 38 00 4D"), {}, {}}, {hex("3F 03 68 00 54"), hex("3F 03 68 00 54"), hex("68 04 3B 38 00 4D")}}},
         {"length byte 0x24 refused", 1, false, {{longFrame, {}, {}}}},
         {"length byte 0x24 in developer mode", 1, true, {{longFrame, longFrame, {}}}},
         {"length byte 0x38 refused in developer mode", 1, true, {{tooLong, {}, {}}}},
@@ -138,5 +142,213 @@ TEST(FrameCutter, WholeCapturesInOnePiece) {
         EXPECT_EQ(frames, clean) << c.file;
         EXPECT_EQ(skipped, c.discarded) << c.file;
         EXPECT_EQ(cutter.size(), 0) << c.file;
+    }
+}
+
+namespace {
+// What comes out, in order: "skip <hex>" and "cut <hex>" while the pieces arrive, then "idle" and what resolving
+// the buffer gives once the line is quiet.
+QStringList cutPieces(int protocol, bool developer, const std::vector<QByteArray>& pieces) {
+    FrameCutter cutter;
+    QStringList out;
+    const auto note = [&](const FrameCutter::Cut& cut) {
+        if (!cut.skipped.isEmpty()) out << QStringLiteral("skip ") + BytesToHex(cut.skipped);
+        if (!cut.frame.isEmpty()) out << QStringLiteral("cut ") + BytesToHex(cut.frame);
+        return !cut.frame.isEmpty();
+    };
+    for (const QByteArray& piece : pieces) {
+        cutter.append(piece);
+        while (note(cutter.next(protocol, developer))) {}
+    }
+    out << QStringLiteral("idle");
+    while (note(cutter.resolveNext(protocol, developer))) {}
+    EXPECT_EQ(cutter.size(), 0);
+    return out;
+}
+
+QStringList lines(std::initializer_list<const char*> texts) {
+    QStringList l;
+    for (const char* t : texts) l << QString::fromLatin1(t);
+    return l;
+}
+}  // namespace
+
+TEST(FrameCutter, AFrameStillArrivingHoldsWhatFollowsUntilTheLineIsQuiet) {
+    // Each long frame carries a run that reads as a short frame of its own.
+    const QByteArray ikFrame = hex("68 0A 18 38 3F 03 68 00 54 01 02 41");
+    QByteArray dbusLong = hex("00 28 A0 3F 04 00 3B");
+    dbusLong.append(QByteArray(40 - 1 - dbusLong.size(), '\x30'));
+    dbusLong = withChecksum(dbusLong);
+    const QByteArray dbusShort = withChecksum(hex("00 0B A0 3F 04 00 3B 01 02 03"));
+    QByteArray devFrame = hex("68 30 3B 23 3F 03 68 00 54");
+    devFrame.append(QByteArray(50 - 1 - devFrame.size(), '\x41'));
+    devFrame = withChecksum(devFrame);
+    const QString ik = BytesToHex(ikFrame), dbl = BytesToHex(dbusLong), dbs = BytesToHex(dbusShort),
+                  dev = BytesToHex(devFrame);
+    const auto cut = [](const QString& h) { return QStringLiteral("cut ") + h; };
+
+    const struct {
+        const char* name;
+        int protocol;
+        bool developer;
+        std::vector<QByteArray> pieces;
+        QStringList expected;
+    } cases[] = {
+        {"I/K: a stray byte, then the frame in 10 + 3 bytes", 1, false,
+         {hex("00") + ikFrame.left(9), ikFrame.mid(9)}, QStringList{"skip 00", cut(ik), "idle"}},
+        {"I/K: the same in one piece", 1, false, {hex("00") + ikFrame}, QStringList{"skip 00", cut(ik), "idle"}},
+        {"D-Bus: a stray byte, then the frame in two pieces", 2, false,
+         {hex("55") + dbusShort.left(7), dbusShort.mid(7)}, QStringList{"skip 55", cut(dbs), "idle"}},
+        {"D-Bus: a frame of 40 bytes in two pieces", 2, false, {dbusLong.left(10), dbusLong.mid(10)},
+         QStringList{cut(dbl), "idle"}},
+        {"developer mode: a frame of 50 bytes in two pieces", 1, true, {devFrame.left(20), devFrame.mid(20)},
+         QStringList{cut(dev), "idle"}},
+        {"developer mode: a stray byte, then that frame in three pieces", 1, true,
+         {hex("00") + devFrame.left(12), devFrame.mid(12, 30), devFrame.mid(42)},
+         QStringList{"skip 00", cut(dev), "idle"}},
+        {"I/K: two stray bytes read as a length hold a complete frame", 1, false, {hex("55 0C 3F 03 68 00 54")},
+         lines({"idle", "skip 55 0C", "cut 3F 03 68 00 54"})},
+        {"D-Bus: two stray bytes read as a length hold a complete frame", 2, false, {hex("55 20 3F 04 00 3B")},
+         lines({"idle", "skip 55 20", "cut 3F 04 00 3B"})},
+        {"developer mode: a length only that mode allows holds the frame", 1, true, {hex("55 30 3F 03 68 00 54")},
+         lines({"idle", "skip 55 30", "cut 3F 03 68 00 54"})},
+        {"I/K: the same bytes outside developer mode", 1, false, {hex("55 30 3F 03 68 00 54")},
+         lines({"skip 55 30", "cut 3F 03 68 00 54", "idle"})},
+        {"a frame the line ends in the middle of goes, the frame before it stays", 1, false,
+         {hex("3F 03 68 00 54 68 0A 18")}, lines({"cut 3F 03 68 00 54", "idle", "skip 68 0A 18"})},
+        {"a frame that never completes gives up, the frame inside it is cut, the rest discarded", 1, false,
+         {hex("68 0A 18 38 3F 03 68 00 54 01 02 FF")},
+         lines({"idle", "skip 68 0A 18 38", "cut 3F 03 68 00 54", "skip 01 02 FF"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cutPieces(c.protocol, c.developer, c.pieces), c.expected);
+    }
+}
+
+namespace {
+struct Rules {
+    const char* name;
+    int protocol;
+    bool developer;
+};
+
+// A frame's length as the rules read it from its second byte, or 0 when no frame can start there.
+int lengthAt(const QByteArray& bytes, qsizetype pos, const Rules& rules) {
+    if (pos + 1 >= bytes.size()) return 0;
+    const int length = rules.protocol == 2 ? quint8(bytes[pos + 1]) : quint8(bytes[pos + 1]) + 2;
+    const int shortest = rules.protocol == 2 ? 4 : 5;
+    return length >= shortest && length <= maxFrameLength(rules.protocol, rules.developer) ? length : 0;
+}
+
+// Frames of the real captures in the form the rules read. Now and then two are joined into one longer frame,
+// up to the longest the rules allow, so the long frames of D-Bus and of developer mode come up too.
+QByteArray realFrame(QRandomGenerator& random, const QList<QByteArray>& captured, const Rules& rules) {
+    const auto pick = [&] { return captured.at(random.bounded(int(captured.size()))); };
+    QByteArray body = pick().chopped(1);
+    if (random.bounded(4) == 0) body += pick().mid(2).chopped(1);
+    body.truncate(maxFrameLength(rules.protocol, rules.developer) - 1);
+    body[1] = char(rules.protocol == 2 ? body.size() + 1 : body.size() - 1);
+    return withChecksum(body);
+}
+
+// Bytes that are no frame: nothing, a few random bytes, the beginning of a real frame, or two bytes that read
+// as a frame's start and length.
+QByteArray noise(QRandomGenerator& random, const QList<QByteArray>& captured, const Rules& rules) {
+    QByteArray bytes;
+    switch (random.bounded(4)) {
+    case 0: break;
+    case 1:
+        for (int n = random.bounded(1, 7); n > 0; --n) bytes.append(char(random.bounded(256)));
+        break;
+    case 2: {
+        const QByteArray frame = realFrame(random, captured, rules);
+        bytes = frame.left(random.bounded(1, int(frame.size())));
+        break;
+    }
+    default:
+        bytes.append(char(random.bounded(256)));
+        bytes.append(char(random.bounded(3, maxFrameLength(rules.protocol, rules.developer) - 1)));
+        break;
+    }
+    return bytes;
+}
+
+struct Outcome {
+    QList<QByteArray> frames;
+    QByteArray inOrder;  // every byte that left the buffer, skipped or cut, in the order it left
+};
+
+// Cuts the stream in pieces of 1 to `largest` bytes, trimming dead bytes as the receive path does, then
+// resolves the buffer.
+Outcome cutStream(const QByteArray& stream, QRandomGenerator& random, int largest, const Rules& rules) {
+    FrameCutter cutter;
+    Outcome out;
+    const auto take = [&](const FrameCutter::Cut& cut) {
+        out.inOrder += cut.skipped + cut.frame;
+        if (!cut.frame.isEmpty()) out.frames.append(cut.frame);
+        return !cut.frame.isEmpty();
+    };
+    for (qsizetype at = 0; at < stream.size();) {
+        const qsizetype n = std::min<qsizetype>(random.bounded(1, largest + 1), stream.size() - at);
+        cutter.append(QByteArrayView(stream).sliced(at, n));
+        at += n;
+        while (take(cutter.next(rules.protocol, rules.developer))) {}
+        out.inOrder += cutter.trimDeadPrefix(rules.protocol, rules.developer);
+    }
+    while (take(cutter.resolveNext(rules.protocol, rules.developer))) {}
+    EXPECT_EQ(cutter.size(), 0);
+    return out;
+}
+}  // namespace
+
+TEST(FrameCutter, RandomStreamsInAnyPiecesGiveEveryRealFrameOnceAndInOrder) {
+    const QList<QByteArray> captured =
+        qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")));
+    ASSERT_EQ(captured.size(), 748);
+    for (const Rules& rules : {Rules{"I/K", 1, false}, Rules{"D-Bus", 2, false}, Rules{"developer mode", 1, true}}) {
+        SCOPED_TRACE(rules.name);
+        QRandomGenerator random(0x51C0 + uint(rules.protocol) * 2 + uint(rules.developer));
+        QElapsedTimer clock;
+        clock.start();
+        int streams = 0, checkedFrameByFrame = 0;
+        while (streams < 3000 && (streams < 150 || clock.elapsed() < 700)) {
+            ++streams;
+            QByteArray stream;
+            QList<QByteArray> frames;
+            std::vector<bool> isNoise;
+            const auto add = [&](const QByteArray& bytes, bool noiseBytes) {
+                stream += bytes;
+                isNoise.insert(isNoise.end(), size_t(bytes.size()), noiseBytes);
+            };
+            for (int n = random.bounded(1, 30); n > 0; --n) {
+                add(noise(random, captured, rules), true);
+                frames.append(realFrame(random, captured, rules));
+                add(frames.back(), false);
+            }
+            add(noise(random, captured, rules), true);
+
+            static constexpr int kLargestPiece[] = {1, 3, 16, 64, 300};
+            const int largest = kLargestPiece[random.bounded(5)];
+            const Outcome inPieces = cutStream(stream, random, largest, rules);
+            const Outcome whole = cutStream(stream, random, int(stream.size()), rules);
+            ASSERT_EQ(inPieces.inOrder, stream) << "stream " << streams << ": " << BytesToHex(stream).toStdString();
+            ASSERT_EQ(inPieces.frames, whole.frames)
+                << "stream " << streams << " in pieces of up to " << largest << ": " << BytesToHex(stream).toStdString();
+
+            // Noise that happens to hold a valid frame, or to begin one that a real frame completes, may take
+            // real bytes with it; every other stream gives exactly its real frames.
+            bool noiseMakesAFrame = false;
+            for (qsizetype p = 0; p < stream.size() && !noiseMakesAFrame; ++p) {
+                const int length = isNoise[size_t(p)] ? lengthAt(stream, p, rules) : 0;
+                noiseMakesAFrame = length > 0 && p + length <= stream.size() &&
+                                   calcXorChecksum(QByteArrayView(stream).sliced(p, length)) == 0;
+            }
+            if (noiseMakesAFrame) continue;
+            ++checkedFrameByFrame;
+            ASSERT_EQ(inPieces.frames, frames)
+                << "stream " << streams << " in pieces of up to " << largest << ": " << BytesToHex(stream).toStdString();
+        }
+        EXPECT_GT(checkedFrameByFrame, streams * 3 / 4) << "streams whose noise holds no frame";
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The link's test bench: a recording main-window shell, live view, consumers and message boxes, a clean
 // settings store and an engine on the real serial port (or a fake port), plus waiting helpers.
-#include "PtyBus.h"
+#include "support/PtyBus.h"
 
 #include "frame/DialogPresenter.h"
 #include "frame/Language.h"

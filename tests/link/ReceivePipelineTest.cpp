@@ -95,7 +95,7 @@ TEST_F(ReceivePipeline, MessyCaptureLosesOnlyTheInsertedText) {
 TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
     PtyBus& bus = openBus();
     bus.send(hex("68 04 18"));
-    pumpFor(60);
+    ASSERT_TRUE(waitUntil([&] { return engine().DataBuffer().size() == 3; }));
     EXPECT_TRUE(rawLines().isEmpty());
     bus.send(hex("38 00 4C"));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
@@ -115,6 +115,41 @@ TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
     EXPECT_TRUE(shell.clearAllEnabled);
     EXPECT_EQ(shell.panels.value(panel::BusState), engine().texts().txtBusStatus + QStringLiteral(": ") +
                                                        engine().texts().txtBusBusy);
+}
+
+// Bytes sent piece by piece; after the first piece the buffer holds `held` bytes and nothing is logged.
+TEST_F(ReceivePipeline, AFrameStillArrivingIsNotCutThroughAndAQuietLineLetsHeldFramesOut) {
+    const QByteArray real = hex("68 0A 18 38 3F 03 68 00 54 01 02 41");  // carries 3F 03 68 00 54 inside
+    const struct {
+        const char* name;
+        std::vector<QByteArray> pieces;
+        qsizetype held;
+        QByteArray skipped, frame;
+    } cases[] = {
+        {"a stray byte, then a frame in 10 + 3 bytes", {hex("00") + real.left(9), real.mid(9)}, 10, hex("00"), real},
+        {"two stray bytes that read as a length, then a complete frame; the line goes quiet",
+         {hex("55 0C 3F 03 68 00 54")}, 7, hex("55 0C"), hex("3F 03 68 00 54")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeEngine(makeQtSerialPort());
+        PtyBus& bus = openBus();
+        log.lines.clear();
+        live.items.clear();
+        bus.send(c.pieces.front());
+        ASSERT_TRUE(waitUntil([&] { return engine().DataBuffer().size() == c.held || !rawLines().isEmpty(); }));
+        EXPECT_TRUE(rawLines().isEmpty());
+        for (size_t i = 1; i < c.pieces.size(); ++i) bus.send(c.pieces[i]);
+        ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }));
+        const QString skipped = BytesToHex(c.skipped);
+        EXPECT_EQ(log.lines, (QStringList{skipped,
+                                          QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(c.skipped.size()).arg(skipped),
+                                          BytesToHex(c.frame), describeMessage(c.frame)}));
+        ASSERT_EQ(live.items.size(), 2u);
+        EXPECT_EQ(live.items[0].kind, qmItemDiscarded);
+        EXPECT_EQ(live.items[1].kind, qmItemMessage);
+        EXPECT_EQ(engine().DataBuffer().size(), 0);
+    }
 }
 
 TEST_F(ReceivePipeline, ShowMsgKindsAndLogging) {

@@ -1,5 +1,6 @@
 // Replaying capture files through the link's receive path: chunking by the setting, simulation mode, frames cut
-// across chunks, a real capture, hex text files, failures and Cancel.
+// across chunks, a real capture in any chunk size, the buffer resolved at the end, hex text files, failures and
+// Cancel.
 #include "ViewerTestSupport.h"
 
 #include "bus/Frame.h"
@@ -26,8 +27,11 @@ namespace {
 
 class RecordingLiveView : public LiveView {
 public:
-    void AddItem(const QString&, const QString& hex, int, const QString&) override { frames.append(HexToBytes(hex)); }
+    void AddItem(const QString&, const QString& hex, int kind, const QString&) override {
+        (kind & qmItemDiscarded ? discarded : frames).append(HexToBytes(hex));
+    }
     QList<QByteArray> frames;
+    QList<QByteArray> discarded;
 };
 
 class CaptureReplayTest : public ViewerTest {
@@ -150,7 +154,9 @@ TEST_F(CaptureReplayTest, SimulationModeIsSwitchedOnOnceAndStaysOn) {
         EXPECT_EQ(shell.simulationCheckChanges, onBefore ? 0 : 1);
         EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), QStringLiteral("-")),
                   onBefore ? QStringLiteral("-") : QStringLiteral("1"));
-        if (!onBefore) EXPECT_TRUE(shell.simulationChecked);
+        if (!onBefore) {
+            EXPECT_TRUE(shell.simulationChecked);
+        }
     }
 }
 
@@ -178,6 +184,44 @@ TEST_F(CaptureReplayTest, ARealCaptureComesOutFrameByFrame) {
     EXPECT_TRUE(link->DataBuffer().isEmpty());
     // Each frame is logged as its raw line and its decoded line.
     EXPECT_EQ(log.lines.count(BytesToHex(expected.first())), expected.count(expected.first()));
+}
+
+TEST_F(CaptureReplayTest, AnyChunkSizeGivesTheSameFramesAndTheEndResolvesTheBuffer) {
+    app::VerboseDebugMode = false;
+    // Real frames with text inserted among them, then two stray bytes that read as a length in front of a last
+    // complete frame: only the end of the replay lets that frame out.
+    const QByteArray last = qmtest::frameOf("3F 03 68 00");
+    const QString path = writeFile(QStringLiteral("messy.bin"),
+                                   qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_MESSY.bin")) +
+                                       qmtest::hexBytes("55 0C") + last);
+    QList<QByteArray> expected = qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")));
+    expected.append(last);
+
+    for (const int chunk : {1, 7, 128, 4096}) {
+        SCOPED_TRACE(chunk);
+        SaveSetting(QStringLiteral("AppBINfileReadChunkSize"), chunk);
+        link = std::make_unique<LinkEngine>(shell);
+        link->setLiveView(&live);
+        live.frames.clear();
+        live.discarded.clear();
+
+        readBinFile(*link, path);
+
+        EXPECT_EQ(live.frames, expected);
+        qsizetype discarded = 0;
+        for (const QByteArray& bytes : live.discarded) discarded += bytes.size();
+        EXPECT_EQ(discarded, 5523 + 2);
+        EXPECT_EQ(live.discarded.value(live.discarded.size() - 1), qmtest::hexBytes("55 0C"));
+        EXPECT_TRUE(link->DataBuffer().isEmpty());
+    }
+}
+
+TEST_F(CaptureReplayTest, AFrameTheFileEndsInTheMiddleOfIsDiscardedAtTheEnd) {
+    const QByteArray frame = qmtest::frameOf("50 04 68 32 11");
+    readBinFile(*link, writeFile(QStringLiteral("cut.bin"), frame + frame.left(3)));
+    EXPECT_EQ(live.frames, QList<QByteArray>({frame}));
+    EXPECT_EQ(live.discarded, QList<QByteArray>({frame.left(3)}));
+    EXPECT_TRUE(link->DataBuffer().isEmpty());
 }
 
 TEST_F(CaptureReplayTest, HexTextIsReplayedAsItsBytes) {

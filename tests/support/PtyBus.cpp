@@ -1,4 +1,4 @@
-#include "PtyBus.h"
+#include "support/PtyBus.h"
 
 #include <QTimer>
 
