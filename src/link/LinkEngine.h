@@ -3,10 +3,11 @@
 // cutting, showing and dispatching frames, sending, request and reply, the bus protocol, the thirteen timers and
 // simulation mode. The main window owns one engine and hands it its MainShell; every window sends through it.
 //
-// The main window's load, in order: construct the engine once its controls exist; setConsumers; loadLinkSettings;
+// The main window's load, in order: construct the engine once its controls exist; loadLinkSettings;
 // loadLngResource (then Tmr_Timer(6) after every language change); setBusProtocol with "ComBusProtocol";
 // scanComPorts while IsLoading is on; show itself; startMousePoll; setIntialComPort; startDeviceWatcher;
-// startBusTimers. The live-data viewer registers with setLiveView while it is open. The unload calls shutdown.
+// startBusTimers. The windows that take received frames register with frameListeners() while they are open.
+// The unload calls shutdown.
 // User actions: the COM list's activation calls Cbo_COM_Click, the protocol list's change Cbo_BusProtocol_Change,
 // Enter in the settings box Txt_ComSettings_Enter, Tools > Simulation Mode menuToolsSimulationMode_Click, the
 // developer's test button Command1_Click.
@@ -14,6 +15,7 @@
 #include "frame/ClassicTimer.h"
 #include "frame/QmError.h"
 #include "link/FrameCutter.h"
+#include "link/FrameListeners.h"
 #include "link/Seams.h"
 #include "link/SerialPortIo.h"
 
@@ -70,10 +72,8 @@ public:
     static LinkEngine* instance();
 
     // ---- Wiring and the main window's load and unload ----
-    // The live-data viewer while one is open, else nullptr.
-    void setLiveView(LiveView* view) { liveView_ = view; }
-    LiveView* liveView() const { return liveView_; }
-    void setConsumers(Consumers* consumers) { consumers_ = consumers; }
+    // The takers of received frames: the live view, the emulators, the PDC test and the script engine.
+    FrameListeners& frameListeners() { return listeners_; }
     // Reads "ComTimeout" (0 becomes 300 and is saved), "ComBufferDisplayHoldTime",
     // "ComBufferDisplayDelayBeforeSizeReduction" into timers 5, 2 and 3, and "AppTestMode" into SimulationMode.
     void loadLinkSettings();
@@ -168,6 +168,11 @@ public:
     void Command1_Click();
     std::deque<QByteArray> TestRxBuffer;
 
+signals:
+    // The bus protocol was set; the message editor, while loaded, reloads its protocol-dependent texts.
+    void busProtocolSet(int protocol);
+
+public:
     // ---- State of the bus (milliseconds since bytes last arrived, saturating) ----
     qint32 BusIdleTime = 0;
     qint32 BusIdleDisplayTime = 0;
@@ -181,7 +186,6 @@ public:
 
 private:
     void init();
-    Consumers& consumers() { return consumers_ ? *consumers_ : noConsumers_; }
     void onTimerTick(int index);
     void showErrorOnce(const QmError& e, const QString& title, QStringView handlerName);
     void tickBody(int index);
@@ -204,9 +208,7 @@ private:
 
     MainShell& shell_;
     std::unique_ptr<SerialPortIo> port_;
-    LiveView* liveView_ = nullptr;
-    Consumers* consumers_ = nullptr;
-    Consumers noConsumers_;
+    FrameListeners listeners_;
     std::array<ClassicTimer*, TimerCount> timers_{};
     DeviceWatcher* watcher_ = nullptr;
     LinkTexts texts_;

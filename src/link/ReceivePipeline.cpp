@@ -2,6 +2,7 @@
 #include "link/LinkEngine.h"
 
 #include "bus/Decoder.h"
+#include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
@@ -14,6 +15,16 @@ namespace qm {
 
 namespace {
 constexpr int kGaugeHighest = 16384;
+
+// The I/K form for the listeners shown a frame; bytes that have none (a developer's test injection) get none
+// here, and the dispatch reports them.
+QByteArray ikFormOrNothing(const QByteArray& frame) {
+    try {
+        return convertFrameForm(frame, FormIK);
+    } catch (const QmError&) {
+        return {};
+    }
+}
 
 void verbose(const QString& text) {
     if (app::VerboseDebugMode) WriteLogFile(text);
@@ -258,14 +269,18 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
                           : describeMessage(msg);
         if (!DoNotLog) WriteLogFile(decoded);
         const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
-        if (liveView_) {
-            int kind = 0;
-            if (consumers().scriptingEnabled() && MsgSentByScript) {
+        if (listeners_.isActive(FrameSlot::LiveView)) {
+            ReceivedFrame shown;
+            shown.received = msg;
+            if (!DiscardedData) shown.ik = ikFormOrNothing(msg);
+            shown.time = stamp;
+            shown.decoded = decoded;
+            shown.kind = DiscardedData ? qmItemDiscarded : qmItemMessage;
+            if (listeners_.isActive(FrameSlot::ScriptEngine) && MsgSentByScript) {
                 MsgSentByScript = false;
-                kind = qmItemSentByScript;
+                shown.kind += qmItemSentByScript;
             }
-            kind += DiscardedData ? qmItemDiscarded : qmItemMessage;
-            liveView_->AddItem(stamp, hex, kind, decoded);
+            listeners_.deliver(FrameStage::Shown, shown);
         }
         shell_.EnableEditingControls();
         shell_.enableClearAll();

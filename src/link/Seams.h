@@ -1,8 +1,7 @@
 #pragma once
-// What the link needs of the windows around it. The link never includes a window header: the main window
-// implements MainShell, the live-data viewer implements LiveView, and the main window forwards Consumers to the
-// emulators, the PDC test and the script engine that are open. Tests implement them with recording fakes.
-#include <QByteArray>
+// What the link needs of the main window. The link never includes a window header: the main window implements
+// MainShell, and the windows that take received frames register frame listeners (link/FrameListeners.h).
+// Tests implement it with a recording fake.
 #include <QString>
 
 class QWidget;
@@ -78,55 +77,6 @@ public:
     virtual void showBatteryVoltage(const QString& languageCode, int millivolts) = 0;
     // The right mouse button is down: the window pop-up opens when the cursor is over the menu bar.
     virtual void MDIForm_MouseRightButtonState(bool down) = 0;
-};
-
-// The live-data viewer (the viewer window tagged "LiveData"), registered with LinkEngine::setLiveView while open.
-class LiveView {
-public:
-    virtual ~LiveView() = default;
-    // One live record; `DataType` is qmItemMessage (3) or qmItemDiscarded (4), plus qmItemSentByScript (8).
-    virtual void AddItem(const QString& Timestamp, const QString& dataForDisplay, int DataType,
-                         const QString& DecodedMsg) = 0;
-};
-
-// Live-view item kinds.
-constexpr int qmItemMessage = 3;
-constexpr int qmItemDiscarded = 4;
-constexpr int qmItemSentByScript = 8;
-
-// The windows that take received frames, and the message editor. Every frame is in I/K form unless said
-// otherwise. The defaults do nothing, so an implementation overrides what it has.
-class Consumers {
-public:
-    virtual ~Consumers() = default;
-
-    // Consumer switches, read at every frame.
-    virtual bool K1200FormOpen() const { return false; }
-    virtual bool BMBTFormOpen() const { return false; }
-    virtual bool CheckControlFormOpen() const { return false; }
-    virtual bool PdcTestRunning() const { return false; }
-    // The Enable Scripting menu item `mnuTSEnableScript` is ticked.
-    virtual bool scriptingEnabled() const { return false; }
-
-    // K1200 emulator.
-    virtual void displayMsg(const QByteArray& RxMsg) { (void)RxMsg; }
-    virtual void IKEDeviceStatusReadyAfterReset() {}
-    // On-board-monitor emulator.
-    virtual void parseGTmessages(const QByteArray& IbusMsg) { (void)IbusMsg; }
-    virtual void parseANZV_0x24_messages(const QByteArray& msg) { (void)msg; }
-    virtual void parseANZV_0x2B_messages(const QByteArray& msg) { (void)msg; }
-    virtual void parseNAVETELmessages(const QByteArray& msg) { (void)msg; }
-    virtual void parseBMBTmessages(const QByteArray& IbusMsg) { (void)IbusMsg; }
-    // Check-control emulator.
-    virtual void showText(const QByteArray& IbusMsg) { (void)IbusMsg; }
-    // PDC test window.
-    virtual void UpdatePDCdisplay(const QByteArray& PDC_ibus_Msg) { (void)PDC_ibus_Msg; }
-    // Script engine: kind 0 message (the frame as received, in the current bus form), 1 timer, 2 load.
-    virtual void executeOnEvent(int kind, const QByteArray& value) { (void)kind, (void)value; }
-
-    // The message editor's texts depend on the protocol; reloaded when it is loaded.
-    virtual bool messageEditorLoaded() const { return false; }
-    virtual void reloadMessageEditorTexts(const QString& languageCode) { (void)languageCode; }
 };
 
 }  // namespace qm

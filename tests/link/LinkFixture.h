@@ -1,8 +1,9 @@
 #pragma once
-// The link's test bench: a recording main-window shell, live view, consumers and message boxes, a clean
+// The link's test bench: a recording main-window shell, live view, frame takers and message boxes, a clean
 // settings store and an engine on the real serial port (or a fake port), plus waiting helpers.
 #include "PtyBus.h"
 
+#include "frame/ByteText.h"
 #include "frame/DialogPresenter.h"
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
@@ -118,41 +119,56 @@ public:
     QList<int> batteryShown;
 };
 
-class RecordingLiveView : public qm::LiveView {
+// The live view: records every shown frame and run of discarded bytes.
+class RecordingLiveView {
 public:
     struct Item {
         QString timestamp, hex;
         int kind;
         QString decoded;
     };
-    void AddItem(const QString& ts, const QString& hex, int kind, const QString& decoded) override {
-        items.push_back(Item{ts, hex, kind, decoded});
+    void listenTo(qm::LinkEngine& link) {
+        registration = link.frameListeners().add(qm::FrameSlot::LiveView, {}, [this](const qm::ReceivedFrame& f) {
+            items.push_back(Item{f.time, qm::BytesToHex(f.received), f.kind, f.decoded});
+        });
     }
     std::vector<Item> items;
+    qm::FrameRegistration registration;
 };
 
-class RecordingConsumers : public qm::Consumers {
+// The takers of dispatched frames as the emulator windows, the PDC test and the script engine register them,
+// each with its switch and its routes; every call is recorded with the frame it got.
+class RecordingConsumers {
 public:
-    bool K1200FormOpen() const override { return k1200; }
-    bool BMBTFormOpen() const override { return bmbt; }
-    bool CheckControlFormOpen() const override { return checkControl; }
-    bool PdcTestRunning() const override { return pdc; }
-    bool scriptingEnabled() const override { return scripting; }
-    void displayMsg(const QByteArray& m) override { record("displayMsg", m); }
-    void IKEDeviceStatusReadyAfterReset() override { calls.append(QStringLiteral("IKEDeviceStatusReadyAfterReset")); }
-    void parseGTmessages(const QByteArray& m) override { record("parseGTmessages", m); }
-    void parseANZV_0x24_messages(const QByteArray& m) override { record("parseANZV_0x24_messages", m); }
-    void parseANZV_0x2B_messages(const QByteArray& m) override { record("parseANZV_0x2B_messages", m); }
-    void parseNAVETELmessages(const QByteArray& m) override { record("parseNAVETELmessages", m); }
-    void parseBMBTmessages(const QByteArray& m) override { record("parseBMBTmessages", m); }
-    void showText(const QByteArray& m) override { record("showText", m); }
-    void UpdatePDCdisplay(const QByteArray& m) override { record("UpdatePDCdisplay", m); }
-    void executeOnEvent(int kind, const QByteArray& v) override {
-        record(kind == 0 ? "executeOnEvent" : "executeOnEvent?", v);
-        if (onScript) onScript(v);
+    void listenTo(qm::LinkEngine& link) {
+        using qm::FrameSlot;
+        qm::FrameListeners& l = link.frameListeners();
+        registrations.clear();
+        const auto on = [](const bool& flag) { return [&flag] { return flag; }; };
+        const auto add = [&](FrameSlot slot, qm::FrameRoute route, const char* name, bool received = false) {
+            registrations.push_back(l.add(slot, std::move(route), [this, name, received](const qm::ReceivedFrame& f) {
+                record(name, received ? f.received : f.ik);
+                if (received && onScript) onScript(f.received);
+            }));
+        };
+        add(FrameSlot::K1200Emulator, {{0x68}, {0x80, 0xFF}, {0x23}, on(k1200)}, "displayMsg");
+        registrations.push_back(l.add(FrameSlot::K1200Emulator, {{0x68}, {0xBF}, {0x02}, on(k1200)},
+                                      [this](const qm::ReceivedFrame& f) {
+                                          if (f.ik.size() >= 5 && quint8(f.ik[4]) == 0x01)
+                                              calls.append(QStringLiteral("IKEDeviceStatusReadyAfterReset"));
+                                      }));
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0x3B}, {}, on(bmbt)}, "parseGTmessages");
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xBF, 0xE7, 0xFF}, {0x24}, on(bmbt)}, "parseANZV_0x24_messages");
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xBF, 0xE7, 0xFF}, {0x2B}, on(bmbt)}, "parseANZV_0x2B_messages");
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xC8}, {0xA2, 0xA4}, on(bmbt)}, "parseNAVETELmessages");
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xF0}, {}, on(bmbt)}, "parseBMBTmessages");
+        add(FrameSlot::PdcTest, {{0x60}, {0x3F}, {}, on(pdc)}, "UpdatePDCdisplay");
+        add(FrameSlot::CheckControlEmulator, {{}, {0x80, 0x30}, {}, on(checkControl)}, "showText");
+        add(FrameSlot::ScriptEngine, {{}, {}, {}, on(scripting)}, "executeOnEvent", true);
+        QObject::connect(&link, &qm::LinkEngine::busProtocolSet, &link, [this] {
+            if (editorLoaded) ++editorReloads;
+        });
     }
-    bool messageEditorLoaded() const override { return editorLoaded; }
-    void reloadMessageEditorTexts(const QString&) override { ++editorReloads; }
 
     void record(const char* name, const QByteArray& m) {
         calls.append(QString::fromLatin1(name) + QLatin1Char(' ') + QString::fromLatin1(m.toHex(' ').toUpper()));
@@ -162,6 +178,7 @@ public:
     int editorReloads = 0;
     QStringList calls;
     std::function<void(const QByteArray&)> onScript;
+    std::vector<qm::FrameRegistration> registrations;
 };
 
 // Runs events until `done` holds or `ms` pass; returns `done()`.
@@ -212,8 +229,8 @@ protected:
     }
     void makeEngine(std::unique_ptr<qm::SerialPortIo> port) {
         engine_ = std::make_unique<qm::LinkEngine>(shell, std::move(port));
-        engine_->setLiveView(&live);
-        engine_->setConsumers(&consumers);
+        live.listenTo(*engine_);
+        consumers.listenTo(*engine_);
         engine_->loadLngResource(QStringLiteral("EN"));
     }
     // A pseudo-terminal bus on COM<number>, opened by the engine.

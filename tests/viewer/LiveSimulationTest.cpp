@@ -31,7 +31,7 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     SilentShell shell;
     LinkEngine link(shell);
     FileViewer* v = shownLiveViewer();
-    ASSERT_EQ(link.liveView(), v);
+    ASSERT_TRUE(link.frameListeners().isActive(FrameSlot::LiveView));
     link.BusIdleTime = 1000;
     link.startBusTimers();
 
@@ -66,7 +66,7 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
 
     // Closed, the viewer takes no more records.
     v->close();
-    EXPECT_EQ(link.liveView(), nullptr);
+    EXPECT_FALSE(link.frameListeners().isActive(FrameSlot::LiveView));
 }
 
 // Logging switched on through the log's own controls.

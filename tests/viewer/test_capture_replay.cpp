@@ -24,9 +24,9 @@ using qmtest::ViewerTest;
 
 namespace {
 
-class RecordingLiveView : public LiveView {
+class RecordingLiveView : public FrameListener {
 public:
-    void AddItem(const QString&, const QString& hex, int, const QString&) override { frames.append(HexToBytes(hex)); }
+    void takeFrame(const ReceivedFrame& f) override { frames.append(f.received); }
     QList<QByteArray> frames;
 };
 
@@ -39,7 +39,7 @@ protected:
         app::SimulationMode = false;
         app::VerboseDebugMode = true;  // the chunk trace lines show what is handed over
         link = std::make_unique<LinkEngine>(shell);
-        link->setLiveView(&live);
+        liveRegistration = link->frameListeners().add(FrameSlot::LiveView, {}, live);
     }
     void TearDown() override {
         link.reset();
@@ -64,6 +64,7 @@ protected:
     SilentShell shell;
     RecordingLiveView live;
     std::unique_ptr<LinkEngine> link;
+    FrameRegistration liveRegistration;
 };
 
 TEST_F(CaptureReplayTest, ChunksFollowTheSetting) {
