@@ -3,8 +3,9 @@
 // cutting, showing and dispatching frames, sending, request and reply, the bus protocol, the thirteen timers and
 // simulation mode. The main window owns one engine and hands it its MainShell; every window sends through it.
 //
-// The main window's load, in order: construct the engine once its controls exist; loadLinkSettings;
-// loadLngResource (then Tmr_Timer(6) after every language change); setBusProtocol with "ComBusProtocol";
+// The main window's load, in order: construct the engine once its controls exist; setBusStatus;
+// loadLinkSettings; the language texts (then Tmr_Timer(6) after every language change); setBusProtocol with
+// "ComBusProtocol";
 // scanComPorts while IsLoading is on; show itself; startMousePoll; setIntialComPort; startDeviceWatcher;
 // startBusTimers. The windows that take received frames register with frameListeners() while they are open.
 // The unload calls shutdown.
@@ -39,12 +40,6 @@ struct ScriptTxItem {
     qint16 SentBy = 0;
 };
 
-// The status texts the link shows, in the current language (loadLngResource).
-struct LinkTexts {
-    QString txtSendingMessage, txtWaitingForReply, txtReceivingMessage, txtReady;
-    QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec;
-};
-
 // Removes one element, moving the rest down; an index outside the list raises 9.
 template <class T>
 void ArrayRemoveItem(QList<T>& ItemArray, qsizetype ItemElement) {
@@ -77,9 +72,8 @@ public:
     // Reads "ComTimeout" (0 becomes 300 and is saved), "ComBufferDisplayHoldTime",
     // "ComBufferDisplayDelayBeforeSizeReduction" into timers 5, 2 and 3, and "AppTestMode" into SimulationMode.
     void loadLinkSettings();
-    // The status texts in the given language (the main window's loadLngResource calls it, then Tmr_Timer(6)).
-    void loadLngResource(const QString& languageCode);
-    const LinkTexts& texts() const { return texts_; }
+    // The main window's bus-status view; until one is set, nothing is drawn.
+    void setBusStatus(BusStatusListener* view);
     // Status panel 1 shows the ready text (unless it already does).
     void StatusReady();
     // End of the load: timers 0 and 6 run for the life of the window.
@@ -116,12 +110,9 @@ public:
     void showMsg(const QByteArray& msg, bool DoNotLog = false, const QString& Timestamp = {},
                  bool DiscardedData = false);
     void dataBufferDisplayUpdater(int bufferSizeInBytes);
-    void showBufferSizeText();
     QByteArray DataBuffer() const { return cutter_.bytes(); }
     // Frames cut from the receive buffer since the engine was made (a replay's rate counts them).
     qint64 framesCut() const { return framesCut_; }
-    int gaugeValue() const { return gaugeValue_; }
-    int gaugeMaximum() const { return gaugeMax_; }
 
     // ---- Dispatch ----
     void parseMsg(const QByteArray& DatagramMsg);
@@ -207,14 +198,12 @@ private:
     void parseLeftoverLater();
 
     MainShell& shell_;
+    BusStatusListener* status_;
     std::unique_ptr<SerialPortIo> port_;
     FrameListeners listeners_;
     std::array<ClassicTimer*, TimerCount> timers_{};
     DeviceWatcher* watcher_ = nullptr;
-    LinkTexts texts_;
     FrameCutter cutter_;
-    int gaugeValue_ = 0;
-    int gaugeMax_ = 32;
     int collectingDepth_ = 0;
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;

@@ -1,4 +1,5 @@
-// The receive path: the port's event, the receive buffer, frame cutting, showing each frame and the buffer gauge.
+// The receive path: the port's event, the receive buffer, frame cutting, showing each frame, and what the
+// bus-status view is told on the way.
 #include "link/LinkEngine.h"
 
 #include "bus/Decoder.h"
@@ -14,7 +15,6 @@
 namespace qm {
 
 namespace {
-constexpr int kGaugeHighest = 16384;
 
 // The I/K form for the listeners shown a frame; bytes that have none (a developer's test injection) get none
 // here, and the dispatch reports them.
@@ -143,7 +143,7 @@ void LinkEngine::receiveBytes(const QByteArray& bytes) {
 QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
     try {
         comDataDetected();
-        shell_.setPanelText(panel::State, texts_.txtReceivingMessage);
+        status_->showActivity(BusStatusListener::Activity::Receiving);
         QByteArray bytes = port_->readAll();
         if (app::SimulationMode) {
             bytes = HexToBytes(testRxMsg.trimmed());
@@ -163,8 +163,7 @@ QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
 void LinkEngine::comDataDetected() {
     BusIdleTime = 0;
     BusIdleDisplayTime = 0;
-    shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusBusy);
-    shell_.setRxLed(true);
+    status_->showBusBusy();
     Tmr(TmrRxLamp).setEnabled(true);
     Tmr(TmrKeepAlive).setEnabled(false);
     Tmr(TmrKeepAlive).setEnabled(true);
@@ -282,8 +281,7 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
             }
             listeners_.deliver(FrameStage::Shown, shown);
         }
-        shell_.EnableEditingControls();
-        shell_.enableClearAll();
+        status_->frameShown();
     });
 }
 
@@ -293,19 +291,9 @@ void LinkEngine::dataBufferDisplayUpdater(int bufferSizeInBytes) {
             Tmr(TmrGaugeHold).setEnabled(true);
             return;
         }
-        while (gaugeMax_ <= bufferSizeInBytes && gaugeMax_ < kGaugeHighest) {
-            gaugeMax_ *= 2;
-            Tmr(TmrGaugeShrink).setEnabled(true);
-        }
+        if (status_->showBufferFill(bufferSizeInBytes)) Tmr(TmrGaugeShrink).setEnabled(true);
         Tmr(TmrGaugeHold).setEnabled(false);
-        gaugeValue_ = std::min(bufferSizeInBytes, gaugeMax_);
-        shell_.setBufferGauge(gaugeValue_, gaugeMax_);
-        showBufferSizeText();
     });
-}
-
-void LinkEngine::showBufferSizeText() {
-    shell_.setBufferSizeText(QStringLiteral("%1/%2 ").arg(gaugeValue_).arg(gaugeMax_));
 }
 
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
+#include "support/RecordingShell.h"
 
 #include <gtest/gtest.h>
 
@@ -33,91 +34,6 @@
 #include <vector>
 
 namespace qmtest {
-
-class FakeShell : public qm::MainShell {
-public:
-    struct ComEntry {
-        QString caption;
-        int value;
-    };
-
-    QWidget* shellWidget() override { return nullptr; }
-    bool IsLoading() const override { return loading; }
-    QString panelText(int p) const override { return panels.value(p); }
-    void setPanelText(int p, const QString& t) override {
-        panels[p] = t;
-        panelHistory[p].append(t);
-    }
-    bool panelEnabled(int p) const override { return !greyed.value(p, false); }
-    void setPanelEnabled(int p, bool enabled) override { greyed[p] = !enabled; }
-    void showStatusPanel4Text(const QString& text, bool workbench) override {
-        panels[qm::panel::Vehicle] = workbench ? QStringLiteral("<workbench>") : text;
-    }
-    int comCount() const override { return int(com.size()); }
-    QString comCaption(int i) const override { return com.at(size_t(i)).caption; }
-    int comItemValue(int i) const override { return com.at(size_t(i)).value; }
-    void comInsert(int i, const QString& caption, int value) override {
-        com.insert(com.begin() + i, ComEntry{caption, value});
-        if (selected >= i) ++selected;
-    }
-    void comRemove(int i) override {
-        com.erase(com.begin() + i);
-        if (selected == i) selected = -1;
-        else if (selected > i) --selected;
-    }
-    void comClear() override {
-        com.clear();
-        selected = -1;
-    }
-    int comSelectedIndex() const override { return selected; }
-    void setComSelectedIndex(int i) override { selected = i; }
-    QString comSettingsText() const override { return settingsBox; }
-    void setComSettingsText(const QString& t) override { settingsBox = t; }
-    void setComPortText(const QString& t) override { portText = t; }
-    int busProtocolIndex() const override { return protocolIndex; }
-    QString busProtocolEntry(int i) const override { return protocolEntries.value(i); }
-    void setRxLed(bool lit) override { led = lit; }
-    void setBufferGauge(int value, int maximum) override {
-        gaugeValue = value;
-        gaugeMax = maximum;
-    }
-    void setBufferSizeText(const QString& t) override { sizeText = t; }
-    void setWaitCursor(bool w) override { waitCursor = w; }
-    void setDBusMenusHidden(bool hidden) override { dbusMenusHidden = hidden; }
-    void setSimulationMenuChecked(bool checked) override { simulationChecked = checked; }
-    void updateMainCaption() override { ++captionUpdates; }
-    void MDIForm_Resize() override { ++resizes; }
-    void EnableEditingControls() override { ++editingRefreshes; }
-    void enableClearAll() override { clearAllEnabled = true; }
-    void showBatteryVoltage(const QString&, int mv) override { batteryShown.append(mv); }
-    void MDIForm_MouseRightButtonState(bool) override {}
-
-    QStringList comCaptions() const {
-        QStringList l;
-        for (const auto& e : com) l.append(e.caption);
-        return l;
-    }
-    QList<int> comValues() const {
-        QList<int> l;
-        for (const auto& e : com) l.append(e.value);
-        return l;
-    }
-
-    bool loading = false;
-    QMap<int, QString> panels;
-    QMap<int, QStringList> panelHistory;
-    QMap<int, bool> greyed;
-    std::vector<ComEntry> com;
-    int selected = -1;
-    QString settingsBox, portText, sizeText;
-    int protocolIndex = 0;
-    QStringList protocolEntries{QStringLiteral("Auto"), QStringLiteral("I/K-Bus"), QStringLiteral("D-Bus")};
-    bool led = false;
-    int gaugeValue = 0, gaugeMax = 0;
-    bool waitCursor = false, dbusMenusHidden = false, simulationChecked = false, clearAllEnabled = false;
-    int captionUpdates = 0, resizes = 0, editingRefreshes = 0;
-    QList<int> batteryShown;
-};
 
 // The live view: records every shown frame and run of discarded bytes.
 class RecordingLiveView {
@@ -229,9 +145,9 @@ protected:
     }
     void makeEngine(std::unique_ptr<qm::SerialPortIo> port) {
         engine_ = std::make_unique<qm::LinkEngine>(shell, std::move(port));
+        engine_->setBusStatus(&shell);
         live.listenTo(*engine_);
         consumers.listenTo(*engine_);
-        engine_->loadLngResource(QStringLiteral("EN"));
     }
     // A pseudo-terminal bus on COM<number>, opened by the engine.
     PtyBus& openBus(int number = 3) {
@@ -263,7 +179,7 @@ protected:
     ProgramStateGuard state;
     RecordingLogSink log;
     RecordingDialogs dialogs;
-    FakeShell shell;
+    RecordingShell shell;
     RecordingLiveView live;
     RecordingConsumers consumers;
     std::vector<std::unique_ptr<PtyBus>> buses_;

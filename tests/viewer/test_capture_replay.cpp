@@ -1,6 +1,7 @@
 // Replaying capture files through the link's receive path: chunking by the setting, simulation mode, frames cut
 // across chunks, a real capture, hex text files, failures and Cancel.
 #include "ViewerTestSupport.h"
+#include "support/RecordingShell.h"
 
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
@@ -19,7 +20,7 @@
 #include <QTimer>
 
 using namespace qm;
-using qmtest::SilentShell;
+using qmtest::RecordingShell;
 using qmtest::ViewerTest;
 
 namespace {
@@ -61,7 +62,7 @@ protected:
     qsizetype chunksHandedOver() const { return log.lines.count(QStringLiteral("! dataBufferUpdater running...")); }
 
     QTemporaryDir dir;
-    SilentShell shell;
+    RecordingShell shell;
     RecordingLiveView live;
     std::unique_ptr<LinkEngine> link;
     FrameRegistration liveRegistration;
