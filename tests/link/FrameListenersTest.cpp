@@ -42,7 +42,8 @@ TEST_F(FrameListenersTest, EachTakesItsRouteInSlotOrderWithEventsRunBetween) {
         const char* frame;  // without checksum
         QStringList expected;
     } cases[] = {
-        {"68 05 80 23 41 42", {"event before", "k1200 68 05 80 23 41 42 CD", "event after k1200", "script 68 05 80 23 41 42 CD"}},
+        {"68 05 80 23 41 42",
+         {"event before", "k1200 68 05 80 23 41 42 CD", "event after k1200", "script 68 05 80 23 41 42 CD"}},
         {"68 05 BF 23 41 42", {"event before", "script 68 05 BF 23 41 42 F2"}},
         {"68 04 FF 02 01", {"event before", "k1200 68 04 FF 02 01 90", "event after k1200"}},
         {"3F 03 68 00", {"event before"}},

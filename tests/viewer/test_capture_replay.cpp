@@ -152,7 +152,9 @@ TEST_F(CaptureReplayTest, SimulationModeIsSwitchedOnOnceAndStaysOn) {
         EXPECT_EQ(shell.simulationCheckChanges, onBefore ? 0 : 1);
         EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), QStringLiteral("-")),
                   onBefore ? QStringLiteral("-") : QStringLiteral("1"));
-        if (!onBefore) EXPECT_TRUE(shell.simulationChecked);
+        if (!onBefore) {
+            EXPECT_TRUE(shell.simulationChecked);
+        }
     }
 }
 
