@@ -46,7 +46,7 @@ void LinkEngine::setBusProtocol(int newProtocolSetting) {
     shell_.setDBusMenusHidden(dbus);
     if (dbus) Tmr(TmrKeepAlive).setEnabled(true);
     else if (newProtocolSetting != app::ProtocolAuto) Tmr(TmrKeepAlive).setEnabled(false);
-    if (consumers().messageEditorLoaded()) consumers().reloadMessageEditorTexts(app::CurrentLanguage);
+    emit busProtocolSet(app::BusProtocol);
     shell_.MDIForm_Resize();
 }
 

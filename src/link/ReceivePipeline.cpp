@@ -1,7 +1,9 @@
-// The receive path: the port's event, the receive buffer, frame cutting, showing each frame and the buffer gauge.
+// The receive path: the port's event, the receive buffer, frame cutting, showing each frame, and what the
+// bus-status view is told on the way.
 #include "link/LinkEngine.h"
 
 #include "bus/Decoder.h"
+#include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
@@ -13,7 +15,16 @@
 namespace qm {
 
 namespace {
-constexpr int kGaugeHighest = 16384;
+
+// The I/K form for the listeners shown a frame; bytes that have none (a developer's test injection) get none
+// here, and the dispatch reports them.
+QByteArray ikFormOrNothing(const QByteArray& frame) {
+    try {
+        return convertFrameForm(frame, FormIK);
+    } catch (const QmError&) {
+        return {};
+    }
+}
 
 void verbose(const QString& text) {
     if (app::VerboseDebugMode) WriteLogFile(text);
@@ -185,7 +196,7 @@ void LinkEngine::resolveDataBufferNow() {
 QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
     try {
         comDataDetected();
-        shell_.setPanelText(panel::State, texts_.txtReceivingMessage);
+        status_->showActivity(BusStatusListener::Activity::Receiving);
         QByteArray bytes = port_->readAll();
         if (app::SimulationMode) {
             bytes = HexToBytes(testRxMsg.trimmed());
@@ -205,8 +216,7 @@ QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
 void LinkEngine::comDataDetected() {
     BusIdleTime = 0;
     BusIdleDisplayTime = 0;
-    shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusBusy);
-    shell_.setRxLed(true);
+    status_->showBusBusy();
     Tmr(TmrRxLamp).setEnabled(true);
     Tmr(TmrKeepAlive).setEnabled(false);
     Tmr(TmrKeepAlive).setEnabled(true);
@@ -314,17 +324,20 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
                           : describeMessage(msg);
         if (!DoNotLog) WriteLogFile(decoded);
         const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
-        if (liveView_) {
-            int kind = 0;
-            if (consumers().scriptingEnabled() && MsgSentByScript) {
+        if (listeners_.isActive(FrameSlot::LiveView)) {
+            ReceivedFrame shown;
+            shown.received = msg;
+            if (!DiscardedData) shown.ik = ikFormOrNothing(msg);
+            shown.time = stamp;
+            shown.decoded = decoded;
+            shown.kind = DiscardedData ? qmItemDiscarded : qmItemMessage;
+            if (listeners_.isActive(FrameSlot::ScriptEngine) && MsgSentByScript) {
                 MsgSentByScript = false;
-                kind = qmItemSentByScript;
+                shown.kind += qmItemSentByScript;
             }
-            kind += DiscardedData ? qmItemDiscarded : qmItemMessage;
-            liveView_->AddItem(stamp, hex, kind, decoded);
+            listeners_.deliver(FrameStage::Shown, shown);
         }
-        shell_.EnableEditingControls();
-        shell_.enableClearAll();
+        status_->frameShown();
     });
 }
 
@@ -334,19 +347,9 @@ void LinkEngine::dataBufferDisplayUpdater(int bufferSizeInBytes) {
             Tmr(TmrGaugeHold).setEnabled(true);
             return;
         }
-        while (gaugeMax_ <= bufferSizeInBytes && gaugeMax_ < kGaugeHighest) {
-            gaugeMax_ *= 2;
-            Tmr(TmrGaugeShrink).setEnabled(true);
-        }
+        if (status_->showBufferFill(bufferSizeInBytes)) Tmr(TmrGaugeShrink).setEnabled(true);
         Tmr(TmrGaugeHold).setEnabled(false);
-        gaugeValue_ = std::min(bufferSizeInBytes, gaugeMax_);
-        shell_.setBufferGauge(gaugeValue_, gaugeMax_);
-        showBufferSizeText();
     });
-}
-
-void LinkEngine::showBufferSizeText() {
-    shell_.setBufferSizeText(QStringLiteral("%1/%2 ").arg(gaugeValue_).arg(gaugeMax_));
 }
 
 }  // namespace qm

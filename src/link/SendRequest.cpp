@@ -48,7 +48,7 @@ int LinkEngine::idleTimeBeforeSend() {
 bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
     if (TxMsg.isEmpty()) return false;
     return chainWithMessage(u"comSendTxMsg", TxMsg, [&] {
-        shell_.setPanelText(panel::State, texts_.txtSendingMessage);
+        status_->showActivity(BusStatusListener::Activity::Sending);
         const int idle = idleTimeBeforeSend();
         bool sent = false;
         for (int check = 0; check < kIdleChecks && !sent; ++check) {
@@ -132,7 +132,7 @@ QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool 
         const QDeadlineTimer deadline(Tmr(TmrReplyTimeout).interval(), Qt::PreciseTimer);
         verbose(QStringLiteral("! Waiting for wanted msg..."));
         for (;;) {
-            shell_.setPanelText(panel::State, texts_.txtWaitingForReply);
+            status_->showActivity(BusStatusListener::Activity::WaitingForReply);
             pumpTurn();
             if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
                 putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));

@@ -1,5 +1,6 @@
 // The main window's load and unload, its resize handling and its own mouse and menu events.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/BusStatusView.h"
 
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"

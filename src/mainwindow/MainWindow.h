@@ -9,7 +9,7 @@
 //   MainTexts.cpp             language texts, the title and the vehicle panel
 //   StatusBarAndPopups.cpp    the status bar's ready text and battery panel, the pop-up menus
 //   LinkBridge.cpp            the bus link's engine: the window's view of it (MainShell) and what the window asks
-//                             of it (ports, timers, simulation)
+//                             of it (ports, timers, simulation); BusStatusView draws the bus's state
 //   FileCommands.cpp          the File menu: opening files by type, saving, exporting, the recent-files list
 //   NavigationState.cpp       the menus' and buttons' state by the active viewer
 #include "frame/DialogPresenter.h"
@@ -42,6 +42,7 @@ namespace qm {
 // Styles of a toolbar button.
 enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 
+class BusStatusView;
 class LinkEngine;
 
 class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware {
@@ -224,7 +225,7 @@ public:
     void mnuPopup_Click();
     // The right mouse button is down: with no child window active and the pointer over the menu bar, the toolbar
     // pop-up opens there.
-    void MDIForm_MouseRightButtonState(bool down) override;
+    void MDIForm_MouseRightButtonState(bool down);
     // Shows every row of the grid again: rows 1 to the last get the height of row 0, the heading row.
     void MSFlexGridFilterAllClear(QTableView* oMSFlexGrid);
     // How pop-up menus open; X, Y in twips of the window's client area. Tests replace it to record the openings.
@@ -270,18 +271,17 @@ public:
     void setComPortText(const QString& text) override;
     int busProtocolIndex() const override;
     QString busProtocolEntry(int index) const override;
-    void setRxLed(bool lit) override;
-    void setBufferGauge(int value, int maximum) override;
-    void setBufferSizeText(const QString& text) override;
     void setWaitCursor(bool waiting) override;
     void setSimulationMenuChecked(bool checked) override;
     QWidget* shellWidget() override { return this; }
     // While the protocol is D-Bus: Scan > Service Information, the Tools menu and Code > Clock are hidden.
     void setDBusMenusHidden(bool hidden) override;
     // After a frame was shown: Edit > Clear All can be used.
-    void enableClearAll() override;
+    void enableClearAll();
     // The Edit menu and its buttons follow the focused control.
-    void EnableEditingControls() override;
+    void EnableEditingControls();
+    // What the window shows of the bus: lamp, gauge, activity and bus-state panels.
+    BusStatusView& busStatus() { return *busStatus_; }
 
     // ---- Bus log ----
     BusLog& busLog() { return *busLog_; }
@@ -372,6 +372,7 @@ private:
     QPointer<QWidget> customizeDialog_;
     bool lowVoltageBoxOpen_ = false;
 
+    std::unique_ptr<BusStatusView> busStatus_;
     std::unique_ptr<LinkEngine> link_;
 
     std::unique_ptr<BusLog> busLog_;

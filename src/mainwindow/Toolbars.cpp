@@ -2,6 +2,7 @@
 // pictures beside menu items, button clicks and the right-click pop-up.
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/BusStatusView.h"
 #include "mainwindow/Services.h"
 #include "frame/Twips.h"
 
@@ -248,7 +249,7 @@ void QuillmarMainForm::initToolbars() {
         pBarBuffer_->setValue(0);
         txtPBarComPort_->setText(QStringLiteral("COM") + QString::number(comPortNumber()));
         txtPBarBufSize_->clear();
-        setBufferGauge(0, kGaugeMaximum);
+        busStatus_->clearBufferFill();
     });
 }
 

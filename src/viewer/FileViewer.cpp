@@ -142,16 +142,6 @@ FileViewer::~FileViewer() {
     MSFlexGrid1->removeEventFilter(this);
 }
 
-// The live-data viewer takes the bus link's records while it is open.
-void FileViewer::takeLiveRecords() {
-    if (LinkEngine* link = LinkEngine::instance()) link->setLiveView(this);
-}
-
-void FileViewer::stopTakingLiveRecords() {
-    LinkEngine* link = LinkEngine::instance();
-    if (link && link->liveView() == this) link->setLiveView(nullptr);
-}
-
 QSize FileViewer::sizeHint() const { return {twipsToPixelsX(kDesignWidth), twipsToPixelsY(kDesignHeight)}; }
 
 QMdiSubWindow* FileViewer::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }

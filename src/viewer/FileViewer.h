@@ -8,6 +8,7 @@
 // FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
 // append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
 #include "frame/Language.h"
+#include "link/FrameListeners.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"
@@ -52,7 +53,7 @@ struct ViewerCounters {
     qint32 selectedColumn = 0;
 };
 
-class FileViewer : public QWidget, public LanguageAware, public LiveView {
+class FileViewer : public QWidget, public LanguageAware, public FrameListener {
     Q_OBJECT
 
 public:
@@ -129,7 +130,9 @@ public:
 
     // --- Live data ---
     void AddItem(const QString& timestamp, const QString& dataForDisplay, int dataType = 0,
-                 const QString& decodedMsg = {}) override;
+                 const QString& decodedMsg = {});
+    // The live view's listener: every shown frame and run of discarded bytes becomes one live record.
+    void takeFrame(const ReceivedFrame& frame) override;
     void clearDataViewer();
     void clearDataViewerGrid();
 
@@ -237,6 +240,7 @@ private:
 
     ViewerHost* host_;
     ViewerHost noHost_;
+    FrameRegistration liveRegistration_;
     ViewerCounters counters_;
     LogFileIndex logIndex_;
     LogGridWindow loadedRecords_;  // the records in the grid after the last refill

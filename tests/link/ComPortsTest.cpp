@@ -110,7 +110,7 @@ TEST_F(ComPorts, ScanListsThePortsFoundAndReopensThePrevious) {
     EXPECT_TRUE(engine().MSComm1().isOpen());
     EXPECT_EQ(engine().MSComm1().commPort(), 3);
     EXPECT_TRUE(shell.panelHistory.value(panel::State).contains(QStringLiteral("Detecting COM5") + QChar(0x2026)));
-    EXPECT_EQ(shell.panels.value(panel::State), engine().texts().txtReady);
+    EXPECT_EQ(shell.activities.last(), BusStatusListener::Activity::Ready);
     const QString startup = startupLog();
     for (const char* line : {"COM port scan started, current Com Port = 3", "All COM port entries cleared",
                              "Detecting all 16 COM ports...", "COM7 found.", "COM port check done.",

@@ -31,10 +31,10 @@ protected:
 
 TEST_F(SendRequest, EmptyFrameChangesNothing) {
     PtyBus& bus = idleBus();
-    shell.panelHistory.clear();
+    shell.activities.clear();
     EXPECT_FALSE(engine().comSendTxMsg({}));
     pumpFor(30);
-    EXPECT_TRUE(shell.panelHistory.value(panel::State).isEmpty());
+    EXPECT_TRUE(shell.activities.isEmpty());
     EXPECT_TRUE(bus.written().isEmpty());
 }
 
@@ -46,7 +46,7 @@ TEST_F(SendRequest, SendsOnAnIdleBusAndTheEchoIsShown) {
     EXPECT_EQ(linesWith(QStringLiteral("! Sending msg out COM3 port: [3F 03 68 00 54]")), 1);
     ASSERT_TRUE(waitUntil([&] { return rawLines().contains(QStringLiteral("3F 03 68 00 54")); }));
     EXPECT_EQ(bus.timesWritten(frame), 1);
-    EXPECT_EQ(shell.panelHistory.value(panel::State).first(), engine().texts().txtSendingMessage);
+    EXPECT_EQ(shell.activities.first(), BusStatusListener::Activity::Sending);
 }
 
 TEST_F(SendRequest, IdleGateSetting) {
@@ -85,7 +85,7 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
         EXPECT_EQ(log.lines.count(line), 1) << line.toStdString();
     EXPECT_EQ(log.lines.count(QStringLiteral("! TIMEOUT ComTimeout timer fired")), 3);
     EXPECT_FALSE(engine().ReceiveMsgStackEnabled());
-    EXPECT_EQ(shell.panels.value(panel::State), engine().texts().txtReady);
+    EXPECT_EQ(shell.activities.last(), BusStatusListener::Activity::Ready);
 }
 
 TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {

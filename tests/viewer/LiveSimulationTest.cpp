@@ -1,6 +1,7 @@
 // End to end in simulation mode: a request's echo and its canned reply come through the bus link into the
 // live-data viewer as records 1 and 2, raw and decoded; the bus log written meanwhile opens in a log viewer.
 #include "ViewerTestSupport.h"
+#include "support/RecordingShell.h"
 
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
@@ -14,7 +15,7 @@
 #include <QTemporaryDir>
 
 using namespace qm;
-using qmtest::SilentShell;
+using qmtest::RecordingShell;
 using qmtest::ViewerTest;
 
 namespace {
@@ -28,10 +29,10 @@ bool waitFor(const std::function<bool()>& done, int ms = 3000) {
 TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     app::SimulationMode = true;
     app::BusProtocol = app::ProtocolIK;
-    SilentShell shell;
+    RecordingShell shell;
     LinkEngine link(shell);
     FileViewer* v = shownLiveViewer();
-    ASSERT_EQ(link.liveView(), v);
+    ASSERT_TRUE(link.frameListeners().isActive(FrameSlot::LiveView));
     link.BusIdleTime = 1000;
     link.startBusTimers();
 
@@ -66,7 +67,7 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
 
     // Closed, the viewer takes no more records.
     v->close();
-    EXPECT_EQ(link.liveView(), nullptr);
+    EXPECT_FALSE(link.frameListeners().isActive(FrameSlot::LiveView));
 }
 
 // Logging switched on through the log's own controls.
@@ -93,7 +94,7 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
         BusLog busLog(loggingView);
         LogSink* previousSink = setLogSink(&busLog);
         busLog.setLogging(true, true);
-        SilentShell shell;
+        RecordingShell shell;
         LinkEngine link(shell);
         link.BusIdleTime = 1000;
         link.startBusTimers();
