@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,6 +60,11 @@ int savedBusProtocol() {
 
 QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     initIconResources();
+    // The program's icon: windows opened from here take it from this window, and boxes and dialogs that set
+    // none of their own show it as the application's.
+    const QIcon programIcon(QStringLiteral(":/icons/quillmar.svg"));
+    QApplication::setWindowIcon(programIcon);
+    setWindowIcon(programIcon);
     g_instance = this;
     setObjectName(QStringLiteral("QuillmarMainForm"));
     RegisterWindow(this, kMainWindowName);
