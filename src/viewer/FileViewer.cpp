@@ -173,8 +173,8 @@ qint32 liveRecordCap() {
 
 bool FileViewer::isPaused() const { return host_->isMenuChecked(QStringLiteral("mnuVLPause")); }
 
-void FileViewer::reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix) {
-    bool expected = false;
+void FileViewer::reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix,
+                                    bool expected) {
     ShowErrorMsg(this, error.number(), error.description() + descriptionSuffix, app::AppTitle,
                  handlerName.toString() + QLatin1Char('.') + error.source(), expected);
 }
@@ -243,7 +243,8 @@ bool FileViewer::Form_Load() {
         }
         AutoFilterOn = false;
     } catch (const QmError& e) {
-        reportHandlerError(e, u"Form_Load", QStringLiteral("\r\n\r\n") + CurrentFileName);
+        // A log without records is the user's file, not a fault: no error report is offered.
+        reportHandlerError(e, u"Form_Load", QStringLiteral("\r\n\r\n") + CurrentFileName, isLogWithoutRecords(e));
         closeWindow();
         return false;
     }

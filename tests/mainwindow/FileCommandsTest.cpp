@@ -134,6 +134,16 @@ TEST_F(FileCommands, MissingFileGivesTheExpectedBoxWithItsPathAndStaysListed) {
     EXPECT_EQ(recentFiles(), QStringList{caption(1, path) + QStringLiteral(" -> ") + path});
 }
 
+TEST_F(FileCommands, ALogWithoutRecordsIsAPlainBoxNamingTheFileAndNoWindowStays) {
+    const QString path = writeFile(QStringLiteral("empty.log"), QByteArray());
+    open(path);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("The file holds no log records.\r\n\r\n") + path);
+    EXPECT_EQ(dialogs.messages[0].style, qm::box::Exclamation | qm::box::OkOnly);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewers().isEmpty());
+}
+
 TEST_F(FileCommands, FileOpenAsksWithTheLanguageFilterAndKeepsTheFilterIndexOnlyOnOk) {
     const QString path = writeFile(QStringLiteral("day.log"));
     // The first time: in the folder the logs go to, with the log filter. Cancel opens nothing and stores nothing.

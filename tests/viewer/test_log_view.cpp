@@ -124,10 +124,11 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
     const struct {
         const char* name;
         QString path;
+        bool expected;  // a matter of the user's file: a plain box, no error report offered
     } cases[] = {
-        {"empty file", writeLog(QStringLiteral("empty.log"), {})},
-        {"only dropped lines", writeLog(QStringLiteral("odd.log"), {stamped(QStringLiteral("hello world"))})},
-        {"missing file", dir_.filePath(QStringLiteral("missing.log"))},
+        {"empty file", writeLog(QStringLiteral("empty.log"), {}), true},
+        {"only dropped lines", writeLog(QStringLiteral("odd.log"), {stamped(QStringLiteral("hello world"))}), true},
+        {"missing file", dir_.filePath(QStringLiteral("missing.log")), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,11 +139,17 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
         v->viewerMode = qmLogFile;
         v->CurrentFileName = c.path;
         v->show();
-        dialogs.answers.enqueue(ResultNo);  // no error report
+        if (!c.expected) dialogs.answers.enqueue(ResultNo);  // no error report
         EXPECT_FALSE(v->Form_Load());
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\r\n\r\n") + c.path))
-            << dialogs.messages[0].text;
+        const QString& text = dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\n") + c.path)) << text;
+        if (c.expected) {
+            EXPECT_EQ(text, QStringLiteral("The file holds no log records.\r\n\r\n") + c.path);
+            EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);
+        } else {
+            EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNoCancel);
+        }
         EXPECT_FALSE(v->FileIsIndexed);
         EXPECT_FALSE(v->isVisible());
     }
