@@ -173,8 +173,8 @@ qint32 liveRecordCap() {
 
 bool FileViewer::isPaused() const { return host_->isMenuChecked(QStringLiteral("mnuVLPause")); }
 
-void FileViewer::reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix,
-                                    bool expected) {
+void FileViewer::reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix) {
+    bool expected = false;
     ShowErrorMsg(this, error.number(), error.description() + descriptionSuffix, app::AppTitle,
                  handlerName.toString() + QLatin1Char('.') + error.source(), expected);
 }
@@ -243,8 +243,11 @@ bool FileViewer::Form_Load() {
         }
         AutoFilterOn = false;
     } catch (const QmError& e) {
-        // A log without records is the user's file, not a fault: no error report is offered.
-        reportHandlerError(e, u"Form_Load", QStringLiteral("\r\n\r\n") + CurrentFileName, isLogWithoutRecords(e));
+        const QString suffix = QStringLiteral("\r\n\r\n") + CurrentFileName;
+        // A log without records is a matter of the user's file, not a fault of the program: a plain box naming
+        // the file, without the call chain or the error report offer.
+        if (isLogWithoutRecords(e)) ShowWarningMsg(this, e.description() + suffix, app::AppTitle);
+        else reportHandlerError(e, u"Form_Load", suffix);
         closeWindow();
         return false;
     }

@@ -136,6 +136,7 @@ TEST_F(FileCommands, MissingFileGivesTheExpectedBoxWithItsPathAndStaysListed) {
 
 TEST_F(FileCommands, ALogWithoutRecordsIsAPlainBoxNamingTheFileAndNoWindowStays) {
     const QString path = writeFile(QStringLiteral("empty.log"), QByteArray());
+    qm::app::DebugMode = true;  // as in a beta build: no call chain all the same
     open(path);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("The file holds no log records.\r\n\r\n") + path);

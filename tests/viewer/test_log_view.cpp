@@ -130,6 +130,7 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
         {"only dropped lines", writeLog(QStringLiteral("odd.log"), {stamped(QStringLiteral("hello world"))}), true},
         {"missing file", dir_.filePath(QStringLiteral("missing.log")), false},
     };
+    app::DebugMode = true;  // as in a beta build: the call chain would show in an error box
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
