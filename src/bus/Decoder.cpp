@@ -61,7 +61,8 @@ QString expertDiagText(quint8 command, const QByteArray& data) {
         QString text = QStringLiteral("Block ") + ByteHexAt(data, 1);
         if (n >= 2) text += QStringLiteral(", Offset ") + ByteHexAt(data, 2);
         if (n >= 3) text += QStringLiteral(", Length ") + ByteHexAt(data, 3);
-        if (n >= 4) text += QStringLiteral(" Data=") + quotedHexText(data.mid(3));
+        // The data shown start at the fifth byte; the fourth is shown nowhere.
+        if (n >= 4) text += QStringLiteral(" Data=") + quotedHexText(data.mid(4));
         return text;
     }
     case 0x1C:

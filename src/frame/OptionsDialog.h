@@ -63,7 +63,8 @@ public:
 
     // The code of the language entry shown in Cbo_Language: the text inside its last parentheses.
     QString ExtractLngFromCboLanguageSelection() const;
-    // The settings OK stores, in the order it stores them.
+    // The settings OK stores, in the order it stores them; the live-data limit and the recent-files count are
+    // brought into their ranges first.
     QList<std::pair<QString, QString>> settingsToStore() const;
     // The last positive count the recent-files box held.
     int rememberedMRUCount() const { return rememberedMRUCount_; }

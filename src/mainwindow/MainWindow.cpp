@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,7 +46,7 @@ constexpr int kMinWidthTwips = 10000;
 constexpr int kMinHeightTwips = 5000;
 constexpr int kLastProtocolIndex = app::ProtocolDBus;
 
-enum Timer : int { TmrIdle = 0 };
+enum Timer : int { TmrIdle = 0, TmrBattery = 9 };
 
 void startupLog(const QString& text) {
     if (app::StartupLogging) WriteStartupLog(text);
@@ -60,6 +61,11 @@ int savedBusProtocol() {
 
 QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     initIconResources();
+    // The program's icon: windows opened from here take it from this window, and boxes and dialogs that set
+    // none of their own show it as the application's.
+    const QIcon programIcon(QStringLiteral(":/icons/quillmar.svg"));
+    QApplication::setWindowIcon(programIcon);
+    setWindowIcon(programIcon);
     g_instance = this;
     setObjectName(QStringLiteral("QuillmarMainForm"));
     RegisterWindow(this, kMainWindowName);
@@ -286,7 +292,11 @@ void QuillmarMainForm::MDIForm_Load() {
                  if (const auto& run = mainServices().executeOnEvent) run(2);
              }
          }},
-        {28, [&] { startupLog(QStringLiteral("GUI form load done.")); }},
+        {28, [&] {
+             // The battery check re-arms itself once started; "AppBatteryCheckOn" 0 leaves it off.
+             if (GetSettingInt(QStringLiteral("AppBatteryCheckOn"), 1) != 0) setTimerEnabled(TmrBattery, true);
+             startupLog(QStringLiteral("GUI form load done."));
+         }},
     };
     for (const Step& step : steps) {
         const int n = step.number;
@@ -315,8 +325,8 @@ void QuillmarMainForm::initAllFormControls() {
     const std::pair<int, int> intervals[] = {{1, 200}, {6, 1000}, {0, 20}, {7, 5000}, {2, 200}, {3, 3000}, {10, 100}};
     for (const auto& [index, ms] : intervals) setTimerInterval(index, ms);
     const bool fastBattery = (app::DebugMode || app::VerboseDebugMode) && app::ExpertMode;
-    setTimerInterval(9, fastBattery ? 10000 : 60000);
-    setTimerEnabled(9, false);
+    setTimerInterval(TmrBattery, fastBattery ? 10000 : 60000);
+    setTimerEnabled(TmrBattery, false);
     for (int i : {11, 12}) {
         setTimerInterval(i, 20);
         setTimerEnabled(i, false);

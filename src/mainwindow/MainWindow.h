@@ -379,6 +379,7 @@ private:
     LogSink* previousLogSink_ = nullptr;
     std::unique_ptr<ViewerHost> viewerBridge_;
     int commonDialogFilterIndex_ = 1;  // the file dialogs' last filter, from 1
+    QString openDialogFolder_;         // the folder of the last file chosen to open; empty: none yet
 };
 
 }  // namespace qm

@@ -282,7 +282,7 @@ std::function<void()> QuillmarMainForm::commandFor(const QString& name) const {
     const auto [base, index] = splitIndex(name);
     if (const auto it = arrayCommands_.constFind(base); index >= 0 && it != arrayCommands_.cend()) {
         const auto command = it.value();
-        return [command, index] { command(index); };
+        return [command, i = index] { command(i); };
     }
     return {};
 }

@@ -51,50 +51,46 @@ TEST_P(DecoderTest, FrameTooShortForItsFormRaises9) {
 INSTANTIATE_TEST_SUITE_P(ExpertOnAndOff, DecoderTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Expert" : "Plain"; });
 
-TEST(DecodeDiagData, ExpertMode) {
+// Every row of the diagnostic data table, each with the text in expert mode and the plain one outside it.
+TEST(DecodeDiagData, EveryRowInAndOutsideExpertMode) {
     qmtest::ProgramStateGuard state;
-    app::ExpertMode = true;
-    struct Case { quint8 command; const char* data; const char* text; };
+    struct Case { quint8 command; const char* data; const char* expert; const char* plain; };
     const Case cases[] = {
-        {0x06, "01 20 10", "Block 01, Offset 20, Length 10"},
-        {0x06, "01", "Block 01"},
-        {0x08, "01 20", "Block 01, Offset 20"},
-        // The payload after block, offset and length is shown from its first byte on.
-        {0x08, "01 20 10 AA", "Block 01, Offset 20, Length 10 Data=\"AA\""},
-        {0x06, "01 20 10 AA BB", "Block 01, Offset 20, Length 10 Data=\"AA BB\""},
-        {0x04, "00", "Block 00"},
-        {0x04, "01 41", "Block 01 Data=\"41\"    [ A]"},
-        {0x40, "0A 41 42", "Block 0A Data=\"41 42\"    [ AB]"},
-        {0x04, "", ""},
-        {0x1C, "00", "Device reset"},
-        {0x1C, "01", "Data=\"01\""},
-        {0x1C, "00 00", "Data=\"00 00\""},
-        {0x1C, "", ""},
-        {0x00, "12 34", ""},
-        {0x05, "01", ""},
-        {0xA0, "", "Data=\"\"    []"},
-        {0xA2, "", ""},
-        {0xA0, "41 42", "Data=\"41 42\"    [AB]"},
-        {0x0B, "20 41 20", "Data=\"20 41 20\"    [ A ]"},
+        // 0x00 and 0x05: nothing in expert mode, whatever the data.
+        {0x00, "", "", ""},
+        {0x00, "12 34", "", "Data=\"12 34\"    [ 4]"},
+        {0x05, "01", "", "Data=\"01\"    [ ]"},
+        // Block reads: the block, then the rest beside the printable text of all the data.
+        {0x02, "", "", ""},
+        {0x04, "00", "Block 00", "Data=\"00\"    [ ]"},
+        {0x04, "01 41", "Block 01 Data=\"41\"    [ A]", "Data=\"01 41\"    [ A]"},
+        {0x14, "0A 41 42", "Block 0A Data=\"41 42\"    [ AB]", "Data=\"0A 41 42\"    [ AB]"},
+        {0x40, "7F 20 0D", "Block 7F Data=\"20 0D\"    [\x7F  ]", "Data=\"7F 20 0D\"    [\x7F  ]"},
+        // Memory and coding reads: block, offset and length; the data shown start at the fifth byte.
+        {0x06, "", "", ""},
+        {0x06, "01", "Block 01", "Data=\"01\"    [ ]"},
+        {0x08, "01 20", "Block 01, Offset 20", "Data=\"01 20\"    [  ]"},
+        {0x06, "01 20 10", "Block 01, Offset 20, Length 10", "Data=\"01 20 10\"    [   ]"},
+        {0x08, "01 20 10 AA", "Block 01, Offset 20, Length 10 Data=\"\"", "Data=\"01 20 10 AA\"    [   \xC2\xAA]"},
+        {0x06, "01 20 10 AA BB CC", "Block 01, Offset 20, Length 10 Data=\"BB CC\"",
+         "Data=\"01 20 10 AA BB CC\"    [   \xC2\xAA\xC2\xBB\xC3\x8C]"},
+        // Device reset: the single byte 00 only.
+        {0x1C, "", "", ""},
+        {0x1C, "00", "Device reset", "Data=\"00\"    [ ]"},
+        {0x1C, "01", "Data=\"01\"", "Data=\"01\"    [ ]"},
+        {0x1C, "00 00", "Data=\"00 00\"", "Data=\"00 00\"    [  ]"},
+        // Any other command: hex and printable text, and for an empty acknowledgement in expert mode too.
+        {0xA0, "", "Data=\"\"    []", ""},
+        {0xA2, "", "", ""},
+        {0xA0, "41 42", "Data=\"41 42\"    [AB]", "Data=\"41 42\"    [AB]"},
+        {0x0B, "20 41 20", "Data=\"20 41 20\"    [ A ]", "Data=\"20 41 20\"    [ A ]"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(decodeDiagData(c.command, qmtest::hexBytes(c.data)), c.text) << int(c.command) << " " << c.data;
-}
-
-TEST(DecodeDiagData, OutsideExpertModeHexAndTextAreShownUntrimmed) {
-    qmtest::ProgramStateGuard state;
-    app::ExpertMode = false;
-    struct Case { quint8 command; const char* data; const char* text; };
-    const Case cases[] = {
-        {0x00, "", ""},
-        {0xA0, "", ""},
-        {0xA0, "41 42", "Data=\"41 42\"    [AB]"},
-        {0x06, "01 20 10", "Data=\"01 20 10\"    [   ]"},
-        {0x1C, "00", "Data=\"00\"    [ ]"},
-        {0x00, "20", "Data=\"20\"    [ ]"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(decodeDiagData(c.command, qmtest::hexBytes(c.data)), c.text) << int(c.command) << " " << c.data;
+    for (bool expert : {true, false}) {
+        app::ExpertMode = expert;
+        for (const Case& c : cases)
+            EXPECT_EQ(decodeDiagData(c.command, qmtest::hexBytes(c.data)), QString::fromUtf8(expert ? c.expert : c.plain))
+                << (expert ? "expert " : "plain ") << int(c.command) << " " << c.data;
+    }
 }
 
 TEST(DecodeDiagData, FramesFromOrToTheTesterGoThroughIt) {

@@ -124,11 +124,13 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
     const struct {
         const char* name;
         QString path;
+        bool expected;  // a matter of the user's file: a plain box, no error report offered
     } cases[] = {
-        {"empty file", writeLog(QStringLiteral("empty.log"), {})},
-        {"only dropped lines", writeLog(QStringLiteral("odd.log"), {stamped(QStringLiteral("hello world"))})},
-        {"missing file", dir_.filePath(QStringLiteral("missing.log"))},
+        {"empty file", writeLog(QStringLiteral("empty.log"), {}), true},
+        {"only dropped lines", writeLog(QStringLiteral("odd.log"), {stamped(QStringLiteral("hello world"))}), true},
+        {"missing file", dir_.filePath(QStringLiteral("missing.log")), false},
     };
+    app::DebugMode = true;  // as in a beta build: the call chain would show in an error box
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
@@ -138,11 +140,17 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
         v->viewerMode = qmLogFile;
         v->CurrentFileName = c.path;
         v->show();
-        dialogs.answers.enqueue(ResultNo);  // no error report
+        if (!c.expected) dialogs.answers.enqueue(ResultNo);  // no error report
         EXPECT_FALSE(v->Form_Load());
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\r\n\r\n") + c.path))
-            << dialogs.messages[0].text;
+        const QString& text = dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\n") + c.path)) << text;
+        if (c.expected) {
+            EXPECT_EQ(text, QStringLiteral("The file holds no log records.\r\n\r\n") + c.path);
+            EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);
+        } else {
+            EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNoCancel);
+        }
         EXPECT_FALSE(v->FileIsIndexed);
         EXPECT_FALSE(v->isVisible());
     }
