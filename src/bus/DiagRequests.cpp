@@ -1,12 +1,12 @@
 #include "bus/DiagRequests.h"
 
+#include "bus/DeviceAddresses.h"
 #include "bus/DeviceNames.h"
-
 #include "bus/Frame.h"
+#include "bus/Reply.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/LogSink.h"
-#include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 
@@ -16,12 +16,12 @@ namespace qm {
 
 namespace {
 
-constexpr quint8 kTester = 0x3F;
-constexpr quint8 kCluster = 0x80;
-constexpr quint8 kLightModule = 0xD0;
-constexpr quint8 kNavComputer = 0x7F;
-constexpr quint8 kGt = 0x3B;
-constexpr quint8 kRadio = 0x68;
+using dev::kCluster;
+using dev::kGt;
+using dev::kLightModule;
+using dev::kNavComputer;
+using dev::kRadio;
+using dev::kTester;
 constexpr int kNoFilter = -1;
 
 // How a canned reply gets the asked device as its sender.
