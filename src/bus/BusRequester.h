@@ -1,7 +1,8 @@
 #pragma once
 // What windows and the diagnostic requests need of the link: a request with its reply, a frame sent without
-// waiting, the pause that keeps events running, and whether a device has been heard. The link implements it;
-// bus/ stays free of the link.
+// waiting, the pause that keeps events running, whether a device has been heard, and the one-job-at-a-time
+// guard. The link implements it; bus/ stays free of the link.
+#include "bus/BusJob.h"
 #include "bus/DeviceAddresses.h"
 
 #include <QByteArray>
@@ -34,6 +35,13 @@ public:
     virtual void Wait(int milliseconds) = 0;
     // True when the device has sent on the bus since the bus last fell asleep.
     virtual bool deviceSeen(quint8 address) const = 0;
+
+    // The hold for a whole bus job; raises errBusJobRunning while another job or poll turn holds the bus.
+    // Replies left over from earlier requests are dropped when the hold is taken.
+    virtual BusJob beginBusJob() = 0;
+    // The hold for one turn of a poll, never for its pause; empty (skip the turn) while another hold exists.
+    virtual BusJob tryBusTurn() = 0;
+    virtual bool busJobRunning() const = 0;
 };
 
 }  // namespace qm

@@ -148,6 +148,11 @@ public:
     QList<QByteArray> ReceiveMsgStack;
     bool ReceiveMsgStackEnabled() const { return collectingDepth_ > 0; }
 
+    // ---- One bus job at a time ----
+    BusJob beginBusJob() override { return jobs_.begin(); }
+    BusJob tryBusTurn() override { return jobs_.tryTurn(); }
+    bool busJobRunning() const override { return jobs_.held(); }
+
     // ---- Bus protocol ----
     void setBusProtocol(int newProtocolSetting);
     void Cbo_BusProtocol_Change(int index);
@@ -217,6 +222,8 @@ private:
     int gaugeValue_ = 0;
     int gaugeMax_ = 32;
     int collectingDepth_ = 0;
+    // A job starts with no reply of an earlier request queued.
+    BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;

@@ -2,7 +2,7 @@
 // Stands in for the link behind the request interface: records every request (with its filters, simulated reply
 // and time-out), every frame sent and every pause, without sleeping, and answers from replies the test scripts.
 // With no scripted reply left it answers as simulation mode does, with the request's simulated reply, unless
-// `answerWithSimulatedReply` is off.
+// `answerWithSimulatedReply` is off. The job guard is the program's own.
 #include "bus/BusRequester.h"
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
@@ -31,6 +31,10 @@ public:
     void Wait(int milliseconds) override { waits.append(milliseconds); }
     bool deviceSeen(quint8 address) const override { return seen.count(address) > 0; }
 
+    qm::BusJob beginBusJob() override { return jobs.begin(); }
+    qm::BusJob tryBusTurn() override { return jobs.tryTurn(); }
+    bool busJobRunning() const override { return jobs.held(); }
+
     // What was asked and sent.
     std::vector<qm::BusRequest> requests;
     QList<QByteArray> sent;
@@ -42,6 +46,8 @@ public:
     bool answerWithSimulatedReply = true;
     std::set<quint8> seen;
     std::optional<qm::QmError> failure;
+    int jobStarts = 0;
+    qm::BusJobGuard jobs{[this] { ++jobStarts; }};
 };
 
 }  // namespace qmtest
