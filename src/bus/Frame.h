@@ -5,6 +5,7 @@
 // D-Bus:   device, LL (total length), command, data, checksum; the tester 0x3F is implied, commands of 0xA0 and
 //          above are replies.
 // A frame whose total length equals its second byte is in D-Bus form; any other is in I/K form.
+#include "bus/DeviceAddresses.h"
 #include "bus/MessageRecords.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@
 
 namespace qm {
 
-constexpr quint8 kTesterAddress = 0x3F;
+constexpr quint8 kTesterAddress = dev::kTester;
 constexpr quint8 kFirstReplyCommand = 0xA0;
 
 // XOR of all bytes; 0 for none.

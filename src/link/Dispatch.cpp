@@ -14,8 +14,6 @@
 namespace qm {
 
 namespace {
-constexpr quint8 kNavComputer = 0x7F;
-constexpr quint8 kCluster = 0x80;
 constexpr quint8 kGpsDateTime = 0x1F;
 constexpr int kAsciiGpsLength = 20;
 
@@ -75,7 +73,7 @@ void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
         const quint8 command = quint8(frame[3]);
         app::SeenDevices[sender] = true;
 
-        if (sender == kNavComputer && receiver == kCluster && command == kGpsDateTime) {
+        if (sender == dev::kNavComputer && receiver == dev::kCluster && command == kGpsDateTime) {
             if (const auto gps = gpsDateTimeOf(frame)) {
                 app::GpsDateTime = *gps;
                 app::GpsDateTimeReceived = QDateTime::currentDateTime();

@@ -124,21 +124,29 @@ public:
 
     // ---- Sending, request and reply ----
     // False when the frame was not sent (empty, or dropped because the bus stayed busy).
-    bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false);
+    bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false) override;
+    // The request as a value, sent with comSendTxGetRx.
+    QByteArray request(const BusRequest& request) override;
+    // `replyTimeoutMs` above 0 replaces "ComTimeout" for this request's waits.
     QByteArray comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
-                              quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
-                              const QString& testRxMsg) override;
+                              quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte, const QString& testRxMsg,
+                              int replyTimeoutMs = 0);
     bool deviceSeen(quint8 address) const override;
     QByteArray comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver, quint8 ReceiverAdr,
-                            QString testRxMsg = {});
+                            QString testRxMsg = {}, int replyTimeoutMs = 0);
     static bool comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 TxFilterAdr, bool RxFilter,
                                quint8 RxFilterAdr);
     // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after.
     // 0 or less returns at once; above 65535 raises 380.
-    void Wait(int milliseconds);
+    void Wait(int milliseconds) override;
     // Frames cut while a request waits; the oldest first.
     QList<QByteArray> ReceiveMsgStack;
     bool ReceiveMsgStackEnabled() const { return collectingDepth_ > 0; }
+
+    // ---- One bus job at a time ----
+    BusJob beginBusJob() override { return jobs_.begin(); }
+    BusJob tryBusTurn() override { return jobs_.tryTurn(); }
+    bool busJobRunning() const override { return jobs_.held(); }
 
     // ---- Bus protocol ----
     void setBusProtocol(int newProtocolSetting);
@@ -213,6 +221,8 @@ private:
     FrameCutter cutter_;
     QTimer* lineIdleTimer_ = nullptr;
     int collectingDepth_ = 0;
+    // A job starts with no reply of an earlier request queued.
+    BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;

@@ -128,6 +128,8 @@ void LinkEngine::tickBusState() {
 
 void LinkEngine::tickKeepAlive() {
     if (app::BusProtocol != app::ProtocolDBus) return;
+    const BusJob turn = tryBusTurn();
+    if (!turn) return;  // a bus job keeps the bus awake itself
     ClassicTimer& timer = Tmr(TmrKeepAlive);
     timer.setEnabled(false);
     WriteLogFile(QStringLiteral("! Keep-alive fired (") + QLocale().toString(timer.interval() / 1000.0, 'f', 1) +
@@ -140,6 +142,8 @@ void LinkEngine::tickBattery() {
     ClassicTimer& timer = Tmr(TmrBattery);
     ++battVoltMinuteTimer;
     if (battVoltMinuteTimer < GetSettingInt(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 5)) return;
+    const BusJob turn = tryBusTurn();
+    if (!turn) return;  // asked on the next tick, once the bus job has ended
     const auto debugLog = [](bool on, const QString& text) {
         if (on) WriteLogFile(text);
     };

@@ -75,9 +75,15 @@ bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
     });
 }
 
+QByteArray LinkEngine::request(const BusRequest& r) {
+    return comSendTxGetRx(r.sender, r.receiver, r.data, r.replyTo.has_value(), r.replyTo.value_or(0),
+                          r.replyCommand.has_value(), r.replyCommand.value_or(0), r.simulatedReply,
+                          r.replyTimeoutMs);
+}
+
 QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
                                       quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
-                                      const QString& testRxMsg) {
+                                      const QString& testRxMsg, int replyTimeoutMs) {
     return chain(u"comSendTxGetRx", [&] {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(false, {});
         const qint64 retries = GetSettingInt(QStringLiteral("ComRetries"), 2);
@@ -95,7 +101,7 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
                            : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026));
             verbose(QStringLiteral("! Enabling ReceiveMsgStack..."));
             comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data), false);
-            reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned);
+            reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned, replyTimeoutMs);
             canned.clear();  // the canned reply comes once per request, never for its retries
             if (!reply.isEmpty()) {
                 const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
@@ -122,14 +128,15 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
 }
 
 QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver,
-                                    quint8 ReceiverAdr, QString testRxMsg) {
+                                    quint8 ReceiverAdr, QString testRxMsg, int replyTimeoutMs) {
     return chain(u"comGetRxData", [&] {
         verbose(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
         const qint64 timeout = GetSettingInt(QStringLiteral("ComTimeout"), kDefaultTimeout);
         if (timeout >= 0 && timeout <= kLongestPause) Tmr(TmrReplyTimeout).setInterval(int(timeout));
         if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(kDefaultTimeout);
         // Each wait keeps its own deadline, so a request nested inside another cannot end the other's wait.
-        const QDeadlineTimer deadline(Tmr(TmrReplyTimeout).interval(), Qt::PreciseTimer);
+        const int waitMs = replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
+        const QDeadlineTimer deadline(waitMs, Qt::PreciseTimer);
         verbose(QStringLiteral("! Waiting for wanted msg..."));
         for (;;) {
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);

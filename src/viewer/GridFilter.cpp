@@ -3,6 +3,7 @@
 // A filtered row is a row of height 0; nothing else marks it.
 #include "viewer/FileViewer.h"
 
+#include "bus/DeviceAddresses.h"
 #include "frame/ByteText.h"
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
@@ -48,9 +49,8 @@ int hexAt(const QString& hex, int position) {
 
 // A device-status request (01) or reply (02) between two devices, the tester (3F) being neither.
 bool isDeviceStatusPoll(const QString& hex) {
-    constexpr int kTester = 0x3F;
     const int command = hexAt(hex, 10);
-    return (command == 0x01 || command == 0x02) && hexAt(hex, 1) != kTester && hexAt(hex, 7) != kTester;
+    return (command == 0x01 || command == 0x02) && hexAt(hex, 1) != dev::kTester && hexAt(hex, 7) != dev::kTester;
 }
 
 // While the rows' heights change the grid stays hidden and the pointer shows the hourglass; both come back

@@ -184,3 +184,45 @@ TEST_F(SendRequest, AFailedRequestSwitchesCollectionOff) {
     EXPECT_TRUE(error->source().startsWith(QStringLiteral("comSendTxGetRx.comSendTxMsg.")));
     EXPECT_FALSE(engine().ReceiveMsgStackEnabled());
 }
+
+// A request value carries its own filters and reply time-out through the same request and reply.
+TEST_F(SendRequest, ARequestValueKeepsItsFiltersAndItsOwnTimeout) {
+    SaveSetting(QStringLiteral("ComRetries"), 1);
+    SaveSetting(QStringLiteral("ComTimeout"), 3000);
+    PtyBus& bus = idleBus();
+
+    // Receiver filter: a reply from the device to someone else is passed over.
+    BusRequest identity{.receiver = 0x68, .data = hex("00"), .replyTo = 0x3F};
+    const QByteArray wanted = qmtest::frameOf("68 04 3F A0 01");
+    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00")), qmtest::frameOf("68 04 80 A0 02") + wanted, 5, 1);
+    EXPECT_EQ(engine().request(identity), wanted);
+
+    // Command filter: a busy reply uses up an attempt, the retry gets the acknowledgement.
+    const BusRequest faults{.receiver = 0x68, .data = hex("04 00"), .replyTo = 0x3F, .replyCommand = 0xA0};
+    const QByteArray faultRequest = buildSerialPacket(0x3F, 0x68, hex("04 00"));
+    bus.answer(faultRequest, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
+    bus.answer(faultRequest, qmtest::frameOf("68 04 3F A0 03"), 5, 1);
+    EXPECT_EQ(engine().request(faults), qmtest::frameOf("68 04 3F A0 03"));
+    EXPECT_EQ(bus.timesWritten(faultRequest), 2);
+
+    // Its own time-out bounds each wait, whatever "ComTimeout" says.
+    const BusRequest unanswered{.receiver = 0x68, .data = hex("0B"), .replyTo = 0x3F, .replyTimeoutMs = 80};
+    QByteArray reply = "not asked";
+    const qint64 ms = elapsedMs([&] { reply = engine().request(unanswered); });
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("0B"))), 2);
+    EXPECT_GE(ms, 160);
+    EXPECT_LT(ms, 1500);
+}
+
+TEST_F(SendRequest, InSimulationARequestValueIsAnsweredByItsSimulatedReply) {
+    app::SimulationMode = true;
+    engine().BusIdleTime = 1000;
+    engine().startBusTimers();
+    const QByteArray canned = qmtest::frameOf("68 04 3F A0 06");
+    BusRequest request{.receiver = 0x68, .data = hex("00"), .replyTo = 0x3F, .replyCommand = 0xA0,
+                       .simulatedReply = BytesToHex(canned)};
+    EXPECT_EQ(engine().request(request), canned);
+    request.replyCommand = 0xA1;  // the simulated reply is judged by the same filters
+    EXPECT_TRUE(engine().request(request).isEmpty());
+}
