@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace qm {
 
@@ -76,6 +77,13 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
     }
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        // The slider has moved already; the value still stands where the action started.
+        if (action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd)
+            reportEdge(1);
+        else if (action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub)
+            reportEdge(-1);
+    });
     connect(this, &QTableWidget::currentCellChanged, this, [this] { emit RowColChange(); });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] { emit SelChange(); });
     applyRowMetrics();
@@ -380,13 +388,33 @@ void FlexGrid::changeEvent(QEvent* event) {
     QTableWidget::changeEvent(event);
 }
 
+void FlexGrid::reportEdge(int direction) {
+    const QScrollBar* bar = verticalScrollBar();
+    if ((direction > 0 && bar->value() >= bar->maximum()) || (direction < 0 && bar->value() <= bar->minimum()))
+        emit ScrollPastEdge(direction);
+}
+
 void FlexGrid::keyPressEvent(QKeyEvent* event) {
     // Space selects nothing by itself; the window binds it with Shift and Ctrl to whole rows and columns.
     if (event->key() == Qt::Key_Space) {
         event->ignore();
         return;
     }
+    const int key = event->key();
+    const int direction = key == Qt::Key_Down || key == Qt::Key_PageDown ? 1
+                          : key == Qt::Key_Up || key == Qt::Key_PageUp   ? -1
+                                                                         : 0;
+    const int row = currentRow(), top = verticalScrollBar()->value();
     QTableWidget::keyPressEvent(event);
+    // A key that moved neither the current cell nor the view stands at the edge of the rows.
+    if (direction != 0 && currentRow() == row && verticalScrollBar()->value() == top) reportEdge(direction);
+}
+
+void FlexGrid::wheelEvent(QWheelEvent* event) {
+    const int top = verticalScrollBar()->value();
+    QTableWidget::wheelEvent(event);
+    const int turn = event->angleDelta().y();
+    if (turn != 0 && verticalScrollBar()->value() == top) reportEdge(turn < 0 ? 1 : -1);
 }
 
 void FlexGrid::setToolTipText(const QString& text) {

@@ -103,10 +103,14 @@ signals:
     void DblClick();
     // The visible area moved, vertically or horizontally.
     void Scroll();
+    // The wheel, an arrow or page key, or a scroll-bar arrow or page click asked to go on past the first
+    // (direction -1) or last (direction 1) row while the view could not move that way any further.
+    void ScrollPastEdge(int direction);
 
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -117,6 +121,8 @@ private:
     void selectFromCurrentTo(int rowSel, int colSel);
     QTableWidgetItem* newCell(int col, const QString& text) const;
     void showToolTip(const QPoint& globalPos, QWidget* area) const;
+    // Sends ScrollPastEdge when the view stands at the edge it was asked to go past.
+    void reportEdge(int direction);
 
     QList<Qt::Alignment> colAlignment_;  // by grid column
     QList<int> requestedColTwips_;       // by grid column, -1 where none was set

@@ -25,9 +25,10 @@ struct LogGridWindow {
 // first or past the last page) is taken as the nearest end. Five pages of 32768 rows or more raise 6.
 LogGridWindow logGridWindow(qint32 record, qint32 pageSize, qint32 totalRecords);
 
-// Text whose width, in the grid's font, the record-number column takes after a refill: one "8" more than the
-// digits of the last record of the first page shown.
-QString recordNumberWidthSample(const LogGridWindow& window, qint32 pageSize);
+// The records loaded once the view has moved past the first (direction < 0) or last (direction > 0) loaded row:
+// as many as a refill, moved on by all but two pages so the rows in view stay loaded, kept within the file.
+// At the file's edge the window stays where it is.
+LogGridWindow movedLogGridWindow(const LogGridWindow& loaded, int direction, qint32 pageSize, qint32 totalRecords);
 
 // Pages of the file, at least 1.
 qint32 logPageCount(qint32 totalRecords, qint32 pageSize);
