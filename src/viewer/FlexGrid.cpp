@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -44,6 +45,7 @@ public:
                                              : QSize(defaultSectionSize(), maximumHeight());
     }
 };
+
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
@@ -249,6 +251,20 @@ void FlexGrid::showAllRows() {
     for (int r = 1; r < Rows(); ++r) setRowHeight(r, heading);
 }
 
+int FlexGrid::headingMarginsPx(const QHeaderView* header) const {
+    return 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}
+
+int FlexGrid::headingTextWidthPx(int col) const {
+    checkCol(col);
+    return horizontalHeader()->fontMetrics().horizontalAdvance(TextMatrix(0, col)) +
+           headingMarginsPx(horizontalHeader());
+}
+
+int FlexGrid::numberColumnWidthFor(const QString& text) const {
+    return pixelsToTwipsX(verticalHeader()->fontMetrics().horizontalAdvance(text) + headingMarginsPx(verticalHeader()));
+}
+
 int FlexGrid::ColWidth(int col) const {
     checkCol(col);
     const int px = col == 0 ? numberColumnWidthPx_ : columnWidth(col - 1);
@@ -377,6 +393,10 @@ void FlexGrid::ensureLaidOut() {
 }
 
 void FlexGrid::applyRowMetrics() {
+    // Headings and record numbers are written in the grid's font, which the widths are measured in; the style
+    // would otherwise give the headers a font of their own.
+    horizontalHeader()->setFont(font());
+    verticalHeader()->setFont(font());
     const int h = QFontMetrics(font()).height() + kRowPaddingPx;
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(h);

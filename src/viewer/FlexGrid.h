@@ -64,6 +64,11 @@ public:
 
     void setColAlignment(int col, Qt::Alignment alignment);
 
+    // Pixels the heading text of a column takes with its margins.
+    int headingTextWidthPx(int col) const;
+    // Twips column 0 needs to show `text` whole, its margins included.
+    int numberColumnWidthFor(const QString& text) const;
+
     // The cell under the mouse at its last move or click over the grid; -1 outside every cell.
     int MouseRow() const { return mouseRow_; }
     int MouseCol() const { return mouseCol_; }
@@ -114,6 +119,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int headingMarginsPx(const QHeaderView* header) const;
     void checkRow(int row) const;
     void checkCol(int col) const;
     QTableWidgetItem* cellItem(int row, int col);

@@ -215,6 +215,11 @@ void FileViewer::initAutoFilterButtons() {
         const QIcon picture = host_->imageListPicture(QStringLiteral("autoFilter"));
         const int side = qMax(1, twipsToPixelsY(grid->RowHeight(0) - kButtonInsetTwips));
         const int top = grid->y() + twipsToPixelsY(grid->RowPos(0) + kButtonInsetTwips);
+        // A column too narrow for its heading beside the button is widened, so the button hides no text.
+        for (int i = grid->FixedCols(); i < grid->Cols(); ++i) {
+            const int needed = grid->headingTextWidthPx(i) + side;
+            if (twipsToPixelsX(grid->ColWidth(i)) < needed) grid->setColWidth(i, pixelsToTwipsX(needed));
+        }
         for (int i = grid->FixedCols(); i < grid->Cols(); ++i) {
             QToolButton* button = cmd_AutoFilter.at(i);
             button->setText(QString());
@@ -244,9 +249,10 @@ void FileViewer::cmd_AutoFilter_Click(qint16 Index) {
         FlexGrid* grid = MSFlexGrid1;
         QTreeWidget* list = lvw_AutoFilter;
         list->clear();
-        QFont listFont = list->font();
-        const qreal points = grid->font().pointSizeF();
-        if (points > 0) listFont.setPointSizeF(qMin(points, qreal(8)));
+        // The grid's own font, no larger than 8 points.
+        QFont listFont = grid->font();
+        const qreal points = listFont.pointSizeF();
+        if (points > 8) listFont.setPointSizeF(8);
         list->setFont(listFont);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setControlTag(list, QString::number(Index));
