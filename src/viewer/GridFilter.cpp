@@ -187,7 +187,11 @@ void FileViewer::AutoFilter(bool FilterEnabled) {
             return;
         }
         Tmr_ColWidthChecker->stop();
-        for (QToolButton* b : std::as_const(cmd_AutoFilter)) b->hide();
+        const QString caption = autoFilterCaption();
+        for (QToolButton* b : std::as_const(cmd_AutoFilter)) {
+            b->hide();
+            if (!controlTag(b).isEmpty()) setFilterLook(b, QString(), caption);
+        }
         // A list left open would filter a grid whose buttons are gone.
         if (lvw_AutoFilter->isVisible()) closeAutoFilterList();
         host_->MSFlexGridFilterAllClear(MSFlexGrid1);
@@ -225,8 +229,8 @@ void FileViewer::initAutoFilterButtons() {
             button->setText(QString());
             button->setIcon(picture);
             button->setIconSize(QSize(side, side) - QSize(4, 4));
-            // The live rows survive a re-layout; while some of them are hidden their buttons keep their values.
-            const QString value = HiddenRowCount > 0 ? controlTag(button) : QString();
+            // A re-layout keeps the filters: the live rows stay and a log's refill applies them again.
+            const QString value = controlTag(button);
             if (value.isEmpty())
                 setFilterLook(button, QString(), caption + QStringLiteral(" - ") + grid->TextMatrix(0, i));
             else

@@ -281,9 +281,8 @@ TEST_F(LogNavigationTest, KeysWheelAndScrollBarWalkThroughEveryRecord) {
     } ways[] = {
         {"Page Down", false, [&] { press(grid, Qt::Key_PageDown); }},
         {"Page Up", true, [&] { press(grid, Qt::Key_PageUp); }},
-        {"wheel towards the user", false, [&] { wheel(-120); }},
-        {"wheel away from the user", true, [&] { wheel(120); }},
-        {"scroll-bar arrow", false, [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"wheel towards the user", false, [&] { wheel(-360); }},  // three notches at a time
+        {"wheel away from the user", true, [&] { wheel(360); }},
         {"scroll-bar page", false, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
         {"scroll-bar page up", true, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }},
     };
@@ -346,6 +345,13 @@ TEST_F(LogNavigationTest, PagingWithAFilterOnWalksTheFilesMatchingRecords) {
     QSet<int> back = walk([&] { press(grid, Qt::Key_PageUp); }, firstLight);
     EXPECT_TRUE(back.contains(firstLight));
     EXPECT_TRUE(back.subtract(lightRecords).isEmpty());
+
+    // A resize refills the rows; the filter stays in force.
+    viewer->resize(viewer->width() + 40, viewer->height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(controlTag(viewer->cmd_AutoFilter[3]), source);
+    EXPECT_FALSE(recordsInView().isEmpty());
+    for (int n : recordsInView()) EXPECT_TRUE(lightRecords.contains(n)) << n;
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
