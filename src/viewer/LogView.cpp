@@ -7,7 +7,6 @@
 #include "frame/ProgressBarWindow.h"
 #include "frame/QmError.h"
 #include "viewer/FlexGrid.h"
-#include "viewer/Twips.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -212,8 +211,8 @@ void FileViewer::navigateFileToThumb() {
         state.previousTopRow = lastTopRow_;
         state.rows = grid->Rows();
         // The thumb let go at the end of its travel shows the last row, whatever part of a row fits.
-        state.bottomRow = bar->value() >= bar->maximum() ? state.rows - 1
-                                                         : std::min(state.topRow + counters_.pageSize - 1, state.rows - 1);
+        const qint32 pageBottom = std::min(state.topRow + counters_.pageSize - 1, state.rows - 1);
+        state.bottomRow = bar->value() >= bar->maximum() ? state.rows - 1 : pageBottom;
         state.pageSize = counters_.pageSize;
         state.totalRecords = counters_.totalRecords;
         state.window = loadedRecords_;
@@ -247,7 +246,8 @@ void FileViewer::moveLoadedRecords(int direction) {
         LogGridWindow window = before;
         int newRow = 0;
         while (newRow == 0) {
-            const LogGridWindow next = movedLogGridWindow(window, direction, counters_.pageSize, counters_.totalRecords);
+            const LogGridWindow next =
+                movedLogGridWindow(window, direction, counters_.pageSize, counters_.totalRecords);
             if (next.first == window.first) break;
             window = next;
             loadRecords(window);
