@@ -11,6 +11,8 @@
 #include "viewer/Twips.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTextCursor>
 
 #include <time.h>
@@ -283,7 +285,11 @@ TEST_F(ViewerTest, GridFailureNamesTheCellAndTheLastStep) {
 TEST_F(ViewerTest, RecordNumberColumnWidensWithTheDigits) {
     FileViewer* v = makeViewer();
     FlexGrid* g = v->MSFlexGrid1;
-    const auto eights = [&](int n) { return textWidthTwips(g->font(), QString(n, QLatin1Char('8'))); };
+    // A run of eights in the grid's font, and room for the heading's margins on both sides.
+    const int margins = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g->verticalHeader());
+    const auto eights = [&](int n) {
+        return pixelsToTwipsX(QFontMetrics(g->font()).horizontalAdvance(QString(n, QLatin1Char('8'))) + margins);
+    };
     const struct {
         qint32 record;
         int eights;
