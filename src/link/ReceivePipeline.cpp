@@ -104,6 +104,7 @@ void LinkEngine::parseLeftoverLater() {
             if (IsProcessingComReceiveEvent || cutter_.size() == 0) return;
             try {
                 FlagScope processing(IsProcessingComReceiveEvent);
+                const LogLineBatch oneWrite;
                 dataBufferParser();
             } catch (const QmError& e) {
                 parseLeftoverLater();
@@ -124,6 +125,7 @@ void LinkEngine::restartCheckForWaitingBytes() {
 }
 
 void LinkEngine::receiveBytes(const QByteArray& bytes) {
+    const LogLineBatch oneWrite;  // the log lines of every frame cut from these bytes
     cutter_.append(bytes);
     verbose(QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()));
     dataBufferParser();
