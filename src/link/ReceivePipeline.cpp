@@ -182,9 +182,10 @@ void LinkEngine::dataBufferParser() {
             showMsg(frame);
             state = QStringLiteral("calling parseMsg");
             parseMsg(frame);
-            verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
-                        .arg(cutter_.size())
-                        .arg(BytesToHex(cutter_.bytes())));
+            if (app::VerboseDebugMode)  // the whole buffer as hex text, per frame: only when it is logged
+                verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
+                            .arg(cutter_.size())
+                            .arg(BytesToHex(cutter_.bytes())));
             state = QStringLiteral("Looping, datagram length=%1").arg(frame.size());
         }
     } catch (const QmError& e) {

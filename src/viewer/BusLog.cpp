@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringBuilder>
 
 namespace qm {
 
@@ -36,7 +37,7 @@ QString BusLog::formatLogLine(const QString& text) {
     QString clean = text;
     for (QChar& c : clean)
         if (c.unicode() < 0x20) c = QLatin1Char(' ');
-    return TimestampMs() + QStringLiteral(":  ") + clean;
+    return TimestampMs() % QLatin1String(":  ") % clean;  // one allocation
 }
 
 QString BusLog::logFileBaseName() {
