@@ -108,6 +108,10 @@ struct Stream {
 // The capture repeated to kFrames frames, cut into receive events, and the bytes its log lines take.
 Stream makeStream(benchmark::State& state) {
     Stream s;
+    if (kFrames <= 0) {
+        qmbench::fail(state, "QUILLMAR_BENCH_FRAMES must be a positive count");
+        return s;
+    }
     const QList<QByteArray> capture = qmbench::captureFramesOrFail(state, kCapture);
     if (capture.isEmpty()) return s;
     s.frames = qmbench::repeatedFrames(capture, kFrames);
