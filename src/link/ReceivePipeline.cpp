@@ -115,6 +115,7 @@ void LinkEngine::parseLeftoverLater() {
             if (IsProcessingComReceiveEvent || cutter_.size() == 0) return;
             try {
                 FlagScope processing(IsProcessingComReceiveEvent);
+                const LogLineBatch oneWrite;
                 dataBufferParser();
             } catch (const QmError& e) {
                 parseLeftoverLater();
@@ -135,6 +136,7 @@ void LinkEngine::restartCheckForWaitingBytes() {
 }
 
 void LinkEngine::receiveBytes(const QByteArray& bytes) {
+    const LogLineBatch oneWrite;  // the log lines of every frame cut from these bytes
     cutter_.append(bytes);
     verbose(QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()));
     try {
@@ -244,9 +246,10 @@ void LinkEngine::dataBufferParser(bool lineIdle) {
             showMsg(frame);
             state = QStringLiteral("calling parseMsg");
             parseMsg(frame);
-            verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
-                        .arg(cutter_.size())
-                        .arg(BytesToHex(cutter_.bytes())));
+            if (app::VerboseDebugMode)  // the whole buffer as hex text, per frame: only when it is logged
+                verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
+                            .arg(cutter_.size())
+                            .arg(BytesToHex(cutter_.bytes())));
             state = QStringLiteral("Looping, datagram length=%1").arg(frame.size());
         }
     } catch (const QmError& e) {

@@ -118,6 +118,26 @@ TEST_F(ComPorts, ScanListsThePortsFoundAndReopensThePrevious) {
         EXPECT_TRUE(startup.contains(QLatin1String(line))) << line;
 }
 
+// A scan lists the system's devices once, whatever number of ports it probes and reopens; a device that
+// appears afterwards is found by the next scan.
+TEST_F(ComPorts, AScanListsTheSystemDevicesOnce) {
+    PtyBus first, second;
+    QStringList devices{first.slavePath()};
+    int reads = 0;
+    setSystemSerialDeviceSource([&] {
+        ++reads;
+        return devices;
+    });
+    engine().scanComPorts();
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM1", scanCaption()}));
+    EXPECT_EQ(reads, 1);
+    devices << second.slavePath();
+    engine().scanComPorts();
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM1", "COM2", scanCaption()}));
+    EXPECT_EQ(reads, 2);
+    engine().MSComm1().close();
+}
+
 TEST_F(ComPorts, ScanWithoutPortsSelectsTheScanEntryOnce) {
     engine().scanComPorts();
     EXPECT_EQ(shell.comCaptions(), QStringList{scanCaption()});
