@@ -1,6 +1,7 @@
 #pragma once
 // The window that writes a comment of the user into the bus log, one log line per comment.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 
 #include <QWidget>
 

@@ -14,6 +14,7 @@
 //   NavigationState.cpp       the menus' and buttons' state by the active viewer
 #include "frame/DialogPresenter.h"
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 #include "link/Seams.h"
 #include "viewer/BusLog.h"
 #include "viewer/ViewerServices.h"

@@ -8,6 +8,7 @@
 // FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
 // append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"

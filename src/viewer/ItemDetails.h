@@ -3,6 +3,7 @@
 // heading and value, source and destination completed with the devices' long names, the record number in the
 // caption. One window serves every grid; showing another row refills it in place.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 
 #include <QDialog>
 #include <QList>
