@@ -16,8 +16,9 @@ void BM_DescribeCaptureFrames(benchmark::State& state) {
         state.SkipWithError("capture ibus/BMW_IBUS_3.bin not found");
         return;
     }
+    const qm::BusOptions options;  // the program's defaults: I/K names, plain diagnostic data
     for (auto _ : state)
-        for (const QByteArray& frame : frames) benchmark::DoNotOptimize(qm::describeMessage(frame));
+        for (const QByteArray& frame : frames) benchmark::DoNotOptimize(qm::describeMessage(frame, options));
     const auto decoded = double(state.iterations()) * double(frames.size());
     state.counters["frames/s"] = benchmark::Counter(decoded, benchmark::Counter::kIsRate);
 }

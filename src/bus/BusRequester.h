@@ -19,6 +19,9 @@ public:
 
     // True when the device has sent on the bus since the bus last fell asleep.
     virtual bool deviceSeen(quint8 address) const = 0;
+
+    // True in simulation mode: requests are answered by their canned replies.
+    virtual bool simulationMode() const = 0;
 };
 
 }  // namespace qm

@@ -156,7 +156,7 @@ QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& te
     QByteArray reply;
     return guarded(kIdentity.name, reply, [&] {
         // Outside simulation no canned reply is prepared.
-        if (!app::SimulationMode) {
+        if (!link.simulationMode()) {
             RequestEntry plain = kIdentity;
             plain.cannedReply = "";
             plain.readdress = Readdress::Never;

@@ -1,5 +1,6 @@
 #include "link/LinkEngine.h"
 
+#include "link/LinkState.h"
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"

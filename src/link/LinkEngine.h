@@ -134,6 +134,7 @@ public:
                               quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
                               const QString& testRxMsg) override;
     bool deviceSeen(quint8 address) const override;
+    bool simulationMode() const override;
     QByteArray comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver, quint8 ReceiverAdr,
                             QString testRxMsg = {});
     static bool comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 TxFilterAdr, bool RxFilter,

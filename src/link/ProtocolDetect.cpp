@@ -2,6 +2,7 @@
 #include "link/LinkEngine.h"
 
 #include "bus/DiagRequests.h"
+#include "link/LinkState.h"
 #include "frame/LogSink.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"

@@ -15,6 +15,7 @@
 #include "frame/DialogPresenter.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
+#include "frame/WindowHost.h"
 #include "link/Seams.h"
 #include "viewer/BusLog.h"
 #include "viewer/ViewerServices.h"
@@ -45,7 +46,8 @@ enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 
 class LinkEngine;
 
-class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware {
+class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware,
+                         public WindowHost {
     Q_OBJECT
 public:
     explicit QuillmarMainForm(QWidget* parent = nullptr);
@@ -286,6 +288,14 @@ public:
 
     // ---- Bus log ----
     BusLog& busLog() { return *busLog_; }
+    // WindowHost (SaveFileDialog and showStatusPanel4Text above)
+    QString getDevice(int devSelectOptions) override;
+    void ViewAsciiText(const QString& title, const QString& asciiText) override;
+    void ViewTextFile(const QString& title, const QString& txtFile) override;
+    void setBusLogging(bool on) override;
+    bool isBusLogOpen() const override;
+    bool isLogMenuChecked() const override;
+
     // LoggingView
     bool logChecked() const override;
     void setLogChecked(bool on) override;
