@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <type_traits>
 #include <utility>
 
 namespace qm {
@@ -47,7 +46,8 @@ public:
     static W* instance(Args&&... args) {
         if (!slot()) {
             W* window = nullptr;
-            if constexpr (std::is_constructible_v<W, QWidget*, BusRequester&, Args...>)
+            // Checked here, where the window's private constructor is visible.
+            if constexpr (requires(QWidget* owner, BusRequester& link) { new W(owner, link, std::declval<Args>()...); })
                 window = new W(ownerWindow(), windowRequester(), std::forward<Args>(args)...);
             else
                 window = new W(ownerWindow(), std::forward<Args>(args)...);

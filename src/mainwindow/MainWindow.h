@@ -144,7 +144,8 @@ public:
     // Takes a run-time element out of its menu and deletes it.
     void removeMenuArrayItem(const QString& arrayName, int index);
     int menuArrayUpperBound(const QString& arrayName) const;
-    // The command run when the named item is chosen; replaces an earlier one. Items without one do nothing.
+    // The command run when the named item is chosen; replaces an earlier one. Items without one do nothing. A
+    // name the menu table does not hold raises 5.
     void setCommand(const QString& name, std::function<void()> command);
     // The command of every element of a menu array ("mnuFMRUOpen"), given the element's index.
     void setArrayCommand(const QString& arrayName, std::function<void(int)> command);
