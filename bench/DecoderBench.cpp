@@ -20,6 +20,7 @@ void BM_DecodeCapture(benchmark::State& state) {
     const QList<QByteArray> expected = qmbench::captureFramesOrFail(state, name);
     if (expected.isEmpty()) return;
     const QByteArray bytes = qmtest::readTestData(name);
+    const qm::BusOptions options;
     qint64 frames = 0;
     for (auto _ : state) {
         qm::FrameCutter cutter;
@@ -30,7 +31,7 @@ void BM_DecodeCapture(benchmark::State& state) {
             const qm::FrameCutter::Cut next = cutter.next(kProtocolIK, false);
             if (next.frame.isEmpty()) break;
             ++cut;
-            chars += qm::describeMessage(next.frame).size();
+            chars += qm::describeMessage(next.frame, options).size();
         }
         benchmark::DoNotOptimize(chars);
         if (!qmbench::expectCount(state, "frames cut", cut, expected.size()) ||
@@ -46,8 +47,9 @@ BENCHMARK(BM_DecodeCapture)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_DescribeCaptureFrames(benchmark::State& state) {
     const QList<QByteArray> frames = qmbench::captureFramesOrFail(state, QStringLiteral("ibus/BMW_IBUS_3.bin"));
     if (frames.isEmpty()) return;
+    const qm::BusOptions options;  // the program's defaults: I/K names, plain diagnostic data
     for (auto _ : state)
-        for (const QByteArray& frame : frames) benchmark::DoNotOptimize(qm::describeMessage(frame));
+        for (const QByteArray& frame : frames) benchmark::DoNotOptimize(qm::describeMessage(frame, options));
     const auto decoded = double(state.iterations()) * double(frames.size());
     state.counters["frames_per_s"] = benchmark::Counter(decoded, benchmark::Counter::kIsRate);
 }

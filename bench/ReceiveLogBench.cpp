@@ -7,6 +7,7 @@
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
 #include "link/LinkEngine.h"
+#include "link/LinkState.h"
 #include "link/Seams.h"
 #include "link/SerialPortIo.h"
 #include "viewer/BusLog.h"
@@ -52,18 +53,12 @@ public:
     void setComPortText(const QString&) override {}
     int busProtocolIndex() const override { return 1; }
     QString busProtocolEntry(int) const override { return {}; }
-    void setRxLed(bool) override {}
-    void setBufferGauge(int, int) override {}
-    void setBufferSizeText(const QString&) override {}
     void setWaitCursor(bool) override {}
     void setDBusMenusHidden(bool) override {}
     void setSimulationMenuChecked(bool) override {}
     void updateMainCaption() override {}
     void MDIForm_Resize() override {}
-    void EnableEditingControls() override {}
-    void enableClearAll() override {}
     void showBatteryVoltage(const QString&, int) override {}
-    void MDIForm_MouseRightButtonState(bool) override {}
 };
 
 // An open port whose every read returns the next queued piece.
@@ -120,8 +115,9 @@ Stream makeStream(benchmark::State& state) {
     for (qsizetype at = 0; at < all.size(); at += kEventBytes) s.events.push_back(all.mid(at, kEventBytes));
     constexpr qint64 kStampAndLineEnd = 26 + 2;
     std::vector<qint64> perFrame;
+    const qm::BusOptions options = qm::currentBusOptions();
     for (const QByteArray& f : capture)
-        perFrame.push_back(2 * kStampAndLineEnd + f.size() * 3 - 1 + qm::describeMessage(f).size());
+        perFrame.push_back(2 * kStampAndLineEnd + f.size() * 3 - 1 + qm::describeMessage(f, options).size());
     for (qsizetype n = 0; n < kFrames; ++n) s.logBytes += perFrame[size_t(n % capture.size())];
     return s;
 }
@@ -171,9 +167,10 @@ BENCHMARK(BM_ReceivePathToBusLog)->Unit(benchmark::kMillisecond);
 void BM_DecodeSameFrames(benchmark::State& state) {
     const Stream stream = makeStream(state);
     if (stream.frames.isEmpty()) return;
+    const qm::BusOptions options = qm::currentBusOptions();
     for (auto _ : state) {
         qint64 chars = 0;
-        for (const QByteArray& frame : stream.frames) chars += qm::describeMessage(frame).size();
+        for (const QByteArray& frame : stream.frames) chars += qm::describeMessage(frame, options).size();
         benchmark::DoNotOptimize(chars);
     }
     state.counters["frames_per_s"] =

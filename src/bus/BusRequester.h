@@ -42,6 +42,8 @@ public:
     // The hold for one turn of a poll, never for its pause; empty (skip the turn) while another hold exists.
     virtual BusJob tryBusTurn() = 0;
     virtual bool busJobRunning() const = 0;
+    // True in simulation mode: requests are answered by their canned replies.
+    virtual bool simulationMode() const = 0;
 };
 
 }  // namespace qm

@@ -172,7 +172,7 @@ QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& te
     QByteArray reply;
     return guarded(kIdentity.name, reply, [&] {
         // Outside simulation no canned reply is prepared.
-        if (!app::SimulationMode) {
+        if (!link.simulationMode()) {
             RequestEntry plain = kIdentity;
             plain.request.simulatedReply.clear();
             plain.readdress = Readdress::Never;

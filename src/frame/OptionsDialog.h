@@ -4,6 +4,7 @@
 // stores the nine settings, applies expert mode and trims the recent-files menu; Cancel, Esc and the close box
 // put the windows back into the language in use and store nothing.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 
 #include <QDialog>
 #include <QList>

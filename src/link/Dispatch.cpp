@@ -97,4 +97,6 @@ void LinkEngine::clearDevicesSeen() { app::SeenDevices.fill(false); }
 
 bool LinkEngine::deviceSeen(quint8 address) const { return app::SeenDevices[address]; }
 
+bool LinkEngine::simulationMode() const { return app::SimulationMode; }
+
 }  // namespace qm

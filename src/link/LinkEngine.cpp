@@ -1,5 +1,7 @@
 #include "link/LinkEngine.h"
 
+#include "link/LinkState.h"
+#include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 #include "platform/DeviceWatcher.h"

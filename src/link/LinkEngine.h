@@ -132,6 +132,7 @@ public:
                               quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte, const QString& testRxMsg,
                               int replyTimeoutMs = 0);
     bool deviceSeen(quint8 address) const override;
+    bool simulationMode() const override;
     QByteArray comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver, quint8 ReceiverAdr,
                             QString testRxMsg = {}, int replyTimeoutMs = 0);
     static bool comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 TxFilterAdr, bool RxFilter,

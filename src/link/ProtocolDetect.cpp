@@ -3,6 +3,7 @@
 
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
+#include "link/LinkState.h"
 #include "frame/LogSink.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"

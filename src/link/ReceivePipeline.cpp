@@ -4,6 +4,7 @@
 
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
+#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
@@ -324,7 +325,7 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
         if (!DoNotLog) WriteLogFile(hex);
         const QString decoded =
             DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(hex)
-                          : describeMessage(msg);
+                          : describeMessage(msg, currentBusOptions());
         if (!DoNotLog) WriteLogFile(decoded);
         const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
         if (listeners_.isActive(FrameSlot::LiveView)) {

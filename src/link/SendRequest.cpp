@@ -2,6 +2,7 @@
 #include "link/LinkEngine.h"
 
 #include "bus/Frame.h"
+#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
@@ -91,7 +92,7 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
         if (app::SimulationMode && !testRxMsg.trimmed().isEmpty())
             canned = BytesToHex(convertFrameForm(HexToBytes(testRxMsg.trimmed()), app::BusProtocol));
         verbose(QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
-                BytesToHex(buildSerialPacket(TxAdr, RxAdr, Data)) + u']');
+                BytesToHex(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol)) + u']');
 
         CollectingScope collecting(collectingDepth_);
         QByteArray reply;
@@ -100,7 +101,7 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
             verbose(n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
                            : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026));
             verbose(QStringLiteral("! Enabling ReceiveMsgStack..."));
-            comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data), false);
+            comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol), false);
             reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned, replyTimeoutMs);
             canned.clear();  // the canned reply comes once per request, never for its retries
             if (!reply.isEmpty()) {

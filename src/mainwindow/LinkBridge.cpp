@@ -8,6 +8,7 @@
 #include "mainwindow/Services.h"
 
 #include "frame/MessageBoxes.h"
+#include "frame/OneInstanceWindow.h"
 #include "frame/ProgramState.h"
 #include "frame/ShellHooks.h"
 #include "link/LinkEngine.h"
@@ -26,6 +27,8 @@ void QuillmarMainForm::createLink() {
     link_ = std::make_unique<LinkEngine>(*this);
     link_->setBusStatus(busStatus_.get());
     shellHooks().receiveMsgStack = [this] { return link_->ReceiveMsgStack; };
+    shellHooks().simulationMode = [this] { return link_->simulationMode(); };
+    setWindowRequester(link_.get());
 }
 
 // The user's own choices in the hosted controls go to the link; selections made in code do not.

@@ -4,6 +4,7 @@
 
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"
+#include "link/LinkState.h"
 #include "frame/Twips.h"
 
 #include "frame/Language.h"
@@ -14,6 +15,7 @@
 #include "frame/Settings.h"
 #include "frame/StartupLog.h"
 #include "frame/MainWindowHost.h"
+#include "frame/OneInstanceWindow.h"
 #include "frame/ShellHooks.h"
 #include "frame/WindowBounds.h"
 #include "frame/WindowRegistry.h"
@@ -67,6 +69,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     QApplication::setWindowIcon(programIcon);
     setWindowIcon(programIcon);
     g_instance = this;
+    setWindowHost(this);
     setObjectName(QStringLiteral("QuillmarMainForm"));
     RegisterWindow(this, kMainWindowName);
     setMainWindow(this);
@@ -106,11 +109,14 @@ QuillmarMainForm::~QuillmarMainForm() {
         for (QMdiSubWindow* sub : mdiArea_->subWindowList()) delete sub;
     if (logSink() == busLog_.get()) setLogSink(previousLogSink_);
     if (g_instance == this) g_instance = nullptr;
+    if (WindowHost* host = setWindowHost(nullptr); host != this) setWindowHost(host);
+    setWindowRequester(nullptr);
     if (mainWindow() == this) setMainWindow(nullptr);
     shellHooks().statusReady = nullptr;
     shellHooks().setExpertMode = nullptr;
     shellHooks().updatedMRUsize = nullptr;
     shellHooks().receiveMsgStack = nullptr;
+    shellHooks().simulationMode = nullptr;
 }
 
 QuillmarMainForm* QuillmarMainForm::instance() { return g_instance; }
@@ -192,9 +198,9 @@ void QuillmarMainForm::MDIForm_Load() {
         {7, [&] {
              loadMainSettings(QStringLiteral("Settings"));
              // The log header of step 8 tells the modes of the run, so they are settled before it.
-             app::SimulationMode = menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked();
+             app::SetSimulationMode(menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked());
              app::E31Mode = commandLineHas(QStringLiteral("-e31"));
-             app::BusProtocol = savedBusProtocol();
+             app::SetBusProtocol(savedBusProtocol());
          }},
         {8, [&] {
              try {
@@ -207,7 +213,7 @@ void QuillmarMainForm::MDIForm_Load() {
              }
          }},
         {9, [&] {
-             app::SimulationMode = menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked();
+             app::SetSimulationMode(menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked());
              updateMainCaption(app::CurrentLanguage);
          }},
         {10, [&] {
@@ -235,7 +241,7 @@ void QuillmarMainForm::MDIForm_Load() {
         {15, [&] { setPanelEnabled(6, false); }},
         {16, [&] {
              // Selected in code: no protocol change runs.
-             app::BusProtocol = savedBusProtocol();
+             app::SetBusProtocol(savedBusProtocol());
              if (cboBusProtocol_->currentIndex() != app::BusProtocol) {
                  const QSignalBlocker block(cboBusProtocol_);
                  cboBusProtocol_->setCurrentIndex(app::BusProtocol);

@@ -14,6 +14,8 @@
 //   NavigationState.cpp       the menus' and buttons' state by the active viewer
 #include "frame/DialogPresenter.h"
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
+#include "frame/WindowHost.h"
 #include "link/Seams.h"
 #include "viewer/BusLog.h"
 #include "viewer/ViewerServices.h"
@@ -45,7 +47,8 @@ enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 class BusStatusView;
 class LinkEngine;
 
-class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware {
+class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware,
+                         public WindowHost {
     Q_OBJECT
 public:
     explicit QuillmarMainForm(QWidget* parent = nullptr);
@@ -142,7 +145,8 @@ public:
     // Takes a run-time element out of its menu and deletes it.
     void removeMenuArrayItem(const QString& arrayName, int index);
     int menuArrayUpperBound(const QString& arrayName) const;
-    // The command run when the named item is chosen; replaces an earlier one. Items without one do nothing.
+    // The command run when the named item is chosen; replaces an earlier one. Items without one do nothing. A
+    // name the menu table does not hold raises 5.
     void setCommand(const QString& name, std::function<void()> command);
     // The command of every element of a menu array ("mnuFMRUOpen"), given the element's index.
     void setArrayCommand(const QString& arrayName, std::function<void(int)> command);
@@ -285,6 +289,14 @@ public:
 
     // ---- Bus log ----
     BusLog& busLog() { return *busLog_; }
+    // WindowHost (SaveFileDialog and showStatusPanel4Text above)
+    QString getDevice(int devSelectOptions) override;
+    void ViewAsciiText(const QString& title, const QString& asciiText) override;
+    void ViewTextFile(const QString& title, const QString& txtFile) override;
+    void setBusLogging(bool on) override;
+    bool isBusLogOpen() const override;
+    bool isLogMenuChecked() const override;
+
     // LoggingView
     bool logChecked() const override;
     void setLogChecked(bool on) override;

@@ -10,6 +10,7 @@
 #include "frame/ProgramState.h"
 
 #include <QKeySequence>
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -265,6 +266,11 @@ int QuillmarMainForm::menuArrayUpperBound(const QString& arrayName) const {
 }
 
 void QuillmarMainForm::setCommand(const QString& name, std::function<void()> command) {
+    // A command under a name the menu table does not hold would never run: a misspelt launcher fails here.
+    const auto rows = menus::rows();
+    const bool known = std::any_of(rows.begin(), rows.end(),
+                                   [&](const menus::MenuRow& row) { return name == QLatin1StringView(row.name); });
+    if (!known) raiseError(err::InvalidCall, QStringLiteral("No menu item is named ") + name, QStringLiteral("setCommand"));
     commands_.insert(name, std::move(command));
 }
 

@@ -9,6 +9,7 @@
 // append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
 #include "frame/Language.h"
 #include "link/FrameListeners.h"
+#include "frame/LanguageAware.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"

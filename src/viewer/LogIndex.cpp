@@ -1,5 +1,6 @@
 #include "viewer/LogIndex.h"
 
+#include "link/LinkState.h"
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
@@ -328,7 +329,9 @@ const MessageNaming& busMessageNaming() {
             return getMessageName(sender, receiver, command, e31);
         },
         [](quint8 sender, quint8 receiver, quint8 command, const QByteArray& data, bool e31) {
-            return decodeMessageData(sender, receiver, command, data, e31);
+            BusOptions options = currentBusOptions();
+            options.e31 = e31;
+            return decodeMessageData(sender, receiver, command, data, options);
         }};
     return naming;
 }

@@ -26,7 +26,7 @@ protected:
 }  // namespace
 
 TEST_F(DiagRequests, BuiltInRepliesAndWhatEachRequestAsks) {
-    app::SimulationMode = true;
+    link.simulating = true;
     EXPECT_EQ(quint8(requestIdentity(link, 0x68).at(0)), 0x68) << "the built-in reply is readdressed";
     EXPECT_EQ(getFaultMemory(link, 0x68), 2);
     qint16 count = 0;
@@ -67,9 +67,9 @@ TEST_F(DiagRequests, BuiltInRepliesAndWhatEachRequestAsks) {
 }
 
 TEST_F(DiagRequests, TheIdentityIsDecodedFromItsReply) {
-    app::SimulationMode = true;
+    link.simulating = true;
     EXPECT_FALSE(getIdentity(link, 0x68).PartNumber.isEmpty()) << "the built-in identity decodes";
-    app::SimulationMode = false;
+    link.simulating = false;
     EXPECT_TRUE(getIdentity(link, 0x68).PartNumber.isEmpty()) << "no reply gives the cleared identity";
 }
 

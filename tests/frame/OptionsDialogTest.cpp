@@ -1,6 +1,7 @@
 // The Options dialog driven as a user would: stored settings in, controls changed, OK or Cancel, settings and
 // main-window calls out.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 #include "frame/LocaleFont.h"
 #include "frame/OptionsDialog.h"
 #include "frame/ProgramState.h"

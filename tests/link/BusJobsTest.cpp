@@ -32,8 +32,8 @@ TEST_F(BusJobs, ASecondJobWhileOneRunsIsRefusedWithABoxAndSendsNothing) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 1000);
     PtyBus& bus = idleBus();
-    const QByteArray firstRequest = buildSerialPacket(0x3F, 0x68, hex("00"));
-    const QByteArray secondRequest = buildSerialPacket(0x3F, 0x80, hex("00"));
+    const QByteArray firstRequest = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
+    const QByteArray secondRequest = buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol);
     const QByteArray firstReply = qmtest::frameOf("68 04 3F A0 01");
     bus.answer(firstRequest, firstReply, 250, 1);
     bus.answer(secondRequest, qmtest::frameOf("80 04 3F A0 02"), 5, 1);
@@ -74,7 +74,7 @@ TEST_F(BusJobs, PollsSkipTheirTurnWhileAJobRunsAndFramesWithoutReplyNeedNoHold) 
     SaveSetting(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 1);
     PtyBus& bus = idleBus();
     app::SeenDevices[0x7F] = true;
-    const QByteArray batteryRequest = buildSerialPacket(0x3F, 0x7F, hex("0B"));
+    const QByteArray batteryRequest = buildSerialPacket(0x3F, 0x7F, hex("0B"), qm::app::BusProtocol);
     const QByteArray scriptFrame = hex("3F 03 68 00 54");
     {
         const BusJob job = engine().beginBusJob();
@@ -100,7 +100,7 @@ TEST_F(BusJobs, AJobStartsWithoutRepliesLeftFromEarlierRequests) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
     const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
     // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
     bus.answer(request, qmtest::frameOf("50 04 68 3B 01").repeated(6) + late, 0, 1);

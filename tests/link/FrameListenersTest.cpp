@@ -95,7 +95,7 @@ TEST_F(FrameListenersTest, TheNewestLiveViewTakesEveryShownFrameAndDiscardedByte
     engine().dataBufferUpdaterFromFile(HexToBytes(QStringLiteral("3F 03 68 00 54")));
     engine().showMsg(HexToBytes(QStringLiteral("11 22")), true, {}, true);
     EXPECT_TRUE(older.isEmpty());
-    EXPECT_EQ(newer, (QStringList{QStringLiteral("3 3F 03 68 00 54 ") + describeMessage(frameOf("3F 03 68 00")),
+    EXPECT_EQ(newer, (QStringList{QStringLiteral("3 3F 03 68 00 54 ") + describeMessage(frameOf("3F 03 68 00"), currentBusOptions()),
                                   QStringLiteral("4 11 22 ! WARNING: Discarded 2 bytes: [11 22]")}));
 }
 

@@ -1,4 +1,5 @@
 // The receive path end to end through a pseudo-terminal, showing frames, the gauge and a failing read.
+#include "link/LinkState.h"
 #include "LinkFixture.h"
 
 #include "bus/Decoder.h"
@@ -75,7 +76,7 @@ TEST_F(ReceivePipeline, CleanCaptureGivesEveryFrameAndDiscardsNothing) {
     EXPECT_EQ(linesWith(QStringLiteral("Discarded")), 0);
     // Each frame: its raw line, then its decoded line.
     const int first = int(log.lines.indexOf(rawLines().first()));
-    EXPECT_EQ(log.lines.value(first + 1), describeMessage(HexToBytes(rawLines().first())));
+    EXPECT_EQ(log.lines.value(first + 1), describeMessage(HexToBytes(rawLines().first()), qm::currentBusOptions()));
     EXPECT_EQ(engine().DataBuffer().size(), 0);
 }
 
@@ -108,7 +109,7 @@ TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }));
     // The discard warning comes first, logged and shown, then the frame's two lines.
     EXPECT_EQ(log.lines.mid(0, 4), (QStringList{QStringLiteral("55"), QStringLiteral("! WARNING: Discarded 1 bytes: [55]"),
-                                                QStringLiteral("3F 03 68 00 54"), describeMessage(hex("3F 03 68 00 54"))}));
+                                                QStringLiteral("3F 03 68 00 54"), describeMessage(hex("3F 03 68 00 54"), qm::currentBusOptions())}));
     ASSERT_EQ(live.items.size(), 2u);
     EXPECT_EQ(live.items[0].kind, qmItemDiscarded);
     EXPECT_EQ(live.items[0].decoded, QStringLiteral("! WARNING: Discarded 1 bytes: [55]"));
@@ -145,7 +146,7 @@ TEST_F(ReceivePipeline, AFrameStillArrivingIsNotCutThroughAndAQuietLineLetsHeldF
         const QString skipped = BytesToHex(c.skipped);
         EXPECT_EQ(log.lines, (QStringList{skipped,
                                           QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(c.skipped.size()).arg(skipped),
-                                          BytesToHex(c.frame), describeMessage(c.frame)}));
+                                          BytesToHex(c.frame), describeMessage(c.frame, currentBusOptions())}));
         ASSERT_EQ(live.items.size(), 2u);
         EXPECT_EQ(live.items[0].kind, qmItemDiscarded);
         EXPECT_EQ(live.items[1].kind, qmItemMessage);

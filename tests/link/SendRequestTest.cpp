@@ -1,4 +1,5 @@
 // Sending when the bus is idle, request and reply with time-out and retries, and the pause.
+#include "link/LinkState.h"
 #include "LinkFixture.h"
 #include "support/Frames.h"
 
@@ -75,7 +76,7 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
     PtyBus& bus = idleBus();
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {});
     EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("00"))), 3);
+    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol)), 3);
     const QString ellipsis(QChar(0x2026));
     for (const QString& line : {QStringLiteral("! comSendTxGetRx Attempt #0") + ellipsis,
                                 QStringLiteral("! comSendTxGetRx Retry #1") + ellipsis,
@@ -91,7 +92,7 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
 TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {
     SaveSetting(QStringLiteral("ComTimeout"), 600);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
     bus.answer(request, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
     bus.answer(request, qmtest::frameOf("68 04 3F A0 07"), 5, 1);
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, true, 0xA0, {});
@@ -104,7 +105,7 @@ TEST_F(SendRequest, DBusReplyComesBackInIkFormAndTheEchoIsRejected) {
     app::BusProtocol = app::ProtocolDBus;
     SaveSetting(QStringLiteral("ComTimeout"), 200);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x12, hex("00"));
+    const QByteArray request = buildSerialPacket(0x3F, 0x12, hex("00"), qm::app::BusProtocol);
     ASSERT_EQ(request, qmtest::frameOf("12 04 00"));
     bus.answer(request, qmtest::frameOf("12 05 A0 01"), 5, 1);
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x12, hex("00"), true, 0x3F, true, 0xA0, {});
@@ -118,7 +119,7 @@ TEST_F(SendRequest, AReplyLeftQueuedIsTakenByTheNextRequest) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
     const QByteArray foreign = qmtest::frameOf("50 04 68 3B 01");
     const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
     // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
@@ -161,8 +162,8 @@ TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
     PtyBus& bus = idleBus();
     const QByteArray outerReply = qmtest::frameOf("68 04 3F A0 01");
     const QByteArray innerReply = qmtest::frameOf("80 04 3F A0 02");
-    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00")), outerReply, 600, 1);
-    bus.answer(buildSerialPacket(0x3F, 0x80, hex("00")), innerReply, 5, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol), outerReply, 600, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol), innerReply, 5, 1);
     QByteArray inner;
     bool collectingAfterInner = false;
     QTimer::singleShot(20, [&] {
@@ -194,12 +195,12 @@ TEST_F(SendRequest, ARequestValueKeepsItsFiltersAndItsOwnTimeout) {
     // Receiver filter: a reply from the device to someone else is passed over.
     BusRequest identity{.receiver = 0x68, .data = hex("00"), .replyTo = 0x3F};
     const QByteArray wanted = qmtest::frameOf("68 04 3F A0 01");
-    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00")), qmtest::frameOf("68 04 80 A0 02") + wanted, 5, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol), qmtest::frameOf("68 04 80 A0 02") + wanted, 5, 1);
     EXPECT_EQ(engine().request(identity), wanted);
 
     // Command filter: a busy reply uses up an attempt, the retry gets the acknowledgement.
     const BusRequest faults{.receiver = 0x68, .data = hex("04 00"), .replyTo = 0x3F, .replyCommand = 0xA0};
-    const QByteArray faultRequest = buildSerialPacket(0x3F, 0x68, hex("04 00"));
+    const QByteArray faultRequest = buildSerialPacket(0x3F, 0x68, hex("04 00"), qm::app::BusProtocol);
     bus.answer(faultRequest, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
     bus.answer(faultRequest, qmtest::frameOf("68 04 3F A0 03"), 5, 1);
     EXPECT_EQ(engine().request(faults), qmtest::frameOf("68 04 3F A0 03"));
@@ -210,7 +211,7 @@ TEST_F(SendRequest, ARequestValueKeepsItsFiltersAndItsOwnTimeout) {
     QByteArray reply = "not asked";
     const qint64 ms = elapsedMs([&] { reply = engine().request(unanswered); });
     EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("0B"))), 2);
+    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("0B"), qm::app::BusProtocol)), 2);
     EXPECT_GE(ms, 160);
     EXPECT_LT(ms, 1500);
 }

@@ -1,4 +1,5 @@
 // The classic timer and the ticks of the main window's thirteen timers.
+#include "link/LinkState.h"
 #include "LinkFixture.h"
 
 #include "bus/Frame.h"
@@ -145,7 +146,7 @@ TEST_F(Timers, Tick7KeepAliveAsksTheClusterOnDBusOnly) {
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrKeepAlive).enabled());
     engine().Tmr_Timer(7);
     EXPECT_EQ(log.lines.value(0), QStringLiteral("! Keep-alive fired (5.0s): requesting IKE identity..."));
-    EXPECT_TRUE(rawLines().contains(BytesToHex(buildSerialPacket(0x3F, 0x80, hex("00")))));
+    EXPECT_TRUE(rawLines().contains(BytesToHex(buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol))));
     EXPECT_TRUE(rawLines().contains(QStringLiteral("80 12 A0 F8 00 80 07 05 03 51 10 10 99 26 15 03 35 86")));
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrKeepAlive).enabled());
 }

@@ -30,6 +30,7 @@ public:
     }
     void Wait(int milliseconds) override { waits.append(milliseconds); }
     bool deviceSeen(quint8 address) const override { return seen.count(address) > 0; }
+    bool simulationMode() const override { return simulating; }
 
     qm::BusJob beginBusJob() override { return jobs.begin(); }
     qm::BusJob tryBusTurn() override { return jobs.tryTurn(); }
@@ -45,6 +46,7 @@ public:
     QList<QByteArray> replies;  // taken first to last
     bool answerWithSimulatedReply = true;
     std::set<quint8> seen;
+    bool simulating = false;
     std::optional<qm::QmError> failure;
     int jobStarts = 0;
     qm::BusJobGuard jobs{[this] { ++jobStarts; }};

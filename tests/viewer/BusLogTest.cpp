@@ -7,6 +7,7 @@
 #include "frame/Cp1252.h"
 #include "frame/LogSink.h"
 #include "link/LinkEngine.h"
+#include "link/LinkState.h"
 #include "frame/Paths.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
@@ -14,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingLogSink.h"
+#include "support/RecordingShell.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
 #include "support/TestData.h"
@@ -317,7 +319,7 @@ TEST_F(BusLogTest, TheBusLogOfACaptureHoldsEveryLineOfTheReceivePathInOrder) {
         // The lines as the link hands them to the log, one by one.
         QStringList written;
         {
-            qmtest::SilentShell shell;
+            qmtest::RecordingShell shell;
             qm::LinkEngine link(shell);
             qmtest::RecordingLogSink recorder;
             feed(link);
@@ -326,25 +328,21 @@ TEST_F(BusLogTest, TheBusLogOfACaptureHoldsEveryLineOfTheReceivePathInOrder) {
         if (c.clean) {
             QStringList expected;
             for (const QByteArray& frame : qmtest::captureFrames(bytes))
-                expected << qm::BytesToHex(frame) << qm::describeMessage(frame);
+                expected << qm::BytesToHex(frame) << qm::describeMessage(frame, qm::currentBusOptions());
             EXPECT_EQ(written, expected);
         }
 
         // The same bytes into the bus log file.
-        qmtest::SilentShell shell;
+        qmtest::RecordingShell shell;
         qm::LinkEngine link(shell);
         qm::BusLog log(view_);
         qm::LogSink* previous = qm::setLogSink(&log);
         log.CreateNewLogFile();
         const qsizetype headerBytes = content(log.LogFile()).size();
         QList<qsizetype> sizesSeenInEvents;
-        struct SizeProbe : qm::Consumers {
-            std::function<void()> probe;
-            bool scriptingEnabled() const override { return true; }
-            void executeOnEvent(int, const QByteArray&) override { probe(); }
-        } consumers;
-        consumers.probe = [&] { sizesSeenInEvents << content(log.LogFile()).size(); };
-        link.setConsumers(&consumers);
+        const qm::FrameRegistration probe = link.frameListeners().add(
+            qm::FrameSlot::ScriptEngine, {},
+            [&](const qm::ReceivedFrame&) { sizesSeenInEvents << content(log.LogFile()).size(); });
         const QString first = qm::TimestampMs();
         feed(link);
         const QString last = qm::TimestampMs();

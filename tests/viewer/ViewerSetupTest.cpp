@@ -3,6 +3,7 @@
 
 #include "frame/ByteText.h"
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 #include "viewer/FontString.h"
 #include "viewer/Twips.h"
 
