@@ -31,10 +31,7 @@ BusLog::BusLog(LoggingView& view) : view_(view) {}
 BusLog::~BusLog() { closeLogFile(); }
 
 QString BusLog::formatLogLine(const QString& text) {
-    QString clean = text;
-    for (QChar& c : clean)
-        if (c.unicode() < 0x20) c = QLatin1Char(' ');
-    return TimestampMs() + QStringLiteral(":  ") + clean;
+    return TimestampMs() + QStringLiteral(":  ") + singleLineText(text);
 }
 
 QString BusLog::logFileBaseName() {

@@ -56,8 +56,8 @@ public:
     // WriteLogFile: one line to the open file; dropped silently when none is open or the write fails.
     void writeLogLine(const QString& text) override;
 
-    // "yyyy-mm-dd hh:mm:ss.zzz:  text" with every control character of the text turned into a blank, so a text
-    // from the bus, a file or a script can never start a line of its own.
+    // "yyyy-mm-dd hh:mm:ss.zzz:  text" with the text on one line (singleLineText), so a text from the bus, a file or
+    // a script can never start a line of its own.
     static QString formatLogLine(const QString& text);
     // "<program name>_Log_yyyymmdd_hhmmss"; the caller adds the suffix and ".log".
     static QString logFileBaseName();
