@@ -15,10 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 
@@ -88,6 +92,21 @@ bool discardWarning(View line) {
     for (qsizetype k = 0; k < kLength; ++k)
         if (code(line[begin + k]) != char16_t(kWarning[k])) return false;
     return true;
+}
+
+// The first CR or LF from `p`, or `end`: one pass over the bytes, 16 at a time where the processor allows.
+const char* findLineEnd(const char* p, const char* const end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (hits != 0) return p + std::countr_zero(unsigned(hits));
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
 }
 
 [[noreturn]] void raiseReadError(const QIODevice& device) {
@@ -212,7 +231,6 @@ bool LogLineReader::fill() {
         if (count < 0) raiseReadError(device_);
         pos_ = 0;
         end_ = qsizetype(count);
-        nextLf_ = nextCr_ = -1;
         if (count == 0) return false;
         // The LF of a CR LF that the previous chunk ended in the middle of.
         if (std::exchange(crAtChunkEnd_, false) && chunk_[0] == '\n') pos_ = 1;
@@ -220,15 +238,9 @@ bool LogLineReader::fill() {
     }
 }
 
-qsizetype LogLineReader::nextLineEnd() {
+qsizetype LogLineReader::nextLineEnd() const {
     const char* const base = chunk_.constData();
-    const auto find = [&](char c) {
-        const void* hit = std::memchr(base + pos_, c, size_t(end_ - pos_));
-        return hit ? qsizetype(static_cast<const char*>(hit) - base) : end_;
-    };
-    if (nextLf_ < pos_) nextLf_ = find('\n');
-    if (nextCr_ < pos_) nextCr_ = find('\r');
-    return std::min(nextLf_, nextCr_);
+    return qsizetype(findLineEnd(base + pos_, base + end_) - base);
 }
 
 void LogLineReader::keepInHead(qsizetype from, qsizetype to) {
@@ -309,33 +321,33 @@ LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress) {
 
 QString readLogLine(QIODevice& device, qint64 offset) {
     if (!device.seek(offset)) raiseReadError(device);
-    // Read in growing blocks: a row needs only its own line, however the file ends its lines.
+    // Look ahead in growing blocks and take only the line and its end: the next record's read then starts in the
+    // device's buffer.
     QByteArray bytes;
-    qsizetype block = 256;
-    for (;;) {
-        const qsizetype before = bytes.size();
-        const qsizetype want = std::min(block, kMaxLogLineBytes + 1 - before);
-        bytes.resize(before + want);
-        const qint64 count = device.read(bytes.data() + before, want);
+    qsizetype searched = 0;
+    for (qsizetype block = 256;; block *= 2) {
+        const qsizetype wanted = std::min(block, kMaxLogLineBytes + 2);
+        bytes.resize(wanted);
+        const qint64 count = device.peek(bytes.data(), wanted);
         if (count < 0) raiseReadError(device);
-        bytes.truncate(before + qsizetype(count));
-        qsizetype end = before;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        bytes.truncate(qsizetype(count));
+        const bool whole = count < wanted;  // the device ends within the block
+        const qsizetype end = findLineEnd(bytes.constData() + searched, bytes.constData() + bytes.size()) - bytes.constData();
+        searched = end;
+        qint64 consumed = -1;
         if (end < bytes.size()) {
-            // Leave the device at the next line, as reading one line does.
-            qint64 next = offset + end + 1;
-            if (bytes[end] == '\r') {
-                char c = 0;
-                if (end + 1 < bytes.size() ? bytes[end + 1] == '\n' : device.getChar(&c) && c == '\n') ++next;
-            }
-            if (device.pos() != next && !device.seek(next)) raiseReadError(device);
-            bytes.truncate(end);
-            break;
+            if (bytes[end] == '\n') consumed = end + 1;
+            else if (end + 1 < bytes.size()) consumed = end + (bytes[end + 1] == '\n' ? 2 : 1);
+            else if (whole || wanted > kMaxLogLineBytes) consumed = end + 1;
+            // else: a CR at the block's end; the next block shows whether an LF follows
+        } else if (whole || bytes.size() > kMaxLogLineBytes) {
+            consumed = bytes.size();  // the last line, or the kept part of a longer one
         }
-        if (count == 0 || bytes.size() > kMaxLogLineBytes) break;
-        block *= 2;
+        if (consumed >= 0) {
+            if (device.skip(consumed) != consumed) raiseReadError(device);
+            return fromCp1252(QByteArrayView(bytes).first(std::min(end, kMaxLogLineBytes)));
+        }
     }
-    return fromCp1252(QByteArrayView(bytes).first(std::min(bytes.size(), kMaxLogLineBytes)));
 }
 
 LogLineParts splitLogLine(QStringView line) {

@@ -89,7 +89,7 @@ public:
 
 private:
     bool fill();
-    qsizetype nextLineEnd();
+    qsizetype nextLineEnd() const;
     void keepInHead(qsizetype from, qsizetype to);
 
     QIODevice& device_;
@@ -97,13 +97,13 @@ private:
     QByteArray chunk_;
     qint64 chunkStart_ = 0;  // device position of chunk_[0]
     qsizetype pos_ = 0, end_ = 0;  // the unread part of the chunk
-    qsizetype nextLf_ = -1, nextCr_ = -1;  // the next LF and CR at or after pos_ (end_: none), found once each
     bool crAtChunkEnd_ = false;  // a line ended with the chunk's last byte, a CR: an LF after it belongs to it
     QByteArray head_;  // the kept start of a line that runs on over chunks
 };
 
 // The line at `offset` of the device, without its line end (CR LF, LF or CR), at most kMaxLogLineBytes characters,
-// as 8-bit text; the device is left at the start of the next line. A read failure raises 75.
+// as 8-bit text; the device is left at the start of the next line (after the kept part of a longer line). A read
+// failure raises 75.
 QString readLogLine(QIODevice& device, qint64 offset);
 
 // True for the warning that the receive path writes after the hex line of bytes it discarded ("! WARNING:

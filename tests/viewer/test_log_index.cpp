@@ -241,10 +241,11 @@ TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
 }
 
 TEST(LogLineReader, SplitsAtEveryKindOfLineEndWhateverTheChunkSize) {
+    // The CR LF after 255 bytes straddles the first block that a record's read looks at.
     const QByteArray bytes = QByteArray("crlf\r\nlf\ncr\r\r\n\n\rcr-lf split\r") + "\n" + QByteArray(40, 'L') +
-                             "\r\xE4 no line end";
+                             "\r" + QByteArray(255, 'M') + "\r\n\xE4 no line end";
     const std::vector<ReferenceLine> expected = referenceLines(bytes);
-    ASSERT_EQ(expected.size(), 9u);
+    ASSERT_EQ(expected.size(), 10u);
     for (const qsizetype chunk : {1, 2, 3, 7, 16, 1 << 16}) {
         SCOPED_TRACE(chunk);
         QBuffer buffer, lookup;
@@ -291,12 +292,15 @@ TEST(LoadFileIndex, LongLinesAreCutAndNeverHeldWhole) {
     EXPECT_EQ(line.size(), kMaxLogLineBytes);
     EXPECT_TRUE(line.startsWith(QString::fromLatin1(logLine("3B 05"))));
 
-    const QByteArray afterLong = QByteArray(200'000, 'z') + "\r\n" + logLine("! next") + "\r\n";
-    const LogFileIndex two = indexOf(afterLong);
-    ASSERT_EQ(two.totalRecords(), 2);
-    EXPECT_EQ(two.offsetOf(2), 200'002);
-    EXPECT_EQ(recordLines(afterLong, two),
-              (QStringList{QString(kMaxLogLineBytes, QLatin1Char('z')), QString::fromLatin1(logLine("! next"))}));
+    for (const qsizetype longLength : {qsizetype(200'000), kMaxLogLineBytes + 1}) {
+        SCOPED_TRACE(longLength);
+        const QByteArray afterLong = QByteArray(longLength, 'z') + "\r\n" + logLine("! next") + "\r\n";
+        const LogFileIndex two = indexOf(afterLong);
+        ASSERT_EQ(two.totalRecords(), 2);
+        EXPECT_EQ(two.offsetOf(2), longLength + 2);
+        EXPECT_EQ(recordLines(afterLong, two),
+                  (QStringList{QString(kMaxLogLineBytes, QLatin1Char('z')), QString::fromLatin1(logLine("! next"))}));
+    }
 }
 
 TEST(LoadFileIndex, FileWithoutRecordsOrUnreadableFails) {
