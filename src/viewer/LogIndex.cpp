@@ -332,7 +332,8 @@ QString readLogLine(QIODevice& device, qint64 offset) {
         if (count < 0) raiseReadError(device);
         bytes.truncate(qsizetype(count));
         const bool whole = count < wanted;  // the device ends within the block
-        const qsizetype end = findLineEnd(bytes.constData() + searched, bytes.constData() + bytes.size()) - bytes.constData();
+        const char* const base = bytes.constData();
+        const qsizetype end = findLineEnd(base + searched, base + bytes.size()) - base;
         searched = end;
         qint64 consumed = -1;
         if (end < bytes.size()) {

@@ -64,8 +64,9 @@ public:
 };
 
 // Indexes the log on an open, readable device from its start in one sequential pass. `fileName` names the file in
-// the progress window. A message line followed by a discard warning is kept as a warning record. A file without records (empty) raises 9, a read failure 75, more records than a record
-// number can count 6; each with "loadFileIndex." in front of the source. Odd lines never fail the pass.
+// the progress window. A message line followed by a discard warning is discarded data: it is kept as a warning
+// record. A file without records (empty) raises 9, a read failure 75, more records than a record number can count
+// 6; each with "loadFileIndex." in front of the source. Odd lines never fail the pass.
 LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexProgress* progress = nullptr);
 // The same for the file at `path`; a file that cannot be opened raises 75.
 LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nullptr);

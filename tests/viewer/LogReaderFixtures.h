@@ -82,7 +82,8 @@ inline QList<LogReaderCase> logReaderCases() {
     {
         const QStringList lines{raw(1, f1), decoded(1, f1), stampedLine(2, "50 04 6G 32 11 1F"),
                                 stampedLine(3, "3B 05 3F A0 123 99"), raw(4, f2), decoded(4, f2)};
-        cases.append({"frame lines without hex bytes", joinedLog(lines, {crlf}), {1, 2, 1, 1, 1, 2}, {f1, f2}, lines, 2});
+        cases.append(
+            {"frame lines without hex bytes", joinedLog(lines, {crlf}), {1, 2, 1, 1, 1, 2}, {f1, f2}, lines, 2});
     }
     return cases;
 }

@@ -324,9 +324,10 @@ TEST_F(LogExportTest, EveryModeTakesTheRealFramesOfLogsThatMisledIt) {
         const QString csv = pathOf(QStringLiteral("case.csv"));
         readLogFile(nullptr, log, LogReadDelimited, nullptr, csv);
         QStringList expectedCsv;
-        for (int i = 0; i < c.frames.size(); ++i)
-            expectedCsv << delimitedExportLine(splitLogLine(c.reparsedBody.filter(BytesToHex(c.frames[i])).first()).time,
-                                               c.frames[i], sep);
+        for (const QByteArray& frame : c.frames) {
+            const QString rawLine = c.reparsedBody.filter(BytesToHex(frame)).first();
+            expectedCsv << delimitedExportLine(splitLogLine(rawLine).time, frame, sep);
+        }
         EXPECT_EQ(crlfLines(csv).mid(1), expectedCsv);
 
         const QString bin = pathOf(QStringLiteral("case.bin"));
