@@ -184,6 +184,29 @@ QString trimBlanks(const QString& text) {
     return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
+namespace {
+// C0 controls, DEL and the characters Unicode takes as line ends. The other C1 codes stand for the bytes that the
+// 8-bit code page leaves undefined and go back to the file as those bytes: no reader breaks a line at them.
+bool breaksLine(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+}  // namespace
+
+QString singleLineText(QString text) {
+    // Most texts are clean: they are passed on without a copy.
+    const auto first = std::find_if(text.cbegin(), text.cend(), breaksLine);
+    if (first == text.cend()) return text;
+    for (qsizetype i = first - text.cbegin(); i < text.size(); ++i)
+        if (breaksLine(text.at(i))) text[i] = QLatin1Char(' ');
+    return text;
+}
+
+QString quotedField(const QString& text) {
+    return QLatin1Char('"') + singleLineText(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
 QString CutAtNul(const QString& text) {
     const qsizetype i = text.indexOf(QChar(0));
     return i < 0 ? text : text.left(i);

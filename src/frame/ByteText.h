@@ -47,6 +47,13 @@ QString RemoveMenuControlChars(const QString& caption);
 QStringView trimBlanks(QStringView text);
 QString trimBlanks(const QString& text);
 
+// The text with CR, LF and the other control characters (C0, DEL, and the Unicode line ends NEL, LS and PS) turned
+// into blanks: text from the bus, a file or the user written into one line of a file stays on that line.
+QString singleLineText(QString text);
+
+// A field of delimited text: the text on one line, in double quotes, quotes inside it doubled.
+QString quotedField(const QString& text);
+
 // The text up to its first NUL character.
 QString CutAtNul(const QString& text);
 QByteArray CutAtNul(const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "frame/StartupLog.h"
 
+#include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/Paths.h"
 #include "frame/ProgramState.h"
@@ -10,10 +11,7 @@ namespace qm {
 
 QString StartupLogLine(const QDateTime& at, const QString& text) {
     // The command line and error texts come from outside: a line break inside them must not start a line.
-    QString oneLine = text;
-    for (QChar& c : oneLine)
-        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-    return at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")) + QStringLiteral(":  ") + oneLine +
+    return at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz")) + QStringLiteral(":  ") + singleLineText(text) +
            QStringLiteral("\r\n");
 }
 

@@ -35,10 +35,7 @@ BusLog::BusLog(LoggingView& view) : view_(view) {}
 BusLog::~BusLog() { closeLogFile(); }
 
 QString BusLog::formatLogLine(const QString& text) {
-    QString clean = text;
-    for (QChar& c : clean)
-        if (c.unicode() < 0x20) c = QLatin1Char(' ');
-    return TimestampMs() % QLatin1String(":  ") % clean;  // one allocation
+    return TimestampMs() % QLatin1String(":  ") % singleLineText(text);  // one allocation
 }
 
 QString BusLog::logFileBaseName() {

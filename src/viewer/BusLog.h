@@ -59,8 +59,8 @@ public:
     void writeLogLine(const QString& text) override;
     void logBatchEnded() override;
 
-    // "yyyy-mm-dd hh:mm:ss.zzz:  text" with every control character of the text turned into a blank, so a text
-    // from the bus, a file or a script can never start a line of its own.
+    // "yyyy-mm-dd hh:mm:ss.zzz:  text" with the text on one line (singleLineText), so a text from the bus, a file or
+    // a script can never start a line of its own.
     static QString formatLogLine(const QString& text);
     // "<program name>_Log_yyyymmdd_hhmmss"; the caller adds the suffix and ".log".
     static QString logFileBaseName();

@@ -13,14 +13,8 @@ namespace {
 const QString kLineSeparator = QStringLiteral(":  ");
 const QString kDiscardedText = QStringLiteral("WARNING: Discarded data");
 
-QString singleLine(QString text) {
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
-    return text;
-}
-
 QString line(const QString& timestamp, const QString& text) {
-    return singleLine(timestamp) + kLineSeparator + singleLine(text) + QLatin1Char('\n');
+    return singleLineText(timestamp) + kLineSeparator + singleLineText(text) + QLatin1Char('\n');
 }
 
 QString fourWide(const QString& name) { return name.leftJustified(4, QLatin1Char(' '), true); }

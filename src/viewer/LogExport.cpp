@@ -23,6 +23,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qm {
 
@@ -32,6 +34,7 @@ constexpr int kTextTitleCount = 1102;
 constexpr int kTextTitleReparse = 1111;
 constexpr int kTextTitleBinary = 1121;
 constexpr int kTextOutputIsInput = 3063;
+constexpr int kTextNotFramesSkipped = 3065;
 
 QString errorTitle(qint16 mode) {
     switch (mode) {
@@ -60,9 +63,22 @@ QString generalDateNow() {
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + now.time().toString(u"HH:mm:ss");
 }
 
-// A CSV field: quotes inside the text are doubled, so a decoded line that holds one still reads as one field.
-QString quoted(QString text) {
-    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+// The time stamp field is bare, as it always is in a log; one that would split the line into other fields is
+// quoted.
+QString timeField(const QString& time, const QString& separator) {
+    if (time.contains(QLatin1Char('"')) || (!separator.isEmpty() && time.contains(separator)))
+        return quotedField(time);
+    return singleLineText(time);
+}
+
+// The bytes of a frame line; false when its text is not hex bytes after all.
+bool frameBytes(const QString& text, QByteArray& bytes) {
+    try {
+        bytes = HexToBytes(text);
+    } catch (const QmError&) {
+        return false;
+    }
+    return bytes.size() >= 4;
 }
 
 // One output file, created (or emptied) when made; what was written stays when the reading fails.
@@ -74,6 +90,10 @@ public:
     virtual ~LogOutput() = default;
 
     virtual void frame(const QString& line, const QString& time, const QByteArray& bytes) = 0;
+    // Discarded bytes: their hex line and the warning after it.
+    virtual void discarded(const QString&, const QString&) {}
+    // A line in the form of a frame line that holds no hex bytes.
+    virtual void notAFrame(const QString&) {}
     virtual void finish() {
         if (!file_.flush()) raiseFileError(file_);
         file_.close();
@@ -83,7 +103,8 @@ protected:
     void writeBytes(const QByteArray& bytes) {
         if (file_.write(bytes) != bytes.size()) raiseFileError(file_);
     }
-    void writeLine(const QString& text) { writeBytes(toCp1252(text) + QByteArrayLiteral("\r\n")); }
+    // Texts from the log and from the decoder hold bytes from the bus: each stays on its line.
+    void writeLine(const QString& text) { writeBytes(toCp1252(singleLineText(text)) + QByteArrayLiteral("\r\n")); }
 
 private:
     QFile file_;
@@ -105,6 +126,11 @@ public:
         writeLine(line);
         writeLine(time + QStringLiteral(":  ") + describeMessage(bytes, currentBusOptions()));
     }
+    void discarded(const QString& hexLine, const QString& warningLine) override {
+        writeLine(hexLine);
+        writeLine(warningLine);
+    }
+    void notAFrame(const QString& line) override { writeLine(line); }
     void finish() override {
         writeLine(generalDateNow() + QStringLiteral(":  End of log file"));
         LogOutput::finish();
@@ -178,6 +204,24 @@ void openInput(QFile& input) {
     if (!input.open(QIODevice::ReadOnly)) raiseFileError(input);
 }
 
+// The hex line of one to three discarded bytes, too short for a frame line.
+bool isShortHexLine(const QString& line) {
+    const LogLineParts parts = splitLogLine(line);
+    if (parts.text.isEmpty() || LogFileRecordType(line) == MessageRecord) return false;
+    try {
+        return !HexToBytes(parts.text).isEmpty();
+    } catch (const QmError&) {
+        return false;
+    }
+}
+
+// A frame line is held until the line after it shows whether it was discarded data.
+struct HeldFrame {
+    QString line;
+    QString time;
+    QByteArray bytes;
+};
+
 // The reading itself; `lastLine` keeps the line in hand for the error report.
 void readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
                 QString& lastLine) {
@@ -189,38 +233,71 @@ void readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputFor
 
     qint64 charactersRead = 0;
     qint64 frames = 0;
-    qint64 lineLength = 0;
-    while (readNextLogLine(input, lastLine, &lineLength)) {
-        charactersRead += lineLength;
+    qint64 notFrames = 0;
+    std::optional<HeldFrame> held;
+    const auto takeHeld = [&] {
+        if (!held) return;
+        ++frames;
+        if (output) output->frame(held->line, held->time, held->bytes);
+        held.reset();
+    };
+    bool stopping = false;  // cancelled with a frame line in hand: only the next line is still looked at
+    QString previousLine;
+    LogLineReader reader(input);
+    LogLineReader::Line line;
+    while (reader.next(line)) {
+        previousLine = std::exchange(lastLine, fromCp1252(line.head));
+        charactersRead += line.length;
         progress.advance(charactersRead, frames);
-        if (LogFileRecordType(lastLine) == MessageRecord) {
-            const LogLineParts parts = splitLogLine(lastLine);
-            const QByteArray bytes = HexToBytes(parts.text);
-            ++frames;
-            if (output) output->frame(lastLine, parts.time, bytes);
+        if (isDiscardWarning(lastLine) && (held || isShortHexLine(previousLine))) {
+            if (output) output->discarded(held ? held->line : previousLine, lastLine);
+            held.reset();
+            if (stopping) break;
+        } else {
+            takeHeld();
+            if (stopping) break;
+            if (LogFileRecordType(lastLine) == MessageRecord) {
+                const LogLineParts parts = splitLogLine(lastLine);
+                QByteArray bytes;
+                if (frameBytes(parts.text, bytes)) {
+                    held = HeldFrame{lastLine, parts.time, bytes};
+                } else {
+                    ++notFrames;
+                    if (output) output->notAFrame(lastLine);
+                }
+            }
         }
-        if (progress.cancelled()) break;
+        if (progress.cancelled()) {
+            if (!held) break;
+            stopping = true;
+        }
     }
+    takeHeld();
 
     grid.restore();
     input.close();
     progress.close();
     if (output) output->finish();
-    if (mode == LogReadDelimited || mode == LogReadBinary)
-        MsgBoxApi(owner, QStringLiteral("Action complete."), box::OkOnly);
+    if (mode == LogReadDelimited || mode == LogReadBinary) {
+        QString text = QStringLiteral("Action complete.");
+        if (notFrames > 0)
+            text += QStringLiteral("\r\n\r\n") +
+                    LoadResString(kTextNotFramesSkipped).replace(QLatin1String("%%"), QString::number(notFrames));
+        MsgBoxApi(owner, text, box::OkOnly);
+    }
 }
 
 }  // namespace
 
 QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator) {
     // A frame line holds at least four bytes; a D-Bus frame fills the same columns.
-    const QStringList fields{time,
-                             quoted(ByteHexAt(frame, 1)),
-                             quoted(ByteHexAt(frame, 2)),
-                             quoted(ByteHexAt(frame, 3)),
-                             quoted(BytesToHex(frame.mid(3, frame.size() - 4))),
-                             quoted(ByteHexAt(frame, int(frame.size()))),
-                             quoted(describeMessage(frame, currentBusOptions()))};
+    const QStringList fields{timeField(time, separator),
+                             quotedField(ByteHexAt(frame, 1)),
+                             quotedField(ByteHexAt(frame, 2)),
+                             quotedField(ByteHexAt(frame, 3)),
+                             quotedField(BytesToHex(frame.mid(3, frame.size() - 4))),
+                             quotedField(ByteHexAt(frame, int(frame.size()))),
+                             quotedField(describeMessage(frame, currentBusOptions()))};
     return fields.join(separator);
 }
 

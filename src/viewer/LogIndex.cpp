@@ -16,9 +16,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 
@@ -77,12 +82,34 @@ quint8 classify(View line) {
     return NotARecord;
 }
 
-// The part of a line that is kept: without a CR before the line end, cut to kMaxLogLineBytes. `bytes` holds the
-// line's first bytes (at least kMaxLogLineBytes + 1 of them when it is that long), `lineLength` its full length
-// without the LF.
-QByteArrayView lineHead(QByteArrayView bytes, qint64 lineLength) {
-    if (lineLength <= kMaxLogLineBytes + 1 && bytes.endsWith('\r')) bytes.chop(1);
-    return bytes.first(std::min(bytes.size(), kMaxLogLineBytes));
+// The warning that follows the hex line of discarded bytes, as the receive path writes it.
+template <class View>
+bool discardWarning(View line) {
+    const qsizetype separator = findSeparator(line);
+    if (separator < 0) return false;
+    static constexpr char kWarning[] = "! WARNING: Discarded ";
+    constexpr qsizetype kLength = sizeof kWarning - 1;
+    qsizetype begin = separator + 3;
+    while (begin < line.size() && code(line[begin]) == u' ') ++begin;
+    if (line.size() - begin < kLength) return false;
+    for (qsizetype k = 0; k < kLength; ++k)
+        if (code(line[begin + k]) != char16_t(kWarning[k])) return false;
+    return true;
+}
+
+// The first CR or LF from `p`, or `end`: one pass over the bytes, 16 at a time where the processor allows.
+const char* findLineEnd(const char* p, const char* const end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (hits != 0) return p + std::countr_zero(unsigned(hits));
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
 }
 
 [[noreturn]] void raiseReadError(const QIODevice& device) {
@@ -134,54 +161,29 @@ public:
     Indexer(LogFileIndex& index, ProgressReport& progress) : index_(index), progress_(progress) {}
 
     void run(QIODevice& device) {
-        QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
-        QByteArray head;  // the start of a line that runs on into the next chunk
-        head.reserve(kMaxLogLineBytes + 1);
-        qint64 chunkStart = 0;
-        qint64 lineStart = 0;
-        for (;;) {
-            const qint64 count = device.read(chunk.data(), kReadChunkBytes);
-            if (count < 0) raiseReadError(device);
-            if (count == 0) break;
-            const char* const base = chunk.constData();
-            const char* p = base;
-            const char* const end = base + count;
-            while (p < end) {
-                const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-                const char* stop = lf ? lf : end;
-                const qint64 lineEnd = chunkStart + (stop - base);
-                if (lf && head.isEmpty()) {
-                    keep(lineStart, QByteArrayView(p, stop - p), lineEnd - lineStart);
-                } else {
-                    const qsizetype room = kMaxLogLineBytes + 1 - head.size();
-                    head.append(p, std::min<qsizetype>(room, stop - p));
-                    if (lf) {
-                        keep(lineStart, head, lineEnd - lineStart);
-                        head.clear();
-                    }
-                }
-                if (!lf) break;
-                lineStart = lineEnd + 1;
-                p = lf + 1;
-            }
-            chunkStart += count;
-        }
-        if (lineStart < chunkStart) keep(lineStart, head, chunkStart - lineStart);  // no line end at the end
+        LogLineReader reader(device, kReadChunkBytes);
+        LogLineReader::Line line;
+        while (reader.next(line)) keep(line);
     }
 
 private:
-    void keep(qint64 offset, QByteArrayView bytes, qint64 lineLength) {
-        const quint8 type = classify(lineHead(bytes, lineLength));
+    void keep(const LogLineReader::Line& line) {
+        const quint8 type = classify(line.head);
+        // Discarded bytes are logged as a hex line followed by their warning: that hex line is no frame.
+        if (type == WarningRecord && previousWasMessage_ && discardWarning(line.head))
+            index_.recordTypes.back() = WarningRecord;
+        previousWasMessage_ = type == MessageRecord;
         if (type == NotARecord) return;
         if (index_.recordOffsets.size() >= size_t(std::numeric_limits<qint32>::max()))
             raiseError(err::Overflow, QStringLiteral("The log file holds too many records."));
-        index_.recordOffsets.push_back(offset);
+        index_.recordOffsets.push_back(line.offset);
         index_.recordTypes.push_back(type);
-        progress_.recordKept(offset + lineLength + 1, qint64(index_.recordOffsets.size()));
+        progress_.recordKept(line.offset + line.length + 1, qint64(index_.recordOffsets.size()));
     }
 
     LogFileIndex& index_;
     ProgressReport& progress_;
+    bool previousWasMessage_ = false;
 };
 
 
@@ -218,6 +220,74 @@ bool isLogWithoutRecords(const QmError& error) {
 
 quint8 LogFileRecordType(QStringView fileLine) { return classify(fileLine); }
 quint8 LogFileRecordType(QByteArrayView fileLine) { return classify(fileLine); }
+
+bool isDiscardWarning(QStringView fileLine) { return discardWarning(fileLine); }
+bool isDiscardWarning(QByteArrayView fileLine) { return discardWarning(fileLine); }
+
+LogLineReader::LogLineReader(QIODevice& device, qsizetype chunkBytes)
+    : device_(device), chunkBytes_(std::max<qsizetype>(chunkBytes, 1)) {
+    chunkStart_ = device.isSequential() ? 0 : device.pos();
+    head_.reserve(kMaxLogLineBytes);
+}
+
+bool LogLineReader::fill() {
+    for (;;) {
+        chunkStart_ += end_;
+        if (chunk_.size() != chunkBytes_) chunk_.resize(chunkBytes_);
+        const qint64 count = device_.read(chunk_.data(), chunkBytes_);
+        if (count < 0) raiseReadError(device_);
+        pos_ = 0;
+        end_ = qsizetype(count);
+        if (count == 0) return false;
+        // The LF of a CR LF that the previous chunk ended in the middle of.
+        if (std::exchange(crAtChunkEnd_, false) && chunk_[0] == '\n') pos_ = 1;
+        if (pos_ < end_) return true;
+    }
+}
+
+qsizetype LogLineReader::nextLineEnd() const {
+    const char* const base = chunk_.constData();
+    return qsizetype(findLineEnd(base + pos_, base + end_) - base);
+}
+
+void LogLineReader::keepInHead(qsizetype from, qsizetype to) {
+    const qsizetype room = kMaxLogLineBytes - head_.size();
+    if (room > 0) head_.append(chunk_.constData() + from, std::min(room, to - from));
+}
+
+bool LogLineReader::next(Line& line) {
+    if (pos_ == end_ && !fill()) return false;
+    line.offset = chunkStart_ + pos_;
+    head_.clear();
+    bool spanning = false;  // the line began in an earlier chunk
+    for (;;) {
+        const qsizetype stop = nextLineEnd();
+        if (stop < end_) {
+            if (spanning) {
+                keepInHead(pos_, stop);
+                line.head = head_;
+            } else {
+                line.head = QByteArrayView(chunk_.constData() + pos_, std::min(stop - pos_, kMaxLogLineBytes));
+            }
+            line.length = chunkStart_ + stop - line.offset;
+            pos_ = stop + 1;
+            if (chunk_[stop] == '\r') {
+                if (pos_ == end_) crAtChunkEnd_ = true;
+                else if (chunk_[pos_] == '\n') ++pos_;
+            }
+            return true;
+        }
+        keepInHead(pos_, end_);
+        spanning = true;
+        const qint64 lineEnd = chunkStart_ + end_;
+        pos_ = end_;
+        if (!fill()) {  // the last line has no line end
+            line.head = head_;
+            line.length = lineEnd - line.offset;
+            return true;
+        }
+    }
+}
 
 qint64 LogFileIndex::offsetOf(qint32 record) const {
     if (record < 1 || record > totalRecords()) raiseError(err::SubscriptOutOfRange);
@@ -258,39 +328,34 @@ LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress) {
 
 QString readLogLine(QIODevice& device, qint64 offset) {
     if (!device.seek(offset)) raiseReadError(device);
-    QString line;
-    readNextLogLine(device, line);
-    return line;
-}
-
-bool readNextLogLine(QIODevice& device, QString& line, qint64* lineLength) {
-    line.clear();
-    QByteArray bytes = device.readLine(kMaxLogLineBytes + 2);
-    if (bytes.isEmpty()) {
-        if (device.atEnd()) return false;
-        raiseReadError(device);
+    // Look ahead in growing blocks and take only the line and its end: the next record's read then starts in the
+    // device's buffer.
+    QByteArray bytes;
+    qsizetype searched = 0;
+    for (qsizetype block = 256;; block *= 2) {
+        const qsizetype wanted = std::min(block, kMaxLogLineBytes + 2);
+        bytes.resize(wanted);
+        const qint64 count = device.peek(bytes.data(), wanted);
+        if (count < 0) raiseReadError(device);
+        bytes.truncate(qsizetype(count));
+        const bool whole = count < wanted;  // the device ends within the block
+        const char* const base = bytes.constData();
+        const qsizetype end = findLineEnd(base + searched, base + bytes.size()) - base;
+        searched = end;
+        qint64 consumed = -1;
+        if (end < bytes.size()) {
+            if (bytes[end] == '\n') consumed = end + 1;
+            else if (end + 1 < bytes.size()) consumed = end + (bytes[end + 1] == '\n' ? 2 : 1);
+            else if (whole || wanted > kMaxLogLineBytes) consumed = end + 1;
+            // else: a CR at the block's end; the next block shows whether an LF follows
+        } else if (whole || bytes.size() > kMaxLogLineBytes) {
+            consumed = bytes.size();  // the last line, or the kept part of a longer one
+        }
+        if (consumed >= 0) {
+            if (device.skip(consumed) != consumed) raiseReadError(device);
+            return fromCp1252(QByteArrayView(bytes).first(std::min(end, kMaxLogLineBytes)));
+        }
     }
-    qint64 length = bytes.size();
-    bool ended = bytes.endsWith('\n');
-    QByteArrayView head(bytes);
-    if (ended) {
-        head.chop(1);
-        --length;
-    }
-    // The rest of a line longer than what is kept is read in pieces and dropped.
-    bool endsWithCr = head.endsWith('\r');
-    while (!ended && !device.atEnd()) {
-        const QByteArray rest = device.readLine(kMaxLogLineBytes);
-        if (rest.isEmpty()) raiseReadError(device);
-        ended = rest.endsWith('\n');
-        const qsizetype restLength = rest.size() - (ended ? 1 : 0);
-        length += restLength;
-        if (restLength > 0) endsWithCr = rest.at(restLength - 1) == '\r';
-    }
-    if (ended && endsWithCr) --length;  // a CR LF line end
-    line = fromCp1252(lineHead(head, length + (ended && endsWithCr ? 1 : 0)));
-    if (lineLength) *lineLength = length;
-    return true;
 }
 
 LogLineParts splitLogLine(QStringView line) {

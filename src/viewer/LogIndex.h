@@ -66,22 +66,55 @@ public:
 };
 
 // Indexes the log on an open, readable device from its start in one sequential pass. `fileName` names the file in
-// the progress window. A file without records (empty) raises 9, a read failure 75, more records than a record
-// number can count 6; each with "loadFileIndex." in front of the source. Odd lines never fail the pass.
+// the progress window. A message line followed by a discard warning is discarded data: it is kept as a warning
+// record. A file without records (empty) raises 9, a read failure 75, more records than a record number can count
+// 6; each with "loadFileIndex." in front of the source. Odd lines never fail the pass.
 LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexProgress* progress = nullptr);
 // The same for the file at `path`; a file that cannot be opened raises 75.
 LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nullptr);
 // True for the error of a file without records: a matter of the user's file, not a fault of the program.
 bool isLogWithoutRecords(const QmError& error);
 
-// The line at `offset` of the device, without its line end, at most kMaxLogLineBytes characters, as 8-bit text.
-// A read failure raises 75.
+// Reads a device's lines in order from its current position. CR LF, LF and CR alone each end a line; a line's
+// first kMaxLogLineBytes bytes are kept and the rest of a longer line is skipped. A read failure raises 75.
+class LogLineReader {
+public:
+    struct Line {
+        qint64 offset = 0;  // of the line's first byte, from the device's start
+        qint64 length = 0;  // the whole line's length in bytes, without its line end
+        QByteArrayView head;  // the kept bytes; valid until the next call of next()
+    };
+
+    explicit LogLineReader(QIODevice& device, qsizetype chunkBytes = 64 * 1024);
+    LogLineReader(const LogLineReader&) = delete;
+    LogLineReader& operator=(const LogLineReader&) = delete;
+
+    // The next line; false at the end of the device.
+    bool next(Line& line);
+
+private:
+    bool fill();
+    qsizetype nextLineEnd() const;
+    void keepInHead(qsizetype from, qsizetype to);
+
+    QIODevice& device_;
+    qsizetype chunkBytes_;
+    QByteArray chunk_;
+    qint64 chunkStart_ = 0;  // device position of chunk_[0]
+    qsizetype pos_ = 0, end_ = 0;  // the unread part of the chunk
+    bool crAtChunkEnd_ = false;  // a line ended with the chunk's last byte, a CR: an LF after it belongs to it
+    QByteArray head_;  // the kept start of a line that runs on over chunks
+};
+
+// The line at `offset` of the device, without its line end (CR LF, LF or CR), at most kMaxLogLineBytes characters,
+// as 8-bit text; the device is left at the start of the next line (after the kept part of a longer line). A read
+// failure raises 75.
 QString readLogLine(QIODevice& device, qint64 offset);
 
-// The next line from the device's position, kept as readLogLine keeps it; the rest of a longer line is skipped.
-// `lineLength` gets the line's full length in bytes without its line end (LF or CR LF). False at the end of the
-// device; a read failure raises 75.
-bool readNextLogLine(QIODevice& device, QString& line, qint64* lineLength = nullptr);
+// True for the warning that the receive path writes after the hex line of bytes it discarded ("! WARNING:
+// Discarded n bytes: [..]"): the hex line just before it is discarded data, not a frame.
+bool isDiscardWarning(QStringView fileLine);
+bool isDiscardWarning(QByteArrayView fileLine);
 
 // A log line cut at its first ":  ": the time stamp before it and the text after it, trimmed of blanks. A line
 // without the separator has neither.

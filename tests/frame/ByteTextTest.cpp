@@ -115,6 +115,25 @@ TEST(ByteText, TextHelpers) {
     EXPECT_EQ(CutAtNul(QByteArray("ab\0cd", 5)), QByteArray("ab"));
 }
 
+TEST(ByteText, TextWrittenIntoOneLineOfAFileStaysOnIt) {
+    const std::pair<QString, QString> cases[] = {
+        {"plain \u00E4 text", "plain \u00E4 text"},
+        {"a\r\nb\rc\nd", "a  b c d"},
+        {"tab\tnul" + QString(QChar(0)) + "esc\x1B", "tab nul esc "},
+        {"del\x7F nel" + QString(QChar(0x85)), "del  nel "},
+        // An undefined byte of the code page read from the bus is kept: it goes back to the file as itself.
+        {"byte 90:" + QString(QChar(0x90)), "byte 90:" + QString(QChar(0x90))},
+        {"ls" + QString(QChar(0x2028)) + "ps" + QString(QChar(0x2029)), "ls ps "},
+        {"euro \u20AC stays", "euro \u20AC stays"},
+    };
+    for (const auto& [text, oneLine] : cases) {
+        EXPECT_EQ(singleLineText(text), oneLine) << text.toStdString();
+        EXPECT_EQ(quotedField(text), '"' + oneLine + '"');
+    }
+    EXPECT_EQ(quotedField(QStringLiteral("say \"hi\"\n\"")), QStringLiteral("\"say \"\"hi\"\" \"\"\""));
+    EXPECT_EQ(quotedField({}), QStringLiteral("\"\""));
+}
+
 TEST(ByteText, ValLeadingNumber) {
     struct Case { const char16_t* text; double value; };
     for (const Case& c : {Case{u"12abc", 12}, Case{u"", 0}, Case{u"abc", 0}, Case{u"-5", -5}, Case{u"1.0", 1},

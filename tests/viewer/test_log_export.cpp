@@ -1,6 +1,7 @@
 // Re-reading a bus log: the frame lines picked out of a log with comments, warnings and decoded lines, written as
 // delimited text, raw bytes or a re-parsed log; the refusals and errors; Cancel.
 #include "link/LinkState.h"
+#include "LogReaderFixtures.h"
 #include "ViewerTestSupport.h"
 
 #include "bus/Decoder.h"
@@ -15,6 +16,7 @@
 #include "support/TestData.h"
 #include "viewer/FileProgress.h"
 #include "viewer/LogExport.h"
+#include "viewer/LogIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,7 @@ QStringList crlfLines(const QString& path) {
     const QByteArray bytes = fileBytes(path);
     EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
     QStringList lines = fromCp1252(bytes).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
@@ -300,20 +303,75 @@ TEST_F(LogExportTest, CancelStopsAfterTheLineInHandAndStillEndsAsComplete) {
     EXPECT_TRUE(actionCompleteShown());
 }
 
-TEST_F(LogExportTest, ABadFrameLineEndsTheExportWithTheLineInTheDebugReport) {
-    app::DebugMode = true;
-    const QString log = writeLog(QStringLiteral("bad.log"), {stamp(1) + QStringLiteral(":  50 04 68 32 11 1F"),
-                                                             stamp(2) + QStringLiteral(":  50 04 6G 32 11 1F"),
-                                                             stamp(3) + QStringLiteral(":  50 04 68 32 11 1F")});
-    const QString out = pathOf(QStringLiteral("bad.bin"));
-    dialogs.answers.enqueue(ResultNo);
-    readLogFile(nullptr, log, LogReadBinary, nullptr, out);
+TEST_F(LogExportTest, EveryModeTakesTheRealFramesOfLogsThatMisledIt) {
+    const QString sep = GetListSeparator();
+    for (const qmtest::LogReaderCase& c : qmtest::logReaderCases()) {
+        SCOPED_TRACE(c.name);
+        const QString log = pathOf(QStringLiteral("case.log"));
+        qmtest::writeFileBytes(log, c.log);
+        dialogs.messages.clear();
 
-    EXPECT_EQ(fileBytes(out), qmtest::frameOf("50 04 68 32 11"));  // what was written before stays
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].title, LoadResString(1121) + QStringLiteral(" - ") + LoadResString(50));
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("fileLine: ") + stamp(2)));
-    EXPECT_FALSE(ProgressBarWindow::isShown());
+        readLogFile(nullptr, log, LogReadCount);
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+
+        readLogFile(nullptr, log, LogReadReparse);
+        const QStringList reparsed = crlfLines(reparsedLogName(log));
+        ASSERT_EQ(reparsed.size(), 5 + c.reparsedBody.size() + 1);
+        EXPECT_EQ(reparsed.mid(5, c.reparsedBody.size()), c.reparsedBody);
+        // Read back, the re-parsed log holds the frames and nothing that passes for one.
+        std::vector<quint8> types = loadFileIndex(reparsedLogName(log)).recordTypes;
+        EXPECT_EQ(std::count(types.begin(), types.end(), MessageRecord), c.frames.size() + c.notFrames);
+
+        const QString csv = pathOf(QStringLiteral("case.csv"));
+        readLogFile(nullptr, log, LogReadDelimited, nullptr, csv);
+        QStringList expectedCsv;
+        for (const QByteArray& frame : c.frames) {
+            const QString rawLine = c.reparsedBody.filter(BytesToHex(frame)).first();
+            expectedCsv << delimitedExportLine(splitLogLine(rawLine).time, frame, sep);
+        }
+        EXPECT_EQ(crlfLines(csv).mid(1), expectedCsv);
+
+        const QString bin = pathOf(QStringLiteral("case.bin"));
+        readLogFile(nullptr, log, LogReadBinary, nullptr, bin);
+        EXPECT_EQ(fileBytes(bin), c.frames.join());
+
+        // The delimited and binary exports end with their closing message, which counts the lines they skipped.
+        QString closing = QStringLiteral("Action complete.");
+        if (c.notFrames > 0)
+            closing += QStringLiteral("\r\n\r\n") +
+                       LoadResString(3065).replace(QStringLiteral("%%"), QString::number(c.notFrames));
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        EXPECT_EQ(dialogs.messages[0].text, closing);
+        EXPECT_EQ(dialogs.messages[1].text, closing);
+    }
+}
+
+TEST_F(LogExportTest, ForgedLineAttemptStaysInsideItsLineAndItsCsvField) {
+    const QByteArray forged = qmtest::forgingFrame();
+    const QString decoded = describeMessage(forged, currentBusOptions());
+    ASSERT_TRUE(decoded.contains(QStringLiteral("\nx:  80 04 BF 11 00 2A")));
+    // A time stamp that holds the separator or a quote cannot move the fields after it either.
+    const QString line = delimitedExportLine(QStringLiteral("10:20;\"x\r"), forged, QStringLiteral(";"));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("\"10:20;\"\"x \";\"68\";\"1B\";\"3B\";"))) << line;
+    EXPECT_TRUE(line.endsWith(QStringLiteral(";\"") + singleLineText(decoded).replace(u'"', QStringLiteral("\"\"")) +
+                              QLatin1Char('"')));
+    EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(line.contains(QLatin1Char('\r')));
+}
+
+TEST_F(LogExportTest, CancelWithAFrameLineInHandStillSeesWhetherItWasDiscarded) {
+    const QString noise = QStringLiteral("3B 05 3F A0 01 02 99");
+    const QString log = writeLog(QStringLiteral("cancel.log"),
+                                 {stamp(1) + QStringLiteral(":  ") + noise,
+                                  stamp(1) + QStringLiteral(":  ! WARNING: Discarded 7 bytes: [") + noise + "]",
+                                  stamp(2) + QStringLiteral(":  50 04 68 32 11 1F")});
+    const QString out = pathOf(QStringLiteral("cancel.bin"));
+    QTimer::singleShot(0, [] {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
+    });
+    readLogFile(nullptr, log, LogReadBinary, nullptr, out);
+    EXPECT_EQ(fileBytes(out), QByteArray());
+    EXPECT_TRUE(actionCompleteShown());
 }
 
 TEST_F(LogExportTest, AVeryLongLineIsSkippedWithoutLosingTheFrameAfterIt) {

@@ -6,6 +6,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 
+#include "LogReaderFixtures.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 
@@ -102,18 +103,34 @@ QStringList recordLines(const QByteArray& bytes, const LogFileIndex& index) {
     return lines;
 }
 
-// The index as plain splitting on LF gives it, for comparing with the chunked pass.
-std::vector<std::pair<qint64, quint8>> referenceIndex(const QByteArray& bytes) {
-    std::vector<std::pair<qint64, quint8>> records;
+// A log's lines as plain splitting gives them: CR LF, LF and CR alone each end a line.
+struct ReferenceLine {
+    qint64 offset;
+    QByteArray bytes;
+};
+std::vector<ReferenceLine> referenceLines(const QByteArray& bytes) {
+    std::vector<ReferenceLine> lines;
     qsizetype start = 0;
     while (start < bytes.size()) {
-        const qsizetype lf = bytes.indexOf('\n', start);
-        const qsizetype end = lf < 0 ? bytes.size() : lf;
-        QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
-        if (line.endsWith('\r')) line.chop(1);
-        const quint8 type = LogFileRecordType(line.first(std::min(line.size(), kMaxLogLineBytes)));
-        if (type != NotARecord) records.emplace_back(start, type);
-        start = end + 1;
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        lines.push_back({start, bytes.sliced(start, end - start)});
+        start = end + (bytes.mid(end, 2) == "\r\n" ? 2 : 1);
+    }
+    return lines;
+}
+
+// The index as plain line splitting gives it, for comparing with the chunked pass.
+std::vector<std::pair<qint64, quint8>> referenceIndex(const QByteArray& bytes) {
+    std::vector<std::pair<qint64, quint8>> records;
+    quint8 previous = NotARecord;
+    for (const ReferenceLine& line : referenceLines(bytes)) {
+        const QByteArrayView head = QByteArrayView(line.bytes).first(std::min(line.bytes.size(), kMaxLogLineBytes));
+        const quint8 type = LogFileRecordType(head);
+        if (type == WarningRecord && previous == MessageRecord && isDiscardWarning(head))
+            records.back().second = WarningRecord;
+        previous = type;
+        if (type != NotARecord) records.emplace_back(line.offset, type);
     }
     return records;
 }
@@ -188,7 +205,8 @@ TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
     QByteArray bytes;
     const auto add = [&](const QByteArray& line) {
         bytes += line;
-        bytes += (random() % 5 == 0) ? "\n" : "\r\n";
+        const unsigned end = random() % 8;
+        bytes += end == 0 ? "\n" : end == 1 ? "\r" : "\r\n";
     };
     // A CR LF split between the first two read chunks.
     const QByteArray frameLine = logLine("3B 05 3F A0 01 02 99");
@@ -196,7 +214,7 @@ TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
     bytes += QByteArray((1 << 20) - 1 - bytes.size(), 'x') + "\r\n";
     const QByteArray kinds[] = {frameLine, logLine("! GT   --> RAD : Data"),
                                 logLine("GT   --> RAD : left out"), logLine("! WARNING: x"), QByteArray(),
-                                "\xE4\xF6\xFC 8-bit text"};
+                                "\xE4\xF6\xFC 8-bit text", logLine("! WARNING: Discarded 7 bytes: [3B 05 3F]")};
     while (bytes.size() < 3 * (1 << 20)) {
         const unsigned pick = random() % 40;
         if (pick == 0)
@@ -223,6 +241,48 @@ TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
     EXPECT_EQ(readLogLine(buffer, index.recordOffsets.back()), QString::fromUtf8("ä last"));
 }
 
+TEST(LogLineReader, SplitsAtEveryKindOfLineEndWhateverTheChunkSize) {
+    // The CR LF after 255 bytes straddles the first block that a record's read looks at.
+    const QByteArray bytes = QByteArray("crlf\r\nlf\ncr\r\r\n\n\rcr-lf split\r") + "\n" + QByteArray(40, 'L') +
+                             "\r" + QByteArray(255, 'M') + "\r\n\xE4 no line end";
+    const std::vector<ReferenceLine> expected = referenceLines(bytes);
+    ASSERT_EQ(expected.size(), 10u);
+    for (const qsizetype chunk : {1, 2, 3, 7, 16, 1 << 16}) {
+        SCOPED_TRACE(chunk);
+        QBuffer buffer, lookup;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        lookup.setData(bytes);
+        lookup.open(QIODevice::ReadOnly);
+        LogLineReader reader(buffer, chunk);
+        LogLineReader::Line line;
+        for (const ReferenceLine& want : expected) {
+            ASSERT_TRUE(reader.next(line));
+            EXPECT_EQ(line.offset, want.offset);
+            EXPECT_EQ(line.length, want.bytes.size());
+            EXPECT_EQ(line.head, want.bytes);
+            // Read through its position, the line ends alike and leaves the device at the next line.
+            EXPECT_EQ(readLogLine(lookup, line.offset), fromCp1252(want.bytes));
+            const auto next = std::find_if(expected.begin(), expected.end(),
+                                           [&](const ReferenceLine& l) { return l.offset > want.offset; });
+            EXPECT_EQ(lookup.pos(), next == expected.end() ? bytes.size() : next->offset);
+        }
+        EXPECT_FALSE(reader.next(line));
+    }
+}
+
+TEST(LoadFileIndex, LogsThatMisledTheViewerGiveTheRightRecords) {
+    for (const qmtest::LogReaderCase& c : qmtest::logReaderCases()) {
+        SCOPED_TRACE(c.name);
+        const LogFileIndex index = indexOf(c.log);
+        EXPECT_EQ(index.recordTypes, c.recordTypes);
+        QStringList kept;
+        for (const ReferenceLine& line : referenceLines(c.log))
+            if (LogFileRecordType(QByteArrayView(line.bytes)) != NotARecord) kept << fromCp1252(line.bytes);
+        EXPECT_EQ(recordLines(c.log, index), kept);
+    }
+}
+
 TEST(LoadFileIndex, LongLinesAreCutAndNeverHeldWhole) {
     // A file without line ends is one record; only its first 64 KiB are ever read as a line.
     const QByteArray noLineEnds = logLine("3B 05 3F A0 01 02 99 ") + QByteArray(3 << 20, 'A');
@@ -233,12 +293,15 @@ TEST(LoadFileIndex, LongLinesAreCutAndNeverHeldWhole) {
     EXPECT_EQ(line.size(), kMaxLogLineBytes);
     EXPECT_TRUE(line.startsWith(QString::fromLatin1(logLine("3B 05"))));
 
-    const QByteArray afterLong = QByteArray(200'000, 'z') + "\r\n" + logLine("! next") + "\r\n";
-    const LogFileIndex two = indexOf(afterLong);
-    ASSERT_EQ(two.totalRecords(), 2);
-    EXPECT_EQ(two.offsetOf(2), 200'002);
-    EXPECT_EQ(recordLines(afterLong, two),
-              (QStringList{QString(kMaxLogLineBytes, QLatin1Char('z')), QString::fromLatin1(logLine("! next"))}));
+    for (const qsizetype longLength : {qsizetype(200'000), kMaxLogLineBytes + 1}) {
+        SCOPED_TRACE(longLength);
+        const QByteArray afterLong = QByteArray(longLength, 'z') + "\r\n" + logLine("! next") + "\r\n";
+        const LogFileIndex two = indexOf(afterLong);
+        ASSERT_EQ(two.totalRecords(), 2);
+        EXPECT_EQ(two.offsetOf(2), longLength + 2);
+        EXPECT_EQ(recordLines(afterLong, two),
+                  (QStringList{QString(kMaxLogLineBytes, QLatin1Char('z')), QString::fromLatin1(logLine("! next"))}));
+    }
 }
 
 TEST(LoadFileIndex, FileWithoutRecordsOrUnreadableFails) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace qm;
 
@@ -116,6 +117,40 @@ TEST(LogPaging, ScrollingALargeFileComparesRowPositions) {
         if (c.action != LogNavigation::Stay) {
             EXPECT_EQ(step.record, c.record);
         }
+    }
+}
+
+TEST(LogPaging, ScrollValuesAtTheEndsOf32BitsStayWithinTheFile) {
+    constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+    const LogGridWindow window = logGridWindow(50'000, 30, 100'000);
+    struct Case {
+        const char* what;
+        LogScrollState state;
+        LogNavigation action;
+        qint32 record;
+    };
+    const Case cases[] = {
+        // Rows 10 and 100 of 151 as drags: 6,623 and 66,225.
+        {"page up from the lowest previous row", {10, kMin, 20, 152, 30, 100'000, window}, LogNavigation::Here, 6'623},
+        {"page down from the highest previous row", {100, kMax, 20, 152, 30, 100'000, window}, LogNavigation::Here,
+         66'225},
+        {"page size at the top of the range", {kMax, 40, 20, 152, kMax, 100'000, window}, LogNavigation::Here, 100'000},
+        {"page size at the bottom of the range", {kMax, 40, 20, 152, kMin, 100'000, window}, LogNavigation::Here,
+         100'000},
+        {"a page move to a row far past the window", {kMax, kMax - 30, 20, 152, 30, 100'000, window},
+         LogNavigation::Here, 100'000},
+        {"a window that starts at the top of the range",
+         {kMax, kMax - 30, 20, kMax, 30, 100'000, LogGridWindow{kMax, kMax, kMax}}, LogNavigation::Here, 100'000},
+        {"rows at the bottom of the range", {50, 10, 20, kMin, 30, 100'000, window}, LogNavigation::End, 100'000},
+        {"one row down to the highest row", {kMax, kMax - 1, 20, 152, 30, 100'000, window}, LogNavigation::Stay, 0},
+        {"no records", {50, 10, 20, 152, 30, 0, window}, LogNavigation::Here, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogNavigationStep step = navigateFileStep(c.state);
+        EXPECT_EQ(step.action, c.action);
+        EXPECT_EQ(step.record, c.record);
     }
 }
 

@@ -3,9 +3,11 @@
 #include "viewer/ViewerTestSupport.h"
 
 #include "frame/ByteText.h"
+#include "support/FileBytes.h"
 #include "support/Frames.h"
 #include "viewer/BusLog.h"
 #include "viewer/LogIndex.h"
+#include "viewer/LogReaderFixtures.h"
 #include "viewer/ViewerServices.h"
 
 #include <QFile>
@@ -78,6 +80,28 @@ TEST_F(LogViewTest, SmallLogShowsOneRowPerRecordWithDecodedAndColouredRows) {
     EXPECT_NE(grid->cellForeColor(1, 6), kDarkGreen);
     EXPECT_NE(grid->cellForeColor(1, 6), kDarkRed);
     EXPECT_EQ(controlTag(grid), QStringLiteral("1"));
+}
+
+TEST_F(LogViewTest, LogsThatMisledTheViewerShowOnlyRealFramesAsDecodedRows) {
+    for (const qmtest::LogReaderCase& c : qmtest::logReaderCases()) {
+        SCOPED_TRACE(c.name);
+        const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("case.log")), c.log);
+        FileViewer* v = shownLogViewer(path);
+        const FlexGrid* grid = v->MSFlexGrid1;
+        ASSERT_EQ(grid->Rows(), 1 + int(c.recordTypes.size()));
+        QList<QByteArray> decoded;
+        for (int row = 1; row < grid->Rows(); ++row) {
+            SCOPED_TRACE(row);
+            const quint8 type = c.recordTypes[size_t(row - 1)];
+            EXPECT_TRUE(grid->TextMatrix(row, 1).startsWith(QStringLiteral("2026-03-01 10:20:")));
+            // A row with a source name is a decoded frame; every other row shows its text in the last column.
+            if (!grid->TextMatrix(row, 3).isEmpty()) decoded << HexToBytes(grid->TextMatrix(row, 2));
+            else EXPECT_FALSE(grid->TextMatrix(row, 6).isEmpty());
+            if (type == WarningRecord) EXPECT_EQ(grid->cellForeColor(row, 6), kDarkRed);
+        }
+        EXPECT_EQ(decoded, c.frames);
+        v->close();
+    }
 }
 
 TEST_F(LogViewTest, DeveloperModeCaptionReportsTheLoad) {
