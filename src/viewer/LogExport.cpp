@@ -223,7 +223,7 @@ struct HeldFrame {
 };
 
 // The reading itself; `lastLine` keeps the line in hand for the error report.
-void readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
+qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
                 QString& lastLine) {
     FileReadProgress progress(input.fileName(), u"%;  ");
     openInput(input);
@@ -285,6 +285,7 @@ void readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputFor
                     LoadResString(kTextNotFramesSkipped).replace(QLatin1String("%%"), QString::number(notFrames));
         MsgBoxApi(owner, text, box::OkOnly);
     }
+    return frames;
 }
 
 }  // namespace
@@ -314,7 +315,7 @@ bool isSameFile(const QString& first, const QString& second) {
     return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
 }
 
-void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm,
+qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm,
                  const QString& outputFilename) {
     const QString title = errorTitle(mode);
     const QString outputPath = outputOf(mode, logFilename, outputFilename);
@@ -323,13 +324,13 @@ void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileVi
         const QString text =
             LoadResString(kTextOutputIsInput).replace(QLatin1String("%%"), QDir::toNativeSeparators(outputPath));
         ShowWarningMsg(owner, text, title);
-        return;
+        return -1;
     }
 
     QFile input(logFilename);
     QString lastLine;
     try {
-        readFrames(owner, input, mode, outputForm, outputPath, lastLine);
+        return readFrames(owner, input, mode, outputForm, outputPath, lastLine);
     } catch (const QmError& e) {
         QString description = e.description();
         if (e.number() != err::FileNotFound) {
@@ -341,6 +342,7 @@ void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileVi
         bool expected = false;
         ShowErrorMsg(owner, e.number(), description, title, QStringLiteral("readLogFile.") + e.source(), expected);
     }
+    return -1;
 }
 
 }  // namespace qm
