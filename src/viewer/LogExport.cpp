@@ -222,9 +222,10 @@ struct HeldFrame {
     QByteArray bytes;
 };
 
-// The reading itself; `lastLine` keeps the line in hand for the error report.
+// The reading itself; `lastLine` keeps the line in hand for the error report. Lines are looked at as the bytes
+// the reader holds; only the lines that are written are made text.
 qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
-                QString& lastLine) {
+                  QByteArray& lastLine) {
     FileReadProgress progress(input.fileName(), u"%;  ");
     openInput(input);
     std::unique_ptr<LogOutput> output = makeOutput(mode, outputPath);
@@ -242,28 +243,31 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
         held.reset();
     };
     bool stopping = false;  // cancelled with a frame line in hand: only the next line is still looked at
-    QString previousLine;
+    QByteArray previousLine;
     LogLineReader reader(input);
     LogLineReader::Line line;
     while (reader.next(line)) {
-        previousLine = std::exchange(lastLine, fromCp1252(line.head));
+        std::swap(previousLine, lastLine);
+        lastLine.resize(line.head.size());  // keeps its room: no allocation per line
+        std::copy(line.head.begin(), line.head.end(), lastLine.begin());
         charactersRead += line.length;
         progress.advance(charactersRead, frames);
-        if (isDiscardWarning(lastLine) && (held || isShortHexLine(previousLine))) {
-            if (output) output->discarded(held ? held->line : previousLine, lastLine);
+        if (isDiscardWarning(QByteArrayView(lastLine)) && (held || isShortHexLine(fromCp1252(previousLine)))) {
+            if (output) output->discarded(held ? held->line : fromCp1252(previousLine), fromCp1252(lastLine));
             held.reset();
             if (stopping) break;
         } else {
             takeHeld();
             if (stopping) break;
-            if (LogFileRecordType(lastLine) == MessageRecord) {
-                const LogLineParts parts = splitLogLine(lastLine);
+            if (LogFileRecordType(QByteArrayView(lastLine)) == MessageRecord) {
+                const QString text = fromCp1252(lastLine);
+                const LogLineParts parts = splitLogLine(text);
                 QByteArray bytes;
                 if (frameBytes(parts.text, bytes)) {
-                    held = HeldFrame{lastLine, parts.time, bytes};
+                    held = HeldFrame{text, parts.time, bytes};
                 } else {
                     ++notFrames;
-                    if (output) output->notAFrame(lastLine);
+                    if (output) output->notAFrame(text);
                 }
             }
         }
@@ -328,7 +332,7 @@ qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, File
     }
 
     QFile input(logFilename);
-    QString lastLine;
+    QByteArray lastLine;
     try {
         return readFrames(owner, input, mode, outputForm, outputPath, lastLine);
     } catch (const QmError& e) {
@@ -337,7 +341,7 @@ qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, File
             input.close();
             if (app::DebugMode || app::VerboseDebugMode)
                 description += QStringLiteral("\tfileLine: ") +
-                               (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : lastLine);
+                               (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : fromCp1252(lastLine));
         }
         bool expected = false;
         ShowErrorMsg(owner, e.number(), description, title, QStringLiteral("readLogFile.") + e.source(), expected);
