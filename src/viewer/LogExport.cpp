@@ -81,13 +81,21 @@ bool frameBytes(const QString& text, QByteArray& bytes) {
     return bytes.size() >= 4;
 }
 
-// One output file, created (or emptied) when made; what was written stays when the reading fails.
+// One output file, created (or emptied) when made; what was written stays when the reading fails. Lines are
+// gathered into large writes, and what was gathered is written however the reading ends.
 class LogOutput {
 public:
     explicit LogOutput(const QString& path) : file_(path) {
         if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file_);
+        pending_.reserve(kWriteBytes + 4096);
     }
-    virtual ~LogOutput() = default;
+    virtual ~LogOutput() {
+        try {
+            flush();
+        } catch (const QmError&) {
+            // Already on the way out with the error that ended the reading.
+        }
+    }
 
     virtual void frame(const QString& line, const QString& time, const QByteArray& bytes) = 0;
     // Discarded bytes: their hex line and the warning after it.
@@ -95,19 +103,35 @@ public:
     // A line in the form of a frame line that holds no hex bytes.
     virtual void notAFrame(const QString&) {}
     virtual void finish() {
+        flush();
         if (!file_.flush()) raiseFileError(file_);
         file_.close();
     }
 
 protected:
-    void writeBytes(const QByteArray& bytes) {
-        if (file_.write(bytes) != bytes.size()) raiseFileError(file_);
+    void writeBytes(QByteArrayView bytes) {
+        pending_.append(bytes);
+        if (pending_.size() >= kWriteBytes) flush();
     }
     // Texts from the log and from the decoder hold bytes from the bus: each stays on its line.
-    void writeLine(const QString& text) { writeBytes(toCp1252(singleLineText(text)) + QByteArrayLiteral("\r\n")); }
+    void writeLine(const QString& text) {
+        writeBytes(toCp1252(singleLineText(text)));
+        writeBytes("\r\n");
+    }
 
 private:
+    static constexpr qsizetype kWriteBytes = 256 * 1024;
+
+    void flush() {
+        if (pending_.isEmpty() || !file_.isOpen()) return;
+        const qint64 written = file_.write(pending_);
+        const bool complete = written == pending_.size();
+        pending_.resize(0);  // keeps its room
+        if (!complete) raiseFileError(file_);
+    }
+
     QFile file_;
+    QByteArray pending_;
 };
 
 // Mode 1: every frame's raw line as read and its line from the current decoder.
@@ -295,15 +319,28 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
 }  // namespace
 
 QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator) {
-    // A frame line holds at least four bytes; a D-Bus frame fills the same columns.
-    const QStringList fields{timeField(time, separator),
-                             quotedField(ByteHexAt(frame, 1)),
-                             quotedField(ByteHexAt(frame, 2)),
-                             quotedField(ByteHexAt(frame, 3)),
-                             quotedField(BytesToHex(frame.mid(3, frame.size() - 4))),
-                             quotedField(ByteHexAt(frame, int(frame.size()))),
-                             quotedField(describeMessage(frame, currentBusOptions()))};
-    return fields.join(separator);
+    // A frame line holds at least four bytes; a D-Bus frame fills the same columns. The hex fields need no
+    // quoting rules: they are cut from the frame's hex text ("AA BB CC ..").
+    const QString hex = BytesToHex(frame);
+    const qsizetype n = frame.size();
+    const QString decoded = quotedField(describeMessage(frame, currentBusOptions()));
+    QString line;
+    line.reserve(time.size() + hex.size() + decoded.size() + 7 * separator.size() + 12);
+    const auto hexField = [&](qsizetype from, qsizetype length) {
+        line += separator;
+        line += QLatin1Char('"');
+        if (length > 0) line += QStringView(hex).sliced(from, length);
+        line += QLatin1Char('"');
+    };
+    line += timeField(time, separator);
+    hexField(0, n >= 1 ? 2 : 0);
+    hexField(3, n >= 2 ? 2 : 0);
+    hexField(6, n >= 3 ? 2 : 0);
+    hexField(9, n > 4 ? 3 * (n - 4) - 1 : 0);
+    hexField(3 * (n - 1), n >= 1 ? 2 : 0);
+    line += separator;
+    line += decoded;
+    return line;
 }
 
 QString reparsedLogName(const QString& logFilename) {
