@@ -2,6 +2,7 @@
 // controls pass the user's choices to it, and the window shows the link's state through MainShell (COM and
 // protocol lists, status panels, lamp, gauge). The logging switch's controls are here too.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/Launchers.h"
 
 #include "mainwindow/Services.h"
 
@@ -112,8 +113,12 @@ void QuillmarMainForm::setSimulationMenuChecked(bool checked) {
 }
 
 void QuillmarMainForm::setDBusMenusHidden(bool hidden) {
-    for (const char* name : {"menuScanInfo(4)", "MenuBar(6)", "menuCodeClock"})
-        menuItem(QString::fromLatin1(name))->setVisible(!hidden);
+    // The Tools menu goes as a whole; the other launchers marked for the D-Bus one by one.
+    menuItem(QStringLiteral("MenuBar(6)"))->setVisible(!hidden);
+    for (const launch::LauncherRow& row : launch::rows()) {
+        const QString item = QString::fromLatin1(row.item);
+        if (row.dbus && !launch::inToolsMenu(item)) menuItem(item)->setVisible(!hidden);
+    }
 }
 
 void QuillmarMainForm::enableClearAll() { menuItem(QStringLiteral("mnuEClear"))->setEnabled(true); }
