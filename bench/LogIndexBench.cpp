@@ -1,13 +1,15 @@
-// Indexing a large bus log next to a plain sequential read of the same file, and opening one page of it at the
-// start, the middle and the end. Run by hand in a release build; the log (about 110 MB) goes to a temp folder.
+// Indexing a large bus log, measured against a plain sequential read of the same file (large reads, as `cat` does)
+// in the same run, and opening one page of it at the start, the middle and the end. The log (about 110 MB) goes to
+// a temporary folder; the index must hold exactly the records written.
+#include "BenchSupport.h"
+
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +23,7 @@ constexpr qint32 kPageSize = 30;
 
 QString g_logPath;
 qint64 g_logBytes = 0;
+qint64 g_records = 0;  // lines written, each one record
 qm::LogFileIndex g_index;
 
 struct Frame {
@@ -43,13 +46,15 @@ const Frame kFrames[] = {
 };
 
 // A log in the bus-log format: raw and decoded line per frame, a comment now and then, a rare warning.
-void writeLog(const QString& path, qint64 bytes) {
+// Returns the number of lines (records) written.
+qint64 writeLog(const QString& path, qint64 bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
     std::string block;
     block.reserve(1 << 22);
     char stamp[32];
     qint64 written = 0;
+    qint64 lines = 0;
     for (qint64 n = 0; written < bytes; ++n) {
         const qint64 ms = n * 7;
         std::snprintf(stamp, sizeof stamp, "2012-09-15 %02lld:%02lld:%02lld.%03lld:  ", 8 + ms / 3'600'000 % 16,
@@ -57,8 +62,15 @@ void writeLog(const QString& path, qint64 bytes) {
         const Frame& frame = kFrames[n % std::size(kFrames)];
         block.append(stamp).append(frame.hex).append("\r\n");
         block.append(stamp).append(frame.decoded).append("\r\n");
-        if (n % 50 == 0) block.append(stamp).append("! Comment: engine started, all devices answering\r\n");
-        if (n % 997 == 0) block.append(stamp).append("! WARNING: Discarded 2 bytes: [FF 00]\r\n");
+        lines += 2;
+        if (n % 50 == 0) {
+            block.append(stamp).append("! Comment: engine started, all devices answering\r\n");
+            ++lines;
+        }
+        if (n % 997 == 0) {
+            block.append(stamp).append("! WARNING: Discarded 2 bytes: [FF 00]\r\n");
+            ++lines;
+        }
         if (block.size() >= (1 << 22) - 1024) {
             file.write(block.data(), qint64(block.size()));
             written += qint64(block.size());
@@ -66,48 +78,75 @@ void writeLog(const QString& path, qint64 bytes) {
         }
     }
     file.write(block.data(), qint64(block.size()));
+    return lines;
 }
 
-// Argument 1: the file is dropped from the page cache before each run, so it is read from the disk.
-void dropFromCacheIfCold(benchmark::State& state) {
-    if (state.range(0) == 0) return;
-    state.PauseTiming();
+// Drops the log from the page cache, so the next read comes from the disk.
+void dropFromCache() {
     const int fd = ::open(QFile::encodeName(g_logPath).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-    state.ResumeTiming();
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// Argument 1 ("cold"): the file is dropped from the page cache before each run, so it is read from the disk.
+bool cold(const benchmark::State& state) { return state.range(0) != 0; }
+
+// The whole file in 128 KiB reads, as `cat` reads it; returns the bytes read.
+qint64 readSequentially() {
+    static std::vector<char> block(128 * 1024);
+    const int fd = ::open(QFile::encodeName(g_logPath).constData(), O_RDONLY);
+    if (fd < 0) return -1;
+    qint64 total = 0;
+    for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) total += n;
+    ::close(fd);
+    return total;
 }
 
 void SequentialRead(benchmark::State& state) {
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (auto _ : state) {
-        dropFromCacheIfCold(state);
-        QFile file(g_logPath);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) std::abort();
-        qint64 total = 0;
-        for (qint64 n; (n = file.read(chunk.data(), chunk.size())) > 0;) total += n;
-        benchmark::DoNotOptimize(total);
+        if (cold(state)) {
+            state.PauseTiming();
+            dropFromCache();
+            state.ResumeTiming();
+        }
+        const qint64 total = readSequentially();
+        if (!qmbench::expectCount(state, "bytes read", total, g_logBytes)) break;
     }
     state.SetBytesProcessed(state.iterations() * g_logBytes);
 }
 
+// Each turn reads the file sequentially (untimed, on a stopwatch) and then indexes it, so both see the same
+// machine; "vs_sequential_read" is the index's speed as a fraction of the plain read's.
 void LoadFileIndex(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     qint64 indexBytes = 0;
     qint32 records = 0;
+    Clock::duration readTime{}, indexTime{};
     for (auto _ : state) {
-        dropFromCacheIfCold(state);
+        state.PauseTiming();
+        if (cold(state)) dropFromCache();
+        const Clock::time_point readStart = Clock::now();
+        const qint64 read = readSequentially();
+        readTime += Clock::now() - readStart;
+        if (cold(state)) dropFromCache();
+        state.ResumeTiming();
+        const Clock::time_point indexStart = Clock::now();
         const qm::LogFileIndex index = qm::loadFileIndex(g_logPath);
+        indexTime += Clock::now() - indexStart;
         records = index.totalRecords();
         indexBytes = qint64(index.recordOffsets.capacity() * sizeof(qint64) + index.recordTypes.capacity());
-        benchmark::DoNotOptimize(records);
+        if (!qmbench::expectCount(state, "bytes read", read, g_logBytes) ||
+            !qmbench::expectCount(state, "records indexed", records, g_records))
+            break;
     }
     state.SetBytesProcessed(state.iterations() * g_logBytes);
     state.counters["records"] = records;
     state.counters["index_MB"] = double(indexBytes) / 1e6;
-    state.counters["index_B_per_record"] = double(indexBytes) / records;
+    state.counters["index_B_per_record"] = records > 0 ? double(indexBytes) / records : 0.0;
+    state.counters["vs_sequential_read"] =
+        indexTime.count() > 0 ? double(readTime.count()) / double(indexTime.count()) : 0.0;
 }
 
 // One refill of the grid: five pages and one record, read through the index and turned into cells.
@@ -118,10 +157,12 @@ void OpenPage(benchmark::State& state) {
         QFile file(g_logPath);
         if (!file.open(QIODevice::ReadOnly)) std::abort();
         const qm::LogGridWindow window = qm::logGridWindow(record, kPageSize, total);
+        qint64 filled = 0;
         for (qint32 n = window.first; n <= window.last; ++n) {
             const QString cells = qm::formatLogFileLine(qm::readLogLine(file, g_index.offsetOf(n)), g_index.typeOf(n));
-            benchmark::DoNotOptimize(cells);
+            filled += cells.isEmpty() ? 0 : 1;
         }
+        if (!qmbench::expectCount(state, "rows filled", filled, window.last - window.first + 1)) break;
     }
 }
 
@@ -132,15 +173,12 @@ BENCHMARK(LoadFileIndex)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(b
 BENCHMARK(OpenPage)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
     g_logPath = dir.filePath(QStringLiteral("Quillmar_Log_bench.log"));
-    writeLog(g_logPath, kLogBytes);
+    g_records = writeLog(g_logPath, kLogBytes);
     g_logBytes = QFile(g_logPath).size();
     g_index = qm::loadFileIndex(g_logPath);
-    std::printf("Log: %lld bytes, %d records\n", g_logBytes, g_index.totalRecords());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::printf("Log: %lld bytes, %lld records written, %d indexed\n", g_logBytes, g_records, g_index.totalRecords());
+    return qmbench::runBenchmarks(argc, argv);
 }

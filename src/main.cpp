@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ViewerBridge.h"
 
+#include "frame/QtDialogs.h"
 #include "frame/SingleInstance.h"
 #include "frame/Startup.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
 
+    qm::installQtDialogs();
     qm::installViewerServices();
     qm::SingleInstance instance;
     std::unique_ptr<qm::QuillmarMainForm> window;

@@ -1,24 +1,49 @@
 #pragma once
-// What the diagnostic requests need of the link: one request with its reply, and whether a device has been heard.
-// The link implements it; bus/ stays free of the link.
+// What windows and the diagnostic requests need of the link: a request with its reply, a frame sent without
+// waiting, the pause that keeps events running, whether a device has been heard, and the one-job-at-a-time
+// guard. The link implements it; bus/ stays free of the link.
+#include "bus/BusJob.h"
+#include "bus/DeviceAddresses.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace qm {
+
+// One request to one device. The reply must come from the device asked; the filters narrow it further.
+struct BusRequest {
+    quint8 sender = dev::kTester;
+    quint8 receiver = 0;  // the device asked
+    QByteArray data;      // command byte first
+    std::optional<quint8> replyTo;       // the reply must be sent to this address
+    std::optional<quint8> replyCommand;  // the reply's command or status byte must be this
+    QString simulatedReply;              // hex text; delivered instead of a device in simulation mode
+    int replyTimeoutMs = 0;              // the wait per attempt for this request; 0 follows "ComTimeout"
+};
 
 class BusRequester {
 public:
     virtual ~BusRequester() = default;
 
-    // Sends `Data` (command byte first) from TxAdr to RxAdr and waits for the reply from RxAdr, optionally also
-    // sent to RxFilterAdr and carrying CmdFilterByte as its command. `testRxMsg` is the canned reply (hex text,
-    // I/K form) used in simulation mode. Returns the reply in I/K form, or an empty byte string.
-    virtual QByteArray comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
-                                      quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
-                                      const QString& testRxMsg) = 0;
-
+    // Sends the request (with retries) and returns the accepted reply in I/K form, or an empty byte string.
+    virtual QByteArray request(const BusRequest& request) = 0;
+    // Sends one complete frame once the bus is idle; false when it was empty or dropped on a busy bus.
+    virtual bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false) = 0;
+    // A pause of at least `milliseconds` while events keep running.
+    virtual void Wait(int milliseconds) = 0;
     // True when the device has sent on the bus since the bus last fell asleep.
     virtual bool deviceSeen(quint8 address) const = 0;
+
+    // The hold for a whole bus job; raises errBusJobRunning while another job or poll turn holds the bus.
+    // Replies left over from earlier requests are dropped when the hold is taken.
+    virtual BusJob beginBusJob() = 0;
+    // The hold for one turn of a poll, never for its pause; empty (skip the turn) while another hold exists.
+    virtual BusJob tryBusTurn() = 0;
+    virtual bool busJobRunning() const = 0;
+    // True in simulation mode: requests are answered by their canned replies.
+    virtual bool simulationMode() const = 0;
 };
 
 }  // namespace qm

@@ -2,7 +2,6 @@
 // air-recirculation button and the radio and telephone buttons.
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
-#include "frame/ProgramState.h"
 
 #include <array>
 
@@ -57,7 +56,7 @@ QString radioControllerButton(const CaseInput& in) {  // 0x31
     const quint8 b = DataBytes(in.data).at(3);
     const int code = b & 0x0F;
     QString t;
-    if (app::K1200FormOpen && code >= 3 && code <= 14)
+    if (in.k1200Open && code >= 3 && code <= 14)
         t += QLatin1StringView(kK1200Buttons[code]);
     else
         t += QStringLiteral(" Button_") + hexDigits(code);

@@ -5,7 +5,6 @@
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
-#include "frame/ProgramState.h"
 
 namespace qm {
 
@@ -61,7 +60,8 @@ QString expertDiagText(quint8 command, const QByteArray& data) {
         QString text = QStringLiteral("Block ") + ByteHexAt(data, 1);
         if (n >= 2) text += QStringLiteral(", Offset ") + ByteHexAt(data, 2);
         if (n >= 3) text += QStringLiteral(", Length ") + ByteHexAt(data, 3);
-        if (n >= 4) text += QStringLiteral(" Data=") + quotedHexText(data.mid(3));
+        // The data shown start at the fifth byte; the fourth is shown nowhere.
+        if (n >= 4) text += QStringLiteral(" Data=") + quotedHexText(data.mid(4));
         return text;
     }
     case 0x1C:
@@ -76,7 +76,7 @@ QString expertDiagText(quint8 command, const QByteArray& data) {
 
 }  // namespace
 
-QString describeMessage(const QByteArray& frame) {
+QString describeMessage(const QByteArray& frame, const BusOptions& options) {
     if (frame.size() < 3) raiseError(err::SubscriptOutOfRange);
     const bool dbus = isDBusForm(frame);
     if (!dbus && frame.size() < 4) raiseError(err::SubscriptOutOfRange);
@@ -96,7 +96,7 @@ QString describeMessage(const QByteArray& frame) {
         dataStart = 4;
     }
 
-    const bool e31 = app::E31Mode;
+    const bool e31 = options.e31;
     QString line;
     line.reserve(96);
     line += QStringLiteral("! ");
@@ -107,21 +107,22 @@ QString describeMessage(const QByteArray& frame) {
     line += getMessageName(sender, receiver, command, e31);
     if (frame.size() > dataStart + 1) {  // data bytes between the command and the checksum
         line += QStringLiteral(", ");
-        line += decodeMessageData(sender, receiver, command, frame.mid(dataStart, frame.size() - dataStart - 1), e31);
+        line += decodeMessageData(sender, receiver, command, frame.mid(dataStart, frame.size() - dataStart - 1), options);
     }
     return line;
 }
 
-QString decodeMessageData(quint8 sender, quint8 receiver, quint8 command, const QByteArray& data, bool e31) {
-    if (e31) return decodeE31MessageData(sender, receiver, command, data);
+QString decodeMessageData(quint8 sender, quint8 receiver, quint8 command, const QByteArray& data,
+                          const BusOptions& options) {
+    if (options.e31) return decodeE31MessageData(sender, receiver, command, data);
     return decodeOrErrorText(data, [&] {
-        if (sender == kTesterAddress || receiver == kTesterAddress) return decodeDiagData(command, data);
-        return decoder::applyCase(decoder::findCase(command), decoder::CaseInput{sender, receiver, command, data});
+        if (sender == kTesterAddress || receiver == kTesterAddress) return decodeDiagData(command, data, options.expertMode);
+        return decoder::applyCase(decoder::findCase(command), decoder::CaseInput{sender, receiver, command, data, options.k1200Open});
     });
 }
 
-QString decodeDiagData(quint8 command, const QByteArray& data) {
-    if (app::ExpertMode) return trimBlanks(expertDiagText(command, data));
+QString decodeDiagData(quint8 command, const QByteArray& data, bool expertMode) {
+    if (expertMode) return trimBlanks(expertDiagText(command, data));
     if (data.isEmpty()) return {};
     return dataAndPrintableText(data);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The decoded line of a frame: who sent it to whom, the message's name and the meaning of its data.
+#include "bus/BusOptions.h"
 #include "bus/DecoderCases.h"
 #include "frame/QmError.h"
 
@@ -12,14 +13,15 @@ namespace qm {
 
 // "! " + sender + " --> " + receiver + ": " + message name [+ ", " + decoded data], for a frame of either form.
 // A frame too short for its form raises 9.
-QString describeMessage(const QByteArray& frame);
+QString describeMessage(const QByteArray& frame, const BusOptions& options);
 
-// Readable text of a frame's data; never raises (errors become an error text). With `e31` the E31 dialect
-// decodes it.
-QString decodeMessageData(quint8 sender, quint8 receiver, quint8 command, const QByteArray& data, bool e31);
+// Readable text of a frame's data; never raises (errors become an error text). With the E31 dialect chosen the
+// E31 decoder reads it.
+QString decodeMessageData(quint8 sender, quint8 receiver, quint8 command, const QByteArray& data,
+                          const BusOptions& options);
 
 // Readable text of diagnostic data (frames from or to the tester); detailed in expert mode.
-QString decodeDiagData(quint8 command, const QByteArray& data);
+QString decodeDiagData(quint8 command, const QByteArray& data, bool expertMode);
 
 // The bytes as text, each below 32 replaced by a blank.
 QString toPrintableText(const QByteArray& bytes);

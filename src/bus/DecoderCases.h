@@ -14,6 +14,7 @@ struct CaseInput {
     quint8 receiver;
     quint8 command;
     const QByteArray& data;
+    bool k1200Open = false;  // the K1200 emulator's window is open
 };
 
 using CaseFn = QString (*)(const CaseInput&);

@@ -1,74 +1,89 @@
 #include "bus/DiagRequests.h"
 
+#include "bus/DeviceAddresses.h"
 #include "bus/DeviceNames.h"
-
 #include "bus/Frame.h"
+#include "bus/Reply.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/LogSink.h"
-#include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
-
-#include <optional>
 
 namespace qm {
 
 namespace {
 
-constexpr quint8 kTester = 0x3F;
-constexpr quint8 kCluster = 0x80;
-constexpr quint8 kLightModule = 0xD0;
-constexpr quint8 kNavComputer = 0x7F;
-constexpr quint8 kGt = 0x3B;
-constexpr quint8 kRadio = 0x68;
-constexpr int kNoFilter = -1;
+using dev::kCluster;
+using dev::kGt;
+using dev::kLightModule;
+using dev::kNavComputer;
+using dev::kRadio;
+using dev::kTester;
 
 // How a canned reply gets the asked device as its sender.
 enum class Readdress { Never, BuiltInOnly, Always };
 
 struct RequestEntry {
     const char16_t* name;
-    quint8 sender;
-    std::optional<quint8> receiver;  // none: the device asked
-    const char* data;                // hex, command byte first
-    quint8 receiverFilter;
-    int commandFilter;
-    const char* cannedReply;
+    BusRequest request;  // the built-in canned reply as its simulated reply
+    bool toAskedDevice;  // the receiver is the device asked, not the one in `request`
     Readdress readdress;
     const char* traceBefore;  // verbose trace lines, empty for none; a leading "!\n" writes a lone "!" first
     const char* traceAfter;
 };
 
+QByteArray bytes(const char* hex) { return QByteArray::fromHex(hex); }
+
+// A request of the tester to the device asked; the reply must be sent to the tester.
+BusRequest toDevice(const char* data, std::optional<quint8> replyCommand, const char* cannedReply) {
+    return {.sender = kTester, .receiver = 0, .data = bytes(data), .replyTo = kTester, .replyCommand = replyCommand,
+            .simulatedReply = QString::fromLatin1(cannedReply)};
+}
+
+BusRequest fixed(quint8 sender, quint8 receiver, const char* data, quint8 replyCommand, const char* cannedReply) {
+    return {.sender = sender, .receiver = receiver, .data = bytes(data), .replyTo = sender,
+            .replyCommand = replyCommand, .simulatedReply = QString::fromLatin1(cannedReply)};
+}
+
 // The request table.
-const RequestEntry kIdentity{u"getIdentity", kTester, {}, "00", kTester, 0xA0,
-    "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 30 AA",
-    Readdress::BuiltInOnly, "!\n! ****Requesting ID...", "! ****ID response: ["};
-const RequestEntry kFaultMemory{u"getFaultMemory", kTester, {}, "04 00", kTester, kNoFilter, "F0 04 3F A0 02 69",
+const RequestEntry kIdentity{u"getIdentity",
+    toDevice("00", diag::kAcknowledged,
+             "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 "
+             "30 AA"),
+    true, Readdress::BuiltInOnly, "!\n! ****Requesting ID...", "! ****ID response: ["};
+const RequestEntry kFaultMemory{u"getFaultMemory", toDevice("04 00", {}, "F0 04 3F A0 02 69"), true,
     Readdress::Always, "!\n! ****Requesting fault memory...", "! ****Fault memory response: ["};
-const RequestEntry kFaultCodes{u"getFaultCodes", kTester, {}, "04 01", kTester, kNoFilter,
-    "F0 08 3F A0 02 03 1F 01 0C 74", Readdress::Always, "!\n! ****Requesting fault codes...",
-    "! ****Fault codes response: ["};
-const RequestEntry kClearFaults{u"clearStoredFaultCodes", kTester, {}, "05", kTester, kNoFilter, "F0 03 3F A0 6C",
+const RequestEntry kFaultCodes{u"getFaultCodes", toDevice("04 01", {}, "F0 08 3F A0 02 03 1F 01 0C 74"), true,
+    Readdress::Always, "!\n! ****Requesting fault codes...", "! ****Fault codes response: ["};
+const RequestEntry kClearFaults{u"clearStoredFaultCodes", toDevice("05", {}, "F0 03 3F A0 6C"), true,
     Readdress::Always, "", "! ****Clear fault codes response: ["};
-const RequestEntry kIOStatus{u"getIOStatus", kTester, {}, "0B", kTester, kNoFilter,
-    "7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 00 00 00 00 02 C0",
-    Readdress::BuiltInOnly, "! ****Requesting IO status...", "! ****IO status response: ["};
-const RequestEntry kMfrData{u"getMfrData", kTester, {}, "53", kTester, kNoFilter, "68 08 3F A0 50 01 17 08 64 D5",
+const RequestEntry kIOStatus{u"getIOStatus",
+    toDevice("0B", {},
+             "7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 00 00 00 00 02 C0"),
+    true, Readdress::BuiltInOnly, "! ****Requesting IO status...", "! ****IO status response: ["};
+const RequestEntry kMfrData{u"getMfrData", toDevice("53", {}, "68 08 3F A0 50 01 17 08 64 D5"), true,
     Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
-const RequestEntry kVinFromGt{u"getVINfmDevice", kTester, kGt, "08 00 04 07", kTester, 0xA0,
-    "3B 0A 3F A0 47 4C 39 30 32 33 37 9A", Readdress::Never, "", ""};
-const RequestEntry kVinFromVehicleData{u"getVINfmDevice", kCluster, kLightModule, "53", kCluster, 0x54,
-    "D0 10 80 54 42 57 71 62 60 03 64 00 9A 00 00 00 30 BF", Readdress::Never, "", ""};
-const RequestEntry kVinFromLightModule{u"getVINfmDevice", kTester, kLightModule, "02 02", kTester, 0xA0,
-    "D0 09 3F A0 02 4A 4E 03 85 00 C6", Readdress::Never, "", ""};
-const RequestEntry kServiceInfo{u"getServiceInfoFmIKE", kCluster, kLightModule, "53", kCluster, 0x54,
-    "D0 10 80 54 4A 52 08 89 40 02 1B 00 74 04 02 00 4C EA", Readdress::Never, "", ""};
-const RequestEntry kScreenMode{u"getNaviScreenMode", kTester, kGt, "11", kTester, 0xA0,
-    "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1", Readdress::Never, "", ""};
-const RequestEntry kSystemParameters{u"getSystemParameters", kTester, kNavComputer, "40", kTester, 0xA0,
-    "7F 22 3F A0 11 44 69 73 74 61 6E 63 65 20 70 65 72 20 70 75 6C 73 65 20 5B 31 45 2D 36 20 6D 5D 20 3D 20 D1",
+const RequestEntry kVinFromGt{u"getVINfmDevice",
+    fixed(kTester, kGt, "08 00 04 07", diag::kAcknowledged, "3B 0A 3F A0 47 4C 39 30 32 33 37 9A"), false,
     Readdress::Never, "", ""};
+const RequestEntry kVinFromVehicleData{u"getVINfmDevice",
+    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 42 57 71 62 60 03 64 00 9A 00 00 00 30 BF"), false,
+    Readdress::Never, "", ""};
+const RequestEntry kVinFromLightModule{u"getVINfmDevice",
+    fixed(kTester, kLightModule, "02 02", diag::kAcknowledged, "D0 09 3F A0 02 4A 4E 03 85 00 C6"), false,
+    Readdress::Never, "", ""};
+const RequestEntry kServiceInfo{u"getServiceInfoFmIKE",
+    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 52 08 89 40 02 1B 00 74 04 02 00 4C EA"), false,
+    Readdress::Never, "", ""};
+const RequestEntry kScreenMode{u"getNaviScreenMode",
+    fixed(kTester, kGt, "11", diag::kAcknowledged, "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"), false,
+    Readdress::Never, "", ""};
+const RequestEntry kSystemParameters{u"getSystemParameters",
+    fixed(kTester, kNavComputer, "40", diag::kAcknowledged,
+          "7F 22 3F A0 11 44 69 73 74 61 6E 63 65 20 70 65 72 20 70 75 6C 73 65 20 5B 31 45 2D 36 20 6D 5D 20 3D "
+          "20 D1"),
+    false, Readdress::Never, "", ""};
 
 void trace(const QString& text) {
     if (app::VerboseDebugMode) WriteLogFile(text);
@@ -107,14 +122,15 @@ QString hex2(quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('
 // so a failure can name it.
 QByteArray ask(BusRequester& link, const RequestEntry& r, quint8 device, const QString& givenCanned,
                QByteArray& reply, const QByteArray& extraData = {}) {
+    BusRequest request = r.request;
+    if (r.toAskedDevice) request.receiver = device;
+    request.data += extraData;
     const bool given = !givenCanned.trimmed().isEmpty();
-    QString canned = given ? givenCanned : QString::fromLatin1(r.cannedReply);
+    if (given) request.simulatedReply = givenCanned;
     if (r.readdress == Readdress::Always || (r.readdress == Readdress::BuiltInOnly && !given))
-        canned = SetNewTxAdr(canned, device);
+        request.simulatedReply = SetNewTxAdr(request.simulatedReply, device);
     traceLines(r.traceBefore);
-    const quint8 receiver = r.receiver.value_or(device);
-    reply = link.comSendTxGetRx(r.sender, receiver, HexToBytes(QString::fromLatin1(r.data)) + extraData, true,
-                                r.receiverFilter, r.commandFilter != kNoFilter, r.commandFilter, canned);
+    reply = link.request(request);
     if (*r.traceAfter != '\0') trace(QString::fromLatin1(r.traceAfter) + BytesToHex(reply) + QLatin1Char(']'));
     return reply;
 }
@@ -131,8 +147,8 @@ auto guarded(QStringView name, const QByteArray& reply, Body&& body) {
 
 qint16 statusCode(quint8 status, qint16 busy, qint16 refused, qint16 other) {
     switch (status) {
-    case 0xA1: return busy;
-    case 0xFF: return refused;
+    case diag::kBusy: return busy;
+    case diag::kNotAcknowledged: return refused;
     default: return other;
     }
 }
@@ -156,9 +172,9 @@ QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& te
     QByteArray reply;
     return guarded(kIdentity.name, reply, [&] {
         // Outside simulation no canned reply is prepared.
-        if (!app::SimulationMode) {
+        if (!link.simulationMode()) {
             RequestEntry plain = kIdentity;
-            plain.cannedReply = "";
+            plain.request.simulatedReply.clear();
             plain.readdress = Readdress::Never;
             return ask(link, plain, address, {}, reply);
         }
@@ -172,7 +188,7 @@ qint16 getFaultMemory(BusRequester& link, quint8 address, const QString& testRxM
         ask(link, kFaultMemory, address, testRxMsg, reply);
         if (reply.isEmpty()) return -1;
         const quint8 status = at(reply, 4);
-        if (status == 0xA0) return reply.size() >= 6 ? qint16(at(reply, 5)) : qint16(-4);  // no count: no answer
+        if (status == diag::kAcknowledged) return reply.size() >= 6 ? qint16(at(reply, 5)) : qint16(-4);  // no count: no answer
         return statusCode(status, -2, -3, -4);
     });
 }
@@ -184,7 +200,7 @@ QString getFaultCodes(BusRequester& link, quint8 address, qint16& count, const Q
         ask(link, kFaultCodes, address, testRxMsg, reply);
         if (reply.isEmpty()) return QStringLiteral("-1");
         const quint8 status = at(reply, 4);
-        if (status != 0xA0) return QString::number(statusCode(status, -2, -3, -4));
+        if (status != diag::kAcknowledged) return QString::number(statusCode(status, -2, -3, -4));
         // Whole words between the count byte and the checksum; a lone byte before the checksum is no code.
         const int codes = reply.size() > 6 ? int(reply.size() - 6) / 2 : 0;
         QStringList list;
@@ -295,15 +311,15 @@ qint16 getBatteryVoltage(BusRequester& link, const QString& testRxMsg) {
         qint16 result = 0;
         const quint8 status = at(reply, 4);
         switch (status) {
-        case 0xA0:
+        case diag::kAcknowledged:
             trace(QStringLiteral("! getBatteryVoltage: Nav sent an ACK"));
             result = qint16(WordAt(reply, 17));
             break;
-        case 0xA1:
+        case diag::kBusy:
             trace(QStringLiteral("! getBatteryVoltage: Nav sent a BUSY"));
             result = -3;
             break;
-        case 0xFF:
+        case diag::kNotAcknowledged:
             trace(QStringLiteral("! getBatteryVoltage: Nav sent a NAK"));
             result = -4;
             break;

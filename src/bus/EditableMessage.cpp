@@ -4,7 +4,6 @@
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/Language.h"
-#include "frame/ProgramState.h"
 #include "frame/QmError.h"
 
 #include <cmath>
@@ -33,14 +32,14 @@ QString replaceQuotedText(const QString& text) {
     });
 }
 
-QString replaceLL(const QString& text) {
+QString replaceLL(const QString& text, int protocol) {
     return chain(u"replaceLL", [&] {
         const qsizetype at = text.indexOf(kLL);
         if (at < 0) return text;
         if (at != 3) raiseOwn(err::errLLPosition);
         // Hex text with single blanks has 3n - 1 characters for n bytes; placeholders count as bytes.
         const long bytes = std::lround(double(text.size() + 1) / 3.0);
-        const long length = app::BusProtocol == app::ProtocolDBus ? bytes : bytes - 2;
+        const long length = protocol == app::ProtocolDBus ? bytes : bytes - 2;
         const QString digits = HexPadded(quint32(length), 2).mid(2);
         return QString(text).replace(kLL, digits);
     });

@@ -10,9 +10,9 @@ namespace qm {
 // double quote raises errQuote.
 QString replaceQuotedText(const QString& text);
 
-// Every "LL" replaced by the length byte of the frame in the current bus form. The first "LL" must be the
-// second byte (characters 4 and 5), else errLLPosition.
-QString replaceLL(const QString& text);
+// Every "LL" replaced by the length byte of the frame in the form of the protocol (app::BusProtocolValue). The
+// first "LL" must be the second byte (characters 4 and 5), else errLLPosition.
+QString replaceLL(const QString& text, int protocol);
 
 // The frame as standard hex text with its checksum in the last byte. "CS" or "CK" must be the last two
 // characters, else errCSPosition; a text without either comes back unchanged.

@@ -42,11 +42,11 @@ bool isDBusForm(QByteArrayView frame) {
     return frame.size() >= 2 && frame.size() == quint8(frame[1]);
 }
 
-QByteArray buildSerialPacket(quint8 sender, quint8 receiver, const QByteArray& data) {
+QByteArray buildSerialPacket(quint8 sender, quint8 receiver, const QByteArray& data, int protocol) {
     return chain(u"buildSerialPacket", [&] {
         QByteArray frame;
         frame.reserve(data.size() + 4);
-        if (app::BusProtocol == app::ProtocolDBus) {
+        if (protocol == app::ProtocolDBus) {
             if (data.size() > 252) raiseError(err::InvalidCall);
             frame.append(char(receiver)).append(char(data.size() + 3));
         } else {

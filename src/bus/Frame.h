@@ -5,6 +5,8 @@
 // D-Bus:   device, LL (total length), command, data, checksum; the tester 0x3F is implied, commands of 0xA0 and
 //          above are replies.
 // A frame whose total length equals its second byte is in D-Bus form; any other is in I/K form.
+#include "bus/DeviceAddresses.h"
+#include "bus/BusOptions.h"
 #include "bus/MessageRecords.h"
 
 #include <QByteArray>
@@ -12,7 +14,7 @@
 
 namespace qm {
 
-constexpr quint8 kTesterAddress = 0x3F;
+constexpr quint8 kTesterAddress = dev::kTester;
 constexpr quint8 kFirstReplyCommand = 0xA0;
 
 // XOR of all bytes; 0 for none.
@@ -21,9 +23,9 @@ quint8 calcXorChecksum(QByteArrayView bytes);
 // True when the frame is in D-Bus form (total length equals its second byte).
 bool isDBusForm(QByteArrayView frame);
 
-// A complete frame in the form of the current BusProtocol: the command is the first data byte.
-// Data too long for the length byte raises 5.
-QByteArray buildSerialPacket(quint8 sender, quint8 receiver, const QByteArray& data);
+// A complete frame in the form of the protocol (app::BusProtocolValue; Auto builds the I/K form): the command
+// is the first data byte. Data too long for the length byte raises 5.
+QByteArray buildSerialPacket(quint8 sender, quint8 receiver, const QByteArray& data, int protocol);
 
 // The same frame with a new sender and checksum. The text is taken as hex text when it has at least 14
 // characters and blanks at characters 3, 6, 9 and 12, else as a byte string; the result is of the same kind.

@@ -26,13 +26,6 @@ constexpr int kMarginTwips = 120;
 constexpr int kMinButtonWidthTwips = 1215;
 constexpr int kMinWidthExtraTwips = 600;
 constexpr int kMinHeightTwips = 2000;
-const QString kWindowName = QStringLiteral("AddComment");
-
-QPointer<AddCommentWindow>& current() {
-    static QPointer<AddCommentWindow> window;
-    return window;
-}
-
 // One comment is one log line, however it was typed.
 QString oneLine(const QString& text) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
@@ -40,16 +33,7 @@ QString oneLine(const QString& text) {
 }
 }  // namespace
 
-AddCommentWindow* AddCommentWindow::instance() {
-    if (!current()) current() = new AddCommentWindow(mainWindow());
-    return current();
-}
-
-AddCommentWindow* AddCommentWindow::loaded() { return current(); }
-
-AddCommentWindow::AddCommentWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
-    setObjectName(kWindowName);
-    setAttribute(Qt::WA_DeleteOnClose);
+AddCommentWindow::AddCommentWindow(QWidget* owner) : OneInstanceWindow(owner, Qt::Window) {
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -64,14 +48,11 @@ AddCommentWindow::AddCommentWindow(QWidget* owner) : QWidget(owner, Qt::Window) 
 
     resize(twipsToPixels(kWidthTwips, kHeightTwips));
     ApplyAppFont(this);
-    RestoreWindowBounds(this, kWindowName);
     Text1->clear();
-    loadLngResource(app::CurrentLanguage);
-    RegisterWindow(this, kWindowName);
 }
 
 void AddCommentWindow::loadLngResource(const QString& languageCode) {
-    setWindowTitle(RemoveMenuControlChars(LoadResString(languageCode, 184)));
+    setWindowTitle(captionFromMenu(LoadResString(languageCode, 184)));
     Cmd_Close->setText(LoadResString(languageCode, 807));
     Cmd_Save->setText(LoadResString(languageCode, 1201));
     Cmd_Close->setToolTip(QString());
@@ -118,13 +99,6 @@ void AddCommentWindow::resizeEvent(QResizeEvent* e) {
     Form_Resize();
 }
 
-void AddCommentWindow::closeEvent(QCloseEvent* e) {
-    QWidget::closeEvent(e);
-    SaveWindowBounds(this, kWindowName);
-    UnregisterWindow(this);
-    if (current() == this) current() = nullptr;
-}
-
 void AddCommentWindow::layOut() {
     const int mx = twipsToPixelsX(kMarginTwips);
     const int my = twipsToPixelsY(kMarginTwips);
@@ -136,7 +110,6 @@ void AddCommentWindow::layOut() {
 
 void openAddComment() {
     AddCommentWindow* w = AddCommentWindow::instance();
-    if (const QWidget* main = mainWindow()) w->setWindowIcon(main->windowIcon());
     w->show();
     w->raise();
     w->activateWindow();

@@ -1,6 +1,8 @@
 #pragma once
 // The window that writes a comment of the user into the bus log, one log line per comment.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
+#include "frame/OneInstanceWindow.h"
 
 #include <QWidget>
 
@@ -9,15 +11,12 @@ class QPushButton;
 
 namespace qm {
 
-class AddCommentWindow : public QWidget, public LanguageAware {
+class AddCommentWindow : public OneInstanceWindow<AddCommentWindow, QWidget>, public LanguageAware {
     Q_OBJECT
 public:
+    static constexpr const char* kWindowName = "AddComment";
+    static constexpr bool kKeepsBounds = true;
     static constexpr int kMaxCommentLength = 255;
-
-    // The one comment window, loaded on first use with the main window as owner.
-    static AddCommentWindow* instance();
-    // The window while it is loaded, else nullptr.
-    static AddCommentWindow* loaded();
 
     QPlainTextEdit* Text1 = nullptr;
     QPushButton* Cmd_Save = nullptr;
@@ -35,9 +34,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend class OneInstanceWindow<AddCommentWindow, QWidget>;
     explicit AddCommentWindow(QWidget* owner);
     void limitLength();
     void layOut();

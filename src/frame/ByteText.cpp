@@ -2,7 +2,9 @@
 
 #include "frame/QmError.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qm {
 
@@ -123,8 +125,39 @@ qint32 SetBit(qint32 value, int bit) {
     return qint32(quint32(value) | (quint32(1) << bit));
 }
 
-QString TimestampMs() {
-    return TimestampMs(QDateTime::currentDateTime());
+namespace {
+// The last stamp made and the local text of its second. Converting to local time (the time zone's offset) is
+// the expensive part, so it happens once per second of the clock; stamps within that second only add their
+// milliseconds. Each second is converted afresh, so a change of the offset (daylight saving, a new zone) shows
+// from the next second on.
+struct StampCache {
+    qint64 second = std::numeric_limits<qint64>::min();
+    QString secondText;  // "yyyy-MM-dd HH:mm:ss."
+    qint64 msecs = std::numeric_limits<qint64>::min();
+    QString stamp;
+};
+thread_local StampCache t_stamps;
+}  // namespace
+
+QString TimestampMs() { return TimestampMsAt(QDateTime::currentMSecsSinceEpoch()); }
+
+QString TimestampMsAt(qint64 msecsSinceEpoch) {
+    StampCache& c = t_stamps;
+    if (msecsSinceEpoch == c.msecs) return c.stamp;
+    const qint64 second = msecsSinceEpoch >= 0 ? msecsSinceEpoch / 1000 : -((999 - msecsSinceEpoch) / 1000);
+    const int millis = int(msecsSinceEpoch - second * 1000);
+    if (second != c.second) {
+        c.secondText = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
+        c.second = second;
+    }
+    QString stamp(c.secondText.size() + 3, Qt::Uninitialized);
+    QChar* p = std::copy(c.secondText.cbegin(), c.secondText.cend(), stamp.begin());
+    p[0] = QLatin1Char(char('0' + millis / 100));
+    p[1] = QLatin1Char(char('0' + millis / 10 % 10));
+    p[2] = QLatin1Char(char('0' + millis % 10));
+    c.msecs = msecsSinceEpoch;
+    c.stamp = stamp;
+    return stamp;
 }
 
 QString TimestampMs(const QDateTime& at) {

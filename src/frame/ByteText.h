@@ -34,9 +34,11 @@ quint8 ByteAt(const QByteArray& bytes, int pos);
 qint32 ClearBit(qint32 value, int bit);
 qint32 SetBit(qint32 value, int bit);
 
-// Time stamp of log lines: "yyyy-mm-dd hh:mm:ss.zzz" in local time.
+// Time stamp of log lines: "yyyy-mm-dd hh:mm:ss.zzz" in local time. TimestampMs() reads the clock once and costs
+// little more than that; TimestampMsAt gives the same text for a moment in milliseconds since the epoch.
 QString TimestampMs();
 QString TimestampMs(const QDateTime& at);
+QString TimestampMsAt(qint64 msecsSinceEpoch);
 
 // A menu caption without its "&" access marks and "…" ellipsis characters (three full stops stay).
 QString RemoveMenuControlChars(const QString& caption);

@@ -1,10 +1,12 @@
 #pragma once
 // Every message box and common dialog of the program goes through this one interface. The program installs
-// the Qt implementation at start; tests install a recorder that answers as the test says.
-#include <QFont>
+// the Qt implementation at start (frame/QtDialogs.h); tests install a recorder that answers as the test says.
+// The interface needs no widgets: an owner window is only passed through to the implementation, so bus/ and
+// link/ can show boxes without linking Qt Widgets.
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QWidget;
 
 namespace qm {
@@ -58,9 +60,12 @@ public:
     virtual bool chooseFont(QWidget* owner, QFont& font, const QString& title) = 0;
 };
 
-// The presenter in use; the Qt one unless a test installed another.
+// The presenter in use: the one installed last, else the base presenter. Asking before either is installed is a
+// programming error and stops the program with a message saying so.
 DialogPresenter& dialogs();
-// Installs a presenter (nullptr restores the Qt one); returns the previous one.
+// Installs a presenter (nullptr restores the base one); returns the previous one.
 DialogPresenter* setDialogPresenter(DialogPresenter* presenter);
+// The presenter used when none is installed: the Qt one, set at start.
+void setBaseDialogPresenter(DialogPresenter* presenter);
 
 }  // namespace qm

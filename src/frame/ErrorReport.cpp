@@ -71,7 +71,7 @@ QString optionsText() {
     if (app::ExpertMode) s += QStringLiteral("[Expert Mode]");
     if (app::DebugMode) s += QStringLiteral(" [Debug Mode]");
     if (app::VerboseDebugMode) s += QStringLiteral(" [Verbose Debug Mode]");
-    if (app::SimulationMode) s += QStringLiteral(" [Simulation Mode]");
+    if (shellHooks().simulationMode && shellHooks().simulationMode()) s += QStringLiteral(" [Simulation Mode]");
     if (app::E31Mode) s += QStringLiteral(" [E31 Mode]");
     return s;
 }

@@ -6,15 +6,12 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/StartupLog.h"
-#include "frame/WindowRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QWidget>
 
 #include <array>
 
@@ -23,9 +20,6 @@ namespace qm {
 namespace {
 constexpr qint32 kPathFileAccessError = 75;
 constexpr qint32 kPathNotFound = 76;
-
-const QString kOptionsWindowName = QStringLiteral("Options");
-
 
 QString notFoundText(int id, int part) { return QStringLiteral("Lng Text %1.%2 not found").arg(id).arg(part); }
 
@@ -231,29 +225,6 @@ QString LoadUser32String(int) { return {}; }
 QString GetButtonCaption(int id) {
     const QString system = LoadUser32String(id);
     return system.isEmpty() ? LoadResString(app::CurrentLanguage, id, 1) : system;
-}
-
-bool LanguageAware::isSizable() const { return HasSizableBorder(dynamic_cast<const QWidget*>(this)); }
-
-void ReloadLanguageAllForms(const QString& languageCode) {
-    chain(u"ReloadLanguageAllForms", [&] {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : LoadedWindows()) windows.append(w);
-        for (const QPointer<QWidget>& window : windows) {
-            if (!window) continue;  // closed by an earlier window's reload
-            auto* texts = dynamic_cast<LanguageAware*>(window.data());
-            if (!texts) continue;
-            texts->loadLngResource(languageCode);
-            if (!window || !window->isVisible()) continue;
-            const bool isOptions = LoadedWindowName(window).compare(kOptionsWindowName, Qt::CaseInsensitive) == 0;
-            if (!texts->isSizable() && !isOptions) continue;
-            try {
-                texts->Form_Resize();
-            } catch (const std::exception&) {
-                // A layout that fails keeps its old form; the texts are loaded.
-            }
-        }
-    });
 }
 
 }  // namespace qm

@@ -4,7 +4,8 @@ namespace qm {
 
 namespace {
 LogSink* g_sink = nullptr;
-}
+int g_batchDepth = 0;
+}  // namespace
 
 LogSink* setLogSink(LogSink* sink) {
     LogSink* previous = g_sink;
@@ -17,5 +18,13 @@ LogSink* logSink() { return g_sink; }
 void WriteLogFile(const QString& text) {
     if (g_sink) g_sink->writeLogLine(text);
 }
+
+LogLineBatch::LogLineBatch() { ++g_batchDepth; }
+
+LogLineBatch::~LogLineBatch() {
+    if (--g_batchDepth == 0 && g_sink) g_sink->logBatchEnded();
+}
+
+bool logBatchOpen() { return g_batchDepth > 0; }
 
 }  // namespace qm

@@ -9,6 +9,8 @@ class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void writeLogLine(const QString& text) = 0;
+    // The outermost LogLineBatch ended: lines held back meanwhile are due now.
+    virtual void logBatchEnded() {}
 };
 
 // Installs the sink and returns the one it replaces (nullptr: none).
@@ -17,5 +19,19 @@ LogSink* logSink();
 
 // Writes one line to the bus log.
 void WriteLogFile(const QString& text);
+
+// The lines of one event (a receive event: all the frames cut from it) while it lives: the sink may hold them and
+// write them together when the outermost batch ends, in their order and with the time stamps they got when
+// written. A program stopped meanwhile loses at most the lines of that event.
+class LogLineBatch {
+public:
+    LogLineBatch();
+    ~LogLineBatch();
+    LogLineBatch(const LogLineBatch&) = delete;
+    LogLineBatch& operator=(const LogLineBatch&) = delete;
+};
+
+// True while a LogLineBatch lives.
+bool logBatchOpen();
 
 }  // namespace qm

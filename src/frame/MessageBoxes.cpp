@@ -1,7 +1,6 @@
 #include "frame/MessageBoxes.h"
 
 #include "frame/ByteText.h"
-#include "frame/Cp1252.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
@@ -94,17 +93,6 @@ void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& t
 
 BoxResult MsgBoxApi(QWidget* owner, const QString& text, int style, const QString& title) {
     return dialogs().message(owner, text, style, orAppTitle(title));
-}
-
-void CheckResponse(const QByteArray& reply, int minimumLength) {
-    if (minimumLength == 0) minimumLength = 5;
-    const QString source = QStringLiteral("CheckResponse.") + currentErrorSource();
-    if (reply.isEmpty())
-        throw QmError(err::errNoResponse,
-                      LoadResString(10001, 1) + kCrLf + kCrLf + LoadResString(10001, 2) + QLatin1Char('\t'), source);
-    if (reply.size() < minimumLength)
-        throw QmError(err::errResponseTooShort, LoadResString(10004, 1) + QLatin1Char('\t') + fromCp1252(reply),
-                      source);
 }
 
 }  // namespace qm

@@ -1,5 +1,5 @@
 #pragma once
-// The common information, warning and error boxes, the message-box wrapper beneath them, and the reply check.
+// The common information, warning and error boxes and the message-box wrapper beneath them.
 // Every box goes through DialogPresenter, so tests answer them without a person.
 #include "frame/CurrentError.h"
 #include "frame/DialogPresenter.h"
@@ -45,10 +45,5 @@ void runHandler(QWidget* owner, QStringView handlerName, const QString& title, B
         }
     }
 }
-
-// The reply check after a request: an empty reply raises errNoResponse, one shorter than `minimumLength`
-// (0 meaning 5, the shortest I/K frame) raises errResponseTooShort; source "CheckResponse." + the source of
-// the error being handled (normally none).
-void CheckResponse(const QByteArray& reply, int minimumLength = 0);
 
 }  // namespace qm

@@ -49,6 +49,9 @@ constexpr int kMinTimeout = 20;
 constexpr int kMaxTimeout = 65535;
 constexpr int kMaxMRUEntries = 9;
 constexpr int kDefaultMRUEntries = 4;
+// The live view keeps every row in memory: a bound keeps a mistyped limit from exhausting it.
+constexpr int kMinLiveDataRecords = 1;
+constexpr int kMaxLiveDataRecords = 1000000;
 
 // The whole number a text box stands for: its leading number, rounded (halves to even), within 32 bits.
 int wholeNumberOf(const QString& text) {
@@ -392,11 +395,12 @@ QList<std::pair<QString, QString>> OptionsDialog::settingsToStore() const {
     return {
         {QStringLiteral("ComTimeout"), QString::number(timeout)},
         {QStringLiteral("ComRetries"), QString::number(Cbo_Retries->currentIndex())},
-        {QStringLiteral("ComMaxLiveDataRecords"), QString::number(wholeNumberOf(Txt_LiveDataLimit->text()))},
+        {QStringLiteral("ComMaxLiveDataRecords"),
+         QString::number(std::clamp(wholeNumberOf(Txt_LiveDataLimit->text()), kMinLiveDataRecords, kMaxLiveDataRecords))},
         {QStringLiteral("AppLanguage"), chosenLanguage()},
         {QStringLiteral("AppUpdateCheckEveryxDays"), QString::number(wholeNumberOf(Txt_UpdateInterval->text()))},
         {QStringLiteral("AppUseBetaRelease"), flag(Chk_UseBeta->isChecked())},
-        {QStringLiteral("AppMRUmaxEntries"), QString::number(wholeNumberOf(txt_MRUentries->text()))},
+        {QStringLiteral("AppMRUmaxEntries"), QString::number(std::clamp(wholeNumberOf(txt_MRUentries->text()), 0, kMaxMRUEntries))},
         {QStringLiteral("AppMRUenabled"), flag(Chk_MRU->isChecked())},
         {QStringLiteral("AppExpertMode"), flag(Chk_ExpertMode->isChecked())},
     };

@@ -4,6 +4,7 @@
 // stores the nine settings, applies expert mode and trims the recent-files menu; Cancel, Esc and the close box
 // put the windows back into the language in use and store nothing.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 
 #include <QDialog>
 #include <QList>
@@ -63,7 +64,8 @@ public:
 
     // The code of the language entry shown in Cbo_Language: the text inside its last parentheses.
     QString ExtractLngFromCboLanguageSelection() const;
-    // The settings OK stores, in the order it stores them.
+    // The settings OK stores, in the order it stores them; the live-data limit and the recent-files count are
+    // brought into their ranges first.
     QList<std::pair<QString, QString>> settingsToStore() const;
     // The last positive count the recent-files box held.
     int rememberedMRUCount() const { return rememberedMRUCount_; }

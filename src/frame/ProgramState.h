@@ -1,5 +1,6 @@
 #pragma once
-// Program-wide values. Each is written only by the subsystem named beside it; everyone may read it.
+// Program-wide values of the frame and the main window. Each is written only by the subsystem named beside it;
+// everyone may read it. The bus link's values live in link/LinkState.h; bus/ reads none of them (BusOptions).
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +20,7 @@ inline QString CommandLine;
 // Codes of the valid language files found at start, spelled as in the file names.
 inline QStringList AvailableLanguages;
 
-// Main window.
+// Main window (written by mainwindow/ only; read below it, so declared here).
 inline bool ExpertMode = false;
 inline bool E31Mode = false;
 inline bool DeveloperMode = false;
@@ -27,13 +28,5 @@ inline bool DeveloperMode = false;
 inline int ViewerStyle = 0;
 // The update check runs without its progress window and messages (the automatic check at start).
 inline bool SilentUpdate = false;
-
-// Bus link: 0 Auto (not yet known, frames built in I/K form), 1 I/K-bus, 2 D-Bus.
-enum BusProtocolValue : int { ProtocolAuto = 0, ProtocolIK = 1, ProtocolDBus = 2 };
-inline int BusProtocol = ProtocolAuto;
-inline bool SimulationMode = false;
-
-// Device emulators: set while the emulator's window is open.
-inline bool K1200FormOpen = false;
 
 }  // namespace qm::app

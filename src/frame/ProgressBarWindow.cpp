@@ -21,21 +21,9 @@ namespace {
 // The inner area of a window of about 5775 x 2190 twips.
 constexpr int kInnerWidthTwips = 5655;
 constexpr int kInnerHeightTwips = 1770;
-
-QPointer<ProgressBarWindow>& current() {
-    static QPointer<ProgressBarWindow> window;
-    return window;
-}
 }  // namespace
 
-ProgressBarWindow* ProgressBarWindow::instance() {
-    if (!current()) current() = new ProgressBarWindow(mainWindow());
-    return current();
-}
-
-ProgressBarWindow* ProgressBarWindow::loaded() { return current(); }
-
-bool ProgressBarWindow::isShown() { return current() && current()->isVisible(); }
+bool ProgressBarWindow::isShown() { return loaded() && loaded()->isVisible(); }
 
 ProgressBarWindow* ProgressBarWindow::showFor(const QString& caption, const QString& firstLabel, const QIcon& icon) {
     ProgressBarWindow* window = instance();
@@ -50,10 +38,8 @@ ProgressBarWindow* ProgressBarWindow::showFor(const QString& caption, const QStr
 }
 
 ProgressBarWindow::ProgressBarWindow(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("ProgressBar"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint) {
     setModal(false);
     setFixedSize(twipsToPixels(kInnerWidthTwips, kInnerHeightTwips));
 
@@ -79,7 +65,6 @@ ProgressBarWindow::ProgressBarWindow(QWidget* owner)
     layout->addWidget(Cmd_Cancel, 0, Qt::AlignHCenter);
 
     ApplyAppFont(this);
-    RegisterWindow(this, objectName());
 }
 
 void ProgressBarWindow::Cmd_Cancel_Click() {
@@ -90,14 +75,8 @@ void ProgressBarWindow::Cmd_Cancel_Click() {
 
 void ProgressBarWindow::reject() { Cmd_Cancel_Click(); }
 
-void ProgressBarWindow::closeEvent(QCloseEvent* e) {
-    QDialog::closeEvent(e);
-    if (!e->isAccepted()) return;
-    // Unloaded: a job that asks for the window from now on gets a new one.
-    keepShown_ = false;
-    UnregisterWindow(this);
-    if (current() == this) current() = nullptr;
-}
+// Unloaded: a job that asks for the window from now on gets a new one.
+void ProgressBarWindow::unloading() { keepShown_ = false; }
 
 bool ProgressBarWindow::event(QEvent* e) {
     const bool handled = QDialog::event(e);

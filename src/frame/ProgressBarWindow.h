@@ -2,6 +2,8 @@
 // The progress window every long job shows: a bar, two lines of text and Cancel. Closing it is how the user
 // stops a job: the job checks isShown() between its steps and stops once the window has gone. A job that
 // finishes closes it itself through Cmd_Cancel_Click.
+#include "frame/OneInstanceWindow.h"
+
 #include <QDialog>
 
 #include <array>
@@ -13,13 +15,12 @@ class QPushButton;
 
 namespace qm {
 
-class ProgressBarWindow : public QDialog {
+class ProgressBarWindow : public OneInstanceWindow<ProgressBarWindow, QDialog> {
     Q_OBJECT
 public:
-    // The one progress window, loaded on first use with the main window as owner.
-    static ProgressBarWindow* instance();
-    // The window while it is loaded, else nullptr.
-    static ProgressBarWindow* loaded();
+    static constexpr const char* kWindowName = "ProgressBar";
+    static constexpr bool kKeepsBounds = false;
+
     // True while the window is loaded and visible.
     static bool isShown();
     // Loads the window for a new job and shows it: caption, first line, empty second line, gauge at 0.
@@ -37,9 +38,10 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void unloading() override;
 
 private:
+    friend class OneInstanceWindow<ProgressBarWindow, QDialog>;
     explicit ProgressBarWindow(QWidget* owner);
     bool keepShown_ = true;
 };

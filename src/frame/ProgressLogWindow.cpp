@@ -16,20 +16,11 @@ namespace {
 // The inner area of a window of about 6345 x 3705 twips.
 constexpr int kInnerWidthTwips = 6225;
 constexpr int kInnerHeightTwips = 3285;
-
-QPointer<ProgressLogWindow>& current() {
-    static QPointer<ProgressLogWindow> window;
-    return window;
-}
 }  // namespace
 
-ProgressLogWindow* ProgressLogWindow::loaded() { return current(); }
-
 ProgressLogWindow::ProgressLogWindow(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("ProgressLog"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint) {
     setModal(false);
     const QSize inner = twipsToPixels(kInnerWidthTwips, kInnerHeightTwips);
     setFixedSize(inner);
@@ -43,22 +34,13 @@ ProgressLogWindow::ProgressLogWindow(QWidget* owner)
 
     ApplyAppFont(this);
     Text->clear();
-    RegisterWindow(this, objectName());
 }
 
 void ProgressLogWindow::Cmd_Close_Click() { close(); }
 
-void ProgressLogWindow::closeEvent(QCloseEvent* e) {
-    QDialog::closeEvent(e);
-    if (!e->isAccepted()) return;
-    UnregisterWindow(this);
-    if (current() == this) current() = nullptr;
-}
-
 ProgressLogWindow* ShowProgressLog(const QString& caption) {
-    if (!current()) current() = new ProgressLogWindow(mainWindow());
-    ProgressLogWindow* w = current();
-    w->setWindowTitle(RemoveMenuControlChars(caption));
+    ProgressLogWindow* w = ProgressLogWindow::instance();
+    w->setWindowTitle(captionFromMenu(caption));
     if (const QWidget* main = mainWindow()) w->setWindowIcon(main->windowIcon());
     w->show();
     return w;

@@ -1,27 +1,26 @@
 #pragma once
 // A window with a growing text of progress lines, shown while a coding job runs. The job appends lines to
 // `Text` and closes the window with Cmd_Close_Click when done.
+#include "frame/OneInstanceWindow.h"
+
 #include <QDialog>
 
 class QPlainTextEdit;
 
 namespace qm {
 
-class ProgressLogWindow : public QDialog {
+class ProgressLogWindow : public OneInstanceWindow<ProgressLogWindow, QDialog> {
     Q_OBJECT
 public:
-    // The window while it is loaded, else nullptr.
-    static ProgressLogWindow* loaded();
+    static constexpr const char* kWindowName = "ProgressLog";
+    static constexpr bool kKeepsBounds = false;
 
     QPlainTextEdit* Text = nullptr;
 
     void Cmd_Close_Click();
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
-    friend ProgressLogWindow* ShowProgressLog(const QString& caption);
+    friend class OneInstanceWindow<ProgressLogWindow, QDialog>;
     explicit ProgressLogWindow(QWidget* owner);
 };
 

@@ -13,7 +13,7 @@ struct OwnError {
     bool expected;
 };
 
-constexpr std::array<OwnError, 14> kOwnErrors{{
+constexpr std::array<OwnError, 15> kOwnErrors{{
     {err::errNoResponse, 10001, true},
     {err::errChecksum, 10002, true},
     {err::errLength, 10003, true},
@@ -28,6 +28,7 @@ constexpr std::array<OwnError, 14> kOwnErrors{{
     {err::errScriptSendLoop, 10017, true},
     {err::errCodingIndexUnsupported, 10018, false},
     {err::errScriptFileNotFound, 0, false},
+    {err::errBusJobRunning, 10019, true},
 }};
 
 const OwnError* findOwn(qint32 number) {

@@ -5,67 +5,117 @@
 #include "frame/QmError.h"
 #include "frame/StartupLog.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace qm {
 
 namespace {
 const QString kSection = QStringLiteral("Settings");
 
-// A fresh store per call: nothing is cached between reads, and another instance's writes are seen.
-struct Store {
-    QSettings s{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar")};
-    Store() { s.beginGroup(kSection); }
-
-    // The stored spelling of the key, compared without regard to case; empty when absent.
-    QString existingKey(const QString& key) {
-        if (s.contains(key)) return key;
-        const QStringList keys = s.childKeys();
-        for (const QString& k : keys)
-            if (k.compare(key, Qt::CaseInsensitive) == 0) return k;
-        return {};
+// One store for the program's life: every read still asks it for the value, but finding the stored spelling of a
+// key is a look-up in an index of the case-folded key names, built from the store's keys and built again after
+// each write, so a read costs the same however many keys the store holds. Writes go to the file at once.
+class Store {
+public:
+    static Store& instance() {
+        static Store store;
+        return store;
     }
+
+    // The stored text; nothing when the key is absent.
+    std::optional<QString> value(const QString& key) {
+        const QMutexLocker lock(&mutex_);
+        const QString k = existingKey(key);
+        if (k.isEmpty()) return std::nullopt;
+        return s_.value(k).toString();
+    }
+    bool exists(const QString& key) {
+        const QMutexLocker lock(&mutex_);
+        return !existingKey(key).isEmpty();
+    }
+    void save(const QString& key, const QString& value) {
+        const QMutexLocker lock(&mutex_);
+        const QString k = existingKey(key);
+        s_.setValue(k.isEmpty() ? key : k, value);
+        written();
+    }
+    void remove(const QString& key) {
+        const QMutexLocker lock(&mutex_);
+        const QString k = existingKey(key);
+        if (k.isEmpty()) return;
+        s_.remove(k);
+        written();
+    }
+    QString fileName() {
+        const QMutexLocker lock(&mutex_);
+        return s_.fileName();
+    }
+
+private:
+    Store() { s_.beginGroup(kSection); }
+
+    void written() {
+        s_.sync();
+        indexed_ = false;
+    }
+
+    // The stored spelling of the key, compared without regard to case; empty when absent. The exact spelling
+    // wins over another one that differs only in case.
+    QString existingKey(const QString& key) {
+        if (s_.contains(key)) return key;
+        if (!indexed_) rebuildIndex();
+        const auto it = index_.constFind(key.toCaseFolded());
+        if (it == index_.cend()) return {};
+        if (s_.contains(*it)) return *it;
+        // Removed behind the wrappers' back (another QSettings on the same file): look again.
+        rebuildIndex();
+        return index_.value(key.toCaseFolded());
+    }
+
+    void rebuildIndex() {
+        index_.clear();
+        const QStringList keys = s_.childKeys();
+        // Backwards, so that of two spellings that differ only in case the first one stays.
+        for (auto it = keys.crbegin(); it != keys.crend(); ++it) index_.insert(it->toCaseFolded(), *it);
+        indexed_ = true;
+    }
+
+    QMutex mutex_;
+    QSettings s_{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar")};
+    QHash<QString, QString> index_;  // case-folded key -> stored spelling
+    bool indexed_ = false;
 };
 }  // namespace
 
 QString GetSetting(const QString& key, const QString& defaultValue) {
-    Store st;
-    const QString k = st.existingKey(key);
-    return k.isEmpty() ? defaultValue : st.s.value(k).toString();
+    return Store::instance().value(key).value_or(defaultValue);
 }
 
 qint64 GetSettingInt(const QString& key, qint64 defaultValue) {
-    Store st;
-    const QString k = st.existingKey(key);
-    if (k.isEmpty()) return defaultValue;
-    const double v = std::nearbyint(ValLeadingNumber(st.s.value(k).toString()));
+    const std::optional<QString> text = Store::instance().value(key);
+    if (!text) return defaultValue;
+    const double v = std::nearbyint(ValLeadingNumber(*text));
     constexpr double lo = double(std::numeric_limits<qint64>::min());
     constexpr double hi = double(std::numeric_limits<qint64>::max());
     return v <= lo ? std::numeric_limits<qint64>::min() : v >= hi ? std::numeric_limits<qint64>::max() : qint64(v);
 }
 
-void SaveSetting(const QString& key, const QString& value) {
-    Store st;
-    const QString k = st.existingKey(key);
-    st.s.setValue(k.isEmpty() ? key : k, value);
-}
+void SaveSetting(const QString& key, const QString& value) { Store::instance().save(key, value); }
 
 void SaveSetting(const QString& key, qint64 value) { SaveSetting(key, QString::number(value)); }
 
-void DeleteSetting(const QString& key) {
-    Store st;
-    const QString k = st.existingKey(key);
-    if (!k.isEmpty()) st.s.remove(k);
-}
+void DeleteSetting(const QString& key) { Store::instance().remove(key); }
 
-bool SettingExists(const QString& key) { return !Store().existingKey(key).isEmpty(); }
+bool SettingExists(const QString& key) { return Store::instance().exists(key); }
 
-QString settingsFilePath() { return Store().s.fileName(); }
+QString settingsFilePath() { return Store::instance().fileName(); }
 
 namespace {
 const QString kOldKeyMissing = QStringLiteral("++OldKeyDoesNotExist++");

@@ -1,7 +1,8 @@
 #pragma once
 // The per-user settings store: application "Quillmar", section "Settings", keys compared without regard to
-// case, every read with a default, nothing cached. Numbers are stored as decimal text and read back as the
-// leading number of the text.
+// case, every read with a default. Every read asks the store, so a value written a moment ago is the one read;
+// finding a key costs the same however many keys there are. Numbers are stored as decimal text and read back as
+// the leading number of the text.
 #include <QString>
 
 namespace qm {

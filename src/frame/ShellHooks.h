@@ -23,6 +23,8 @@ struct ShellHooks {
     std::function<void()> statusReady;
     // A copy of the frames waiting in the bus link's receive stack, oldest first.
     std::function<QList<QByteArray>()> receiveMsgStack;
+    // The bus link's simulation mode (the error report names it).
+    std::function<bool()> simulationMode;
     // Composes the error report and hands it to the mail program.
     std::function<void(const ErrorReportRequest&)> sendErrorReport;
     // Ends the program at once, with no clean-up; unset means std::_Exit.

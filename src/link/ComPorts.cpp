@@ -8,6 +8,7 @@
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 #include "frame/StartupLog.h"
+#include "platform/PortCatalog.h"
 
 #include <QCoreApplication>
 
@@ -93,6 +94,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
 }
 
 void LinkEngine::scanComPorts() {
+    const SerialDeviceListSnapshot oneDeviceList;  // listing the devices costs more than probing a port
     const int previous = port_->commPort();
     WriteStartupLog(QStringLiteral("COM port scan started, current Com Port = ") + QString::number(previous));
     QString scanCaption;

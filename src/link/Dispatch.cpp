@@ -1,4 +1,4 @@
-// The dispatch of received frames: devices heard, the GPS date and time, and the windows that take frames.
+// The dispatch of received frames: devices heard, the GPS date and time, then the frame listeners.
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
@@ -14,8 +14,6 @@
 namespace qm {
 
 namespace {
-constexpr quint8 kNavComputer = 0x7F;
-constexpr quint8 kCluster = 0x80;
 constexpr quint8 kGpsDateTime = 0x1F;
 constexpr int kAsciiGpsLength = 20;
 
@@ -75,7 +73,7 @@ void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
         const quint8 command = quint8(frame[3]);
         app::SeenDevices[sender] = true;
 
-        if (sender == kNavComputer && receiver == kCluster && command == kGpsDateTime) {
+        if (sender == dev::kNavComputer && receiver == dev::kCluster && command == kGpsDateTime) {
             if (const auto gps = gpsDateTimeOf(frame)) {
                 app::GpsDateTime = *gps;
                 app::GpsDateTimeReceived = QDateTime::currentDateTime();
@@ -85,30 +83,11 @@ void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
             }
         }
 
-        Consumers& c = consumers();
-        if (c.K1200FormOpen()) {
-            QCoreApplication::processEvents();
-            if (sender == 0x68 && (receiver == 0x80 || receiver == 0xFF) && command == 0x23) c.displayMsg(frame);
-            if (sender == 0x68 && receiver == 0xBF && command == 0x02 && frame.size() >= 5 && quint8(frame[4]) == 0x01)
-                c.IKEDeviceStatusReadyAfterReset();
-            QCoreApplication::processEvents();
-        }
-        if (c.BMBTFormOpen()) {
-            QCoreApplication::processEvents();
-            const bool broadcast = receiver == 0xBF || receiver == 0xE7 || receiver == 0xFF;
-            if (receiver == 0x3B) c.parseGTmessages(frame);
-            else if (broadcast && command == 0x24) c.parseANZV_0x24_messages(frame);
-            else if (broadcast && command == 0x2B) c.parseANZV_0x2B_messages(frame);
-            else if (receiver == 0xC8 && (command == 0xA2 || command == 0xA4)) c.parseNAVETELmessages(frame);
-            else if (receiver == 0xF0) c.parseBMBTmessages(frame);
-            QCoreApplication::processEvents();
-        }
-        if (c.PdcTestRunning() && sender == 0x60 && receiver == 0x3F) c.UpdatePDCdisplay(frame);
-        if (c.CheckControlFormOpen()) {
-            QCoreApplication::processEvents();
-            if (receiver == 0x80 || receiver == 0x30) c.showText(frame);
-        }
-        if (c.scriptingEnabled()) c.executeOnEvent(0, DatagramMsg);
+        ReceivedFrame received;
+        received.ik = frame;
+        received.received = DatagramMsg;
+        received.time = TimestampMs();
+        listeners_.deliver(FrameStage::Dispatched, received);
     } catch (const QmError& e) {
         throw e.passedOnBy(u"parseMsg", HexMsgSuffix(frame.isEmpty() ? DatagramMsg : frame));
     }
@@ -117,5 +96,7 @@ void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
 void LinkEngine::clearDevicesSeen() { app::SeenDevices.fill(false); }
 
 bool LinkEngine::deviceSeen(quint8 address) const { return app::SeenDevices[address]; }
+
+bool LinkEngine::simulationMode() const { return app::SimulationMode; }
 
 }  // namespace qm

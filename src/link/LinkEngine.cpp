@@ -1,5 +1,6 @@
 #include "link/LinkEngine.h"
 
+#include "link/LinkState.h"
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
@@ -13,6 +14,26 @@ namespace qm {
 namespace {
 LinkEngine* g_instance = nullptr;
 
+// Draws nothing: the engine before the main window gives it its view, and in tests that do not look.
+class SilentBusStatus : public BusStatusListener {
+public:
+    void showActivity(Activity) override {}
+    void showBusBusy() override {}
+    void showBusIdle() override {}
+    void showBusIdleFor(int) override {}
+    void showBusAsleep() override {}
+    bool showBufferFill(int) override { return false; }
+    void clearBufferFill() override {}
+    bool shrinkBufferScale() override { return true; }
+    void frameShown() override {}
+    void pollMouse() override {}
+};
+
+BusStatusListener& silentStatus() {
+    static SilentBusStatus silent;
+    return silent;
+}
+
 // Intervals set up with the controls; 2, 3 and 5 are replaced from the settings.
 struct TimerSetup {
     int index;
@@ -25,7 +46,7 @@ constexpr TimerSetup kIntervals[] = {{0, 20},  {1, 200},  {2, 200},  {3, 3000}, 
 LinkEngine::LinkEngine(MainShell& shell, QObject* parent) : LinkEngine(shell, makeQtSerialPort(), parent) {}
 
 LinkEngine::LinkEngine(MainShell& shell, std::unique_ptr<SerialPortIo> port, QObject* parent)
-    : QObject(parent), shell_(shell), port_(std::move(port)) {
+    : QObject(parent), shell_(shell), status_(&silentStatus()), port_(std::move(port)) {
     init();
     g_instance = this;
 }
@@ -66,19 +87,7 @@ void LinkEngine::loadLinkSettings() {
     displaySimulationMode();
 }
 
-void LinkEngine::loadLngResource(const QString& languageCode) {
-    const auto text = [&](int id) { return LoadResString(languageCode, id); };
-    const QString ellipsis(QChar(0x2026));
-    texts_.txtSendingMessage = text(30) + ellipsis;
-    texts_.txtWaitingForReply = text(31) + ellipsis;
-    texts_.txtReceivingMessage = text(32) + ellipsis;
-    texts_.txtReady = text(33);
-    texts_.txtBusStatus = text(1010);
-    texts_.txtBusBusy = text(1011);
-    texts_.txtBusIdle = text(1012);
-    texts_.txtBusSleep = text(1013);
-    texts_.txtBusSec = text(1014);
-}
+void LinkEngine::setBusStatus(BusStatusListener* view) { status_ = view ? view : &silentStatus(); }
 
 void LinkEngine::startBusTimers() {
     Tmr(TmrBusState).setEnabled(true);
@@ -104,7 +113,7 @@ void LinkEngine::shutdown() {
 
 void LinkEngine::StatusReady() {
     chain(u"StatusReady", [&] {
-        if (shell_.panelText(panel::State) != texts_.txtReady) shell_.setPanelText(panel::State, texts_.txtReady);
+        status_->showActivity(BusStatusListener::Activity::Ready);
     });
 }
 

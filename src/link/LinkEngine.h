@@ -3,10 +3,12 @@
 // cutting, showing and dispatching frames, sending, request and reply, the bus protocol, the thirteen timers and
 // simulation mode. The main window owns one engine and hands it its MainShell; every window sends through it.
 //
-// The main window's load, in order: construct the engine once its controls exist; setConsumers; loadLinkSettings;
-// loadLngResource (then Tmr_Timer(6) after every language change); setBusProtocol with "ComBusProtocol";
+// The main window's load, in order: construct the engine once its controls exist; setBusStatus;
+// loadLinkSettings; the language texts (then Tmr_Timer(6) after every language change); setBusProtocol with
+// "ComBusProtocol";
 // scanComPorts while IsLoading is on; show itself; startMousePoll; setIntialComPort; startDeviceWatcher;
-// startBusTimers. The live-data viewer registers with setLiveView while it is open. The unload calls shutdown.
+// startBusTimers. The windows that take received frames register with frameListeners() while they are open.
+// The unload calls shutdown.
 // User actions: the COM list's activation calls Cbo_COM_Click, the protocol list's change Cbo_BusProtocol_Change,
 // Enter in the settings box Txt_ComSettings_Enter, Tools > Simulation Mode menuToolsSimulationMode_Click, the
 // developer's test button Command1_Click.
@@ -14,6 +16,7 @@
 #include "frame/ClassicTimer.h"
 #include "frame/QmError.h"
 #include "link/FrameCutter.h"
+#include "link/FrameListeners.h"
 #include "link/Seams.h"
 #include "link/SerialPortIo.h"
 
@@ -36,12 +39,6 @@ class DeviceWatcher;
 struct ScriptTxItem {
     QByteArray TxMsg;
     qint16 SentBy = 0;
-};
-
-// The status texts the link shows, in the current language (loadLngResource).
-struct LinkTexts {
-    QString txtSendingMessage, txtWaitingForReply, txtReceivingMessage, txtReady;
-    QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec;
 };
 
 // Removes one element, moving the rest down; an index outside the list raises 9.
@@ -71,16 +68,13 @@ public:
     static LinkEngine* instance();
 
     // ---- Wiring and the main window's load and unload ----
-    // The live-data viewer while one is open, else nullptr.
-    void setLiveView(LiveView* view) { liveView_ = view; }
-    LiveView* liveView() const { return liveView_; }
-    void setConsumers(Consumers* consumers) { consumers_ = consumers; }
+    // The takers of received frames: the live view, the emulators, the PDC test and the script engine.
+    FrameListeners& frameListeners() { return listeners_; }
     // Reads "ComTimeout" (0 becomes 300 and is saved), "ComBufferDisplayHoldTime",
     // "ComBufferDisplayDelayBeforeSizeReduction" into timers 5, 2 and 3, and "AppTestMode" into SimulationMode.
     void loadLinkSettings();
-    // The status texts in the given language (the main window's loadLngResource calls it, then Tmr_Timer(6)).
-    void loadLngResource(const QString& languageCode);
-    const LinkTexts& texts() const { return texts_; }
+    // The main window's bus-status view; until one is set, nothing is drawn.
+    void setBusStatus(BusStatusListener* view);
     // Status panel 1 shows the ready text (unless it already does).
     void StatusReady();
     // End of the load: timers 0 and 6 run for the life of the window.
@@ -117,15 +111,12 @@ public:
     void showMsg(const QByteArray& msg, bool DoNotLog = false, const QString& Timestamp = {},
                  bool DiscardedData = false);
     void dataBufferDisplayUpdater(int bufferSizeInBytes);
-    void showBufferSizeText();
     // The line went quiet or a replay ended: frames still waiting are given up, the complete ones behind them cut
     // and the rest discarded. Does nothing while a piece of data is being handled.
     void resolveDataBuffer();
     QByteArray DataBuffer() const { return cutter_.bytes(); }
     // Frames cut from the receive buffer since the engine was made (a replay's rate counts them).
     qint64 framesCut() const { return framesCut_; }
-    int gaugeValue() const { return gaugeValue_; }
-    int gaugeMaximum() const { return gaugeMax_; }
 
     // ---- Dispatch ----
     void parseMsg(const QByteArray& DatagramMsg);
@@ -133,21 +124,30 @@ public:
 
     // ---- Sending, request and reply ----
     // False when the frame was not sent (empty, or dropped because the bus stayed busy).
-    bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false);
+    bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false) override;
+    // The request as a value, sent with comSendTxGetRx.
+    QByteArray request(const BusRequest& request) override;
+    // `replyTimeoutMs` above 0 replaces "ComTimeout" for this request's waits.
     QByteArray comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
-                              quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
-                              const QString& testRxMsg) override;
+                              quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte, const QString& testRxMsg,
+                              int replyTimeoutMs = 0);
     bool deviceSeen(quint8 address) const override;
+    bool simulationMode() const override;
     QByteArray comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver, quint8 ReceiverAdr,
-                            QString testRxMsg = {});
+                            QString testRxMsg = {}, int replyTimeoutMs = 0);
     static bool comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 TxFilterAdr, bool RxFilter,
                                quint8 RxFilterAdr);
     // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after.
     // 0 or less returns at once; above 65535 raises 380.
-    void Wait(int milliseconds);
+    void Wait(int milliseconds) override;
     // Frames cut while a request waits; the oldest first.
     QList<QByteArray> ReceiveMsgStack;
     bool ReceiveMsgStackEnabled() const { return collectingDepth_ > 0; }
+
+    // ---- One bus job at a time ----
+    BusJob beginBusJob() override { return jobs_.begin(); }
+    BusJob tryBusTurn() override { return jobs_.tryTurn(); }
+    bool busJobRunning() const override { return jobs_.held(); }
 
     // ---- Bus protocol ----
     void setBusProtocol(int newProtocolSetting);
@@ -172,6 +172,11 @@ public:
     void Command1_Click();
     std::deque<QByteArray> TestRxBuffer;
 
+signals:
+    // The bus protocol was set; the message editor, while loaded, reloads its protocol-dependent texts.
+    void busProtocolSet(int protocol);
+
+public:
     // ---- State of the bus (milliseconds since bytes last arrived, saturating) ----
     qint32 BusIdleTime = 0;
     qint32 BusIdleDisplayTime = 0;
@@ -185,7 +190,6 @@ public:
 
 private:
     void init();
-    Consumers& consumers() { return consumers_ ? *consumers_ : noConsumers_; }
     void onTimerTick(int index);
     void showErrorOnce(const QmError& e, const QString& title, QStringView handlerName);
     void tickBody(int index);
@@ -210,18 +214,16 @@ private:
     void parseLeftoverLater();
 
     MainShell& shell_;
+    BusStatusListener* status_;
     std::unique_ptr<SerialPortIo> port_;
-    LiveView* liveView_ = nullptr;
-    Consumers* consumers_ = nullptr;
-    Consumers noConsumers_;
+    FrameListeners listeners_;
     std::array<ClassicTimer*, TimerCount> timers_{};
     DeviceWatcher* watcher_ = nullptr;
-    LinkTexts texts_;
     FrameCutter cutter_;
     QTimer* lineIdleTimer_ = nullptr;
-    int gaugeValue_ = 0;
-    int gaugeMax_ = 32;
     int collectingDepth_ = 0;
+    // A job starts with no reply of an earlier request queued.
+    BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;

@@ -1,10 +1,23 @@
 #pragma once
-// Program-wide values owned by the bus link; other subsystems read them.
+// Program-wide values owned by the bus link; other subsystems read them, only the link writes them.
+#include "bus/BusOptions.h"
+#include "frame/ProgramState.h"
+
 #include <QDateTime>
 
 #include <array>
 
 namespace qm::app {
+
+// The bus protocol in use (BusProtocolValue).
+inline int BusProtocol = ProtocolAuto;
+// Requests are answered by their canned replies instead of the bus.
+inline bool SimulationMode = false;
+
+// The link's plain writes, without the side effects of a protocol change or of the simulation menu: the main
+// window's start-up settles the values it read from the settings through them.
+inline void SetBusProtocol(int protocol) { BusProtocol = protocol; }
+inline void SetSimulationMode(bool on) { SimulationMode = on; }
 
 // Bus addresses heard since the bus last fell asleep (index = address).
 inline std::array<bool, 256> SeenDevices{};
@@ -17,3 +30,17 @@ inline QDateTime GpsDateTimeReceived;
 inline int measuredVolts = 0;
 
 }  // namespace qm::app
+
+namespace qm {
+
+// The decoding and frame options of the running program: the link's protocol, the main window's E31 dialect
+// and expert mode. No K1200 emulator window exists yet, so its button names are never used.
+inline BusOptions currentBusOptions() {
+    BusOptions options;
+    options.protocol = app::BusProtocol;
+    options.e31 = app::E31Mode;
+    options.expertMode = app::ExpertMode;
+    return options;
+}
+
+}  // namespace qm

@@ -8,7 +8,6 @@
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 
-#include <QGuiApplication>
 #include <QLocale>
 
 #include <climits>
@@ -18,7 +17,6 @@ namespace qm {
 namespace {
 constexpr int kWatchdogMs = 10000;
 constexpr int kSleepMs = 60000;
-constexpr int kGaugeLowest = 32;
 const QString kKeepAliveCannedReply = QStringLiteral("80 12 A0 F8 00 80 07 05 03 51 10 10 99 26 15 03 35 86");
 const QString kBatteryBusyCannedReply = QStringLiteral("7F 03 3F A1 E2");
 const QString kBatteryCannedReply =
@@ -81,25 +79,14 @@ void LinkEngine::tickBody(int index) {
     }
     case TmrRxLamp:
         Tmr(index).setEnabled(false);
-        shell_.setRxLed(false);
-        StatusReady();
-        shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusIdle);
+        status_->showBusIdle();
         return;
     case TmrGaugeHold:
         Tmr(index).setEnabled(false);
-        gaugeValue_ = 0;
-        shell_.setBufferGauge(gaugeValue_, gaugeMax_);
-        showBufferSizeText();
+        status_->clearBufferFill();
         return;
     case TmrGaugeShrink:
-        if (gaugeMax_ > kGaugeLowest) gaugeMax_ /= 2;
-        if (gaugeMax_ < 48) {
-            gaugeMax_ = kGaugeLowest;
-            Tmr(index).setEnabled(false);
-        }
-        gaugeValue_ = std::min(gaugeValue_, gaugeMax_);
-        shell_.setBufferGauge(gaugeValue_, gaugeMax_);
-        showBufferSizeText();
+        if (status_->shrinkBufferScale()) Tmr(index).setEnabled(false);
         return;
     case TmrReplyTimeout:
     case TmrWait:
@@ -110,7 +97,7 @@ void LinkEngine::tickBody(int index) {
     case TmrKeepAlive: tickKeepAlive(); return;
     case TmrBattery: tickBattery(); return;
     case TmrMousePoll:
-        if (QGuiApplication::mouseButtons() & Qt::RightButton) shell_.MDIForm_MouseRightButtonState(true);
+        status_->pollMouse();
         return;
     case TmrSimEcho:
     case TmrSimReply: deliverSimulated(index); return;
@@ -131,20 +118,18 @@ void LinkEngine::tickBusState() {
     }
     BusStatus = BusIdleDisplayTime > kSleepMs ? 2 : 1;
     if (BusStatus == 1) {
-        shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusIdle +
-                                                 QStringLiteral(", ") + QString::number(BusIdleDisplayTime / 1000.0) +
-                                                 u' ' + texts_.txtBusSec);
-        StatusReady();
+        status_->showBusIdleFor(BusIdleDisplayTime);
     } else {
         clearDevicesSeen();
-        StatusReady();
         shell_.showStatusPanel4Text(QString(), false);
-        shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusSleep);
+        status_->showBusAsleep();
     }
 }
 
 void LinkEngine::tickKeepAlive() {
     if (app::BusProtocol != app::ProtocolDBus) return;
+    const BusJob turn = tryBusTurn();
+    if (!turn) return;  // a bus job keeps the bus awake itself
     ClassicTimer& timer = Tmr(TmrKeepAlive);
     timer.setEnabled(false);
     WriteLogFile(QStringLiteral("! Keep-alive fired (") + QLocale().toString(timer.interval() / 1000.0, 'f', 1) +
@@ -157,6 +142,8 @@ void LinkEngine::tickBattery() {
     ClassicTimer& timer = Tmr(TmrBattery);
     ++battVoltMinuteTimer;
     if (battVoltMinuteTimer < GetSettingInt(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 5)) return;
+    const BusJob turn = tryBusTurn();
+    if (!turn) return;  // asked on the next tick, once the bus job has ended
     const auto debugLog = [](bool on, const QString& text) {
         if (on) WriteLogFile(text);
     };

@@ -1,7 +1,9 @@
 // The bus protocol: applying a choice to the main window, and finding the protocol while it is Auto.
 #include "link/LinkEngine.h"
 
+#include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
+#include "link/LinkState.h"
 #include "frame/LogSink.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
@@ -11,8 +13,6 @@
 namespace qm {
 
 namespace {
-constexpr quint8 kLightModule = 0xD0;
-
 struct ProtocolInfo {
     int value;
     const char* detectorName;
@@ -46,7 +46,7 @@ void LinkEngine::setBusProtocol(int newProtocolSetting) {
     shell_.setDBusMenusHidden(dbus);
     if (dbus) Tmr(TmrKeepAlive).setEnabled(true);
     else if (newProtocolSetting != app::ProtocolAuto) Tmr(TmrKeepAlive).setEnabled(false);
-    if (consumers().messageEditorLoaded()) consumers().reloadMessageEditorTexts(app::CurrentLanguage);
+    emit busProtocolSet(app::BusProtocol);
     shell_.MDIForm_Resize();
 }
 
@@ -76,7 +76,7 @@ void LinkEngine::detectBusProtocol(bool fromData, const QByteArray& data) {
         app::BusProtocol = p;  // the request goes out in this form and starts no second detection
         QString vin;
         try {
-            vin = getVINfmDevice(*this, kLightModule);
+            vin = getVINfmDevice(*this, dev::kLightModule);
         } catch (const QmError&) {
             setBusProtocol(app::ProtocolAuto);
             throw;
@@ -96,7 +96,7 @@ void LinkEngine::detectBusProtocol(bool fromData, const QByteArray& data) {
 void LinkEngine::finishDetectionFromData(int protocol) {
     if (app::BusProtocol != protocol) return;  // changed again meanwhile
     runHandler(shell_.shellWidget(), u"detectBusProtocol", QString(), [&] {
-        const QString vin = getVINfmDevice(*this, kLightModule);
+        const QString vin = getVINfmDevice(*this, dev::kLightModule);
         if (!vin.isEmpty()) {
             reportVin(vin, protocol);
             return;

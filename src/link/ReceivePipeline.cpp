@@ -1,7 +1,10 @@
-// The receive path: the port's event, the receive buffer, frame cutting, showing each frame and the buffer gauge.
+// The receive path: the port's event, the receive buffer, frame cutting, showing each frame, and what the
+// bus-status view is told on the way.
 #include "link/LinkEngine.h"
 
 #include "bus/Decoder.h"
+#include "bus/Frame.h"
+#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
@@ -13,7 +16,16 @@
 namespace qm {
 
 namespace {
-constexpr int kGaugeHighest = 16384;
+
+// The I/K form for the listeners shown a frame; bytes that have none (a developer's test injection) get none
+// here, and the dispatch reports them.
+QByteArray ikFormOrNothing(const QByteArray& frame) {
+    try {
+        return convertFrameForm(frame, FormIK);
+    } catch (const QmError&) {
+        return {};
+    }
+}
 
 void verbose(const QString& text) {
     if (app::VerboseDebugMode) WriteLogFile(text);
@@ -104,6 +116,7 @@ void LinkEngine::parseLeftoverLater() {
             if (IsProcessingComReceiveEvent || cutter_.size() == 0) return;
             try {
                 FlagScope processing(IsProcessingComReceiveEvent);
+                const LogLineBatch oneWrite;
                 dataBufferParser();
             } catch (const QmError& e) {
                 parseLeftoverLater();
@@ -124,6 +137,7 @@ void LinkEngine::restartCheckForWaitingBytes() {
 }
 
 void LinkEngine::receiveBytes(const QByteArray& bytes) {
+    const LogLineBatch oneWrite;  // the log lines of every frame cut from these bytes
     cutter_.append(bytes);
     verbose(QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()));
     try {
@@ -185,7 +199,7 @@ void LinkEngine::resolveDataBufferNow() {
 QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
     try {
         comDataDetected();
-        shell_.setPanelText(panel::State, texts_.txtReceivingMessage);
+        status_->showActivity(BusStatusListener::Activity::Receiving);
         QByteArray bytes = port_->readAll();
         if (app::SimulationMode) {
             bytes = HexToBytes(testRxMsg.trimmed());
@@ -205,8 +219,7 @@ QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
 void LinkEngine::comDataDetected() {
     BusIdleTime = 0;
     BusIdleDisplayTime = 0;
-    shell_.setPanelText(panel::BusState, texts_.txtBusStatus + QStringLiteral(": ") + texts_.txtBusBusy);
-    shell_.setRxLed(true);
+    status_->showBusBusy();
     Tmr(TmrRxLamp).setEnabled(true);
     Tmr(TmrKeepAlive).setEnabled(false);
     Tmr(TmrKeepAlive).setEnabled(true);
@@ -234,9 +247,10 @@ void LinkEngine::dataBufferParser(bool lineIdle) {
             showMsg(frame);
             state = QStringLiteral("calling parseMsg");
             parseMsg(frame);
-            verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
-                        .arg(cutter_.size())
-                        .arg(BytesToHex(cutter_.bytes())));
+            if (app::VerboseDebugMode)  // the whole buffer as hex text, per frame: only when it is logged
+                verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
+                            .arg(cutter_.size())
+                            .arg(BytesToHex(cutter_.bytes())));
             state = QStringLiteral("Looping, datagram length=%1").arg(frame.size());
         }
     } catch (const QmError& e) {
@@ -311,20 +325,23 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
         if (!DoNotLog) WriteLogFile(hex);
         const QString decoded =
             DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(hex)
-                          : describeMessage(msg);
+                          : describeMessage(msg, currentBusOptions());
         if (!DoNotLog) WriteLogFile(decoded);
         const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
-        if (liveView_) {
-            int kind = 0;
-            if (consumers().scriptingEnabled() && MsgSentByScript) {
+        if (listeners_.isActive(FrameSlot::LiveView)) {
+            ReceivedFrame shown;
+            shown.received = msg;
+            if (!DiscardedData) shown.ik = ikFormOrNothing(msg);
+            shown.time = stamp;
+            shown.decoded = decoded;
+            shown.kind = DiscardedData ? qmItemDiscarded : qmItemMessage;
+            if (listeners_.isActive(FrameSlot::ScriptEngine) && MsgSentByScript) {
                 MsgSentByScript = false;
-                kind = qmItemSentByScript;
+                shown.kind += qmItemSentByScript;
             }
-            kind += DiscardedData ? qmItemDiscarded : qmItemMessage;
-            liveView_->AddItem(stamp, hex, kind, decoded);
+            listeners_.deliver(FrameStage::Shown, shown);
         }
-        shell_.EnableEditingControls();
-        shell_.enableClearAll();
+        status_->frameShown();
     });
 }
 
@@ -334,19 +351,9 @@ void LinkEngine::dataBufferDisplayUpdater(int bufferSizeInBytes) {
             Tmr(TmrGaugeHold).setEnabled(true);
             return;
         }
-        while (gaugeMax_ <= bufferSizeInBytes && gaugeMax_ < kGaugeHighest) {
-            gaugeMax_ *= 2;
-            Tmr(TmrGaugeShrink).setEnabled(true);
-        }
+        if (status_->showBufferFill(bufferSizeInBytes)) Tmr(TmrGaugeShrink).setEnabled(true);
         Tmr(TmrGaugeHold).setEnabled(false);
-        gaugeValue_ = std::min(bufferSizeInBytes, gaugeMax_);
-        shell_.setBufferGauge(gaugeValue_, gaugeMax_);
-        showBufferSizeText();
     });
-}
-
-void LinkEngine::showBufferSizeText() {
-    shell_.setBufferSizeText(QStringLiteral("%1/%2 ").arg(gaugeValue_).arg(gaugeMax_));
 }
 
 }  // namespace qm

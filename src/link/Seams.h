@@ -1,8 +1,7 @@
 #pragma once
-// What the link needs of the windows around it. The link never includes a window header: the main window
-// implements MainShell, the live-data viewer implements LiveView, and the main window forwards Consumers to the
-// emulators, the PDC test and the script engine that are open. Tests implement them with recording fakes.
-#include <QByteArray>
+// What the link needs of the main window. The link never includes a window header: the main window implements
+// MainShell, and the windows that take received frames register frame listeners (link/FrameListeners.h).
+// Tests implement it with a recording fake.
 #include <QString>
 
 class QWidget;
@@ -57,11 +56,6 @@ public:
     virtual int busProtocolIndex() const = 0;
     virtual QString busProtocolEntry(int index) const = 0;
 
-    // The receive lamp `RxLED`, the buffer gauge `pBar_Buffer` and its text `txt_pBarBufSize`.
-    virtual void setRxLed(bool lit) = 0;
-    virtual void setBufferGauge(int value, int maximum) = 0;
-    virtual void setBufferSizeText(const QString& text) = 0;
-
     // The wait cursor during a COM port scan.
     virtual void setWaitCursor(bool waiting) = 0;
     // Scan > Service Information, the Tools menu and Code > Clock are hidden while the protocol is D-Bus.
@@ -71,62 +65,38 @@ public:
     // Rebuilds the title (it shows the simulation mode) in the current language.
     virtual void updateMainCaption() = 0;
     virtual void MDIForm_Resize() = 0;
-    // After a frame was shown: the Edit menu follows the focus, and Edit > Clear All (`mnuEClear`) is enabled.
-    virtual void EnableEditingControls() = 0;
-    virtual void enableClearAll() = 0;
     // Status panel 5: the battery voltage.
     virtual void showBatteryVoltage(const QString& languageCode, int millivolts) = 0;
-    // The right mouse button is down: the window pop-up opens when the cursor is over the menu bar.
-    virtual void MDIForm_MouseRightButtonState(bool down) = 0;
 };
 
-// The live-data viewer (the viewer window tagged "LiveData"), registered with LinkEngine::setLiveView while open.
-class LiveView {
+// What the link reports to the main window's bus-status view, which draws it: the activity in status panel 1,
+// the bus state in panel 7, the receive lamp `RxLED`, the buffer gauge `pBar_Buffer` with its text, and the
+// Edit menu after each shown frame. The link keeps the timers that pace these reports.
+class BusStatusListener {
 public:
-    virtual ~LiveView() = default;
-    // One live record; `DataType` is qmItemMessage (3) or qmItemDiscarded (4), plus qmItemSentByScript (8).
-    virtual void AddItem(const QString& Timestamp, const QString& dataForDisplay, int DataType,
-                         const QString& DecodedMsg) = 0;
-};
+    virtual ~BusStatusListener() = default;
 
-// Live-view item kinds.
-constexpr int qmItemMessage = 3;
-constexpr int qmItemDiscarded = 4;
-constexpr int qmItemSentByScript = 8;
-
-// The windows that take received frames, and the message editor. Every frame is in I/K form unless said
-// otherwise. The defaults do nothing, so an implementation overrides what it has.
-class Consumers {
-public:
-    virtual ~Consumers() = default;
-
-    // Consumer switches, read at every frame.
-    virtual bool K1200FormOpen() const { return false; }
-    virtual bool BMBTFormOpen() const { return false; }
-    virtual bool CheckControlFormOpen() const { return false; }
-    virtual bool PdcTestRunning() const { return false; }
-    // The Enable Scripting menu item `mnuTSEnableScript` is ticked.
-    virtual bool scriptingEnabled() const { return false; }
-
-    // K1200 emulator.
-    virtual void displayMsg(const QByteArray& RxMsg) { (void)RxMsg; }
-    virtual void IKEDeviceStatusReadyAfterReset() {}
-    // On-board-monitor emulator.
-    virtual void parseGTmessages(const QByteArray& IbusMsg) { (void)IbusMsg; }
-    virtual void parseANZV_0x24_messages(const QByteArray& msg) { (void)msg; }
-    virtual void parseANZV_0x2B_messages(const QByteArray& msg) { (void)msg; }
-    virtual void parseNAVETELmessages(const QByteArray& msg) { (void)msg; }
-    virtual void parseBMBTmessages(const QByteArray& IbusMsg) { (void)IbusMsg; }
-    // Check-control emulator.
-    virtual void showText(const QByteArray& IbusMsg) { (void)IbusMsg; }
-    // PDC test window.
-    virtual void UpdatePDCdisplay(const QByteArray& PDC_ibus_Msg) { (void)PDC_ibus_Msg; }
-    // Script engine: kind 0 message (the frame as received, in the current bus form), 1 timer, 2 load.
-    virtual void executeOnEvent(int kind, const QByteArray& value) { (void)kind, (void)value; }
-
-    // The message editor's texts depend on the protocol; reloaded when it is loaded.
-    virtual bool messageEditorLoaded() const { return false; }
-    virtual void reloadMessageEditorTexts(const QString& languageCode) { (void)languageCode; }
+    enum class Activity { Ready, Sending, WaitingForReply, Receiving };
+    // Panel 1; the ready text is written only when the panel does not show it already.
+    virtual void showActivity(Activity activity) = 0;
+    // Bytes arrived: panel 7 busy, the lamp lit.
+    virtual void showBusBusy() = 0;
+    // The lamp's time is up: the lamp out, ready, panel 7 idle.
+    virtual void showBusIdle() = 0;
+    // The bus-state tick while the bus is quiet: panel 7 idle for so many milliseconds, ready.
+    virtual void showBusIdleFor(int milliseconds) = 0;
+    // The bus-state tick after more than a minute of silence: ready, panel 7 asleep.
+    virtual void showBusAsleep() = 0;
+    // The gauge: the receive buffer holds `bytes` (above 0). True when the gauge's scale had to grow.
+    virtual bool showBufferFill(int bytes) = 0;
+    // The hold time after the buffer emptied is up: the gauge shows 0.
+    virtual void clearBufferFill() = 0;
+    // The shrink tick: the scale halves. True once it is back at its smallest.
+    virtual bool shrinkBufferScale() = 0;
+    // A frame or a run of discarded bytes was shown.
+    virtual void frameShown() = 0;
+    // The mouse poll's tick: a held right button opens the window pop-up over the menu bar.
+    virtual void pollMouse() = 0;
 };
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 #include "link/LinkEngine.h"
 
 #include "bus/Frame.h"
+#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
@@ -48,7 +49,7 @@ int LinkEngine::idleTimeBeforeSend() {
 bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
     if (TxMsg.isEmpty()) return false;
     return chainWithMessage(u"comSendTxMsg", TxMsg, [&] {
-        shell_.setPanelText(panel::State, texts_.txtSendingMessage);
+        status_->showActivity(BusStatusListener::Activity::Sending);
         const int idle = idleTimeBeforeSend();
         bool sent = false;
         for (int check = 0; check < kIdleChecks && !sent; ++check) {
@@ -75,9 +76,15 @@ bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
     });
 }
 
+QByteArray LinkEngine::request(const BusRequest& r) {
+    return comSendTxGetRx(r.sender, r.receiver, r.data, r.replyTo.has_value(), r.replyTo.value_or(0),
+                          r.replyCommand.has_value(), r.replyCommand.value_or(0), r.simulatedReply,
+                          r.replyTimeoutMs);
+}
+
 QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
                                       quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
-                                      const QString& testRxMsg) {
+                                      const QString& testRxMsg, int replyTimeoutMs) {
     return chain(u"comSendTxGetRx", [&] {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(false, {});
         const qint64 retries = GetSettingInt(QStringLiteral("ComRetries"), 2);
@@ -85,7 +92,7 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
         if (app::SimulationMode && !testRxMsg.trimmed().isEmpty())
             canned = BytesToHex(convertFrameForm(HexToBytes(testRxMsg.trimmed()), app::BusProtocol));
         verbose(QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
-                BytesToHex(buildSerialPacket(TxAdr, RxAdr, Data)) + u']');
+                BytesToHex(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol)) + u']');
 
         CollectingScope collecting(collectingDepth_);
         QByteArray reply;
@@ -94,8 +101,8 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
             verbose(n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
                            : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026));
             verbose(QStringLiteral("! Enabling ReceiveMsgStack..."));
-            comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data), false);
-            reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned);
+            comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol), false);
+            reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned, replyTimeoutMs);
             canned.clear();  // the canned reply comes once per request, never for its retries
             if (!reply.isEmpty()) {
                 const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
@@ -122,17 +129,18 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
 }
 
 QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver,
-                                    quint8 ReceiverAdr, QString testRxMsg) {
+                                    quint8 ReceiverAdr, QString testRxMsg, int replyTimeoutMs) {
     return chain(u"comGetRxData", [&] {
         verbose(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
         const qint64 timeout = GetSettingInt(QStringLiteral("ComTimeout"), kDefaultTimeout);
         if (timeout >= 0 && timeout <= kLongestPause) Tmr(TmrReplyTimeout).setInterval(int(timeout));
         if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(kDefaultTimeout);
         // Each wait keeps its own deadline, so a request nested inside another cannot end the other's wait.
-        const QDeadlineTimer deadline(Tmr(TmrReplyTimeout).interval(), Qt::PreciseTimer);
+        const int waitMs = replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
+        const QDeadlineTimer deadline(waitMs, Qt::PreciseTimer);
         verbose(QStringLiteral("! Waiting for wanted msg..."));
         for (;;) {
-            shell_.setPanelText(panel::State, texts_.txtWaitingForReply);
+            status_->showActivity(BusStatusListener::Activity::WaitingForReply);
             pumpTurn();
             if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
                 putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));

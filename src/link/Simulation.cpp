@@ -2,6 +2,7 @@
 #include "link/LinkEngine.h"
 
 #include "bus/Frame.h"
+#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"

@@ -11,6 +11,7 @@
 #include "frame/FileHelpers.h"
 #include "frame/Language.h"
 #include "frame/MessageBoxes.h"
+#include "frame/Paths.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
@@ -117,13 +118,20 @@ QString QuillmarMainForm::showOpenFileDialog(const QString& SeedFilename, const 
     FileDialogRequest request;
     request.title = RemoveMenuControlChars(menuItem(QStringLiteral("mnuFOpen"))->text());
     request.fileName = SeedFilename;
+    // Until a file was chosen, the dialog starts where the program writes its logs, so the log just written
+    // is there to pick; a seed with its own folder starts in that.
+    if (!QFileInfo(SeedFilename).isAbsolute())
+        request.folder = openDialogFolder_.isEmpty() ? dataDir() : openDialogFolder_;
     const QString filter =
         FilenameFilter.isEmpty() ? openDialogFilter(LoadResString(kOpenDialogFilterText, 1)) : FilenameFilter;
     request.filters = dialogFilters(filter);
-    const int index = FilterIndex > 0 ? FilterIndex : int(GetSettingInt(kOpenFilterIndexKey, 2));
+    // With no filter remembered yet, the log filter.
+    const int logFilter = qMax(1, filterIndexForName(filter, QStringLiteral(".log")));
+    const int index = FilterIndex > 0 ? FilterIndex : int(GetSettingInt(kOpenFilterIndexKey, logFilter));
     request.filterIndex = index - 1;
     const FileDialogResult result = dialogs().openFileName(this, request);
     if (result.path.isEmpty()) return QString();
+    openDialogFolder_ = QFileInfo(result.path).absolutePath();
     if (result.filterIndex >= 0) {
         commonDialogFilterIndex_ = result.filterIndex + 1;
         SaveSetting(kOpenFilterIndexKey, qint64(commonDialogFilterIndex_));

@@ -53,8 +53,13 @@ QString openDialogFilter(const QString& languageText) {
     for (const QString& piece : languageText.split(QLatin1Char('!'))) {
         if (piece.isEmpty()) break;
         const qsizetype comma = piece.indexOf(QLatin1Char(','));
-        if (comma < 0) appendPair(filter, trimBlanks(piece), QStringLiteral("*"));
-        else appendPair(filter, trimBlanks(piece.left(comma)), piece.mid(comma + 1));
+        if (comma < 0) {
+            appendPair(filter, trimBlanks(piece), QStringLiteral("*"));
+            continue;
+        }
+        // A language text cannot hold ";" (it parts the text's pieces), so further extensions follow a ",".
+        const QString extensions = piece.mid(comma + 1).split(QLatin1Char(',')).join(QStringLiteral(";*."));
+        appendPair(filter, trimBlanks(piece.left(comma)), extensions);
     }
     return filter;
 }

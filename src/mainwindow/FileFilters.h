@@ -15,9 +15,10 @@ using FilterPair = std::pair<QString, QString>;
 // "desc (*.ext)|*.ext|" for each pair in order; the pairs end at the first empty description.
 QString buildFileFilter(std::span<const FilterPair> pairs);
 
-// The Open dialog's filter from a language text such as "Log files,log!Text files,txt": pieces split at "!",
-// ended by the first empty one; in each the first "," parts the description (trimmed) from the extension.
-// A piece without "," is a description for every file.
+// The Open dialog's filter from a language text such as "Log files,log!Capture files,bin,hex": pieces split at
+// "!", ended by the first empty one; in each the first "," parts the description (trimmed) from the extension,
+// and further "," part further extensions ("Capture files (*.bin;*.hex)|*.bin;*.hex|"). A piece without ","
+// is a description for every file.
 QString openDialogFilter(const QString& languageText);
 
 // "desc|pattern|desc|pattern|" as the dialogs' list: "desc (patterns)" per pair. Patterns are split at ";",

@@ -7,7 +7,9 @@
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
+#include "frame/MainWindowHost.h"
 #include "frame/MessageBoxes.h"
+#include "frame/OneInstanceWindow.h"
 #include "frame/OptionsDialog.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
@@ -27,8 +29,9 @@ constexpr Errors Box = Errors::Box;
 constexpr Errors Own = Errors::Own;
 constexpr Errors Warning = Errors::Warning;
 
-QWidget* loadAddComment(QWidget*, const QString&) { return AddCommentWindow::instance(); }
-QWidget* loadOptions(QWidget* owner, const QString&) { return new OptionsDialog(owner); }
+QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
+// Options is loaded anew for each modal run.
+QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 
 // item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
 LauncherRow kRows[] = {
@@ -90,9 +93,9 @@ QString itemCaption(const QuillmarMainForm& form, const LauncherRow& row) {
 
 void openWindow(QuillmarMainForm& form, const LauncherRow& row) {
     const QString tag = QString::fromLatin1(row.tag);
-    QWidget* window = row.load(&form, tag);
+    QWidget* window = row.load(tag);
     window->setWindowIcon(form.windowIcon());
-    if (row.menuCaption) window->setWindowTitle(RemoveMenuControlChars(itemCaption(form, row)));
+    if (row.menuCaption) window->setWindowTitle(captionFromMenu(itemCaption(form, row)));
     if (!tag.isEmpty()) setControlTag(window, tag);
     if (row.modal) {
         // A modal window unloads when it closes.

@@ -32,9 +32,10 @@ enum class Errors {
     Warning,  // no box: one "! WARNING: " line in the bus log
 };
 
-// Loads the window: creates it when it is not loaded yet, giving it `tag` before its own load runs, and returns
-// it. nullptr in a row: the window is not built yet.
-using WindowLoader = QWidget* (*)(QWidget* owner, const QString& tag);
+// Loads the window: its one-instance accessor, which creates it when it is not loaded yet (a window that plays
+// one of two devices takes `tag` as the accessor's argument, so its own load knows it), and returns it. nullptr in
+// a row: the window is not built yet.
+using WindowLoader = QWidget* (*)(const QString& tag);
 
 struct LauncherRow {
     const char* item;         // the menu item's control name

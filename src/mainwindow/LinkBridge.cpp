@@ -1,12 +1,15 @@
 // The bus link's engine as the main window holds it: the engine's timers are the window's `Tmr`, the hosted
-// controls pass the user's choices to it, and the window shows the link's state through MainShell (COM and
-// protocol lists, status panels, lamp, gauge). The logging switch's controls are here too.
+// controls pass the user's choices to it, and the window shows the link's lists and panels through MainShell
+// (COM and protocol lists, the vehicle and protocol panels); the bus-status view draws the rest. The logging
+// switch's controls are here too.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Launchers.h"
 
+#include "mainwindow/BusStatusView.h"
 #include "mainwindow/Services.h"
 
 #include "frame/MessageBoxes.h"
+#include "frame/OneInstanceWindow.h"
 #include "frame/ProgramState.h"
 #include "frame/ShellHooks.h"
 #include "link/LinkEngine.h"
@@ -21,8 +24,12 @@
 namespace qm {
 
 void QuillmarMainForm::createLink() {
+    busStatus_ = std::make_unique<BusStatusView>(*this);
     link_ = std::make_unique<LinkEngine>(*this);
+    link_->setBusStatus(busStatus_.get());
     shellHooks().receiveMsgStack = [this] { return link_->ReceiveMsgStack; };
+    shellHooks().simulationMode = [this] { return link_->simulationMode(); };
+    setWindowRequester(link_.get());
 }
 
 // The user's own choices in the hosted controls go to the link; selections made in code do not.
@@ -89,19 +96,6 @@ int QuillmarMainForm::busProtocolIndex() const { return cboBusProtocol_->current
 QString QuillmarMainForm::busProtocolEntry(int index) const {
     return index >= 0 && index < cboBusProtocol_->count() ? cboBusProtocol_->itemText(index) : QString();
 }
-
-void QuillmarMainForm::setRxLed(bool lit) {
-    rxLed_->setProperty("lit", lit);
-    rxLed_->update();
-}
-
-void QuillmarMainForm::setBufferGauge(int value, int maximum) {
-    pBarBuffer_->setRange(0, maximum);
-    pBarBuffer_->setValue(std::clamp(value, 0, maximum));
-    setBufferSizeText(QStringLiteral("%1/%2 ").arg(value).arg(maximum));
-}
-
-void QuillmarMainForm::setBufferSizeText(const QString& text) { txtPBarBufSize_->setText(text); }
 
 void QuillmarMainForm::setWaitCursor(bool waiting) {
     if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);

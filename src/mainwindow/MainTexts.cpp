@@ -153,7 +153,6 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
         txtSendingMessage = LoadResString(Lng, 30) + kEllipsis;
         txtWaitingForReply = LoadResString(Lng, 31) + kEllipsis;
         txtReceivingMessage = LoadResString(Lng, 32) + kEllipsis;
-        link_->loadLngResource(Lng);
     });
     // 16. to 19. Panel widths from sample texts.
     skippable([&] { setPanelMinWidth(4, int(longestTextWidth({QStringLiteral("WW88888")})) + kPanelMargin); });

@@ -1,8 +1,10 @@
 // The main window's load and unload, its resize handling and its own mouse and menu events.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/BusStatusView.h"
 
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"
+#include "link/LinkState.h"
 #include "frame/Twips.h"
 
 #include "frame/Language.h"
@@ -13,6 +15,7 @@
 #include "frame/Settings.h"
 #include "frame/StartupLog.h"
 #include "frame/MainWindowHost.h"
+#include "frame/OneInstanceWindow.h"
 #include "frame/ShellHooks.h"
 #include "frame/WindowBounds.h"
 #include "frame/WindowRegistry.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,7 +48,7 @@ constexpr int kMinWidthTwips = 10000;
 constexpr int kMinHeightTwips = 5000;
 constexpr int kLastProtocolIndex = app::ProtocolDBus;
 
-enum Timer : int { TmrIdle = 0 };
+enum Timer : int { TmrIdle = 0, TmrBattery = 9 };
 
 void startupLog(const QString& text) {
     if (app::StartupLogging) WriteStartupLog(text);
@@ -59,7 +63,13 @@ int savedBusProtocol() {
 
 QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     initIconResources();
+    // The program's icon: windows opened from here take it from this window, and boxes and dialogs that set
+    // none of their own show it as the application's.
+    const QIcon programIcon(QStringLiteral(":/icons/quillmar.svg"));
+    QApplication::setWindowIcon(programIcon);
+    setWindowIcon(programIcon);
     g_instance = this;
+    setWindowHost(this);
     setObjectName(QStringLiteral("QuillmarMainForm"));
     RegisterWindow(this, kMainWindowName);
     setMainWindow(this);
@@ -101,11 +111,14 @@ QuillmarMainForm::~QuillmarMainForm() {
         for (QMdiSubWindow* sub : mdiArea_->subWindowList()) delete sub;
     if (logSink() == busLog_.get()) setLogSink(previousLogSink_);
     if (g_instance == this) g_instance = nullptr;
+    if (WindowHost* host = setWindowHost(nullptr); host != this) setWindowHost(host);
+    setWindowRequester(nullptr);
     if (mainWindow() == this) setMainWindow(nullptr);
     shellHooks().statusReady = nullptr;
     shellHooks().setExpertMode = nullptr;
     shellHooks().updatedMRUsize = nullptr;
     shellHooks().receiveMsgStack = nullptr;
+    shellHooks().simulationMode = nullptr;
 }
 
 QuillmarMainForm* QuillmarMainForm::instance() { return g_instance; }
@@ -187,9 +200,9 @@ void QuillmarMainForm::MDIForm_Load() {
         {7, [&] {
              loadMainSettings(QStringLiteral("Settings"));
              // The log header of step 8 tells the modes of the run, so they are settled before it.
-             app::SimulationMode = menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked();
+             app::SetSimulationMode(menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked());
              app::E31Mode = commandLineHas(QStringLiteral("-e31"));
-             app::BusProtocol = savedBusProtocol();
+             app::SetBusProtocol(savedBusProtocol());
          }},
         {8, [&] {
              try {
@@ -202,7 +215,7 @@ void QuillmarMainForm::MDIForm_Load() {
              }
          }},
         {9, [&] {
-             app::SimulationMode = menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked();
+             app::SetSimulationMode(menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked());
              updateMainCaption(app::CurrentLanguage);
          }},
         {10, [&] {
@@ -230,7 +243,7 @@ void QuillmarMainForm::MDIForm_Load() {
         {15, [&] { setPanelEnabled(6, false); }},
         {16, [&] {
              // Selected in code: no protocol change runs.
-             app::BusProtocol = savedBusProtocol();
+             app::SetBusProtocol(savedBusProtocol());
              if (cboBusProtocol_->currentIndex() != app::BusProtocol) {
                  const QSignalBlocker block(cboBusProtocol_);
                  cboBusProtocol_->setCurrentIndex(app::BusProtocol);
@@ -287,7 +300,11 @@ void QuillmarMainForm::MDIForm_Load() {
                  if (const auto& run = mainServices().executeOnEvent) run(2);
              }
          }},
-        {28, [&] { startupLog(QStringLiteral("GUI form load done.")); }},
+        {28, [&] {
+             // The battery check re-arms itself once started; "AppBatteryCheckOn" 0 leaves it off.
+             if (GetSettingInt(QStringLiteral("AppBatteryCheckOn"), 1) != 0) setTimerEnabled(TmrBattery, true);
+             startupLog(QStringLiteral("GUI form load done."));
+         }},
     };
     for (const Step& step : steps) {
         const int n = step.number;
@@ -316,8 +333,8 @@ void QuillmarMainForm::initAllFormControls() {
     const std::pair<int, int> intervals[] = {{1, 200}, {6, 1000}, {0, 20}, {7, 5000}, {2, 200}, {3, 3000}, {10, 100}};
     for (const auto& [index, ms] : intervals) setTimerInterval(index, ms);
     const bool fastBattery = (app::DebugMode || app::VerboseDebugMode) && app::ExpertMode;
-    setTimerInterval(9, fastBattery ? 10000 : 60000);
-    setTimerEnabled(9, false);
+    setTimerInterval(TmrBattery, fastBattery ? 10000 : 60000);
+    setTimerEnabled(TmrBattery, false);
     for (int i : {11, 12}) {
         setTimerInterval(i, 20);
         setTimerEnabled(i, false);

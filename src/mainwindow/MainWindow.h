@@ -9,12 +9,14 @@
 //   MainTexts.cpp             language texts, the title and the vehicle panel
 //   StatusBarAndPopups.cpp    the status bar's ready text and battery panel, the pop-up menus
 //   LinkBridge.cpp            the bus link's engine: the window's view of it (MainShell) and what the window asks
-//                             of it (ports, timers, simulation)
+//                             of it (ports, timers, simulation); BusStatusView draws the bus's state
 //   FileCommands.cpp          the File menu: opening files by type, saving, exporting, the recent-files list
 //   NavigationState.cpp       the menus' and buttons' state by the active viewer
 //   Launchers.cpp             the window launchers (a data table), the device picker and the item details
 #include "frame/DialogPresenter.h"
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
+#include "frame/WindowHost.h"
 #include "link/Seams.h"
 #include "viewer/BusLog.h"
 #include "viewer/ViewerServices.h"
@@ -44,9 +46,11 @@ namespace qm {
 // Styles of a toolbar button.
 enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 
+class BusStatusView;
 class LinkEngine;
 
-class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware {
+class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware,
+                         public WindowHost {
     Q_OBJECT
 public:
     explicit QuillmarMainForm(QWidget* parent = nullptr);
@@ -143,7 +147,8 @@ public:
     // Takes a run-time element out of its menu and deletes it.
     void removeMenuArrayItem(const QString& arrayName, int index);
     int menuArrayUpperBound(const QString& arrayName) const;
-    // The command run when the named item is chosen; replaces an earlier one. Items without one do nothing.
+    // The command run when the named item is chosen; replaces an earlier one. Items without one do nothing. A
+    // name the menu table does not hold raises 5.
     void setCommand(const QString& name, std::function<void()> command);
     // The command of every element of a menu array ("mnuFMRUOpen"), given the element's index.
     void setArrayCommand(const QString& arrayName, std::function<void(int)> command);
@@ -163,10 +168,7 @@ public:
     // The command a menu item or toolbar button runs; empty for one that runs none (a submenu, a separator).
     QString commandNameOf(const QAction* action) const;
 
-    // ---- Window launchers (Launchers.cpp) ----
-    // The device picker, modal: empty when cancelled, "All" when `devSelectOptions` bit 0 offered all devices and
-    // the user chose them, else the chosen address as a decimal number text. Errors are passed on.
-    QString getDevice(int devSelectOptions);
+    // ---- Window launchers (Launchers.cpp; getDevice, the device picker, is there too) ----
     // The item-details window for the current row of `oCtrl` when it is a grid; nothing for other controls.
     void ShowItemDetails(QWidget* oCtrl, int ListIndex);
 
@@ -241,7 +243,7 @@ public:
     void mnuPopup_Click();
     // The right mouse button is down: with no child window active and the pointer over the menu bar, the toolbar
     // pop-up opens there.
-    void MDIForm_MouseRightButtonState(bool down) override;
+    void MDIForm_MouseRightButtonState(bool down);
     // Shows every row of the grid again: rows 1 to the last get the height of row 0, the heading row.
     void MSFlexGridFilterAllClear(QTableView* oMSFlexGrid);
     // How pop-up menus open; X, Y in twips of the window's client area. Tests replace it to record the openings.
@@ -287,21 +289,28 @@ public:
     void setComPortText(const QString& text) override;
     int busProtocolIndex() const override;
     QString busProtocolEntry(int index) const override;
-    void setRxLed(bool lit) override;
-    void setBufferGauge(int value, int maximum) override;
-    void setBufferSizeText(const QString& text) override;
     void setWaitCursor(bool waiting) override;
     void setSimulationMenuChecked(bool checked) override;
     QWidget* shellWidget() override { return this; }
     // While the protocol is D-Bus: Scan > Service Information, the Tools menu and Code > Clock are hidden.
     void setDBusMenusHidden(bool hidden) override;
     // After a frame was shown: Edit > Clear All can be used.
-    void enableClearAll() override;
+    void enableClearAll();
     // The Edit menu and its buttons follow the focused control.
-    void EnableEditingControls() override;
+    void EnableEditingControls();
+    // What the window shows of the bus: lamp, gauge, activity and bus-state panels.
+    BusStatusView& busStatus() { return *busStatus_; }
 
     // ---- Bus log ----
     BusLog& busLog() { return *busLog_; }
+    // WindowHost (SaveFileDialog and showStatusPanel4Text above)
+    QString getDevice(int devSelectOptions) override;
+    void ViewAsciiText(const QString& title, const QString& asciiText) override;
+    void ViewTextFile(const QString& title, const QString& txtFile) override;
+    void setBusLogging(bool on) override;
+    bool isBusLogOpen() const override;
+    bool isLogMenuChecked() const override;
+
     // LoggingView
     bool logChecked() const override;
     void setLogChecked(bool on) override;
@@ -399,12 +408,14 @@ private:
     QPointer<QWidget> customizeDialog_;
     bool lowVoltageBoxOpen_ = false;
 
+    std::unique_ptr<BusStatusView> busStatus_;
     std::unique_ptr<LinkEngine> link_;
 
     std::unique_ptr<BusLog> busLog_;
     LogSink* previousLogSink_ = nullptr;
     std::unique_ptr<ViewerHost> viewerBridge_;
     int commonDialogFilterIndex_ = 1;  // the file dialogs' last filter, from 1
+    QString openDialogFolder_;         // the folder of the last file chosen to open; empty: none yet
 };
 
 }  // namespace qm

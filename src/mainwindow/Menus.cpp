@@ -9,6 +9,7 @@
 #include "frame/ProgramState.h"
 
 #include <QKeySequence>
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -267,6 +268,11 @@ int QuillmarMainForm::menuArrayUpperBound(const QString& arrayName) const {
 }
 
 void QuillmarMainForm::setCommand(const QString& name, std::function<void()> command) {
+    // A command under a name the menu table does not hold would never run: a misspelt launcher fails here.
+    const auto rows = menus::rows();
+    const bool known = std::any_of(rows.begin(), rows.end(),
+                                   [&](const menus::MenuRow& row) { return name == QLatin1StringView(row.name); });
+    if (!known) raiseError(err::InvalidCall, QStringLiteral("No menu item is named ") + name, QStringLiteral("setCommand"));
     commands_.insert(name, std::move(command));
     if (guardsLive_) refreshCommandGuards();
 }
@@ -325,7 +331,7 @@ std::function<void()> QuillmarMainForm::commandFor(const QString& name) const {
     const auto [base, index] = splitIndex(name);
     if (const auto it = arrayCommands_.constFind(base); index >= 0 && it != arrayCommands_.cend()) {
         const auto command = it.value();
-        return [command, index] { command(index); };
+        return [command, i = index] { command(i); };
     }
     return {};
 }

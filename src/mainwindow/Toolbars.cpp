@@ -2,14 +2,17 @@
 // pictures beside menu items, button clicks and the right-click pop-up.
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/BusStatusView.h"
 #include "mainwindow/Services.h"
 #include "frame/Twips.h"
 
 #include "frame/ByteText.h"
 #include "frame/Language.h"
+#include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "link/LinkEngine.h"
+#include "platform/PortCatalog.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -17,6 +20,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -96,6 +101,30 @@ constexpr int kIconPixels = 20;
 
 QString picturePath(const QString& key) { return QStringLiteral(":/icons/%1.svg").arg(key); }
 
+// The port list's tool-tip adds the device path behind the selected COM number, looked up as the tip shows, so
+// it follows every selection, language and "ComDevice<n>" change. The list's own tool-tip stays the language text.
+class ComDeviceTip : public QObject {
+public:
+    ComDeviceTip(QComboBox* list, std::function<int()> selectedNumber)
+        : QObject(list), list_(list), selectedNumber_(std::move(selectedNumber)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::ToolTip) return false;
+        const int number = selectedNumber_();
+        const QString device = number > 0 ? comDevicePath(number) : QString();
+        if (device.isEmpty()) return false;
+        const QString tip = list_->toolTip();
+        const QString text = (tip.trimmed().isEmpty() ? QString() : tip + QLatin1Char('\n')) + QLatin1Char(' ') +
+                             device + QLatin1Char(' ');
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainToolTip(text), list_);
+        return true;
+    }
+
+private:
+    QComboBox* list_;
+    std::function<int()> selectedNumber_;
+};
+
 // The receive lamp: a small filled circle, lit green while bytes arrive.
 class RxLamp : public QWidget {
 public:
@@ -149,6 +178,7 @@ void QuillmarMainForm::createHostedControls() {
 
     cboCom_ = new QComboBox(this);
     cboCom_->setObjectName(QStringLiteral("Cbo_COM"));
+    cboCom_->installEventFilter(new ComDeviceTip(cboCom_, [this] { return comItemValue(comSelectedIndex()); }));
     txtComSettings_ = new QLineEdit(this);
     txtComSettings_->setObjectName(QStringLiteral("Txt_ComSettings"));
     txtComSettings_->setFixedWidth(txtComSettings_->fontMetrics().horizontalAdvance(QStringLiteral("115200,E,8,1")) + 14);
@@ -249,7 +279,7 @@ void QuillmarMainForm::initToolbars() {
         pBarBuffer_->setValue(0);
         txtPBarComPort_->setText(QStringLiteral("COM") + QString::number(comPortNumber()));
         txtPBarBufSize_->clear();
-        setBufferGauge(0, kGaugeMaximum);
+        busStatus_->clearBufferFill();
     });
 }
 

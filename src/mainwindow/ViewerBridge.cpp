@@ -78,7 +78,7 @@ void ViewerBridge::ShowItemDetails(FlexGrid* grid, int) {
     chain(u"ShowItemDetails", [&] {
         if (!grid) return;
         // The icon first: filling it from the row shows it.
-        ItemDetails* details = ItemDetails::instance(grid, grid->window());
+        ItemDetails* details = ItemDetails::instance(grid);
         details->setWindowIcon(form_.windowIcon());
         details->loadDataFromCurrentRow();
     });

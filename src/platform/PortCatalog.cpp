@@ -6,6 +6,7 @@
 #include <QtSerialPort/QSerialPortInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace qm {
 
@@ -27,6 +28,9 @@ bool naturalLess(const QString& a, const QString& b) {
     return split(a) < split(b);
 }
 
+thread_local int t_snapshotDepth = 0;
+thread_local std::optional<QStringList> t_snapshot;
+
 int groupOf(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     if (name.startsWith(QLatin1String("ttyUSB"))) return 0;
@@ -38,7 +42,14 @@ int groupOf(const QString& path) {
 
 void setSystemSerialDeviceSource(std::function<QStringList()> source) { sourceSlot() = std::move(source); }
 
+SerialDeviceListSnapshot::SerialDeviceListSnapshot() { ++t_snapshotDepth; }
+
+SerialDeviceListSnapshot::~SerialDeviceListSnapshot() {
+    if (--t_snapshotDepth == 0) t_snapshot.reset();
+}
+
 QStringList systemSerialDevices() {
+    if (t_snapshotDepth > 0 && t_snapshot) return *t_snapshot;
     QStringList paths;
     if (sourceSlot()) {
         paths = sourceSlot()();
@@ -50,6 +61,7 @@ QStringList systemSerialDevices() {
         const int ga = groupOf(a), gb = groupOf(b);
         return ga != gb ? ga < gb : naturalLess(a, b);
     });
+    if (t_snapshotDepth > 0) t_snapshot = paths;
     return paths;
 }
 

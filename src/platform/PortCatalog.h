@@ -23,4 +23,15 @@ void setSystemSerialDeviceSource(std::function<QStringList()> source);
 // The system's device paths in catalogue order.
 QStringList systemSerialDevices();
 
+// While one lives, the system's device list is read once (at the first look-up) and every look-up uses that
+// list, so a COM port scan that probes sixteen numbers lists the devices once. Scopes may nest; the list is read
+// again after the outermost one ends. Per thread.
+class SerialDeviceListSnapshot {
+public:
+    SerialDeviceListSnapshot();
+    ~SerialDeviceListSnapshot();
+    SerialDeviceListSnapshot(const SerialDeviceListSnapshot&) = delete;
+    SerialDeviceListSnapshot& operator=(const SerialDeviceListSnapshot&) = delete;
+};
+
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "viewer/BusLog.h"
 
+#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/Language.h"
@@ -15,12 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringBuilder>
 
 namespace qm {
 
 namespace {
 
 constexpr qint32 kFileAccessError = 75;
+// Held lines are written once they reach this size even while the batch goes on.
+constexpr qsizetype kMaxHeldBytes = 64 * 1024;
 // A day's worth of switch-ons within one second would be absurd; past this the folder is unusable.
 constexpr int kMaxSameNameFiles = 999;
 
@@ -34,7 +38,7 @@ QString BusLog::formatLogLine(const QString& text) {
     QString clean = text;
     for (QChar& c : clean)
         if (c.unicode() < 0x20) c = QLatin1Char(' ');
-    return TimestampMs() + QStringLiteral(":  ") + clean;
+    return TimestampMs() % QLatin1String(":  ") % clean;  // one allocation
 }
 
 QString BusLog::logFileBaseName() {
@@ -46,11 +50,22 @@ bool BusLog::isOpen() const { return file_ && file_->isOpen(); }
 
 void BusLog::writeLogLine(const QString& text) {
     if (!isOpen()) return;
-    const QByteArray line = toCp1252(formatLogLine(text) + QStringLiteral("\r\n"));
-    if (file_->write(line) == line.size()) file_->flush();
+    held_.append(toCp1252(formatLogLine(text)));
+    held_.append("\r\n", 2);
+    if (!logBatchOpen() || held_.size() >= kMaxHeldBytes) writeHeldLines();
+}
+
+void BusLog::logBatchEnded() { writeHeldLines(); }
+
+// One write call for everything held; the file is unbuffered, so the lines are in the file when it returns.
+void BusLog::writeHeldLines() {
+    if (held_.isEmpty()) return;
+    if (isOpen()) file_->write(held_);
+    held_.resize(0);
 }
 
 void BusLog::closeLogFile() {
+    writeHeldLines();
     if (file_) file_->close();
     file_.reset();
 }
@@ -69,7 +84,7 @@ void BusLog::CreateNewLogFile() {
         auto file = std::make_unique<QFile>();
         for (int n = 1; n <= kMaxSameNameFiles; ++n) {
             file->setFileName(base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".log"));
-            if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+            if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
             if (!file->exists()) break;  // failed for another reason than the name being taken
         }
         if (!file->isOpen())

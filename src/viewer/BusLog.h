@@ -3,6 +3,7 @@
 // BusLog is the sink behind WriteLogFile (frame/LogSink.h) once the main window installs it.
 #include "frame/LogSink.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -53,8 +54,10 @@ public:
     // Full path of the current or last log file.
     const QString& LogFile() const { return logFile_; }
 
-    // WriteLogFile: one line to the open file; dropped silently when none is open or the write fails.
+    // WriteLogFile: one line to the open file; dropped silently when none is open or the write fails. While a
+    // LogLineBatch is open the lines are held and written with one call when it ends (or when they grow large).
     void writeLogLine(const QString& text) override;
+    void logBatchEnded() override;
 
     // "yyyy-mm-dd hh:mm:ss.zzz:  text" with every control character of the text turned into a blank, so a text
     // from the bus, a file or a script can never start a line of its own.
@@ -63,9 +66,12 @@ public:
     static QString logFileBaseName();
 
 private:
+    void writeHeldLines();
+
     LoggingView& view_;
     QString logFile_;
     std::unique_ptr<QFile> file_;
+    QByteArray held_;  // complete lines not yet written
 };
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "viewer/CaptureReplay.h"
 
+#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/FileHelpers.h"

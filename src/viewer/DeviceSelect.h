@@ -4,6 +4,7 @@
 // modally and reads the result back from the Tag: empty when cancelled, "All", or the chosen address as a
 // decimal number text ("59" for 0x3B). The list holds every address but the tester and the two broadcasts.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 
 #include <QDialog>
 #include <QString>

@@ -142,16 +142,6 @@ FileViewer::~FileViewer() {
     MSFlexGrid1->removeEventFilter(this);
 }
 
-// The live-data viewer takes the bus link's records while it is open.
-void FileViewer::takeLiveRecords() {
-    if (LinkEngine* link = LinkEngine::instance()) link->setLiveView(this);
-}
-
-void FileViewer::stopTakingLiveRecords() {
-    LinkEngine* link = LinkEngine::instance();
-    if (link && link->liveView() == this) link->setLiveView(nullptr);
-}
-
 QSize FileViewer::sizeHint() const { return {twipsToPixelsX(kDesignWidth), twipsToPixelsY(kDesignHeight)}; }
 
 QMdiSubWindow* FileViewer::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
@@ -243,7 +233,11 @@ bool FileViewer::Form_Load() {
         }
         AutoFilterOn = false;
     } catch (const QmError& e) {
-        reportHandlerError(e, u"Form_Load", QStringLiteral("\r\n\r\n") + CurrentFileName);
+        const QString suffix = QStringLiteral("\r\n\r\n") + CurrentFileName;
+        // A log without records is a matter of the user's file, not a fault of the program: a plain box naming
+        // the file, without the call chain or the error report offer.
+        if (isLogWithoutRecords(e)) ShowWarningMsg(this, e.description() + suffix, app::AppTitle);
+        else reportHandlerError(e, u"Form_Load", suffix);
         closeWindow();
         return false;
     }

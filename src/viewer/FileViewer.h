@@ -8,6 +8,8 @@
 // FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
 // append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
 #include "frame/Language.h"
+#include "link/FrameListeners.h"
+#include "frame/LanguageAware.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"
@@ -52,7 +54,7 @@ struct ViewerCounters {
     qint32 selectedColumn = 0;
 };
 
-class FileViewer : public QWidget, public LanguageAware, public LiveView {
+class FileViewer : public QWidget, public LanguageAware, public FrameListener {
     Q_OBJECT
 
 public:
@@ -129,7 +131,9 @@ public:
 
     // --- Live data ---
     void AddItem(const QString& timestamp, const QString& dataForDisplay, int dataType = 0,
-                 const QString& decodedMsg = {}) override;
+                 const QString& decodedMsg = {});
+    // The live view's listener: every shown frame and run of discarded bytes becomes one live record.
+    void takeFrame(const ReceivedFrame& frame) override;
     void clearDataViewer();
     void clearDataViewerGrid();
 
@@ -149,8 +153,14 @@ public:
     void SetToHome();
     void SetToEnd();
     void SetToHere(qint32 record);
-    // Large files: moves the loaded records after the grid scrolled to their edge or its thumb was dragged.
+    // After the grid scrolled: once the view reaches the first or last loaded row, the loaded records move on
+    // through the file, the rows in view staying where they are.
     void navigateFile();
+    // After a drag of the scroll thumb: refills at the record that stands at the thumb's place in the whole file.
+    void navigateFileToThumb();
+    // Moves the loaded records on past the first (direction < 0) or last (direction > 0) loaded row; with
+    // filters on, on until a row they let through comes in or the file ends.
+    void moveLoadedRecords(int direction);
     void MouseWheel(qint32 mouseKeys, qint32 rotation, qint32 xPos, qint32 yPos);
     const LogFileIndex& logIndex() const { return logIndex_; }
     const LogGridWindow& loadedRecords() const { return loadedRecords_; }
@@ -180,6 +190,8 @@ public:
     void Tmr_ColWidthChecker_Timer();
     // Hides (true) or shows again (false) the rows of device-status polls between devices.
     void MSFlexGridFilterDeviceStatusMessages(bool hide);
+    // Applies the filter values of the buttons again, to rows loaded after they were chosen.
+    void reapplyColumnFilters();
 
     // --- Grid input (GridInput.cpp) ---
     // The grid's mouse and key events. None takes the event from the grid: its own moving, selecting and column
@@ -212,6 +224,11 @@ protected:
 private:
     void AddItemToTextBox(const QString& timestamp, const QString& dataForDisplay, int dataType,
                           const QString& decodedMsg);
+    // Loads the records of `window` into the grid, coloured, numbered and filtered; returns the row of the record
+    // asked for.
+    int loadRecords(const LogGridWindow& window);
+    // The first data row from `row` on that no filter hides; else the last one before it.
+    int firstShownRowFrom(int row) const;
     void AddItemToFlexGrid(const QString& timestamp, const QString& dataForDisplay, int dataType);
     void textControlEvent(QPlainTextEdit* control, QStringView handlerName);
     // Grid input: the key bindings the grid and the window share, the grid's events tied to the handlers, and
@@ -237,6 +254,7 @@ private:
 
     ViewerHost* host_;
     ViewerHost noHost_;
+    FrameRegistration liveRegistration_;
     ViewerCounters counters_;
     LogFileIndex logIndex_;
     LogGridWindow loadedRecords_;  // the records in the grid after the last refill

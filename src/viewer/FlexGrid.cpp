@@ -15,8 +15,10 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace qm {
 
@@ -43,6 +45,7 @@ public:
                                              : QSize(defaultSectionSize(), maximumHeight());
     }
 };
+
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
@@ -76,6 +79,13 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
     }
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit Scroll(); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        // The slider has moved already; the value still stands where the action started.
+        if (action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd)
+            reportEdge(1);
+        else if (action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub)
+            reportEdge(-1);
+    });
     connect(this, &QTableWidget::currentCellChanged, this, [this] { emit RowColChange(); });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] { emit SelChange(); });
     applyRowMetrics();
@@ -241,6 +251,20 @@ void FlexGrid::showAllRows() {
     for (int r = 1; r < Rows(); ++r) setRowHeight(r, heading);
 }
 
+int FlexGrid::headingMarginsPx(const QHeaderView* header) const {
+    return 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}
+
+int FlexGrid::headingTextWidthPx(int col) const {
+    checkCol(col);
+    return horizontalHeader()->fontMetrics().horizontalAdvance(TextMatrix(0, col)) +
+           headingMarginsPx(horizontalHeader());
+}
+
+int FlexGrid::numberColumnWidthFor(const QString& text) const {
+    return pixelsToTwipsX(verticalHeader()->fontMetrics().horizontalAdvance(text) + headingMarginsPx(verticalHeader()));
+}
+
 int FlexGrid::ColWidth(int col) const {
     checkCol(col);
     const int px = col == 0 ? numberColumnWidthPx_ : columnWidth(col - 1);
@@ -369,6 +393,10 @@ void FlexGrid::ensureLaidOut() {
 }
 
 void FlexGrid::applyRowMetrics() {
+    // Headings and record numbers are written in the grid's font, which the widths are measured in; the style
+    // would otherwise give the headers a font of their own.
+    horizontalHeader()->setFont(font());
+    verticalHeader()->setFont(font());
     const int h = QFontMetrics(font()).height() + kRowPaddingPx;
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(h);
@@ -380,13 +408,33 @@ void FlexGrid::changeEvent(QEvent* event) {
     QTableWidget::changeEvent(event);
 }
 
+void FlexGrid::reportEdge(int direction) {
+    const QScrollBar* bar = verticalScrollBar();
+    if ((direction > 0 && bar->value() >= bar->maximum()) || (direction < 0 && bar->value() <= bar->minimum()))
+        emit ScrollPastEdge(direction);
+}
+
 void FlexGrid::keyPressEvent(QKeyEvent* event) {
     // Space selects nothing by itself; the window binds it with Shift and Ctrl to whole rows and columns.
     if (event->key() == Qt::Key_Space) {
         event->ignore();
         return;
     }
+    const int key = event->key();
+    const int direction = key == Qt::Key_Down || key == Qt::Key_PageDown ? 1
+                          : key == Qt::Key_Up || key == Qt::Key_PageUp   ? -1
+                                                                         : 0;
+    const int row = currentRow(), top = verticalScrollBar()->value();
     QTableWidget::keyPressEvent(event);
+    // A key that moved neither the current cell nor the view stands at the edge of the rows.
+    if (direction != 0 && currentRow() == row && verticalScrollBar()->value() == top) reportEdge(direction);
+}
+
+void FlexGrid::wheelEvent(QWheelEvent* event) {
+    const int top = verticalScrollBar()->value();
+    QTableWidget::wheelEvent(event);
+    const int turn = event->angleDelta().y();
+    if (turn != 0 && verticalScrollBar()->value() == top) reportEdge(turn < 0 ? 1 : -1);
 }
 
 void FlexGrid::setToolTipText(const QString& text) {

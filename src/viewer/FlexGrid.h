@@ -64,6 +64,11 @@ public:
 
     void setColAlignment(int col, Qt::Alignment alignment);
 
+    // Pixels the heading text of a column takes with its margins.
+    int headingTextWidthPx(int col) const;
+    // Twips column 0 needs to show `text` whole, its margins included.
+    int numberColumnWidthFor(const QString& text) const;
+
     // The cell under the mouse at its last move or click over the grid; -1 outside every cell.
     int MouseRow() const { return mouseRow_; }
     int MouseCol() const { return mouseCol_; }
@@ -103,13 +108,18 @@ signals:
     void DblClick();
     // The visible area moved, vertically or horizontally.
     void Scroll();
+    // The wheel, an arrow or page key, or a scroll-bar arrow or page click asked to go on past the first
+    // (direction -1) or last (direction 1) row while the view could not move that way any further.
+    void ScrollPastEdge(int direction);
 
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int headingMarginsPx(const QHeaderView* header) const;
     void checkRow(int row) const;
     void checkCol(int col) const;
     QTableWidgetItem* cellItem(int row, int col);
@@ -117,6 +127,8 @@ private:
     void selectFromCurrentTo(int rowSel, int colSel);
     QTableWidgetItem* newCell(int col, const QString& text) const;
     void showToolTip(const QPoint& globalPos, QWidget* area) const;
+    // Sends ScrollPastEdge when the view stands at the edge it was asked to go past.
+    void reportEdge(int direction);
 
     QList<Qt::Alignment> colAlignment_;  // by grid column
     QList<int> requestedColTwips_;       // by grid column, -1 where none was set

@@ -3,6 +3,7 @@
 // A filtered row is a row of height 0; nothing else marks it.
 #include "viewer/FileViewer.h"
 
+#include "bus/DeviceAddresses.h"
 #include "frame/ByteText.h"
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
@@ -48,9 +49,8 @@ int hexAt(const QString& hex, int position) {
 
 // A device-status request (01) or reply (02) between two devices, the tester (3F) being neither.
 bool isDeviceStatusPoll(const QString& hex) {
-    constexpr int kTester = 0x3F;
     const int command = hexAt(hex, 10);
-    return (command == 0x01 || command == 0x02) && hexAt(hex, 1) != kTester && hexAt(hex, 7) != kTester;
+    return (command == 0x01 || command == 0x02) && hexAt(hex, 1) != dev::kTester && hexAt(hex, 7) != dev::kTester;
 }
 
 // While the rows' heights change the grid stays hidden and the pointer shows the hourglass; both come back
@@ -163,6 +163,21 @@ void FileViewer::MSFlexGridFilter(qint16 Column, const QString& FilterSeed) {
     });
 }
 
+void FileViewer::reapplyColumnFilters() {
+    if (!AutoFilterOn) return;
+    FlexGrid* grid = MSFlexGrid1;
+    for (int c = grid->FixedCols(); c < grid->Cols() && c < cmd_AutoFilter.size(); ++c) {
+        const QString value = controlTag(cmd_AutoFilter.at(c));
+        if (value.isEmpty()) continue;
+        for (int r = 1; r < grid->Rows(); ++r) {
+            if (grid->RowHeight(r) > 0 && grid->TextMatrix(r, c) != value) {
+                grid->setRowHeight(r, 0);
+                ++HiddenRowCount;
+            }
+        }
+    }
+}
+
 void FileViewer::AutoFilter(bool FilterEnabled) {
     chain(u"AutoFilter", [&] {
         AutoFilterOn = FilterEnabled;
@@ -172,7 +187,11 @@ void FileViewer::AutoFilter(bool FilterEnabled) {
             return;
         }
         Tmr_ColWidthChecker->stop();
-        for (QToolButton* b : std::as_const(cmd_AutoFilter)) b->hide();
+        const QString caption = autoFilterCaption();
+        for (QToolButton* b : std::as_const(cmd_AutoFilter)) {
+            b->hide();
+            if (!controlTag(b).isEmpty()) setFilterLook(b, QString(), caption);
+        }
         // A list left open would filter a grid whose buttons are gone.
         if (lvw_AutoFilter->isVisible()) closeAutoFilterList();
         host_->MSFlexGridFilterAllClear(MSFlexGrid1);
@@ -200,13 +219,18 @@ void FileViewer::initAutoFilterButtons() {
         const QIcon picture = host_->imageListPicture(QStringLiteral("autoFilter"));
         const int side = qMax(1, twipsToPixelsY(grid->RowHeight(0) - kButtonInsetTwips));
         const int top = grid->y() + twipsToPixelsY(grid->RowPos(0) + kButtonInsetTwips);
+        // A column too narrow for its heading beside the button is widened, so the button hides no text.
+        for (int i = grid->FixedCols(); i < grid->Cols(); ++i) {
+            const int needed = grid->headingTextWidthPx(i) + side;
+            if (twipsToPixelsX(grid->ColWidth(i)) < needed) grid->setColWidth(i, pixelsToTwipsX(needed));
+        }
         for (int i = grid->FixedCols(); i < grid->Cols(); ++i) {
             QToolButton* button = cmd_AutoFilter.at(i);
             button->setText(QString());
             button->setIcon(picture);
             button->setIconSize(QSize(side, side) - QSize(4, 4));
-            // The live rows survive a re-layout; while some of them are hidden their buttons keep their values.
-            const QString value = HiddenRowCount > 0 ? controlTag(button) : QString();
+            // A re-layout keeps the filters: the live rows stay and a log's refill applies them again.
+            const QString value = controlTag(button);
             if (value.isEmpty())
                 setFilterLook(button, QString(), caption + QStringLiteral(" - ") + grid->TextMatrix(0, i));
             else
@@ -229,9 +253,10 @@ void FileViewer::cmd_AutoFilter_Click(qint16 Index) {
         FlexGrid* grid = MSFlexGrid1;
         QTreeWidget* list = lvw_AutoFilter;
         list->clear();
-        QFont listFont = list->font();
-        const qreal points = grid->font().pointSizeF();
-        if (points > 0) listFont.setPointSizeF(qMin(points, qreal(8)));
+        // The grid's own font, no larger than 8 points.
+        QFont listFont = grid->font();
+        const qreal points = listFont.pointSizeF();
+        if (points > 8) listFont.setPointSizeF(8);
         list->setFont(listFont);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setControlTag(list, QString::number(Index));

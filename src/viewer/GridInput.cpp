@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace qm {
@@ -41,6 +42,21 @@ void FileViewer::connectGridInput() {
     connect(grid, &FlexGrid::RowColChange, this, &FileViewer::MSFlexGrid1_RowColChange);
     connect(grid, &FlexGrid::SelChange, this, &FileViewer::MSFlexGrid1_SelChange);
     connect(grid, &FlexGrid::Scroll, this, &FileViewer::MSFlexGrid1_Scroll);
+    // A log's loaded records move on when the view is asked past their edge and when the thumb is let go.
+    connect(grid, &FlexGrid::ScrollPastEdge, this, [this](int direction) {
+        if (viewerMode != qmLogFile || fillingGrid_) return;
+        runGridHandler(u"MSFlexGrid1_Scroll", [&] {
+            moveLoadedRecords(direction);
+            UpdateStatusBarStats(MSFlexGrid1);
+        });
+    });
+    connect(grid->verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (viewerMode != qmLogFile || fillingGrid_) return;
+        runGridHandler(u"MSFlexGrid1_Scroll", [&] {
+            navigateFileToThumb();
+            UpdateStatusBarStats(MSFlexGrid1);
+        });
+    });
 }
 
 bool FileViewer::gridInputEvent(QEvent* event) {
@@ -51,7 +67,15 @@ bool FileViewer::gridInputEvent(QEvent* event) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         QPointer<FlexGrid> grid = MSFlexGrid1;
-        MSFlexGrid1_KeyDown(keys::keyCodeOf(key->key()), keys::shiftMaskOf(key->modifiers()));
+        const int shift = keys::shiftMaskOf(key->modifiers());
+        if (viewerMode == qmLogFile && shift == keys::CtrlMask &&
+            (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            // The start and the end of the file, not of the loaded rows.
+            runGridHandler(u"MSFlexGrid1_KeyDown", [&] { key->key() == Qt::Key_Home ? SetToHome() : SetToEnd(); });
+            event->accept();
+            return true;
+        }
+        MSFlexGrid1_KeyDown(keys::keyCodeOf(key->key()), shift);
         // The grid still moves its cell with the arrow and page keys. A key it leaves goes no further: the
         // window's own key handler serves only keys that reach the window itself.
         if (grid) static_cast<QObject*>(grid.data())->event(event);
@@ -211,7 +235,7 @@ void FileViewer::MSFlexGrid1_Scroll() {
             const bool drawing = grid->updatesEnabled();
             grid->setUpdatesEnabled(false);
             const auto redraw = qScopeGuard([grid, drawing] { grid->setUpdatesEnabled(drawing); });
-            if (counters_.topRecord != counters_.previousTopRecord && logIndex_.largeFileMode) navigateFile();
+            if (counters_.topRecord != counters_.previousTopRecord) navigateFile();
             UpdateStatusBarStats(grid);
         });
 }

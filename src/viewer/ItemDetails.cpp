@@ -33,8 +33,6 @@ constexpr int kTextOk = 800;
 constexpr int kSourceLine = 2;
 constexpr int kDestinationLine = 3;
 
-QPointer<ItemDetails> g_itemDetails;
-
 QRect twipsRect(int left, int top, int width, int height) {
     return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
 }
@@ -64,10 +62,8 @@ QString frameDeviceLongName(const QString& rawFrameText, int byteIndex) {
     return getDeviceName(quint8(frame[byteIndex]), false, false);
 }
 
-ItemDetails::ItemDetails(FlexGrid* grid, QWidget* parent) : QDialog(parent), grid_(grid) {
-    setObjectName(QStringLiteral("ItemDetails"));
+ItemDetails::ItemDetails(QWidget* owner, FlexGrid* grid) : OneInstanceWindow(owner), grid_(grid) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     resize(twipsToPixelsX(kDesignWidth), twipsToPixelsY(kDesignHeight));
     chain(u"Form_Load", [&] {
         const int lines = grid_ ? grid_->Cols() - 1 : 0;
@@ -84,22 +80,14 @@ ItemDetails::ItemDetails(FlexGrid* grid, QWidget* parent) : QDialog(parent), gri
         Cmd_OK->setAutoDefault(true);
         Cmd_OK->setGeometry(twipsRect(1680, 2640, kOkWidth, kOkHeight));
         connect(Cmd_OK, &QPushButton::clicked, this, [this] { Cmd_OK_Click(); });
-        loadLngResource(app::CurrentLanguage);
     });
 }
 
-ItemDetails* ItemDetails::instance(FlexGrid* grid, QWidget* parent) {
+ItemDetails* ItemDetails::instance(FlexGrid* grid) {
     // The lines are built for one grid: another grid, or one that has gone, gets a window of its own.
-    if (g_itemDetails && g_itemDetails->grid_ != grid) {
-        g_itemDetails->hide();
-        g_itemDetails->deleteLater();
-        g_itemDetails = nullptr;
-    }
-    if (!g_itemDetails) g_itemDetails = new ItemDetails(grid, parent);
-    return g_itemDetails;
+    if (loaded() && loaded()->grid_ != grid) unload();
+    return OneInstanceWindow::instance(grid);
 }
-
-ItemDetails* ItemDetails::loaded() { return g_itemDetails; }
 
 void ItemDetails::loadDataFromCurrentRow() {
     chain(u"loadDataFromCurrentRow", [&] {
@@ -125,7 +113,7 @@ void ItemDetails::loadDataFromCurrentRow() {
 void ItemDetails::loadCaption(const QString& languageCode) {
     chain(u"loadCaption", [&] {
         const QString record = grid_ ? grid_->TextMatrix(grid_->Row(), 0) : QString();
-        setWindowTitle(RemoveMenuControlChars(LoadResString(languageCode, kTextCaption, 1))
+        setWindowTitle(captionFromMenu(LoadResString(languageCode, kTextCaption, 1))
                            .replace(QStringLiteral("%%"), record));
     });
 }

@@ -3,6 +3,8 @@
 // heading and value, source and destination completed with the devices' long names, the record number in the
 // caption. One window serves every grid; showing another row refills it in place.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
+#include "frame/OneInstanceWindow.h"
 
 #include <QDialog>
 #include <QList>
@@ -15,15 +17,14 @@ namespace qm {
 
 class FlexGrid;
 
-class ItemDetails : public QDialog, public LanguageAware {
+class ItemDetails : public OneInstanceWindow<ItemDetails, QDialog>, public LanguageAware {
 public:
-    // Builds one line per data column of `grid` (Form_Load).
-    explicit ItemDetails(FlexGrid* grid, QWidget* parent = nullptr);
+    static constexpr const char* kWindowName = "ItemDetails";
+    static constexpr bool kKeepsBounds = false;
 
-    // The one window, loaded for `grid` on first use and loaded anew when another grid asks; null while none
-    // is loaded.
-    static ItemDetails* instance(FlexGrid* grid, QWidget* parent = nullptr);
-    static ItemDetails* loaded();
+    // The one window, loaded for `grid` on first use and loaded anew when another grid asks; loaded() is null
+    // while none is loaded.
+    static ItemDetails* instance(FlexGrid* grid);
 
     QList<QLineEdit*> txt_Label;
     QList<QLineEdit*> txt_Data;
@@ -41,6 +42,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class OneInstanceWindow<ItemDetails, QDialog>;
+    // Builds one line per data column of `grid` (Form_Load).
+    ItemDetails(QWidget* owner, FlexGrid* grid);
+
     QPointer<FlexGrid> grid_;
 };
 

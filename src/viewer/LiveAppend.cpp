@@ -2,8 +2,10 @@
 // the text view, both bounded (the record cap and the 64000-character text cap), and clearing both views.
 #include "viewer/FileViewer.h"
 
+#include "frame/ByteText.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
+#include "link/LinkEngine.h"
 #include "viewer/FlexGrid.h"
 
 #include <QPlainTextEdit>
@@ -54,6 +56,18 @@ void select(QPlainTextEdit* box, const TextSelection& s) {
     box->setTextCursor(c);
 }
 }  // namespace
+
+// The live-data viewer takes the bus link's records while it is open; a newer live viewer takes them over.
+void FileViewer::takeLiveRecords() {
+    if (LinkEngine* link = LinkEngine::instance())
+        liveRegistration_ = link->frameListeners().add(FrameSlot::LiveView, {}, *this);
+}
+
+void FileViewer::stopTakingLiveRecords() { liveRegistration_.reset(); }
+
+void FileViewer::takeFrame(const ReceivedFrame& frame) {
+    AddItem(frame.time, BytesToHex(frame.received), frame.kind, frame.decoded);
+}
 
 void FileViewer::AddItem(const QString& timestamp, const QString& dataForDisplay, int dataType,
                          const QString& decodedMsg) {

@@ -1,5 +1,6 @@
 #include "viewer/LiveRecord.h"
 
+#include "link/LinkState.h"
 #include "bus/Decoder.h"
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
@@ -53,7 +54,7 @@ QStringList liveGridCells(const QString& timestamp, const QString& dataForDispla
                 getDeviceName(m.Src, true, e31),
                 getDeviceName(m.Dst, true, e31),
                 getMessageName(m.Src, m.Dst, m.Cmd, e31),
-                decodeMessageData(m.Src, m.Dst, m.Cmd, m.Data, e31)};
+                decodeMessageData(m.Src, m.Dst, m.Cmd, m.Data, currentBusOptions())};
     }
     case LiveRecordKind::None:
         break;
@@ -75,7 +76,7 @@ QString liveTextLines(const QString& timestamp, const QString& dataForDisplay, i
         const QString decoded = QStringLiteral("! ") + fourWide(getDeviceName(m.Src, true, e31)) +
                                 QStringLiteral(" --> ") + fourWide(getDeviceName(m.Dst, true, e31)) +
                                 QStringLiteral(": ") + getMessageName(m.Src, m.Dst, m.Cmd, e31) + QLatin1Char(' ') +
-                                decodeMessageData(m.Src, m.Dst, m.Cmd, m.Data, e31);
+                                decodeMessageData(m.Src, m.Dst, m.Cmd, m.Data, currentBusOptions());
         return line(timestamp, m.MsgHex) + line(timestamp, trimBlanks(decoded));
     }
     case LiveRecordKind::None:

@@ -1,7 +1,7 @@
 #pragma once
 // One live record as the live-data viewer shows it: the cells of its grid row, its lines in the text view and
 // its colour, from the time stamp, the data, the kind bits and the decoded line that the bus link hands over.
-#include "link/Seams.h"
+#include "link/FrameListeners.h"
 
 #include <QColor>
 #include <QString>

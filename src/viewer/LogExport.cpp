@@ -1,5 +1,6 @@
 #include "viewer/LogExport.h"
 
+#include "link/LinkState.h"
 #include "bus/Decoder.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
@@ -102,7 +103,7 @@ public:
     }
     void frame(const QString& line, const QString& time, const QByteArray& bytes) override {
         writeLine(line);
-        writeLine(time + QStringLiteral(":  ") + describeMessage(bytes));
+        writeLine(time + QStringLiteral(":  ") + describeMessage(bytes, currentBusOptions()));
     }
     void finish() override {
         writeLine(generalDateNow() + QStringLiteral(":  End of log file"));
@@ -219,7 +220,7 @@ QString delimitedExportLine(const QString& time, const QByteArray& frame, const 
                              quoted(ByteHexAt(frame, 3)),
                              quoted(BytesToHex(frame.mid(3, frame.size() - 4))),
                              quoted(ByteHexAt(frame, int(frame.size()))),
-                             quoted(describeMessage(frame))};
+                             quoted(describeMessage(frame, currentBusOptions()))};
     return fields.join(separator);
 }
 

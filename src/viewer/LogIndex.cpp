@@ -1,5 +1,6 @@
 #include "viewer/LogIndex.h"
 
+#include "link/LinkState.h"
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr int kTextProgressCaption = 3060;
 constexpr int kTextProgressLabel = 3061;
 constexpr qint64 kReadChunkBytes = 1 << 20;
+
+QString noRecordsText() { return QStringLiteral("The file holds no log records."); }
 
 constexpr char16_t code(QChar c) { return c.unicode(); }
 constexpr char16_t code(char c) { return uchar(c); }
@@ -209,6 +212,10 @@ std::optional<QString> messageCells(const LogLineParts& parts, const MessageNami
 
 }  // namespace
 
+bool isLogWithoutRecords(const QmError& error) {
+    return error.number() == err::SubscriptOutOfRange && error.description() == noRecordsText();
+}
+
 quint8 LogFileRecordType(QStringView fileLine) { return classify(fileLine); }
 quint8 LogFileRecordType(QByteArrayView fileLine) { return classify(fileLine); }
 
@@ -236,7 +243,7 @@ LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexP
             Indexer(index, report).run(device);
         }
         index.loadSeconds = double(clock.nsecsElapsed()) / 1e9;
-        if (index.recordOffsets.empty()) raiseError(err::SubscriptOutOfRange, QStringLiteral("The file holds no log records."));
+        if (index.recordOffsets.empty()) raiseError(err::SubscriptOutOfRange, noRecordsText());
         return index;
     });
 }
@@ -322,7 +329,9 @@ const MessageNaming& busMessageNaming() {
             return getMessageName(sender, receiver, command, e31);
         },
         [](quint8 sender, quint8 receiver, quint8 command, const QByteArray& data, bool e31) {
-            return decodeMessageData(sender, receiver, command, data, e31);
+            BusOptions options = currentBusOptions();
+            options.e31 = e31;
+            return decodeMessageData(sender, receiver, command, data, options);
         }};
     return naming;
 }

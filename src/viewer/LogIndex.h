@@ -5,6 +5,8 @@
 // A bus log line is "yyyy-mm-dd hh:mm:ss.zzz:  text" in 8-bit text. The index keeps only a position and a type
 // byte per record, so a log of any size opens without holding its text; lines are read again one by one, through
 // their positions, for the rows on screen.
+#include "frame/QmError.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QLocale>
@@ -69,6 +71,8 @@ public:
 LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexProgress* progress = nullptr);
 // The same for the file at `path`; a file that cannot be opened raises 75.
 LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nullptr);
+// True for the error of a file without records: a matter of the user's file, not a fault of the program.
+bool isLogWithoutRecords(const QmError& error);
 
 // The line at `offset` of the device, without its line end, at most kMaxLogLineBytes characters, as 8-bit text.
 // A read failure raises 75.

@@ -38,10 +38,16 @@ LogGridWindow logGridWindow(qint32 record, qint32 pageSize, qint32 totalRecords)
     return window;
 }
 
-QString recordNumberWidthSample(const LogGridWindow& window, qint32 pageSize) {
-    if (window.rowCount() < 1) return {};
-    const qint32 row = std::min(window.rowOf(window.record) + std::max(pageSize, 1) - 1, window.rowCount());
-    return QString(QString::number(window.recordAt(row)).size() + 1, QLatin1Char('8'));
+LogGridWindow movedLogGridWindow(const LogGridWindow& loaded, int direction, qint32 pageSize, qint32 totalRecords) {
+    const qint64 page = std::max(pageSize, 1);
+    const qint64 windowRows = kPagesLoaded * page;
+    const qint64 step = direction > 0 ? windowRows - 2 * page : direction < 0 ? 2 * page - windowRows : 0;
+    const qint64 lastFirst = std::max<qint64>(1, qint64(totalRecords) - windowRows);
+    LogGridWindow window;
+    window.first = qint32(std::clamp<qint64>(qint64(loaded.first) + step, 1, lastFirst));
+    window.last = qint32(std::min<qint64>(window.first + windowRows, totalRecords));
+    window.record = window.first;
+    return window;
 }
 
 qint32 logPageCount(qint32 totalRecords, qint32 pageSize) {

@@ -1,8 +1,8 @@
 #pragma once
-// The arithmetic of the paged log grid: which records a refill loads, how the grid's scrolling moves through a
-// large file, and the mouse-wheel step. The grid holds at most five pages of records (and one more); a record is
-// placed at the same relative position in the loaded rows as in the whole file, so the scroll thumb stands
-// roughly where the record stands in the file.
+// The arithmetic of the paged log grid: which records a refill loads, how the loaded records move on through
+// the file as the grid scrolls, and the mouse-wheel step. The grid holds at most five pages of records (and one
+// more); a refill places a record at the same relative position in the loaded rows as in the whole file, so the
+// scroll thumb stands roughly where the record stands in the file.
 #include <QString>
 
 namespace qm {
@@ -25,14 +25,15 @@ struct LogGridWindow {
 // first or past the last page) is taken as the nearest end. Five pages of 32768 rows or more raise 6.
 LogGridWindow logGridWindow(qint32 record, qint32 pageSize, qint32 totalRecords);
 
-// Text whose width, in the grid's font, the record-number column takes after a refill: one "8" more than the
-// digits of the last record of the first page shown.
-QString recordNumberWidthSample(const LogGridWindow& window, qint32 pageSize);
+// The records loaded once the view has moved past the first (direction < 0) or last (direction > 0) loaded row:
+// as many as a refill, moved on by all but two pages so the rows in view stay loaded, kept within the file.
+// At the file's edge the window stays where it is.
+LogGridWindow movedLogGridWindow(const LogGridWindow& loaded, int direction, qint32 pageSize, qint32 totalRecords);
 
 // Pages of the file, at least 1.
 qint32 logPageCount(qint32 totalRecords, qint32 pageSize);
 
-// What the grid's scrolling asks of a large file.
+// What a drag of the grid's scroll thumb asks of the file.
 enum class LogNavigation {
     Stay,  // scrolled within the loaded rows
     Home,  // the first row reached: refill at the file's first record
@@ -56,7 +57,7 @@ struct LogScrollState {
     LogGridWindow window;  // the records loaded
 };
 
-// The refill a scroll of a large file asks for: the top row reaching row 1 goes home, the bottom row reaching
+// The refill a drag of the scroll thumb asks for: the top row reaching row 1 goes home, the bottom row reaching
 // the last row goes to the end, a page move (up by pageSize - 2 rows, down by pageSize rows) rebuilds around the
 // new top record, one row down stays, and any other move (a drag of the thumb) goes to the record at the top
 // row's fraction of the rows in the whole file.

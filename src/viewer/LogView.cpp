@@ -7,13 +7,13 @@
 #include "frame/ProgressBarWindow.h"
 #include "frame/QmError.h"
 #include "viewer/FlexGrid.h"
-#include "viewer/Twips.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -73,50 +73,69 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
             fillingGrid_ = false;
             grid->setVisible(DataViewStyle == 0);
         });
-        grid->Clear();
-        grid->hide();
-        grid->setRows(1);
-        HiddenRowCount = 0;
-        grid->setCols(7);
-        MSFlexGridLoadHeadings(app::CurrentLanguage);
         if (CurrentFileName.isEmpty() || !FileIsIndexed) {
+            grid->Clear();
+            grid->hide();
+            grid->setRows(1);
+            HiddenRowCount = 0;
+            grid->setCols(7);
+            MSFlexGridLoadHeadings(app::CurrentLanguage);
             filled.dismiss();
             grid->setRows(2);
             grid->setTopRow(1);
             fillingGrid_ = false;
             return;
         }
-
         const LogGridWindow window = logGridWindow(startRecord, pageSize, logIndex_.totalRecords());
-        loadedRecords_ = window;
-        QFile file(CurrentFileName);
-        if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
-        int recordRow = 1;
-        for (qint32 n = window.first; n <= window.last; ++n) {
-            if (n == window.record) recordRow = grid->Rows();
-            const quint8 type = logIndex_.typeOf(n);
-            const QString line = readLogLine(file, logIndex_.offsetOf(n));
-            grid->AddItem(QString::number(n) + QLatin1Char('\t') + formatLogFileLine(line, type));
-            if (const std::optional<QColor> color = logRecordForeColor(type))
-                SetRowForeColor(grid, grid->Rows() - 1, *color);
-            if (file.atEnd()) break;
-        }
-        loadedRecords_.last = window.first + grid->Rows() - 2;
-
-        const QString sample = recordNumberWidthSample(loadedRecords_, pageSize);
-        if (!sample.isEmpty()) grid->setColWidth(0, textWidthTwips(grid->font(), sample));
-        AutoReSizeLastColumn();
-        file.close();
-
+        const int recordRow = loadRecords(window);
         grid->setVisible(DataViewStyle == 0);
         grid->ensureLaidOut();
-        grid->setTopRow(std::min(recordRow, grid->Rows() - 1));
+        grid->setTopRow(firstShownRowFrom(std::min(recordRow, grid->Rows() - 1)));
         lastTopRow_ = grid->TopRow();
         counters_.currentStart = recordNumberOfRow(lastTopRow_);
         setControlTag(grid, QString::number(window.record));
         updateRecSet();
         counters_.previousTopRecord = counters_.topRecord;
     });
+}
+
+int FileViewer::loadRecords(const LogGridWindow& window) {
+    FlexGrid* grid = MSFlexGrid1;
+    grid->Clear();
+    grid->hide();
+    grid->setRows(1);
+    HiddenRowCount = 0;
+    grid->setCols(7);
+    MSFlexGridLoadHeadings(app::CurrentLanguage);
+    loadedRecords_ = window;
+    QFile file(CurrentFileName);
+    if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
+    int recordRow = 1;
+    for (qint32 n = window.first; n <= window.last; ++n) {
+        if (n == window.record) recordRow = grid->Rows();
+        const quint8 type = logIndex_.typeOf(n);
+        const QString line = readLogLine(file, logIndex_.offsetOf(n));
+        grid->AddItem(QString::number(n) + QLatin1Char('\t') + formatLogFileLine(line, type));
+        if (const std::optional<QColor> color = logRecordForeColor(type))
+            SetRowForeColor(grid, grid->Rows() - 1, *color);
+        if (file.atEnd()) break;
+    }
+    loadedRecords_.last = window.first + grid->Rows() - 2;
+    file.close();
+    // The widest number loaded is the last one.
+    fitRecordNumberColumn(loadedRecords_.last);
+    reapplyColumnFilters();
+    AutoReSizeLastColumn();
+    return recordRow;
+}
+
+int FileViewer::firstShownRowFrom(int row) const {
+    const FlexGrid* grid = MSFlexGrid1;
+    for (int r = row; r < grid->Rows(); ++r)
+        if (grid->RowHeight(r) > 0) return r;
+    for (int r = std::min(row, grid->Rows() - 1); r >= 1; --r)
+        if (grid->RowHeight(r) > 0) return r;
+    return std::max(1, std::min(row, grid->Rows() - 1));
 }
 
 void FileViewer::SetToHome() {
@@ -126,8 +145,9 @@ void FileViewer::SetToHome() {
         FlexGrid* grid = MSFlexGrid1;
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
-        grid->setTopRow(1);
-        grid->setRow(1);
+        const int first = firstShownRowFrom(1);
+        grid->setTopRow(first);
+        grid->setRow(first);
         grid->setCol(1);
         lastTopRow_ = grid->TopRow();
         grid->show();
@@ -143,9 +163,12 @@ void FileViewer::SetToEnd() {
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
         const int lastRow = grid->Rows() - 1;
+        int last = lastRow;
+        while (last > 1 && grid->RowHeight(last) == 0) --last;
         grid->setTopRow(std::clamp(lastRow - counters_.pageSize + 1, 1, lastRow));
-        grid->setRow(lastRow);
+        grid->setRow(last);
         grid->setCol(grid->Cols() - 1);
+        grid->scrollToBottom();
         lastTopRow_ = grid->TopRow();
         grid->show();
         grid->setFocus();
@@ -167,11 +190,29 @@ void FileViewer::navigateFile() {
     chain(u"navigateFile", [&] {
         if (fillingGrid_ || !FileIsIndexed) return;
         const FlexGrid* grid = MSFlexGrid1;
+        const QScrollBar* bar = grid->verticalScrollBar();
+        // A drag of the thumb is followed once the thumb is let go.
+        if (bar->isSliderDown()) return;
+        const qint32 top = grid->TopRow();
+        const int direction = top > lastTopRow_ ? 1 : top < lastTopRow_ ? -1 : 0;
+        lastTopRow_ = top;
+        if ((direction > 0 && bar->value() >= bar->maximum()) || (direction < 0 && bar->value() <= bar->minimum()))
+            moveLoadedRecords(direction);
+    });
+}
+
+void FileViewer::navigateFileToThumb() {
+    chain(u"navigateFile", [&] {
+        if (fillingGrid_ || !FileIsIndexed) return;
+        const FlexGrid* grid = MSFlexGrid1;
+        const QScrollBar* bar = grid->verticalScrollBar();
         LogScrollState state;
         state.topRow = grid->TopRow();
         state.previousTopRow = lastTopRow_;
         state.rows = grid->Rows();
-        state.bottomRow = std::min(state.topRow + counters_.pageSize - 1, state.rows - 1);
+        // The thumb let go at the end of its travel shows the last row, whatever part of a row fits.
+        const qint32 pageBottom = std::min(state.topRow + counters_.pageSize - 1, state.rows - 1);
+        state.bottomRow = bar->value() >= bar->maximum() ? state.rows - 1 : pageBottom;
         state.pageSize = counters_.pageSize;
         state.totalRecords = counters_.totalRecords;
         state.window = loadedRecords_;
@@ -183,6 +224,59 @@ void FileViewer::navigateFile() {
         case LogNavigation::End: SetToEnd(); break;
         case LogNavigation::Here: SetToHere(step.record); break;
         }
+    });
+}
+
+void FileViewer::moveLoadedRecords(int direction) {
+    chain(u"navigateFile", [&] {
+        if (fillingGrid_ || !FileIsIndexed || direction == 0) return;
+        FlexGrid* grid = MSFlexGrid1;
+        const LogGridWindow before = loadedRecords_;
+        const qint32 topRecord = before.recordAt(grid->TopRow());
+        const qint32 currentRecord = before.recordAt(grid->Row());
+        const int currentCol = grid->Col();
+        const auto isNew = [&](qint32 record) { return direction > 0 ? record > before.last : record < before.first; };
+
+        fillingGrid_ = true;
+        const auto done = qScopeGuard([&] {
+            fillingGrid_ = false;
+            grid->setVisible(DataViewStyle == 0);
+        });
+        // With filters on, the window moves on until it brings in a row they let through, or reaches the end.
+        LogGridWindow window = before;
+        int newRow = 0;
+        while (newRow == 0) {
+            const LogGridWindow next =
+                movedLogGridWindow(window, direction, counters_.pageSize, counters_.totalRecords);
+            if (next.first == window.first) break;
+            window = next;
+            loadRecords(window);
+            for (int r = 1; r < grid->Rows() && newRow == 0; ++r) {
+                const int row = direction > 0 ? r : grid->Rows() - r;
+                if (grid->RowHeight(row) > 0 && isNew(window.recordAt(row))) newRow = row;
+            }
+        }
+        if (window.first == before.first) return;
+
+        const auto shownRowOf = [&](qint32 record) {
+            const int row = window.rowOf(record);
+            return row >= 1 && row < grid->Rows() && grid->RowHeight(row) > 0 ? row : 0;
+        };
+        grid->setVisible(DataViewStyle == 0);
+        grid->ensureLaidOut();
+        // The current cell stays on its record; where that left the window, it goes to the first row brought in.
+        const int current = shownRowOf(currentRecord) > 0 ? shownRowOf(currentRecord) : newRow;
+        if (current > 0) {
+            grid->setRow(current);
+            grid->setCol(std::max(currentCol, 1));
+        }
+        const int topRow = shownRowOf(topRecord);
+        grid->setTopRow(topRow > 0 ? topRow : firstShownRowFrom(direction > 0 ? 1 : std::max(newRow, 1)));
+        lastTopRow_ = grid->TopRow();
+        counters_.currentStart = recordNumberOfRow(lastTopRow_);
+        setControlTag(grid, QString::number(window.record));
+        updateRecSet();
+        counters_.previousTopRecord = counters_.topRecord;
     });
 }
 

@@ -10,7 +10,7 @@ namespace qm {
 
 void ViewerHost::ShowItemDetails(FlexGrid* grid, int) {
     chain(u"ShowItemDetails", [&] {
-        if (grid) ItemDetails::instance(grid, grid->window())->loadDataFromCurrentRow();
+        if (grid) ItemDetails::instance(grid)->loadDataFromCurrentRow();
     });
 }
 

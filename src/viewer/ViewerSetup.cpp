@@ -152,7 +152,7 @@ void FileViewer::initFlexGrid() {
 
 void FileViewer::fitRecordNumberColumn(qint32 recordNumber) {
     const int characters = qMax(4, int(QString::number(recordNumber).size()) + 1);
-    MSFlexGrid1->setColWidth(0, textWidth(MSFlexGrid1->font(), QLatin1Char('8'), characters));
+    MSFlexGrid1->setColWidth(0, MSFlexGrid1->numberColumnWidthFor(QString(characters, QLatin1Char('8'))));
 }
 
 qint32 FileViewer::getRowsPerPage() const {

@@ -23,14 +23,14 @@ QString paddedShortName(quint8 address) {
 TEST(CaptureDecode, EveryFrameGetsANamedLineWithoutErrorText) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    qmtest::ProgramStateGuard state;
     for (bool expert : {false, true}) {
-        app::ExpertMode = expert;
+        BusOptions options;
+        options.expertMode = expert;
         for (const char* file : {"ibus/BMW_IBUS_1.bin", "ibus/BMW_IBUS_3.bin"}) {
             const QList<QByteArray> frames = qmtest::captureFrames(qmtest::readTestData(file));
             ASSERT_FALSE(frames.isEmpty()) << file;
             for (const QByteArray& f : frames) {
-                const QString line = describeMessage(f);
+                const QString line = describeMessage(f, options);
                 const QString head = QStringLiteral("! ") + paddedShortName(quint8(f[0])) + QStringLiteral(" --> ") +
                                      paddedShortName(quint8(f[2])) + QStringLiteral(": ") +
                                      getMessageName(quint8(f[0]), quint8(f[2]), quint8(f[3]), false);

@@ -5,6 +5,7 @@
 #include "frame/QmError.h"
 #include "support/TestData.h"
 
+#include <exception>
 #include <random>
 #include <set>
 
@@ -24,8 +25,9 @@ TEST(DecoderCases, EachCommandHasOneCaseAndFindsIt) {
     }
 }
 
-// Garbage of every length up to the longest frame either decodes or raises an error of the program; under the
-// sanitizers this also proves that no case reads outside its data.
+// Garbage of every length up to the longest frame either decodes or raises an error of the program; any other
+// exception fails with the command and length. Under the sanitizers this also proves that no case reads outside
+// its data.
 using DecoderCasesAnyData = qmtest::EnglishUsLocale;
 
 TEST_F(DecoderCasesAnyData, DecodesOrRaisesAProgramError) {
@@ -40,6 +42,11 @@ TEST_F(DecoderCasesAnyData, DecodesOrRaisesAProgramError) {
                     try {
                         (void)c.decode({0x68, 0x18, c.command, data});
                     } catch (const qm::QmError&) {
+                        // the program's own error: allowed
+                    } catch (const std::exception& e) {
+                        FAIL() << "command " << int(c.command) << ", " << length << " bytes: " << e.what();
+                    } catch (...) {
+                        FAIL() << "command " << int(c.command) << ", " << length << " bytes: unknown exception";
                     }
                 }
 }

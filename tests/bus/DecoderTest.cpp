@@ -17,8 +17,8 @@ namespace {
 
 class DecoderTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { app::ExpertMode = GetParam(); }
-    qmtest::ProgramStateGuard state_;
+    void SetUp() override { options_.expertMode = GetParam(); }
+    BusOptions options_;
 };
 
 }  // namespace
@@ -40,69 +40,63 @@ TEST_P(DecoderTest, DescribeMessage) {
         // The data end before the checksum, whatever the length byte says.
         {qmtest::hexBytes("68 09 18 FF 1A 1B 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A 1B\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame), c.line) << BytesToHex(c.frame).toStdString();
+    for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame, options_), c.line) << BytesToHex(c.frame).toStdString();
 }
 
 TEST_P(DecoderTest, FrameTooShortForItsFormRaises9) {
     for (const char* hex : {"", "80", "80 04", "80 02", "80 05 3F"})
-        EXPECT_QM_ERROR(describeMessage(qmtest::hexBytes(hex)), err::SubscriptOutOfRange);
+        EXPECT_QM_ERROR(describeMessage(qmtest::hexBytes(hex), options_), err::SubscriptOutOfRange);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExpertOnAndOff, DecoderTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Expert" : "Plain"; });
 
-TEST(DecodeDiagData, ExpertMode) {
-    qmtest::ProgramStateGuard state;
-    app::ExpertMode = true;
-    struct Case { quint8 command; const char* data; const char* text; };
+// Every row of the diagnostic data table, each with the text in expert mode and the plain one outside it.
+TEST(DecodeDiagData, EveryRowInAndOutsideExpertMode) {
+    struct Case { quint8 command; const char* data; const char* expert; const char* plain; };
     const Case cases[] = {
-        {0x06, "01 20 10", "Block 01, Offset 20, Length 10"},
-        {0x06, "01", "Block 01"},
-        {0x08, "01 20", "Block 01, Offset 20"},
-        // The payload after block, offset and length is shown from its first byte on.
-        {0x08, "01 20 10 AA", "Block 01, Offset 20, Length 10 Data=\"AA\""},
-        {0x06, "01 20 10 AA BB", "Block 01, Offset 20, Length 10 Data=\"AA BB\""},
-        {0x04, "00", "Block 00"},
-        {0x04, "01 41", "Block 01 Data=\"41\"    [ A]"},
-        {0x40, "0A 41 42", "Block 0A Data=\"41 42\"    [ AB]"},
-        {0x04, "", ""},
-        {0x1C, "00", "Device reset"},
-        {0x1C, "01", "Data=\"01\""},
-        {0x1C, "00 00", "Data=\"00 00\""},
-        {0x1C, "", ""},
-        {0x00, "12 34", ""},
-        {0x05, "01", ""},
-        {0xA0, "", "Data=\"\"    []"},
-        {0xA2, "", ""},
-        {0xA0, "41 42", "Data=\"41 42\"    [AB]"},
-        {0x0B, "20 41 20", "Data=\"20 41 20\"    [ A ]"},
+        // 0x00 and 0x05: nothing in expert mode, whatever the data.
+        {0x00, "", "", ""},
+        {0x00, "12 34", "", "Data=\"12 34\"    [ 4]"},
+        {0x05, "01", "", "Data=\"01\"    [ ]"},
+        // Block reads: the block, then the rest beside the printable text of all the data.
+        {0x02, "", "", ""},
+        {0x04, "00", "Block 00", "Data=\"00\"    [ ]"},
+        {0x04, "01 41", "Block 01 Data=\"41\"    [ A]", "Data=\"01 41\"    [ A]"},
+        {0x14, "0A 41 42", "Block 0A Data=\"41 42\"    [ AB]", "Data=\"0A 41 42\"    [ AB]"},
+        {0x40, "7F 20 0D", "Block 7F Data=\"20 0D\"    [\x7F  ]", "Data=\"7F 20 0D\"    [\x7F  ]"},
+        // Memory and coding reads: block, offset and length; the data shown start at the fifth byte.
+        {0x06, "", "", ""},
+        {0x06, "01", "Block 01", "Data=\"01\"    [ ]"},
+        {0x08, "01 20", "Block 01, Offset 20", "Data=\"01 20\"    [  ]"},
+        {0x06, "01 20 10", "Block 01, Offset 20, Length 10", "Data=\"01 20 10\"    [   ]"},
+        {0x08, "01 20 10 AA", "Block 01, Offset 20, Length 10 Data=\"\"", "Data=\"01 20 10 AA\"    [   \xC2\xAA]"},
+        {0x06, "01 20 10 AA BB CC", "Block 01, Offset 20, Length 10 Data=\"BB CC\"",
+         "Data=\"01 20 10 AA BB CC\"    [   \xC2\xAA\xC2\xBB\xC3\x8C]"},
+        // Device reset: the single byte 00 only.
+        {0x1C, "", "", ""},
+        {0x1C, "00", "Device reset", "Data=\"00\"    [ ]"},
+        {0x1C, "01", "Data=\"01\"", "Data=\"01\"    [ ]"},
+        {0x1C, "00 00", "Data=\"00 00\"", "Data=\"00 00\"    [  ]"},
+        // Any other command: hex and printable text, and for an empty acknowledgement in expert mode too.
+        {0xA0, "", "Data=\"\"    []", ""},
+        {0xA2, "", "", ""},
+        {0xA0, "41 42", "Data=\"41 42\"    [AB]", "Data=\"41 42\"    [AB]"},
+        {0x0B, "20 41 20", "Data=\"20 41 20\"    [ A ]", "Data=\"20 41 20\"    [ A ]"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(decodeDiagData(c.command, qmtest::hexBytes(c.data)), c.text) << int(c.command) << " " << c.data;
-}
-
-TEST(DecodeDiagData, OutsideExpertModeHexAndTextAreShownUntrimmed) {
-    qmtest::ProgramStateGuard state;
-    app::ExpertMode = false;
-    struct Case { quint8 command; const char* data; const char* text; };
-    const Case cases[] = {
-        {0x00, "", ""},
-        {0xA0, "", ""},
-        {0xA0, "41 42", "Data=\"41 42\"    [AB]"},
-        {0x06, "01 20 10", "Data=\"01 20 10\"    [   ]"},
-        {0x1C, "00", "Data=\"00\"    [ ]"},
-        {0x00, "20", "Data=\"20\"    [ ]"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(decodeDiagData(c.command, qmtest::hexBytes(c.data)), c.text) << int(c.command) << " " << c.data;
+    for (bool expert : {true, false}) {
+        for (const Case& c : cases)
+            EXPECT_EQ(decodeDiagData(c.command, qmtest::hexBytes(c.data), expert), QString::fromUtf8(expert ? c.expert : c.plain))
+                << (expert ? "expert " : "plain ") << int(c.command) << " " << c.data;
+    }
 }
 
 TEST(DecodeDiagData, FramesFromOrToTheTesterGoThroughIt) {
-    qmtest::ProgramStateGuard state;
-    app::ExpertMode = true;
-    EXPECT_EQ(decodeMessageData(0x3F, 0xD0, 0x08, qmtest::hexBytes("01 20 10"), false), "Block 01, Offset 20, Length 10");
-    EXPECT_EQ(decodeMessageData(0xD0, 0x3F, 0xA0, qmtest::hexBytes("41"), false), "Data=\"41\"    [A]");
-    EXPECT_EQ(describeMessage(qmtest::frameOf("3F 06 D0 08 01 20 10")),
+    BusOptions expert;
+    expert.expertMode = true;
+    EXPECT_EQ(decodeMessageData(0x3F, 0xD0, 0x08, qmtest::hexBytes("01 20 10"), expert), "Block 01, Offset 20, Length 10");
+    EXPECT_EQ(decodeMessageData(0xD0, 0x3F, 0xA0, qmtest::hexBytes("41"), expert), "Data=\"41\"    [A]");
+    EXPECT_EQ(describeMessage(qmtest::frameOf("3F 06 D0 08 01 20 10"), expert),
               "! DIA  --> LCM : Read coding data, Block 01, Offset 20, Length 10");
 }
 
@@ -159,14 +153,16 @@ TEST(DecoderDispatch, ErrorsBecomeTheErrorText) {
 
 // Whatever a device sends, decoding gives a text and never reads outside the frame (expert mode reads the most).
 TEST(DecoderDispatch, NoDataEverRaisesOutOfTheDecoder) {
-    qmtest::ProgramStateGuard state;
-    app::ExpertMode = true;
     const char fills[] = {'\x00', '\x13', '\xFF'};
     const std::pair<quint8, quint8> directions[] = {{0x68, 0x3B}, {0x3F, 0x80}, {0x80, 0x3F}};
     for (int command = 0; command < 256; ++command)
         for (int length : {0, 1, 2, 3, 4, 5, 8, 13, 33})
             for (char fill : fills)
                 for (auto [sender, receiver] : directions)
-                    for (bool e31 : {false, true})
-                        EXPECT_NO_THROW(decodeMessageData(sender, receiver, quint8(command), QByteArray(length, fill), e31));
+                    for (bool e31 : {false, true}) {
+                        BusOptions options;
+                        options.expertMode = true;
+                        options.e31 = e31;
+                        EXPECT_NO_THROW(decodeMessageData(sender, receiver, quint8(command), QByteArray(length, fill), options));
+                    }
 }

@@ -15,14 +15,15 @@
 namespace qmtest {
 
 // The text of command `cmd` for the data given as hex text; errors of the case pass through.
-inline QString decodeCase(quint8 cmd, const char* dataHex, quint8 sender = 0x68, quint8 receiver = 0x18) {
+inline QString decodeCase(quint8 cmd, const char* dataHex, quint8 sender = 0x68, quint8 receiver = 0x18,
+                          bool k1200Open = false) {
     const qm::decoder::Case* c = qm::decoder::findCase(cmd);
     if (!c) {
         ADD_FAILURE() << "no case for command " << int(cmd);
         return {};
     }
     const QByteArray data = qm::HexToBytes(QString::fromLatin1(dataHex));
-    return qm::decoder::applyCase(c, {sender, receiver, cmd, data});
+    return qm::decoder::applyCase(c, {sender, receiver, cmd, data, k1200Open});
 }
 
 // One row of a case table: command, data as hex text, expected text (UTF-8), and what the case may look at
@@ -43,10 +44,8 @@ struct FailRow {
 };
 
 inline void expectRows(std::initializer_list<DecodeRow> rows) {
-    ProgramStateGuard restoreFlags;
     for (const DecodeRow& r : rows) {
-        qm::app::K1200FormOpen = r.k1200FormOpen;
-        EXPECT_EQ(decodeCase(r.cmd, r.dataHex, r.sender), QString::fromUtf8(r.expected))
+        EXPECT_EQ(decodeCase(r.cmd, r.dataHex, r.sender, 0x18, r.k1200FormOpen), QString::fromUtf8(r.expected))
             << "command " << std::hex << int(r.cmd) << " data " << r.dataHex;
     }
 }

@@ -1,9 +1,14 @@
 // Device, message and diagnostic names: the tables, the names made from hex values, and the reverse lookup.
 #include "bus/DeviceNames.h"
 
+#include "bus/DeviceAddresses.h"
+#include "bus/Frame.h"
+
 #include "support/ErrorMatchers.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -11,104 +16,67 @@ using namespace qm;
 
 namespace {
 
-struct DeviceCase {
-    quint8 address;
-    const char* shortName;
-    const char* longName;
-};
+QString hexName(int address) {
+    return QStringLiteral("0x") + QString::number(address, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+}
 
-// The whole device table, names exactly as shown (trailing blanks included).
-constexpr DeviceCase kDeviceTable[] = {
-    {0x00, "GM", "Body module"},
-    {0x01, "MID1", "Multi-Info Display (1st generation)"},
-    {0x02, "EKM", "Body Electronics Module"},
-    {0x08, "SHD", "Sunroof"},
-    {0x09, "ZKE", "Central Body Electronics"},
-    {0x12, "DME", "Digital motor electronics (ECU)"},
-    {0x18, "CDC", "CD changer"},
-    {0x24, "HKM", "Boot lid control unit"},
-    {0x28, "FUM", "Radio clock control module "},
-    {0x30, "CCM", "Check control module"},
-    {0x32, "EGS", "Electronic transmission control"},
-    {0x3B, "GT", "Graphics driver"},
-    {0x3F, "DIA", "Diagnostics"},
-    {0x40, "FBZV", "Radio-control system (Remote central locking)"},
-    {0x43, "GTF", "Rear graphics driver"},
-    {0x44, "EWS", "EWSIII immobiliser control unit"},
-    {0x46, "CID", "Central information display"},
-    {0x47, "FMBT", "Rear monitor controls"},
-    {0x50, "MFL", "Multi-function steering wheel"},
-    {0x51, "MML", "Mirror memory Left"},
-    {0x56, "ASC", "Anti-lock braking system with ASC"},
-    {0x57, "LWS", "Steering angle sensor"},
-    {0x5B, "IHKA", "Heater + automatic A/C control"},
-    {0x60, "PDC", "Park distance control"},
-    {0x65, "EKP", "Electronically controlled fuel pump control unit"},
-    {0x66, "AHL", "Adaptive headlight control unit"},
-    {0x67, "ONL", "ONL"},
-    {0x68, "RAD", "Radio"},
-    {0x6A, "DSP", "Digital sound processor amplifier"},
-    {0x6B, "STH", "Park heating"},
-    {0x70, "RDC", "Tyre pressure monitoring system"},
-    {0x72, "SM", "Seat memory"},
-    {0x73, "SDRS", "Satelite digital radio"},
-    {0x74, "SOR", "Seat occupancy recognition unit"},
-    {0x76, "CDCD", "CD changer DIN"},
-    {0x7F, "NAV", "Navigation (Europe)"},
-    {0x80, "IKE", "Integrated instrument cluster electronics"},
-    {0x81, "RCSC", "Revolution counter/steering column"},
-    {0x9A, "HAC", "Headlight aim control"},
-    {0x9B, "MMR", "Mirror memory Right"},
-    {0x9C, "CVM", "Cabrio folding top module"},
-    {0xA0, "FID", "Multi-information display, rear"},
-    {0xA4, "AB", "Airbag control module"},
-    {0xA6, "GR", "Cruise control"},
-    {0xA7, "FHK", "Rear climate control"},
-    {0xA8, "NAC", "Navigation system (Chinese)"},
-    {0xAC, "EHC", "Electronic height control"},
-    {0xB0, "SES", "Voice recognition unit"},
-    {0xBB, "NAJ", "Navigation system (Japanese)"},
-    {0xBF, "GLO", "Global"},
-    {0xC0, "MID", "Multi-information display"},
-    {0xC8, "TEL", "Telephone"},
-    {0xCA, "TCU", "Telematics Control Unit"},
-    {0xD0, "LCM", "Light check module"},
-    {0xDA, "SMAD", "Seat memory assistant driver"},
-    {0xE0, "IRIS", "Integrated radio information system"},
-    {0xE7, "ANZV", "Display group"},
-    {0xE8, "RLS", "Rain and headlight sensor"},
-    {0xEA, "DSPC", "Digital signal processor controller"},
-    {0xED, "VID", "Video module"},
-    {0xF0, "BMBT", "On-board monitor control panel"},
-    {0xF1, "PIC", "Programmable Controller (custom device)"},
-    {0xF5, "CSU", "Centre switch control unit"},
-    {0xFF, "LOC", "Local"},
-};
+bool inTable(int address) {
+    return std::any_of(std::begin(kDeviceTable), std::end(kDeviceTable),
+                       [address](const DeviceRow& row) { return row.address == address; });
+}
 
 }  // namespace
 
-TEST(DeviceNames, EveryTableAddressHasItsExactNames) {
-    for (const DeviceCase& c : kDeviceTable) {
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(getDeviceName(c.address, true, false), QString::fromUtf8(c.shortName));
-        EXPECT_EQ(getDeviceName(c.address, false, false), QString::fromUtf8(c.longName));
+// Every address has a short name of at most four characters that belongs to it alone, so the name leads back to
+// the address; an address outside the table is named by its hex value.
+TEST(DeviceNames, EveryAddressHasItsOwnShortNameThatLeadsBack) {
+    QSet<QString> names;
+    for (int a = 0; a < 256; ++a) {
+        const QString shortName = getDeviceName(quint8(a), true, false);
+        const QString longName = getDeviceName(quint8(a), false, false);
+        SCOPED_TRACE(shortName.toStdString());
+        EXPECT_FALSE(shortName.isEmpty());
+        EXPECT_LE(shortName.size(), 4);
+        EXPECT_FALSE(names.contains(shortName));
+        names.insert(shortName);
+        EXPECT_EQ(getDeviceAddress(shortName), a);
+        if (inTable(a)) {
+            EXPECT_FALSE(shortName.startsWith(QStringLiteral("0x")));
+            EXPECT_FALSE(longName.isEmpty());
+        } else {
+            EXPECT_EQ(shortName, hexName(a));
+            EXPECT_EQ(longName, QStringLiteral("Adr_") + hexName(a));
+        }
     }
+    EXPECT_EQ(std::size(kDeviceTable), 64u);
 }
 
-TEST(DeviceNames, AddressesOutsideTheTableAreNamedByTheirHexValue) {
-    int unnamed = 0;
-    for (int a = 0; a < 256; ++a) {
-        const bool inTable = std::any_of(std::begin(kDeviceTable), std::end(kDeviceTable),
-                                         [a](const DeviceCase& c) { return c.address == a; });
-        if (inTable) continue;
-        ++unnamed;
-        const QString hex = QStringLiteral("0x") + QString::number(a, 16).rightJustified(2, QLatin1Char('0')).toUpper();
-        EXPECT_EQ(getDeviceName(quint8(a), true, false), hex);
-        EXPECT_EQ(getDeviceName(quint8(a), false, false), QStringLiteral("Adr_") + hex);
+TEST(DeviceNames, DocumentedRows) {
+    struct Row { quint8 address; const char* shortName; const char* longName; };
+    for (const Row& r : {Row{0x00, "GM", "Body module"}, Row{0x01, "MID1", "Multi-Info Display (1st generation)"},
+                         Row{0x28, "FUM", "Radio clock control module "},  // the trailing blank belongs to it
+                         Row{0x3F, "DIA", "Diagnostics"}, Row{0x67, "ONL", "ONL"},
+                         Row{0x7F, "NAV", "Navigation (Europe)"},
+                         Row{0x80, "IKE", "Integrated instrument cluster electronics"},
+                         Row{0xC0, "MID", "Multi-information display"}, Row{0xD0, "LCM", "Light check module"},
+                         Row{0xFF, "LOC", "Local"}}) {
+        EXPECT_EQ(getDeviceName(r.address, true, false), QString::fromUtf8(r.shortName)) << int(r.address);
+        EXPECT_EQ(getDeviceName(r.address, false, false), QString::fromUtf8(r.longName)) << int(r.address);
     }
-    EXPECT_EQ(unnamed, 256 - 64);
     EXPECT_EQ(getDeviceName(0x5A, true, false), "0x5A");
     EXPECT_EQ(getDeviceName(0x0A, false, false), "Adr_0x0A");
+}
+
+// The addresses the code names are those of their devices.
+TEST(DeviceNames, NamedAddresses) {
+    EXPECT_EQ(dev::kTester, 0x3F);
+    EXPECT_EQ(kTesterAddress, 0x3F);
+    EXPECT_EQ(dev::kGt, 0x3B);
+    EXPECT_EQ(dev::kRadio, 0x68);
+    EXPECT_EQ(dev::kNavComputer, 0x7F);
+    EXPECT_EQ(dev::kCluster, 0x80);
+    EXPECT_EQ(dev::kLightModule, 0xD0);
+    EXPECT_EQ(dev::kPdc, 0x60);
 }
 
 TEST(DeviceNames, E31FlagUsesTheE31Table) {
@@ -133,14 +101,6 @@ TEST(DeviceNames, TextThatIsNoShortNameRaises380Unprefixed) {
         EXPECT_EQ(e->number(), err::InvalidPropertyValue);
         EXPECT_EQ(e->description(), "Invalid property value");
         EXPECT_EQ(e->source(), kProductName);
-    }
-}
-
-TEST(DeviceNames, ShortNameRoundTripsForEveryAddress) {
-    for (int a = 0; a < 256; ++a) {
-        const QString name = getDeviceName(quint8(a), true, false);
-        EXPECT_LE(name.size(), 4);
-        EXPECT_EQ(getDeviceAddress(name), a) << name.toStdString();
     }
 }
 

@@ -9,53 +9,24 @@
 #include "support/ProgramStateGuard.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingLogSink.h"
+#include "support/RecordingRequester.h"
 
 #include <gtest/gtest.h>
-
-#include <set>
 
 using namespace qm;
 
 namespace {
 QByteArray hex(const QString& text) { return HexToBytes(text); }
-// Answers every request with its canned reply (as simulation mode does), or with the replies a test queues.
-class FakeLink : public BusRequester {
-public:
-    struct Request {
-        quint8 tx, rx;
-        QByteArray data;
-        bool rxFilter;
-        quint8 rxFilterAdr;
-        bool cmdFilter;
-        int cmdFilterByte;
-        QString canned;
-    };
-    QByteArray comSendTxGetRx(quint8 tx, quint8 rx, const QByteArray& data, bool rxFilter, quint8 rxFilterAdr,
-                              bool cmdFilter, int cmdFilterByte, const QString& canned) override {
-        requests.push_back(Request{tx, rx, data, rxFilter, rxFilterAdr, cmdFilter, cmdFilterByte, canned});
-        if (failure) throw *failure;
-        if (!replies.isEmpty()) return replies.takeFirst();
-        return answerWithCanned ? HexToBytes(canned.trimmed()) : QByteArray();
-    }
-    bool deviceSeen(quint8 address) const override { return seen.count(address) > 0; }
-
-    std::vector<Request> requests;
-    QList<QByteArray> replies;
-    bool answerWithCanned = true;
-    std::set<quint8> seen;
-    std::optional<QmError> failure;
-};
-
 class DiagRequests : public ::testing::Test {
 protected:
     qmtest::ProgramStateGuard state;
     qmtest::RecordingLogSink log;
-    FakeLink link;
+    qmtest::RecordingRequester link;
 };
 }  // namespace
 
 TEST_F(DiagRequests, BuiltInRepliesAndWhatEachRequestAsks) {
-    app::SimulationMode = true;
+    link.simulating = true;
     EXPECT_EQ(quint8(requestIdentity(link, 0x68).at(0)), 0x68) << "the built-in reply is readdressed";
     EXPECT_EQ(getFaultMemory(link, 0x68), 2);
     qint16 count = 0;
@@ -86,37 +57,37 @@ TEST_F(DiagRequests, BuiltInRepliesAndWhatEachRequestAsks) {
     ASSERT_EQ(link.requests.size(), std::size(asked));
     for (size_t i = 0; i < std::size(asked); ++i) {
         const auto& r = link.requests[i];
-        EXPECT_EQ(r.tx, asked[i].tx) << i;
-        EXPECT_EQ(r.rx, asked[i].rx) << i;
+        EXPECT_EQ(r.sender, asked[i].tx) << i;
+        EXPECT_EQ(r.receiver, asked[i].rx) << i;
         EXPECT_EQ(BytesToHex(r.data), QString::fromLatin1(asked[i].data)) << i;
-        EXPECT_TRUE(r.rxFilter);
-        EXPECT_EQ(r.rxFilterAdr, asked[i].rxFilterAdr) << i;
-        EXPECT_EQ(r.cmdFilter ? r.cmdFilterByte : -1, asked[i].cmdFilter) << i;
+        EXPECT_EQ(r.replyTo, asked[i].rxFilterAdr) << i;
+        EXPECT_EQ(r.replyCommand ? int(*r.replyCommand) : -1, asked[i].cmdFilter) << i;
+        EXPECT_EQ(r.replyTimeoutMs, 0) << "the diagnostic requests follow the setting";
     }
 }
 
 TEST_F(DiagRequests, TheIdentityIsDecodedFromItsReply) {
-    app::SimulationMode = true;
+    link.simulating = true;
     EXPECT_FALSE(getIdentity(link, 0x68).PartNumber.isEmpty()) << "the built-in identity decodes";
-    app::SimulationMode = false;
+    link.simulating = false;
     EXPECT_TRUE(getIdentity(link, 0x68).PartNumber.isEmpty()) << "no reply gives the cleared identity";
 }
 
 TEST_F(DiagRequests, CannedRepliesAreReaddressedAsTheTableSays) {
     const QString foreign = QStringLiteral("F0 04 3F A0 05 6E");
     getFaultMemory(link, 0x68, foreign);
-    EXPECT_EQ(HexToBytes(link.requests.back().canned).at(0), char(0x68)) << "a given reply is readdressed too";
+    EXPECT_EQ(HexToBytes(link.requests.back().simulatedReply).at(0), char(0x68)) << "a given reply is readdressed too";
     getIOStatus(link, 0x7F, foreign);
-    EXPECT_EQ(link.requests.back().canned, foreign) << "a given reply is passed on unchanged";
+    EXPECT_EQ(link.requests.back().simulatedReply, foreign) << "a given reply is passed on unchanged";
     getIOStatus(link, 0x5B);
-    EXPECT_EQ(HexToBytes(link.requests.back().canned).at(0), char(0x5B));
+    EXPECT_EQ(HexToBytes(link.requests.back().simulatedReply).at(0), char(0x5B));
     // Outside simulation mode the identity request carries no canned reply.
     requestIdentity(link, 0x68);
-    EXPECT_TRUE(link.requests.back().canned.isEmpty());
+    EXPECT_TRUE(link.requests.back().simulatedReply.isEmpty());
 }
 
 TEST_F(DiagRequests, StatusRepliesGiveTheirCodes) {
-    link.answerWithCanned = false;
+    link.answerWithSimulatedReply = false;
     struct Case {
         QByteArray reply;
         qint16 memory;
@@ -141,7 +112,7 @@ TEST_F(DiagRequests, StatusRepliesGiveTheirCodes) {
 }
 
 TEST_F(DiagRequests, MissingRepliesAndGuardedAddresses) {
-    link.answerWithCanned = false;
+    link.answerWithSimulatedReply = false;
     const auto error = qmtest::raisedBy([&] { clearStoredFaultCodes(link, 0x68); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number(), err::errNoResponse);
@@ -165,7 +136,7 @@ TEST_F(DiagRequests, MissingRepliesAndGuardedAddresses) {
 TEST_F(DiagRequests, BatteryVoltageAndItsTrace) {
     app::VerboseDebugMode = true;
     link.seen = {0x7F};
-    link.answerWithCanned = false;
+    link.answerWithSimulatedReply = false;
     struct Case {
         QByteArray reply;
         qint16 result;

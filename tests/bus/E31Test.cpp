@@ -111,7 +111,9 @@ TEST_F(E31Test, DataTexts) {
         // The same untrimmed text directly and through the decoder's entry.
         EXPECT_EQ(decodeE31MessageData(0x80, 0xFF, c.command, qmtest::hexBytes(c.data)), c.text)
             << int(c.command) << " " << c.data;
-        EXPECT_EQ(decodeMessageData(0x80, 0xFF, c.command, qmtest::hexBytes(c.data), true), c.text);
+        BusOptions e31;
+        e31.e31 = true;
+        EXPECT_EQ(decodeMessageData(0x80, 0xFF, c.command, qmtest::hexBytes(c.data), e31), c.text);
     }
 }
 
@@ -139,8 +141,8 @@ TEST_F(E31Test, FramesToTheTesterShowHexAndText) {
 }
 
 TEST_F(E31Test, DecodedLineInE31Mode) {
-    qmtest::ProgramStateGuard state;
-    app::E31Mode = true;
+    BusOptions e31;
+    e31.e31 = true;
     struct Case { QByteArray frame; QString line; };
     const Case cases[] = {
         {qmtest::hexBytes("80 05 FF 90 2C 01 C7"), "! 0x80 --> GLO : Vehicle Speed, 14.4 kmph"},
@@ -153,5 +155,5 @@ TEST_F(E31Test, DecodedLineInE31Mode) {
         {qmtest::frameOf("00 04 BF 02 20"), "! 0x00 --> 0xBF: Date request, "},
         {qmtest::frameOf("09 05 0B 05"), "! DIA  --> ZKE : Read IO status, Data=\"05\""},  // D-Bus request
     };
-    for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame), c.line) << BytesToHex(c.frame).toStdString();
+    for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame, e31), c.line) << BytesToHex(c.frame).toStdString();
 }

@@ -35,21 +35,19 @@ TEST(EditableMessage, FillsInPlaceholdersStepByStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        app::BusProtocol = c.protocol;
         const QString quoted = replaceQuotedText(typed(c.text));
         EXPECT_EQ(quoted, c.after.quoted);
-        const QString length = replaceLL(quoted);
+        const QString length = replaceLL(quoted, c.protocol);
         EXPECT_EQ(length, c.after.length);
         EXPECT_EQ(replaceCS(length), c.after.checksum);
     }
 }
 
 TEST(EditableMessage, MisplacedPlaceholdersRaiseWithTheProcedureName) {
-    qmtest::ProgramStateGuard state;
-    app::BusProtocol = 1;
+    const auto replaceLLIK = [](const QString& text) { return replaceLL(text, app::ProtocolIK); };
     struct Case { const char* text; QString (*step)(const QString&); qint32 number; const char* source; };
     const Case cases[] = {
-        {"3F 68 LL 00 CS", replaceLL, err::errLLPosition, "replaceLL."},
+        {"3F 68 LL 00 CS", replaceLLIK, err::errLLPosition, "replaceLL."},
         {"3F LL 68 CS 00", replaceCS, err::errCSPosition, "replaceCS."},
         {"3F 03 CK 00 CS", replaceCS, err::errCSPosition, "replaceCS."},  // only one checksum placeholder
         {"3F 03 68 00 CS ", replaceCS, err::errCSPosition, "replaceCS."},  // the caller trims first

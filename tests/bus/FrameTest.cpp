@@ -23,23 +23,19 @@ TEST(Frame, ChecksumIsXorOfAllBytes) {
 }
 
 TEST(Frame, BuildSerialPacketFollowsBusProtocol) {
-    qmtest::ProgramStateGuard state;
     struct Case { int protocol; const char* frame; };
     for (const Case& c : {Case{0, "3F 03 68 00 54"}, Case{1, "3F 03 68 00 54"}, Case{2, "68 04 00 6C"}}) {
-        app::BusProtocol = c.protocol;
-        EXPECT_EQ(BytesToHex(buildSerialPacket(0x3F, 0x68, hex("00"))), c.frame) << "protocol " << c.protocol;
+        EXPECT_EQ(BytesToHex(buildSerialPacket(0x3F, 0x68, hex("00"), c.protocol)), c.frame) << "protocol " << c.protocol;
     }
 }
 
 TEST(Frame, BuildSerialPacketRejectsDataTooLongForTheLengthByte) {
-    qmtest::ProgramStateGuard state;
     struct Case { int protocol; int longestData; };
     for (const Case& c : {Case{1, 253}, Case{2, 252}}) {
         SCOPED_TRACE(c.protocol);
-        app::BusProtocol = c.protocol;
-        const QByteArray longest = buildSerialPacket(0x3F, 0x68, QByteArray(c.longestData, '\x01'));
+        const QByteArray longest = buildSerialPacket(0x3F, 0x68, QByteArray(c.longestData, '\x01'), c.protocol);
         EXPECT_EQ(quint8(longest[1]), 255);
-        const auto e = raisedBy([&] { buildSerialPacket(0x3F, 0x68, QByteArray(c.longestData + 1, '\x01')); });
+        const auto e = raisedBy([&] { buildSerialPacket(0x3F, 0x68, QByteArray(c.longestData + 1, '\x01'), c.protocol); });
         ASSERT_TRUE(e);
         EXPECT_EQ(e->number(), err::InvalidCall);
         EXPECT_TRUE(e->source().startsWith("buildSerialPacket.")) << e->source().toStdString();

@@ -5,7 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
+#include <ctime>
+#include <vector>
+
 using namespace qm;
+
+namespace {
+// Runs the test in a given time zone and restores the machine's afterwards.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) : hadZone_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope() {
+        if (hadZone_) qputenv("TZ", previous_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    bool hadZone_;
+    QByteArray previous_;
+};
+}  // namespace
 
 TEST(ByteText, HexRoundTrip) {
     EXPECT_EQ(BytesToHex(QByteArray::fromHex("3B05FF")), "3B 05 FF");
@@ -50,11 +77,37 @@ TEST(ByteText, BitHelpers) {
     EXPECT_QM_ERROR(ClearBit(1, -1), err::InvalidCall);
 }
 
+// Stamps made in a row (the clock's usual path: the same millisecond again, the next ones, a new second, a clock
+// set back, a jump, and both daylight-saving changes, where the offset changes within the run) read exactly as
+// the local date and time of that moment.
+TEST(ByteText, TimestampsFollowTheClockAcrossSecondsAndOffsetChanges) {
+    const TimeZoneScope berlin("Europe/Berlin");
+    const qint64 springForward = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 fallBack = QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    EXPECT_EQ(TimestampMsAt(springForward - 1), "2026-03-29 01:59:59.999");
+    EXPECT_EQ(TimestampMsAt(springForward), "2026-03-29 03:00:00.000");
+    EXPECT_EQ(TimestampMsAt(fallBack - 1), "2026-10-25 02:59:59.999");
+    EXPECT_EQ(TimestampMsAt(fallBack), "2026-10-25 02:00:00.000");
+
+    std::vector<qint64> moments;
+    for (const qint64 base : {springForward, fallBack, qint64(1347696271000), qint64(0)})
+        for (const qint64 step : {-1001, -1000, -999, -998, -500, -1, 0, 0, 1, 2, 499, 998, 999, 1000, 1001, 1999})
+            moments.push_back(base + step);
+    moments.push_back(fallBack + 3'600'000);  // an hour later
+    moments.push_back(fallBack - 2);          // set back across the change
+    for (const qint64 ms : moments)
+        EXPECT_EQ(TimestampMsAt(ms), TimestampMs(QDateTime::fromMSecsSinceEpoch(ms))) << ms;
+}
+
 TEST(ByteText, TextHelpers) {
     const QDateTime at(QDate(2012, 9, 15), QTime(8, 4, 31, 45));
     EXPECT_EQ(TimestampMs(at), "2012-09-15 08:04:31.045");
     EXPECT_EQ(TimestampMs(at.addMSecs(-38)), "2012-09-15 08:04:31.007");
     EXPECT_EQ(TimestampMs().size(), 23);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QDateTime stamped = QDateTime::fromString(TimestampMs(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    EXPECT_GE(stamped.toMSecsSinceEpoch(), before);
+    EXPECT_LE(stamped.toMSecsSinceEpoch(), QDateTime::currentMSecsSinceEpoch());
     EXPECT_EQ(RemoveMenuControlChars(QString::fromUtf8("&Options…")), "Options");
     EXPECT_EQ(RemoveMenuControlChars("Save As..."), "Save As...");
     EXPECT_EQ(CutAtNul(QString("ab") + QChar(0) + "cd"), "ab");

@@ -39,11 +39,13 @@ protected:
         app::AppTitle = "Quillmar";
         app::AppVersionText = "2.9.183.Beta";
         app::CurrentLanguage = "EN";
-        app::ExpertMode = app::DebugMode = app::VerboseDebugMode = app::SimulationMode = app::E31Mode = false;
+        app::ExpertMode = app::DebugMode = app::VerboseDebugMode = app::E31Mode = false;
+        shellHooks().simulationMode = nullptr;
     }
     ~ErrorReport() override {
         app::AppTitle = title_;
         app::AppVersionText = version_;
+        shellHooks().simulationMode = nullptr;
     }
 
     static ReportEnvironment environment() {
@@ -97,7 +99,7 @@ TEST_F(ErrorReport, OptionsLineListsTheModesInOrder) {
         app::ExpertMode = c.expert;
         app::DebugMode = c.debug;
         app::VerboseDebugMode = c.verbose;
-        app::SimulationMode = c.simulation;
+        shellHooks().simulationMode = [&c] { return c.simulation; };
         app::E31Mode = c.e31;
         EXPECT_EQ(bodyLines()[2], c.line);
     }

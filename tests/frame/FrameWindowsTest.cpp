@@ -1,6 +1,7 @@
 // The progress window, the progress log and the comment window, driven as a job and a user would.
 #include "frame/AddCommentWindow.h"
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 #include "frame/LocaleFont.h"
 #include "frame/MainWindowHost.h"
 #include "frame/ProgressBarWindow.h"

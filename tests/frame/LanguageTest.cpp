@@ -1,4 +1,5 @@
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 #include "frame/ProgramState.h"
 #include "frame/WindowRegistry.h"
 

@@ -225,7 +225,7 @@ TEST_F(Boxes, NoAndCancelEndTheBox) {
 
 TEST_F(Boxes, HandlersEndTheChainInTheErrorBox) {
     runHandler(nullptr, u"Cmd_Read_Click", QStringLiteral("&Read"), [] {
-        chain(u"getIdentity", [] { CheckResponse(QByteArray()); });
+        chain(u"getIdentity", [] { throw QmError(err::errNoResponse, QStringLiteral("No response"), QStringLiteral("CheckResponse.")); });
     });
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(log.lines.value(0), QStringLiteral("! ERROR: Cmd_Read_Click.getIdentity.CheckResponse"));
@@ -244,26 +244,4 @@ TEST_F(Boxes, AFailingErrorBoxStillShowsTheError) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Verify failed\r\n\r\n[Cmd_Read_Click.A]"));
     EXPECT_EQ(dialogs.messages[0].style, box::Critical | box::OkOnly);
-}
-
-TEST_F(Boxes, CheckResponse) {
-    struct Case { QByteArray reply; int minimum; qint32 raises; };
-    for (const Case& c : {Case{"", 0, err::errNoResponse}, Case{"", 3, err::errNoResponse},
-                          Case{"12345", 0, 0}, Case{"1234", 0, err::errResponseTooShort}, Case{"123", 3, 0},
-                          Case{"12", 3, err::errResponseTooShort}, Case{"123456789", 9, 0}}) {
-        const auto e = qmtest::raisedBy([&] { CheckResponse(c.reply, c.minimum); });
-        EXPECT_EQ(e ? e->number() : 0, c.raises) << c.reply.constData() << " min " << c.minimum;
-    }
-    const auto none = qmtest::raisedBy([] { CheckResponse(QByteArray()); });
-    ASSERT_TRUE(none);
-    EXPECT_EQ(none->description(), text(10001, 1) + QStringLiteral("\r\n\r\n") + text(10001, 2) + QLatin1Char('\t'));
-    EXPECT_EQ(none->source(), QStringLiteral("CheckResponse."));
-
-    const auto shortOne = qmtest::raisedBy([] {
-        const HandlingError handling(QmError(err::errChecksum, QString(), QStringLiteral("Cmd_Code.")));
-        CheckResponse(QByteArray("\x3B\x03\x3F", 3));
-    });
-    ASSERT_TRUE(shortOne);
-    EXPECT_EQ(shortOne->description(), text(10004, 1) + QStringLiteral("\t\x3B\x03\x3F"));
-    EXPECT_EQ(shortOne->source(), QStringLiteral("CheckResponse.Cmd_Code."));
 }

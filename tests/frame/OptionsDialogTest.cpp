@@ -1,6 +1,7 @@
 // The Options dialog driven as a user would: stored settings in, controls changed, OK or Cancel, settings and
 // main-window calls out.
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 #include "frame/LocaleFont.h"
 #include "frame/OptionsDialog.h"
 #include "frame/ProgramState.h"
@@ -186,6 +187,33 @@ TEST_F(Options, TimeOutIsBroughtIntoRangeWhenTheBoxIsLeft) {
     EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("5")));
     d.Txt_Timeout->setText("");
     EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("300")));
+}
+
+TEST_F(Options, LiveDataRowsAndRecentFilesAreStoredWithinTheirRanges) {
+    struct Case { const char* typed; const char* stored; };
+    const Case liveRows[] = {{"999999999", "1000000"}, {"1000001", "1000000"}, {"1000000", "1000000"},
+                             {"5000", "5000"}, {"1", "1"}, {"0", "1"}, {"-3", "1"}, {"", "1"}};
+    const Case recentFiles[] = {{"12", "9"}, {"9", "9"}, {"3", "3"}, {"0", "0"}, {"-3", "0"}};
+    const auto stored = [](const OptionsDialog& d, const QString& key) {
+        for (const auto& [k, value] : d.settingsToStore())
+            if (k == key) return value;
+        return QString("absent");
+    };
+    OptionsDialog d;
+    for (const Case& c : liveRows) {
+        d.Txt_LiveDataLimit->setText(c.typed);
+        EXPECT_EQ(stored(d, "ComMaxLiveDataRecords"), c.stored) << c.typed;
+    }
+    for (const Case& c : recentFiles) {
+        d.txt_MRUentries->setText(c.typed);
+        EXPECT_EQ(stored(d, "AppMRUmaxEntries"), c.stored) << c.typed;
+    }
+    // What OK writes is the bounded value.
+    d.Txt_LiveDataLimit->setText("999999999");
+    d.txt_MRUentries->setText("-3");
+    d.Cmd_OK->click();
+    EXPECT_EQ(GetSetting("ComMaxLiveDataRecords", ""), "1000000");
+    EXPECT_EQ(GetSetting("AppMRUmaxEntries", ""), "0");
 }
 
 TEST_F(Options, OkStoresTheNineKeysInOrderThenAppliesExpertModeAndTrimsTheRecentFiles) {

@@ -46,6 +46,49 @@ TEST_F(Settings, KeysCompareWithoutRegardToCase) {
     EXPECT_FALSE(SettingExists(QStringLiteral("ComTimeout")));
 }
 
+// Settings the program reads again and again while it runs (the live view's cap, the replay's chunk size): a
+// change, by the program or by another handle on the same store, counts from the very next read.
+TEST_F(Settings, AValueChangedWhileRunningCountsFromTheNextRead) {
+    QSettings other(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar"));
+    other.beginGroup(QStringLiteral("Settings"));
+    for (const QString& key : {QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("AppBINfileReadChunkSize")}) {
+        EXPECT_EQ(GetSettingInt(key, 128), 128) << key;
+        SaveSetting(key, 500);
+        EXPECT_EQ(GetSettingInt(key, 128), 500) << key;
+        SaveSetting(key.toLower(), 40);
+        EXPECT_EQ(GetSettingInt(key, 128), 40) << key;
+        EXPECT_EQ(GetSettingInt(key.toUpper(), 128), 40) << key;
+        other.setValue(key, QStringLiteral("7"));
+        EXPECT_EQ(GetSettingInt(key, 128), 7) << key;
+        other.remove(key);
+        EXPECT_EQ(GetSettingInt(key, 128), 128) << key;
+        EXPECT_EQ(GetSettingInt(key.toLower(), 128), 128) << key;
+        SaveSetting(key, 9);
+        EXPECT_EQ(GetSettingInt(key.toLower(), 128), 9) << key;
+    }
+}
+
+// Many keys: each read finds its own key's value in any case; of two spellings the exact one wins.
+TEST_F(Settings, EveryKeyOfALargeStoreIsFoundInAnyCase) {
+    constexpr int kKeys = 40;
+    for (int n = 0; n < kKeys; ++n) SaveSetting(QStringLiteral("Key%1Name").arg(n), QString::number(n));
+    QSettings raw(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar"));
+    raw.beginGroup(QStringLiteral("Settings"));
+    raw.setValue(QStringLiteral("KEY7NAME"), QStringLiteral("second spelling"));
+    for (int n = 0; n < kKeys; ++n) {
+        if (n == 7) continue;
+        const QString key = QStringLiteral("Key%1Name").arg(n);
+        EXPECT_EQ(GetSetting(key.toLower(), QString()), QString::number(n)) << key;
+        EXPECT_EQ(GetSetting(key.toUpper(), QString()), QString::number(n)) << key;
+    }
+    EXPECT_EQ(GetSetting(QStringLiteral("Key7Name"), QString()), QStringLiteral("7"));
+    EXPECT_EQ(GetSetting(QStringLiteral("KEY7NAME"), QString()), QStringLiteral("second spelling"));
+    EXPECT_EQ(GetSetting(QStringLiteral("Key%1Name").arg(kKeys), QStringLiteral("none")), QStringLiteral("none"));
+    DeleteSetting(QStringLiteral("key15name"));
+    EXPECT_FALSE(SettingExists(QStringLiteral("Key15Name")));
+    EXPECT_EQ(GetSetting(QStringLiteral("KEY16NAME"), QString()), QStringLiteral("16"));
+}
+
 TEST_F(Settings, DeletingAMissingKeyIsSilent) {
     DeleteSetting(QStringLiteral("NeverWritten"));
     EXPECT_FALSE(SettingExists(QStringLiteral("NeverWritten")));

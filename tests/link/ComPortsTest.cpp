@@ -110,12 +110,32 @@ TEST_F(ComPorts, ScanListsThePortsFoundAndReopensThePrevious) {
     EXPECT_TRUE(engine().MSComm1().isOpen());
     EXPECT_EQ(engine().MSComm1().commPort(), 3);
     EXPECT_TRUE(shell.panelHistory.value(panel::State).contains(QStringLiteral("Detecting COM5") + QChar(0x2026)));
-    EXPECT_EQ(shell.panels.value(panel::State), engine().texts().txtReady);
+    EXPECT_EQ(shell.activities.last(), BusStatusListener::Activity::Ready);
     const QString startup = startupLog();
     for (const char* line : {"COM port scan started, current Com Port = 3", "All COM port entries cleared",
                              "Detecting all 16 COM ports...", "COM7 found.", "COM port check done.",
                              "Reset COM port to 3", "COM port scan done."})
         EXPECT_TRUE(startup.contains(QLatin1String(line))) << line;
+}
+
+// A scan lists the system's devices once, whatever number of ports it probes and reopens; a device that
+// appears afterwards is found by the next scan.
+TEST_F(ComPorts, AScanListsTheSystemDevicesOnce) {
+    PtyBus first, second;
+    QStringList devices{first.slavePath()};
+    int reads = 0;
+    setSystemSerialDeviceSource([&] {
+        ++reads;
+        return devices;
+    });
+    engine().scanComPorts();
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM1", scanCaption()}));
+    EXPECT_EQ(reads, 1);
+    devices << second.slavePath();
+    engine().scanComPorts();
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM1", "COM2", scanCaption()}));
+    EXPECT_EQ(reads, 2);
+    engine().MSComm1().close();
 }
 
 TEST_F(ComPorts, ScanWithoutPortsSelectsTheScanEntryOnce) {

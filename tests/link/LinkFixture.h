@@ -1,8 +1,9 @@
 #pragma once
-// The link's test bench: a recording main-window shell, live view, consumers and message boxes, a clean
+// The link's test bench: a recording main-window shell, live view, frame takers and message boxes, a clean
 // settings store and an engine on the real serial port (or a fake port), plus waiting helpers.
 #include "support/PtyBus.h"
 
+#include "frame/ByteText.h"
 #include "frame/DialogPresenter.h"
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
@@ -16,6 +17,7 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
+#include "support/RecordingShell.h"
 
 #include <gtest/gtest.h>
 
@@ -33,126 +35,56 @@
 
 namespace qmtest {
 
-class FakeShell : public qm::MainShell {
-public:
-    struct ComEntry {
-        QString caption;
-        int value;
-    };
-
-    QWidget* shellWidget() override { return nullptr; }
-    bool IsLoading() const override { return loading; }
-    QString panelText(int p) const override { return panels.value(p); }
-    void setPanelText(int p, const QString& t) override {
-        panels[p] = t;
-        panelHistory[p].append(t);
-    }
-    bool panelEnabled(int p) const override { return !greyed.value(p, false); }
-    void setPanelEnabled(int p, bool enabled) override { greyed[p] = !enabled; }
-    void showStatusPanel4Text(const QString& text, bool workbench) override {
-        panels[qm::panel::Vehicle] = workbench ? QStringLiteral("<workbench>") : text;
-    }
-    int comCount() const override { return int(com.size()); }
-    QString comCaption(int i) const override { return com.at(size_t(i)).caption; }
-    int comItemValue(int i) const override { return com.at(size_t(i)).value; }
-    void comInsert(int i, const QString& caption, int value) override {
-        com.insert(com.begin() + i, ComEntry{caption, value});
-        if (selected >= i) ++selected;
-    }
-    void comRemove(int i) override {
-        com.erase(com.begin() + i);
-        if (selected == i) selected = -1;
-        else if (selected > i) --selected;
-    }
-    void comClear() override {
-        com.clear();
-        selected = -1;
-    }
-    int comSelectedIndex() const override { return selected; }
-    void setComSelectedIndex(int i) override { selected = i; }
-    QString comSettingsText() const override { return settingsBox; }
-    void setComSettingsText(const QString& t) override { settingsBox = t; }
-    void setComPortText(const QString& t) override { portText = t; }
-    int busProtocolIndex() const override { return protocolIndex; }
-    QString busProtocolEntry(int i) const override { return protocolEntries.value(i); }
-    void setRxLed(bool lit) override { led = lit; }
-    void setBufferGauge(int value, int maximum) override {
-        gaugeValue = value;
-        gaugeMax = maximum;
-    }
-    void setBufferSizeText(const QString& t) override { sizeText = t; }
-    void setWaitCursor(bool w) override { waitCursor = w; }
-    void setDBusMenusHidden(bool hidden) override { dbusMenusHidden = hidden; }
-    void setSimulationMenuChecked(bool checked) override { simulationChecked = checked; }
-    void updateMainCaption() override { ++captionUpdates; }
-    void MDIForm_Resize() override { ++resizes; }
-    void EnableEditingControls() override { ++editingRefreshes; }
-    void enableClearAll() override { clearAllEnabled = true; }
-    void showBatteryVoltage(const QString&, int mv) override { batteryShown.append(mv); }
-    void MDIForm_MouseRightButtonState(bool) override {}
-
-    QStringList comCaptions() const {
-        QStringList l;
-        for (const auto& e : com) l.append(e.caption);
-        return l;
-    }
-    QList<int> comValues() const {
-        QList<int> l;
-        for (const auto& e : com) l.append(e.value);
-        return l;
-    }
-
-    bool loading = false;
-    QMap<int, QString> panels;
-    QMap<int, QStringList> panelHistory;
-    QMap<int, bool> greyed;
-    std::vector<ComEntry> com;
-    int selected = -1;
-    QString settingsBox, portText, sizeText;
-    int protocolIndex = 0;
-    QStringList protocolEntries{QStringLiteral("Auto"), QStringLiteral("I/K-Bus"), QStringLiteral("D-Bus")};
-    bool led = false;
-    int gaugeValue = 0, gaugeMax = 0;
-    bool waitCursor = false, dbusMenusHidden = false, simulationChecked = false, clearAllEnabled = false;
-    int captionUpdates = 0, resizes = 0, editingRefreshes = 0;
-    QList<int> batteryShown;
-};
-
-class RecordingLiveView : public qm::LiveView {
+// The live view: records every shown frame and run of discarded bytes.
+class RecordingLiveView {
 public:
     struct Item {
         QString timestamp, hex;
         int kind;
         QString decoded;
     };
-    void AddItem(const QString& ts, const QString& hex, int kind, const QString& decoded) override {
-        items.push_back(Item{ts, hex, kind, decoded});
+    void listenTo(qm::LinkEngine& link) {
+        registration = link.frameListeners().add(qm::FrameSlot::LiveView, {}, [this](const qm::ReceivedFrame& f) {
+            items.push_back(Item{f.time, qm::BytesToHex(f.received), f.kind, f.decoded});
+        });
     }
     std::vector<Item> items;
+    qm::FrameRegistration registration;
 };
 
-class RecordingConsumers : public qm::Consumers {
+// The takers of dispatched frames as the emulator windows, the PDC test and the script engine register them,
+// each with its switch and its routes; every call is recorded with the frame it got.
+class RecordingConsumers {
 public:
-    bool K1200FormOpen() const override { return k1200; }
-    bool BMBTFormOpen() const override { return bmbt; }
-    bool CheckControlFormOpen() const override { return checkControl; }
-    bool PdcTestRunning() const override { return pdc; }
-    bool scriptingEnabled() const override { return scripting; }
-    void displayMsg(const QByteArray& m) override { record("displayMsg", m); }
-    void IKEDeviceStatusReadyAfterReset() override { calls.append(QStringLiteral("IKEDeviceStatusReadyAfterReset")); }
-    void parseGTmessages(const QByteArray& m) override { record("parseGTmessages", m); }
-    void parseANZV_0x24_messages(const QByteArray& m) override { record("parseANZV_0x24_messages", m); }
-    void parseANZV_0x2B_messages(const QByteArray& m) override { record("parseANZV_0x2B_messages", m); }
-    void parseNAVETELmessages(const QByteArray& m) override { record("parseNAVETELmessages", m); }
-    void parseBMBTmessages(const QByteArray& m) override { record("parseBMBTmessages", m); }
-    void showText(const QByteArray& m) override { record("showText", m); }
-    void UpdatePDCdisplay(const QByteArray& m) override { record("UpdatePDCdisplay", m); }
-    void executeOnEvent(int kind, const QByteArray& v) override {
-        record(kind == 0 ? "executeOnEvent" : "executeOnEvent?", v);
-        if (onScript) onScript(v);
+    void listenTo(qm::LinkEngine& link) {
+        using qm::FrameSlot;
+        qm::FrameListeners& l = link.frameListeners();
+        registrations.clear();
+        const auto on = [](const bool& flag) { return [&flag] { return flag; }; };
+        const auto add = [&](FrameSlot slot, qm::FrameRoute route, const char* name, bool received = false) {
+            registrations.push_back(l.add(slot, std::move(route), [this, name, received](const qm::ReceivedFrame& f) {
+                record(name, received ? f.received : f.ik);
+                if (received && onScript) onScript(f.received);
+            }));
+        };
+        add(FrameSlot::K1200Emulator, {{0x68}, {0x80, 0xFF}, {0x23}, on(k1200)}, "displayMsg");
+        registrations.push_back(l.add(FrameSlot::K1200Emulator, {{0x68}, {0xBF}, {0x02}, on(k1200)},
+                                      [this](const qm::ReceivedFrame& f) {
+                                          if (f.ik.size() >= 5 && quint8(f.ik[4]) == 0x01)
+                                              calls.append(QStringLiteral("IKEDeviceStatusReadyAfterReset"));
+                                      }));
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0x3B}, {}, on(bmbt)}, "parseGTmessages");
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xBF, 0xE7, 0xFF}, {0x24}, on(bmbt)}, "parseANZV_0x24_messages");
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xBF, 0xE7, 0xFF}, {0x2B}, on(bmbt)}, "parseANZV_0x2B_messages");
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xC8}, {0xA2, 0xA4}, on(bmbt)}, "parseNAVETELmessages");
+        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xF0}, {}, on(bmbt)}, "parseBMBTmessages");
+        add(FrameSlot::PdcTest, {{0x60}, {0x3F}, {}, on(pdc)}, "UpdatePDCdisplay");
+        add(FrameSlot::CheckControlEmulator, {{}, {0x80, 0x30}, {}, on(checkControl)}, "showText");
+        add(FrameSlot::ScriptEngine, {{}, {}, {}, on(scripting)}, "executeOnEvent", true);
+        QObject::connect(&link, &qm::LinkEngine::busProtocolSet, &link, [this] {
+            if (editorLoaded) ++editorReloads;
+        });
     }
-    bool messageEditorLoaded() const override { return editorLoaded; }
-    void reloadMessageEditorTexts(const QString&) override { ++editorReloads; }
 
     void record(const char* name, const QByteArray& m) {
         calls.append(QString::fromLatin1(name) + QLatin1Char(' ') + QString::fromLatin1(m.toHex(' ').toUpper()));
@@ -162,6 +94,7 @@ public:
     int editorReloads = 0;
     QStringList calls;
     std::function<void(const QByteArray&)> onScript;
+    std::vector<qm::FrameRegistration> registrations;
 };
 
 // Runs events until `done` holds or `ms` pass; returns `done()`.
@@ -212,9 +145,9 @@ protected:
     }
     void makeEngine(std::unique_ptr<qm::SerialPortIo> port) {
         engine_ = std::make_unique<qm::LinkEngine>(shell, std::move(port));
-        engine_->setLiveView(&live);
-        engine_->setConsumers(&consumers);
-        engine_->loadLngResource(QStringLiteral("EN"));
+        engine_->setBusStatus(&shell);
+        live.listenTo(*engine_);
+        consumers.listenTo(*engine_);
     }
     // A pseudo-terminal bus on COM<number>, opened by the engine.
     PtyBus& openBus(int number = 3) {
@@ -246,7 +179,7 @@ protected:
     ProgramStateGuard state;
     RecordingLogSink log;
     RecordingDialogs dialogs;
-    FakeShell shell;
+    RecordingShell shell;
     RecordingLiveView live;
     RecordingConsumers consumers;
     std::vector<std::unique_ptr<PtyBus>> buses_;

@@ -1,4 +1,5 @@
 // Applying a bus protocol, and finding it from received data or by asking the light module for the VIN.
+#include "link/LinkState.h"
 #include "LinkFixture.h"
 #include "support/Frames.h"
 
@@ -71,7 +72,7 @@ TEST_F(ProtocolDetect, FromDataIkComesFirstAndTheVinIsAskedAfterTheReceive) {
     PtyBus& bus = openBus();
     engine().startBusTimers();
     engine().BusIdleTime = 1000;
-    bus.answer(buildSerialPacket(0x3F, 0xD0, hex("02 02")), hex("D0 09 3F A0 02 4A 4E 03 85 00 C6"), 5, 1);
+    bus.answer(buildSerialPacket(0x3F, 0xD0, hex("02 02"), qm::app::BusProtocol), hex("D0 09 3F A0 02 4A 4E 03 85 00 C6"), 5, 1);
     // These bytes are a valid I/K frame and start with a valid D-Bus frame.
     const QByteArray both = hex("12 04 00 16 00 00");
     ASSERT_FALSE(peekFrame(both, 2, false).isEmpty());

@@ -1,4 +1,5 @@
 // The receive path end to end through a pseudo-terminal, showing frames, the gauge and a failing read.
+#include "link/LinkState.h"
 #include "LinkFixture.h"
 
 #include "bus/Decoder.h"
@@ -75,7 +76,7 @@ TEST_F(ReceivePipeline, CleanCaptureGivesEveryFrameAndDiscardsNothing) {
     EXPECT_EQ(linesWith(QStringLiteral("Discarded")), 0);
     // Each frame: its raw line, then its decoded line.
     const int first = int(log.lines.indexOf(rawLines().first()));
-    EXPECT_EQ(log.lines.value(first + 1), describeMessage(HexToBytes(rawLines().first())));
+    EXPECT_EQ(log.lines.value(first + 1), describeMessage(HexToBytes(rawLines().first()), qm::currentBusOptions()));
     EXPECT_EQ(engine().DataBuffer().size(), 0);
 }
 
@@ -103,18 +104,19 @@ TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
 
     log.lines.clear();
     live.items.clear();
+    shell.framesShown = 0;
     bus.send(hex("55 3F 03 68 00 54"));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }));
     // The discard warning comes first, logged and shown, then the frame's two lines.
     EXPECT_EQ(log.lines.mid(0, 4), (QStringList{QStringLiteral("55"), QStringLiteral("! WARNING: Discarded 1 bytes: [55]"),
-                                                QStringLiteral("3F 03 68 00 54"), describeMessage(hex("3F 03 68 00 54"))}));
+                                                QStringLiteral("3F 03 68 00 54"), describeMessage(hex("3F 03 68 00 54"), qm::currentBusOptions())}));
     ASSERT_EQ(live.items.size(), 2u);
     EXPECT_EQ(live.items[0].kind, qmItemDiscarded);
     EXPECT_EQ(live.items[0].decoded, QStringLiteral("! WARNING: Discarded 1 bytes: [55]"));
     EXPECT_EQ(live.items[1].kind, qmItemMessage);
-    EXPECT_TRUE(shell.clearAllEnabled);
-    EXPECT_EQ(shell.panels.value(panel::BusState), engine().texts().txtBusStatus + QStringLiteral(": ") +
-                                                       engine().texts().txtBusBusy);
+    EXPECT_EQ(shell.framesShown, 2);
+    EXPECT_EQ(shell.busStates.last(), QStringLiteral("busy"));
+    EXPECT_TRUE(shell.lampLit);
 }
 
 // Bytes sent piece by piece; after the first piece the buffer holds `held` bytes and nothing is logged.
@@ -144,7 +146,7 @@ TEST_F(ReceivePipeline, AFrameStillArrivingIsNotCutThroughAndAQuietLineLetsHeldF
         const QString skipped = BytesToHex(c.skipped);
         EXPECT_EQ(log.lines, (QStringList{skipped,
                                           QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(c.skipped.size()).arg(skipped),
-                                          BytesToHex(c.frame), describeMessage(c.frame)}));
+                                          BytesToHex(c.frame), describeMessage(c.frame, currentBusOptions())}));
         ASSERT_EQ(live.items.size(), 2u);
         EXPECT_EQ(live.items[0].kind, qmItemDiscarded);
         EXPECT_EQ(live.items[1].kind, qmItemMessage);
@@ -178,27 +180,39 @@ TEST_F(ReceivePipeline, ShowMsgKindsAndLogging) {
     EXPECT_TRUE(engine().MsgSentByScript);
 }
 
-TEST_F(ReceivePipeline, GaugeGrowsByDoublingAndShrinksOnItsTimer) {
+// The view scales the gauge; the link runs its hold and shrink timers by what the view answers.
+TEST_F(ReceivePipeline, GaugeTimersFollowTheBufferAndTheViewsScale) {
     SaveSetting(QStringLiteral("ComBufferDisplayDelayBeforeSizeReduction"), 40);
     SaveSetting(QStringLiteral("ComBufferDisplayHoldTime"), 20);
     engine().loadLinkSettings();
-    engine().dataBufferDisplayUpdater(40);
-    EXPECT_EQ(engine().gaugeMaximum(), 64);
-    EXPECT_EQ(shell.sizeText, QStringLiteral("40/64 "));
-    ASSERT_TRUE(waitUntil([&] { return engine().gaugeMaximum() == 32; }, 1000));
-    EXPECT_FALSE(engine().Tmr(LinkEngine::TmrGaugeShrink).enabled());
+    const ClassicTimer& shrink = engine().Tmr(LinkEngine::TmrGaugeShrink);
 
+    engine().dataBufferDisplayUpdater(20);  // fits the scale: no shrinking to do
+    EXPECT_EQ(shell.gaugeFills, QList<int>{20});
+    EXPECT_FALSE(shrink.enabled());
+
+    shell.gaugeGrows = true;
+    shell.gaugeAtSmallest = false;
     engine().dataBufferDisplayUpdater(1000);
-    EXPECT_EQ(engine().gaugeMaximum(), 1024);
-    ASSERT_TRUE(waitUntil([&] { return engine().gaugeMaximum() == 512; }, 1000));
-    ASSERT_TRUE(waitUntil([&] { return engine().gaugeMaximum() == 256; }, 1000));
+    EXPECT_TRUE(shrink.enabled());
+    ASSERT_TRUE(waitUntil([&] { return shell.gaugeShrinks >= 2; }, 1000));
+    EXPECT_TRUE(shrink.enabled()) << "shrinks on until the scale is at its smallest";
+    shell.gaugeAtSmallest = true;
+    const int shrinks = shell.gaugeShrinks;
+    ASSERT_TRUE(waitUntil([&] { return !shrink.enabled(); }, 1000));
+    EXPECT_EQ(shell.gaugeShrinks, shrinks + 1);
 
-    engine().dataBufferDisplayUpdater(40000);  // beyond any 16-bit count: the scale stops at 16384
-    EXPECT_EQ(engine().gaugeMaximum(), 16384);
-    EXPECT_EQ(shell.gaugeValue, 16384);
-    engine().dataBufferDisplayUpdater(0);  // held a moment, then 0
-    EXPECT_EQ(shell.gaugeValue, 16384);
-    ASSERT_TRUE(waitUntil([&] { return shell.gaugeValue == 0; }, 1000));
+    // An empty buffer is not drawn at once: the gauge is held a moment, then cleared.
+    engine().dataBufferDisplayUpdater(0);
+    EXPECT_EQ(shell.gaugeFills, (QList<int>{20, 1000}));
+    EXPECT_EQ(shell.gaugeClears, 0);
+    ASSERT_TRUE(waitUntil([&] { return shell.gaugeClears == 1; }, 1000));
+    EXPECT_FALSE(engine().Tmr(LinkEngine::TmrGaugeHold).enabled());
+    // Bytes arriving within the hold time keep the gauge from being cleared.
+    engine().dataBufferDisplayUpdater(0);
+    engine().dataBufferDisplayUpdater(5);
+    pumpFor(60);
+    EXPECT_EQ(shell.gaugeClears, 1);
 }
 
 TEST_F(ReceivePipeline, ReadFailureShowsTheComReadErrorAndReceivingGoesOn) {

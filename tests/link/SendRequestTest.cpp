@@ -1,4 +1,5 @@
 // Sending when the bus is idle, request and reply with time-out and retries, and the pause.
+#include "link/LinkState.h"
 #include "LinkFixture.h"
 #include "support/Frames.h"
 
@@ -31,10 +32,10 @@ protected:
 
 TEST_F(SendRequest, EmptyFrameChangesNothing) {
     PtyBus& bus = idleBus();
-    shell.panelHistory.clear();
+    shell.activities.clear();
     EXPECT_FALSE(engine().comSendTxMsg({}));
     pumpFor(30);
-    EXPECT_TRUE(shell.panelHistory.value(panel::State).isEmpty());
+    EXPECT_TRUE(shell.activities.isEmpty());
     EXPECT_TRUE(bus.written().isEmpty());
 }
 
@@ -46,7 +47,7 @@ TEST_F(SendRequest, SendsOnAnIdleBusAndTheEchoIsShown) {
     EXPECT_EQ(linesWith(QStringLiteral("! Sending msg out COM3 port: [3F 03 68 00 54]")), 1);
     ASSERT_TRUE(waitUntil([&] { return rawLines().contains(QStringLiteral("3F 03 68 00 54")); }));
     EXPECT_EQ(bus.timesWritten(frame), 1);
-    EXPECT_EQ(shell.panelHistory.value(panel::State).first(), engine().texts().txtSendingMessage);
+    EXPECT_EQ(shell.activities.first(), BusStatusListener::Activity::Sending);
 }
 
 TEST_F(SendRequest, IdleGateSetting) {
@@ -75,7 +76,7 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
     PtyBus& bus = idleBus();
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {});
     EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("00"))), 3);
+    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol)), 3);
     const QString ellipsis(QChar(0x2026));
     for (const QString& line : {QStringLiteral("! comSendTxGetRx Attempt #0") + ellipsis,
                                 QStringLiteral("! comSendTxGetRx Retry #1") + ellipsis,
@@ -85,13 +86,13 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
         EXPECT_EQ(log.lines.count(line), 1) << line.toStdString();
     EXPECT_EQ(log.lines.count(QStringLiteral("! TIMEOUT ComTimeout timer fired")), 3);
     EXPECT_FALSE(engine().ReceiveMsgStackEnabled());
-    EXPECT_EQ(shell.panels.value(panel::State), engine().texts().txtReady);
+    EXPECT_EQ(shell.activities.last(), BusStatusListener::Activity::Ready);
 }
 
 TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {
     SaveSetting(QStringLiteral("ComTimeout"), 600);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
     bus.answer(request, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
     bus.answer(request, qmtest::frameOf("68 04 3F A0 07"), 5, 1);
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, true, 0xA0, {});
@@ -104,7 +105,7 @@ TEST_F(SendRequest, DBusReplyComesBackInIkFormAndTheEchoIsRejected) {
     app::BusProtocol = app::ProtocolDBus;
     SaveSetting(QStringLiteral("ComTimeout"), 200);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x12, hex("00"));
+    const QByteArray request = buildSerialPacket(0x3F, 0x12, hex("00"), qm::app::BusProtocol);
     ASSERT_EQ(request, qmtest::frameOf("12 04 00"));
     bus.answer(request, qmtest::frameOf("12 05 A0 01"), 5, 1);
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x12, hex("00"), true, 0x3F, true, 0xA0, {});
@@ -118,7 +119,7 @@ TEST_F(SendRequest, AReplyLeftQueuedIsTakenByTheNextRequest) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"));
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
     const QByteArray foreign = qmtest::frameOf("50 04 68 3B 01");
     const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
     // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
@@ -161,8 +162,8 @@ TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
     PtyBus& bus = idleBus();
     const QByteArray outerReply = qmtest::frameOf("68 04 3F A0 01");
     const QByteArray innerReply = qmtest::frameOf("80 04 3F A0 02");
-    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00")), outerReply, 600, 1);
-    bus.answer(buildSerialPacket(0x3F, 0x80, hex("00")), innerReply, 5, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol), outerReply, 600, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol), innerReply, 5, 1);
     QByteArray inner;
     bool collectingAfterInner = false;
     QTimer::singleShot(20, [&] {
@@ -183,4 +184,46 @@ TEST_F(SendRequest, AFailedRequestSwitchesCollectionOff) {
     EXPECT_EQ(error->number(), comerr::PortNotOpen);
     EXPECT_TRUE(error->source().startsWith(QStringLiteral("comSendTxGetRx.comSendTxMsg.")));
     EXPECT_FALSE(engine().ReceiveMsgStackEnabled());
+}
+
+// A request value carries its own filters and reply time-out through the same request and reply.
+TEST_F(SendRequest, ARequestValueKeepsItsFiltersAndItsOwnTimeout) {
+    SaveSetting(QStringLiteral("ComRetries"), 1);
+    SaveSetting(QStringLiteral("ComTimeout"), 3000);
+    PtyBus& bus = idleBus();
+
+    // Receiver filter: a reply from the device to someone else is passed over.
+    BusRequest identity{.receiver = 0x68, .data = hex("00"), .replyTo = 0x3F};
+    const QByteArray wanted = qmtest::frameOf("68 04 3F A0 01");
+    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol), qmtest::frameOf("68 04 80 A0 02") + wanted, 5, 1);
+    EXPECT_EQ(engine().request(identity), wanted);
+
+    // Command filter: a busy reply uses up an attempt, the retry gets the acknowledgement.
+    const BusRequest faults{.receiver = 0x68, .data = hex("04 00"), .replyTo = 0x3F, .replyCommand = 0xA0};
+    const QByteArray faultRequest = buildSerialPacket(0x3F, 0x68, hex("04 00"), qm::app::BusProtocol);
+    bus.answer(faultRequest, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
+    bus.answer(faultRequest, qmtest::frameOf("68 04 3F A0 03"), 5, 1);
+    EXPECT_EQ(engine().request(faults), qmtest::frameOf("68 04 3F A0 03"));
+    EXPECT_EQ(bus.timesWritten(faultRequest), 2);
+
+    // Its own time-out bounds each wait, whatever "ComTimeout" says.
+    const BusRequest unanswered{.receiver = 0x68, .data = hex("0B"), .replyTo = 0x3F, .replyTimeoutMs = 80};
+    QByteArray reply = "not asked";
+    const qint64 ms = elapsedMs([&] { reply = engine().request(unanswered); });
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("0B"), qm::app::BusProtocol)), 2);
+    EXPECT_GE(ms, 160);
+    EXPECT_LT(ms, 1500);
+}
+
+TEST_F(SendRequest, InSimulationARequestValueIsAnsweredByItsSimulatedReply) {
+    app::SimulationMode = true;
+    engine().BusIdleTime = 1000;
+    engine().startBusTimers();
+    const QByteArray canned = qmtest::frameOf("68 04 3F A0 06");
+    BusRequest request{.receiver = 0x68, .data = hex("00"), .replyTo = 0x3F, .replyCommand = 0xA0,
+                       .simulatedReply = BytesToHex(canned)};
+    EXPECT_EQ(engine().request(request), canned);
+    request.replyCommand = 0xA1;  // the simulated reply is judged by the same filters
+    EXPECT_TRUE(engine().request(request).isEmpty());
 }

@@ -1,4 +1,5 @@
 // Simulation mode: echoes and canned replies through the normal receive path, the switch, and the test aids.
+#include "link/LinkState.h"
 #include "LinkFixture.h"
 
 #include "bus/DiagRequests.h"
@@ -49,7 +50,7 @@ TEST_F(Simulation, TheCannedReplyComesOncePerRequestNeverForRetries) {
     const QString wrongCommand = QStringLiteral("68 04 3F A1 00 F2");
     const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, true, 0xA0, wrongCommand);
     EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(rawLines().count(BytesToHex(buildSerialPacket(0x3F, 0x68, hex("00")))), 3);
+    EXPECT_EQ(rawLines().count(BytesToHex(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol))), 3);
     EXPECT_EQ(rawLines().count(wrongCommand), 1);
 }
 

@@ -1,4 +1,5 @@
 // The classic timer and the ticks of the main window's thirteen timers.
+#include "link/LinkState.h"
 #include "LinkFixture.h"
 
 #include "bus/Frame.h"
@@ -13,12 +14,7 @@ using namespace qmtest;
 namespace {
 QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 
-class Timers : public LinkTest {
-protected:
-    QString busState(const QString& tail) const {
-        return engine_->texts().txtBusStatus + QStringLiteral(": ") + tail;
-    }
-};
+using Timers = LinkTest;
 }  // namespace
 
 TEST(ClassicTimer, ZeroNeverTicksEnablingKeepsThePeriodOffOnRestarts) {
@@ -93,21 +89,18 @@ TEST_F(Timers, Tick0CountsIdleTimeAndSendsOneScriptFramePerTick) {
 
 TEST_F(Timers, Tick1PutsTheLampOutAndShowsIdle) {
     engine().MSComm1_OnComm(comev::Receive);
-    EXPECT_TRUE(shell.led);
+    EXPECT_TRUE(shell.lampLit);
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrKeepAlive).enabled()) << "every received piece restarts the keep-alive";
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrRxLamp).enabled());
-    ASSERT_TRUE(waitUntil([&] { return !shell.led; }, 1000));
-    EXPECT_EQ(shell.panels.value(panel::State), engine().texts().txtReady);
-    EXPECT_EQ(shell.panels.value(panel::BusState), busState(engine().texts().txtBusIdle));
+    ASSERT_TRUE(waitUntil([&] { return !shell.lampLit; }, 1000));
+    EXPECT_EQ(shell.busStates, (QStringList{"busy", "idle"}));
     EXPECT_FALSE(engine().Tmr(LinkEngine::TmrRxLamp).enabled());
 }
 
 TEST_F(Timers, Tick6IdleSecondsWatchdogAndSleep) {
-    const LinkTexts& t = engine().texts();
     for (const int seconds : {1, 2, 3}) {
         engine().Tmr_Timer(6);
-        EXPECT_EQ(shell.panels.value(panel::BusState),
-                  busState(t.txtBusIdle + QStringLiteral(", %1 ").arg(seconds) + t.txtBusSec));
+        EXPECT_EQ(shell.busStates.last(), QStringLiteral("idle %1 ms").arg(seconds * 1000));
     }
     // A detected protocol with the list at Auto goes back to Auto after 10 s of silence, once.
     engine().setBusProtocol(app::ProtocolIK);
@@ -134,7 +127,7 @@ TEST_F(Timers, Tick6IdleSecondsWatchdogAndSleep) {
     engine().BusIdleDisplayTime = 60000;
     engine().Tmr_Timer(6);
     EXPECT_EQ(engine().BusStatus, 2);
-    EXPECT_EQ(shell.panels.value(panel::BusState), busState(t.txtBusSleep));
+    EXPECT_EQ(shell.busStates.last(), QStringLiteral("asleep"));
     EXPECT_FALSE(app::SeenDevices[0x7F]);
     EXPECT_TRUE(shell.panels.value(panel::Vehicle).isEmpty());
     engine().BusIdleDisplayTime = INT_MAX - 10;
@@ -153,7 +146,7 @@ TEST_F(Timers, Tick7KeepAliveAsksTheClusterOnDBusOnly) {
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrKeepAlive).enabled());
     engine().Tmr_Timer(7);
     EXPECT_EQ(log.lines.value(0), QStringLiteral("! Keep-alive fired (5.0s): requesting IKE identity..."));
-    EXPECT_TRUE(rawLines().contains(BytesToHex(buildSerialPacket(0x3F, 0x80, hex("00")))));
+    EXPECT_TRUE(rawLines().contains(BytesToHex(buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol))));
     EXPECT_TRUE(rawLines().contains(QStringLiteral("80 12 A0 F8 00 80 07 05 03 51 10 10 99 26 15 03 35 86")));
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrKeepAlive).enabled());
 }

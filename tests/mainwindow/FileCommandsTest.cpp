@@ -134,16 +134,29 @@ TEST_F(FileCommands, MissingFileGivesTheExpectedBoxWithItsPathAndStaysListed) {
     EXPECT_EQ(recentFiles(), QStringList{caption(1, path) + QStringLiteral(" -> ") + path});
 }
 
+TEST_F(FileCommands, ALogWithoutRecordsIsAPlainBoxNamingTheFileAndNoWindowStays) {
+    const QString path = writeFile(QStringLiteral("empty.log"), QByteArray());
+    qm::app::DebugMode = true;  // as in a beta build: no call chain all the same
+    open(path);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("The file holds no log records.\r\n\r\n") + path);
+    EXPECT_EQ(dialogs.messages[0].style, qm::box::Exclamation | qm::box::OkOnly);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewers().isEmpty());
+}
+
 TEST_F(FileCommands, FileOpenAsksWithTheLanguageFilterAndKeepsTheFilterIndexOnlyOnOk) {
     const QString path = writeFile(QStringLiteral("day.log"));
-    // Cancel: nothing opens, the remembered index (default 2) stays unwritten.
+    // The first time: in the folder the logs go to, with the log filter. Cancel opens nothing and stores nothing.
     form->toolbarButton(0, QStringLiteral("open"))->trigger();
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
     const qm::FileDialogRequest& request = dialogs.fileRequests[0];
     EXPECT_EQ(request.title, QStringLiteral("Open"));
     EXPECT_EQ(request.filters, qm::dialogFilters(QStringLiteral("Log files (*.log)|*.log|Text files (*.txt)|*.txt|"
                                                                 "All files (*.*)|*.*|")));
-    EXPECT_EQ(request.filterIndex, 1);
+    EXPECT_EQ(request.filterIndex, 0);
+    EXPECT_EQ(request.folder, qm::dataDir());
+    EXPECT_EQ(request.fileName, QString());
     EXPECT_FALSE(qm::SettingExists(QStringLiteral("AppOpenFileDialogFilterIndex")));
     EXPECT_TRUE(viewers().isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -152,6 +165,7 @@ TEST_F(FileCommands, FileOpenAsksWithTheLanguageFilterAndKeepsTheFilterIndexOnly
     dialogs.filterAnswers.enqueue(2);  // cancelled with another filter picked
     form->runCommand(QStringLiteral("mnuFOpen"));
     EXPECT_EQ(dialogs.fileRequests.last().filterIndex, 2);
+    EXPECT_EQ(dialogs.fileRequests.last().folder, qm::dataDir());
     EXPECT_EQ(qm::GetSetting(QStringLiteral("AppOpenFileDialogFilterIndex"), QString()), QStringLiteral("3"));
 
     // OK with the first filter: stored from 1, and the file opens by its type.
@@ -161,6 +175,10 @@ TEST_F(FileCommands, FileOpenAsksWithTheLanguageFilterAndKeepsTheFilterIndexOnly
     EXPECT_EQ(qm::GetSetting(QStringLiteral("AppOpenFileDialogFilterIndex"), QString()), QStringLiteral("1"));
     ASSERT_EQ(viewers().size(), 1);
     EXPECT_EQ(viewers()[0]->viewerMode, qm::qmLogFile);
+
+    // From then on the dialog starts in the folder of the file chosen last.
+    form->runCommand(QStringLiteral("mnuFOpen"));
+    EXPECT_EQ(dialogs.fileRequests.last().folder, QFileInfo(path).absolutePath());
 }
 
 TEST_F(FileCommands, ReparseOnlyAsks) {

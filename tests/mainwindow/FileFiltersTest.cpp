@@ -2,7 +2,11 @@
 // the list the dialogs show.
 #include "mainwindow/FileFilters.h"
 
+#include "frame/Cp1252.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 namespace {
 
@@ -19,8 +23,9 @@ TEST(FileFilters, OpenDialogFilterFromTheLanguageText) {
         // The description is trimmed, the extension is not.
         {"  Log files ,log", "Log files (*.log)|*.log|"},
         {"Logs, log", "Logs (*. log)|*. log|"},
-        // Only the first comma parts description and extension.
-        {"Odd,a,b", "Odd (*.a,b)|*.a,b|"},
+        // The first comma parts description and extension; further commas part further extensions.
+        {"Capture files,bin,hex", "Capture files (*.bin;*.hex)|*.bin;*.hex|"},
+        {"Odd, a,b ", "Odd (*. a;*.b )|*. a;*.b |"},
         // The first empty piece ends the list.
         {"Log files,log!!Text files,txt", "Log files (*.log)|*.log|"},
         {"Log files,log!", "Log files (*.log)|*.log|"},
@@ -31,6 +36,18 @@ TEST(FileFilters, OpenDialogFilterFromTheLanguageText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(qm::openDialogFilter(QString::fromUtf8(c.text)), QString::fromUtf8(c.filter)) << c.text;
+}
+
+TEST(FileFilters, ShippedOpenFilterStartsWithLogsAndOffersBothCaptureKinds) {
+    QFile file(QStringLiteral(QUILLMAR_SOURCE_DIR "/lng/QuillmarEN.lng"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text;
+    for (const QString& line : qm::fromCp1252(file.readAll()).split(QStringLiteral("\r\n")))
+        if (line.startsWith(QStringLiteral("1101;"))) text = line.section(QLatin1Char(';'), 1, 1);
+    const QStringList filters = qm::dialogFilters(qm::openDialogFilter(text));
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.first(), QStringLiteral("Log files (*.log *.LOG)"));
+    EXPECT_TRUE(filters.contains(QStringLiteral("Capture files (*.bin *.BIN *.hex *.HEX)"))) << filters.join(" | ").toStdString();
 }
 
 TEST(FileFilters, SaveFiltersFromPairsEndAtTheFirstEmptyDescription) {

@@ -6,6 +6,7 @@
 #include "mainwindow/Launchers.h"
 #include "mainwindow/Services.h"
 
+#include "frame/MainWindowHost.h"
 #include "frame/QmError.h"
 #include "frame/WindowRegistry.h"
 #include "viewer/ViewerServices.h"
@@ -84,12 +85,12 @@ private:
     }
 
     template <std::size_t I>
-    static QWidget* standIn(QWidget* owner, const QString& tag) {
+    static QWidget* standIn(const QString& tag) {
         if (current() && current()->failWith)
             throw qm::QmError(current()->failWith, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
         const QString name = QString::fromLatin1(qm::launch::rows()[I].window);
         if (QWidget* loaded = qm::FindLoadedWindow(name)) return loaded;
-        return new StandInWindow(owner, name, tag);
+        return new StandInWindow(qm::mainWindow(), name, tag);
     }
     template <std::size_t... I>
     static std::array<qm::launch::WindowLoader, sizeof...(I)> makeLoaders(std::index_sequence<I...>) {

@@ -272,7 +272,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     const auto savedOptions = options.load;
     const auto savedComment = comment.load;
     static qint32 failNumber = 0;
-    const qm::launch::WindowLoader failing = [](QWidget*, const QString&) -> QWidget* {
+    const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
     };
     options.load = comment.load = failing;

@@ -85,14 +85,21 @@ TEST_F(MainFormTest, TheLoadWritesItsStepsToTheStartupLogInOrderOnlyWithSd) {
     }
 }
 
-TEST_F(MainFormTest, OnlyTimers10_6And0RunWhenTheLoadEnds) {
+// The bus timers and the mouse poll run when the load ends, and the battery check unless it is switched off.
+TEST_F(MainFormTest, Timers0_6_10AndTheBatteryCheckRunWhenTheLoadEnds) {
     struct Case {
         bool debug, expert;
+        const char* batteryCheckOn;  // nullptr: not stored
         int battery;
+        bool batteryRuns;
     };
-    for (const Case c : {Case{false, false, 60000}, Case{true, false, 60000}, Case{true, true, 10000}}) {
+    for (const Case c : {Case{false, false, nullptr, 60000, true}, Case{true, false, "1", 60000, true},
+                         Case{true, true, "2", 10000, true}, Case{false, false, "0", 60000, false},
+                         Case{true, true, "0", 10000, false}}) {
         qm::app::DebugMode = c.debug;
         qm::SaveSetting(QStringLiteral("AppExpertMode"), c.expert ? 1 : 0);
+        if (c.batteryCheckOn) qm::SaveSetting(QStringLiteral("AppBatteryCheckOn"), QString::fromLatin1(c.batteryCheckOn));
+        else qm::DeleteSetting(QStringLiteral("AppBatteryCheckOn"));
         qm::SaveSetting(QStringLiteral("ComTimeout"), 450);
         qm::SaveSetting(QStringLiteral("ComBufferDisplayHoldTime"), 250);
         qm::SaveSetting(QStringLiteral("ComBufferDisplayDelayBeforeSizeReduction"), 2500);
@@ -101,7 +108,8 @@ TEST_F(MainFormTest, OnlyTimers10_6And0RunWhenTheLoadEnds) {
                                                                 5000, 0, c.battery, 100, 20, 20};
         for (int i = 0; i < qm::QuillmarMainForm::TimerCount; ++i) {
             EXPECT_EQ(f.timerInterval(i), expected[i]) << "timer " << i;
-            EXPECT_EQ(f.timerTicking(i), i == 0 || i == 6 || i == 10) << "timer " << i;
+            EXPECT_EQ(f.timerTicking(i), i == 0 || i == 6 || i == 10 || (i == 9 && c.batteryRuns))
+                << "timer " << i << " AppBatteryCheckOn " << (c.batteryCheckOn ? c.batteryCheckOn : "unset");
         }
     }
 }

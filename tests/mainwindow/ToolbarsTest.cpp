@@ -3,10 +3,13 @@
 #include "frame/Twips.h"
 #include "support/ErrorMatchers.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QToolTip>
 #include <QWidgetAction>
 
 namespace {
@@ -50,6 +53,36 @@ TEST_F(MainFormTest, TheStandardToolbarHasItsThirtyPositionsInOrder) {
     }
     EXPECT_TRUE(f.Toolbar1(0)->widgetForAction(f.toolbarButton(0, QStringLiteral("Cbo_BusProtocol")))
                     ->isAncestorOf(f.RxLED()));
+}
+
+TEST_F(MainFormTest, ThePortListToolTipNamesTheDeviceOfTheSelectedNumber) {
+    auto& f = loadForm();
+    // The system's devices are numbered in their sorted order; "ComDevice3" points COM3 elsewhere. Both are
+    // looked up as the tip shows.
+    qm::setSystemSerialDeviceSource([] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB1", "/dev/ttyUSB0"}; });
+    qm::SaveSetting(QStringLiteral("ComDevice3"), QStringLiteral("/dev/pts/7"));
+    QComboBox* list = f.Cbo_COM();
+    f.comClear();
+    f.comInsert(0, QStringLiteral("COM2"), 2);
+    f.comInsert(1, QStringLiteral("COM3"), 3);
+    f.comInsert(2, QStringLiteral("Scan for ports"), 0);
+    const QString languageTip = list->toolTip();
+    ASSERT_FALSE(languageTip.trimmed().isEmpty());
+    const auto shownTip = [&] {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), list->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(list, &help);
+        return QToolTip::text();
+    };
+    struct Case { int index; QString tip; };
+    for (const Case& c : {Case{0, languageTip + "\n /dev/ttyUSB1 "}, Case{1, languageTip + "\n /dev/pts/7 "},
+                          Case{2, languageTip}}) {
+        f.setComSelectedIndex(c.index);
+        EXPECT_EQ(shownTip(), c.tip) << c.index;
+    }
+    // The list's own tool-tip stays the language text.
+    EXPECT_EQ(list->toolTip(), languageTip);
+    QToolTip::hideText();
 }
 
 TEST_F(MainFormTest, TheBufferToolbarHoldsTheGaugeAndInDeveloperModeTheTestButton) {

@@ -46,6 +46,34 @@ TEST_F(PortCatalogTest, SystemDevicesAreNumberedInAStableOrderAndSettingsOverrid
     EXPECT_EQ(comDevicePath(12), QStringLiteral("/dev/pts/4"));
 }
 
+// Within a snapshot the system's list is read once, however many numbers are looked up, and nested snapshots
+// share it; outside one every look-up reads the list again, so devices plugged in meanwhile are seen.
+TEST_F(PortCatalogTest, ASnapshotReadsTheSystemListOnce) {
+    int reads = 0;
+    system = {"/dev/ttyUSB0"};
+    setSystemSerialDeviceSource([&] {
+        ++reads;
+        return system;
+    });
+    {
+        const SerialDeviceListSnapshot scan;
+        for (int n = 1; n <= 16; ++n) comDevicePath(n);
+        system = {"/dev/ttyUSB0", "/dev/ttyUSB1"};
+        {
+            const SerialDeviceListSnapshot nested;
+            EXPECT_TRUE(comDevicePath(2).isEmpty());
+        }
+        EXPECT_EQ(comDeviceCatalogue().size(), 1u);
+        EXPECT_EQ(reads, 1);
+    }
+    EXPECT_EQ(comDevicePath(2), QStringLiteral("/dev/ttyUSB1"));
+    comDevicePath(1);
+    EXPECT_EQ(reads, 3);
+    const SerialDeviceListSnapshot next;
+    EXPECT_EQ(comDevicePath(2), QStringLiteral("/dev/ttyUSB1"));
+    EXPECT_EQ(reads, 4);
+}
+
 TEST_F(PortCatalogTest, WatcherReportsArrivalAndRemoval) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fake-tty"));

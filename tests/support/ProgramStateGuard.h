@@ -1,6 +1,7 @@
 #pragma once
 // Restores every program-wide value when a test ends, so tests can set flags freely.
 #include "frame/ProgramState.h"
+#include "link/LinkState.h"
 
 namespace qmtest {
 
@@ -13,7 +14,7 @@ public:
           startupLogging_(qm::app::StartupLogging), betaBuild_(qm::app::BetaBuild),
           useBetaRelease_(qm::app::UseBetaRelease), appTitle_(qm::app::AppTitle),
           versionText_(qm::app::AppVersionText), commandLine_(qm::app::CommandLine),
-          availableLanguages_(qm::app::AvailableLanguages), k1200FormOpen_(qm::app::K1200FormOpen) {}
+          availableLanguages_(qm::app::AvailableLanguages) {}
     ~ProgramStateGuard() {
         qm::app::DebugMode = debug_;
         qm::app::VerboseDebugMode = verbose_;
@@ -30,7 +31,6 @@ public:
         qm::app::AppVersionText = versionText_;
         qm::app::CommandLine = commandLine_;
         qm::app::AvailableLanguages = availableLanguages_;
-        qm::app::K1200FormOpen = k1200FormOpen_;
     }
     ProgramStateGuard(const ProgramStateGuard&) = delete;
     ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;
@@ -43,7 +43,6 @@ private:
     bool startupLogging_, betaBuild_, useBetaRelease_;
     QString appTitle_, versionText_, commandLine_;
     QStringList availableLanguages_;
-    bool k1200FormOpen_;
 };
 
 }  // namespace qmtest

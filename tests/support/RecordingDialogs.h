@@ -4,6 +4,7 @@
 // No to every yes/no question when `questionsAnswerNo` is set; file and font dialogs answer as cancelled.
 #include "frame/DialogPresenter.h"
 
+#include <QFont>
 #include <QList>
 #include <functional>
 #include <QQueue>

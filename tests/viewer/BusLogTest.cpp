@@ -1,14 +1,24 @@
 #include "viewer/BusLog.h"
 
+#include "ViewerTestSupport.h"
+
+#include "bus/Decoder.h"
+#include "frame/ByteText.h"
 #include "frame/Cp1252.h"
+#include "frame/LogSink.h"
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
 #include "frame/Paths.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 #include "support/ErrorMatchers.h"
 #include "support/FileBytes.h"
 #include "support/ProgramStateGuard.h"
+#include "support/RecordingLogSink.h"
+#include "support/RecordingShell.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +262,116 @@ TEST_F(BusLogTest, TheInstalledSinkCarriesWriteLogFile) {
     qm::setLogSink(previous);
     log.closeLogFile();
     EXPECT_EQ(texts(log.LogFile()).last(), QStringLiteral("! through the sink"));
+}
+
+// Lines written while a batch is open reach the file together when the outermost batch ends, in their order;
+// lines outside a batch, and everything held when the file closes, reach it at once.
+TEST_F(BusLogTest, LinesOfABatchReachTheFileTogetherWhenItEnds) {
+    qm::BusLog log(view_);
+    qm::LogSink* previous = qm::setLogSink(&log);
+    log.setLogging(true, false);
+    qm::WriteLogFile(QStringLiteral("! before"));
+    const qint64 beforeBatch = content(log.LogFile()).size();
+    EXPECT_TRUE(content(log.LogFile()).endsWith(":  ! before\r\n"));
+    {
+        const qm::LogLineBatch event;
+        qm::WriteLogFile(QStringLiteral("50 04 68 32 11 1F"));
+        {
+            const qm::LogLineBatch inner;
+            qm::WriteLogFile(QStringLiteral("! inner"));
+        }
+        qm::WriteLogFile(QStringLiteral("! last of the event"));
+        EXPECT_EQ(content(log.LogFile()).size(), beforeBatch);
+    }
+    QStringList lines = texts(log.LogFile());
+    EXPECT_EQ(lines.mid(lines.size() - 4), (QStringList{"! before", "50 04 68 32 11 1F", "! inner", "! last of the event"}));
+
+    {
+        const qm::LogLineBatch event;
+        qm::WriteLogFile(QStringLiteral("! held when logging stops"));
+        log.setLogging(false, false);
+        qm::WriteLogFile(QStringLiteral("! after the file closed"));
+    }
+    qm::setLogSink(previous);
+    lines = texts(log.LogFile());
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList{"! held when logging stops", "! Quillmar logging stopped by user"}));
+}
+
+// Each real capture, received in 4 KiB pieces through the link's receive path into the bus log: the file holds
+// exactly the lines the link writes (for the clean captures: each frame's hex and decoded text, in order), each
+// with a time stamp of the run, and every receive event's lines are written only once the event ends.
+TEST_F(BusLogTest, TheBusLogOfACaptureHoldsEveryLineOfTheReceivePathInOrder) {
+    qm::app::BusProtocol = qm::app::ProtocolIK;
+    struct Case {
+        const char* capture;
+        bool clean;
+    };
+    for (const Case& c : {Case{"ibus/BMW_IBUS_1.bin", true}, Case{"ibus/BMW_IBUS_3.bin", true},
+                          Case{"ibus/BMW_IBUS_MESSY.bin", false}}) {
+        SCOPED_TRACE(c.capture);
+        const QByteArray bytes = qmtest::readTestData(QString::fromLatin1(c.capture));
+        ASSERT_FALSE(bytes.isEmpty());
+        const auto feed = [&](qm::LinkEngine& link) {
+            for (qsizetype at = 0; at < bytes.size(); at += 4096) link.dataBufferUpdaterFromFile(bytes.mid(at, 4096));
+        };
+
+        // The lines as the link hands them to the log, one by one.
+        QStringList written;
+        {
+            qmtest::RecordingShell shell;
+            qm::LinkEngine link(shell);
+            qmtest::RecordingLogSink recorder;
+            feed(link);
+            written = recorder.lines;
+        }
+        if (c.clean) {
+            QStringList expected;
+            for (const QByteArray& frame : qmtest::captureFrames(bytes))
+                expected << qm::BytesToHex(frame) << qm::describeMessage(frame, qm::currentBusOptions());
+            EXPECT_EQ(written, expected);
+        }
+
+        // The same bytes into the bus log file.
+        qmtest::RecordingShell shell;
+        qm::LinkEngine link(shell);
+        qm::BusLog log(view_);
+        qm::LogSink* previous = qm::setLogSink(&log);
+        log.CreateNewLogFile();
+        const qsizetype headerBytes = content(log.LogFile()).size();
+        QList<qsizetype> sizesSeenInEvents;
+        const qm::FrameRegistration probe = link.frameListeners().add(
+            qm::FrameSlot::ScriptEngine, {},
+            [&](const qm::ReceivedFrame&) { sizesSeenInEvents << content(log.LogFile()).size(); });
+        const QString first = qm::TimestampMs();
+        feed(link);
+        const QString last = qm::TimestampMs();
+        log.closeLogFile();
+        qm::setLogSink(previous);
+
+        // While the first event is handled nothing of it is in the file yet; a later event finds it there.
+        ASSERT_FALSE(sizesSeenInEvents.isEmpty());
+        EXPECT_EQ(sizesSeenInEvents.first(), headerBytes);
+        if (bytes.size() > 4096) {
+            EXPECT_GT(sizesSeenInEvents.last(), headerBytes);
+        }
+
+        const QByteArray frameLines = content(log.LogFile()).mid(headerBytes);
+        QByteArray expectedWithoutStamps;
+        for (const QString& line : written)
+            expectedWithoutStamps += qm::toCp1252(qm::BusLog::formatLogLine(line).mid(26)) + "\r\n";
+        QByteArray withoutStamps;
+        QString previousStamp = first;
+        for (const QByteArray& line : frameLines.split('\n')) {
+            if (line.isEmpty()) continue;
+            const QString stamp = QString::fromLatin1(line.left(23));
+            EXPECT_TRUE(stamp >= previousStamp && stamp <= last) << stamp.toStdString();
+            EXPECT_EQ(line.mid(23, 3), QByteArray(":  "));
+            previousStamp = stamp;
+            withoutStamps += line.mid(26) + "\n";
+        }
+        EXPECT_EQ(withoutStamps, expectedWithoutStamps);
+    }
 }
 
 }  // namespace

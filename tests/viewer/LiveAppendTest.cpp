@@ -1,4 +1,5 @@
 // The live view: each record becomes a grid row and text lines, numbered, coloured and capped.
+#include "link/LinkState.h"
 #include "ViewerTestSupport.h"
 
 #include "bus/Decoder.h"
@@ -11,6 +12,8 @@
 #include "viewer/Twips.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTextCursor>
 
 #include <time.h>
@@ -58,13 +61,13 @@ TEST(LiveRecord, CellsLinesAndColoursByKind) {
          kTs + QStringLiteral(":  ! WARNING: Discarded data FF\n"), kDiscardedColor},
         {"message with its decoded line", gtToRadio, qmItemMessage, decoded,
          {kTs, gtToRadio, shortName(0x3B), shortName(0x68), getMessageName(0x3B, 0x68, 0x01, false),
-          decodeMessageData(0x3B, 0x68, 0x01, QByteArray::fromHex("02"), false)},
+          decodeMessageData(0x3B, 0x68, 0x01, QByteArray::fromHex("02"), qm::BusOptions{})},
          kTs + QStringLiteral(":  ") + gtToRadio + QStringLiteral("\n") + kTs + QStringLiteral(":  ") + decoded +
              QStringLiteral("\n"),
          std::nullopt},
         {"message sent by the script", gtToRadio, qmItemMessage | qmItemSentByScript, decoded,
          {kTs, gtToRadio, shortName(0x3B), shortName(0x68), getMessageName(0x3B, 0x68, 0x01, false),
-          decodeMessageData(0x3B, 0x68, 0x01, QByteArray::fromHex("02"), false)},
+          decodeMessageData(0x3B, 0x68, 0x01, QByteArray::fromHex("02"), qm::BusOptions{})},
          kTs + QStringLiteral(":  ") + gtToRadio + QStringLiteral("\n") + kTs + QStringLiteral(":  ") + decoded +
              QStringLiteral("\n"),
          kSentByScriptColor},
@@ -283,7 +286,11 @@ TEST_F(ViewerTest, GridFailureNamesTheCellAndTheLastStep) {
 TEST_F(ViewerTest, RecordNumberColumnWidensWithTheDigits) {
     FileViewer* v = makeViewer();
     FlexGrid* g = v->MSFlexGrid1;
-    const auto eights = [&](int n) { return textWidthTwips(g->font(), QString(n, QLatin1Char('8'))); };
+    // A run of eights in the grid's font, and room for the heading's margins on both sides.
+    const int margins = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g->verticalHeader());
+    const auto eights = [&](int n) {
+        return pixelsToTwipsX(QFontMetrics(g->font()).horizontalAdvance(QString(n, QLatin1Char('8'))) + margins);
+    };
     const struct {
         qint32 record;
         int eights;
@@ -302,7 +309,7 @@ TEST_F(ViewerTest, CaptureFillsTheLiveViewWithoutStalling) {
     QStringList hex, decoded;
     for (const QByteArray& f : frames) {
         hex.append(BytesToHex(f));
-        decoded.append(describeMessage(f));
+        decoded.append(describeMessage(f, qm::currentBusOptions()));
     }
     FileViewer* v = shownLiveViewer();
     // The processor time of this thread: other builds and tests on the machine do not count.
@@ -322,7 +329,7 @@ TEST_F(ViewerTest, CaptureFillsTheLiveViewWithoutStalling) {
     EXPECT_EQ(v->MSFlexGrid1->TextMatrix(748, 2), BytesToHex(frames.last()));
     EXPECT_TRUE(v->MSFlexGrid1->RowIsVisible(747));
     EXPECT_TRUE(
-        v->Text1->toPlainText().endsWith(QStringLiteral(":  ") + describeMessage(frames.last()) + QLatin1Char('\n')));
+        v->Text1->toPlainText().endsWith(QStringLiteral(":  ") + describeMessage(frames.last(), qm::currentBusOptions()) + QLatin1Char('\n')));
     EXPECT_LE(v->Text1->toPlainText().size(), FileViewer::kTextViewCap);
     std::printf("[ measured ] 748 live records appended in %lld ms\n", static_cast<long long>(elapsed));
 }

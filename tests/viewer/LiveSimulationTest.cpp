@@ -1,6 +1,8 @@
 // End to end in simulation mode: a request's echo and its canned reply come through the bus link into the
 // live-data viewer as records 1 and 2, raw and decoded; the bus log written meanwhile opens in a log viewer.
+#include "link/LinkState.h"
 #include "ViewerTestSupport.h"
+#include "support/RecordingShell.h"
 
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
@@ -14,7 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace qm;
-using qmtest::SilentShell;
+using qmtest::RecordingShell;
 using qmtest::ViewerTest;
 
 namespace {
@@ -28,14 +30,14 @@ bool waitFor(const std::function<bool()>& done, int ms = 3000) {
 TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     app::SimulationMode = true;
     app::BusProtocol = app::ProtocolIK;
-    SilentShell shell;
+    RecordingShell shell;
     LinkEngine link(shell);
     FileViewer* v = shownLiveViewer();
-    ASSERT_EQ(link.liveView(), v);
+    ASSERT_TRUE(link.frameListeners().isActive(FrameSlot::LiveView));
     link.BusIdleTime = 1000;
     link.startBusTimers();
 
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'));
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'), qm::app::BusProtocol);
     const QByteArray canned = qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90");
     const QByteArray reply =
         link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
@@ -59,14 +61,14 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
         EXPECT_EQ(g->TextMatrix(r.row, 4), QString::fromLatin1(r.to));
         const QString stamp = g->TextMatrix(r.row, 1);
         text += stamp + QStringLiteral(":  ") + BytesToHex(r.frame) + QLatin1Char('\n') + stamp +
-                QStringLiteral(":  ") + describeMessage(r.frame) + QLatin1Char('\n');
+                QStringLiteral(":  ") + describeMessage(r.frame, qm::currentBusOptions()) + QLatin1Char('\n');
     }
     EXPECT_EQ(g->TextMatrix(2, 5), QStringLiteral("Diagnostic command acknowledged"));
     EXPECT_EQ(v->Text1->toPlainText(), text);
 
     // Closed, the viewer takes no more records.
     v->close();
-    EXPECT_EQ(link.liveView(), nullptr);
+    EXPECT_FALSE(link.frameListeners().isActive(FrameSlot::LiveView));
 }
 
 // Logging switched on through the log's own controls.
@@ -93,7 +95,7 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
         BusLog busLog(loggingView);
         LogSink* previousSink = setLogSink(&busLog);
         busLog.setLogging(true, true);
-        SilentShell shell;
+        RecordingShell shell;
         LinkEngine link(shell);
         link.BusIdleTime = 1000;
         link.startBusTimers();
@@ -111,7 +113,7 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
     QApplication::processEvents();
     ASSERT_TRUE(v->FileIsIndexed);
     const FlexGrid* g = v->MSFlexGrid1;
-    const QStringList frames = {BytesToHex(buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'))),
+    const QStringList frames = {BytesToHex(buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'), qm::app::BusProtocol)),
                                 BytesToHex(qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90"))};
     int found = 0;
     for (int row = 1; row < g->Rows() - 1 && found < frames.size(); ++row) {
@@ -121,7 +123,7 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
         EXPECT_FALSE(g->TextMatrix(row, 3).isEmpty());
         EXPECT_FALSE(g->TextMatrix(row, 5).isEmpty());
         EXPECT_TRUE(g->TextMatrix(row + 1, 2).isEmpty());
-        EXPECT_EQ(g->TextMatrix(row + 1, 6), describeMessage(HexToBytes(frames[found])));
+        EXPECT_EQ(g->TextMatrix(row + 1, 6), describeMessage(HexToBytes(frames[found]), qm::currentBusOptions()));
         ++found;
     }
     EXPECT_EQ(found, frames.size());

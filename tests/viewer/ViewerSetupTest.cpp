@@ -3,12 +3,15 @@
 
 #include "frame/ByteText.h"
 #include "frame/Language.h"
+#include "frame/LanguageAware.h"
 #include "viewer/FontString.h"
 #include "viewer/Twips.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTreeWidget>
 
 using namespace qm;
@@ -34,7 +37,10 @@ TEST_F(ViewerTest, GridHasSevenColumnsWithHeadingsAndDefaultWidths) {
     EXPECT_EQ(g->ColWidth(3), widthOf(g, QLatin1Char('F'), 7));
     EXPECT_EQ(g->ColWidth(4), widthOf(g, QLatin1Char('F'), 7));
     EXPECT_EQ(g->ColWidth(5), widthOf(g, QLatin1Char('F'), 19));
-    EXPECT_EQ(g->ColWidth(0), widthOf(g, QLatin1Char('8'), 4));
+    // Four eights and the heading's margins on both sides.
+    const int margins = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g->verticalHeader());
+    EXPECT_EQ(g->ColWidth(0),
+              pixelsToTwipsX(QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("8888")) + margins));
 }
 
 TEST_F(ViewerTest, SavedWidthsApplyItemByItemAndColumnSettingsOverrideThem) {

@@ -4,7 +4,6 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
-#include "link/Seams.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
@@ -104,51 +103,6 @@ private:
         if (!failOn.isEmpty() && call.startsWith(failOn))
             throw qm::QmError(qm::err::InvalidCall, QStringLiteral("Host failure"), QStringLiteral("Quillmar"));
     }
-};
-
-// A main window that shows nothing: the link writes its status and lists here. The simulation mode's menu check
-// and title refreshes are kept.
-class SilentShell : public qm::MainShell {
-public:
-    QWidget* shellWidget() override { return nullptr; }
-    bool IsLoading() const override { return false; }
-    QString panelText(int) const override { return {}; }
-    void setPanelText(int, const QString&) override {}
-    bool panelEnabled(int) const override { return true; }
-    void setPanelEnabled(int, bool) override {}
-    void showStatusPanel4Text(const QString&, bool) override {}
-    int comCount() const override { return 0; }
-    QString comCaption(int) const override { return {}; }
-    int comItemValue(int) const override { return 0; }
-    void comInsert(int, const QString&, int) override {}
-    void comRemove(int) override {}
-    void comClear() override {}
-    int comSelectedIndex() const override { return -1; }
-    void setComSelectedIndex(int) override {}
-    QString comSettingsText() const override { return {}; }
-    void setComSettingsText(const QString&) override {}
-    void setComPortText(const QString&) override {}
-    int busProtocolIndex() const override { return 0; }
-    QString busProtocolEntry(int) const override { return {}; }
-    void setRxLed(bool) override {}
-    void setBufferGauge(int, int) override {}
-    void setBufferSizeText(const QString&) override {}
-    void setWaitCursor(bool) override {}
-    void setDBusMenusHidden(bool) override {}
-    void setSimulationMenuChecked(bool checked) override {
-        simulationChecked = checked;
-        ++simulationCheckChanges;
-    }
-    void updateMainCaption() override { ++captionUpdates; }
-    void MDIForm_Resize() override {}
-    void EnableEditingControls() override {}
-    void enableClearAll() override {}
-    void showBatteryVoltage(const QString&, int) override {}
-    void MDIForm_MouseRightButtonState(bool) override {}
-
-    bool simulationChecked = false;
-    int simulationCheckChanges = 0;
-    int captionUpdates = 0;
 };
 
 // Clean settings, the program's own English texts, recorded boxes and log lines.

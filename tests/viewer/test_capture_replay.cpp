@@ -2,6 +2,7 @@
 // across chunks, a real capture in any chunk size, the buffer resolved at the end, hex text files, failures and
 // Cancel.
 #include "ViewerTestSupport.h"
+#include "support/RecordingShell.h"
 
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
@@ -20,15 +21,15 @@
 #include <QTimer>
 
 using namespace qm;
-using qmtest::SilentShell;
+using qmtest::RecordingShell;
 using qmtest::ViewerTest;
 
 namespace {
 
-class RecordingLiveView : public LiveView {
+class RecordingLiveView : public FrameListener {
 public:
-    void AddItem(const QString&, const QString& hex, int kind, const QString&) override {
-        (kind & qmItemDiscarded ? discarded : frames).append(HexToBytes(hex));
+    void takeFrame(const ReceivedFrame& f) override {
+        (f.kind & qmItemDiscarded ? discarded : frames).append(f.received);
     }
     QList<QByteArray> frames;
     QList<QByteArray> discarded;
@@ -43,7 +44,7 @@ protected:
         app::SimulationMode = false;
         app::VerboseDebugMode = true;  // the chunk trace lines show what is handed over
         link = std::make_unique<LinkEngine>(shell);
-        link->setLiveView(&live);
+        liveRegistration = link->frameListeners().add(FrameSlot::LiveView, {}, live);
     }
     void TearDown() override {
         link.reset();
@@ -65,9 +66,10 @@ protected:
     qsizetype chunksHandedOver() const { return log.lines.count(QStringLiteral("! dataBufferUpdater running...")); }
 
     QTemporaryDir dir;
-    SilentShell shell;
+    RecordingShell shell;
     RecordingLiveView live;
     std::unique_ptr<LinkEngine> link;
+    FrameRegistration liveRegistration;
 };
 
 TEST_F(CaptureReplayTest, ChunksFollowTheSetting) {
@@ -201,7 +203,7 @@ TEST_F(CaptureReplayTest, AnyChunkSizeGivesTheSameFramesAndTheEndResolvesTheBuff
         SCOPED_TRACE(chunk);
         SaveSetting(QStringLiteral("AppBINfileReadChunkSize"), chunk);
         link = std::make_unique<LinkEngine>(shell);
-        link->setLiveView(&live);
+        liveRegistration = link->frameListeners().add(FrameSlot::LiveView, {}, live);
         live.frames.clear();
         live.discarded.clear();
 

@@ -6,6 +6,8 @@
 #include "viewer/Twips.h"
 
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QStyle>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -215,6 +217,25 @@ TEST_F(GridFilterTest, TheButtonsSitAtTheRightEndOfEveryDataHeading) {
     EXPECT_EQ(v->Tmr_ColWidthChecker->interval(), 100);
 }
 
+TEST_F(GridFilterTest, EveryHeadingStaysReadableBesideItsButton) {
+    FileViewer* v = filteringViewer();
+    FlexGrid* g = v->MSFlexGrid1;
+    // Columns narrower than their heading and button together, as a small default width in a large font gives.
+    g->setColWidth(kFrom, 300);
+    g->setColWidth(kCommand, 100);
+    v->AutoFilter(true);
+    const QHeaderView* header = g->horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 1; c < g->Cols(); ++c) {
+        SCOPED_TRACE(c);
+        const QRect button = v->cmd_AutoFilter[c]->geometry();
+        const int textRight = columnRightPx(g, c) - twipsToPixelsX(g->ColWidth(c)) +
+                              header->fontMetrics().horizontalAdvance(g->TextMatrix(0, c)) + margins;
+        EXPECT_LE(textRight, button.x());
+        EXPECT_EQ(button.x() + button.width(), columnRightPx(g, c));
+    }
+}
+
 TEST_F(GridFilterTest, TheListIsAsWideAsItsColumnButAtLeast1695Twips) {
     const struct {
         int column;
@@ -278,7 +299,7 @@ TEST_F(GridFilterTest, TheListHoldsTheFixedEntriesThenEachVisibleValueOnceAndIsS
     }
 }
 
-TEST_F(GridFilterTest, TheListTakesTheGridsFontSizeUpToEightPoints) {
+TEST_F(GridFilterTest, TheListTakesTheGridsFontUpToEightPoints) {
     const struct {
         qreal grid;
         qreal list;
@@ -287,10 +308,12 @@ TEST_F(GridFilterTest, TheListTakesTheGridsFontSizeUpToEightPoints) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.grid);
         QFont font = v->MSFlexGrid1->font();
+        font.setFamily(QStringLiteral("Courier"));
         font.setPointSizeF(c.grid);
         v->MSFlexGrid1->setFont(font);
         v->cmd_AutoFilter_Click(kFrom);
         EXPECT_EQ(v->lvw_AutoFilter->font().pointSizeF(), c.list);
+        EXPECT_EQ(v->lvw_AutoFilter->font().family(), QStringLiteral("Courier"));
         v->cmd_AutoFilter_Click(kFrom);
     }
 }

@@ -453,27 +453,18 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(GridScrollTest, TheLiveViewAndSmallLogsNeverPage) {
+TEST_F(GridScrollTest, TheLiveViewKeepsItsRowsWhereverItScrolls) {
     FileViewer* live = viewerWithRows();
     FlexGrid* g = live->MSFlexGrid1;
     for (int n = kRows + 1; n <= 100; ++n) g->AddItem(QStringLiteral("%1\t%2\t\t\t\t\t! c").arg(n).arg(kTime));
     g->setTopRow(60);
     EXPECT_EQ(g->Rows() - 1, 100);
     EXPECT_EQ(live->counters().topRecord, 60);
+    g->verticalScrollBar()->setValue(g->verticalScrollBar()->maximum());
+    g->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(g->Rows() - 1, 100);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("1"));
     EXPECT_EQ(g->TextMatrix(100, 0), QStringLiteral("100"));
-
-    // A log below twenty million bytes keeps its loaded records however far the grid scrolls.
-    FileViewer* v = shownLogViewer(writeLog(QStringLiteral("small.log"), 1000));
-    ASSERT_TRUE(v->FileIsIndexed);
-    ASSERT_FALSE(v->logIndex().largeFileMode);
-    const LogGridWindow loaded = v->loadedRecords();
-    ASSERT_LT(loaded.last, 1000);
-    FlexGrid* grid = v->MSFlexGrid1;
-    grid->setTopRow(grid->Rows() - 1);
-    grid->setTopRow(1);
-    EXPECT_EQ(v->loadedRecords().first, loaded.first);
-    EXPECT_EQ(v->loadedRecords().last, loaded.last);
-    EXPECT_TRUE(grid->updatesEnabled());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

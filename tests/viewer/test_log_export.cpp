@@ -1,5 +1,6 @@
 // Re-reading a bus log: the frame lines picked out of a log with comments, warnings and decoded lines, written as
 // delimited text, raw bytes or a re-parsed log; the refusals and errors; Cancel.
+#include "link/LinkState.h"
 #include "ViewerTestSupport.h"
 
 #include "bus/Decoder.h"
@@ -75,7 +76,7 @@ protected:
                           stamp(0) + QStringLiteral(":  ! [Procotol = Auto]")};
         for (int i = 0; i < frames.size(); ++i) {
             lines << stamp(i + 1) + QStringLiteral(":  ") + BytesToHex(frames[i])
-                  << stamp(i + 1) + QStringLiteral(":  ") + describeMessage(frames[i]);
+                  << stamp(i + 1) + QStringLiteral(":  ") + describeMessage(frames[i], qm::currentBusOptions());
             switch (i) {
             case 2: lines << stamp(i + 1) + QStringLiteral(":  ! A comment of the user"); break;
             case 4: lines << stamp(i + 1) + QStringLiteral(":  ! WARNING: Discarded 2 bytes: [12 34]"); break;
@@ -122,7 +123,7 @@ TEST_F(LogExportTest, DelimitedExportWritesOneQuotedLinePerFrameAndSkipsEverythi
         EXPECT_TRUE(lines[i + 1].endsWith(QLatin1Char('"')));
     }
     // Quotes of the decoded text are doubled, so the field stays one CSV field.
-    const QString decoded = describeMessage(frames[8]);
+    const QString decoded = describeMessage(frames[8], qm::currentBusOptions());
     ASSERT_TRUE(decoded.contains(QLatin1Char('"')));
     const QString doubled = QString(decoded).replace(QStringLiteral("\""), QStringLiteral("\"\""));
     EXPECT_TRUE(lines[9].endsWith(sep + '"' + doubled + '"'));
@@ -138,7 +139,7 @@ TEST_F(LogExportTest, DelimitedLineOfASixByteFrameHasSevenFields) {
     ASSERT_EQ(frame.size(), 6);
     EXPECT_EQ(delimitedExportLine(stamp(1), frame, QStringLiteral(";")),
               stamp(1) + QStringLiteral(";\"50\";\"04\";\"68\";\"32 11\";\"%1\";\"%2\"")
-                             .arg(ByteHexAt(frame, 6), describeMessage(frame)));
+                             .arg(ByteHexAt(frame, 6), describeMessage(frame, qm::currentBusOptions())));
 }
 
 TEST_F(LogExportTest, BinaryExportWritesTheFramesBackToBackOverALongerFile) {
@@ -266,7 +267,7 @@ TEST_F(LogExportTest, ReparseWritesTheRawLinesWithTheCurrentDecodersLinesBesideT
     for (int i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines[5 + 2 * i], stamp(i + 1) + QStringLiteral(":  ") + BytesToHex(frames[i]));
-        EXPECT_EQ(lines[6 + 2 * i], stamp(i + 1) + QStringLiteral(":  ") + describeMessage(frames[i]));
+        EXPECT_EQ(lines[6 + 2 * i], stamp(i + 1) + QStringLiteral(":  ") + describeMessage(frames[i], qm::currentBusOptions()));
     }
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral(":  End of log file")));
     EXPECT_TRUE(dialogs.messages.isEmpty());

@@ -1,3 +1,4 @@
+#include "link/LinkState.h"
 #include "viewer/LogIndex.h"
 
 #include "bus/Decoder.h"
@@ -377,7 +378,7 @@ TEST(FormatLogFileLine, NamesFollowTheCurrentDialect) {
               (QStringList{"dev3B/e31", "dev3F/e31", "msg3B>3F:A0/e31", "data[01 02]/e31"}));
     app::E31Mode = false;
     EXPECT_EQ(formatLogFileLine(line, MessageRecord).split(QLatin1Char('\t')).at(5),
-              decodeMessageData(0x3B, 0x3F, 0xA0, QByteArray("\x01\x02", 2), false));
+              decodeMessageData(0x3B, 0x3F, 0xA0, QByteArray("\x01\x02", 2), qm::BusOptions{}));
 }
 
 TEST(FormatLogFileLine, RowColoursByRecordType) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qm;
 
 TEST(LogPaging, RoundHalfEven) {
@@ -51,12 +53,30 @@ TEST(LogPaging, WindowOfMoreThan32767RowsOverflows) {
     EXPECT_QM_ERROR(logGridWindow(1, 6554, 100'000), err::Overflow);
 }
 
-TEST(LogPaging, RecordNumberColumnSample) {
-    // The last row of the first page shown: 50,000 on row 76, page of 30 rows, row 105 holds 50,029.
-    EXPECT_EQ(recordNumberWidthSample(logGridWindow(50'000, 30, 100'000), 30), "888888");
-    // Near the end the last loaded row holds 100,000.
-    EXPECT_EQ(recordNumberWidthSample(logGridWindow(100'000, 30, 100'000), 30), "8888888");
-    EXPECT_EQ(recordNumberWidthSample(logGridWindow(1, 30, 9), 30), "88");
+TEST(LogPaging, MovingPastTheLoadedEdgeKeepsTwoPagesAndStaysInTheFile) {
+    const struct {
+        qint32 first, total;
+        int direction;
+        qint32 movedFirst, movedLast;
+    } cases[] = {
+        {1, 1000, 1, 91, 241},      // three pages on; the last two pages loaded before stay
+        {91, 1000, -1, 1, 151},     // back to the start
+        {800, 1000, 1, 850, 1000},  // the last window ends with the file
+        {850, 1000, 1, 850, 1000},  // at the end nothing moves
+        {1, 1000, -1, 1, 151},
+        {1, 40, 1, 1, 40},  // a file shorter than the window
+        {1, 2'000'000'000, 1, 91, 241},
+        {1'999'999'800, 2'000'000'000, 1, 1'999'999'850, 2'000'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " of " << c.total << " moved " << c.direction);
+        LogGridWindow loaded;
+        loaded.first = c.first;
+        loaded.last = std::min(c.first + 150, c.total);
+        const LogGridWindow moved = movedLogGridWindow(loaded, c.direction, 30, c.total);
+        EXPECT_EQ(moved.first, c.movedFirst);
+        EXPECT_EQ(moved.last, c.movedLast);
+    }
 }
 
 TEST(LogPaging, PageCount) {

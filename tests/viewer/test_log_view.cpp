@@ -2,11 +2,23 @@
 // and a file that cannot be shown is reported by name.
 #include "viewer/ViewerTestSupport.h"
 
+#include "frame/ByteText.h"
+#include "support/Frames.h"
+#include "viewer/BusLog.h"
 #include "viewer/LogIndex.h"
 #include "viewer/ViewerServices.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace qm;
 
@@ -124,11 +136,13 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
     const struct {
         const char* name;
         QString path;
+        bool expected;  // a matter of the user's file: a plain box, no error report offered
     } cases[] = {
-        {"empty file", writeLog(QStringLiteral("empty.log"), {})},
-        {"only dropped lines", writeLog(QStringLiteral("odd.log"), {stamped(QStringLiteral("hello world"))})},
-        {"missing file", dir_.filePath(QStringLiteral("missing.log"))},
+        {"empty file", writeLog(QStringLiteral("empty.log"), {}), true},
+        {"only dropped lines", writeLog(QStringLiteral("odd.log"), {stamped(QStringLiteral("hello world"))}), true},
+        {"missing file", dir_.filePath(QStringLiteral("missing.log")), false},
     };
+    app::DebugMode = true;  // as in a beta build: the call chain would show in an error box
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
@@ -138,14 +152,215 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
         v->viewerMode = qmLogFile;
         v->CurrentFileName = c.path;
         v->show();
-        dialogs.answers.enqueue(ResultNo);  // no error report
+        if (!c.expected) dialogs.answers.enqueue(ResultNo);  // no error report
         EXPECT_FALSE(v->Form_Load());
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\r\n\r\n") + c.path))
-            << dialogs.messages[0].text;
+        const QString& text = dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\n") + c.path)) << text;
+        if (c.expected) {
+            EXPECT_EQ(text, QStringLiteral("The file holds no log records.\r\n\r\n") + c.path);
+            EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);
+        } else {
+            EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNoCancel);
+        }
         EXPECT_FALSE(v->FileIsIndexed);
         EXPECT_FALSE(v->isVisible());
     }
+}
+
+// A bus log of several thousand records as logging writes them: frames of a few devices, every seventh from the
+// light module, and a comment now and then.
+class LogNavigationTest : public LogViewTest {
+protected:
+    static constexpr int kRecords = 3000;
+
+    void SetUp() override {
+        LogViewTest::SetUp();
+        const QByteArray others[] = {qmtest::frameOf("50 04 68 32 11"), qmtest::frameOf("80 04 BF 11 01"),
+                                     qmtest::frameOf("3B 03 80 01"), qmtest::frameOf("68 03 18 01")};
+        const QByteArray light = qmtest::frameOf("D0 07 BF 5B 40 00 04 00");
+        QStringList lines;
+        for (int n = 1; n <= kRecords; ++n) {
+            QString text;
+            if (n % 50 == 0) {
+                text = QStringLiteral("! comment %1").arg(n);
+            } else if (n % 7 == 3) {
+                text = BytesToHex(light);
+                lightRecords.insert(n);
+            } else {
+                text = BytesToHex(others[n % 4]);
+            }
+            lines.append(BusLog::formatLogLine(text));
+        }
+        path = writeLog(QStringLiteral("bus.log"), lines);
+        viewer = shownLogViewer(path);
+        ASSERT_TRUE(viewer->FileIsIndexed);
+        ASSERT_EQ(viewer->counters().totalRecords, kRecords);
+        grid = viewer->MSFlexGrid1;
+        grid->setFocus();
+        ASSERT_LT(viewer->loadedRecords().last, kRecords);
+    }
+
+    // The records in the rows the grid shows, filtered rows left out.
+    QList<int> recordsInView() const {
+        QList<int> shown;
+        for (int r = grid->TopRow(); r < grid->Rows(); ++r) {
+            if (grid->RowHeight(r) == 0) continue;
+            if (!grid->RowIsVisible(r)) break;
+            shown.append(grid->TextMatrix(r, 0).toInt());
+        }
+        return shown;
+    }
+
+    // Steps until the view shows `target` (or gives up), noting every record it showed.
+    QSet<int> walk(const std::function<void()>& step, int target, int maxSteps = 3000) {
+        QSet<int> seen;
+        for (int i = 0; i < maxSteps; ++i) {
+            const QList<int> shown = recordsInView();
+            for (int n : shown) seen.insert(n);
+            if (shown.contains(target)) break;
+            step();
+        }
+        return seen;
+    }
+
+    void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &up);
+    }
+
+    void wheel(int angle) {
+        const QPointF at(grid->viewport()->rect().center());
+        QWheelEvent turn(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &turn);
+    }
+
+    static QSet<int> range(int first, int last) {
+        QSet<int> all;
+        for (int n = first; n <= last; ++n) all.insert(n);
+        return all;
+    }
+
+    QString path;
+    QSet<int> lightRecords;
+    FileViewer* viewer = nullptr;
+    FlexGrid* grid = nullptr;
+};
+
+TEST_F(LogNavigationTest, CtrlEndAndCtrlHomeInTheGridReachTheEndsOfTheFile) {
+    press(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->TextMatrix(grid->Row(), 0), QString::number(kRecords));
+    EXPECT_TRUE(recordsInView().contains(kRecords));
+    EXPECT_EQ(viewer->loadedRecords().last, kRecords);
+
+    press(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->TextMatrix(grid->Row(), 0), QStringLiteral("1"));
+    EXPECT_EQ(recordsInView().value(0), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(LogNavigationTest, TheNumberColumnFitsTheWidestLoadedNumberInTheGridsFont) {
+    const QHeaderView* numbers = grid->verticalHeader();
+    const int margins = 2 * numbers->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, numbers);
+    for (const qreal points : {10.0, 16.0}) {
+        SCOPED_TRACE(points);
+        QFont font = grid->font();
+        font.setPointSizeF(points);
+        grid->setFont(font);
+        for (const qint32 record : {1, 999, kRecords}) {
+            SCOPED_TRACE(record);
+            viewer->SetToHere(record);
+            EXPECT_EQ(numbers->font(), grid->font());
+            const QString widest = QString::number(viewer->loadedRecords().last);
+            EXPECT_GE(numbers->width(), numbers->fontMetrics().horizontalAdvance(widest) + margins);
+        }
+    }
+}
+
+TEST_F(LogNavigationTest, KeysWheelAndScrollBarWalkThroughEveryRecord) {
+    QScrollBar* bar = grid->verticalScrollBar();
+    const struct {
+        const char* name;
+        bool fromEnd;
+        std::function<void()> step;
+    } ways[] = {
+        {"Page Down", false, [&] { press(grid, Qt::Key_PageDown); }},
+        {"Page Up", true, [&] { press(grid, Qt::Key_PageUp); }},
+        {"wheel towards the user", false, [&] { wheel(-360); }},  // three notches at a time
+        {"wheel away from the user", true, [&] { wheel(360); }},
+        {"scroll-bar page", false, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"scroll-bar page up", true, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (way.fromEnd) viewer->SetToEnd();
+        else viewer->SetToHome();
+        const QSet<int> seen = walk(way.step, way.fromEnd ? 1 : kRecords, 20'000);
+        EXPECT_EQ(seen, range(1, kRecords));
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(LogNavigationTest, LettingGoOfTheThumbShowsThatPlaceInTheFile) {
+    QScrollBar* bar = grid->verticalScrollBar();
+    const auto drag = [bar](int position) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(position);
+        bar->setSliderDown(false);
+    };
+    drag(bar->maximum());
+    EXPECT_TRUE(recordsInView().contains(kRecords));
+    drag(bar->maximum() / 2);
+    const int top = recordsInView().value(0);
+    EXPECT_GT(top, kRecords * 3 / 10);
+    EXPECT_LT(top, kRecords * 7 / 10);
+    drag(0);
+    EXPECT_EQ(recordsInView().value(0), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(LogNavigationTest, PagingWithAFilterOnWalksTheFilesMatchingRecords) {
+    viewer->AutoFilter(true);
+    const int firstLight = *std::min_element(lightRecords.begin(), lightRecords.end());
+    const QString source = grid->TextMatrix(firstLight, 3);  // record n is in row n of the first window
+    ASSERT_FALSE(source.isEmpty());
+    viewer->MSFlexGridFilter(3, source);
+    const auto hiddenLoadedRows = [this] {
+        int hidden = 0;
+        for (int r = 1; r < grid->Rows(); ++r) hidden += grid->RowHeight(r) == 0 ? 1 : 0;
+        return hidden;
+    };
+
+    const int lastLight = *std::max_element(lightRecords.begin(), lightRecords.end());
+    const QSet<int> seen = walk([&] { press(grid, Qt::Key_PageDown); }, lastLight);
+    EXPECT_EQ(seen, lightRecords);
+    EXPECT_EQ(grid->TextMatrix(grid->Row(), 3), source);
+
+    // The count and the drop-down speak of the rows loaded now.
+    EXPECT_EQ(viewer->HiddenRowCount, hiddenLoadedRows());
+    EXPECT_TRUE(viewer->statusPanelText(2).endsWith(QStringLiteral("  (Hidden: %1)").arg(hiddenLoadedRows())));
+    viewer->cmd_AutoFilter_Click(3);
+    QStringList entries;
+    for (int i = 0; i < viewer->lvw_AutoFilter->topLevelItemCount(); ++i)
+        entries.append(viewer->lvw_AutoFilter->topLevelItem(i)->text(0));
+    EXPECT_EQ(entries, QStringList({QStringLiteral("(All)"), QStringLiteral("----------------"), source}));
+    viewer->cmd_AutoFilter_Click(3);
+
+    // Back to the start, the filter still in force.
+    QSet<int> back = walk([&] { press(grid, Qt::Key_PageUp); }, firstLight);
+    EXPECT_TRUE(back.contains(firstLight));
+    EXPECT_TRUE(back.subtract(lightRecords).isEmpty());
+
+    // A resize refills the rows; the filter stays in force.
+    viewer->resize(viewer->width() + 40, viewer->height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(controlTag(viewer->cmd_AutoFilter[3]), source);
+    EXPECT_FALSE(recordsInView().isEmpty());
+    for (int n : recordsInView()) EXPECT_TRUE(lightRecords.contains(n)) << n;
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// A settings read as the live view and the replay make it for every record: one key among 200, present or absent,
+// asked in another case than it was stored in.
+#include "BenchSupport.h"
+
+#include "frame/Settings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kOtherKeys = 200;
+
+void fillStore() {
+    for (int n = 0; n < kOtherKeys; ++n) qm::SaveSetting(QStringLiteral("AppWindowBoundsWindow%1").arg(n), "1,2,3,4,0");
+    qm::SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("5000"));
+}
+
+// Argument 1: the key is absent, so the default is read.
+void BM_ReadSetting(benchmark::State& state) {
+    const bool absent = state.range(0) != 0;
+    const QString key = absent ? QStringLiteral("appbinfilereadchunksize") : QStringLiteral("commaxlivedatarecords");
+    const qint64 expected = absent ? 128 : 5000;
+    for (auto _ : state) {
+        const qint64 value = qm::GetSettingInt(key, 128);
+        if (value != expected) {
+            qmbench::expectCount(state, "value read", value, expected);
+            break;
+        }
+    }
+    state.counters["us_per_read"] =
+        benchmark::Counter(double(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadSetting)->ArgName("absent")->Arg(0)->Arg(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return 1;
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
+    fillStore();
+    return qmbench::runBenchmarks(argc, argv);
+}

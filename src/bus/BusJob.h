@@ -1,0 +1,52 @@
+#pragma once
+// One bus job at a time. A window's job (a read, a write, a scan) holds the bus for its whole length, so the
+// request/reply sequences of two jobs never interleave; a poll holds it one turn at a time and skips a turn while
+// a job runs. Frames sent without waiting for a reply need no hold.
+#include <functional>
+#include <utility>
+
+namespace qm {
+
+class BusJobGuard;
+
+// A hold on the bus, released when it is destroyed. An empty hold (a skipped poll turn) holds nothing.
+class BusJob {
+public:
+    BusJob() = default;
+    BusJob(BusJob&& other) noexcept : guard_(std::exchange(other.guard_, nullptr)) {}
+    BusJob& operator=(BusJob&& other) noexcept;
+    BusJob(const BusJob&) = delete;
+    BusJob& operator=(const BusJob&) = delete;
+    ~BusJob() { release(); }
+
+    explicit operator bool() const { return guard_ != nullptr; }
+    // Ends the hold before the end of the scope (a poll's pause must not hold the bus).
+    void release();
+
+private:
+    friend class BusJobGuard;
+    explicit BusJob(BusJobGuard* guard) : guard_(guard) {}
+    BusJobGuard* guard_ = nullptr;
+};
+
+// The program's one guard; the link owns it. Every hold must end before the guard does.
+class BusJobGuard {
+public:
+    // `onJobStart` runs when a job's hold is taken, before the job sends anything (not for a poll's turn).
+    explicit BusJobGuard(std::function<void()> onJobStart = {}) : onJobStart_(std::move(onJobStart)) {}
+    BusJobGuard(const BusJobGuard&) = delete;
+    BusJobGuard& operator=(const BusJobGuard&) = delete;
+
+    // The hold for a whole job; while another hold exists it raises errBusJobRunning and nothing is sent.
+    BusJob begin();
+    // The hold for one turn of a poll; empty while another hold exists.
+    BusJob tryTurn();
+    bool held() const { return held_; }
+
+private:
+    friend class BusJob;
+    std::function<void()> onJobStart_;
+    bool held_ = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,23 @@
+#pragma once
+// Reading the reply to a diagnostic request: the status bytes a device answers with, and the check that a reply
+// came and is long enough.
+#include <QByteArray>
+
+namespace qm {
+
+// The status byte of a diagnostic reply (byte 4 of the I/K reply).
+namespace diag {
+inline constexpr quint8 kAcknowledged = 0xA0;
+inline constexpr quint8 kBusy = 0xA1;
+inline constexpr quint8 kRejected = 0xA2;
+inline constexpr quint8 kParameterError = 0xB0;
+inline constexpr quint8 kFunctionError = 0xB1;
+inline constexpr quint8 kCodingError = 0xB2;
+inline constexpr quint8 kNotAcknowledged = 0xFF;
+}  // namespace diag
+
+// An empty reply raises errNoResponse, one shorter than `minimumLength` (0 meaning 5, the shortest I/K frame)
+// raises errResponseTooShort; source "CheckResponse." + the source of the error being handled (normally none).
+void CheckResponse(const QByteArray& reply, int minimumLength = 0);
+
+}  // namespace qm

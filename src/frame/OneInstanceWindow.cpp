@@ -1,0 +1,43 @@
+#include "frame/OneInstanceWindow.h"
+
+#include "frame/LanguageAware.h"
+#include "frame/MainWindowHost.h"
+#include "frame/QmError.h"
+#include "frame/WindowBounds.h"
+#include "frame/WindowRegistry.h"
+
+namespace qm {
+
+namespace {
+BusRequester* g_requester = nullptr;
+}  // namespace
+
+void setWindowRequester(BusRequester* requester) { g_requester = requester; }
+
+BusRequester& windowRequester() {
+    if (!g_requester) raiseError(err::InvalidCall, QStringLiteral("No bus requester for the windows"),
+                                 QStringLiteral("windowRequester"));
+    return *g_requester;
+}
+
+QWidget* oneInstanceOwner() { return mainWindow(); }
+
+namespace detail {
+
+void loadOneInstance(QWidget* window, const QString& name, bool keepsBounds) {
+    window->setObjectName(name);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (const QWidget* main = mainWindow()) window->setWindowIcon(main->windowIcon());
+    if (keepsBounds) RestoreWindowBounds(window, name);
+    if (auto* texts = dynamic_cast<LanguageAware*>(window)) texts->loadLngResource(app::CurrentLanguage);
+    RegisterWindow(window, name);
+}
+
+void unloadOneInstance(QWidget* window, const QString& name, bool keepsBounds) {
+    if (keepsBounds) SaveWindowBounds(window, name);
+    UnregisterWindow(window);
+}
+
+}  // namespace detail
+
+}  // namespace qm

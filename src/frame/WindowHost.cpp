@@ -1,0 +1,22 @@
+#include "frame/WindowHost.h"
+
+#include "frame/QmError.h"
+
+namespace qm {
+
+namespace {
+WindowHost* g_host = nullptr;
+}  // namespace
+
+WindowHost& windowHost() {
+    if (!g_host) raiseError(err::InvalidCall, QStringLiteral("No main window hosts the windows"), QStringLiteral("windowHost"));
+    return *g_host;
+}
+
+WindowHost* setWindowHost(WindowHost* host) {
+    WindowHost* previous = g_host;
+    g_host = host;
+    return previous;
+}
+
+}  // namespace qm

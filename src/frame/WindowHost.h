@@ -1,0 +1,39 @@
+#pragma once
+// What the device, coding, status, tool and emulator windows need of the main window and the viewer, as one
+// interface: the window libraries link the link and the frame's widgets part, never the viewer or the main
+// window. The main window implements it and installs itself; tests install a recording fake.
+#include <QString>
+
+namespace qm {
+
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+
+    // The device picker, modal. Bit 0 of `devSelectOptions` offers all devices. Empty when cancelled, "All" when
+    // all devices were offered and chosen, else the chosen address as a decimal number text.
+    virtual QString getDevice(int devSelectOptions) = 0;
+    // The text viewer with `title` (without "&" and "…") showing `asciiText`, modeless.
+    virtual void ViewAsciiText(const QString& title, const QString& asciiText) = 0;
+    // The same viewer showing the whole text of the file `txtFile`.
+    virtual void ViewTextFile(const QString& title, const QString& txtFile) = 0;
+    // The common save dialog: `filenameFilter` as "desc|pattern|...", `filterIndex` from 1; asks before
+    // overwriting. Empty when cancelled.
+    virtual QString SaveFileDialog(const QString& seedFilename, const QString& filenameFilter, int filterIndex,
+                                   const QString& dialogTitle) = 0;
+    // Status-bar panel 4: `text`, or the workbench text when `workbench` is set.
+    virtual void showStatusPanel4Text(const QString& text, bool workbench) = 0;
+    // Switches the bus log on or off as the log menu does.
+    virtual void setBusLogging(bool on) = 0;
+    // True while the bus log file is open.
+    virtual bool isBusLogOpen() const = 0;
+    // The check mark of the log menu item (menuToolsLog).
+    virtual bool isLogMenuChecked() const = 0;
+};
+
+// The installed host; asking before one is installed raises 5.
+WindowHost& windowHost();
+// Installs the host (nullptr takes it out); returns the previous one.
+WindowHost* setWindowHost(WindowHost* host);
+
+}  // namespace qm

@@ -1,0 +1,98 @@
+#include "link/FrameListeners.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace qm {
+
+struct FrameRegistration::Entry {
+    FrameSlot slot;
+    FrameRoute route;
+    FrameListener* listener = nullptr;
+    std::function<void(const ReceivedFrame&)> take;
+    bool removed = false;
+};
+
+struct FrameRegistration::Registry {
+    std::vector<std::shared_ptr<Entry>> entries;  // in registration order
+};
+
+bool FrameRoute::takes(const ReceivedFrame& frame) const {
+    if (!frame.isFrame()) return senders.isAny() && receivers.isAny() && commands.isAny();
+    return senders.contains(frame.sender()) && receivers.contains(frame.receiver()) &&
+           commands.contains(frame.command());
+}
+
+FrameRegistration& FrameRegistration::operator=(FrameRegistration&& other) noexcept {
+    if (this != &other) {
+        reset();
+        registry_ = std::move(other.registry_);
+        entry_ = std::move(other.entry_);
+    }
+    return *this;
+}
+
+void FrameRegistration::reset() {
+    if (!entry_) return;
+    // A walk under way holds the entry; the flag keeps it from being called.
+    entry_->removed = true;
+    if (const auto registry = registry_.lock()) std::erase(registry->entries, entry_);
+    entry_.reset();
+    registry_.reset();
+}
+
+bool FrameRegistration::isRegistered() const { return entry_ && !registry_.expired(); }
+
+FrameListeners::FrameListeners() : registry_(std::make_shared<FrameRegistration::Registry>()) {}
+
+FrameRegistration FrameListeners::add(FrameSlot slot, FrameRoute route, FrameListener& listener) {
+    return add(slot, std::move(route), &listener, {});
+}
+
+FrameRegistration FrameListeners::add(FrameSlot slot, FrameRoute route,
+                                      std::function<void(const ReceivedFrame&)> take) {
+    return add(slot, std::move(route), nullptr, std::move(take));
+}
+
+FrameRegistration FrameListeners::add(FrameSlot slot, FrameRoute route, FrameListener* listener,
+                                      std::function<void(const ReceivedFrame&)> take) {
+    auto entry = std::make_shared<Entry>(Entry{slot, std::move(route), listener, std::move(take)});
+    registry_->entries.push_back(entry);
+    return FrameRegistration(registry_, std::move(entry));
+}
+
+std::vector<std::shared_ptr<FrameListeners::Entry>> FrameListeners::takersOf(FrameSlot slot, bool newestOnly) const {
+    std::vector<std::shared_ptr<Entry>> found;
+    for (const auto& e : registry_->entries)
+        if (e->slot == slot) found.push_back(e);
+    if (newestOnly && found.size() > 1) found.erase(found.begin(), found.end() - 1);
+    return found;
+}
+
+bool FrameListeners::isActive(FrameSlot slot) const {
+    const auto rule = std::find_if(std::begin(kFrameSlots), std::end(kFrameSlots),
+                                   [slot](const FrameSlotRule& r) { return r.slot == slot; });
+    for (const auto& e : takersOf(slot, rule->newestOnly))
+        if (e->route.isActive()) return true;
+    return false;
+}
+
+void FrameListeners::deliver(FrameStage stage, const ReceivedFrame& frame) const {
+    for (const FrameSlotRule& rule : kFrameSlots) {
+        if (rule.stage != stage) continue;
+        // The switches are read once per frame; a listener taken away while events ran is not called.
+        std::vector<std::shared_ptr<Entry>> active = takersOf(rule.slot, rule.newestOnly);
+        std::erase_if(active, [](const std::shared_ptr<Entry>& e) { return !e->route.isActive(); });
+        if (active.empty()) continue;
+        if (rule.pumpBefore) QCoreApplication::processEvents();
+        for (const auto& e : active) {
+            if (e->removed || !e->route.takes(frame)) continue;
+            if (e->listener) e->listener->takeFrame(frame);
+            else e->take(frame);
+        }
+        if (rule.pumpAfter) QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace qm

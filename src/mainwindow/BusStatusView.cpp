@@ -1,0 +1,101 @@
+#include "mainwindow/BusStatusView.h"
+
+#include "mainwindow/MainWindow.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+constexpr int kGaugeLowest = 32;
+constexpr int kGaugeHighest = 16384;
+}  // namespace
+
+void BusStatusView::showActivity(Activity activity) {
+    switch (activity) {
+    case Activity::Ready: form_.StatusReady(); return;
+    case Activity::Sending: form_.setPanelText(panel::State, form_.txtSendingMessage); return;
+    case Activity::WaitingForReply: form_.setPanelText(panel::State, form_.txtWaitingForReply); return;
+    case Activity::Receiving: form_.setPanelText(panel::State, form_.txtReceivingMessage); return;
+    }
+}
+
+void BusStatusView::showBusState(const QString& state) {
+    form_.setPanelText(panel::BusState, form_.txtBusStatus + QStringLiteral(": ") + state);
+}
+
+void BusStatusView::setLamp(bool lit) {
+    QWidget* lamp = form_.RxLED();
+    lamp->setProperty("lit", lit);
+    lamp->update();
+}
+
+void BusStatusView::showBusBusy() {
+    showBusState(form_.txtBusBusy);
+    setLamp(true);
+}
+
+void BusStatusView::showBusIdle() {
+    setLamp(false);
+    form_.StatusReady();
+    showBusState(form_.txtBusIdle);
+}
+
+void BusStatusView::showBusIdleFor(int milliseconds) {
+    showBusState(form_.txtBusIdle + QStringLiteral(", ") + QString::number(milliseconds / 1000.0) + u' ' +
+                 form_.txtBusSec);
+    form_.StatusReady();
+}
+
+void BusStatusView::showBusAsleep() {
+    form_.StatusReady();
+    showBusState(form_.txtBusSleep);
+}
+
+// The scale doubles until the buffer fits (it stops at its top), so it changes seldom.
+bool BusStatusView::showBufferFill(int bytes) {
+    bool grew = false;
+    while (gaugeMax_ <= bytes && gaugeMax_ < kGaugeHighest) {
+        gaugeMax_ *= 2;
+        grew = true;
+    }
+    gaugeValue_ = std::min(bytes, gaugeMax_);
+    drawGauge();
+    return grew;
+}
+
+void BusStatusView::clearBufferFill() {
+    gaugeValue_ = 0;
+    drawGauge();
+}
+
+bool BusStatusView::shrinkBufferScale() {
+    if (gaugeMax_ > kGaugeLowest) gaugeMax_ /= 2;
+    const bool smallest = gaugeMax_ < 48;
+    if (smallest) gaugeMax_ = kGaugeLowest;
+    gaugeValue_ = std::min(gaugeValue_, gaugeMax_);
+    drawGauge();
+    return smallest;
+}
+
+void BusStatusView::drawGauge() {
+    QProgressBar* gauge = form_.pBar_Buffer();
+    gauge->setRange(0, gaugeMax_);
+    gauge->setValue(std::clamp(gaugeValue_, 0, gaugeMax_));
+    form_.txt_pBarBufSize()->setText(QStringLiteral("%1/%2 ").arg(gaugeValue_).arg(gaugeMax_));
+}
+
+void BusStatusView::frameShown() {
+    form_.EnableEditingControls();
+    form_.enableClearAll();
+}
+
+void BusStatusView::pollMouse() {
+    if (QGuiApplication::mouseButtons() & Qt::RightButton) form_.MDIForm_MouseRightButtonState(true);
+}
+
+}  // namespace qm

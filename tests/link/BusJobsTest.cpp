@@ -1,0 +1,116 @@
+// One bus job at a time: a second job is refused with a box and sends nothing, a poll skips its turn while a job
+// runs, frames sent without a reply need no hold, and a job starts without replies left from earlier requests.
+#include "LinkFixture.h"
+#include "support/Frames.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/MessageBoxes.h"
+
+#include <QTimer>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+
+BusRequest identityOf(quint8 device) { return {.receiver = device, .data = hex("00"), .replyTo = dev::kTester}; }
+
+class BusJobs : public LinkTest {
+protected:
+    PtyBus& idleBus() {
+        PtyBus& bus = openBus(3);
+        engine().startBusTimers();
+        engine().BusIdleTime = 1000;
+        return bus;
+    }
+};
+}  // namespace
+
+TEST_F(BusJobs, ASecondJobWhileOneRunsIsRefusedWithABoxAndSendsNothing) {
+    SaveSetting(QStringLiteral("ComRetries"), 0);
+    SaveSetting(QStringLiteral("ComTimeout"), 1000);
+    PtyBus& bus = idleBus();
+    const QByteArray firstRequest = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
+    const QByteArray secondRequest = buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol);
+    const QByteArray firstReply = qmtest::frameOf("68 04 3F A0 01");
+    bus.answer(firstRequest, firstReply, 250, 1);
+    bus.answer(secondRequest, qmtest::frameOf("80 04 3F A0 02"), 5, 1);
+
+    // Another window's Read is clicked while the first job waits for its reply.
+    bool secondRan = false;
+    QTimer::singleShot(40, [&] {
+        runHandler(nullptr, u"Cmd_Read_Click", QStringLiteral("Read"), [&] {
+            const BusJob job = engine().beginBusJob();
+            secondRan = true;
+            engine().request(identityOf(0x80));
+        });
+    });
+    QByteArray reply;
+    runHandler(nullptr, u"Cmd_Code_Click", QStringLiteral("Code"), [&] {
+        const BusJob job = engine().beginBusJob();
+        EXPECT_TRUE(engine().busJobRunning());
+        reply = engine().request(identityOf(0x68));
+    });
+
+    EXPECT_EQ(reply, firstReply) << "the running job goes on undisturbed";
+    EXPECT_FALSE(secondRan);
+    EXPECT_EQ(bus.timesWritten(secondRequest), 0);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(10019));
+    EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly) << "a refusal offers no error report";
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: Cmd_Read_Click.beginBusJob")));
+
+    // Once the first job has ended the next one runs.
+    EXPECT_FALSE(engine().busJobRunning());
+    const BusJob next = engine().beginBusJob();
+    EXPECT_EQ(engine().request(identityOf(0x80)), qmtest::frameOf("80 04 3F A0 02"));
+}
+
+TEST_F(BusJobs, PollsSkipTheirTurnWhileAJobRunsAndFramesWithoutReplyNeedNoHold) {
+    SaveSetting(QStringLiteral("ComRetries"), 0);
+    SaveSetting(QStringLiteral("ComTimeout"), 60);
+    SaveSetting(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 1);
+    PtyBus& bus = idleBus();
+    app::SeenDevices[0x7F] = true;
+    const QByteArray batteryRequest = buildSerialPacket(0x3F, 0x7F, hex("0B"), qm::app::BusProtocol);
+    const QByteArray scriptFrame = hex("3F 03 68 00 54");
+    {
+        const BusJob job = engine().beginBusJob();
+        EXPECT_FALSE(engine().tryBusTurn());
+        EXPECT_TRUE(engine().comSendTxMsg(scriptFrame));
+        engine().Tmr_Timer(LinkEngine::TmrBattery);
+        EXPECT_EQ(bus.timesWritten(batteryRequest), 0) << "the battery check skips its turn";
+    }
+    EXPECT_TRUE(waitUntil([&] { return bus.timesWritten(scriptFrame) == 1; }));
+    engine().Tmr_Timer(LinkEngine::TmrBattery);
+    EXPECT_EQ(bus.timesWritten(batteryRequest), 1) << "and asks on the next tick";
+    EXPECT_FALSE(engine().busJobRunning()) << "a poll holds the bus for its turn only";
+
+    // A job cannot start inside a poll's turn; the poll's pause holds nothing.
+    BusJob turn = engine().tryBusTurn();
+    ASSERT_TRUE(turn);
+    EXPECT_QM_ERROR(engine().beginBusJob(), err::errBusJobRunning);
+    turn.release();
+    EXPECT_TRUE(engine().beginBusJob());
+}
+
+TEST_F(BusJobs, AJobStartsWithoutRepliesLeftFromEarlierRequests) {
+    SaveSetting(QStringLiteral("ComRetries"), 0);
+    SaveSetting(QStringLiteral("ComTimeout"), 150);
+    PtyBus& bus = idleBus();
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
+    const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
+    // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
+    bus.answer(request, qmtest::frameOf("50 04 68 3B 01").repeated(6) + late, 0, 1);
+    EXPECT_TRUE(engine().request(identityOf(0x68)).isEmpty());
+    ASSERT_TRUE(engine().ReceiveMsgStack.contains(late));
+    {
+        const BusJob turn = engine().tryBusTurn();
+        EXPECT_TRUE(engine().ReceiveMsgStack.contains(late)) << "a poll's turn takes the queue as it is";
+    }
+    const BusJob job = engine().beginBusJob();
+    EXPECT_TRUE(engine().ReceiveMsgStack.isEmpty());
+    EXPECT_TRUE(engine().request(identityOf(0x68)).isEmpty()) << "the late reply is not taken for this job's";
+}

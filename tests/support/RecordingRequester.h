@@ -1,0 +1,55 @@
+#pragma once
+// Stands in for the link behind the request interface: records every request (with its filters, simulated reply
+// and time-out), every frame sent and every pause, without sleeping, and answers from replies the test scripts.
+// With no scripted reply left it answers as simulation mode does, with the request's simulated reply, unless
+// `answerWithSimulatedReply` is off. The job guard is the program's own.
+#include "bus/BusRequester.h"
+#include "frame/ByteText.h"
+#include "frame/QmError.h"
+
+#include <QList>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace qmtest {
+
+class RecordingRequester : public qm::BusRequester {
+public:
+    QByteArray request(const qm::BusRequest& r) override {
+        requests.push_back(r);
+        if (failure) throw *failure;
+        if (!replies.isEmpty()) return replies.takeFirst();
+        return answerWithSimulatedReply ? qm::HexToBytes(r.simulatedReply.trimmed()) : QByteArray();
+    }
+    bool comSendTxMsg(const QByteArray& frame, bool sentByScript = false) override {
+        sent.append(frame);
+        sentByScriptFlags.append(sentByScript);
+        return !frame.isEmpty();
+    }
+    void Wait(int milliseconds) override { waits.append(milliseconds); }
+    bool deviceSeen(quint8 address) const override { return seen.count(address) > 0; }
+    bool simulationMode() const override { return simulating; }
+
+    qm::BusJob beginBusJob() override { return jobs.begin(); }
+    qm::BusJob tryBusTurn() override { return jobs.tryTurn(); }
+    bool busJobRunning() const override { return jobs.held(); }
+
+    // What was asked and sent.
+    std::vector<qm::BusRequest> requests;
+    QList<QByteArray> sent;
+    QList<bool> sentByScriptFlags;
+    QList<int> waits;
+
+    // How it answers.
+    QList<QByteArray> replies;  // taken first to last
+    bool answerWithSimulatedReply = true;
+    std::set<quint8> seen;
+    bool simulating = false;
+    std::optional<qm::QmError> failure;
+    int jobStarts = 0;
+    qm::BusJobGuard jobs{[this] { ++jobStarts; }};
+};
+
+}  // namespace qmtest
