@@ -13,7 +13,7 @@
 #include "link/LinkEngine.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 #include "frame/QmError.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QKeyEvent>
 #include <QPointer>
