@@ -107,9 +107,8 @@ void QuillmarMainForm::openFile(QString& FileName) {
             break;
         }
     } catch (const QmError& e) {
-        bool expected = e.number() == err::FileNotFound;
-        ShowErrorMsg(this, e.number(), e.description() + QStringLiteral("\r\n\r\n") + FileName, app::AppTitle,
-                     QStringLiteral("openFile.") + e.source(), expected);
+        ShowErrorMsg(this, e, app::AppTitle, u"openFile", QStringLiteral("\r\n\r\n") + FileName,
+                     e.number() == err::FileNotFound);
     }
 }
 
@@ -164,11 +163,12 @@ void QuillmarMainForm::menuToolsViewLog_Click() {
         // Read-only viewing of a log is its text in the editor viewer.
         openViewerWindow(mdiArea_, &viewerHost(), qmTextEditor, chosen, windowIcon());
     } catch (const QmError& e) {
-        bool expected = false;
-        const QString text = chosen.isEmpty() ? e.description()
-                                              : chosen + QStringLiteral("\r\n\r\n") + e.description();
-        ShowErrorMsg(this, e.number(), text, QString(), QStringLiteral("MenuToolsViewLog_Click.") + e.source(),
-                     expected);
+        // The file chosen goes before the error's text.
+        const QmError shown =
+            chosen.isEmpty()
+                ? e
+                : QmError(e.number(), chosen + QStringLiteral("\r\n\r\n") + e.description(), e.source(), e.helpRef());
+        ShowErrorMsg(this, shown, QString(), u"MenuToolsViewLog_Click");
     }
 }
 

@@ -150,9 +150,7 @@ bool QuillmarMainForm::runLoadStep(bool trapped, const std::function<void()>& st
         step();
         return true;
     } catch (const QmError& e) {
-        bool expected = false;
-        ShowErrorMsg(this, e.number(), e.description(), app::AppTitle, QStringLiteral("Form_Load.") + e.source(),
-                     expected);
+        ShowErrorMsg(this, e, app::AppTitle, u"Form_Load");
         // Only a missing COM port lets the load go on; any other error ends the program at once.
         if (e.number() == err::errNoComPort) return true;
         endProgram();
@@ -207,9 +205,7 @@ void QuillmarMainForm::MDIForm_Load() {
                  busLog_->setLogging(logChecked(), true);
              } catch (const QmError& e) {
                  // A log that cannot be made is reported and the start goes on with logging off.
-                 bool expected = false;
-                 ShowErrorMsg(this, e.number(), e.description(), app::AppTitle,
-                              QStringLiteral("Form_Load.") + e.source(), expected);
+                 ShowErrorMsg(this, e, app::AppTitle, u"Form_Load");
              }
          }},
         {9, [&] {
@@ -389,10 +385,7 @@ void QuillmarMainForm::MDIForm_Unload() {
         try {
             body();
         } catch (const QmError& e) {
-            bool expected = false;
-            ShowErrorMsg(this, e.number(), e.description(), app::AppTitle,
-                         QStringLiteral("MDIForm_Unload.") + step.toString() + QLatin1Char('.') + e.source(),
-                         expected);
+            ShowErrorMsg(this, e, app::AppTitle, QStringLiteral("MDIForm_Unload.") + step.toString());
         }
     };
     // Timer 5 off and the serial port closed.

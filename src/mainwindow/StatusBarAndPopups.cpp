@@ -219,12 +219,9 @@ void QuillmarMainForm::MDIForm_MouseRightButtonState(bool down) {
         if (p.y() < 0 || p.y() > bar->height() || p.x() < 0 || p.x() >= bar->width()) return;
         MenuBar_MouseDown(Qt::RightButton, pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y() - bar->height()));
     } catch (const QmError& e) {
-        bool expected = false;
-        ShowErrorMsg(this, e.number(),
-                     e.description() + QStringLiteral("\r\nStatus: ") + status + QStringLiteral("\r\nstrActiveFormName: ") +
-                         activeFormName,
-                     QStringLiteral("MDIForm_MouseRightButtonState"),
-                     QStringLiteral("MDIForm_MouseRightButtonState.") + e.source(), expected);
+        ShowErrorMsg(
+            this, e, QStringLiteral("MDIForm_MouseRightButtonState"), u"MDIForm_MouseRightButtonState",
+            QStringLiteral("\r\nStatus: ") + status + QStringLiteral("\r\nstrActiveFormName: ") + activeFormName);
     }
 }
 

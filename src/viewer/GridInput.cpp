@@ -25,11 +25,7 @@ constexpr int kDestinationColumn = 4;
 }  // namespace
 
 void FileViewer::runGridHandler(QStringView handlerName, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const QmError& e) {
-        reportHandlerError(e, handlerName);
-    }
+    runHandler(this, handlerName, app::AppTitle, body);
 }
 
 void FileViewer::connectGridInput() {

@@ -331,15 +331,14 @@ void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileVi
     try {
         readFrames(owner, input, mode, outputForm, outputPath, lastLine);
     } catch (const QmError& e) {
-        QString description = e.description();
+        QString fileLine;
         if (e.number() != err::FileNotFound) {
             input.close();
             if (app::DebugMode || app::VerboseDebugMode)
-                description += QStringLiteral("\tfileLine: ") +
-                               (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : lastLine);
+                fileLine =
+                    QStringLiteral("\tfileLine: ") + (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : lastLine);
         }
-        bool expected = false;
-        ShowErrorMsg(owner, e.number(), description, title, QStringLiteral("readLogFile.") + e.source(), expected);
+        ShowErrorMsg(owner, e, title, u"readLogFile", fileLine);
     }
 }
 
