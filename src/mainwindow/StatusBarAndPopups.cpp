@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/Services.h"
+#include "bus/DeviceAddresses.h"
 #include "frame/Twips.h"
 
 #include "frame/ByteText.h"
@@ -32,7 +33,6 @@
 namespace qm {
 
 namespace {
-constexpr int kNavComputer = 0x7F;
 constexpr int kDefaultLowThreshold = 11500;
 constexpr int kPanelChromePixels = 12;  // the frame and the margins of a panel
 
@@ -97,7 +97,7 @@ void QuillmarMainForm::showBatteryVoltage(const QString& Lng, int millivolts) {
             debugLog(QStringLiteral("! showBatteryVoltage: AppBatteryCheckOn=0, exiting..."));
             return;
         }
-        if (!app::SeenDevices[kNavComputer]) {
+        if (!app::SeenDevices[dev::kNavComputer]) {
             debugLog(QStringLiteral("! showBatteryVoltage: Nave not alive, exiting..."));
             return;
         }
