@@ -7,6 +7,7 @@
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 
 #include <QDeadlineTimer>
 #include <QScopedValueRollback>
@@ -16,7 +17,6 @@ namespace qm {
 namespace {
 constexpr int kIdleChecks = 10;
 constexpr int kIdleCheckPause = 100;
-constexpr int kDefaultTimeout = 300;
 constexpr int kLongestPause = 65535;
 }  // namespace
 
@@ -68,7 +68,7 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
                                       const QString& testRxMsg, int replyTimeoutMs) {
     return chain(u"comSendTxGetRx", [&] {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(false, {});
-        const qint64 retries = GetSettingInt(QStringLiteral("ComRetries"), 2);
+        const qint64 retries = keys::ComRetries.read();
         QString canned;
         if (app::SimulationMode && !testRxMsg.trimmed().isEmpty())
             canned = BytesToHex(convertFrameForm(HexToBytes(testRxMsg.trimmed()), app::BusProtocol));
@@ -122,9 +122,9 @@ QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool 
                                     quint8 ReceiverAdr, QString testRxMsg, int replyTimeoutMs) {
     return chain(u"comGetRxData", [&] {
         verboseTrace(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
-        const qint64 timeout = GetSettingInt(QStringLiteral("ComTimeout"), kDefaultTimeout);
+        const qint64 timeout = keys::ComTimeout.read();
         if (timeout >= 0 && timeout <= kLongestPause) Tmr(TmrReplyTimeout).setInterval(int(timeout));
-        if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(kDefaultTimeout);
+        if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(int(keys::ComTimeout.defaultValue));
         // Each wait keeps its own deadline, so a request nested inside another cannot end the other's wait.
         const int waitMs = replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
         const QDeadlineTimer deadline(waitMs, Qt::PreciseTimer);

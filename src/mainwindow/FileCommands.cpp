@@ -15,6 +15,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "link/LinkEngine.h"
 #include "viewer/CaptureReplay.h"
 #include "viewer/FileViewer.h"
@@ -184,8 +185,7 @@ void QuillmarMainForm::addToMRU(const QString& path) {
     for (int i = 1; i <= upper; ++i)
         if (const QAction* entry = menuItem(QStringLiteral("%1(%2)").arg(kMruArray).arg(i)))
             if (entry->data().toString() == path) return;
-    const int maxEntries =
-        int(std::min<qint64>(GetSettingInt(QStringLiteral("AppMRUmaxEntries"), 4), menus::kMaxRecentFiles));
+    const int maxEntries = int(std::min<qint64>(keys::AppMRUmaxEntries.read(), menus::kMaxRecentFiles));
     QAction* first = ensureMenuArrayItem(kMruArray, 1);
     if (!first->isVisible()) {
         menuItem(QStringLiteral("sepMRU"))->setVisible(true);
@@ -206,7 +206,7 @@ void QuillmarMainForm::addToMRU(const QString& path) {
 }
 
 void QuillmarMainForm::updatedMRUsize() {
-    const qint64 maxEntries = GetSettingInt(QStringLiteral("AppMRUmaxEntries"), 4);
+    const qint64 maxEntries = keys::AppMRUmaxEntries.read();
     for (int i = menuArrayUpperBound(kMruArray); i >= 1 && i > maxEntries; --i) {
         if (i == 1) {
             QAction* first = menuItem(QStringLiteral("%1(1)").arg(kMruArray));

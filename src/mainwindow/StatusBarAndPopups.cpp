@@ -13,6 +13,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "link/LinkState.h"
 #include "viewer/FlexGrid.h"
 
@@ -93,7 +94,7 @@ void QuillmarMainForm::StatusReady() {
 
 void QuillmarMainForm::showBatteryVoltage(const QString& Lng, int millivolts) {
     chain(u"showBatteryVoltage", [&] {
-        if (GetSettingInt(QStringLiteral("AppBatteryCheckOn"), 1) == 0) {
+        if (keys::AppBatteryCheckOn.read() == 0) {
             debugLog(QStringLiteral("! showBatteryVoltage: AppBatteryCheckOn=0, exiting..."));
             return;
         }
