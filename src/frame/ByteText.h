@@ -21,6 +21,12 @@ bool HexPairsToBytes(QStringView text, QByteArray& bytes);
 // "0x" and the value's upper-case hex digits, left-padded with "0" to `digits`; only the last digits are kept.
 QString HexPadded(quint32 value, int digits);
 
+// The byte as exactly two upper-case hex digits ("0A").
+QString ByteHex(quint8 value);
+
+// The value's upper-case hex digits, no padding ("A", "1F4").
+QString HexDigits(quint32 value);
+
 // Big-endian 16-bit word at `pos` and `pos`+1, unsigned. Reading past the end raises 9.
 quint16 WordAt(const QByteArray& bytes, int pos);
 

@@ -6,6 +6,7 @@
 // time an event handler shows it, the source reads as the call path from the outermost procedure inwards.
 #include <QByteArray>
 #include <QString>
+#include <concepts>
 #include <exception>
 #include <utility>
 
@@ -90,6 +91,18 @@ decltype(auto) chain(QStringView procName, Body&& body) {
         return std::forward<Body>(body)();
     } catch (const QmError& e) {
         throw e.passedOnBy(procName);
+    }
+}
+
+// As chain(), and appends what `suffix()` returns when the error passes to the description: the procedure's
+// state at that moment ("\r\n State=..."), the message in hand.
+template <class Suffix, class Body>
+requires std::invocable<Suffix&>
+decltype(auto) chain(QStringView procName, Suffix&& suffix, Body&& body) {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const QmError& e) {
+        throw e.passedOnBy(procName, suffix());
     }
 }
 

@@ -107,7 +107,6 @@ public:
     // The widest of the samples in the status bar's font, in twips.
     double longestTextWidth(const QStringList& textSamples);
     // Box and drop-down list as wide as the widest entry + 27 pixels, at most `lMaxWidth` (<= 0: the screen).
-    void ComboAutoFitWidth(QComboBox* cmbWidth, int lMaxWidth = -1);
     void ComboSetListWidth(QComboBox* cmbWidth, int lWidth);
     int ComboGetListWidth(QComboBox* cmbWidth) const;
 
