@@ -139,7 +139,7 @@ void LinkEngine::restartCheckForWaitingBytes() {
 void LinkEngine::receiveBytes(const QByteArray& bytes) {
     const LogLineBatch oneWrite;  // the log lines of every frame cut from these bytes
     cutter_.append(bytes);
-    verbose(QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()));
+    if (app::VerboseDebugMode) verbose(QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()));
     try {
         dataBufferParser();
     } catch (...) {
@@ -205,10 +205,11 @@ QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
             bytes = HexToBytes(testRxMsg.trimmed());
             testRxMsg.clear();
         }
-        verbose(QStringLiteral("! Data in COM%1 port, %2 bytes retrieved: [%3]")
-                    .arg(port_->commPort())
-                    .arg(bytes.size())
-                    .arg(BytesToHex(bytes)));
+        if (app::VerboseDebugMode)
+            verbose(QStringLiteral("! Data in COM%1 port, %2 bytes retrieved: [%3]")
+                        .arg(port_->commPort())
+                        .arg(bytes.size())
+                        .arg(BytesToHex(bytes)));
         return bytes;
     } catch (const QmError& e) {
         if (e.number() == comerr::ReadFailed) throw QmError(err::errComRead, LoadResString(10014), app::AppTitle);
@@ -226,50 +227,57 @@ void LinkEngine::comDataDetected() {
 }
 
 void LinkEngine::dataBufferParser(bool lineIdle) {
-    QString state;
+    // The step for an error's description; texts are made only when an error needs them.
+    const char16_t* state = u"";
+    qsizetype lastLength = 0;
     try {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
         for (;;) {
-            state = QStringLiteral("calling dataBufferDisplayUpdater");
+            state = u"calling dataBufferDisplayUpdater";
             dataBufferDisplayUpdater(cutter_.size());
-            state = QStringLiteral("calling comGetNextMsgFrmBuffer");
+            state = u"calling comGetNextMsgFrmBuffer";
             const QByteArray frame = comGetNextMsgFrmBuffer(false, lineIdle);
             if (frame.isEmpty()) {
                 if (lineIdle) dataBufferDisplayUpdater(cutter_.size());  // the rest went as discarded
-                state = QStringLiteral("no valid msg, will exit loop");
-                verbose(QStringLiteral("! Current DataBuffer content: [") + BytesToHex(cutter_.bytes()) +
-                        QLatin1Char(']'));
+                state = u"no valid msg, will exit loop";
+                if (app::VerboseDebugMode)
+                    verbose(QStringLiteral("! Current DataBuffer content: [") + BytesToHex(cutter_.bytes()) +
+                            QLatin1Char(']'));
                 verbose(QStringLiteral("! DataBuffer contains no more valid msgs, exiting dataBufferParser loop..."));
                 break;
             }
             ++framesCut_;
-            state = QStringLiteral("some valid msg, calling showMsg");
+            state = u"some valid msg, calling showMsg";
             showMsg(frame);
-            state = QStringLiteral("calling parseMsg");
+            state = u"calling parseMsg";
             parseMsg(frame);
             if (app::VerboseDebugMode)  // the whole buffer as hex text, per frame: only when it is logged
                 verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
                             .arg(cutter_.size())
                             .arg(BytesToHex(cutter_.bytes())));
-            state = QStringLiteral("Looping, datagram length=%1").arg(frame.size());
+            state = nullptr;  // "Looping" with the frame's length
+            lastLength = frame.size();
         }
     } catch (const QmError& e) {
-        throw e.passedOnBy(u"dataBufferParser", QStringLiteral("\r\n State=") + state);
+        const QString step = state ? QString::fromUtf16(state)
+                                   : QStringLiteral("Looping, datagram length=%1").arg(lastLength);
+        throw e.passedOnBy(u"dataBufferParser", QStringLiteral("\r\n State=") + step);
     }
 }
 
 QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool lineIdle) {
     const int protocol = app::BusProtocol;
     const bool dbus = protocol == app::ProtocolDBus;
-    QString state = QStringLiteral("start of loop, i=1");
+    const char16_t* state = u"start of loop, i=1";  // the step for an error's description
     try {
         verbose(QStringLiteral("! Looking for next valid datagram frame in DataBuffer..."));
         const int shortest = dbus ? 4 : 5;
         if (cutter_.size() < shortest && !lineIdle) {  // a quiet line discards even a few bytes
-            verbose(QStringLiteral("! Not enough data in DataBuffer (%1 bytes needed; only %2 bytes in buffer), "
-                                   "exiting...")
-                        .arg(shortest)
-                        .arg(cutter_.size()));
+            if (app::VerboseDebugMode)
+                verbose(QStringLiteral("! Not enough data in DataBuffer (%1 bytes needed; only %2 bytes in buffer), "
+                                       "exiting...")
+                            .arg(shortest)
+                            .arg(cutter_.size()));
             return {};
         }
         if (DoNotRemoveFromBuffer) return peekFrame(cutter_.bytes(), protocol, app::DeveloperMode);
@@ -279,39 +287,46 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
                                               : cutter_.next(protocol, app::DeveloperMode);
         if (cut.frame.isEmpty()) {
             // Bytes that can no longer start a frame go once the buffer grows past its bound.
-            state = QStringLiteral("discarding bytes");
+            state = u"discarding bytes";
             const QByteArray dropped = lineIdle ? cut.skipped : cutter_.trimDeadPrefix(protocol, app::DeveloperMode);
             if (!dropped.isEmpty()) {
-                verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
-                            .arg(dropped.size())
-                            .arg(BytesToHex(dropped)));
+                if (app::VerboseDebugMode)
+                    verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
+                                .arg(dropped.size())
+                                .arg(BytesToHex(dropped)));
                 showMsg(dropped, false, {}, true);
             }
             verbose(QStringLiteral("! No valid msg found."));
             return {};
         }
-        verbose(QStringLiteral("! Possible msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'));
+        if (app::VerboseDebugMode)
+            verbose(QStringLiteral("! Possible msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'));
         if (!cut.skipped.isEmpty()) {
-            state = QStringLiteral("discarding bytes");
-            verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
-                        .arg(cut.skipped.size())
-                        .arg(BytesToHex(cut.skipped)));
+            state = u"discarding bytes";
+            if (app::VerboseDebugMode)
+                verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
+                            .arg(cut.skipped.size())
+                            .arg(BytesToHex(cut.skipped)));
             showMsg(cut.skipped, false, {}, true);
         }
-        state = QStringLiteral("valid msg found");
-        verbose(QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'));
+        state = u"valid msg found";
+        if (app::VerboseDebugMode)
+            verbose(QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'));
         if (ReceiveMsgStackEnabled()) {
-            state = QStringLiteral("popping into ReceiveMsgStack");
-            verbose(QStringLiteral("! Popping valid msg into ReceiveMsgStack: [") + BytesToHex(cut.frame) +
-                    QLatin1Char(']'));
+            state = u"popping into ReceiveMsgStack";
+            if (app::VerboseDebugMode)
+                verbose(QStringLiteral("! Popping valid msg into ReceiveMsgStack: [") + BytesToHex(cut.frame) +
+                        QLatin1Char(']'));
             ReceiveMsgStack.append(cut.frame);
         }
-        state = QStringLiteral("returning msg");
+        state = u"returning msg";
         return cut.frame;
     } catch (const QmError& e) {
         const QByteArray buffer = cutter_.bytes();
         throw e.passedOnBy(u"comGetNextMsgFrmBuffer",
-                           QStringLiteral("\r\n state=%1 bufferLen=%2").arg(state).arg(buffer.size()) +
+                           QStringLiteral("\r\n state=%1 bufferLen=%2")
+                                   .arg(QString::fromUtf16(state))
+                                   .arg(buffer.size()) +
                                HexMsgSuffix(buffer));
     }
 }
@@ -320,15 +335,17 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
     if (msg.isEmpty()) return;
     chainWithMessage(u"showMsg", msg, [&] {
         const QString hex = BytesToHex(msg);
-        verbose((DiscardedData ? QStringLiteral("! Displaying discarded data: [") : QStringLiteral("! Displaying msg: [")) +
-                hex + QLatin1Char(']'));
+        if (app::VerboseDebugMode)
+            verbose((DiscardedData ? QStringLiteral("! Displaying discarded data: [")
+                                   : QStringLiteral("! Displaying msg: [")) +
+                    hex + QLatin1Char(']'));
         if (!DoNotLog) WriteLogFile(hex);
         const QString decoded =
             DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(hex)
                           : describeMessage(msg, currentBusOptions());
         if (!DoNotLog) WriteLogFile(decoded);
-        const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
         if (listeners_.isActive(FrameSlot::LiveView)) {
+            const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
             ReceivedFrame shown;
             shown.received = msg;
             if (!DiscardedData) shown.ik = ikFormOrNothing(msg);
