@@ -26,12 +26,13 @@ void checkRange(const QByteArray& bytes, int pos, int count) {
 
 QString BytesToHex(const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
-    QString out(bytes.size() * 3 - 1, QLatin1Char(' '));
+    QString out(bytes.size() * 3 - 1, Qt::Uninitialized);
     QChar* p = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<quint8>(bytes[i]);
-        p[i * 3] = QLatin1Char(kHexDigits[b >> 4]);
-        p[i * 3 + 1] = QLatin1Char(kHexDigits[b & 0x0F]);
+        if (i > 0) *p++ = QLatin1Char(' ');
+        *p++ = QLatin1Char(kHexDigits[b >> 4]);
+        *p++ = QLatin1Char(kHexDigits[b & 0x0F]);
     }
     return out;
 }
@@ -196,15 +197,6 @@ QString trimBlanks(const QString& text) {
     const QStringView trimmed = trimBlanks(QStringView(text));
     return trimmed.size() == text.size() ? text : trimmed.toString();
 }
-
-namespace {
-// C0 controls, DEL and the characters Unicode takes as line ends. The other C1 codes stand for the bytes that the
-// 8-bit code page leaves undefined and go back to the file as those bytes: no reader breaks a line at them.
-bool breaksLine(QChar c) {
-    const char16_t u = c.unicode();
-    return u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-}  // namespace
 
 QString singleLineText(QString text) {
     // Most texts are clean: they are passed on without a copy.

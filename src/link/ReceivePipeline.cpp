@@ -215,18 +215,23 @@ void LinkEngine::comDataDetected() {
 }
 
 void LinkEngine::dataBufferParser(bool lineIdle) {
-    QString state;
-    const auto withState = [&] { return QStringLiteral("\r\n State=") + state; };
+    // The step for an error's description; texts are made only when an error needs them.
+    const char16_t* state = u"";
+    qsizetype lastLength = 0;
+    const auto withState = [&] {
+        return QStringLiteral("\r\n State=") +
+               (state ? QString::fromUtf16(state) : QStringLiteral("Looping, datagram length=%1").arg(lastLength));
+    };
     chain(u"dataBufferParser", withState, [&] {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
         for (;;) {
-            state = QStringLiteral("calling dataBufferDisplayUpdater");
+            state = u"calling dataBufferDisplayUpdater";
             dataBufferDisplayUpdater(cutter_.size());
-            state = QStringLiteral("calling comGetNextMsgFrmBuffer");
+            state = u"calling comGetNextMsgFrmBuffer";
             const QByteArray frame = comGetNextMsgFrmBuffer(false, lineIdle);
             if (frame.isEmpty()) {
                 if (lineIdle) dataBufferDisplayUpdater(cutter_.size());  // the rest went as discarded
-                state = QStringLiteral("no valid msg, will exit loop");
+                state = u"no valid msg, will exit loop";
                 verboseTrace([&] {
                     return QStringLiteral("! Current DataBuffer content: [") + BytesToHex(cutter_.bytes()) +
                            QLatin1Char(']');
@@ -236,16 +241,17 @@ void LinkEngine::dataBufferParser(bool lineIdle) {
                 break;
             }
             ++framesCut_;
-            state = QStringLiteral("some valid msg, calling showMsg");
+            state = u"some valid msg, calling showMsg";
             showMsg(frame);
-            state = QStringLiteral("calling parseMsg");
+            state = u"calling parseMsg";
             parseMsg(frame);
             verboseTrace([&] {  // the whole buffer as hex text, per frame: only when it is logged
                 return QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
                     .arg(cutter_.size())
                     .arg(BytesToHex(cutter_.bytes()));
             });
-            state = QStringLiteral("Looping, datagram length=%1").arg(frame.size());
+            state = nullptr;  // "Looping" with the frame's length
+            lastLength = frame.size();
         }
     });
 }
@@ -253,10 +259,11 @@ void LinkEngine::dataBufferParser(bool lineIdle) {
 QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool lineIdle) {
     const int protocol = app::BusProtocol;
     const bool dbus = protocol == app::ProtocolDBus;
-    QString state = QStringLiteral("start of loop, i=1");
+    const char16_t* state = u"start of loop, i=1";  // the step for an error's description
     const auto stateAndBuffer = [&] {
         const QByteArray buffer = cutter_.bytes();
-        return QStringLiteral("\r\n state=%1 bufferLen=%2").arg(state).arg(buffer.size()) + HexMsgSuffix(buffer);
+        return QStringLiteral("\r\n state=%1 bufferLen=%2").arg(QString::fromUtf16(state)).arg(buffer.size()) +
+               HexMsgSuffix(buffer);
     };
     return chain(u"comGetNextMsgFrmBuffer", stateAndBuffer, [&]() -> QByteArray {
         verboseTrace(QStringLiteral("! Looking for next valid datagram frame in DataBuffer..."));
@@ -278,7 +285,7 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
                                               : cutter_.next(protocol, app::DeveloperMode);
         if (cut.frame.isEmpty()) {
             // Bytes that can no longer start a frame go once the buffer grows past its bound.
-            state = QStringLiteral("discarding bytes");
+            state = u"discarding bytes";
             const QByteArray dropped = lineIdle ? cut.skipped : cutter_.trimDeadPrefix(protocol, app::DeveloperMode);
             if (!dropped.isEmpty()) {
                 verboseTrace([&] {
@@ -294,7 +301,7 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
         verboseTrace(
             [&] { return QStringLiteral("! Possible msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'); });
         if (!cut.skipped.isEmpty()) {
-            state = QStringLiteral("discarding bytes");
+            state = u"discarding bytes";
             verboseTrace([&] {
                 return QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
                     .arg(cut.skipped.size())
@@ -302,17 +309,17 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
             });
             showMsg(cut.skipped, false, {}, true);
         }
-        state = QStringLiteral("valid msg found");
+        state = u"valid msg found";
         verboseTrace([&] { return QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'); });
         if (ReceiveMsgStackEnabled()) {
-            state = QStringLiteral("popping into ReceiveMsgStack");
+            state = u"popping into ReceiveMsgStack";
             verboseTrace([&] {
                 return QStringLiteral("! Popping valid msg into ReceiveMsgStack: [") + BytesToHex(cut.frame) +
                        QLatin1Char(']');
             });
             ReceiveMsgStack.append(cut.frame);
         }
-        state = QStringLiteral("returning msg");
+        state = u"returning msg";
         return cut.frame;
     });
 }
@@ -331,8 +338,8 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
             DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(hex)
                           : describeMessage(msg, currentBusOptions());
         if (!DoNotLog) WriteLogFile(decoded);
-        const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
         if (listeners_.isActive(FrameSlot::LiveView)) {
+            const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
             ReceivedFrame shown;
             shown.received = msg;
             if (!DiscardedData) shown.ik = ikFormOrNothing(msg);
