@@ -69,6 +69,8 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
         const int navType = NavType(identity);
         // The numbers exist only on the GTs that have them; elsewhere their boxes hold no device data.
         const bool numbers = navType == 2 && nav::navStatesForCi(ci).numbers;
+        // Everything read is checked before the first coding field changes.
+        const nav::NavCodingFields fields = nav::parseNavReply(block, ci, codingFields());
         std::array<QString, 3> numberTexts;
         if (numbers) {
             const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
@@ -79,8 +81,6 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
                 numberTexts[i] = nav::numberFromReply(reply);
             }
         }
-        // Everything read is checked before the first coding field changes.
-        const nav::NavCodingFields fields = nav::parseNavReply(block, ci, codingFields());
 
         setNavType(navType);
         showCodingFields(fields, ci);
