@@ -4,6 +4,7 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/ViewerBridge.h"
 
+#include "coding/nav/NavCodingWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/MessageBoxes.h"
 #include "frame/OptionsDialog.h"
@@ -307,6 +308,7 @@ void QuillmarMainForm::registerOwnCommands() {
     setCommand(QStringLiteral("menuToolsLog"), [this] { busLog_->menuToolsLog_Click(); });
     setCommand(QStringLiteral("menuToolsOptions"), [this] { ShowOptionsDialog(this); });
     setCommand(QStringLiteral("menuToolsAddComment"), [] { openAddComment(); });
+    setCommand(QStringLiteral("menuCodeNav"), [] { openNavCodingWindow(); });
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });
     setCommand(QStringLiteral("mnuVLPause"), [this] { mnuVLPause_Click(); });
     setCommand(QStringLiteral("mnuPDetails"), [this] { mnuPDetails_Click(*this); });

@@ -80,7 +80,9 @@ TEST_F(NavJobs, ReadNavAsksTheGtInOrderAndShowsItsCoding) {
     ASSERT_EQ(gt.requests.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const BusRequest& r = gt.requests[i];
-        if (i != 1) EXPECT_EQ(r.data, expected[i]) << i;
+        if (i != 1) {  // the screen mode's request is its own
+            EXPECT_EQ(r.data, expected[i]) << i;
+        }
         EXPECT_EQ(r.sender, 0x3F) << i;
         EXPECT_EQ(r.receiver, 0x3B) << i;
         EXPECT_EQ(r.replyTo, std::optional<quint8>(0x3F)) << i;
