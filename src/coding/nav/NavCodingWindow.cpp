@@ -90,6 +90,7 @@ void NavCodingWindow::buildControls() {
     constexpr int labelLeft = 120;
     constexpr int labelWidth = 2100;
     constexpr int fieldLeft = 2280;
+    constexpr int checkLeft = 2400;  // right of the longest check-box caption
     constexpr int rowHeight = 315;
 
     Label16 = label(Frame2, "Label16", "Identification:");
@@ -130,13 +131,13 @@ void NavCodingWindow::buildControls() {
     place(Label7, fieldLeft, 2200, 4200, rowHeight);
 
     lbl_BMWassist = label(Frame2, "lbl_BMWassist", "BMW Assist:");
-    place(lbl_BMWassist, labelLeft, 2560, labelWidth, rowHeight);
+    place(lbl_BMWassist, labelLeft, 2560, checkLeft - labelLeft, rowHeight);
     Chk_BMWassist = make<QCheckBox>(Frame2, "Chk_BMWassist");
-    place(Chk_BMWassist, fieldLeft, 2540, 400, rowHeight);
+    place(Chk_BMWassist, checkLeft, 2540, 400, rowHeight);
     lbl_AutoEmCall = label(Frame2, "lbl_AutoEmCall", "Auto emergency call:");
-    place(lbl_AutoEmCall, labelLeft, 2900, labelWidth, rowHeight);
+    place(lbl_AutoEmCall, labelLeft, 2900, checkLeft - labelLeft, rowHeight);
     Chk_AutoEmCall = make<QCheckBox>(Frame2, "Chk_AutoEmCall");
-    place(Chk_AutoEmCall, fieldLeft, 2880, 400, rowHeight);
+    place(Chk_AutoEmCall, checkLeft, 2880, 400, rowHeight);
 
     lbl_Default_SMSC_Address = label(Frame2, "lbl_Default_SMSC_Address", "SMSC Centre:");
     place(lbl_Default_SMSC_Address, labelLeft, 3260, labelWidth, rowHeight);
@@ -153,7 +154,7 @@ void NavCodingWindow::buildControls() {
     for (QLineEdit* number : {Txt_Default_SMSC_Address, Txt_Def_Destination_Address, Txt_Hotline})
         number->setMaxLength(nav::kNumberLength);
     Label4 = note(Frame2, "Label4");
-    place(Label4, 4260, 3240, 2250, 1040);
+    place(Label4, 4260, 3240, 2250, 1100);
 
     Label3 = label(Frame2, "Label3", "Other settings");
     place(Label3, labelLeft, 4420, 2000, rowHeight);
@@ -165,33 +166,33 @@ void NavCodingWindow::buildControls() {
     Cbo_Widescreen = make<QComboBox>(Frame2, "Cbo_Widescreen");
     place(Cbo_Widescreen, fieldLeft, 4780, 1900, rowHeight);
     lbl_ArrivalTime = label(Frame2, "lbl_ArrivalTime", "Show arrival time:");
-    place(lbl_ArrivalTime, labelLeft, 5180, labelWidth, rowHeight);
+    place(lbl_ArrivalTime, labelLeft, 5180, checkLeft - labelLeft, rowHeight);
     Chk_ArrivalTime = make<QCheckBox>(Frame2, "Chk_ArrivalTime");
-    place(Chk_ArrivalTime, fieldLeft, 5160, 400, rowHeight);
+    place(Chk_ArrivalTime, checkLeft, 5160, 400, rowHeight);
     Label1 = note(Frame2, "Label1");
-    place(Label1, 2760, 5180, 3720, rowHeight);
+    place(Label1, 2880, 5180, 3600, rowHeight);
     lbl_FleetMode = label(Frame2, "lbl_FleetMode", "Fleet mode (EjectLock):");
-    place(lbl_FleetMode, labelLeft, 5540, labelWidth, rowHeight);
+    place(lbl_FleetMode, labelLeft, 5540, checkLeft - labelLeft, rowHeight);
     Chk_FleetMode = make<QCheckBox>(Frame2, "Chk_FleetMode");
-    place(Chk_FleetMode, fieldLeft, 5520, 400, rowHeight);
+    place(Chk_FleetMode, checkLeft, 5520, 400, rowHeight);
     lbl_PositionDisplayOff = label(Frame2, "lbl_PositionDisplayOff", "Disable position display:");
-    place(lbl_PositionDisplayOff, labelLeft, 5900, labelWidth, rowHeight);
+    place(lbl_PositionDisplayOff, labelLeft, 5900, checkLeft - labelLeft, rowHeight);
     Chk_PositionDisplayOff = make<QCheckBox>(Frame2, "Chk_PositionDisplayOff");
-    place(Chk_PositionDisplayOff, fieldLeft, 5880, 400, rowHeight);
+    place(Chk_PositionDisplayOff, checkLeft, 5880, 400, rowHeight);
 
     Cmd_ReadSysParam = button(Frame2, "Cmd_ReadSysParam", "Read System Parameters");
-    place(Cmd_ReadSysParam, 120, 6660, 2100, 420);
+    place(Cmd_ReadSysParam, 120, 6660, 2700, 420);
     Cmd_QueryVIN = button(Frame2, "Cmd_QueryVIN", "Query VIN");
-    place(Cmd_QueryVIN, 2280, 6660, 1300, 420);
+    place(Cmd_QueryVIN, 2900, 6660, 1500, 420);
     Cmd_ReadNav = button(Frame2, "Cmd_ReadNav", "Read Nav");
     place(Cmd_ReadNav, 3780, 7200, 1300, 420);
     Cmd_CodeNav = button(Frame2, "Cmd_CodeNav", "Code Nav");
     place(Cmd_CodeNav, 5160, 7200, 1300, 420);
     Cmd_ResetAdaptiveValues = button(Frame2, "Cmd_ResetAdaptiveValues", "Reset Adaptive Values");
-    place(Cmd_ResetAdaptiveValues, 120, 7200, 2100, 420);
+    place(Cmd_ResetAdaptiveValues, 120, 7200, 2700, 420);
     Cmd_ResetAdaptiveValues->hide();
     Cmd_Diagnostics = button(Frame2, "Cmd_Diagnostics", "Diagnostics");
-    place(Cmd_Diagnostics, 2280, 7200, 1300, 420);
+    place(Cmd_Diagnostics, 4500, 6660, 1500, 420);
     Cmd_Diagnostics->hide();
 
     // Language coding.
