@@ -20,9 +20,11 @@ const char* kBlock = "3B 23 3F A0 00 FF FF FF 44 4E 36 35 33 31 37 10 04 01 00 0
                      "20 20 20 00 00 51";
 const char* kAck = "3B 03 3F A0 A7";
 
-// The GT identity above with another coding index.
-QByteArray identityWithCi(int ci) {
+// The GT identity above with another coding index; with `unlisted`, a part number no nav generation lists, so
+// that the coding index gives the nav type.
+QByteArray identityWithCi(int ci, bool unlisted = true) {
     QByteArray frame = hex(kIdentityCi08);
+    if (unlisted) frame[4] = '1';
     frame[13] = char('0' + ci / 10);
     frame[14] = char('0' + ci % 10);
     frame.chop(1);
@@ -122,8 +124,10 @@ TEST_F(NavJobs, ReadNavBelowCodingIndexSixReadsOnlyTheBlock) {
     EXPECT_FALSE(w.Txt_Hotline->isEnabled());
     EXPECT_FALSE(w.lbl_Hotline->isEnabled());
     EXPECT_FALSE(w.Chk_FleetMode->isEnabled()) << "the coding index wins over the rules";
+    EXPECT_EQ(w.Cbo_NavType->currentIndex(), 1) << "nav type 1 by its coding index";
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text.contains(LoadResString(1449)), w.Cbo_NavType->currentIndex() < 2);
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(LoadResString(1449) + QStringLiteral("\r\n")))
+        << "below nav type 2 the closing box says what the system lacks";
 }
 
 TEST_F(NavJobs, ReadNavFailuresLeaveTheCodingFieldsAsTheyWere) {
@@ -225,6 +229,22 @@ TEST_F(NavJobs, CodeNavInSimulationWritesTheFiveByteBlockOfAGtWithoutIdentity) {
     EXPECT_FALSE(w.Opt_Output[0]->isEnabled());
     EXPECT_FALSE(w.Label5->isEnabled());
     EXPECT_TRUE(w.Cmd_ReadNav->isEnabled());
+}
+
+TEST_F(NavJobs, CodeNavLeavesTheNumbersAloneWhereReadNavCannotReadThem) {
+    // Nav type 2 by its part number, but a coding index below 6: the boxes hold no device data.
+    gt.simulating = true;
+    gt.replies = {identityWithCi(5, false)};
+    dialogs.answers.enqueue(ResultOk);
+    NavCodingWindow& w = window();
+    w.Cmd_CodeNav_Click();
+    EXPECT_EQ(w.Cbo_NavType->currentIndex(), 2);
+    const std::vector<QByteArray> data = asked();
+    ASSERT_EQ(data.size(), 5u);
+    EXPECT_EQ(data[2].left(3), hex("09 00 00"));
+    EXPECT_EQ(data[2].size(), 3 + 14);
+    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 42, 71, 100}));
+    EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
 }
 
 TEST_F(NavJobs, CodeNavStopsAtAReadBackThatDiffers) {
