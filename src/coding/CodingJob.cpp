@@ -69,6 +69,7 @@ QByteArray CodingJob::ask(const CodingStep& step) {
 
 void CodingJob::run() {
     stepText_.clear();
+    if (!spec_.snapshot) raiseError(err::InvalidCall, QStringLiteral("A coding job without a snapshot"));
     if (spec_.checkFields) spec_.checkFields();
     if (spec_.confirm && !spec_.confirm()) raiseError(err::UserInterrupt);
 

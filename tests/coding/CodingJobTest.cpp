@@ -153,6 +153,14 @@ TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) 
     CodingJob(link, spec()).run();
     EXPECT_TRUE(wroteAnything()) << "the simulated device takes the write and gives it back";
 
+    // A snapshot that cannot be taken (a field the codec refuses): the reads ran, nothing is written.
+    link.requests.clear();
+    CodingJobSpec refused = spec();
+    refused.snapshot = [](const DeviceIdentity&) -> CodingSnapshot { raiseError(err::InvalidPropertyValue); };
+    EXPECT_QM_ERROR(CodingJob(link, refused).run(), err::InvalidPropertyValue);
+    EXPECT_EQ(link.requests.size(), 2u);
+    EXPECT_FALSE(wroteAnything());
+
     // A field that cannot be coded, or the user's cancel: nothing is asked at all.
     link.requests.clear();
     CodingJobSpec badField = spec();
@@ -162,7 +170,7 @@ TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) 
     cancelled.confirm = [] { return false; };
     EXPECT_QM_ERROR(CodingJob(link, cancelled).run(), err::UserInterrupt);
     EXPECT_TRUE(link.requests.empty());
-    EXPECT_EQ(link.jobStarts, 4) << "the bus is held only once a job has been confirmed";
+    EXPECT_EQ(link.jobStarts, 5) << "the bus is held only once a job has been confirmed";
 }
 
 TEST_F(CodingJobTest, SecondJobWhileOneRunsIsRefusedBeforeItSends) {
