@@ -418,11 +418,4 @@ void NavCodingWindow::closeEvent(QCloseEvent* e) {
 
 void NavCodingWindow::unloading() { SaveNavSettings(kSection); }
 
-void openNavCodingWindow() {
-    NavCodingWindow* w = NavCodingWindow::instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 }  // namespace qm

@@ -138,7 +138,4 @@ private:
     bool jobRunning_ = false;
 };
 
-// Opens (or brings to the front) the navigation coding window: the Code menu's navigation command.
-void openNavCodingWindow();
-
 }  // namespace qm
