@@ -47,6 +47,8 @@ QuillmarMainForm* g_instance = nullptr;
 
 constexpr int kMinWidthTwips = 10000;
 constexpr int kMinHeightTwips = 5000;
+// How often a close that waits for a running coding job is tried again.
+constexpr int kCloseRetryMs = 250;
 constexpr int kLastProtocolIndex = app::ProtocolDBus;
 
 enum Timer : int { TmrIdle = 0, TmrBattery = 9 };
@@ -436,6 +438,15 @@ void QuillmarMainForm::closeEvent(QCloseEvent* event) {
     if (!mdiArea_->subWindowList().isEmpty()) {
         event->ignore();
         return;
+    }
+    // A window whose coding job is still writing refuses its close; the program ends once the job has.
+    for (QWidget* w : LoadedWindows()) {
+        if (w == this || !w->isWindow() || !w->isVisible() || w->windowType() == Qt::Popup) continue;
+        if (!w->close()) {
+            event->ignore();
+            QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
+            return;
+        }
     }
     MDIForm_Unload();
     event->accept();
