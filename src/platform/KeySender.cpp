@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace qm {
@@ -152,9 +151,14 @@ void KeySender::sendKeys(const QString& notation) const {
 }
 
 void KeySender::activateWindow(const QString& title) const {
-    // xdotool matches names as patterns: the title goes as literal text.
+    // xdotool matches names as extended regular expressions: every special character of the title is escaped.
+    QString literal;
+    for (const QChar c : title) {
+        if (QStringView(u".[]{}()\\*+?|^$").contains(c)) literal += QLatin1Char('\\');
+        literal += c;
+    }
     runXdotool({QStringLiteral("search"), QStringLiteral("--limit"), QStringLiteral("1"), QStringLiteral("--name"),
-                QRegularExpression::escape(title), QStringLiteral("windowactivate")},
+                literal, QStringLiteral("windowactivate")},
                LoadResString(3092).replace(QStringLiteral("%%"), title), QStringLiteral("activateWindow"));
 }
 
