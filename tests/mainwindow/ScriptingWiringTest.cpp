@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -68,6 +69,45 @@ TEST_F(MainFormTest, ScriptFramesGoOutThroughTheLinkAndComeBackMarkedAsSentByThe
     waitFor([] { return false; }, 100);
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).kind, qm::qmItemMessage);
+}
+
+TEST_F(MainFormTest, ScriptFramesLeaveOneTickApart) {
+    qm::QuillmarMainForm& form = loadForm();
+    qm::app::SetSimulationMode(true);
+    qm::app::SetBusProtocol(qm::app::ProtocolIK);
+    QList<qint64> shownAt;
+    QElapsedTimer clock;
+    clock.start();
+    const qm::FrameRegistration live = form.link().frameListeners().add(
+        qm::FrameSlot::LiveView, {}, [&](const qm::ReceivedFrame&) { shownAt.append(clock.elapsed()); });
+    QTemporaryDir dir;
+    QString path = dir.path() + QStringLiteral("/two.qsc");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ONLOADEVENT()\nSEND(\"3F 03 68 00 54\")\nSEND(\"3F 03 60 00 5C\")\n");
+    file.close();
+    form.scriptEngine().loadScriptFile(path, true);
+    ASSERT_TRUE(waitFor([&] { return shownAt.size() >= 2; }));
+    EXPECT_GE(shownAt.at(1) - shownAt.at(0), 18);  // one 20 ms tick of the send timer, less the timer's slack
+}
+
+TEST_F(MainFormTest, ScriptLoggingSwitchesTheBusLogAsItsMenuDoes) {
+    qm::QuillmarMainForm& form = loadForm();
+    ASSERT_EQ(logFiles().size(), 1);
+    QTemporaryDir dir;
+    QString path = dir.path() + QStringLiteral("/logging.qsc");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ONCOMEVENT(MSG=\"01 01\")\nLOGGING(ON)\nONCOMEVENT(MSG=\"02 02\")\nLOGGING(OFF)\n");
+    file.close();
+    form.scriptEngine().loadScriptFile(path, true);
+    form.scriptEngine().executeOnEvent(qm::script::OnComEvent, QByteArray::fromHex("0101"));
+    EXPECT_EQ(logFiles().size(), 1);  // already on: no new file
+    form.scriptEngine().executeOnEvent(qm::script::OnComEvent, QByteArray::fromHex("0202"));
+    EXPECT_FALSE(form.logChecked());
+    QFile log(data_.path() + QLatin1Char('/') + logFiles().first());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("! Quillmar logging stopped by user"));
 }
 
 }  // namespace
