@@ -5,12 +5,14 @@
 
 #include "frame/Language.h"
 #include "frame/QmError.h"
+#include "frame/QtDialogs.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QWidget>
 
 using namespace qm;
 
@@ -277,6 +279,26 @@ TEST_F(ScriptEngineTest, RunStartsTheProgramWithoutAShell) {
     } catch (const QmError& e) {
         EXPECT_TRUE(e.description().contains("/nonexistent/program")) << e.description();
     }
+}
+
+TEST(ScriptShell, ActivationLooksAmongTheProgramsOwnWindowsFirst) {
+    QWidget a, b, c;
+    a.setWindowTitle(QStringLiteral("Message Editor"));
+    b.setWindowTitle(QStringLiteral("Editor"));
+    c.setWindowTitle(QStringLiteral("Quillmar - Scan"));
+    for (QWidget* w : {&a, &b, &c}) w->show();
+    EXPECT_EQ(findOwnWindow(QStringLiteral("editor")), &b);  // exact before ends-with
+    EXPECT_EQ(findOwnWindow(QStringLiteral("Quillmar")), &c);
+    EXPECT_EQ(findOwnWindow(QStringLiteral("Message")), &a);
+    EXPECT_EQ(findOwnWindow(QStringLiteral("Scan")), &c);
+    EXPECT_EQ(findOwnWindow(QStringLiteral("Nothing")), nullptr);
+}
+
+TEST(ScriptShell, TheTimedBoxClosesItself) {
+    installQtDialogs();
+    EXPECT_EQ(dialogs().timedMessage(nullptr, QStringLiteral("Hello"), box::Information,
+                                     QStringLiteral("Quillmar Script Host"), 1),
+              ResultTimedOut);
 }
 
 }  // namespace
