@@ -38,16 +38,6 @@ public:
         return answer({text, style, title, owner, seconds, true});
     }
 
-    qm::BoxResult answer(const Message& shown) {
-        const int style = shown.style;
-        messages.append(shown);
-        if (onMessage) onMessage(messages.last());
-        if (!answers.isEmpty()) return answers.dequeue();
-        const int buttons = qm::box::buttonsOf(style);
-        if (questionsAnswerNo && (buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel)) return qm::ResultNo;
-        return defaultAnswer(style);
-    }
-
     qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest& request) override {
         return answerFileDialog(request, openAnswers);
     }
@@ -92,6 +82,17 @@ public:
     QQueue<QFont> fontAnswers;
 
 private:
+    // Records the box and answers it.
+    qm::BoxResult answer(const Message& shown) {
+        const int style = shown.style;
+        messages.append(shown);
+        if (onMessage) onMessage(messages.last());
+        if (!answers.isEmpty()) return answers.dequeue();
+        const int buttons = qm::box::buttonsOf(style);
+        if (questionsAnswerNo && (buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel)) return qm::ResultNo;
+        return defaultAnswer(style);
+    }
+
     qm::FileDialogResult answerFileDialog(const qm::FileDialogRequest& request, QQueue<QString>& paths) {
         fileRequests.append(request);
         const int filter = filterAnswers.isEmpty() ? request.filterIndex : filterAnswers.dequeue();
