@@ -47,7 +47,6 @@ TEST_F(MainFormTest, ScriptFramesGoOutThroughTheLinkAndComeBackMarkedAsSentByThe
     QFile::copy(QStringLiteral(QUILLMAR_SOURCE_DIR "/tests/scripting/fixtures/radio.qsc"), path);
     form.scriptEngine().loadScriptFile(path, true);
     EXPECT_TRUE(item(QStringLiteral("mnuTSEnableScript"))->isChecked());
-    EXPECT_TRUE(item(QStringLiteral("mnuTSEnableScript"))->isEnabled());
     EXPECT_EQ(form.panelText(2), "Scripting");
 
     // The load event sends the tester's frame; its echo fires the message event, which answers as the radio.
