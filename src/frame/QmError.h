@@ -21,8 +21,10 @@ constexpr qint32 InvalidCall = 5;
 constexpr qint32 Overflow = 6;
 constexpr qint32 SubscriptOutOfRange = 9;
 constexpr qint32 TypeMismatch = 13;
+constexpr qint32 OutOfStackSpace = 28;
 constexpr qint32 UserInterrupt = 18;  // the user cancelled; travels like any error, never shown
 constexpr qint32 FileNotFound = 53;
+constexpr qint32 InputPastEndOfFile = 62;
 constexpr qint32 InvalidPropertyValue = 380;
 
 // The program's own numbers; their texts come from the language file.

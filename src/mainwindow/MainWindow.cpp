@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/BusStatusView.h"
 
+#include "mainwindow/ScriptingBridge.h"
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"
 #include "link/LinkState.h"
@@ -96,6 +97,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     createHostedControls();
     createStatusBar();
     createLink();
+    scripting_ = std::make_unique<ScriptingBridge>(*this);
     connectLinkControls();
     viewerBridge_ = std::make_unique<ViewerBridge>(*this);
     guardsLive_ = true;
@@ -320,6 +322,7 @@ void QuillmarMainForm::MDIForm_Load() {
              if (menuItem(QStringLiteral("mnuTSEnableScript"))->isChecked() && scriptEventCount() > 0) {
                  startupLog(QStringLiteral("Running script OnLoadEvent"));
                  if (const auto& run = mainServices().executeOnEvent) run(2);
+                 else scriptEngine().executeOnEvent(script::OnLoadEvent);
              }
          }},
         {28,
@@ -398,13 +401,16 @@ void QuillmarMainForm::mnuFNew_Click() {
     if (const auto& open = mainServices().newLiveDataSession) open(*this);
 }
 
+ScriptEngine& QuillmarMainForm::scriptEngine() { return scripting_->engine(); }
+
 int QuillmarMainForm::scriptEventCount() const {
     const auto& count = mainServices().scriptEventCount;
-    return count ? count() : 0;
+    return count ? count() : scripting_->engine().state().EventCount();
 }
 
 void QuillmarMainForm::setScriptingState(bool turnedOn) {
     if (const auto& set = mainServices().setScriptingState) set(*this, turnedOn);
+    else scriptEngine().setScriptingState(turnedOn);
 }
 
 void QuillmarMainForm::MDIForm_Unload() {
