@@ -171,8 +171,9 @@ DeviceIdentity getIdentity(BusRequester& link, quint8 address, const QString& te
 QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;
     return guarded(kIdentity.name, reply, [&] {
-        // Outside simulation no canned reply is prepared.
-        if (!link.simulationMode()) {
+        // Outside simulation no canned reply is prepared; in it, a canned reply of blanks only means no reply.
+        const bool noReply = !testRxMsg.isEmpty() && testRxMsg.trimmed().isEmpty();
+        if (!link.simulationMode() || noReply) {
             RequestEntry plain = kIdentity;
             plain.request.simulatedReply.clear();
             plain.readdress = Readdress::Never;
