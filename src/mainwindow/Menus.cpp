@@ -4,10 +4,13 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/ViewerBridge.h"
 
+#include "diagnostics/ClearFaultCodes.h"
+#include "diagnostics/ScanWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/MessageBoxes.h"
 #include "frame/OptionsDialog.h"
 #include "frame/ProgramState.h"
+#include "link/LinkEngine.h"
 
 #include <QKeySequence>
 #include <algorithm>
@@ -310,6 +313,24 @@ void QuillmarMainForm::registerOwnCommands() {
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });
     setCommand(QStringLiteral("mnuVLPause"), [this] { mnuVLPause_Click(); });
     setCommand(QStringLiteral("mnuPDetails"), [this] { mnuPDetails_Click(*this); });
+    // The Scan menu: the Scan window runs the scans; the single-module scan asks for its device first.
+    const auto scanCaption = [this](const char* array, int i) {
+        const QAction* item = menuItem(QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(i));
+        return item ? item->text() : QString();
+    };
+    setArrayCommand(QStringLiteral("menuScan"), [this, scanCaption](int i) {
+        QString device;
+        if (i == 0) {
+            device = getDevice(0);
+            if (device.isEmpty()) return;
+        }
+        LoadAndrunScan(qint16(i), device, scanCaption("menuScan", i));
+    });
+    setArrayCommand(QStringLiteral("menuScanInfo"),
+                    [scanCaption](int i) { LoadAndrunScan(qint16(i), QString(), scanCaption("menuScanInfo", i)); });
+    setCommand(QStringLiteral("menuScanClearDTC"), [this] {
+        clearFaultCodesFmDevice(*link_, menuItem(QStringLiteral("menuScanClearDTC"))->text());
+    });
     setArrayCommand(QStringLiteral("mnuVTToolbar"), [this](int i) { mnuVTToolbar_Click(i); });
     setArrayCommand(QStringLiteral("mnuTPopup"), [this](int i) { mnuTPopup_Click(i); });
     setArrayCommand(QStringLiteral("mnuMpopup"), [this](int i) { mnuMpopup_Click(i); });

@@ -1,6 +1,7 @@
 // The main window as the host of the device, coding, status, tool and emulator windows.
 #include "mainwindow/MainWindow.h"
 
+#include "diagnostics/ScanWindow.h"
 #include "frame/QmError.h"
 
 namespace qm {
@@ -15,9 +16,12 @@ namespace {
 
 QString QuillmarMainForm::getDevice(int) { notAvailableYet(QStringLiteral("getDevice")); }
 
-void QuillmarMainForm::ViewAsciiText(const QString&, const QString&) { notAvailableYet(QStringLiteral("ViewAsciiText")); }
+// The Scan window is the program's text viewer.
+void QuillmarMainForm::ViewAsciiText(const QString& title, const QString& asciiText) {
+    qm::ViewAsciiText(title, asciiText);
+}
 
-void QuillmarMainForm::ViewTextFile(const QString&, const QString&) { notAvailableYet(QStringLiteral("ViewTextFile")); }
+void QuillmarMainForm::ViewTextFile(const QString& title, const QString& txtFile) { qm::ViewTextFile(title, txtFile); }
 
 void QuillmarMainForm::setBusLogging(bool on) { busLog_->setLogging(on, false); }
 

@@ -36,9 +36,8 @@ TEST_F(MainFormTest, TheMainWindowHostsTheWindows) {
     qm::WindowHost& host = qm::windowHost();
     EXPECT_EQ(&host, static_cast<qm::WindowHost*>(form.get()));
     EXPECT_EQ(host.isLogMenuChecked(), item(QStringLiteral("menuToolsLog"))->isChecked());
-    // The device picker and the text viewer come with their windows; until then the call is refused plainly.
+    // The device picker comes with its window; until then the call is refused plainly.
     EXPECT_THROW(host.getDevice(0), qm::QmError);
-    EXPECT_THROW(host.ViewAsciiText(QStringLiteral("Scan"), QString()), qm::QmError);
     form.reset();
     EXPECT_THROW(qm::windowHost(), qm::QmError) << "the host goes with the main window";
 }
