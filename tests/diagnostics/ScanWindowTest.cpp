@@ -224,3 +224,15 @@ TEST_F(ScanWindowTest, ATextViewDuringARunTakesTheWindowOver) {
     EXPECT_TRUE(window()->Cmd_Close->isEnabled());
     EXPECT_FALSE(ProgressBarWindow::isShown());
 }
+
+TEST_F(ScanWindowTest, AScanWhileAnotherJobHoldsTheBusIsRefusedInTheReScanBox) {
+    ViewAsciiText(QStringLiteral("Status"), QStringLiteral("status text"));
+    const BusJob other = link.beginBusJob();
+    LoadAndrunScan(qmScanSingle, QStringLiteral("208"), kSingle);
+    EXPECT_TRUE(link.requests.empty());
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages[0].title.startsWith(RemoveMenuControlChars(T(1202)) + QStringLiteral(" - ")));
+    EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Cmd_ReScan_Click.beginBusJob")));
+    EXPECT_EQ(window()->Text1->toPlainText(), QStringLiteral("status text"));
+    EXPECT_TRUE(window()->Cmd_ReScan->isEnabled());
+}
