@@ -291,3 +291,18 @@ TEST_F(ScanRun, ATakenOverWindowGetsNothingMore) {
     EXPECT_EQ(sink.buttonStates.last(), true);
     EXPECT_FALSE(progress.shown);
 }
+
+TEST_F(ScanRun, DebugModeTracesTheRun) {
+    app::DebugMode = true;
+    run(qmScanSingle, 0xD0);
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("!"), QStringLiteral("! Single device scan started"),
+                                      QStringLiteral("! Scanning device: ") + getDeviceName(0xD0, true, false),
+                                      QStringLiteral("! Scan completed")}));
+    log.lines.clear();
+    run(qmScanAudioNav);
+    EXPECT_EQ(log.lines.mid(0, 2), (QStringList{QStringLiteral("!"), QStringLiteral("! ") + T(1225)}));
+    log.lines.clear();
+    app::DebugMode = false;
+    run(qmScanSingle, 0xD0);
+    EXPECT_TRUE(log.lines.isEmpty());
+}

@@ -104,6 +104,9 @@ TEST_F(ScanWindowTest, TextViewerEntries) {
     // With Re-Scan hidden, Save sits directly left of Close.
     EXPECT_EQ(w->Cmd_Save->x() + w->Cmd_Save->width() + twipsToPixelsX(240), w->Cmd_Close->x());
     EXPECT_EQ(w->Cmd_Save->y(), w->Cmd_Close->y());
+    // The smallest window still holds all three buttons, Re-Scan counted while hidden.
+    EXPECT_EQ(w->minimumSize(), w->minimumScanSize());
+    EXPECT_EQ(w->minimumScanSize().width(), 3 * twipsToPixelsX(1335) + 4 * twipsToPixelsX(240));
 
     const QString path = dir.filePath(QStringLiteral("Readme.txt"));
     QFile f(path);
@@ -133,7 +136,7 @@ TEST_F(ScanWindowTest, AMissingFileReachesTheCallerAndShowsNothing) {
 }
 
 TEST_F(ScanWindowTest, SaveWritesTheHeaderAndTheTextAndAsksBeforeUsingAFile) {
-    ViewAsciiText(QStringLiteral("Status"), QStringLiteral("DME\tok\r\nforged\x0Bline"));
+    ViewAsciiText(QStringLiteral("Status"), QStringLiteral("DME\tok\r\nforged\x0Bline \u00E9"));
     ScanWindow* w = window();
     const QString path = dir.filePath(QStringLiteral("scan.txt"));
     host.savePathAnswer = path;
@@ -148,7 +151,7 @@ TEST_F(ScanWindowTest, SaveWritesTheHeaderAndTheTextAndAsksBeforeUsingAFile) {
 
     const QByteArray one = "Quillmar v1.2.3 - Scan Results\r\nFile written " +
                            generalDateTime(QDateTime(QDate(2012, 9, 15), QTime(14, 30, 5))).toLatin1() +
-                           "\r\n\r\nDME\tok\r\nforged line\r\n";
+                           "\r\n\r\nDME\tok\r\nforged line \xE9\r\n";
     EXPECT_EQ(fileBytes(path), one) << "a control character from the text never starts a line";
 
     dialogs.answers.enqueue(ResultNo);
