@@ -86,6 +86,7 @@ public:
             append(kCrLf + LoadResString(50) + QStringLiteral(" - ") + TidyErrorSource(source) + QStringLiteral(" - ") +
                    e.description() + kCrLf);
             finish();
+            const HandlingError handling(e);
             bool expected = false;
             ShowErrorMsg(sink_.boxOwner(), e.number(), e.description(), QString(), source, expected);
         }
