@@ -2,19 +2,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "diagnostics/ScanWindow.h"
-#include "frame/QmError.h"
 
 namespace qm {
-
-namespace {
-// The device picker and the text viewer come with the windows that use them; until then a call is refused
-// plainly instead of doing nothing.
-[[noreturn]] void notAvailableYet(const QString& procedure) {
-    raiseError(err::InvalidCall, procedure + QStringLiteral(" is not available in this build"), procedure);
-}
-}  // namespace
-
-QString QuillmarMainForm::getDevice(int) { notAvailableYet(QStringLiteral("getDevice")); }
 
 // The Scan window is the program's text viewer.
 void QuillmarMainForm::ViewAsciiText(const QString& title, const QString& asciiText) {

@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "diagnostics/ScanWindow.h"
+#include "mainwindow/DiagnosticsBridge.h"
 #include "frame/ProgressBarWindow.h"
 #include "frame/QmError.h"
 #include "frame/WindowHost.h"
@@ -20,6 +21,7 @@ using qmtest::MainFormTest;
 
 class ScanMenuTest : public MainFormTest {
 protected:
+    ScanMenuTest() { qm::installDiagnosticsServices(); }
     ~ScanMenuTest() override {
         qm::ScanWindow::unload();
         qm::ProgressBarWindow::unload();
