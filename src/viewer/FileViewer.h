@@ -227,6 +227,7 @@ private:
                           const QString& decodedMsg);
     // Loads the records of `window` into the grid, coloured, numbered and filtered; returns the row of the record
     // asked for.
+    void clearLogGrid();
     int loadRecords(const LogGridWindow& window);
     // The first data row from `row` on that no filter hides; else the last one before it.
     int firstShownRowFrom(int row) const;

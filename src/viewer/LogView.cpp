@@ -74,12 +74,7 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
             grid->setVisible(DataViewStyle == 0);
         });
         if (CurrentFileName.isEmpty() || !FileIsIndexed) {
-            grid->Clear();
-            grid->hide();
-            grid->setRows(1);
-            HiddenRowCount = 0;
-            grid->setCols(7);
-            MSFlexGridLoadHeadings(app::CurrentLanguage);
+            clearLogGrid();
             filled.dismiss();
             grid->setRows(2);
             grid->setTopRow(1);
@@ -99,7 +94,8 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
     });
 }
 
-int FileViewer::loadRecords(const LogGridWindow& window) {
+// An empty, hidden grid with its headings, ready to take records.
+void FileViewer::clearLogGrid() {
     FlexGrid* grid = MSFlexGrid1;
     grid->Clear();
     grid->hide();
@@ -107,6 +103,11 @@ int FileViewer::loadRecords(const LogGridWindow& window) {
     HiddenRowCount = 0;
     grid->setCols(7);
     MSFlexGridLoadHeadings(app::CurrentLanguage);
+}
+
+int FileViewer::loadRecords(const LogGridWindow& window) {
+    FlexGrid* grid = MSFlexGrid1;
+    clearLogGrid();
     loadedRecords_ = window;
     QFile file(CurrentFileName);
     if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);

@@ -17,15 +17,7 @@ QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text));
 
 BusRequest identityOf(quint8 device) { return {.receiver = device, .data = hex("00"), .replyTo = dev::kTester}; }
 
-class BusJobs : public LinkTest {
-protected:
-    PtyBus& idleBus() {
-        PtyBus& bus = openBus(3);
-        engine().startBusTimers();
-        engine().BusIdleTime = 1000;
-        return bus;
-    }
-};
+class BusJobs : public LinkTest {};
 }  // namespace
 
 TEST_F(BusJobs, ASecondJobWhileOneRunsIsRefusedWithABoxAndSendsNothing) {

@@ -157,6 +157,13 @@ protected:
         engine().setComPort(number);
         return bus;
     }
+    // The bus on COM3 with the bus timers running and the bus idle long enough for a request to go out.
+    PtyBus& idleBus() {
+        PtyBus& bus = openBus(3);
+        engine().startBusTimers();
+        engine().BusIdleTime = 1000;
+        return bus;
+    }
     PtyBus& deviceOn(int number) {
         buses_.push_back(std::make_unique<PtyBus>());
         qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), buses_.back()->slavePath());

@@ -15,12 +15,6 @@ namespace {
 QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 class SendRequest : public LinkTest {
 protected:
-    PtyBus& idleBus() {
-        PtyBus& bus = openBus(3);
-        engine().startBusTimers();
-        engine().BusIdleTime = 1000;
-        return bus;
-    }
     qint64 elapsedMs(const std::function<void()>& body) {
         QElapsedTimer t;
         t.start();
