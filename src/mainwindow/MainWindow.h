@@ -283,7 +283,7 @@ public:
     // After a frame was shown: Edit > Clear All can be used.
     void enableClearAll();
     // The Edit menu and its buttons follow the focused control.
-    void EnableEditingControls();
+    void EnableEditingControls() override;
     // What the window shows of the bus: lamp, gauge, activity and bus-state panels.
     BusStatusView& busStatus() { return *busStatus_; }
 
@@ -296,6 +296,8 @@ public:
     void setBusLogging(bool on) override;
     bool isBusLogOpen() const override;
     bool isLogMenuChecked() const override;
+    // Edit > Clear All (EditCommands.cpp).
+    void mnuEClear_Click() override;
 
     // LoggingView
     bool logChecked() const override;
@@ -331,6 +333,7 @@ private:
     void registerOwnCommands();
     // FileCommands.cpp
     void registerFileCommands();
+    void registerEditCommands();
     QString recentFileCaption(int index, const QString& path);
     FileDialogResult showSaveDialog(const QString& seed, const QString& filter, int filterIndex, const QString& title);
     void exportLog(const QString& logFilename, qint16 mode, const QString& outputFilename);

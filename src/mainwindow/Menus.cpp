@@ -8,6 +8,7 @@
 #include "frame/MessageBoxes.h"
 #include "frame/OptionsDialog.h"
 #include "frame/ProgramState.h"
+#include "scripting/MsgEditorWindow.h"
 
 #include <QKeySequence>
 #include <algorithm>
@@ -304,9 +305,12 @@ void QuillmarMainForm::runCommandRaising(const QString& name) {
 void QuillmarMainForm::registerOwnCommands() {
     setCommand(QStringLiteral("mnuFNew"), [this] { mnuFNew_Click(); });
     registerFileCommands();
+    registerEditCommands();
     setCommand(QStringLiteral("menuToolsLog"), [this] { busLog_->menuToolsLog_Click(); });
     setCommand(QStringLiteral("menuToolsOptions"), [this] { ShowOptionsDialog(this); });
     setCommand(QStringLiteral("menuToolsAddComment"), [] { openAddComment(); });
+    setCommand(QStringLiteral("mnuMsgEditor"),
+               [this] { openMessageEditor(captionFromMenu(menuItem(QStringLiteral("mnuMsgEditor"))->text())); });
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });
     setCommand(QStringLiteral("mnuVLPause"), [this] { mnuVLPause_Click(); });
     setCommand(QStringLiteral("mnuPDetails"), [this] { mnuPDetails_Click(*this); });
