@@ -81,11 +81,15 @@ PreparedEntry prepareMessageEntry(const QString& entry, int protocol) {
         result = {};
         result.warningTextId = warningTextFor(e.number());
         if (result.refused()) return result;
-        const QString description = e.description() + QStringLiteral("\n\n") + entry + QStringLiteral("\n\n") +
-                                    LoadResString(kInvalidEntryText, 2).trimmed();
-        throw QmError(e.number(), description, QStringLiteral("prepareMsg.") + e.source(), e.helpRef());
+        throw entryError(e, entry);
     }
     return result;
+}
+
+QmError entryError(const QmError& error, const QString& entry) {
+    const QString description = error.description() + QStringLiteral("\n\n") + entry + QStringLiteral("\n\n") +
+                                LoadResString(kInvalidEntryText, 2).trimmed();
+    return QmError(error.number(), description, QStringLiteral("prepareMsg.") + error.source(), error.helpRef());
 }
 
 QString entryWarningText(int textId, const QString& entry) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "frame/QmError.h"
+
 namespace qm {
 
 struct PreparedEntry {
@@ -27,6 +29,10 @@ QStringList splitMessageList(const QString& list);
 // raised with its description followed by the entry and the advice of the invalid-entry text, and "prepareMsg."
 // in front of its source.
 PreparedEntry prepareMessageEntry(const QString& entry, int protocol);
+
+// An error met while preparing or carrying out `entry` as prepareMsg passes it on: its description, the entry and
+// the advice of the invalid-entry text, "prepareMsg." in front of its source.
+QmError entryError(const QmError& error, const QString& entry);
 
 // The warning box's text for a refused entry: the text's first part, an empty line, the entry exactly as typed,
 // an empty line, the text's second part trimmed.

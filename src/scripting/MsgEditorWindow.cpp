@@ -297,21 +297,23 @@ void MsgEditorWindow::sendMsgs(const QString& UserMsgs, bool ShowOnly) {
 
 QByteArray MsgEditorWindow::prepareMsg(const QString& UserMsg) {
     const PreparedEntry entry = prepareMessageEntry(UserMsg, app::BusProtocol);
-    return chain(u"prepareMsg", [&] {
+    try {
         if (entry.refused()) {
             MsgBoxApi(this, entryWarningText(entry.warningTextId, UserMsg), box::OkOnly | box::Exclamation,
                       windowTitle());
-            return QByteArray();
+            return {};
         }
         if (entry.waitMs > 0) {
             link_.Wait(entry.waitMs);
-            return QByteArray();
+            return {};
         }
         if (!entry.frame.isEmpty() && app::VerboseDebugMode)
             WriteLogFile(QStringLiteral("! prepareMsg corrected msg to: [") + BytesToHex(entry.frame) +
                          QLatin1Char(']'));
         return entry.frame;
-    });
+    } catch (const QmError& e) {
+        throw entryError(e, UserMsg);
+    }
 }
 
 QString MsgEditorWindow::functionButtonList(int Index) const {

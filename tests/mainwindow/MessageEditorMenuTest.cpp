@@ -3,6 +3,8 @@
 #include "MainFormFixture.h"
 
 #include "frame/ByteText.h"
+#include "frame/Settings.h"
+#include "link/LinkState.h"
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"
 #include "scripting/MsgEditorWindow.h"
@@ -12,7 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QThread>
 
 namespace {
 
@@ -63,6 +67,34 @@ TEST_F(MessageEditorMenu, F11InTheEditorClearsTheActiveViewer) {
     QApplication::sendEvent(editor->Txt_IbusMsg, &f11);
     EXPECT_LT(live->MSFlexGrid1->Rows(), filled);
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(MessageEditorMenu, InSimulationModeTransmittedFramesComeBackIntoTheLiveViewer) {
+    qm::SaveSetting(QStringLiteral("AppTestMode"), 1);
+    loadForm();
+    ASSERT_TRUE(qm::app::SimulationMode);
+    qm::FileViewer* live = qm::liveDataViewer();
+    ASSERT_NE(live, nullptr);
+    const auto frames = [live] {
+        QStringList hex;
+        for (int row = 1; row < live->MSFlexGrid1->Rows(); ++row)
+            for (int col = 0; col < 4; ++col)
+                if (live->MSFlexGrid1->TextMatrix(row, col).startsWith(QStringLiteral("80 04 BF 11")))
+                    hex.append(live->MSFlexGrid1->TextMatrix(row, col));
+        return hex;
+    };
+
+    form->runCommand(QStringLiteral("mnuMsgEditor"));
+    qm::MsgEditorWindow* editor = qm::MsgEditorWindow::loaded();
+    ASSERT_NE(editor, nullptr);
+    editor->Txt_IbusMsg->setText(QStringLiteral("80 LL BF 11 01 CK, W1000, 80 LL BF 11 00 CK"));
+    editor->Cmd_TransmitMsg_Click();
+    const QDeadlineTimer deadline(3000);
+    while (frames().size() < 2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    EXPECT_EQ(frames(), (QStringList{"80 04 BF 11 01 2B", "80 04 BF 11 00 2A"}));
 }
 
 }  // namespace

@@ -254,6 +254,9 @@ TEST_F(MsgEditorTest, ErrorsEndInTheErrorBoxWithTheHandlersTitleAndName) {
         EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNoCancel) << "not expected: report offered";
         EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: ") + c.source)) << log.lines.join('\n').toStdString();
     }
+    // An error of a pause names the entry and how entries are written.
+    EXPECT_TRUE(dialogs.messages.last().text.startsWith(QStringLiteral("Invalid property value\n\nW100\n\n") +
+                                                        LoadResString(10012, 2)));
 }
 
 TEST_F(MsgEditorTest, TheHelpTextShowsTheExamplesOfTheProtocol) {
