@@ -86,9 +86,9 @@ void MsgEditorWindow::setFrameShower(FrameShower shower) { frameShower() = std::
 MsgEditorWindow::MsgEditorWindow(QWidget* owner, BusRequester& link)
     : OneInstanceWindow(owner, Qt::Window), link_(link) {
     setModal(false);
-    const auto makeButton = [this](QWidget* parent, const char* name) {
+    const auto makeButton = [](QWidget* parent, const QString& name) {
         auto* b = new QPushButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
+        b->setObjectName(name);
         b->setAutoDefault(false);
         return b;
     };
@@ -103,21 +103,21 @@ MsgEditorWindow::MsgEditorWindow(QWidget* owner, BusRequester& link)
     Lbl_HelpText = new QLabel(Frame1);
     Lbl_HelpText->setObjectName(QStringLiteral("Lbl_HelpText"));
     Lbl_HelpText->setTextFormat(Qt::PlainText);
-    Cmd_Clear = makeButton(Frame1, "Cmd_Clear");
-    Cmd_Paste = makeButton(Frame1, "Cmd_Paste");
+    Cmd_Clear = makeButton(Frame1, QStringLiteral("Cmd_Clear"));
+    Cmd_Paste = makeButton(Frame1, QStringLiteral("Cmd_Paste"));
     for (int i = 1; i <= kFunctionButtons; ++i) {
-        CmdFn[i] = makeButton(Frame1, "CmdFn");
+        CmdFn[i] = makeButton(Frame1, QStringLiteral("CmdFn(%1)").arg(i));
         CmdFn[i]->setText(functionKeyName(i));
         CmdFn[i]->setToolTip(functionKeyName(i));
     }
-    CmdFn[0] = makeButton(Frame1, "CmdFn");
-    Cmd_DecodeMsg = makeButton(Frame1, "Cmd_DecodeMsg");
+    CmdFn[0] = makeButton(Frame1, QStringLiteral("CmdFn(0)"));
+    Cmd_DecodeMsg = makeButton(Frame1, QStringLiteral("Cmd_DecodeMsg"));
     Cmd_DecodeMsg->setAutoDefault(true);
     Cmd_DecodeMsg->setDefault(true);
-    Cmd_TransmitMsg = makeButton(Frame1, "Cmd_TransmitMsg");
-    Cmd_Close = makeButton(this, "Cmd_Close");
-    Cmd_Start = makeButton(this, "Cmd_Start");
-    Cmd_Stop = makeButton(this, "Cmd_Stop");
+    Cmd_TransmitMsg = makeButton(Frame1, QStringLiteral("Cmd_TransmitMsg"));
+    Cmd_Close = makeButton(this, QStringLiteral("Cmd_Close"));
+    Cmd_Start = makeButton(this, QStringLiteral("Cmd_Start"));
+    Cmd_Stop = makeButton(this, QStringLiteral("Cmd_Stop"));
     Lbl_WidthTester = new QLabel(this);
     Lbl_WidthTester->setObjectName(QStringLiteral("Lbl_WidthTester"));
     Lbl_WidthTester->setTextFormat(Qt::PlainText);
