@@ -136,7 +136,7 @@ void LoadFileIndex(benchmark::State& state) {
         const qm::LogFileIndex index = qm::loadFileIndex(g_logPath);
         indexTime += Clock::now() - indexStart;
         records = index.totalRecords();
-        indexBytes = qint64(index.recordOffsets.capacity() * sizeof(qint64) + index.recordTypes.capacity());
+        indexBytes = index.bytesHeld();
         if (!qmbench::expectCount(state, "bytes read", read, g_logBytes) ||
             !qmbench::expectCount(state, "records indexed", records, g_records))
             break;

@@ -69,8 +69,11 @@ void FileReadProgress::advance(qint64 position, qint64 frames) {
                                             framesPerSecond(frames, double(clock_.nsecsElapsed()) / 1e9)));
 }
 
-bool FileReadProgress::cancelled() const {
-    QCoreApplication::processEvents();
+bool FileReadProgress::cancelled() {
+    if (!sinceEvents_.isValid() || sinceEvents_.hasExpired(kEventIntervalMs)) {
+        QCoreApplication::processEvents();
+        sinceEvents_.start();
+    }
     return !ProgressBarWindow::isShown();
 }
 

@@ -23,6 +23,8 @@ QString progressLabel(const QString& progressTemplate, qint64 position, int perc
 // Shows the common progress window for reading `path`, and closes it when the job ends, however it ends.
 class FileReadProgress {
 public:
+    static constexpr int kEventIntervalMs = 50;
+
     // `percentSeparator` goes between the percentage and the rate ("%;  " or "%  ").
     FileReadProgress(const QString& path, QStringView percentSeparator);
     ~FileReadProgress();
@@ -33,8 +35,10 @@ public:
     void start(qint64 size);
     // Shows the position when the whole percentage grew, and on every call while it is still 0.
     void advance(qint64 position, qint64 frames);
-    // Lets pending events run; true once the user has closed the window (Cancel).
-    bool cancelled() const;
+    // Lets pending events run on the first call and then at most every kEventIntervalMs, so the views are
+    // repainted about as often as a person can see while Cancel is still answered at once; true once the user
+    // has closed the window (Cancel).
+    bool cancelled();
     // Closes the window (the end of the job).
     void close();
 
@@ -44,6 +48,7 @@ private:
     qint64 size_ = 0;
     int shown_ = 0;
     QElapsedTimer clock_;
+    QElapsedTimer sinceEvents_;  // invalid until events first ran
 };
 
 }  // namespace qm

@@ -157,8 +157,9 @@ qint32 liveRecordCap() {
                                                                       text[0] == QLatin1Char('+')) &&
                                                                      text.size() > 1 && text[1].isDigit()));
     if (!isNumber) return FileViewer::kDefaultMaxLiveDataRecords;
-    // The grid always keeps one data row, so a cap below 1 means 1.
-    return qint32(qBound(1.0, std::floor(ValLeadingNumber(text)), double(std::numeric_limits<qint32>::max())));
+    // The grid always keeps one data row, so a cap below 1 means 1; an old or hand-edited value above what the
+    // Options dialog offers must not let the live view grow without bound.
+    return qint32(qBound(1.0, std::floor(ValLeadingNumber(text)), double(FileViewer::kMaxLiveDataRecordsLimit)));
 }
 
 bool FileViewer::isPaused() const { return host_->isMenuChecked(QStringLiteral("mnuVLPause")); }

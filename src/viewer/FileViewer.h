@@ -64,6 +64,7 @@ public:
     static inline const QString kDataViewerTag = QStringLiteral("DataViewer");
     static constexpr int kTextViewCap = 64000;
     static constexpr int kDefaultMaxLiveDataRecords = 1000;
+    static constexpr int kMaxLiveDataRecordsLimit = 1'000'000;
     static constexpr int kAutoFilterListMinWidth = 1695;  // twips
 
     explicit FileViewer(ViewerHost* host, QWidget* parent = nullptr);

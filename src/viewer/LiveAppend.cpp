@@ -31,11 +31,12 @@ TextSelection selectionOf(const QPlainTextEdit* box) {
 }
 
 // Appends at the end of the text. Inside an edit block the cursor does not lay lines out to remember its
-// x position, which would cost more than the append itself.
+// x position, and a cursor placed by position (not moved to the end) lays out no line either; either would
+// cost more than the append itself.
 QTextCursor appendAtEnd(QPlainTextEdit* box, const QString& text) {
     QTextCursor end(box->document());
     end.beginEditBlock();
-    end.movePosition(QTextCursor::End);
+    end.setPosition(textLength(box));
     end.insertText(text);
     end.endEditBlock();
     return end;
@@ -95,7 +96,12 @@ void FileViewer::AddItemToTextBox(const QString& timestamp, const QString& dataF
             const int drop = qMin(int(lines.size()), length);
             removeHead(Text1, drop);
             const int start = before.start - drop;
-            select(Text1, start < 0 ? TextSelection{} : TextSelection{start, before.length});
+            const TextSelection wanted = start < 0 ? TextSelection{} : TextSelection{start, before.length};
+            // The box's own cursor moved with the text; setting it again lays the text out, so only when
+            // the selection straddled the dropped part.
+            const QTextCursor now = Text1->textCursor();
+            if (now.anchor() != wanted.start || now.position() != wanted.start + wanted.length)
+                select(Text1, wanted);
             suppressTextChangeEvents = false;
         }
         if (Tag() != kLiveDataTag) return;

@@ -81,13 +81,21 @@ bool frameBytes(const QString& text, QByteArray& bytes) {
     return bytes.size() >= 4;
 }
 
-// One output file, created (or emptied) when made; what was written stays when the reading fails.
+// One output file, created (or emptied) when made; what was written stays when the reading fails. Lines are
+// gathered into large writes, and what was gathered is written however the reading ends.
 class LogOutput {
 public:
     explicit LogOutput(const QString& path) : file_(path) {
         if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file_);
+        pending_.reserve(kWriteBytes + 4096);
     }
-    virtual ~LogOutput() = default;
+    virtual ~LogOutput() {
+        try {
+            flush();
+        } catch (const QmError&) {
+            // Already on the way out with the error that ended the reading.
+        }
+    }
 
     virtual void frame(const QString& line, const QString& time, const QByteArray& bytes) = 0;
     // Discarded bytes: their hex line and the warning after it.
@@ -95,19 +103,35 @@ public:
     // A line in the form of a frame line that holds no hex bytes.
     virtual void notAFrame(const QString&) {}
     virtual void finish() {
+        flush();
         if (!file_.flush()) raiseFileError(file_);
         file_.close();
     }
 
 protected:
-    void writeBytes(const QByteArray& bytes) {
-        if (file_.write(bytes) != bytes.size()) raiseFileError(file_);
+    void writeBytes(QByteArrayView bytes) {
+        pending_.append(bytes);
+        if (pending_.size() >= kWriteBytes) flush();
     }
     // Texts from the log and from the decoder hold bytes from the bus: each stays on its line.
-    void writeLine(const QString& text) { writeBytes(toCp1252(singleLineText(text)) + QByteArrayLiteral("\r\n")); }
+    void writeLine(const QString& text) {
+        writeBytes(toCp1252(singleLineText(text)));
+        writeBytes("\r\n");
+    }
 
 private:
+    static constexpr qsizetype kWriteBytes = 256 * 1024;
+
+    void flush() {
+        if (pending_.isEmpty() || !file_.isOpen()) return;
+        const qint64 written = file_.write(pending_);
+        const bool complete = written == pending_.size();
+        pending_.resize(0);  // keeps its room
+        if (!complete) raiseFileError(file_);
+    }
+
     QFile file_;
+    QByteArray pending_;
 };
 
 // Mode 1: every frame's raw line as read and its line from the current decoder.
@@ -222,9 +246,10 @@ struct HeldFrame {
     QByteArray bytes;
 };
 
-// The reading itself; `lastLine` keeps the line in hand for the error report.
-void readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
-                QString& lastLine) {
+// The reading itself; `lastLine` keeps the line in hand for the error report. Lines are looked at as the bytes
+// the reader holds; only the lines that are written are made text.
+qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
+                  QByteArray& lastLine) {
     FileReadProgress progress(input.fileName(), u"%;  ");
     openInput(input);
     std::unique_ptr<LogOutput> output = makeOutput(mode, outputPath);
@@ -242,28 +267,31 @@ void readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputFor
         held.reset();
     };
     bool stopping = false;  // cancelled with a frame line in hand: only the next line is still looked at
-    QString previousLine;
+    QByteArray previousLine;
     LogLineReader reader(input);
     LogLineReader::Line line;
     while (reader.next(line)) {
-        previousLine = std::exchange(lastLine, fromCp1252(line.head));
+        std::swap(previousLine, lastLine);
+        lastLine.resize(line.head.size());  // keeps its room: no allocation per line
+        std::copy(line.head.begin(), line.head.end(), lastLine.begin());
         charactersRead += line.length;
         progress.advance(charactersRead, frames);
-        if (isDiscardWarning(lastLine) && (held || isShortHexLine(previousLine))) {
-            if (output) output->discarded(held ? held->line : previousLine, lastLine);
+        if (isDiscardWarning(QByteArrayView(lastLine)) && (held || isShortHexLine(fromCp1252(previousLine)))) {
+            if (output) output->discarded(held ? held->line : fromCp1252(previousLine), fromCp1252(lastLine));
             held.reset();
             if (stopping) break;
         } else {
             takeHeld();
             if (stopping) break;
-            if (LogFileRecordType(lastLine) == MessageRecord) {
-                const LogLineParts parts = splitLogLine(lastLine);
+            if (LogFileRecordType(QByteArrayView(lastLine)) == MessageRecord) {
+                const QString text = fromCp1252(lastLine);
+                const LogLineParts parts = splitLogLine(text);
                 QByteArray bytes;
                 if (frameBytes(parts.text, bytes)) {
-                    held = HeldFrame{lastLine, parts.time, bytes};
+                    held = HeldFrame{text, parts.time, bytes};
                 } else {
                     ++notFrames;
-                    if (output) output->notAFrame(lastLine);
+                    if (output) output->notAFrame(text);
                 }
             }
         }
@@ -285,20 +313,34 @@ void readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputFor
                     LoadResString(kTextNotFramesSkipped).replace(QLatin1String("%%"), QString::number(notFrames));
         MsgBoxApi(owner, text, box::OkOnly);
     }
+    return frames;
 }
 
 }  // namespace
 
 QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator) {
-    // A frame line holds at least four bytes; a D-Bus frame fills the same columns.
-    const QStringList fields{timeField(time, separator),
-                             quotedField(ByteHexAt(frame, 1)),
-                             quotedField(ByteHexAt(frame, 2)),
-                             quotedField(ByteHexAt(frame, 3)),
-                             quotedField(BytesToHex(frame.mid(3, frame.size() - 4))),
-                             quotedField(ByteHexAt(frame, int(frame.size()))),
-                             quotedField(describeMessage(frame, currentBusOptions()))};
-    return fields.join(separator);
+    // A frame line holds at least four bytes; a D-Bus frame fills the same columns. The hex fields need no
+    // quoting rules: they are cut from the frame's hex text ("AA BB CC ..").
+    const QString hex = BytesToHex(frame);
+    const qsizetype n = frame.size();
+    const QString decoded = quotedField(describeMessage(frame, currentBusOptions()));
+    QString line;
+    line.reserve(time.size() + hex.size() + decoded.size() + 7 * separator.size() + 12);
+    const auto hexField = [&](qsizetype from, qsizetype length) {
+        line += separator;
+        line += QLatin1Char('"');
+        if (length > 0) line += QStringView(hex).sliced(from, length);
+        line += QLatin1Char('"');
+    };
+    line += timeField(time, separator);
+    hexField(0, n >= 1 ? 2 : 0);
+    hexField(3, n >= 2 ? 2 : 0);
+    hexField(6, n >= 3 ? 2 : 0);
+    hexField(9, n > 4 ? 3 * (n - 4) - 1 : 0);
+    hexField(3 * (n - 1), n >= 1 ? 2 : 0);
+    line += separator;
+    line += decoded;
+    return line;
 }
 
 QString reparsedLogName(const QString& logFilename) {
@@ -314,7 +356,7 @@ bool isSameFile(const QString& first, const QString& second) {
     return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
 }
 
-void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm,
+qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm,
                  const QString& outputFilename) {
     const QString title = errorTitle(mode);
     const QString outputPath = outputOf(mode, logFilename, outputFilename);
@@ -323,24 +365,25 @@ void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileVi
         const QString text =
             LoadResString(kTextOutputIsInput).replace(QLatin1String("%%"), QDir::toNativeSeparators(outputPath));
         ShowWarningMsg(owner, text, title);
-        return;
+        return -1;
     }
 
     QFile input(logFilename);
-    QString lastLine;
+    QByteArray lastLine;
     try {
-        readFrames(owner, input, mode, outputForm, outputPath, lastLine);
+        return readFrames(owner, input, mode, outputForm, outputPath, lastLine);
     } catch (const QmError& e) {
         QString description = e.description();
         if (e.number() != err::FileNotFound) {
             input.close();
             if (app::DebugMode || app::VerboseDebugMode)
                 description += QStringLiteral("\tfileLine: ") +
-                               (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : lastLine);
+                               (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : fromCp1252(lastLine));
         }
         bool expected = false;
         ShowErrorMsg(owner, e.number(), description, title, QStringLiteral("readLogFile.") + e.source(), expected);
     }
+    return -1;
 }
 
 }  // namespace qm

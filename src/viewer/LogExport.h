@@ -16,9 +16,10 @@ enum LogReadMode : qint16 { LogReadCount = 0, LogReadReparse = 1, LogReadDelimit
 // writes reparsedLogName(logFilename). A hex line followed by a discard warning is discarded data, not a frame: the
 // re-parse copies both lines, the other modes skip them. A line in the form of a frame line that holds no hex bytes
 // is copied by the re-parse and skipped by the other modes, which count it in their closing message. Modes 0 and 1
-// hide `outputForm`'s grid while reading and show it again with its counts afterwards. Reports its own failures in the common error box (owner: `owner`); an output that is the
-// log itself is refused with a warning box before anything is written.
-void readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm = nullptr,
+// hide `outputForm`'s grid while reading and show it again with its counts afterwards. Reports its own failures in
+// the common error box (owner: `owner`); an output that is the log itself is refused with a warning box before
+// anything is written. Returns the number of frames taken, or -1 after a failure or a refused output.
+qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm = nullptr,
                  const QString& outputFilename = {});
 
 // One frame of the delimited export: the time stamp, then sender, length, receiver, the data bytes, the checksum

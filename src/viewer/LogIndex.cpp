@@ -39,10 +39,28 @@ constexpr char16_t code(QChar c) { return c.unicode(); }
 constexpr char16_t code(char c) { return uchar(c); }
 
 qsizetype findSeparator(QStringView line) { return line.indexOf(QLatin1StringView(":  ")); }
-// The indexer's hot path; the separator normally ends a time stamp of 23 characters.
+// The indexer's hot path; the separator normally ends a time stamp of 23 characters, so the first 32 bytes are
+// looked at together where the processor allows.
 qsizetype findSeparator(QByteArrayView line) {
     const char* const p = line.data();
-    for (qsizetype i = 0, last = line.size() - 3; i <= last; ++i)
+    qsizetype from = 0;
+#if defined(__SSE2__)
+    if (line.size() >= 32) {
+        const __m128i colon = _mm_set1_epi8(':');
+        const __m128i blank = _mm_set1_epi8(' ');
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const quint32 colons = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(a, colon))) |
+                               quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(b, colon))) << 16;
+        const quint32 blanks = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) |
+                               quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank))) << 16;
+        // Positions 0 to 29, whose two following bytes are among the 32.
+        const quint32 hits = colons & (blanks >> 1) & (blanks >> 2) & 0x3FFF'FFFFu;
+        if (hits != 0) return std::countr_zero(hits);
+        from = 30;
+    }
+#endif
+    for (qsizetype i = from, last = line.size() - 3; i <= last; ++i)
         if (p[i] == ':' && p[i + 1] == ' ' && p[i + 2] == ' ') return i;
     return -1;
 }
@@ -158,12 +176,14 @@ private:
 
 class Indexer {
 public:
-    Indexer(LogFileIndex& index, ProgressReport& progress) : index_(index), progress_(progress) {}
+    Indexer(LogFileIndex& index, ProgressReport& progress, qint64 fileSize)
+        : index_(index), progress_(progress), fileSize_(fileSize) {}
 
     void run(QIODevice& device) {
         LogLineReader reader(device, kReadChunkBytes);
         LogLineReader::Line line;
         while (reader.next(line)) keep(line);
+        fitToSize();
     }
 
 private:
@@ -176,13 +196,34 @@ private:
         if (type == NotARecord) return;
         if (index_.recordOffsets.size() >= size_t(std::numeric_limits<qint32>::max()))
             raiseError(err::Overflow, QStringLiteral("The log file holds too many records."));
+        if (line.offset >= kSampleBytes && !reserved_) reserveFromSample(line.offset);
         index_.recordOffsets.push_back(line.offset);
         index_.recordTypes.push_back(type);
         progress_.recordKept(line.offset + line.length + 1, qint64(index_.recordOffsets.size()));
     }
 
+    // Room for the records of the whole file, judged by the records of its first part.
+    void reserveFromSample(qint64 sampled) {
+        reserved_ = true;
+        const double perByte = double(index_.recordOffsets.size()) / double(sampled);
+        const auto expected = size_t(perByte * double(fileSize_) * 1.02) + 64;
+        index_.recordOffsets.reserve(expected);
+        index_.recordTypes.reserve(expected);
+    }
+
+    // Spare room beyond an eighth is given back.
+    void fitToSize() {
+        const size_t n = index_.recordOffsets.size();
+        if (index_.recordOffsets.capacity() - n > n / 8) index_.recordOffsets.shrink_to_fit();
+        if (index_.recordTypes.capacity() - n > n / 8) index_.recordTypes.shrink_to_fit();
+    }
+
+    static constexpr qint64 kSampleBytes = 1 << 20;
+
     LogFileIndex& index_;
     ProgressReport& progress_;
+    qint64 fileSize_;
+    bool reserved_ = false;
     bool previousWasMessage_ = false;
 };
 
@@ -310,7 +351,7 @@ LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexP
         clock.start();
         {
             ProgressReport report(index.largeFileMode ? progress : nullptr, fileName, fileSize);
-            Indexer(index, report).run(device);
+            Indexer(index, report, fileSize).run(device);
         }
         index.loadSeconds = double(clock.nsecsElapsed()) / 1e9;
         if (index.recordOffsets.empty()) raiseError(err::SubscriptOutOfRange, noRecordsText());

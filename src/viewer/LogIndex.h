@@ -39,15 +39,51 @@ constexpr qsizetype kMaxLogLineBytes = 64 * 1024;
 quint8 LogFileRecordType(QStringView fileLine);
 quint8 LogFileRecordType(QByteArrayView fileLine);
 
+// The positions of records in file order, in four bytes each: the low 32 bits of every position, and for each
+// further 4 GiB of the file the first record that lies beyond it.
+class RecordOffsets {
+public:
+    // Positions come in ascending order.
+    void push_back(qint64 offset) {
+        while (qint64(highStarts_.size()) < (offset >> 32)) highStarts_.push_back(low_.size());
+        low_.push_back(quint32(offset));
+    }
+    qint64 operator[](size_t i) const {
+        qint64 high = 0;
+        while (size_t(high) < highStarts_.size() && highStarts_[size_t(high)] <= i) ++high;
+        return (high << 32) | low_[i];
+    }
+    qint64 back() const { return (*this)[low_.size() - 1]; }
+    size_t size() const { return low_.size(); }
+    bool empty() const { return low_.empty(); }
+    void reserve(size_t n) { low_.reserve(n); }
+    size_t capacity() const { return low_.capacity(); }
+    void shrink_to_fit() { low_.shrink_to_fit(); }
+    // The bytes held, spare capacity included.
+    size_t bytesHeld() const { return low_.capacity() * sizeof(quint32) + highStarts_.capacity() * sizeof(size_t); }
+    std::vector<qint64> all() const {
+        std::vector<qint64> out;
+        out.reserve(size());
+        for (size_t i = 0; i < size(); ++i) out.push_back((*this)[i]);
+        return out;
+    }
+
+private:
+    std::vector<quint32> low_;
+    std::vector<size_t> highStarts_;
+};
+
 // The index of a log file: record n (1 to totalRecords) starts at recordOffsets[n - 1], a position from the start
 // of the file for QIODevice::seek, and has the type recordTypes[n - 1] (1, 2 or 3).
 struct LogFileIndex {
-    std::vector<qint64> recordOffsets;
+    RecordOffsets recordOffsets;
     std::vector<quint8> recordTypes;
     bool largeFileMode = false;
     double loadSeconds = 0;
 
     qint32 totalRecords() const { return qint32(recordOffsets.size()); }
+    // Memory the index holds, spare capacity included.
+    qint64 bytesHeld() const { return qint64(recordOffsets.bytesHeld() + recordTypes.capacity()); }
     // Record numbers outside 1..totalRecords raise 9.
     qint64 offsetOf(qint32 record) const;
     quint8 typeOf(qint32 record) const;

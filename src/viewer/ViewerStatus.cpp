@@ -69,7 +69,18 @@ void FileViewer::MSFlexGrid1_Change() {
 
 qint32 FileViewer::recordNumberOfRow(qint32 row) const {
     if (row < 0 || row >= MSFlexGrid1->Rows()) return 0;
-    return qint32(ValLeadingNumber(MSFlexGrid1->TextMatrix(row, 0)));
+    const QString text = MSFlexGrid1->TextMatrix(row, 0);
+    // The numbers the viewer writes itself are plain digits: read on every live record, so without the general
+    // number reader.
+    if (!text.isEmpty() && text.size() <= 9) {
+        qint32 number = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9') return qint32(ValLeadingNumber(text));
+            number = number * 10 + (c.unicode() - u'0');
+        }
+        return number;
+    }
+    return qint32(ValLeadingNumber(text));
 }
 
 void FileViewer::updateRecSet() {

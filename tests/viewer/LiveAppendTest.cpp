@@ -104,7 +104,8 @@ TEST_F(ViewerTest, RecordCapReadsTheSettingWithSoundDefaults) {
     const struct {
         const char* stored;
         qint32 cap;
-    } cases[] = {{nullptr, 1000}, {"250", 250}, {"7 rows", 7}, {"0", 1}, {"-3", 1}, {"abc", 1000}, {"", 1000}};
+    } cases[] = {{nullptr, 1000}, {"250", 250}, {"7 rows", 7}, {"0", 1}, {"-3", 1}, {"abc", 1000}, {"", 1000},
+                 {"1000000", 1000000}, {"1000001", 1000000}, {"99999999999", 1000000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(absent)");
         if (c.stored) SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QString::fromLatin1(c.stored));

@@ -19,6 +19,7 @@
 #include "viewer/LogIndex.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QPushButton>
@@ -399,6 +400,38 @@ TEST(FileProgressText, LabelShowsPositionPercentageAndRate) {
     EXPECT_EQ(readPercent(5, 0), 0);
     EXPECT_EQ(readPercent(995, 1000), 100);
     QLocale::setDefault(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A long job lets events run on its first turn and then only once the interval has passed, so the views are not
+// repainted after every line while Cancel still comes through in time.
+TEST_F(ViewerTest, ProgressLetsEventsRunAtFirstThenOncePerInterval) {
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    FileReadProgress progress(QStringLiteral("job.log"), u"%;  ");
+    progress.start(100);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(progress.cancelled());
+    const int afterFirst = turns;
+    EXPECT_GE(afterFirst, 1);
+    while (!clock.hasExpired(FileReadProgress::kEventIntervalMs / 2)) EXPECT_FALSE(progress.cancelled());
+    if (!clock.hasExpired(FileReadProgress::kEventIntervalMs - 5))  // a loaded machine may have passed it
+        EXPECT_EQ(turns, afterFirst);
+
+    QTimer::singleShot(0, [] {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
+    });
+    QElapsedTimer untilCancel;
+    untilCancel.start();
+    while (!progress.cancelled()) ASSERT_LT(untilCancel.elapsed(), 5000);
+    EXPECT_GT(turns, afterFirst);
 }
 
 }  // namespace

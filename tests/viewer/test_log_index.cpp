@@ -231,8 +231,9 @@ TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
         ASSERT_EQ(index.recordOffsets[i], expected[i].first) << "record " << i + 1;
         ASSERT_EQ(index.recordTypes[i], expected[i].second) << "record " << i + 1;
     }
-    const qint64 boundaryRecord = std::find(index.recordOffsets.begin(), index.recordOffsets.end(),
-                                            bytes.indexOf(QByteArray(64, 'x'))) - index.recordOffsets.begin() + 1;
+    const std::vector<qint64> offsets = index.recordOffsets.all();
+    const qint64 boundaryRecord =
+        std::find(offsets.begin(), offsets.end(), bytes.indexOf(QByteArray(64, 'x'))) - offsets.begin() + 1;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     EXPECT_EQ(readLogLine(buffer, index.offsetOf(qint32(boundaryRecord))),
@@ -335,7 +336,7 @@ TEST(LoadFileIndex, ReadsAFileFromDisk) {
     file.write(bytes);
     file.close();
     const LogFileIndex index = loadFileIndex(path);
-    EXPECT_EQ(index.recordOffsets, (std::vector<qint64>{0, bytes.indexOf(logLine("! GT"))}));
+    EXPECT_EQ(index.recordOffsets.all(), (std::vector<qint64>{0, bytes.indexOf(logLine("! GT"))}));
     EXPECT_EQ(index.recordTypes, (std::vector<quint8>{MessageRecord, CommentRecord}));
 }
 
@@ -353,6 +354,8 @@ TEST(LoadFileIndex, LargeFileModeAndProgressFromTwentyMillionBytes) {
         EXPECT_EQ(index.recordOffsets.back(), (index.totalRecords() - 1) * line.size());
         const bool large = size >= kLargeLogFileBytes;
         EXPECT_EQ(index.largeFileMode, large);
+        // A position and a type per record, and little spare room.
+        EXPECT_LE(index.bytesHeld(), 6 * qint64(index.totalRecords()));
         EXPECT_EQ(progress.starts, large ? 1 : 0);
         EXPECT_EQ(progress.finishes, large ? 1 : 0);
         if (!large) continue;
@@ -367,6 +370,16 @@ TEST(LoadFileIndex, LargeFileModeAndProgressFromTwentyMillionBytes) {
         EXPECT_TRUE(progress.lastLabel.startsWith(QStringLiteral("   (100%;  "))) << progress.lastLabel.toStdString();
         EXPECT_TRUE(progress.lastLabel.endsWith(QStringLiteral(" msgs/s)")));
     }
+}
+
+TEST(RecordOffsets, KeepPositionsBeyondEveryFourGiB) {
+    constexpr qint64 k4GiB = qint64(1) << 32;
+    const std::vector<qint64> positions{0, 100, k4GiB - 1, k4GiB, k4GiB + 5, 3 * k4GiB + 7, 3 * k4GiB + 8};
+    RecordOffsets offsets;
+    for (const qint64 p : positions) offsets.push_back(p);
+    EXPECT_EQ(offsets.all(), positions);
+    EXPECT_EQ(offsets[5], 3 * k4GiB + 7);
+    EXPECT_EQ(offsets.back(), 3 * k4GiB + 8);
 }
 
 TEST(LoadFileIndex, ProgressAndLoadReportTexts) {

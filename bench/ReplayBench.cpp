@@ -1,0 +1,167 @@
+// Replaying a capture into the open live view: BMW_IBUS_3.bin repeated to 100,000 frames goes through
+// readBinFile (default chunk size) into a shown live viewer, grid and text view, with the progress window.
+// The grid must end on the last frame's record number. A second run is cancelled after 300 ms and reports how
+// late the Cancel was answered; both runs count how often the views were painted.
+#include "BenchSupport.h"
+
+#include "frame/ProgramState.h"
+#include "frame/ProgressBarWindow.h"
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
+#include "support/RecordingShell.h"
+#include "viewer/CaptureReplay.h"
+#include "viewer/FileViewer.h"
+#include "viewer/FlexGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+const qsizetype kFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
+                              ? qsizetype(qEnvironmentVariableIntValue("QUILLMAR_BENCH_FRAMES"))
+                              : 100'000;
+const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
+constexpr int kCancelAfterMs = 300;
+
+QTemporaryDir* g_scratch = nullptr;
+
+// Counts paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* w) { w->installEventFilter(this); }
+    qint64 paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+struct Capture {
+    QString path;
+    qsizetype frames = 0;
+};
+
+// The capture repeated to kFrames frames, in a file.
+std::optional<Capture> writeCapture(benchmark::State& state) {
+    if (kFrames <= 0) {
+        qmbench::fail(state, "QUILLMAR_BENCH_FRAMES must be a positive count");
+        return std::nullopt;
+    }
+    const QList<QByteArray> capture = qmbench::captureFramesOrFail(state, kCapture);
+    if (capture.isEmpty()) return std::nullopt;
+    QByteArray all;
+    for (const QByteArray& f : qmbench::repeatedFrames(capture, kFrames)) all.append(f);
+    Capture c{g_scratch->filePath(QStringLiteral("replay.bin")), kFrames};
+    QFile file(c.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(all) != all.size()) {
+        qmbench::fail(state, "cannot write the capture");
+        return std::nullopt;
+    }
+    return c;
+}
+
+struct LiveView {
+    qm::ViewerHost host;
+    qmtest::RecordingShell shell;
+    qm::LinkEngine link{shell};
+    qm::FileViewer* viewer = nullptr;
+    PaintCounter painted;
+
+    LiveView() {
+        viewer = new qm::FileViewer(&host);
+        viewer->viewerMode = qm::qmLiveData;
+        viewer->Form_Load();
+        viewer->show();
+        QApplication::processEvents();
+        painted.watch(viewer->MSFlexGrid1->viewport());
+        painted.watch(viewer->Text1->viewport());
+    }
+    ~LiveView() { delete viewer; }
+    qint64 lastRecord() const {
+        qm::FlexGrid* g = viewer->MSFlexGrid1;
+        return g->TextMatrix(g->Rows() - 1, 0).toLongLong();
+    }
+};
+
+void BM_ReplayIntoLiveView(benchmark::State& state) {
+    const std::optional<Capture> capture = writeCapture(state);
+    if (!capture) return;
+    qint64 paints = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LiveView live;
+        QElapsedTimer clock;
+        clock.start();
+        state.ResumeTiming();
+        qm::readBinFile(live.link, capture->path);
+        state.PauseTiming();
+        seconds += double(clock.nsecsElapsed()) / 1e9;
+        paints += live.painted.paints;
+        const bool ok = qmbench::expectCount(state, "frames cut", live.link.framesCut(), capture->frames) &&
+                        qmbench::expectCount(state, "records shown", live.viewer->counters().totalRecords,
+                                             capture->frames) &&
+                        qmbench::expectCount(state, "last record number", live.lastRecord(), capture->frames);
+        state.ResumeTiming();
+        if (!ok) break;
+    }
+    state.counters["frames_per_s"] =
+        benchmark::Counter(double(state.iterations()) * double(capture->frames), benchmark::Counter::kIsRate);
+    state.counters["paints_per_s"] = seconds > 0 ? double(paints) / seconds : 0.0;
+}
+BENCHMARK(BM_ReplayIntoLiveView)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Cancel pressed 300 ms into the replay: the time until the replay has returned.
+void BM_ReplayCancel(benchmark::State& state) {
+    const std::optional<Capture> capture = writeCapture(state);
+    if (!capture) return;
+    double lateMs = 0;
+    for (auto _ : state) {
+        LiveView live;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(kCancelAfterMs, [] {
+            if (qm::ProgressBarWindow* w = qm::ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
+        });
+        qm::readBinFile(live.link, capture->path);
+        lateMs = std::max(lateMs, double(clock.nsecsElapsed()) / 1e6 - kCancelAfterMs);
+        if (live.link.framesCut() >= capture->frames) {
+            qmbench::fail(state, "the replay ended before Cancel: use more frames");
+            break;
+        }
+    }
+    state.counters["cancel_answered_after_ms"] = lateMs;
+}
+BENCHMARK(BM_ReplayCancel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return 1;
+    g_scratch = &scratch;
+    qputenv("QUILLMAR_DATA_DIR", scratch.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("QUILLMAR_PROGRAM_DIR", QUILLMAR_SOURCE_DIR);
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.filePath(QStringLiteral("config")));
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    qm::app::AppTitle = QStringLiteral("Quillmar");
+    qm::app::CurrentLanguage = QStringLiteral("EN");
+    qm::app::BusProtocol = qm::app::ProtocolIK;
+    return qmbench::runBenchmarks(argc, argv);
+}
