@@ -450,12 +450,4 @@ void MsgEditorWindow::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void openMessageEditor(const QString& caption) {
-    MsgEditorWindow* editor = MsgEditorWindow::instance();
-    editor->setWindowTitle(caption);
-    editor->show();
-    editor->raise();
-    editor->activateWindow();
-}
-
 }  // namespace qm

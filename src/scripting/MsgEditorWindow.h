@@ -98,7 +98,4 @@ private:
     bool layingOut_ = false;
 };
 
-// Tools > Message Editor: opens the editor with that caption (or brings the open one to the front).
-void openMessageEditor(const QString& caption);
-
 }  // namespace qm
