@@ -63,6 +63,10 @@ public:
     virtual FileDialogResult saveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
     // Font dialog; false when cancelled.
     virtual bool chooseFont(QWidget* owner, QFont& font, const QString& title) = 0;
+    // The input box: a prompt, a title and the answer offered. The text the user confirmed (which may be empty),
+    // or an empty text on Cancel.
+    virtual QString inputText(QWidget* owner, const QString& prompt, const QString& title,
+                              const QString& defaultText) = 0;
 };
 
 // The presenter in use: the one installed last, else the base presenter. Asking before either is installed is a

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -96,6 +97,13 @@ public:
         const QFont chosen = QFontDialog::getFont(&ok, font, owner, title);
         if (ok) font = chosen;
         return ok;
+    }
+
+    QString inputText(QWidget* owner, const QString& prompt, const QString& title,
+                      const QString& defaultText) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
+        return ok ? text : QString();
     }
 
 private:

@@ -29,6 +29,10 @@ public:
     virtual bool isBusLogOpen() const = 0;
     // The check mark of the log menu item (menuToolsLog).
     virtual bool isLogMenuChecked() const = 0;
+    // The Edit menu and its toolbar buttons follow the control that has the focus.
+    virtual void EnableEditingControls() = 0;
+    // Edit > Clear All: empties the active viewer.
+    virtual void mnuEClear_Click() = 0;
 };
 
 // The installed host; asking before one is installed raises 5.

@@ -14,6 +14,7 @@
 #include "frame/OptionsDialog.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
+#include "scripting/MsgEditorWindow.h"
 #include "viewer/DeviceSelect.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ViewerServices.h"
@@ -34,6 +35,7 @@ QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
 QWidget* loadNavCoding(const QString&) { return NavCodingWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
+QWidget* loadMsgEditor(const QString&) { return MsgEditorWindow::instance(); }
 
 // item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
 LauncherRow kRows[] = {
@@ -74,7 +76,7 @@ LauncherRow kRows[] = {
      true, true, Own, ""},
     {"menuMIDfront", "menuMIDfront_Click", OpenWindow, "MIDemu", nullptr, true, "F", false, 0, false, true, Own, ""},
     {"menuMIDrear", "menuMIDrear_Click", OpenWindow, "MIDemu", nullptr, true, "R", false, 0, false, true, Own, ""},
-    {"mnuMsgEditor", "mnuMsgEditor_Click", OpenWindow, "MsgEditer", nullptr, true, "", false, 0, false, true, Own,
+    {"mnuMsgEditor", "mnuMsgEditor_Click", OpenWindow, "MsgEditer", loadMsgEditor, true, "", false, 0, false, true, Own,
      ""},
     {"menuToolsOptions", "menuToolsOptions_Click", OpenWindow, "Options", loadOptions, false, "", true, 0, false,
      true, Box, "MenuToolsOptions_Click"},

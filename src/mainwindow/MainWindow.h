@@ -300,7 +300,7 @@ public:
     // After a frame was shown: Edit > Clear All can be used.
     void enableClearAll();
     // The Edit menu and its buttons follow the focused control.
-    void EnableEditingControls();
+    void EnableEditingControls() override;
     // What the window shows of the bus: lamp, gauge, activity and bus-state panels.
     BusStatusView& busStatus() { return *busStatus_; }
 
@@ -313,6 +313,8 @@ public:
     void setBusLogging(bool on) override;
     bool isBusLogOpen() const override;
     bool isLogMenuChecked() const override;
+    // Edit > Clear All (EditCommands.cpp).
+    void mnuEClear_Click() override;
 
     // LoggingView
     bool logChecked() const override;
@@ -351,6 +353,7 @@ private:
     void guardByCommand(QAction* action, const QString& commandName);
     // FileCommands.cpp
     void registerFileCommands();
+    void registerEditCommands();
     QString recentFileCaption(int index, const QString& path);
     FileDialogResult showSaveDialog(const QString& seed, const QString& filter, int filterIndex, const QString& title,
                                     bool askOverwrite = true);

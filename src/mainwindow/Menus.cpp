@@ -347,6 +347,7 @@ void QuillmarMainForm::runCommandRaising(const QString& name) {
 void QuillmarMainForm::registerOwnCommands() {
     setCommand(QStringLiteral("mnuFNew"), [this] { mnuFNew_Click(); });
     registerFileCommands();
+    registerEditCommands();
     setCommand(QStringLiteral("menuToolsLog"), [this] { busLog_->menuToolsLog_Click(); });
     registerLaunchers();
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });

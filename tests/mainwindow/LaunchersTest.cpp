@@ -82,12 +82,13 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
     for (const auto& r : qm::launch::rows()) {
         const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
                            QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
-                           QLatin1String(r.item) == QLatin1String("menuCodeNav");
+                           QLatin1String(r.item) == QLatin1String("menuCodeNav") ||
+                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor");
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
     }
     QAction* editor = form->toolbarButton(0, QStringLiteral("editor"));
-    EXPECT_FALSE(editor->isEnabled());
+    EXPECT_TRUE(editor->isEnabled()) << "the message editor is built";
     // Chosen anyway (a script or a stale shortcut): nothing opens, no box.
     form->runCommand(QStringLiteral("menuCodeLCM"));
     EXPECT_EQ(window("LCM"), nullptr);
@@ -101,7 +102,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
     }
     form->refreshCommandGuards();
     EXPECT_FALSE(item(QStringLiteral("menuCodeLCM"))->isEnabled());
-    EXPECT_FALSE(editor->isEnabled());
+    EXPECT_TRUE(editor->isEnabled());
 }
 
 TEST_F(Launchers, NoVisibleUsableItemOrButtonIsWithoutItsCommand) {
@@ -273,14 +274,16 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     auto& options = qm::launch::rows()[std::size_t(&row("menuToolsOptions") - qm::launch::rows().data())];
     auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
     auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
+    auto& editor = qm::launch::rows()[std::size_t(&row("mnuMsgEditor") - qm::launch::rows().data())];
     const auto savedOptions = options.load;
     const auto savedComment = comment.load;
     const auto savedNav = nav.load;
+    const auto savedEditor = editor.load;
     static qint32 failNumber = 0;
     const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
     };
-    options.load = comment.load = nav.load = failing;
+    options.load = comment.load = nav.load = editor.load = failing;
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -340,6 +343,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     options.load = savedOptions;
     comment.load = savedComment;
     nav.load = savedNav;
+    editor.load = savedEditor;
 }
 
 TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {

@@ -41,6 +41,8 @@ public:
     QList<SaveDialog> saveDialogs;
     QStringList panel4Texts;
     QList<bool> loggingSwitches;
+    int editingControlUpdates = 0;
+    int viewerClears = 0;
 
     QString getDevice(int devSelectOptions) override {
         deviceRequests.append(devSelectOptions);
@@ -63,6 +65,8 @@ public:
     }
     bool isBusLogOpen() const override { return logOpen; }
     bool isLogMenuChecked() const override { return logChecked; }
+    void EnableEditingControls() override { ++editingControlUpdates; }
+    void mnuEClear_Click() override { ++viewerClears; }
 
 private:
     qm::WindowHost* previous_ = nullptr;

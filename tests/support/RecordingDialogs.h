@@ -53,6 +53,12 @@ public:
         return true;
     }
 
+    // Input boxes are recorded; each answers the next queued text, or its offered text when none is queued.
+    QString inputText(QWidget*, const QString& prompt, const QString& title, const QString& defaultText) override {
+        inputs.append({prompt, title, defaultText});
+        return inputAnswers.isEmpty() ? defaultText : inputAnswers.dequeue();
+    }
+
     // The button a box of that style has as its default.
     static qm::BoxResult defaultAnswer(int style) {
         using namespace qm;
@@ -68,6 +74,12 @@ public:
         return buttons.value(box::defaultButtonOf(style), buttons.first());
     }
 
+    struct Input {
+        QString prompt;
+        QString title;
+        QString defaultText;
+    };
+
     QList<Message> messages;
     QQueue<qm::BoxResult> answers;
     bool questionsAnswerNo = false;
@@ -80,6 +92,8 @@ public:
     QQueue<int> filterAnswers;
     QStringList fontTitles;
     QQueue<QFont> fontAnswers;
+    QList<Input> inputs;
+    QQueue<QString> inputAnswers;  // an empty text answers as Cancel does
 
 private:
     // Records the box and answers it.
