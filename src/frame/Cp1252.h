@@ -10,6 +10,8 @@ QString fromCp1252(QByteArrayView bytes);
 
 // Characters the code page cannot hold become '?'.
 QByteArray toCp1252(QStringView text);
+// The same, appended to `out`.
+void appendCp1252(QByteArray& out, QStringView text);
 
 // Byte strings shown or logged as text: one character per byte.
 inline QString byteStringToText(const QByteArray& bytes) { return fromCp1252(bytes); }

@@ -71,8 +71,31 @@ QString timeField(const QString& time, const QString& separator) {
     return singleLineText(time);
 }
 
+int hexDigit(char16_t u) {
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
+
+// The form the bus log writes ("AA BB CC", pairs of digits and single blanks) read straight; false for any other
+// text, which HexToBytes then judges.
+bool plainHexPairs(QStringView text, QByteArray& bytes) {
+    const qsizetype n = text.size();
+    if (n < 2 || n % 3 != 2) return false;
+    bytes.resize(n / 3 + 1);
+    const char16_t* const s = text.utf16();
+    for (qsizetype i = 0, k = 0; i < n; i += 3, ++k) {
+        const int high = hexDigit(s[i]), low = hexDigit(s[i + 1]);
+        if (high < 0 || low < 0 || (i + 2 < n && s[i + 2] != u' ')) return false;
+        bytes[k] = char(high * 16 + low);
+    }
+    return true;
+}
+
 // The bytes of a frame line; false when its text is not hex bytes after all.
 bool frameBytes(const QString& text, QByteArray& bytes) {
+    if (plainHexPairs(text, bytes)) return bytes.size() >= 4;
     try {
         bytes = HexToBytes(text);
     } catch (const QmError&) {
@@ -113,14 +136,29 @@ protected:
         pending_.append(bytes);
         if (pending_.size() >= kWriteBytes) flush();
     }
-    // Texts from the log and from the decoder hold bytes from the bus: each stays on its line.
-    void writeLine(const QString& text) {
-        writeBytes(toCp1252(singleLineText(text)));
+    // Texts from the log and from the decoder hold bytes from the bus: each stays on its line. The parts are
+    // written as one line.
+    void writeLine(std::initializer_list<QStringView> parts) {
+        for (const QStringView part : parts) writeText(part);
         writeBytes("\r\n");
     }
+    void writeLine(QStringView text) { writeLine({text}); }
 
 private:
     static constexpr qsizetype kWriteBytes = 256 * 1024;
+
+    void writeText(QStringView text) {
+        if (!QtPrivate::isAscii(text)) {
+            writeBytes(toCp1252(singleLineText(text.toString())));
+            return;
+        }
+        // For ASCII, singleLineText's rule reads the same on the 8-bit bytes: no copy of the text.
+        const qsizetype from = pending_.size();
+        appendCp1252(pending_, text);
+        for (char *p = pending_.data() + from, *end = pending_.data() + pending_.size(); p != end; ++p)
+            if (quint8(*p) < 0x20 || *p == 0x7F) *p = ' ';
+        if (pending_.size() >= kWriteBytes) flush();
+    }
 
     void flush() {
         if (pending_.isEmpty() || !file_.isOpen()) return;
@@ -148,7 +186,7 @@ public:
     }
     void frame(const QString& line, const QString& time, const QByteArray& bytes) override {
         writeLine(line);
-        writeLine(time + QStringLiteral(":  ") + describeMessage(bytes, currentBusOptions()));
+        writeLine({time, u":  ", describeMessage(bytes, currentBusOptions())});
     }
     void discarded(const QString& hexLine, const QString& warningLine) override {
         writeLine(hexLine);
@@ -161,6 +199,9 @@ public:
     }
 };
 
+void appendDelimitedExportLine(QString& line, const QString& time, const QByteArray& frame,
+                               const QString& separator);
+
 // Mode 2: one line of seven fields per frame, in the user's list separator.
 class DelimitedExport final : public LogOutput {
 public:
@@ -171,11 +212,14 @@ public:
                       .join(separator_));
     }
     void frame(const QString&, const QString& time, const QByteArray& bytes) override {
-        writeLine(delimitedExportLine(time, bytes, separator_));
+        line_.resize(0);  // keeps its room
+        appendDelimitedExportLine(line_, time, bytes, separator_);
+        writeLine(line_);
     }
 
 private:
     QString separator_;
+    QString line_;
 };
 
 // Mode 3: the frames' bytes back to back.
@@ -318,14 +362,33 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
 
 }  // namespace
 
-QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator) {
+namespace {
+
+// The text as quotedField makes it; a text without line breaks (the usual decoded text) is not copied first.
+void appendQuotedField(QString& line, const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029) {
+            line += quotedField(text);
+            return;
+        }
+    }
+    line += QLatin1Char('"');
+    QStringView rest(text);
+    for (qsizetype quote; (quote = rest.indexOf(u'"')) >= 0; rest = rest.sliced(quote + 1)) {
+        line += rest.first(quote + 1);
+        line += QLatin1Char('"');
+    }
+    line += rest;
+    line += QLatin1Char('"');
+}
+
+void appendDelimitedExportLine(QString& line, const QString& time, const QByteArray& frame,
+                               const QString& separator) {
     // A frame line holds at least four bytes; a D-Bus frame fills the same columns. The hex fields need no
     // quoting rules: they are cut from the frame's hex text ("AA BB CC ..").
     const QString hex = BytesToHex(frame);
     const qsizetype n = frame.size();
-    const QString decoded = quotedField(describeMessage(frame, currentBusOptions()));
-    QString line;
-    line.reserve(time.size() + hex.size() + decoded.size() + 7 * separator.size() + 12);
     const auto hexField = [&](qsizetype from, qsizetype length) {
         line += separator;
         line += QLatin1Char('"');
@@ -339,7 +402,14 @@ QString delimitedExportLine(const QString& time, const QByteArray& frame, const 
     hexField(9, n > 4 ? 3 * (n - 4) - 1 : 0);
     hexField(3 * (n - 1), n >= 1 ? 2 : 0);
     line += separator;
-    line += decoded;
+    appendQuotedField(line, describeMessage(frame, currentBusOptions()));
+}
+
+}  // namespace
+
+QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator) {
+    QString line;
+    appendDelimitedExportLine(line, time, frame, separator);
     return line;
 }
 
