@@ -385,22 +385,37 @@ void appendQuotedField(QString& line, const QString& text) {
 
 void appendDelimitedExportLine(QString& line, const QString& time, const QByteArray& frame,
                                const QString& separator) {
-    // A frame line holds at least four bytes; a D-Bus frame fills the same columns. The hex fields need no
-    // quoting rules: they are cut from the frame's hex text ("AA BB CC ..").
-    const QString hex = BytesToHex(frame);
+    // A frame line holds at least four bytes; a D-Bus frame fills the same columns: sender, length, receiver,
+    // the data from the command on, checksum. The hex fields need no quoting rules.
     const qsizetype n = frame.size();
-    const auto hexField = [&](qsizetype from, qsizetype length) {
-        line += separator;
-        line += QLatin1Char('"');
-        if (length > 0) line += QStringView(hex).sliced(from, length);
-        line += QLatin1Char('"');
-    };
+    const qsizetype dataBytes = std::max<qsizetype>(n - 4, 0);
+    const qsizetype hexLength = (n >= 1 ? 4 : 0) + (n >= 2 ? 2 : 0) + (n >= 3 ? 2 : 0) +
+                                (dataBytes > 0 ? 3 * dataBytes - 1 : 0);
     line += timeField(time, separator);
-    hexField(0, n >= 1 ? 2 : 0);
-    hexField(3, n >= 2 ? 2 : 0);
-    hexField(6, n >= 3 ? 2 : 0);
-    hexField(9, n > 4 ? 3 * (n - 4) - 1 : 0);
-    hexField(3 * (n - 1), n >= 1 ? 2 : 0);
+    const qsizetype start = line.size();
+    line.resize(start + 5 * (separator.size() + 2) + hexLength);
+    QChar* out = line.data() + start;
+    const auto put = [&](char16_t c) { *out++ = QChar(c); };
+    const auto putByte = [&](qsizetype i) {
+        static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+        put(kDigits[quint8(frame[i]) >> 4]);
+        put(kDigits[quint8(frame[i]) & 15]);
+    };
+    const auto field = [&](qsizetype from, qsizetype count) {
+        for (const QChar c : separator) *out++ = c;
+        put(u'"');
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (i > from) put(u' ');
+            putByte(i);
+        }
+        put(u'"');
+    };
+    field(0, n >= 1 ? 1 : 0);
+    field(1, n >= 2 ? 1 : 0);
+    field(2, n >= 3 ? 1 : 0);
+    field(3, dataBytes);
+    field(n - 1, n >= 1 ? 1 : 0);
+    Q_ASSERT(out == line.constData() + line.size());
     line += separator;
     appendQuotedField(line, describeMessage(frame, currentBusOptions()));
 }
