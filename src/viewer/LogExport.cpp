@@ -71,33 +71,32 @@ QString timeField(const QString& time, const QString& separator) {
     return singleLineText(time);
 }
 
-int hexDigit(char16_t u) {
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
 // The form the bus log writes ("AA BB CC", pairs of digits and single blanks) read straight; false for any other
 // text, which HexToBytes then judges.
-bool plainHexPairs(QStringView text, QByteArray& bytes) {
+bool plainHexPairs(QByteArrayView text, QByteArray& bytes) {
     const qsizetype n = text.size();
     if (n < 2 || n % 3 != 2) return false;
     bytes.resize(n / 3 + 1);
-    const char16_t* const s = text.utf16();
     for (qsizetype i = 0, k = 0; i < n; i += 3, ++k) {
-        const int high = hexDigit(s[i]), low = hexDigit(s[i + 1]);
-        if (high < 0 || low < 0 || (i + 2 < n && s[i + 2] != u' ')) return false;
+        const int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0 || (i + 2 < n && text[i + 2] != ' ')) return false;
         bytes[k] = char(high * 16 + low);
     }
     return true;
 }
 
-// The bytes of a frame line; false when its text is not hex bytes after all.
-bool frameBytes(const QString& text, QByteArray& bytes) {
+// The bytes of a frame line's text; false when it is not hex bytes after all.
+bool frameBytes(QByteArrayView text, QByteArray& bytes) {
     if (plainHexPairs(text, bytes)) return bytes.size() >= 4;
     try {
-        bytes = HexToBytes(text);
+        bytes = HexToBytes(fromCp1252(text));
     } catch (const QmError&) {
         return false;
     }
@@ -120,7 +119,8 @@ public:
         }
     }
 
-    virtual void frame(const QString& line, const QString& time, const QByteArray& bytes) = 0;
+    // `line` is the frame's line as read.
+    virtual void frame(QByteArrayView line, const QString& time, const QByteArray& bytes) = 0;
     // Discarded bytes: their hex line and the warning after it.
     virtual void discarded(const QString&, const QString&) {}
     // A line in the form of a frame line that holds no hex bytes.
@@ -143,6 +143,14 @@ protected:
         writeBytes("\r\n");
     }
     void writeLine(QStringView text) { writeLine({text}); }
+    // A line of the log written back: the rule of singleLineText on its 8-bit bytes.
+    void writeLine(QByteArrayView line) {
+        const qsizetype from = pending_.size();
+        pending_.append(line);
+        for (char *p = pending_.data() + from, *end = pending_.data() + pending_.size(); p != end; ++p)
+            if (quint8(*p) < 0x20 || *p == 0x7F) *p = ' ';
+        writeBytes("\r\n");
+    }
 
 private:
     static constexpr qsizetype kWriteBytes = 256 * 1024;
@@ -184,7 +192,7 @@ public:
         writeLine(stamp + QStringLiteral("Only plain-text translation has been updated"));
         writeLine(stamp + QStringLiteral("Newly parsed log follows:"));
     }
-    void frame(const QString& line, const QString& time, const QByteArray& bytes) override {
+    void frame(QByteArrayView line, const QString& time, const QByteArray& bytes) override {
         writeLine(line);
         writeLine({time, u":  ", describeMessage(bytes, currentBusOptions())});
     }
@@ -211,7 +219,7 @@ public:
                               QStringLiteral("Translation")}
                       .join(separator_));
     }
-    void frame(const QString&, const QString& time, const QByteArray& bytes) override {
+    void frame(QByteArrayView, const QString& time, const QByteArray& bytes) override {
         line_.resize(0);  // keeps its room
         appendDelimitedExportLine(line_, time, bytes, separator_);
         writeLine(line_);
@@ -226,7 +234,7 @@ private:
 class BinaryExport final : public LogOutput {
 public:
     using LogOutput::LogOutput;
-    void frame(const QString&, const QString&, const QByteArray& bytes) override { writeBytes(bytes); }
+    void frame(QByteArrayView, const QString&, const QByteArray& bytes) override { writeBytes(bytes); }
 };
 
 std::unique_ptr<LogOutput> makeOutput(qint16 mode, const QString& path) {
@@ -285,7 +293,8 @@ bool isShortHexLine(const QString& line) {
 
 // A frame line is held until the line after it shows whether it was discarded data.
 struct HeldFrame {
-    QString line;
+    bool held = false;
+    QByteArray line;  // as read; keeps its room from frame to frame
     QString time;
     QByteArray bytes;
 };
@@ -303,12 +312,12 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
     qint64 charactersRead = 0;
     qint64 frames = 0;
     qint64 notFrames = 0;
-    std::optional<HeldFrame> held;
+    HeldFrame held;
     const auto takeHeld = [&] {
-        if (!held) return;
+        if (!held.held) return;
         ++frames;
-        if (output) output->frame(held->line, held->time, held->bytes);
-        held.reset();
+        if (output) output->frame(held.line, held.time, held.bytes);
+        held.held = false;
     };
     bool stopping = false;  // cancelled with a frame line in hand: only the next line is still looked at
     QByteArray previousLine;
@@ -320,27 +329,28 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
         std::copy(line.head.begin(), line.head.end(), lastLine.begin());
         charactersRead += line.length;
         progress.advance(charactersRead, frames);
-        if (isDiscardWarning(QByteArrayView(lastLine)) && (held || isShortHexLine(fromCp1252(previousLine)))) {
-            if (output) output->discarded(held ? held->line : fromCp1252(previousLine), fromCp1252(lastLine));
-            held.reset();
+        if (isDiscardWarning(QByteArrayView(lastLine)) && (held.held || isShortHexLine(fromCp1252(previousLine)))) {
+            if (output) output->discarded(fromCp1252(held.held ? held.line : previousLine), fromCp1252(lastLine));
+            held.held = false;
             if (stopping) break;
         } else {
             takeHeld();
             if (stopping) break;
             if (LogFileRecordType(QByteArrayView(lastLine)) == MessageRecord) {
-                const QString text = fromCp1252(lastLine);
-                const LogLineParts parts = splitLogLine(text);
-                QByteArray bytes;
-                if (frameBytes(parts.text, bytes)) {
-                    held = HeldFrame{text, parts.time, bytes};
+                const LogLineByteParts parts = splitLogLine(QByteArrayView(lastLine));
+                if (frameBytes(parts.text, held.bytes)) {
+                    held.held = true;
+                    held.line.resize(lastLine.size());
+                    std::copy(lastLine.cbegin(), lastLine.cend(), held.line.begin());
+                    held.time = fromCp1252(parts.time);
                 } else {
                     ++notFrames;
-                    if (output) output->notAFrame(text);
+                    if (output) output->notAFrame(fromCp1252(lastLine));
                 }
             }
         }
         if (progress.cancelled()) {
-            if (!held) break;
+            if (!held.held) break;
             stopping = true;
         }
     }
