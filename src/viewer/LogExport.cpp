@@ -108,7 +108,9 @@ bool frameBytes(QByteArrayView text, QByteArray& bytes) {
 class LogOutput {
 public:
     explicit LogOutput(const QString& path) : file_(path) {
-        if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file_);
+        // Lines are gathered here into large writes: the file needs no buffer of its own.
+        if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            raiseFileError(file_);
         pending_.reserve(kWriteBytes + 4096);
     }
     virtual ~LogOutput() {
@@ -147,8 +149,7 @@ protected:
     void writeLine(QByteArrayView line) {
         const qsizetype from = pending_.size();
         pending_.append(line);
-        for (char *p = pending_.data() + from, *end = pending_.data() + pending_.size(); p != end; ++p)
-            if (quint8(*p) < 0x20 || *p == 0x7F) *p = ' ';
+        blankLineBreaks(from);
         writeBytes("\r\n");
     }
 
@@ -163,9 +164,16 @@ private:
         // For ASCII, singleLineText's rule reads the same on the 8-bit bytes: no copy of the text.
         const qsizetype from = pending_.size();
         appendCp1252(pending_, text);
-        for (char *p = pending_.data() + from, *end = pending_.data() + pending_.size(); p != end; ++p)
-            if (quint8(*p) < 0x20 || *p == 0x7F) *p = ' ';
+        blankLineBreaks(from);
         if (pending_.size() >= kWriteBytes) flush();
+    }
+    // The bytes from `from` on: controls and DEL become blanks (written so the compiler can widen the loop).
+    void blankLineBreaks(qsizetype from) {
+        char* const p = pending_.data();
+        for (qsizetype i = from, end = pending_.size(); i < end; ++i) {
+            const auto c = quint8(p[i]);
+            p[i] = char(c < 0x20 || c == 0x7F ? quint8(' ') : c);
+        }
     }
 
     void flush() {
