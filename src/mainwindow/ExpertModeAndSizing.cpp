@@ -1,5 +1,6 @@
 // Expert mode, the menus that the E31 car line cannot use, and the measuring helpers that fit controls to texts.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/Launchers.h"
 
 #include "frame/Twips.h"
 
@@ -21,14 +22,6 @@ namespace {
 // Room for the drop-down button and the margins of a combo box, and the extra of the fitted width, in pixels.
 constexpr int kComboButtonPixels = 22;
 constexpr int kComboExtraPixels = 5;
-
-// The items whose functions the E31 car line does not have.
-constexpr const char* kE31DisabledItems[] = {
-    "menuScan(1)", "menuScanInfo(4)", "menuScanInfo(3)",                                    // Scan
-    "menuCodeLCM", "menuCodeNav",     "menuCodeTV",      "menuCodeTEL", "menuCodeClock",  // Code
-    "mnuSPDC",                                                                             // Status
-    "menuK1200radioController", "menuCheckControl", "menuBMBT", "menuMFL",                 // Tools > Emulate
-};
 }  // namespace
 
 void QuillmarMainForm::setExpertMode(bool bExpertModeSetting) {
@@ -44,7 +37,9 @@ void QuillmarMainForm::setExpertMode(bool bExpertModeSetting) {
 }
 
 void QuillmarMainForm::disableMenusIfE31() {
-    for (const char* name : kE31DisabledItems) menuItem(QString::fromLatin1(name))->setEnabled(false);
+    // The launchers of the functions the E31 car line does not have.
+    for (const launch::LauncherRow& row : launch::rows())
+        if (row.e31) menuItem(QString::fromLatin1(row.item))->setEnabled(false);
 }
 
 int QuillmarMainForm::myTextWidth(const QString& Text, const QWidget* Ctrl) {

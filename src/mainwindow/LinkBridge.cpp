@@ -3,6 +3,7 @@
 // (COM and protocol lists, the vehicle and protocol panels); the bus-status view draws the rest. The logging
 // switch's controls are here too.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/Launchers.h"
 
 #include "mainwindow/BusStatusView.h"
 #include "mainwindow/Services.h"
@@ -106,8 +107,12 @@ void QuillmarMainForm::setSimulationMenuChecked(bool checked) {
 }
 
 void QuillmarMainForm::setDBusMenusHidden(bool hidden) {
-    for (const char* name : {"menuScanInfo(4)", "MenuBar(6)", "menuCodeClock"})
-        menuItem(QString::fromLatin1(name))->setVisible(!hidden);
+    // The Tools menu goes as a whole; the other launchers marked for the D-Bus one by one.
+    menuItem(QStringLiteral("MenuBar(6)"))->setVisible(!hidden);
+    for (const launch::LauncherRow& row : launch::rows()) {
+        const QString item = QString::fromLatin1(row.item);
+        if (row.dbus && !launch::inToolsMenu(item)) menuItem(item)->setVisible(!hidden);
+    }
 }
 
 void QuillmarMainForm::enableClearAll() { menuItem(QStringLiteral("mnuEClear"))->setEnabled(true); }

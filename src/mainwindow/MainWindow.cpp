@@ -95,6 +95,8 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     createLink();
     connectLinkControls();
     viewerBridge_ = std::make_unique<ViewerBridge>(*this);
+    guardsLive_ = true;
+    refreshCommandGuards();
     popupOpener = [this](QMenu* popup, int X, int Y) {
         popup->popup(mapToGlobal(clientOrigin() + QPoint(twipsToPixelsX(X), twipsToPixelsY(Y))));
     };
@@ -341,9 +343,10 @@ void QuillmarMainForm::initAllFormControls() {
     setHostedVisible(cboCom_, true);
     setHostedVisible(txtComSettings_, app::ExpertMode);
     txtComSettings_->clear();
-    // 6. Toolbars and menu pictures.
+    // 6. Toolbars and menu pictures; the diagnostics jobs wired since the window was made count from now on.
     initToolbars();
     setMenuBitmaps();
+    refreshCommandGuards();
     // 7. Panels 1 to 6 empty; panel 7 keeps its text until the bus timer writes it.
     for (int p = 1; p <= 6; ++p) setPanelText(p, QString());
     // 8. The protocol list.

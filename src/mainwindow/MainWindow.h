@@ -12,6 +12,7 @@
 //                             of it (ports, timers, simulation); BusStatusView draws the bus's state
 //   FileCommands.cpp          the File menu: opening files by type, saving, exporting, the recent-files list
 //   NavigationState.cpp       the menus' and buttons' state by the active viewer
+//   Launchers.cpp             the window launchers (a data table), the device picker and the item details
 #include "frame/DialogPresenter.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 
+class QActionGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -157,6 +159,18 @@ public:
     void runCommandRaising(const QString& name);
     // A caption, or "-" for a separator.
     void setMenuCaption(const QString& name, const QString& caption);
+    // True when choosing the item (or a button with that command) does something: it has a command, and a launcher
+    // item's window or diagnostics job exists. Items and buttons without one stay disabled whatever their state
+    // logic asks; the state it asked for applies once the command exists.
+    bool hasCommand(const QString& name) const;
+    // Applies a change in which commands exist (a diagnostics job wired after the window was made).
+    void refreshCommandGuards();
+    // The command a menu item or toolbar button runs; empty for one that runs none (a submenu, a separator).
+    QString commandNameOf(const QAction* action) const;
+
+    // ---- Window launchers (Launchers.cpp; getDevice, the device picker, is there too) ----
+    // The item-details window for the current row of `oCtrl` when it is a grid; nothing for other controls.
+    void ShowItemDetails(QWidget* oCtrl, int ListIndex);
 
     // File > New Live Data Session.
     void mnuFNew_Click();
@@ -329,6 +343,9 @@ private:
     // Menus.cpp
     void buildMenus();
     void registerOwnCommands();
+    void registerLaunchers();
+    // Keeps `action` disabled while `commandName` has no command.
+    void guardByCommand(QAction* action, const QString& commandName);
     // FileCommands.cpp
     void registerFileCommands();
     QString recentFileCaption(int index, const QString& path);
@@ -371,6 +388,13 @@ private:
     QHash<QString, std::function<void()>> commands_;
     QHash<QString, std::function<void(int)>> arrayCommands_;
     QHash<QString, QMenu*> arrayParents_;  // menu array name -> the menu that holds its elements
+    struct CommandGuard {
+        QPointer<QAction> action;
+        QPointer<QActionGroup> group;  // disabled while the command is missing
+        QString command;
+    };
+    QList<CommandGuard> guards_;
+    bool guardsLive_ = false;  // the commands of the constructor are in place
     QHash<QString, QWidget*> hosts_;  // hosted control name -> the widget its placeholder holds
 
     QComboBox* cboCom_ = nullptr;

@@ -1,12 +1,11 @@
 // The main window's menus: the table of every item, the builder that makes the menu bar and the pop-up menus from
 // it, the menu arrays that grow at run time, and the dispatch of a chosen item to its command.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/Launchers.h"
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/ViewerBridge.h"
 
-#include "frame/AddCommentWindow.h"
 #include "frame/MessageBoxes.h"
-#include "frame/OptionsDialog.h"
 #include "frame/ProgramState.h"
 
 #include <QKeySequence>
@@ -14,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QActionGroup>
 
 namespace qm {
 
@@ -221,6 +221,7 @@ void QuillmarMainForm::buildMenus() {
         action->setEnabled(!(row.flags & Disabled));
         if (*row.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
         menuItems_.insert(name, action);
+        if (!(row.flags & Submenu) && !action->isSeparator()) guardByCommand(action, name);
         const auto [base, index] = splitIndex(name);
         if (index >= 0 && !arrayParents_.contains(base)) arrayParents_.insert(base, parentMenu);
     }
@@ -249,6 +250,7 @@ QAction* QuillmarMainForm::ensureMenuArrayItem(const QString& arrayName, int ind
     parentMenu->insertAction(before, action);
     connect(action, &QAction::triggered, this, [this, action] { onMenuTriggered(action); });
     menuItems_.insert(name, action);
+    guardByCommand(action, name);
     return action;
 }
 
@@ -272,10 +274,51 @@ void QuillmarMainForm::setCommand(const QString& name, std::function<void()> com
                                    [&](const menus::MenuRow& row) { return name == QLatin1StringView(row.name); });
     if (!known) raiseError(err::InvalidCall, QStringLiteral("No menu item is named ") + name, QStringLiteral("setCommand"));
     commands_.insert(name, std::move(command));
+    if (guardsLive_) refreshCommandGuards();
 }
 
 void QuillmarMainForm::setArrayCommand(const QString& arrayName, std::function<void(int)> command) {
     arrayCommands_.insert(arrayName, std::move(command));
+    if (guardsLive_) refreshCommandGuards();
+}
+
+bool QuillmarMainForm::hasCommand(const QString& name) const {
+    if (const launch::LauncherRow* row = launch::rowFor(name)) return launch::isAvailable(*row);
+    return bool(commandFor(name));
+}
+
+void QuillmarMainForm::guardByCommand(QAction* action, const QString& commandName) {
+    // A disabled action group holds its actions disabled while keeping the state each was last set to, which
+    // they take again when the group is enabled. Grouped toolbar buttons share their group.
+    QActionGroup* group = action->actionGroup();
+    if (!group) {
+        group = new QActionGroup(action);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+        group->addAction(action);
+    }
+    guards_.append({action, group, commandName});
+    group->setEnabled(false);
+    if (guardsLive_) refreshCommandGuards();
+}
+
+QString QuillmarMainForm::commandNameOf(const QAction* action) const {
+    for (const CommandGuard& guard : guards_)
+        if (guard.action == action) return guard.command;
+    return {};
+}
+
+void QuillmarMainForm::refreshCommandGuards() {
+    // A shared group is usable only when every command of its buttons exists.
+    QHash<QActionGroup*, bool> usable;
+    for (const CommandGuard& guard : std::as_const(guards_)) {
+        if (!guard.action || !guard.group) continue;
+        const auto it = usable.find(guard.group);
+        const bool available = hasCommand(guard.command);
+        if (it == usable.end()) usable.insert(guard.group, available);
+        else *it = *it && available;
+    }
+    for (auto it = usable.cbegin(); it != usable.cend(); ++it)
+        if (it.key()->isEnabled() != it.value()) it.key()->setEnabled(it.value());
 }
 
 QString QuillmarMainForm::handlerName(const QString& itemName) const {
@@ -305,8 +348,7 @@ void QuillmarMainForm::registerOwnCommands() {
     setCommand(QStringLiteral("mnuFNew"), [this] { mnuFNew_Click(); });
     registerFileCommands();
     setCommand(QStringLiteral("menuToolsLog"), [this] { busLog_->menuToolsLog_Click(); });
-    setCommand(QStringLiteral("menuToolsOptions"), [this] { ShowOptionsDialog(this); });
-    setCommand(QStringLiteral("menuToolsAddComment"), [] { openAddComment(); });
+    registerLaunchers();
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });
     setCommand(QStringLiteral("mnuVLPause"), [this] { mnuVLPause_Click(); });
     setCommand(QStringLiteral("mnuPDetails"), [this] { mnuPDetails_Click(*this); });
@@ -314,6 +356,12 @@ void QuillmarMainForm::registerOwnCommands() {
     setArrayCommand(QStringLiteral("mnuTPopup"), [this](int i) { mnuTPopup_Click(i); });
     setArrayCommand(QStringLiteral("mnuMpopup"), [this](int i) { mnuMpopup_Click(i); });
     setArrayCommand(QStringLiteral("mnuMPToolbars"), [this](int i) { mnuMPToolbars_Click(i); });
+}
+
+void QuillmarMainForm::registerLaunchers() {
+    // Every launcher item has its command; the row decides whether it can run yet (hasCommand).
+    for (const launch::LauncherRow& row : launch::rows())
+        setCommand(QString::fromLatin1(row.item), [this, &row] { launch::run(*this, row); });
 }
 
 void QuillmarMainForm::onMenuTriggered(QAction* action) {

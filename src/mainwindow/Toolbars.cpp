@@ -251,13 +251,14 @@ void QuillmarMainForm::initToolbars() {
             // Neighbouring group buttons form one group; a separator ends it.
             if (row.style != ButtonStyle::Group) {
                 group = nullptr;
-                continue;
+            } else {
+                if (!group) {
+                    group = new QActionGroup(standard);
+                    group->setExclusive(true);
+                }
+                group->addAction(b);
             }
-            if (!group) {
-                group = new QActionGroup(standard);
-                group->setExclusive(true);
-            }
-            group->addAction(b);
+            if (*row.command) guardByCommand(b, QString::fromLatin1(row.command));
         }
         for (QWidget* control : {static_cast<QWidget*>(cboCom_), static_cast<QWidget*>(txtComSettings_),
                                  static_cast<QWidget*>(cboBusProtocol_)})

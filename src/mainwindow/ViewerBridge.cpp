@@ -74,9 +74,14 @@ void ViewerBridge::MSFlexGridFilterAllClear(FlexGrid* grid) { form_.MSFlexGridFi
 
 QIcon ViewerBridge::imageListPicture(const QString& key) const { return QuillmarMainForm::imageListPicture(key); }
 
-void ViewerBridge::ShowItemDetails(FlexGrid* grid, int row) {
-    ViewerHost::ShowItemDetails(grid, row);
-    if (ItemDetails* details = ItemDetails::loaded()) details->setWindowIcon(form_.windowIcon());
+void ViewerBridge::ShowItemDetails(FlexGrid* grid, int) {
+    chain(u"ShowItemDetails", [&] {
+        if (!grid) return;
+        // The icon first: filling it from the row shows it.
+        ItemDetails* details = ItemDetails::instance(grid);
+        details->setWindowIcon(form_.windowIcon());
+        details->loadDataFromCurrentRow();
+    });
 }
 
 void ViewerBridge::EnableCtrlNavigationControls(QWidget* control, bool isUnloading) {

@@ -6,14 +6,11 @@
 namespace qm {
 
 namespace {
-// The device picker and the text viewer come with the windows that use them; until then a call is refused
-// plainly instead of doing nothing.
+// The text viewer comes with the Scan window; until then a call is refused plainly instead of doing nothing.
 [[noreturn]] void notAvailableYet(const QString& procedure) {
     raiseError(err::InvalidCall, procedure + QStringLiteral(" is not available in this build"), procedure);
 }
 }  // namespace
-
-QString QuillmarMainForm::getDevice(int) { notAvailableYet(QStringLiteral("getDevice")); }
 
 void QuillmarMainForm::ViewAsciiText(const QString&, const QString&) { notAvailableYet(QStringLiteral("ViewAsciiText")); }
 

@@ -86,6 +86,7 @@ TEST_F(MainFormTest, TheGaugeDoublesItsScaleAndHalvesItOnTheShrinkTicks) {
 
 TEST_F(MainFormTest, AShownFrameMakesClearAllUsable) {
     QuillmarMainForm& f = loadForm();
+    giveStandInCommands({QStringLiteral("mnuEClear")});  // its command comes with the Edit commands
     item(QStringLiteral("mnuEClear"))->setEnabled(false);
     f.link().showMsg(HexToBytes(QStringLiteral("3F 03 68 00 54")), true);
     EXPECT_TRUE(item(QStringLiteral("mnuEClear"))->isEnabled());

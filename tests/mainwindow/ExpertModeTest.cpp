@@ -1,3 +1,4 @@
+#include "LauncherStandIns.h"
 #include "MainFormFixture.h"
 
 #include "mainwindow/MenuTable.h"
@@ -57,6 +58,7 @@ TEST_F(MainFormTest, TheE31DialectDisablesExactlyItsThirteenItems) {
         "menuScan(1)",     "menuScanInfo(4)", "menuScanInfo(3)",          "menuCodeLCM",      "menuCodeNav",
         "menuCodeTV",      "menuCodeTEL",     "menuCodeClock",            "mnuSPDC",          "menuK1200radioController",
         "menuCheckControl", "menuBMBT",       "menuMFL"};
+    const qmtest::LauncherStandIns launchers;  // every launcher available, as its window will be
     auto& f = loadForm();
     QHash<QString, bool> before;
     for (const auto& row : qm::menus::rows()) before.insert(QString::fromLatin1(row.name), item(row.name)->isEnabled());

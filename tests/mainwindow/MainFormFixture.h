@@ -89,6 +89,11 @@ protected:
     }
 
     QAction* item(const QString& name) const { return form->menuItem(name); }
+    // Items without a command stay disabled; these get one that does nothing, so their state logic shows.
+    void giveStandInCommands(const QStringList& names) const {
+        for (const QString& name : names)
+            if (!form->hasCommand(name)) form->setCommand(name, [] {});
+    }
     // The English language file of the temporary program folder, with these texts.
     void writeTexts(const QStringList& lines) const {
         program_.writeLngFile(QStringLiteral("QuillmarEN.lng"), QStringList{"0;Quillmar", "1;English"} + lines);

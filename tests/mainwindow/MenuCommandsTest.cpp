@@ -2,6 +2,8 @@
 // launcher fails here instead of leaving its menu item without a command.
 #include "MainFormFixture.h"
 
+#include "viewer/DeviceSelect.h"
+
 #include "frame/QmError.h"
 #include "frame/WindowHost.h"
 
@@ -36,8 +38,11 @@ TEST_F(MainFormTest, TheMainWindowHostsTheWindows) {
     qm::WindowHost& host = qm::windowHost();
     EXPECT_EQ(&host, static_cast<qm::WindowHost*>(form.get()));
     EXPECT_EQ(host.isLogMenuChecked(), item(QStringLiteral("menuToolsLog"))->isChecked());
-    // The device picker and the text viewer come with their windows; until then the call is refused plainly.
-    EXPECT_THROW(host.getDevice(0), qm::QmError);
+    // The device picker, cancelled; the text viewer comes with its window and is refused plainly until then.
+    const qm::DeviceSelectRunner previous =
+        qm::setDeviceSelectRunner([](qm::DeviceSelect& picker) { picker.reject(); });
+    EXPECT_EQ(host.getDevice(0), QString());
+    qm::setDeviceSelectRunner(previous);
     EXPECT_THROW(host.ViewAsciiText(QStringLiteral("Scan"), QString()), qm::QmError);
     form.reset();
     EXPECT_THROW(qm::windowHost(), qm::QmError) << "the host goes with the main window";

@@ -28,7 +28,11 @@ const QList<std::pair<QString, QString>> kButtons = {
 
 class NavigationState : public MainFormTest {
 protected:
-    NavigationState() { loadForm(); }
+    NavigationState() {
+        makeForm();
+        giveStandInCommands(kChildItems + QStringList{"mnuVStyle(0)", "mnuVStyle(1)"});
+        form->MDIForm_Load();
+    }
 
     bool on(const QString& name) const { return item(name)->isEnabled(); }
     // Every item and button in the state opposite to what the call must leave, so each one is seen set.

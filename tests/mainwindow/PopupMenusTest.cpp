@@ -73,6 +73,7 @@ TEST_F(PopupTest, TheMdiPopupRunsItsCommandsAndReportsTheirErrorsWithItsEntry) {
 TEST_F(PopupTest, TheEditPopupTakesTheEditMenusStateOnlyWithAnActiveChild) {
     const char* pairs[][2] = {{"mnuPCut", "mnuECut"}, {"mnuPCopy", "mnuECopy"}, {"mnuPPaste", "mnuEPaste"},
                               {"mnuPSelectAll", "mnuESelectAll"}};
+    for (const auto& p : pairs) giveStandInCommands({QString::fromLatin1(p[0]), QString::fromLatin1(p[1])});
     item(QStringLiteral("mnuECut"))->setEnabled(false);
     item(QStringLiteral("mnuECopy"))->setEnabled(true);
     item(QStringLiteral("mnuEPaste"))->setEnabled(false);

@@ -1,0 +1,202 @@
+#include "mainwindow/Launchers.h"
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MenuTable.h"
+#include "mainwindow/Services.h"
+
+#include "frame/AddCommentWindow.h"
+#include "frame/ByteText.h"
+#include "frame/LogSink.h"
+#include "frame/MainWindowHost.h"
+#include "frame/MessageBoxes.h"
+#include "frame/OneInstanceWindow.h"
+#include "frame/OptionsDialog.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "viewer/DeviceSelect.h"
+#include "viewer/FlexGrid.h"
+#include "viewer/ViewerServices.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QPointer>
+
+namespace qm::launch {
+
+namespace {
+using enum Action;
+constexpr Errors Box = Errors::Box;
+constexpr Errors Own = Errors::Own;
+constexpr Errors Warning = Errors::Warning;
+
+QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
+// Options is loaded anew for each modal run.
+QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
+
+// item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
+LauncherRow kRows[] = {
+    {"menuScan(0)", "menuScan_Click(0)", PickAndScan, "Scan", nullptr, true, "", false, 0, false, false, Box,
+     "menuScan_Click(0)"},
+    {"menuScan(1)", "menuScan_Click(1)", Scan, "Scan", nullptr, true, "", false, 1, true, false, Box,
+     "menuScan_Click(1)"},
+    {"menuScan(2)", "menuScan_Click(2)", Scan, "Scan", nullptr, true, "", false, 2, false, false, Box,
+     "menuScan_Click(2)"},
+    {"menuScanClearDTC", "menuScanClearDTC_Click", ClearFaultCodes, "", nullptr, false, "", false, 0, false, false,
+     Box, "menuScanClearDTC_Click"},
+    {"menuScanInfo(3)", "menuScanInfo_Click(3)", Scan, "Scan", nullptr, true, "", false, 3, true, false, Box,
+     "menuScanInfo_Click(3)"},
+    {"menuScanInfo(4)", "menuScanInfo_Click(4)", Scan, "Scan", nullptr, true, "", false, 4, true, true, Box,
+     "menuScanInfo_Click(4)"},
+    {"menuCodeLCM", "menuCodeLCM_Click", OpenWindow, "LCM", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", nullptr, false, "", false, 0, false, false, Own, ""},
+    {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", nullptr, false, "", false, 0, false, false, Own, ""},
+    {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", nullptr, false, "", false, 0, true, true, Own, ""},
+    {"menuCodeSaveRawData", "menuCodeSaveRawData_Click", SaveRawCodingData, "", nullptr, false, "", false, 0, false,
+     false, Own, ""},
+    {"mnuSNav", "mnuSNav_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x7F, false, false, Box,
+     "mnuSNav_Click"},
+    {"mnuSRadio", "mnuSRadio_Click", OpenWindow, "RadioStatus", nullptr, true, "", false, 0, false, false, Box,
+     "mnuSRadio_Click"},
+    {"mnuSPDC", "mnuSPDC_Click", OpenWindow, "PDC", nullptr, true, "", false, 0, true, false, Box, "mnuSPDC_Click"},
+    {"mnuSDME", "mnuSDME_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x12, false, false, Own, ""},
+    {"menuToolsAddComment", "menuToolsAddComment_Click", OpenWindow, "AddComment", loadAddComment, false, "", false,
+     0, false, true, Box, "menuToolsAddComment_Click"},
+    {"menuMFL", "menuMFL_Click", OpenWindow, "MFL", nullptr, true, "", false, 0, true, true, Own, ""},
+    {"menuCheckControl", "menuCheckControl_Click", OpenWindow, "CheckControl", nullptr, true, "", false, 0, true,
+     true, Own, ""},
+    {"menuBMBT", "menuBMBT_Click", OpenWindow, "BMBT", nullptr, true, "", false, 0, true, true, Warning, ""},
+    {"menuK1200radioController", "menuK1200radioController_Click", OpenWindow, "K1200", nullptr, true, "", false, 0,
+     true, true, Own, ""},
+    {"menuMIDfront", "menuMIDfront_Click", OpenWindow, "MIDemu", nullptr, true, "F", false, 0, false, true, Own, ""},
+    {"menuMIDrear", "menuMIDrear_Click", OpenWindow, "MIDemu", nullptr, true, "R", false, 0, false, true, Own, ""},
+    {"mnuMsgEditor", "mnuMsgEditor_Click", OpenWindow, "MsgEditer", nullptr, true, "", false, 0, false, true, Own,
+     ""},
+    {"menuToolsOptions", "menuToolsOptions_Click", OpenWindow, "Options", loadOptions, false, "", true, 0, false,
+     true, Box, "MenuToolsOptions_Click"},
+};
+
+// A log line holds one line: line breaks become "; ", other control characters blanks.
+QString oneLogLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("; "));
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+    return text;
+}
+
+QString itemCaption(const QuillmarMainForm& form, const LauncherRow& row) {
+    const QAction* item = form.menuItem(QString::fromLatin1(row.item));
+    return item ? item->text() : QString();
+}
+
+void openWindow(QuillmarMainForm& form, const LauncherRow& row) {
+    const QString tag = QString::fromLatin1(row.tag);
+    QWidget* window = row.load(tag);
+    window->setWindowIcon(form.windowIcon());
+    if (row.menuCaption) window->setWindowTitle(captionFromMenu(itemCaption(form, row)));
+    if (!tag.isEmpty()) setControlTag(window, tag);
+    if (row.modal) {
+        // A modal window unloads when it closes.
+        QPointer<QWidget> loaded(window);
+        if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->exec();
+        delete loaded.data();
+        return;
+    }
+    // Already open: brought to the front as it is.
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void carryOut(QuillmarMainForm& form, const LauncherRow& row) {
+    const MainServices& s = mainServices();
+    switch (row.action) {
+    case OpenWindow: openWindow(form, row); break;
+    case PickAndScan: {
+        const QString device = form.getDevice(0);
+        if (!device.isEmpty()) s.LoadAndrunScan(row.argument, device);
+        break;
+    }
+    case Scan: s.LoadAndrunScan(row.argument, QString()); break;
+    case ClearFaultCodes: s.clearFaultCodesFmDevice(); break;
+    case SaveRawCodingData: s.SaveRawCodingData(); break;
+    case DeviceStatus: s.showDeviceIOstatus(quint8(row.argument), itemCaption(form, row)); break;
+    }
+}
+}  // namespace
+
+std::span<LauncherRow> rows() { return kRows; }
+
+const LauncherRow* rowFor(const QString& item) {
+    for (const LauncherRow& row : kRows)
+        if (item == QLatin1String(row.item)) return &row;
+    return nullptr;
+}
+
+bool isAvailable(const LauncherRow& row) {
+    const MainServices& s = mainServices();
+    switch (row.action) {
+    case OpenWindow: return row.load != nullptr;
+    case PickAndScan:
+    case Scan: return bool(s.LoadAndrunScan);
+    case ClearFaultCodes: return bool(s.clearFaultCodesFmDevice);
+    case SaveRawCodingData: return bool(s.SaveRawCodingData);
+    case DeviceStatus: return bool(s.showDeviceIOstatus);
+    }
+    return false;
+}
+
+bool inToolsMenu(const QString& item) {
+    QString name = item;
+    for (int depth = 0; depth < 8; ++depth) {
+        const menus::MenuRow* found = nullptr;
+        for (const menus::MenuRow& row : menus::rows())
+            if (name == QLatin1String(row.name)) found = &row;
+        if (!found) return false;
+        name = QString::fromLatin1(found->parent);
+        if (name == QLatin1String("MenuBar(6)")) return true;
+    }
+    return false;
+}
+
+void run(QuillmarMainForm& form, const LauncherRow& row) {
+    const auto body = [&] {
+        if (!isAvailable(row)) return;  // its item is disabled; nothing to open yet
+        carryOut(form, row);
+    };
+    switch (row.errors) {
+    case Errors::Box: runHandler(&form, QString::fromLatin1(row.errorSource), app::AppTitle, body); break;
+    case Errors::Own: runHandler(&form, QString::fromLatin1(row.handler), app::AppTitle, body); break;
+    case Errors::Warning:
+        try {
+            body();
+        } catch (const QmError& e) {
+            if (e.number() == err::UserInterrupt) return;
+            WriteLogFile(QStringLiteral("! WARNING: ") +
+                         oneLogLine(TidyErrorSource(QString::fromLatin1(row.handler) + QLatin1Char('.') + e.source()) +
+                                    QStringLiteral(" - ") + e.description()));
+        }
+        break;
+    }
+}
+
+}  // namespace qm::launch
+
+namespace qm {
+
+QString QuillmarMainForm::getDevice(int devSelectOptions) {
+    return chain(u"getDevice", [&] {
+        DeviceSelect picker(this);  // loaded; unloaded when this returns
+        picker.setTag(QString::number(devSelectOptions));
+        runDeviceSelectModal(picker);
+        return picker.tag();
+    });
+}
+
+void QuillmarMainForm::ShowItemDetails(QWidget* oCtrl, int ListIndex) {
+    if (auto* grid = qobject_cast<FlexGrid*>(oCtrl)) viewerHost().ShowItemDetails(grid, ListIndex);
+}
+
+}  // namespace qm

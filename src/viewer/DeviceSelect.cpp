@@ -1,0 +1,252 @@
+#include "viewer/DeviceSelect.h"
+
+#include "bus/DeviceNames.h"
+#include "frame/ByteText.h"
+#include "frame/ComboAutoFit.h"
+#include "frame/LocaleFont.h"
+#include "frame/ProgramState.h"
+#include "frame/Settings.h"
+#include "frame/Twips.h"
+#include "frame/WindowBounds.h"
+#include "frame/WindowRegistry.h"
+#include "viewer/ViewerServices.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+const QString kWindowName = QStringLiteral("DeviceSelect");
+const QString kSelectionKey = QStringLiteral("DevSelection");
+const QString kSelectAllKey = QStringLiteral("DevSelectAll");
+
+// The layout, in twips. The window's height includes its caption and border.
+constexpr int kWindowHeight = 2580;
+constexpr int kFrameAllowance = 420;
+constexpr int kMinInnerWidth = 3190;
+constexpr int kMargin = 200;
+constexpr int kLabelRoom = 400;
+constexpr int kInstructionsTop = 300;
+constexpr int kDeviceLabelGap = 260;
+constexpr int kListGap = 200;
+constexpr int kBoxGap = 100;
+constexpr int kButtonWidth = 1320;
+constexpr int kButtonHeight = 400;
+constexpr int kCancelFromRight = 1420;
+constexpr int kButtonsFromBottom = 600;
+constexpr int kOkBeforeCancel = 1470;
+
+QString hexByte(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+
+// An address the table does not know is named after its own hex digits ("0x11").
+bool isUnknownName(const QString& shortName, int address) {
+    return shortName.trimmed().endsWith(hexByte(address));
+}
+
+QString shortNameOf(int address, bool e31) { return getDeviceName(quint8(address), true, e31); }
+
+// The options of a Tag: the number before the first ",", 0 when there is none.
+int optionsOf(const QString& tag) {
+    const QString first = tag.section(QLatin1Char(','), 0, 0).trimmed();
+    bool ok = false;
+    const int whole = first.toInt(&ok);
+    if (ok) return whole;
+    const double value = first.toDouble(&ok);
+    return ok && std::isfinite(value) && std::abs(value) < 1e9 ? int(std::nearbyint(value)) : 0;
+}
+
+int widthOf(const QWidget* w) { return pixelsToTwipsX(w->width()); }
+int bottomOf(const QWidget* w) { return pixelsToTwipsY(w->y() + w->height()); }
+
+void place(QWidget* w, int left, int top) { w->move(twipsToPixelsX(left), twipsToPixelsY(top)); }
+
+DeviceSelectRunner& runner() {
+    static DeviceSelectRunner current;
+    return current;
+}
+}  // namespace
+
+DeviceSelect::DeviceSelect(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+    setObjectName(kWindowName);
+    setModal(true);
+
+    Lbl_Instructions = new QLabel(QStringLiteral("Select the desired control module"), this);
+    Lbl_Instructions->setObjectName(QStringLiteral("Lbl_Instructions"));
+    Lbl_Device = new QLabel(QStringLiteral("Module:"), this);
+    Lbl_Device->setObjectName(QStringLiteral("Lbl_Device"));
+    for (QLabel* l : {Lbl_Instructions, Lbl_Device}) l->setTextFormat(Qt::PlainText);
+    Cbo_Device = new QComboBox(this);
+    Cbo_Device->setObjectName(QStringLiteral("Cbo_Device"));
+    Cbo_Device->setEditable(false);
+    chk_AllDevices = new QCheckBox(this);
+    chk_AllDevices->setObjectName(QStringLiteral("chk_AllDevices"));
+    connect(chk_AllDevices, &QCheckBox::toggled, this, [this] { chk_AllDevices_Click(); });
+    Cmd_OK = new QPushButton(QStringLiteral("OK"), this);
+    Cmd_OK->setObjectName(QStringLiteral("Cmd_OK"));
+    Cmd_OK->setDefault(true);
+    connect(Cmd_OK, &QPushButton::clicked, this, &DeviceSelect::Cmd_OK_Click);
+    Cmd_Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cmd_Cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
+    connect(Cmd_Cancel, &QPushButton::clicked, this, &DeviceSelect::Cmd_Cancel_Click);
+
+    // Form_Load: no icon of its own, hidden until the caller shows it.
+    RegisterWindow(this, kWindowName);
+    ApplyAppFont(this);
+    RestoreWindowBounds(this, kWindowName, WindowBorder::Fixed);
+    chk_AllDevices->hide();
+    loadLngResource(app::CurrentLanguage);
+    loadDeviceSelection();
+    initialFormSizing();
+}
+
+DeviceSelect::~DeviceSelect() { UnregisterWindow(this); }
+
+QString DeviceSelect::tag() const { return controlTag(this); }
+
+void DeviceSelect::setTag(const QString& tag) { setControlTag(this, tag); }
+
+QString DeviceSelect::deviceEntry(int address) const {
+    const QString shortName = shortNameOf(address, app::E31Mode);
+    if (isUnknownName(shortName, address))
+        return QStringLiteral("[%1]   Address 0x%2").arg(LoadResString(1017), hexByte(address));
+    // The blanks come from the standard name's width, so both dialects line their long names up alike.
+    const QFontMetricsF metrics(font());
+    QString standard = shortNameOf(address, false);
+    int blanks = 0;
+    while (blanks < kMaxPadBlanks && metrics.horizontalAdvance(standard) + space_ < widest_ + space_ / 2) {
+        standard += QLatin1Char(' ');
+        ++blanks;
+    }
+    return shortName + QString(blanks + kNameGapBlanks, QLatin1Char(' ')) +
+           getDeviceName(quint8(address), false, false);
+}
+
+void DeviceSelect::loadLngResource(const QString& languageCode) {
+    setWindowTitle(LoadResString(languageCode, 3020));
+    Lbl_Instructions->setText(LoadResString(languageCode, 3021));
+    Lbl_Device->setText(LoadResString(languageCode, 3022) + QLatin1Char(':'));
+    chk_AllDevices->setText(LoadResString(languageCode, 3023));
+    Cmd_OK->setText(LoadResString(languageCode, 800));
+    Cmd_Cancel->setText(LoadResString(languageCode, 801));
+    for (QLabel* l : {Lbl_Instructions, Lbl_Device}) l->adjustSize();
+
+    const QFontMetricsF metrics(font());
+    space_ = metrics.horizontalAdvance(QLatin1Char(' '));
+    widest_ = 0;
+    for (int address = 0; address <= 0xFF; ++address)
+        widest_ = std::max(widest_, metrics.horizontalAdvance(shortNameOf(address, false)));
+
+    const int remembered = Cbo_Device->currentIndex();
+    QStringList entries;
+    for (int address = 0; address <= 0xFF; ++address)
+        if (isOffered(address)) entries.append(deviceEntry(address));
+    // A sorted list: by its text, without regard to case.
+    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    {
+        const QSignalBlocker block(Cbo_Device);
+        Cbo_Device->clear();
+        Cbo_Device->addItems(entries);
+    }
+    Cbo_Device->setCurrentIndex(remembered >= 0 && remembered < Cbo_Device->count() ? remembered : 0);
+    ComboAutoFitWidth(Cbo_Device, 0);
+    PadToolTips(this);
+}
+
+void DeviceSelect::loadDeviceSelection() {
+    chk_AllDevices->setChecked(GetSettingInt(kSelectAllKey, 0) == 1);
+    const QString last = GetSetting(kSelectionKey, QString());
+    if (!last.isEmpty()) {
+        const int found = Cbo_Device->findText(last, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found >= 0) Cbo_Device->setCurrentIndex(found);
+        else if (Cbo_Device->currentIndex() < 0) Cbo_Device->setCurrentIndex(0);
+    } else {
+        Cbo_Device->setCurrentIndex(0);
+    }
+}
+
+void DeviceSelect::saveDeviceSelection() {
+    SaveSetting(kSelectionKey, Cbo_Device->currentText());
+    SaveSetting(kSelectAllKey, chk_AllDevices->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void DeviceSelect::initialFormSizing() {
+    Cbo_Device->resize(Cbo_Device->width(), Cbo_Device->sizeHint().height());
+    const int innerWidth = std::max({kMinInnerWidth, widthOf(Lbl_Instructions) + kLabelRoom,
+                                     widthOf(Lbl_Device) + kLabelRoom + widthOf(Cbo_Device) + kMargin});
+    const int innerHeight = kWindowHeight - kFrameAllowance;
+    setFixedSize(twipsToPixelsX(innerWidth), twipsToPixelsY(innerHeight));
+
+    place(Lbl_Instructions, kMargin, kInstructionsTop);
+    place(Lbl_Device, kMargin, bottomOf(Lbl_Instructions) + kDeviceLabelGap);
+    place(Cbo_Device, innerWidth - widthOf(Cbo_Device) - kMargin, bottomOf(Lbl_Instructions) + kListGap);
+    chk_AllDevices->adjustSize();
+    place(chk_AllDevices, pixelsToTwipsX(Cbo_Device->x()), bottomOf(Cbo_Device) + kBoxGap);
+    for (QPushButton* b : {Cmd_OK, Cmd_Cancel}) b->resize(twipsToPixels(kButtonWidth, kButtonHeight));
+    const int cancelLeft = innerWidth - kCancelFromRight;
+    place(Cmd_Cancel, cancelLeft, innerHeight - kButtonsFromBottom);
+    place(Cmd_OK, cancelLeft - kOkBeforeCancel, innerHeight - kButtonsFromBottom);
+}
+
+void DeviceSelect::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Form_Activate();
+}
+
+void DeviceSelect::Form_Activate() {
+    chk_AllDevices->setHidden(!(optionsOf(tag()) & 1));
+    chk_AllDevices_Click();
+}
+
+void DeviceSelect::chk_AllDevices_Click() {
+    if (!chk_AllDevices->isHidden()) Cbo_Device->setEnabled(!chk_AllDevices->isChecked());
+}
+
+QString DeviceSelect::chosenAddress() const {
+    const QString text = Cbo_Device->currentText();
+    const QString shortName = text.left(text.indexOf(QLatin1Char(' ')) + 1).trimmed();
+    for (int address = 0; address <= 0xFF; ++address)
+        if (shortNameOf(address, app::E31Mode) == shortName) return QString::number(address);
+    bool ok = false;
+    const int address = text.right(2).toInt(&ok, 16);
+    return QString::number(ok ? address : 0);
+}
+
+void DeviceSelect::Cmd_OK_Click() {
+    const bool all = !chk_AllDevices->isHidden() && chk_AllDevices->isChecked();
+    setTag(all ? QStringLiteral("All") : chosenAddress());
+    hide();
+    saveDeviceSelection();
+    QDialog::done(QDialog::Accepted);
+}
+
+void DeviceSelect::Cmd_Cancel_Click() {
+    hide();
+    setTag(QString());
+    QDialog::done(QDialog::Rejected);
+}
+
+void DeviceSelect::reject() { Cmd_Cancel_Click(); }
+
+DeviceSelectRunner setDeviceSelectRunner(DeviceSelectRunner next) {
+    DeviceSelectRunner previous = std::move(runner());
+    runner() = std::move(next);
+    return previous;
+}
+
+void runDeviceSelectModal(DeviceSelect& picker) {
+    if (runner()) runner()(picker);
+    else picker.exec();
+}
+
+}  // namespace qm

@@ -1,0 +1,466 @@
+// The Scan, Code, Status and Tools launchers through the real main window: what each item opens or runs, how the
+// window is given its icon, caption and tag, where errors end, the E31 and D-Bus markers, the device picker behind
+// getDevice, and that no item or button the user can choose does nothing.
+#include "LauncherStandIns.h"
+#include "MainFormFixture.h"
+
+#include "frame/AddCommentWindow.h"
+#include "frame/ByteText.h"
+#include "frame/OptionsDialog.h"
+#include "frame/WindowRegistry.h"
+#include "support/RecordingLogSink.h"
+#include "viewer/DeviceSelect.h"
+#include "viewer/FlexGrid.h"
+#include "viewer/ItemDetails.h"
+#include "mainwindow/ViewerBridge.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+using qm::launch::Action;
+using qmtest::MainFormTest;
+
+// Answers the device picker as a user would, once it is shown; records the options it was given.
+class PickerUser {
+public:
+    explicit PickerUser(std::function<void(qm::DeviceSelect&)> act) : act_(std::move(act)) {
+        previous_ = qm::setDeviceSelectRunner([this](qm::DeviceSelect& picker) {
+            options << picker.tag();
+            picker.show();
+            act_(picker);
+        });
+    }
+    ~PickerUser() { qm::setDeviceSelectRunner(std::move(previous_)); }
+    PickerUser(const PickerUser&) = delete;
+    PickerUser& operator=(const PickerUser&) = delete;
+
+    static void choose(qm::DeviceSelect& picker, int address) {
+        picker.Cbo_Device->setCurrentIndex(picker.Cbo_Device->findText(picker.deviceEntry(address)));
+    }
+    QStringList options;
+
+private:
+    std::function<void(qm::DeviceSelect&)> act_;
+    qm::DeviceSelectRunner previous_;
+};
+
+class Launchers : public MainFormTest {
+protected:
+    Launchers() {
+        writeTexts(qmtest::mainWindowTexts() +
+                   QStringList{"160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
+                               "172;&On-Board Monitor", "173;&Steering Wheel Buttons", "184;Add &Comment",
+                               "1017;Unknown", "3020;Device", "3021;Pick one", "3022;Module", "3023;All of them"});
+    }
+    ~Launchers() override {
+        for (QWidget* w : qm::LoadedWindows())
+            if (w != form.get() && w->isWindow()) delete w;
+    }
+
+    // The load's own boxes (no COM port here) are not the launchers'.
+    void load(const QString& commandLine = {}) {
+        loadForm(commandLine);
+        dialogs.messages.clear();
+    }
+    static QWidget* window(const char* name) { return qm::FindLoadedWindow(QString::fromLatin1(name)); }
+    static const qm::launch::LauncherRow& row(const char* item) {
+        return *qm::launch::rowFor(QString::fromLatin1(item));
+    }
+};
+
+TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMakesIt) {
+    load();
+    for (const auto& r : qm::launch::rows()) {
+        const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
+                           QLatin1String(r.item) == QLatin1String("menuToolsAddComment");
+        EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
+        EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
+    }
+    QAction* editor = form->toolbarButton(0, QStringLiteral("editor"));
+    EXPECT_FALSE(editor->isEnabled());
+    // Chosen anyway (a script or a stale shortcut): nothing opens, no box.
+    form->runCommand(QStringLiteral("menuCodeNav"));
+    EXPECT_EQ(window("NAVE"), nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    {
+        const qmtest::LauncherStandIns standIns;  // the windows and jobs filled into their rows
+        form->refreshCommandGuards();
+        for (const auto& r : qm::launch::rows()) EXPECT_TRUE(item(r.item)->isEnabled()) << r.item;
+        EXPECT_TRUE(editor->isEnabled());
+    }
+    form->refreshCommandGuards();
+    EXPECT_FALSE(item(QStringLiteral("menuCodeNav"))->isEnabled());
+    EXPECT_FALSE(editor->isEnabled());
+}
+
+TEST_F(Launchers, NoVisibleUsableItemOrButtonIsWithoutItsCommand) {
+    qm::installViewerServices();  // a live-data viewer is open and active: the most items are usable
+    load();
+    QList<QAction*> actions;
+    std::function<void(const QMenu*)> walk = [&](const QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->menu()) walk(a->menu());
+            else actions << a;
+        }
+    };
+    for (QAction* title : form->menuBar()->actions()) walk(title->menu());
+    for (const char* popup : {"mnuPopup", "mnuToolbarPopup", "mnuMdiPopup"}) walk(form->menu(QString::fromLatin1(popup)));
+    for (int bar : {0, 1})
+        for (QAction* a : form->Toolbar1(bar)->actions())
+            if (form->buttonStyle(a) != qm::ButtonStyle::Placeholder && !a->objectName().isEmpty()) actions << a;
+
+    int usable = 0;
+    for (QAction* a : actions) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+        if (a->objectName() == QLatin1String("test")) continue;  // the buffer toolbar's own button
+        ++usable;
+        const QString command = form->commandNameOf(a);
+        EXPECT_FALSE(command.isEmpty()) << a->objectName().toStdString();
+        EXPECT_TRUE(form->hasCommand(command)) << a->objectName().toStdString();
+    }
+    EXPECT_GT(usable, 10);
+}
+
+TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownModeless) {
+    const qmtest::LauncherStandIns standIns;
+    load();
+    form->setWindowIcon(QIcon(QStringLiteral(":/icons/tools.svg")));
+    struct Case {
+        const char* item;
+        const char* window;
+        const char* caption;  // "" : the window keeps its own
+        const char* tagAtLoad;
+    };
+    const Case cases[] = {
+        {"menuCodeLCM", "LCM", "", ""},        {"menuCodeRAD", "RAD", "", ""},
+        {"menuCodeNav", "NAVE", "", ""},       {"menuCodeTV", "TV", "", ""},
+        {"menuCodeDSP", "DSP", "", ""},        {"menuCodeTEL", "TEL", "", ""},
+        {"menuCodeClock", "Clock", "", ""},    {"mnuSRadio", "RadioStatus", "Radio", ""},
+        {"mnuSPDC", "PDC", "PDC", ""},         {"menuMFL", "MFL", "Steering Wheel Buttons", ""},
+        {"menuCheckControl", "CheckControl", "Check Control Display", ""},
+        {"menuBMBT", "BMBT", "On-Board Monitor", ""},
+        {"menuK1200radioController", "K1200", "K1200 Radio Controller", ""},
+        {"menuMIDfront", "MIDemu", "Front MID (MID)", "F"},
+        {"mnuMsgEditor", "MsgEditer", "Message Editor", ""},
+        {"menuToolsAddComment", "AddComment", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        form->runCommand(QString::fromLatin1(c.item));
+        QWidget* w = window(c.window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_EQ(w->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
+        auto* standIn = dynamic_cast<qmtest::StandInWindow*>(w);
+        const QString ownCaption =
+            standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption") : QStringLiteral("Add Comment");
+        EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
+        if (standIn) {
+            EXPECT_EQ(standIn->tagAtLoad, QString::fromLatin1(c.tagAtLoad));
+            EXPECT_EQ(standIn->parentWidget(), form.get());
+        }
+    }
+    // The caption follows the language of the moment.
+    writeTexts(qmtest::mainWindowTexts() + QStringList{"173;&Lenkradtasten"});
+    form->loadLngResource(QStringLiteral("EN"));
+    form->runCommand(QStringLiteral("menuMFL"));
+    EXPECT_EQ(window("MFL")->windowTitle(), QStringLiteral("Lenkradtasten"));
+}
+
+TEST_F(Launchers, TheRearDisplayOpenedFirstPlaysTheRearDeviceFromItsLoad) {
+    const qmtest::LauncherStandIns standIns;
+    load();
+    form->runCommand(QStringLiteral("menuMIDrear"));
+    auto* mid = dynamic_cast<qmtest::StandInWindow*>(window("MIDemu"));
+    ASSERT_NE(mid, nullptr);
+    EXPECT_EQ(mid->tagAtLoad, QStringLiteral("R"));
+    EXPECT_EQ(qm::controlTag(mid), QStringLiteral("R"));
+    EXPECT_EQ(mid->windowTitle(), QStringLiteral("Rear MID (FID)"));
+}
+
+TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
+    const qmtest::LauncherStandIns standIns;
+    load();
+    form->runCommand(QStringLiteral("menuToolsAddComment"));
+    qm::AddCommentWindow* comment = qm::AddCommentWindow::loaded();
+    ASSERT_NE(comment, nullptr);
+    comment->Text1->setPlainText(QStringLiteral("half a comment"));
+    form->runCommand(QStringLiteral("menuCodeNav"));
+    auto* nav = dynamic_cast<qmtest::StandInWindow*>(window("NAVE"));
+    ASSERT_NE(nav, nullptr);
+    nav->state = 7;
+    nav->hide();
+
+    form->runCommand(QStringLiteral("menuToolsAddComment"));
+    form->runCommand(QStringLiteral("menuCodeNav"));
+    EXPECT_EQ(qm::AddCommentWindow::loaded(), comment);
+    EXPECT_EQ(comment->Text1->toPlainText(), QStringLiteral("half a comment"));
+    EXPECT_EQ(window("NAVE"), nav);
+    EXPECT_EQ(nav->state, 7);
+    EXPECT_TRUE(nav->isVisible());
+    int navWindows = 0;
+    for (QWidget* w : qm::LoadedWindows()) navWindows += qm::LoadedWindowName(w) == QLatin1String("NAVE");
+    EXPECT_EQ(navWindows, 1);
+}
+
+TEST_F(Launchers, OptionsRunsModalWithTheIconAndIsUnloadedAfterwards) {
+    load();
+    form->setWindowIcon(QIcon(QStringLiteral(":/icons/tools.svg")));
+    bool modal = false;
+    qint64 icon = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<qm::OptionsDialog*>(QApplication::activeModalWidget())) {
+            modal = dialog->isModal();
+            icon = dialog->windowIcon().cacheKey();
+            dialog->reject();
+        }
+    });
+    form->runCommand(QStringLiteral("menuToolsOptions"));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(icon, form->windowIcon().cacheKey());
+    EXPECT_EQ(window("Options"), nullptr);
+}
+
+TEST_F(Launchers, TheE31DialectDisablesAndTheDBusHidesTheMarkedLaunchers) {
+    const qmtest::LauncherStandIns standIns;
+    load(QStringLiteral("-e31"));
+    for (const auto& r : qm::launch::rows()) EXPECT_EQ(item(r.item)->isEnabled(), !r.e31) << r.item;
+
+    qm::app::BetaBuild = false;  // the on-board monitor stays hidden outside a beta build
+    load();
+    const QSet<QString> hiddenOnDBus = {"menuScanInfo(4)", "menuCodeClock"};
+    const QStringList tools = {"menuToolsAddComment", "menuMFL", "menuCheckControl", "menuBMBT",
+                               "menuK1200radioController", "menuMIDfront", "menuMIDrear", "mnuMsgEditor",
+                               "menuToolsOptions"};
+    for (const auto& r : qm::launch::rows()) {
+        const QString name = QString::fromLatin1(r.item);
+        EXPECT_EQ(qm::launch::inToolsMenu(name), tools.contains(name)) << r.item;
+        // Every item of the Tools menu goes with it; the others marked go one by one.
+        EXPECT_EQ(r.dbus, tools.contains(name) || hiddenOnDBus.contains(name)) << r.item;
+    }
+    const bool bmbtShown = item(QStringLiteral("menuBMBT"))->isVisible();
+    for (const bool dbus : {true, false}) {
+        SCOPED_TRACE(dbus ? "D-Bus" : "back to I/K-Bus");
+        form->setDBusMenusHidden(dbus);
+        EXPECT_EQ(item(QStringLiteral("MenuBar(6)"))->isVisible(), !dbus);
+        for (const char* name : {"menuScan(0)", "menuScan(1)", "menuScanInfo(3)", "menuCodeNav", "mnuSPDC"})
+            EXPECT_TRUE(item(QString::fromLatin1(name))->isVisible()) << name;
+        for (const QString& name : hiddenOnDBus) EXPECT_EQ(item(name)->isVisible(), !dbus) << name.toStdString();
+        EXPECT_EQ(item(QStringLiteral("menuBMBT"))->isVisible(), bmbtShown);
+    }
+}
+
+TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
+    qmtest::LauncherStandIns standIns;
+    load();
+    // The windows that exist fail too.
+    auto& options = qm::launch::rows()[std::size_t(&row("menuToolsOptions") - qm::launch::rows().data())];
+    auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
+    const auto savedOptions = options.load;
+    const auto savedComment = comment.load;
+    static qint32 failNumber = 0;
+    const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
+        throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
+    };
+    options.load = comment.load = failing;
+    const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
+
+    // The source the error box is shown with, before the source of the failing window or job; "" for none.
+    const std::pair<const char*, const char*> cases[] = {
+        {"menuScan(0)", "menuScan_Click(0).Job"},
+        {"menuScan(1)", "menuScan_Click(1).Job"},
+        {"menuScan(2)", "menuScan_Click(2).Job"},
+        {"menuScanClearDTC", "menuScanClearDTC_Click.Job"},
+        {"menuScanInfo(3)", "menuScanInfo_Click(3).Job"},
+        {"menuScanInfo(4)", "menuScanInfo_Click(4).Job"},
+        {"menuCodeLCM", "menuCodeLCM_Click.Form_Load"},
+        {"menuCodeRAD", "menuCodeRAD_Click.Form_Load"},
+        {"menuCodeNav", "menuCodeNav_Click.Form_Load"},
+        {"menuCodeTV", "menuCodeTV_Click.Form_Load"},
+        {"menuCodeDSP", "menuCodeDSP_Click.Form_Load"},
+        {"menuCodeTEL", "menuCodeTEL_Click.Form_Load"},
+        {"menuCodeClock", "menuCodeClock_Click.Form_Load"},
+        {"menuCodeSaveRawData", "menuCodeSaveRawData_Click.Job"},
+        {"mnuSNav", "mnuSNav_Click.Job"},
+        {"mnuSRadio", "mnuSRadio_Click.Form_Load"},
+        {"mnuSPDC", "mnuSPDC_Click.Form_Load"},
+        {"mnuSDME", "mnuSDME_Click.Job"},
+        {"menuToolsAddComment", "menuToolsAddComment_Click.Form_Load"},
+        {"menuMFL", "menuMFL_Click.Form_Load"},
+        {"menuCheckControl", "menuCheckControl_Click.Form_Load"},
+        {"menuBMBT", ""},
+        {"menuK1200radioController", "menuK1200radioController_Click.Form_Load"},
+        {"menuMIDfront", "menuMIDfront_Click.Form_Load"},
+        {"menuMIDrear", "menuMIDrear_Click.Form_Load"},
+        {"mnuMsgEditor", "mnuMsgEditor_Click.Form_Load"},
+        {"menuToolsOptions", "MenuToolsOptions_Click.Form_Load"},
+    };
+    ASSERT_EQ(std::size(cases), qm::launch::rows().size());
+    for (const qint32 number : {5, 18}) {
+        standIns.failWith = failNumber = number;
+        for (const auto& [name, source] : cases) {
+            SCOPED_TRACE(QStringLiteral("%1, error %2").arg(QString::fromLatin1(name)).arg(number).toStdString());
+            dialogs.messages.clear();
+            dialogs.answers.enqueue(qm::ResultNo);  // no error report
+            qmtest::RecordingLogSink log;
+            form->runCommand(QString::fromLatin1(name));
+            dialogs.answers.clear();
+            if (number == 18) {
+                EXPECT_TRUE(dialogs.messages.isEmpty());
+                EXPECT_TRUE(log.lines.isEmpty());
+            } else if (*source) {
+                ASSERT_EQ(dialogs.messages.size(), 1);
+                EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Quillmar")));
+                ASSERT_FALSE(log.lines.isEmpty());
+                EXPECT_EQ(log.lines[0], QStringLiteral("! ERROR: ") + QString::fromLatin1(source));
+            } else {
+                EXPECT_TRUE(dialogs.messages.isEmpty());
+                EXPECT_EQ(log.lines, QStringList{"! WARNING: menuBMBT_Click.Form_Load - It failed"});
+            }
+        }
+    }
+    options.load = savedOptions;
+    comment.load = savedComment;
+}
+
+TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {
+    qmtest::LauncherStandIns jobs;
+    load();
+    const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
+    const std::pair<const char*, QString> cases[] = {
+        {"menuScan(1)", "LoadAndrunScan 1 "},
+        {"menuScan(2)", "LoadAndrunScan 2 "},
+        {"menuScanInfo(3)", "LoadAndrunScan 3 "},
+        {"menuScanInfo(4)", "LoadAndrunScan 4 "},
+        {"menuScanClearDTC", "clearFaultCodesFmDevice"},
+        {"menuCodeSaveRawData", "SaveRawCodingData"},
+        {"mnuSNav", QStringLiteral("showDeviceIOstatus 127 ") + item(QStringLiteral("mnuSNav"))->text()},
+        {"mnuSDME", QStringLiteral("showDeviceIOstatus 18 ") + item(QStringLiteral("mnuSDME"))->text()},
+    };
+    for (const auto& [name, call] : cases) {
+        jobs.calls.clear();
+        form->runCommand(QString::fromLatin1(name));
+        EXPECT_EQ(jobs.calls, QStringList{call}) << name;
+    }
+    EXPECT_TRUE(item(QStringLiteral("mnuSNav"))->text().startsWith(QLatin1Char('&')));  // the readout strips it
+    EXPECT_TRUE(user.options.isEmpty());  // none of them asked for a device here
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Launchers, SingleModuleAndClearFaultCodesAskForTheDeviceFirstAndACancelDoesNothingMore) {
+    qmtest::LauncherStandIns jobs;
+    jobs.clearFaultCodes = [this] {
+        const QString device = form->getDevice(0);
+        if (device.isEmpty()) qm::raiseError(qm::err::UserInterrupt, {}, QStringLiteral("clearFaultCodesFmDevice"));
+        form->setProperty("cleared", device);
+    };
+    load();
+    {
+        const PickerUser cancel([](qm::DeviceSelect& picker) { picker.Cmd_Cancel->click(); });
+        form->runCommand(QStringLiteral("menuScan(0)"));
+        EXPECT_TRUE(jobs.calls.isEmpty());
+        form->runCommand(QStringLiteral("menuScanClearDTC"));
+        EXPECT_EQ(jobs.calls, QStringList{"clearFaultCodesFmDevice"});
+        EXPECT_FALSE(form->property("cleared").isValid());
+        EXPECT_EQ(cancel.options, (QStringList{"0", "0"}));
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+    jobs.calls.clear();
+    const PickerUser user([](qm::DeviceSelect& picker) {
+        EXPECT_TRUE(picker.chk_AllDevices->isHidden());
+        PickerUser::choose(picker, 0x3B);
+        picker.Cmd_OK->click();
+    });
+    form->runCommand(QStringLiteral("menuScan(0)"));
+    EXPECT_EQ(jobs.calls, QStringList{"LoadAndrunScan 0 59"});
+    form->runCommand(QStringLiteral("menuScanClearDTC"));
+    EXPECT_EQ(form->property("cleared").toString(), QStringLiteral("59"));
+}
+
+TEST_F(Launchers, GetDeviceGivesEmptyOnCancelAllOnlyWhenOfferedAndTickedElseTheDecimalAddress) {
+    load();
+    struct Case {
+        const char* name;
+        int options;
+        std::function<void(qm::DeviceSelect&)> act;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"Cancel", 1, [](qm::DeviceSelect& p) { p.Cmd_Cancel->click(); }, ""},
+        {"title-bar close", 1, [](qm::DeviceSelect& p) { p.close(); }, ""},
+        {"Esc", 0, [](qm::DeviceSelect& p) { p.reject(); }, ""},
+        {"all ticked", 1,
+         [](qm::DeviceSelect& p) {
+             p.chk_AllDevices->setChecked(true);
+             p.Cmd_OK->click();
+         },
+         "All"},
+        {"one device with all offered", 1,
+         [](qm::DeviceSelect& p) {
+             p.chk_AllDevices->setChecked(false);
+             PickerUser::choose(p, 0x7F);
+             p.Cmd_OK->click();
+         },
+         "127"},
+        {"all never offered", 0,
+         [](qm::DeviceSelect& p) {
+             p.chk_AllDevices->setChecked(true);  // stored from before, but not shown
+             PickerUser::choose(p, 0x11);
+             p.Cmd_OK->click();
+         },
+         "17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PickerUser user(c.act);
+        EXPECT_EQ(form->getDevice(c.options), QString::fromLatin1(c.result));
+        EXPECT_EQ(user.options, QStringList{QString::number(c.options)});
+        EXPECT_EQ(window("DeviceSelect"), nullptr);  // unloaded again
+    }
+    // The real modal run, closed through the title bar.
+    QString shownTitle;
+    QTimer::singleShot(0, [&] {
+        if (auto* picker = qobject_cast<qm::DeviceSelect*>(QApplication::activeModalWidget())) {
+            shownTitle = picker->windowTitle();
+            picker->close();
+        }
+    });
+    EXPECT_EQ(form->getDevice(1), QString());
+    EXPECT_EQ(shownTitle, QStringLiteral("Device"));
+}
+
+TEST_F(Launchers, ItemDetailsOpenForAGridWithTheIconAndNothingForOtherControls) {
+    load();
+    form->setWindowIcon(QIcon(QStringLiteral(":/icons/tools.svg")));
+    QLineEdit box;
+    form->ShowItemDetails(&box, 0);
+    EXPECT_EQ(qm::ItemDetails::loaded(), nullptr);
+
+    qm::FlexGrid grid;
+    grid.setRows(1);
+    grid.setCols(3);
+    grid.AddItem(QStringLiteral("1\t2012-09-15 08:04:31.045\t3B 05 68 A0 01 C1"));
+    grid.setRow(1);
+    form->ShowItemDetails(&grid, 1);
+    qm::ItemDetails* details = qm::ItemDetails::loaded();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_FALSE(details->isModal());
+    EXPECT_EQ(details->windowIcon().cacheKey(), form->windowIcon().cacheKey());
+    delete details;
+}
+
+}  // namespace
