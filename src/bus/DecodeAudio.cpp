@@ -66,7 +66,7 @@ QString empty(const CaseInput&) {  // 0x37
 }
 
 QString modeFunction(quint8 mode, quint8 function) {
-    return QStringLiteral(" Mode") + QString::number(mode) + QStringLiteral("_Function_") + twoHexDigits(function);
+    return QStringLiteral(" Mode") + QString::number(mode) + QStringLiteral("_Function_") + ByteHex(function);
 }
 
 QString offOn(quint8 b) {
@@ -126,7 +126,7 @@ QString cdStatus(const CaseInput& in) {  // 0x39
         for (int bit = 4; bit <= 7; ++bit)
             if ((flags >> bit) & 1) appendWithCommaRule(t, names[bit - 4]);
     }
-    t += QStringLiteral("  CD=") + hexDigits(disc) + QStringLiteral("  Track=") + hexDigits(track);
+    t += QStringLiteral("  CD=") + HexDigits(disc) + QStringLiteral("  Track=") + HexDigits(track);
     t += u"  CDs_Loaded=";
     if (magazine == 0) {
         t += u"None";
@@ -159,7 +159,7 @@ int presetCount(int dataSize) {
 
 QString soundPresets(const CaseInput& in) {  // 0x3C
     const DataBytes d(in.data);
-    QString t = QStringLiteral("  Mode_") + hexForm(d.at(1));
+    QString t = QStringLiteral("  Mode_") + HexPadded(d.at(1), 2);
     const int presets = presetCount(d.size());
     for (int i = 1; i <= presets; ++i)
         t += QStringLiteral("  Preset_") + QString::number(i) + QStringLiteral("=\"") +

@@ -105,7 +105,7 @@ QString immobiliser(const CaseInput& in) {  // 0x74
 
 QString crashAlarm(const CaseInput& in) {  // 0x76
     const quint8 b = DataBytes(in.data).at(1);
-    return b == 0 ? QStringLiteral(" No_Crash") : QStringLiteral(" DB1=") + hexForm(b);
+    return b == 0 ? QStringLiteral(" No_Crash") : QStringLiteral(" DB1=") + HexPadded(b, 2);
 }
 
 QStringView lockingState(quint8 b) {
@@ -137,8 +137,8 @@ QString sunroofStatus(const CaseInput& in) {  // 0x7C
     const DataBytes d(in.data);
     const quint8 b1 = d.at(1), b2 = d.at(2);
     QString t = (b2 & 0x01) ? QStringLiteral(" Open") : QStringLiteral(" Closed");
-    if (b1 != 0) t += QStringLiteral(" DB1=") + hexForm(b1);
-    if (b2 & 0xFE) t += QStringLiteral(" DB2=") + hexForm(b2);
+    if (b1 != 0) t += QStringLiteral(" DB1=") + HexPadded(b1, 2);
+    if (b2 & 0xFE) t += QStringLiteral(" DB2=") + HexPadded(b2, 2);
     return t;
 }
 
@@ -146,8 +146,8 @@ QString sunroofControl(const CaseInput& in) {  // 0x7D
     const DataBytes d(in.data);
     const quint8 b1 = d.at(1), b2 = d.at(2);
     QString t = (b2 & 0x10) ? QStringLiteral(" Unlock") : QStringLiteral(" Lock");
-    if (b1 != 0) t += QStringLiteral(" DB1=") + hexForm(b1);
-    if (b2 != 0) t += QStringLiteral(" DB2=") + hexForm(b2);
+    if (b1 != 0) t += QStringLiteral(" DB1=") + HexPadded(b1, 2);
+    if (b2 != 0) t += QStringLiteral(" DB2=") + HexPadded(b2, 2);
     return t;
 }
 

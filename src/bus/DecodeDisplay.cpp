@@ -54,7 +54,7 @@ QString sharedLayout(quint8 layout) {
     case 0x60: return QStringLiteral("Menu");
     case 0x61: return QStringLiteral("TMC");
     case 0x62: return QStringLiteral("RadioDisplay");
-    default: return hexForm(layout) + u':';
+    default: return HexPadded(layout, 2) + u':';
     }
 }
 

@@ -27,14 +27,12 @@ QString currentPosition(const CaseInput& in) {  // 0xA2
 
 // Packed decimal digits of two bytes: the first without, the second with its leading zero, or only the second
 // when the first is 0 (degrees of longitude, altitude).
-QString packedPair(quint8 high, quint8 low) {
-    return high != 0 ? hexDigits(high) + twoHexDigits(low) : hexDigits(low);
-}
+QString packedPair(quint8 high, quint8 low) { return high != 0 ? HexDigits(high) + ByteHex(low) : HexDigits(low); }
 
 // Minutes, seconds and tenth of one coordinate; the second digit of the tenth's byte flags the hemisphere.
 QString minutesSeconds(const DataBytes& d, int pos, QStringView positive, QStringView negative) {
-    const QString tenth = twoHexDigits(d.at(pos + 2));
-    return u'°' + hexDigits(d.at(pos)) + u'\'' + hexDigits(d.at(pos + 1)) + u'.' + tenth[0] + u'"' +
+    const QString tenth = ByteHex(d.at(pos + 2));
+    return u'°' + HexDigits(d.at(pos)) + u'\'' + HexDigits(d.at(pos + 1)) + u'.' + tenth[0] + u'"' +
            (tenth[1] == u'1' ? negative : positive).toString();
 }
 
@@ -161,11 +159,11 @@ QString CPosition(const QByteArray& data) {
         const bool fix = d.at(1) == kGpsFix;
         QString t;
         if (fix) t += u"GPS fix; ";
-        t += hexDigits(d.at(3)) + minutesSeconds(d, 4, u"N", u"S") + QStringLiteral("  ");
+        t += HexDigits(d.at(3)) + minutesSeconds(d, 4, u"N", u"S") + QStringLiteral("  ");
         t += packedPair(d.at(7), d.at(8)) + minutesSeconds(d, 9, u"E", u"W");
         if (fix)
             t += QStringLiteral("; Alt ") + packedPair(d.at(12), d.at(13)) + QStringLiteral("m;  UTC ") +
-                 twoHexDigits(d.at(15)) + u':' + twoHexDigits(d.at(16)) + u':' + twoHexDigits(d.at(17));
+                 ByteHex(d.at(15)) + u':' + ByteHex(d.at(16)) + u':' + ByteHex(d.at(17));
         return t;
     });
 }

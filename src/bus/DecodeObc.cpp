@@ -47,7 +47,7 @@ QString empty(const CaseInput&) {  // 0x53
 // The byte's hex digits read as a decimal number up to the first digit A to F.
 int packedDecimal(quint8 b) {
     int n = 0;
-    for (QChar c : hexDigits(b)) {
+    for (QChar c : HexDigits(b)) {
         if (c > u'9') break;
         n = n * 10 + (c.unicode() - u'0');
     }
@@ -90,8 +90,8 @@ QString vehicleData(const CaseInput& in) {  // 0x54
     const DataBytes d(in.data);
     // Two letters and five digits of the short vehicle identification number.
     d.require(5);
-    const QString vin = QStringLiteral("VIN ") + bytesAsText(d.upTo(1, 2)) + twoHexDigits(d.at(3)) +
-                        twoHexDigits(d.at(4)) + twoHexDigits(d.at(5)).left(1) + QStringLiteral("; ");
+    const QString vin = QStringLiteral("VIN ") + bytesAsText(d.upTo(1, 2)) + ByteHex(d.at(3)) + ByteHex(d.at(4)) +
+                        ByteHex(d.at(5)).left(1) + QStringLiteral("; ");
     return vin + serviceData(d, 6);
 }
 

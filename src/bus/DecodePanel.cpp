@@ -162,9 +162,9 @@ QString screenText(const CaseInput& in) {  // 0xA5
     case 0x60: t += u"Menu"; break;
     case 0x61: t += u"TMC"; break;
     case 0x62: t += u"RadioDisplay"; break;
-    default: append(t, hexForm(layout), u':'); break;
+    default: append(t, HexPadded(layout, 2), u':'); break;
     }
-    append(t, u"  FC2=", hexForm(function), u"  Fld", QString::number(field & 0x0F));
+    append(t, u"  FC2=", HexPadded(function, 2), u"  Fld", QString::number(field & 0x0F));
     appendBitNames(t, field, {{4, u",Bit4"}, {5, u",CLS"}});
     t += (field & 0x40) ? u",PartTx" : u",EndTx";
     if (field & 0x80) t += u",SetCursor";
@@ -187,7 +187,7 @@ QString stationList(const CaseInput& in) {  // 0xD4, returned untrimmed
     case 5: t += u" Selected_Item"; break;
     case 6: t += u" Menu_List_Acknowledged"; break;
     case 7: t += u" Menu_List:"; break;
-    default: append(t, u" Function", hexForm(quint8(function)), u':'); break;
+    default: append(t, u" Function", HexPadded(quint8(function), 2), u':'); break;
     }
     append(t, u" StnList", QString::number(list), u"=\"");
     // Entries are runs of characters separated by control bytes.

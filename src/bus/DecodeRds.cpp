@@ -22,7 +22,7 @@ quint32 threeBytes(const DataBytes& d, int pos) {
 }
 
 QString tmcStatusRequest(const CaseInput& in) {  // 0xA7
-    return QStringLiteral("Update_Class=") + hexDigits(DataBytes(in.data).at(1));
+    return QStringLiteral("Update_Class=") + HexDigits(DataBytes(in.data).at(1));
 }
 
 QString tmcData(const CaseInput& in) {  // 0xA8
@@ -31,13 +31,13 @@ QString tmcData(const CaseInput& in) {  // 0xA8
     int i = 1;
     while (i <= d.size()) {
         const quint8 type = d.at(i++);
-        t += QStringLiteral("   Type") + hexDigits(type) + QStringLiteral(": ");
+        t += QStringLiteral("   Type") + HexDigits(type) + QStringLiteral(": ");
         switch (type) {
         case 0x30:
         case 0x33: {
             const QByteArray block = d.upTo(i, kBlockSize);
             const int group = d.at(i) >> 4;
-            t += QStringLiteral(" Group") + hexDigits(group);
+            t += QStringLiteral(" Group") + HexDigits(group);
             if (group == kClockTimeGroup) {
                 t += QStringLiteral("_Clock_Date_&_Time: ") + decodeRdsClockTime(block);
             } else if (group == kTrafficMessageGroup) {

@@ -106,7 +106,7 @@ QString carLine(quint8 highBits) {
     case 0xB0: return QStringLiteral("R50");
     case 0xC0: return QStringLiteral("R55");
     case 0xE0: return QStringLiteral("E65");
-    default: return hexForm(highBits);
+    default: return HexPadded(highBits, 2);
     }
 }
 
@@ -121,7 +121,7 @@ QString consumptionUnit(int code) {
     case 5:
     case 10: return QStringLiteral("mpg");
     case 15: return QStringLiteral("km/l");
-    default: return hexForm(quint8(code));
+    default: return HexPadded(quint8(code), 2);
     }
 }
 

@@ -59,7 +59,7 @@ QString radioControllerButton(const CaseInput& in) {  // 0x31
     if (in.k1200Open && code >= 3 && code <= 14)
         t += QLatin1StringView(kK1200Buttons[code]);
     else
-        t += QStringLiteral(" Button_") + hexDigits(code);
+        t += QStringLiteral(" Button_") + HexDigits(code);
     t += (b & 0x40) ? u"_released" : u"_pressed";
     if (b & 0x20) t += u"_long";
     return t;

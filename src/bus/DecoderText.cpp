@@ -54,7 +54,7 @@ QString fromBusCharset(const QByteArray& bytes) {
 
 QString getObcFieldName(quint8 field) {
     if (field < kObcFields.size() && kObcFields[field]) return QLatin1StringView(kObcFields[field]);
-    return QStringLiteral("OBC_Mode_") + decoder::twoHexDigits(field);
+    return QStringLiteral("OBC_Mode_") + ByteHex(field);
 }
 
 
@@ -106,20 +106,6 @@ void appendDecimal(QString& text, qint64 value) {
 
 QString bytesAsText(QByteArrayView bytes) {
     return fromCp1252(bytes);
-}
-
-QString hexDigits(quint32 value) {
-    return QString::number(value, 16).toUpper();
-}
-
-QString twoHexDigits(quint8 value) {
-    const QChar digits[2] = {QLatin1Char(kHex[value >> 4]), QLatin1Char(kHex[value & 0x0F])};
-    return QString(digits, 2);
-}
-
-QString hexForm(quint8 value) {
-    const QChar digits[4] = {u'0', u'x', QLatin1Char(kHex[value >> 4]), QLatin1Char(kHex[value & 0x0F])};
-    return QString(digits, 4);
 }
 
 QString twoDigits(int value) {

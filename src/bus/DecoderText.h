@@ -81,12 +81,6 @@ void appendDecimal(QString& text, qint64 value);
 
 // The bytes as characters, one per byte, unchanged (8-bit text).
 QString bytesAsText(QByteArrayView bytes);
-// Upper-case hex digits without leading zeros ("0" for zero).
-QString hexDigits(quint32 value);
-// Exactly two upper-case hex digits.
-QString twoHexDigits(quint8 value);
-// "0x" and two upper-case hex digits: HexPadded with two digits, cheap enough for every frame.
-QString hexForm(quint8 value);
 // The last two characters of "0" followed by the decimal number: "07", "12", and "23" for 123.
 QString twoDigits(int value);
 // "s" unless the count is 1.

@@ -85,13 +85,9 @@ const RequestEntry kSystemParameters{u"getSystemParameters",
           "20 D1"),
     false, Readdress::Never, "", ""};
 
-void trace(const QString& text) {
-    if (app::VerboseDebugMode) WriteLogFile(text);
-}
-
 void traceLines(const char* lines) {
     if (*lines == '\0') return;
-    for (const QString& line : QString::fromLatin1(lines).split(QLatin1Char('\n'))) trace(line);
+    for (const QString& line : QString::fromLatin1(lines).split(QLatin1Char('\n'))) verboseTrace(line);
 }
 
 // Short device name for the trace lines.
@@ -116,8 +112,6 @@ QString chars(const QByteArray& bytes, int first, int count) {
     return fromCp1252(picked);
 }
 
-QString hex2(quint8 b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
-
 // Sends one request of the table and returns the reply, tracing as the table says. `reply` holds what came,
 // so a failure can name it.
 QByteArray ask(BusRequester& link, const RequestEntry& r, quint8 device, const QString& givenCanned,
@@ -131,18 +125,14 @@ QByteArray ask(BusRequester& link, const RequestEntry& r, quint8 device, const Q
         request.simulatedReply = SetNewTxAdr(request.simulatedReply, device);
     traceLines(r.traceBefore);
     reply = link.request(request);
-    if (*r.traceAfter != '\0') trace(QString::fromLatin1(r.traceAfter) + BytesToHex(reply) + QLatin1Char(']'));
+    if (*r.traceAfter != '\0')
+        verboseTrace([&] { return QString::fromLatin1(r.traceAfter) + BytesToHex(reply) + QLatin1Char(']'); });
     return reply;
 }
 
-// Runs a request's body; a failure is passed on with the request's name and the reply as far as it came.
-template <class Body>
-auto guarded(QStringView name, const QByteArray& reply, Body&& body) {
-    try {
-        return body();
-    } catch (const QmError& e) {
-        throw e.passedOnBy(name, HexMsgSuffix(reply));
-    }
+// A failure of a request is passed on with the reply as far as it came.
+auto withReply(const QByteArray& reply) {
+    return [&reply] { return HexMsgSuffix(reply); };
 }
 
 qint16 statusCode(quint8 status, qint16 busy, qint16 refused, qint16 other) {
@@ -157,8 +147,8 @@ QString vinFromLightModuleReply(const QByteArray& reply) {
     // Bytes 6 and 7 as characters, the hex of 8 and 9 and the first hex digit of 10, as far as the reply goes.
     QString vin;
     for (int pos = 6; pos <= 7 && pos <= reply.size(); ++pos) vin += chars(reply, pos, 1);
-    for (int pos = 8; pos <= 9 && pos <= reply.size(); ++pos) vin += hex2(at(reply, pos));
-    if (reply.size() >= 10) vin += hex2(at(reply, 10)).left(1);
+    for (int pos = 8; pos <= 9 && pos <= reply.size(); ++pos) vin += ByteHex(at(reply, pos));
+    if (reply.size() >= 10) vin += ByteHex(at(reply, 10)).left(1);
     return vin;
 }
 
@@ -170,7 +160,7 @@ DeviceIdentity getIdentity(BusRequester& link, quint8 address, const QString& te
 
 QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;
-    return guarded(kIdentity.name, reply, [&] {
+    return chain(kIdentity.name, withReply(reply), [&] {
         // Outside simulation no canned reply is prepared.
         if (!link.simulationMode()) {
             RequestEntry plain = kIdentity;
@@ -184,11 +174,12 @@ QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& te
 
 qint16 getFaultMemory(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;
-    return guarded(kFaultMemory.name, reply, [&]() -> qint16 {
+    return chain(kFaultMemory.name, withReply(reply), [&]() -> qint16 {
         ask(link, kFaultMemory, address, testRxMsg, reply);
         if (reply.isEmpty()) return -1;
         const quint8 status = at(reply, 4);
-        if (status == diag::kAcknowledged) return reply.size() >= 6 ? qint16(at(reply, 5)) : qint16(-4);  // no count: no answer
+        if (status == diag::kAcknowledged)
+            return reply.size() >= 6 ? qint16(at(reply, 5)) : qint16(-4);  // no count: no answer
         return statusCode(status, -2, -3, -4);
     });
 }
@@ -196,7 +187,7 @@ qint16 getFaultMemory(BusRequester& link, quint8 address, const QString& testRxM
 QString getFaultCodes(BusRequester& link, quint8 address, qint16& count, const QString& testRxMsg) {
     if (count == 0) count = 1;
     QByteArray reply;
-    return guarded(kFaultCodes.name, reply, [&]() -> QString {
+    return chain(kFaultCodes.name, withReply(reply), [&]() -> QString {
         ask(link, kFaultCodes, address, testRxMsg, reply);
         if (reply.isEmpty()) return QStringLiteral("-1");
         const quint8 status = at(reply, 4);
@@ -211,9 +202,11 @@ QString getFaultCodes(BusRequester& link, quint8 address, qint16& count, const Q
 
 quint8 clearStoredFaultCodes(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;
-    return guarded(kClearFaults.name, reply, [&] {
-        trace(QStringLiteral("!"));
-        trace(QStringLiteral("! ****Clearing fault codes in ") + deviceShortName(address) + QChar(0x2026));
+    return chain(kClearFaults.name, withReply(reply), [&] {
+        verboseTrace(QStringLiteral("!"));
+        verboseTrace([&] {
+            return QStringLiteral("! ****Clearing fault codes in ") + deviceShortName(address) + QChar(0x2026);
+        });
         ask(link, kClearFaults, address, testRxMsg, reply);
         CheckResponse(reply, 5);
         return at(reply, 4);
@@ -222,12 +215,12 @@ quint8 clearStoredFaultCodes(BusRequester& link, quint8 address, const QString& 
 
 QByteArray getIOStatus(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;
-    return guarded(kIOStatus.name, reply, [&] { return ask(link, kIOStatus, address, testRxMsg, reply); });
+    return chain(kIOStatus.name, withReply(reply), [&] { return ask(link, kIOStatus, address, testRxMsg, reply); });
 }
 
 QByteArray getMfrData(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;
-    return guarded(kMfrData.name, reply, [&] { return ask(link, kMfrData, address, testRxMsg, reply); });
+    return chain(kMfrData.name, withReply(reply), [&] { return ask(link, kMfrData, address, testRxMsg, reply); });
 }
 
 QString getRadioSerialNumber(BusRequester& link, const QString& testRxMsg, bool skipCheck) {
@@ -235,42 +228,37 @@ QString getRadioSerialNumber(BusRequester& link, const QString& testRxMsg, bool 
     if (!skipCheck) CheckResponse(reply, 5);
     if (reply.size() <= 5) return {};
     QString digits;
-    for (char b : dataUpToChecksum(reply, 6)) digits += hex2(quint8(b));
+    for (char b : dataUpToChecksum(reply, 6)) digits += ByteHex(quint8(b));
     return chars(reply, 5, 1) + digits.mid(1);
 }
 
 QString vinFromVehicleData(const QByteArray& reply) {
     if (reply.isEmpty()) return {};
-    return chars(reply, 5, 2) + hex2(at(reply, 7)) + hex2(at(reply, 8)) + hex2(at(reply, 9)).left(1);
+    return chars(reply, 5, 2) + ByteHex(at(reply, 7)) + ByteHex(at(reply, 8)) + ByteHex(at(reply, 9)).left(1);
 }
 
 QString getVINfmDevice(BusRequester& link, quint8 address) {
     QByteArray reply;
-    return guarded(u"getVINfmDevice", reply, [&]() -> QString {
+    return chain(u"getVINfmDevice", withReply(reply), [&]() -> QString {
         switch (address) {
-        case kNavComputer:
-            ask(link, kVinFromGt, address, {}, reply);
-            return fromCp1252(dataUpToChecksum(reply, 5));
-        case kCluster:
-            ask(link, kVinFromVehicleData, address, {}, reply);
-            return vinFromVehicleData(reply);
-        case kLightModule:
-            ask(link, kVinFromLightModule, address, {}, reply);
-            return vinFromLightModuleReply(reply);
-        default:
-            return {};
+            case kNavComputer: ask(link, kVinFromGt, address, {}, reply); return fromCp1252(dataUpToChecksum(reply, 5));
+            case kCluster: ask(link, kVinFromVehicleData, address, {}, reply); return vinFromVehicleData(reply);
+            case kLightModule:
+                ask(link, kVinFromLightModule, address, {}, reply);
+                return vinFromLightModuleReply(reply);
+            default: return {};
         }
     });
 }
 
 ServiceInfo getServiceInfoFmIKE(BusRequester& link) {
     QByteArray reply;
-    return guarded(kServiceInfo.name, reply, [&] {
+    return chain(kServiceInfo.name, withReply(reply), [&] {
         ServiceInfo info;
         ask(link, kServiceInfo, kLightModule, {}, reply);
         if (reply.isEmpty()) return info;
         const QByteArray data = dataUpToChecksum(reply, 5);
-        info.VIN = chars(data, 1, 2) + hex2(at(data, 3)) + hex2(at(data, 4)) + hex2(at(data, 5)).left(1);
+        info.VIN = chars(data, 1, 2) + ByteHex(at(data, 3)) + ByteHex(at(data, 4)) + ByteHex(at(data, 5)).left(1);
         info.TotalDistance = qint32(WordAt(data, 6)) * 100;
         info.Field3 = qint32(WordAt(data, 10)) * 100;
         info.Field4 = qint32(WordAt(data, 10) & 0xFFF);
@@ -282,7 +270,7 @@ ServiceInfo getServiceInfoFmIKE(BusRequester& link) {
 
 QString getNaviScreenMode(BusRequester& link) {
     QByteArray reply;
-    return guarded(kScreenMode.name, reply, [&] {
+    return chain(kScreenMode.name, withReply(reply), [&] {
         ask(link, kScreenMode, kGt, {}, reply);
         return fromCp1252(CutAtNul(dataUpToChecksum(reply, 5)));
     });
@@ -290,7 +278,7 @@ QString getNaviScreenMode(BusRequester& link) {
 
 QString getSystemParameters(BusRequester& link, quint16 parameter, const QString& testRxMsg) {
     QByteArray reply;
-    return guarded(kSystemParameters.name, reply, [&] {
+    return chain(kSystemParameters.name, withReply(reply), [&] {
         ask(link, kSystemParameters, kNavComputer, testRxMsg, reply, QByteArray(1, char(parameter & 0xFF)));
         return fromCp1252(dataUpToChecksum(reply, 6));
     });
@@ -298,36 +286,38 @@ QString getSystemParameters(BusRequester& link, quint16 parameter, const QString
 
 qint16 getBatteryVoltage(BusRequester& link, const QString& testRxMsg) {
     QByteArray reply;
-    return guarded(u"getBatteryVoltage", reply, [&]() -> qint16 {
+    return chain(u"getBatteryVoltage", withReply(reply), [&]() -> qint16 {
         if (!link.deviceSeen(kNavComputer)) {
-            trace(QStringLiteral("! DEBUG getBattVolts: Nav not alive, exiting..."));
+            verboseTrace(QStringLiteral("! DEBUG getBattVolts: Nav not alive, exiting..."));
             return -1;
         }
         reply = getIOStatus(link, kNavComputer, testRxMsg);
         if (reply.isEmpty()) {
-            trace(QStringLiteral("! getBatteryVoltage: RxMsg=null, exiting..."));
+            verboseTrace(QStringLiteral("! getBatteryVoltage: RxMsg=null, exiting..."));
             return -2;
         }
         qint16 result = 0;
         const quint8 status = at(reply, 4);
         switch (status) {
-        case diag::kAcknowledged:
-            trace(QStringLiteral("! getBatteryVoltage: Nav sent an ACK"));
-            result = qint16(WordAt(reply, 17));
-            break;
-        case diag::kBusy:
-            trace(QStringLiteral("! getBatteryVoltage: Nav sent a BUSY"));
-            result = -3;
-            break;
-        case diag::kNotAcknowledged:
-            trace(QStringLiteral("! getBatteryVoltage: Nav sent a NAK"));
-            result = -4;
-            break;
-        default:
-            trace(QStringLiteral("! getBatteryVoltage: Nave sent something else: ") + hex2(status));
-            result = -5;
+            case diag::kAcknowledged:
+                verboseTrace(QStringLiteral("! getBatteryVoltage: Nav sent an ACK"));
+                result = qint16(WordAt(reply, 17));
+                break;
+            case diag::kBusy:
+                verboseTrace(QStringLiteral("! getBatteryVoltage: Nav sent a BUSY"));
+                result = -3;
+                break;
+            case diag::kNotAcknowledged:
+                verboseTrace(QStringLiteral("! getBatteryVoltage: Nav sent a NAK"));
+                result = -4;
+                break;
+            default:
+                verboseTrace([&] {
+                    return QStringLiteral("! getBatteryVoltage: Nave sent something else: ") + ByteHex(status);
+                });
+                result = -5;
         }
-        trace(QStringLiteral("! getBatteryVoltage: Returning ") + QString::number(result));
+        verboseTrace([&] { return QStringLiteral("! getBatteryVoltage: Returning ") + QString::number(result); });
         return result;
     });
 }

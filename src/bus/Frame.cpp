@@ -160,20 +160,19 @@ ParsedMessage parseMessageText(const QString& text, bool isHex) {
 QByteArray StrConvB(const QByteArray& bytes) {
     return chain(u"StrConvB", [&] {
         if (bytes.isEmpty()) raiseError(err::SubscriptOutOfRange);
-        if (app::VerboseDebugMode)
-            WriteLogFile(QStringLiteral("! StrConvB: inputString = %1 bytes, Byte array redimmed to %1 items")
-                             .arg(bytes.size()));
+        verboseTrace([&] {
+            return QStringLiteral("! StrConvB: inputString = %1 bytes, Byte array redimmed to %1 items")
+                .arg(bytes.size());
+        });
         QByteArray copy = bytes;
-        if (app::VerboseDebugMode)
-            WriteLogFile(QStringLiteral("! StrConvB: loop finished, setting StrConvB to the byteArray()"));
+        verboseTrace(QStringLiteral("! StrConvB: loop finished, setting StrConvB to the byteArray()"));
         return copy;
     });
 }
 
 QString byteToHex(const QByteArray& bytes, int pos, bool pad) {
     const quint8 b = ByteAt(bytes, pos);
-    const QString h = QString::number(b, 16).toUpper();
-    return pad && h.size() < 2 ? QLatin1Char('0') + h : h;
+    return pad ? ByteHex(b) : HexDigits(b);
 }
 
 QString stripControlChars(const QString& text) {

@@ -26,12 +26,13 @@ void checkRange(const QByteArray& bytes, int pos, int count) {
 
 QString BytesToHex(const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
-    QString out(bytes.size() * 3 - 1, QLatin1Char(' '));
+    QString out(bytes.size() * 3 - 1, Qt::Uninitialized);
     QChar* p = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<quint8>(bytes[i]);
-        p[i * 3] = QLatin1Char(kHexDigits[b >> 4]);
-        p[i * 3 + 1] = QLatin1Char(kHexDigits[b & 0x0F]);
+        if (i > 0) *p++ = QLatin1Char(' ');
+        *p++ = QLatin1Char(kHexDigits[b >> 4]);
+        *p++ = QLatin1Char(kHexDigits[b & 0x0F]);
     }
     return out;
 }
@@ -90,12 +91,27 @@ bool HexPairsToBytes(QStringView text, QByteArray& bytes) {
 }
 
 QString HexPadded(quint32 value, int digits) {
-    QString h = QString::number(value, 16).toUpper();
-    if (h.size() < digits)
-        h = QString(digits - h.size(), QLatin1Char('0')) + h;
-    else if (h.size() > digits)
-        h = h.right(digits);
-    return QStringLiteral("0x") + h;
+    if (digits < 1) return QStringLiteral("0x") + (digits < 0 ? HexDigits(value) : QString());
+    // The decoder writes many of these: the last `digits` digits, built in place.
+    QString h(digits + 2, QLatin1Char('0'));
+    h[1] = QLatin1Char('x');
+    for (int i = digits + 1; i >= 2 && value != 0; --i, value >>= 4) h[i] = QLatin1Char(kHexDigits[value & 0x0F]);
+    return h;
+}
+
+QString ByteHex(quint8 value) {
+    const QChar digits[2] = {QLatin1Char(kHexDigits[value >> 4]), QLatin1Char(kHexDigits[value & 0x0F])};
+    return QString(digits, 2);
+}
+
+QString HexDigits(quint32 value) {
+    QChar digits[8];
+    int first = 8;
+    do {
+        digits[--first] = QLatin1Char(kHexDigits[value & 0x0F]);
+        value >>= 4;
+    } while (value != 0);
+    return QString(digits + first, 8 - first);
 }
 
 quint16 WordAt(const QByteArray& bytes, int pos) {
@@ -105,9 +121,7 @@ quint16 WordAt(const QByteArray& bytes, int pos) {
 
 QString ByteHexAt(const QByteArray& bytes, int pos) {
     checkRange(bytes, pos, 1);
-    const auto b = quint8(bytes[pos - 1]);
-    const QChar digits[2] = {QLatin1Char(kHexDigits[b >> 4]), QLatin1Char(kHexDigits[b & 0x0F])};
-    return QString(digits, 2);
+    return ByteHex(quint8(bytes[pos - 1]));
 }
 
 quint8 ByteAt(const QByteArray& bytes, int pos) {
@@ -183,15 +197,6 @@ QString trimBlanks(const QString& text) {
     const QStringView trimmed = trimBlanks(QStringView(text));
     return trimmed.size() == text.size() ? text : trimmed.toString();
 }
-
-namespace {
-// C0 controls, DEL and the characters Unicode takes as line ends. The other C1 codes stand for the bytes that the
-// 8-bit code page leaves undefined and go back to the file as those bytes: no reader breaks a line at them.
-bool breaksLine(QChar c) {
-    const char16_t u = c.unicode();
-    return u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-}  // namespace
 
 QString singleLineText(QString text) {
     // Most texts are clean: they are passed on without a copy.

@@ -21,6 +21,12 @@ bool HexPairsToBytes(QStringView text, QByteArray& bytes);
 // "0x" and the value's upper-case hex digits, left-padded with "0" to `digits`; only the last digits are kept.
 QString HexPadded(quint32 value, int digits);
 
+// The byte as exactly two upper-case hex digits ("0A").
+QString ByteHex(quint8 value);
+
+// The value's upper-case hex digits, no padding ("A", "1F4").
+QString HexDigits(quint32 value);
+
 // Big-endian 16-bit word at `pos` and `pos`+1, unsigned. Reading past the end raises 9.
 quint16 WordAt(const QByteArray& bytes, int pos);
 
@@ -50,6 +56,12 @@ QString trimBlanks(const QString& text);
 // The text with CR, LF and the other control characters (C0, DEL, and the Unicode line ends NEL, LS and PS) turned
 // into blanks: text from the bus, a file or the user written into one line of a file stays on that line.
 QString singleLineText(QString text);
+// The characters singleLineText turns into blanks. The other C1 codes stand for the bytes that the 8-bit code page
+// leaves undefined and go back to a file as those bytes: no reader breaks a line at them.
+inline bool breaksLine(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
 
 // A field of delimited text: the text on one line, in double quotes, quotes inside it doubled.
 QString quotedField(const QString& text);

@@ -11,13 +11,14 @@ constexpr std::array<char16_t, 32> kHigh{
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char encodeOne(char16_t u) {
+}  // namespace
+
+char detail::cp1252High(char16_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return char(u);
     for (std::size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] == u) return char(0x80 + i);
     return '?';
 }
-}  // namespace
 
 QString fromCp1252(QByteArrayView bytes) {
     // Without bytes 0x80..0x9F the page is Latin-1, which Qt converts many bytes at a time.
@@ -43,7 +44,7 @@ void encodeInto(char* p, QStringView text) {
         p[i] = char(s[i]);
     }
     if (seen < 0x80) return;
-    for (qsizetype i = 0; i < text.size(); ++i) p[i] = encodeOne(s[i]);
+    for (qsizetype i = 0; i < text.size(); ++i) p[i] = cp1252Byte(s[i]);
 }
 }  // namespace
 

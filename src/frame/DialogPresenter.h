@@ -33,7 +33,7 @@ constexpr int defaultButtonOf(int style) { return (style & 0xF00) >> 8; }  // 0 
 
 // The button pressed.
 enum BoxResult : int { ResultOk = 1, ResultCancel = 2, ResultAbort = 3, ResultRetry = 4, ResultIgnore = 5,
-                       ResultYes = 6, ResultNo = 7 };
+                       ResultYes = 6, ResultNo = 7, ResultTimedOut = -1 };
 
 struct FileDialogRequest {
     QString title;
@@ -53,6 +53,10 @@ public:
     virtual ~DialogPresenter() = default;
     // A modal message box; returns the button pressed.
     virtual BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) = 0;
+    // A modal message box that closes itself after `seconds` (0: it stays until closed); ResultTimedOut when it
+    // closed itself.
+    virtual BoxResult timedMessage(QWidget* owner, const QString& text, int style, const QString& title,
+                                   int seconds) = 0;
     // File dialogs. The open dialog takes only existing files; the save dialog asks before overwriting one.
     virtual FileDialogResult openFileName(QWidget* owner, const FileDialogRequest& request) = 0;
     virtual FileDialogResult saveFileName(QWidget* owner, const FileDialogRequest& request) = 0;

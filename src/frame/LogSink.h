@@ -1,7 +1,12 @@
 #pragma once
 // The seam behind WriteLogFile: the bus-log writer registers itself as the sink; tests register a recorder.
 // With no sink (or no open log) a line is dropped silently: writing a log line never fails.
+#include "frame/ProgramState.h"
+
 #include <QString>
+
+#include <concepts>
+#include <utility>
 
 namespace qm {
 
@@ -19,6 +24,17 @@ LogSink* logSink();
 
 // Writes one line to the bus log.
 void WriteLogFile(const QString& text);
+
+// A trace line, written only in verbose debug mode. Where the text is built (hex of a frame, numbers), pass a
+// callable that builds it: the receive path is hot, and with verbose logging off it costs one test.
+inline void verboseTrace(const QString& text) {
+    if (app::VerboseDebugMode) WriteLogFile(text);
+}
+template <class MakeText>
+requires std::invocable<MakeText&>
+void verboseTrace(MakeText&& makeText) {
+    if (app::VerboseDebugMode) WriteLogFile(std::forward<MakeText>(makeText)());
+}
 
 // The lines of one event (a receive event: all the frames cut from it) while it lives: the sink may hold them and
 // write them together when the outermost batch ends, in their order and with the time stamps they got when

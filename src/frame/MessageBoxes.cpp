@@ -6,6 +6,9 @@
 #include "frame/ProgramState.h"
 #include "frame/ShellHooks.h"
 
+#include <QScopeGuard>
+#include <QSet>
+
 namespace qm {
 
 namespace {
@@ -13,6 +16,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QChar kEllipsis(0x2026);
 
 QString orAppTitle(const QString& title) { return title.isEmpty() ? app::AppTitle : title; }
+
+// The error's source as the handler that ends the chain shows it.
+QString handledSource(const QmError& error, QStringView handlerName) {
+    return handlerName.isEmpty() ? error.source() : handlerName.toString() + QLatin1Char('.') + error.source();
+}
 QString oneLine(QString text, const QString& lineBreak) { return text.replace(kCrLf, lineBreak); }
 
 // Text 9901 as shown after the report: trimmed, ending in one ellipsis.
@@ -75,10 +83,23 @@ void ShowErrorMsg(QWidget* owner, qint32 number, const QString& description, con
     StatusReady();
 }
 
-void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName) {
+void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName,
+                  const QString& descriptionSuffix, bool expected) {
+    ShowErrorMsg(owner, error.number(), error.description() + descriptionSuffix, title,
+                 handledSource(error, handlerName), expected);
+}
+
+void ShowErrorMsgOnce(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName) {
+    static QSet<QString> open;  // the errors whose box is open now
+    const QString source = handledSource(error, handlerName);
+    const QString key = QStringLiteral("%1\n%2\n%3")
+                            .arg(error.number())
+                            .arg(error.description().section(QLatin1Char('\t'), 0, 0), source);
+    if (open.contains(key)) return;
+    open.insert(key);
+    const auto closed = qScopeGuard([&] { open.remove(key); });
     bool expected = false;
-    ShowErrorMsg(owner, error.number(), error.description(), title,
-                 handlerName.toString() + QLatin1Char('.') + error.source(), expected);
+    ShowErrorMsg(owner, error.number(), error.description(), title, source, expected);
 }
 
 void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName) {

@@ -25,8 +25,14 @@ void ShowErrorMsg(QWidget* owner, qint32 number, const QString& description, con
 BoxResult MsgBoxApi(QWidget* owner, const QString& text, int style, const QString& title = {});
 
 // Ends an error chain in an event or menu handler: the common error box with the handler's name and a full
-// stop in front of the error's source.
-void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName);
+// stop in front of the error's source (none for an empty name), `descriptionSuffix` (the handler's state, a file
+// name) after the description, and the error counted as expected when `expected` says so.
+void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName,
+                  const QString& descriptionSuffix = {}, bool expected = false);
+
+// As ShowErrorMsg for an error that recurs (every timer tick, every received frame): while its box is open, the
+// same error (number, description up to its message, source) is not shown again.
+void ShowErrorMsgOnce(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName);
 
 // When the error box itself fails (its language texts cannot be read), the error is still shown, plainly.
 void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName);
@@ -43,6 +49,17 @@ void runHandler(QWidget* owner, QStringView handlerName, const QString& title, B
         } catch (const QmError&) {
             ShowErrorMsgFallback(owner, e, title, handlerName);
         }
+    }
+}
+
+// As runHandler, for a handler whose error recurs: shown once while its box is open (ShowErrorMsgOnce).
+template <class Body>
+void runHandlerOnce(QWidget* owner, QStringView handlerName, const QString& title, Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (const QmError& e) {
+        const HandlingError handling(e);
+        ShowErrorMsgOnce(owner, e, title, handlerName);
     }
 }
 

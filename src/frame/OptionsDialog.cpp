@@ -7,6 +7,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/ShellHooks.h"
 #include "frame/Twips.h"
 #include "frame/WindowBounds.h"
@@ -44,11 +45,11 @@ constexpr int kScrollWidth = 255;
 constexpr int kButtonWidth = 1320;
 constexpr int kButtonHeight = 400;
 
-constexpr int kDefaultTimeout = 300;
+constexpr int kDefaultTimeout = int(keys::ComTimeout.defaultValue);
 constexpr int kMinTimeout = 20;
 constexpr int kMaxTimeout = 65535;
 constexpr int kMaxMRUEntries = 9;
-constexpr int kDefaultMRUEntries = 4;
+constexpr int kDefaultMRUEntries = int(keys::AppMRUmaxEntries.defaultValue);
 // The live view keeps every row in memory: a bound keeps a mistyped limit from exhausting it.
 constexpr int kMinLiveDataRecords = 1;
 constexpr int kMaxLiveDataRecords = 1000000;
@@ -200,17 +201,17 @@ void OptionsDialog::fillLanguageList() {
 
 void OptionsDialog::readSettings() {
     chain(u"readSettings", [&] {
-        Txt_Timeout->setText(QString::number(GetSettingInt(QStringLiteral("ComTimeout"), kDefaultTimeout)));
+        Txt_Timeout->setText(QString::number(keys::ComTimeout.read()));
         // A stored count past the list selects its last entry; a negative one (a damaged store) none.
-        const qint64 retries = GetSettingInt(QStringLiteral("ComRetries"), 2);
+        const qint64 retries = keys::ComRetries.read();
         Cbo_Retries->setCurrentIndex(retries > 2 ? 2 : retries < 0 ? -1 : int(retries));
         Txt_LiveDataLimit->setText(QString::number(GetSettingInt(QStringLiteral("ComMaxLiveDataRecords"), 1000)));
         Txt_UpdateInterval->setText(QString::number(GetSettingInt(QStringLiteral("AppUpdateCheckEveryxDays"), 14)));
         Chk_UseBeta->setChecked(GetSettingInt(QStringLiteral("AppUseBetaRelease"), 0) != 0);
-        Chk_ExpertMode->setChecked(GetSettingInt(QStringLiteral("AppExpertMode"), 0) != 0);
+        Chk_ExpertMode->setChecked(keys::AppExpertMode.read() != 0);
 
         setMRUCheck(GetSettingInt(QStringLiteral("AppMRUenabled"), 1) != 0);
-        const qint64 stored = GetSettingInt(QStringLiteral("AppMRUmaxEntries"), kDefaultMRUEntries);
+        const qint64 stored = keys::AppMRUmaxEntries.read();
         rememberedMRUCount_ = int(std::clamp<qint64>(stored, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
         txt_MRUentries->setText(QString::number(qMin(rememberedMRUCount_, kMaxMRUEntries)));
@@ -393,14 +394,16 @@ QList<std::pair<QString, QString>> OptionsDialog::settingsToStore() const {
     int timeout = wholeNumberOf(Txt_Timeout->text());
     if (timeout == 0) timeout = kDefaultTimeout;
     return {
-        {QStringLiteral("ComTimeout"), QString::number(timeout)},
+        {keys::ComTimeout.key(), QString::number(timeout)},
         {QStringLiteral("ComRetries"), QString::number(Cbo_Retries->currentIndex())},
         {QStringLiteral("ComMaxLiveDataRecords"),
-         QString::number(std::clamp(wholeNumberOf(Txt_LiveDataLimit->text()), kMinLiveDataRecords, kMaxLiveDataRecords))},
+         QString::number(
+             std::clamp(wholeNumberOf(Txt_LiveDataLimit->text()), kMinLiveDataRecords, kMaxLiveDataRecords))},
         {QStringLiteral("AppLanguage"), chosenLanguage()},
         {QStringLiteral("AppUpdateCheckEveryxDays"), QString::number(wholeNumberOf(Txt_UpdateInterval->text()))},
         {QStringLiteral("AppUseBetaRelease"), flag(Chk_UseBeta->isChecked())},
-        {QStringLiteral("AppMRUmaxEntries"), QString::number(std::clamp(wholeNumberOf(txt_MRUentries->text()), 0, kMaxMRUEntries))},
+        {keys::AppMRUmaxEntries.key(),
+         QString::number(std::clamp(wholeNumberOf(txt_MRUentries->text()), 0, kMaxMRUEntries))},
         {QStringLiteral("AppMRUenabled"), flag(Chk_MRU->isChecked())},
         {QStringLiteral("AppExpertMode"), flag(Chk_ExpertMode->isChecked())},
     };
@@ -410,7 +413,7 @@ void OptionsDialog::saveSettings() {
     chain(u"saveSettings", [&] {
         app::CurrentLanguage = chosenLanguage();
         for (const auto& [key, value] : settingsToStore()) SaveSetting(key, value);
-        const bool expert = GetSettingInt(QStringLiteral("AppExpertMode"), 0) != 0;
+        const bool expert = keys::AppExpertMode.read() != 0;
         if (shellHooks().setExpertMode) shellHooks().setExpertMode(expert);
     });
 }

@@ -50,7 +50,9 @@ QString standardDescription(qint32 number) {
     case err::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
     case err::TypeMismatch: return QStringLiteral("Type mismatch");
     case err::UserInterrupt: return QStringLiteral("User interrupt occurred");
+    case err::OutOfStackSpace: return QStringLiteral("Out of stack space");
     case err::FileNotFound: return QStringLiteral("File not found");
+    case err::InputPastEndOfFile: return QStringLiteral("Input past end of file");
     case err::InvalidPropertyValue: return QStringLiteral("Invalid property value");
     default: return {};
     }

@@ -6,6 +6,7 @@
 // time an event handler shows it, the source reads as the call path from the outermost procedure inwards.
 #include <QByteArray>
 #include <QString>
+#include <concepts>
 #include <exception>
 #include <utility>
 
@@ -20,8 +21,10 @@ constexpr qint32 InvalidCall = 5;
 constexpr qint32 Overflow = 6;
 constexpr qint32 SubscriptOutOfRange = 9;
 constexpr qint32 TypeMismatch = 13;
+constexpr qint32 OutOfStackSpace = 28;
 constexpr qint32 UserInterrupt = 18;  // the user cancelled; travels like any error, never shown
 constexpr qint32 FileNotFound = 53;
+constexpr qint32 InputPastEndOfFile = 62;
 constexpr qint32 InvalidPropertyValue = 380;
 
 // The program's own numbers; their texts come from the language file.
@@ -90,6 +93,18 @@ decltype(auto) chain(QStringView procName, Body&& body) {
         return std::forward<Body>(body)();
     } catch (const QmError& e) {
         throw e.passedOnBy(procName);
+    }
+}
+
+// As chain(), and appends what `suffix()` returns when the error passes to the description: the procedure's
+// state at that moment ("\r\n State=..."), the message in hand.
+template <class Suffix, class Body>
+requires std::invocable<Suffix&>
+decltype(auto) chain(QStringView procName, Suffix&& suffix, Body&& body) {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const QmError& e) {
+        throw e.passedOnBy(procName, suffix());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -15,6 +16,11 @@ namespace {
 class QtDialogPresenter final : public DialogPresenter {
 public:
     BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override {
+        return timedMessage(owner, text, style, title, 0);
+    }
+
+    BoxResult timedMessage(QWidget* owner, const QString& text, int style, const QString& title,
+                           int seconds) override {
         QMessageBox mb(owner);
         mb.setTextFormat(Qt::PlainText);  // texts may hold device or file data: never rich text
         mb.setWindowTitle(title);
@@ -50,7 +56,19 @@ public:
         const bool hasCancel = std::any_of(choices.begin(), choices.end(),
                                            [](const Choice& c) { return c.result == ResultCancel; });
         if (hasCancel) mb.setEscapeButton(QMessageBox::Cancel);
+        bool timedOut = false;
+        QTimer closer;
+        if (seconds > 0) {
+            closer.setSingleShot(true);
+            closer.setInterval(std::chrono::seconds(seconds));
+            QObject::connect(&closer, &QTimer::timeout, &mb, [&] {
+                timedOut = true;
+                mb.done(0);
+            });
+            closer.start();
+        }
         mb.exec();
+        if (timedOut) return ResultTimedOut;
         const auto pressed = mb.standardButton(mb.clickedButton());
         for (const auto& c : choices)
             if (c.button == pressed) return c.result;

@@ -138,7 +138,10 @@ QString parametersText(const QWidget* ctrl, const QString& findWhat, int startRo
 
 int SearchRoutine(QWidget* oCtrlToSearch, const QString& FindWhat, int& StartRow, int& StartCol, bool CaseSensitive,
                   bool SearchDirectionReverse) {
-    try {
+    const auto withParameters = [&] {
+        return parametersText(oCtrlToSearch, FindWhat, StartRow, StartCol, CaseSensitive, SearchDirectionReverse);
+    };
+    return chain(u"SearchRoutine", withParameters, [&]() -> int {
         if (StartRow == 0) StartRow = 1;
         if (StartCol == 0) StartCol = 1;
         if (auto* grid = qobject_cast<QTableWidget*>(oCtrlToSearch))
@@ -150,10 +153,7 @@ int SearchRoutine(QWidget* oCtrlToSearch, const QString& FindWhat, int& StartRow
         if (auto* plain = qobject_cast<QPlainTextEdit*>(oCtrlToSearch))
             return searchPlain(plain, plain->toPlainText(), FindWhat, StartRow, SearchDirectionReverse, CaseSensitive);
         return 0;
-    } catch (const QmError& e) {
-        throw e.passedOnBy(u"SearchRoutine", parametersText(oCtrlToSearch, FindWhat, StartRow, StartCol,
-                                                            CaseSensitive, SearchDirectionReverse));
-    }
+    });
 }
 
 }  // namespace qm

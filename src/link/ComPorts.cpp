@@ -81,11 +81,9 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
         if (keepSettings) SaveSetting(QStringLiteral("ComSettings"), accepted);
     } catch (const QmError& e) {
-        const QString description = LoadResString(10007).replace(QStringLiteral("%%"),
-                                                                  QString::number(port_->commPort())) +
-                                    QStringLiteral(" - ") + e.description();
-        bool expected = false;
-        ShowErrorMsg(shell_.shellWidget(), e.number(), description, QString(), e.source(), expected);
+        const QString port = LoadResString(10007).replace(QStringLiteral("%%"), QString::number(port_->commPort()));
+        const QmError shown(e.number(), port + QStringLiteral(" - ") + e.description(), e.source(), e.helpRef());
+        ShowErrorMsg(shell_.shellWidget(), shown, QString(), {});
         try {
             if (port_->isOpen()) port_->close();
         } catch (const QmError&) {

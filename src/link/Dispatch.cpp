@@ -65,7 +65,8 @@ std::optional<QDateTime> gpsDateTimeOf(const QByteArray& frame) {
 void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
     if (DatagramMsg.isEmpty()) return;
     QByteArray frame;
-    try {
+    const auto withFrame = [&] { return HexMsgSuffix(frame.isEmpty() ? DatagramMsg : frame); };
+    chain(u"parseMsg", withFrame, [&] {
         frame = convertFrameForm(DatagramMsg, FormIK);
         if (frame.size() < 4) return;  // no I/K form (cannot happen for a cut frame)
         const quint8 sender = quint8(frame[0]);
@@ -88,9 +89,7 @@ void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
         received.received = DatagramMsg;
         received.time = TimestampMs();
         listeners_.deliver(FrameStage::Dispatched, received);
-    } catch (const QmError& e) {
-        throw e.passedOnBy(u"parseMsg", HexMsgSuffix(frame.isEmpty() ? DatagramMsg : frame));
-    }
+    });
 }
 
 void LinkEngine::clearDevicesSeen() { app::SeenDevices.fill(false); }

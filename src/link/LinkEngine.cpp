@@ -4,6 +4,7 @@
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "platform/DeviceWatcher.h"
 
 #include <QCoreApplication>
@@ -71,18 +72,14 @@ void LinkEngine::init() {
 }
 
 void LinkEngine::loadLinkSettings() {
-    qint64 timeout = GetSettingInt(QStringLiteral("ComTimeout"), 300);
-    if (timeout == 0) {
-        timeout = 300;
-        SaveSetting(QStringLiteral("ComTimeout"), timeout);
-    }
+    const qint64 timeout = keys::loadComTimeout();
     const auto setFromSetting = [this](int index, qint64 value) {
         if (value >= 0 && value <= 65535) Tmr(index).setInterval(int(value));
     };
     setFromSetting(TmrReplyTimeout, timeout);
-    setFromSetting(TmrGaugeHold, GetSettingInt(QStringLiteral("ComBufferDisplayHoldTime"), 200));
-    setFromSetting(TmrGaugeShrink, GetSettingInt(QStringLiteral("ComBufferDisplayDelayBeforeSizeReduction"), 3000));
-    app::SimulationMode = GetSettingInt(QStringLiteral("AppTestMode"), 0) == 1;
+    setFromSetting(TmrGaugeHold, keys::ComBufferDisplayHoldTime.read());
+    setFromSetting(TmrGaugeShrink, keys::ComBufferDisplayDelayBeforeSizeReduction.read());
+    app::SimulationMode = keys::AppTestMode.read() == 1;
     shell_.setSimulationMenuChecked(app::SimulationMode);
     displaySimulationMode();
 }

@@ -23,7 +23,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -191,7 +190,6 @@ public:
 private:
     void init();
     void onTimerTick(int index);
-    void showErrorOnce(const QmError& e, const QString& title, QStringView handlerName);
     void tickBody(int index);
     void tickBusState();
     void tickKeepAlive();
@@ -227,7 +225,6 @@ private:
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;
-    QSet<QString> openErrors_;
 };
 
 }  // namespace qm

@@ -28,22 +28,7 @@ void addSaturating(qint32& counter, int step) { counter = counter > INT_MAX - st
 
 // A tick run by its timer has no caller: its error ends in the common error box.
 void LinkEngine::onTimerTick(int index) {
-    try {
-        Tmr_Timer(index);
-    } catch (const QmError& e) {
-        showErrorOnce(e, QStringLiteral("Tmr_Timer"), {});
-    }
-}
-
-// The common error box, shown once for an error that recurs (every tick, every frame) while its box is open.
-void LinkEngine::showErrorOnce(const QmError& e, const QString& title, QStringView handlerName) {
-    const QString source = handlerName.isEmpty() ? e.source() : handlerName.toString() + u'.' + e.source();
-    const QString key = QStringLiteral("%1\n%2\n%3").arg(e.number()).arg(e.description().section(u'\t', 0, 0), source);
-    if (openErrors_.contains(key)) return;
-    openErrors_.insert(key);
-    bool expected = false;
-    ShowErrorMsg(shell_.shellWidget(), e.number(), e.description(), title, source, expected);
-    openErrors_.remove(key);
+    runHandlerOnce(shell_.shellWidget(), {}, QStringLiteral("Tmr_Timer"), [&] { Tmr_Timer(index); });
 }
 
 void LinkEngine::Tmr_Timer(int index) {
@@ -178,9 +163,7 @@ void LinkEngine::tickBattery() {
         if (v != -3) battVoltMinuteTimer = 0;
         timer.setEnabled(true);
     } catch (const QmError& e) {
-        bool expected = false;
-        ShowErrorMsg(shell_.shellWidget(), e.number(), e.description(), QStringLiteral("Tmr(BatteryVolts)"),
-                     QStringLiteral("Tmr(BatteryVolts).") + e.source(), expected);
+        ShowErrorMsg(shell_.shellWidget(), e, QStringLiteral("Tmr(BatteryVolts)"), u"Tmr(BatteryVolts)");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "frame/ProgramState.h"
 
 #include <QMetaObject>
+#include <QScopedValueRollback>
 
 namespace qm {
 
@@ -27,21 +28,6 @@ QByteArray ikFormOrNothing(const QByteArray& frame) {
     }
 }
 
-void verbose(const QString& text) {
-    if (app::VerboseDebugMode) WriteLogFile(text);
-}
-
-// Switches a flag on for a scope and off on every way out.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 }  // namespace
 
 void LinkEngine::MSComm1_OnComm(int eventCode) {
@@ -57,25 +43,25 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
         }
         switch (eventCode) {
         case comev::Receive:
-            verbose(QStringLiteral("!"));
-            verbose(QStringLiteral("! MSComm: Receive event"));
+            verboseTrace(QStringLiteral("!"));
+            verboseTrace(QStringLiteral("! MSComm: Receive event"));
             if (!IsProcessingComReceiveEvent) {
                 dataBufferUpdater(simulated);
             } else {
-                verbose(QStringLiteral("! MSComm: Still processing last Receive Event, ignoring this event..."));
-                verbose(QStringLiteral("!"));
+                verboseTrace(QStringLiteral("! MSComm: Still processing last Receive Event, ignoring this event..."));
+                verboseTrace(QStringLiteral("!"));
             }
             break;
-        case comev::CtsChange: verbose(QStringLiteral("! MSComm: CTS event - change in the CTS line")); break;
+        case comev::CtsChange: verboseTrace(QStringLiteral("! MSComm: CTS event - change in the CTS line")); break;
         case comev::DsrChange:
-            verbose(QStringLiteral("! MSComm: DSR event - change in the DSR line. DSR changed from 1 to 0"));
+            verboseTrace(QStringLiteral("! MSComm: DSR event - change in the DSR line. DSR changed from 1 to 0"));
             break;
-        case comev::CdChange: verbose(QStringLiteral("! MSComm: CD event - change in the CD line")); break;
-        case comev::Ring: verbose(QStringLiteral("! MSComm: Ring event - change in the Ring Indicator")); break;
+        case comev::CdChange: verboseTrace(QStringLiteral("! MSComm: CD event - change in the CD line")); break;
+        case comev::Ring: verboseTrace(QStringLiteral("! MSComm: Ring event - change in the Ring Indicator")); break;
         default: break;
         }
     } catch (const QmError& e) {
-        showErrorOnce(e, QString(), u"MSComm1_OnComm");
+        ShowErrorMsgOnce(shell_.shellWidget(), e, QString(), u"MSComm1_OnComm");
     }
     restartCheckForWaitingBytes();
 }
@@ -84,14 +70,14 @@ void LinkEngine::dataBufferUpdater(const QString& TestDataBuffer) {
     if (IsProcessingComReceiveEvent) return;
     try {
         {
-            FlagScope processing(IsProcessingComReceiveEvent);
-            verbose(QStringLiteral("! dataBufferUpdater running..."));
+            const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
+            verboseTrace(QStringLiteral("! dataBufferUpdater running..."));
             receiveBytes(comGetRxDataFmComPort(TestDataBuffer));
         }
     } catch (const QmError& e) {
         parseLeftoverLater();
         if (!app::SimulationMode) throw e.passedOnBy(u"dataBufferUpdater");
-        showErrorOnce(e, QString(), u"dataBufferUpdater");
+        ShowErrorMsgOnce(shell_.shellWidget(), e, QString(), u"dataBufferUpdater");
         if (e.number() == err::errComRead) scanComPorts();
     }
 }
@@ -99,8 +85,8 @@ void LinkEngine::dataBufferUpdater(const QString& TestDataBuffer) {
 void LinkEngine::dataBufferUpdaterFromFile(const QByteArray& fileBytes) {
     if (IsProcessingComReceiveEvent) return;
     chain(u"dataBufferUpdater", [&] {
-        FlagScope processing(IsProcessingComReceiveEvent);
-        verbose(QStringLiteral("! dataBufferUpdater running..."));
+        const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
+        verboseTrace(QStringLiteral("! dataBufferUpdater running..."));
         receiveBytes(fileBytes);
     });
 }
@@ -115,12 +101,13 @@ void LinkEngine::parseLeftoverLater() {
             leftoverParsePending_ = false;
             if (IsProcessingComReceiveEvent || cutter_.size() == 0) return;
             try {
-                FlagScope processing(IsProcessingComReceiveEvent);
+                const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
                 const LogLineBatch oneWrite;
                 dataBufferParser();
             } catch (const QmError& e) {
                 parseLeftoverLater();
-                showErrorOnce(e.passedOnBy(u"dataBufferUpdater"), QString(), u"MSComm1_OnComm");
+                ShowErrorMsgOnce(shell_.shellWidget(), e.passedOnBy(u"dataBufferUpdater"), QString(),
+                                 u"MSComm1_OnComm");
             }
         },
         Qt::QueuedConnection);
@@ -139,7 +126,7 @@ void LinkEngine::restartCheckForWaitingBytes() {
 void LinkEngine::receiveBytes(const QByteArray& bytes) {
     const LogLineBatch oneWrite;  // the log lines of every frame cut from these bytes
     cutter_.append(bytes);
-    verbose(QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()));
+    verboseTrace([&] { return QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()); });
     try {
         dataBufferParser();
     } catch (...) {
@@ -174,7 +161,7 @@ void LinkEngine::onLineIdle() {
     try {
         resolveDataBufferNow();
     } catch (const QmError& e) {
-        showErrorOnce(e.passedOnBy(u"dataBufferUpdater"), QString(), u"MSComm1_OnComm");
+        ShowErrorMsgOnce(shell_.shellWidget(), e.passedOnBy(u"dataBufferUpdater"), QString(), u"MSComm1_OnComm");
     }
 }
 
@@ -188,7 +175,7 @@ void LinkEngine::resolveDataBuffer() {
 void LinkEngine::resolveDataBufferNow() {
     if (lineIdleTimer_) lineIdleTimer_->stop();
     try {
-        FlagScope processing(IsProcessingComReceiveEvent);
+        const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
         dataBufferParser(true);
     } catch (...) {
         restartLineIdleTimer();
@@ -205,10 +192,12 @@ QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
             bytes = HexToBytes(testRxMsg.trimmed());
             testRxMsg.clear();
         }
-        verbose(QStringLiteral("! Data in COM%1 port, %2 bytes retrieved: [%3]")
-                    .arg(port_->commPort())
-                    .arg(bytes.size())
-                    .arg(BytesToHex(bytes)));
+        verboseTrace([&] {
+            return QStringLiteral("! Data in COM%1 port, %2 bytes retrieved: [%3]")
+                .arg(port_->commPort())
+                .arg(bytes.size())
+                .arg(BytesToHex(bytes));
+        });
         return bytes;
     } catch (const QmError& e) {
         if (e.number() == comerr::ReadFailed) throw QmError(err::errComRead, LoadResString(10014), app::AppTitle);
@@ -226,50 +215,67 @@ void LinkEngine::comDataDetected() {
 }
 
 void LinkEngine::dataBufferParser(bool lineIdle) {
-    QString state;
-    try {
+    // The step for an error's description; texts are made only when an error needs them.
+    const char16_t* state = u"";
+    qsizetype lastLength = 0;
+    const auto withState = [&] {
+        return QStringLiteral("\r\n State=") +
+               (state ? QString::fromUtf16(state) : QStringLiteral("Looping, datagram length=%1").arg(lastLength));
+    };
+    chain(u"dataBufferParser", withState, [&] {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
         for (;;) {
-            state = QStringLiteral("calling dataBufferDisplayUpdater");
+            state = u"calling dataBufferDisplayUpdater";
             dataBufferDisplayUpdater(cutter_.size());
-            state = QStringLiteral("calling comGetNextMsgFrmBuffer");
+            state = u"calling comGetNextMsgFrmBuffer";
             const QByteArray frame = comGetNextMsgFrmBuffer(false, lineIdle);
             if (frame.isEmpty()) {
                 if (lineIdle) dataBufferDisplayUpdater(cutter_.size());  // the rest went as discarded
-                state = QStringLiteral("no valid msg, will exit loop");
-                verbose(QStringLiteral("! Current DataBuffer content: [") + BytesToHex(cutter_.bytes()) +
-                        QLatin1Char(']'));
-                verbose(QStringLiteral("! DataBuffer contains no more valid msgs, exiting dataBufferParser loop..."));
+                state = u"no valid msg, will exit loop";
+                verboseTrace([&] {
+                    return QStringLiteral("! Current DataBuffer content: [") + BytesToHex(cutter_.bytes()) +
+                           QLatin1Char(']');
+                });
+                verboseTrace(
+                    QStringLiteral("! DataBuffer contains no more valid msgs, exiting dataBufferParser loop..."));
                 break;
             }
             ++framesCut_;
-            state = QStringLiteral("some valid msg, calling showMsg");
+            state = u"some valid msg, calling showMsg";
             showMsg(frame);
-            state = QStringLiteral("calling parseMsg");
+            state = u"calling parseMsg";
             parseMsg(frame);
-            if (app::VerboseDebugMode)  // the whole buffer as hex text, per frame: only when it is logged
-                verbose(QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
-                            .arg(cutter_.size())
-                            .arg(BytesToHex(cutter_.bytes())));
-            state = QStringLiteral("Looping, datagram length=%1").arg(frame.size());
+            verboseTrace([&] {  // the whole buffer as hex text, per frame: only when it is logged
+                return QStringLiteral("! DataBuffer now holds %1 bytes: [%2]")
+                    .arg(cutter_.size())
+                    .arg(BytesToHex(cutter_.bytes()));
+            });
+            state = nullptr;  // "Looping" with the frame's length
+            lastLength = frame.size();
         }
-    } catch (const QmError& e) {
-        throw e.passedOnBy(u"dataBufferParser", QStringLiteral("\r\n State=") + state);
-    }
+    });
 }
 
 QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool lineIdle) {
     const int protocol = app::BusProtocol;
     const bool dbus = protocol == app::ProtocolDBus;
-    QString state = QStringLiteral("start of loop, i=1");
-    try {
-        verbose(QStringLiteral("! Looking for next valid datagram frame in DataBuffer..."));
+    const char16_t* state = u"start of loop, i=1";  // the step for an error's description
+    const auto stateAndBuffer = [&] {
+        const QByteArray buffer = cutter_.bytes();
+        return QStringLiteral("\r\n state=%1 bufferLen=%2").arg(QString::fromUtf16(state)).arg(buffer.size()) +
+               HexMsgSuffix(buffer);
+    };
+    return chain(u"comGetNextMsgFrmBuffer", stateAndBuffer, [&]() -> QByteArray {
+        verboseTrace(QStringLiteral("! Looking for next valid datagram frame in DataBuffer..."));
         const int shortest = dbus ? 4 : 5;
         if (cutter_.size() < shortest && !lineIdle) {  // a quiet line discards even a few bytes
-            verbose(QStringLiteral("! Not enough data in DataBuffer (%1 bytes needed; only %2 bytes in buffer), "
-                                   "exiting...")
-                        .arg(shortest)
-                        .arg(cutter_.size()));
+            verboseTrace([&] {
+                return QStringLiteral(
+                           "! Not enough data in DataBuffer (%1 bytes needed; only %2 bytes in buffer), "
+                           "exiting...")
+                    .arg(shortest)
+                    .arg(cutter_.size());
+            });
             return {};
         }
         if (DoNotRemoveFromBuffer) return peekFrame(cutter_.bytes(), protocol, app::DeveloperMode);
@@ -279,56 +285,61 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
                                               : cutter_.next(protocol, app::DeveloperMode);
         if (cut.frame.isEmpty()) {
             // Bytes that can no longer start a frame go once the buffer grows past its bound.
-            state = QStringLiteral("discarding bytes");
+            state = u"discarding bytes";
             const QByteArray dropped = lineIdle ? cut.skipped : cutter_.trimDeadPrefix(protocol, app::DeveloperMode);
             if (!dropped.isEmpty()) {
-                verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
-                            .arg(dropped.size())
-                            .arg(BytesToHex(dropped)));
+                verboseTrace([&] {
+                    return QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
+                        .arg(dropped.size())
+                        .arg(BytesToHex(dropped));
+                });
                 showMsg(dropped, false, {}, true);
             }
-            verbose(QStringLiteral("! No valid msg found."));
+            verboseTrace(QStringLiteral("! No valid msg found."));
             return {};
         }
-        verbose(QStringLiteral("! Possible msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'));
+        verboseTrace(
+            [&] { return QStringLiteral("! Possible msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'); });
         if (!cut.skipped.isEmpty()) {
-            state = QStringLiteral("discarding bytes");
-            verbose(QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
-                        .arg(cut.skipped.size())
-                        .arg(BytesToHex(cut.skipped)));
+            state = u"discarding bytes";
+            verboseTrace([&] {
+                return QStringLiteral("! WARNING: Discarding %1 bytes: [%2]")
+                    .arg(cut.skipped.size())
+                    .arg(BytesToHex(cut.skipped));
+            });
             showMsg(cut.skipped, false, {}, true);
         }
-        state = QStringLiteral("valid msg found");
-        verbose(QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'));
+        state = u"valid msg found";
+        verboseTrace([&] { return QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'); });
         if (ReceiveMsgStackEnabled()) {
-            state = QStringLiteral("popping into ReceiveMsgStack");
-            verbose(QStringLiteral("! Popping valid msg into ReceiveMsgStack: [") + BytesToHex(cut.frame) +
-                    QLatin1Char(']'));
+            state = u"popping into ReceiveMsgStack";
+            verboseTrace([&] {
+                return QStringLiteral("! Popping valid msg into ReceiveMsgStack: [") + BytesToHex(cut.frame) +
+                       QLatin1Char(']');
+            });
             ReceiveMsgStack.append(cut.frame);
         }
-        state = QStringLiteral("returning msg");
+        state = u"returning msg";
         return cut.frame;
-    } catch (const QmError& e) {
-        const QByteArray buffer = cutter_.bytes();
-        throw e.passedOnBy(u"comGetNextMsgFrmBuffer",
-                           QStringLiteral("\r\n state=%1 bufferLen=%2").arg(state).arg(buffer.size()) +
-                               HexMsgSuffix(buffer));
-    }
+    });
 }
 
 void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Timestamp, bool DiscardedData) {
     if (msg.isEmpty()) return;
     chainWithMessage(u"showMsg", msg, [&] {
         const QString hex = BytesToHex(msg);
-        verbose((DiscardedData ? QStringLiteral("! Displaying discarded data: [") : QStringLiteral("! Displaying msg: [")) +
-                hex + QLatin1Char(']'));
+        verboseTrace([&] {
+            return (DiscardedData ? QStringLiteral("! Displaying discarded data: [")
+                                  : QStringLiteral("! Displaying msg: [")) +
+                   hex + QLatin1Char(']');
+        });
         if (!DoNotLog) WriteLogFile(hex);
         const QString decoded =
             DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(hex)
                           : describeMessage(msg, currentBusOptions());
         if (!DoNotLog) WriteLogFile(decoded);
-        const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
         if (listeners_.isActive(FrameSlot::LiveView)) {
+            const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;
             ReceivedFrame shown;
             shown.received = msg;
             if (!DiscardedData) shown.ik = ikFormOrNothing(msg);

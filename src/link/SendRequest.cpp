@@ -7,38 +7,17 @@
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 
 #include <QDeadlineTimer>
+#include <QScopedValueRollback>
 
 namespace qm {
 
 namespace {
 constexpr int kIdleChecks = 10;
 constexpr int kIdleCheckPause = 100;
-constexpr int kDefaultTimeout = 300;
 constexpr int kLongestPause = 65535;
-
-void verbose(const QString& text) {
-    if (app::VerboseDebugMode) WriteLogFile(text);
-}
-
-// Collection of received frames for a request: on for as long as any request runs, so a nested request's end
-// does not switch it off for the one it interrupted.
-class CollectingScope {
-public:
-    explicit CollectingScope(int& depth) : depth_(depth) { ++depth_; }
-    ~CollectingScope() { end(); }
-    void end() {
-        if (active_) --depth_;
-        active_ = false;
-    }
-    CollectingScope(const CollectingScope&) = delete;
-    CollectingScope& operator=(const CollectingScope&) = delete;
-
-private:
-    int& depth_;
-    bool active_ = true;
-};
 }  // namespace
 
 int LinkEngine::idleTimeBeforeSend() {
@@ -54,9 +33,11 @@ bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
         bool sent = false;
         for (int check = 0; check < kIdleChecks && !sent; ++check) {
             if (BusIdleTime >= idle) {
-                verbose(QStringLiteral("! Sending msg out COM%1 port: [%2]")
-                            .arg(port_->commPort())
-                            .arg(BytesToHex(TxMsg)));
+                verboseTrace([&] {
+                    return QStringLiteral("! Sending msg out COM%1 port: [%2]")
+                        .arg(port_->commPort())
+                        .arg(BytesToHex(TxMsg));
+                });
                 MsgSentByScript = SentByScript;
                 if (!app::SimulationMode) port_->write(TxMsg);
                 sent = true;
@@ -87,41 +68,50 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
                                       const QString& testRxMsg, int replyTimeoutMs) {
     return chain(u"comSendTxGetRx", [&] {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(false, {});
-        const qint64 retries = GetSettingInt(QStringLiteral("ComRetries"), 2);
+        const qint64 retries = keys::ComRetries.read();
         QString canned;
         if (app::SimulationMode && !testRxMsg.trimmed().isEmpty())
             canned = BytesToHex(convertFrameForm(HexToBytes(testRxMsg.trimmed()), app::BusProtocol));
-        verbose(QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
-                BytesToHex(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol)) + u']');
+        verboseTrace([&] {
+            return QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
+                   BytesToHex(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol)) + u']';
+        });
 
-        CollectingScope collecting(collectingDepth_);
         QByteArray reply;
         bool accepted = false;
-        for (qint64 n = 0;;) {
-            verbose(n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
-                           : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026));
-            verbose(QStringLiteral("! Enabling ReceiveMsgStack..."));
-            comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol), false);
-            reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned, replyTimeoutMs);
-            canned.clear();  // the canned reply comes once per request, never for its retries
-            if (!reply.isEmpty()) {
-                const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
-                accepted = !CmdFilter ||
-                           (reply.size() >= commandPos && quint8(reply[commandPos - 1]) == CmdFilterByte);
+        {
+            // Received frames are collected for as long as any request runs: a nested request's end leaves the
+            // collection on for the one it interrupted.
+            const QScopedValueRollback collecting(collectingDepth_, collectingDepth_ + 1);
+            for (qint64 n = 0;;) {
+                verboseTrace([&] {
+                    return n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
+                                  : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026);
+                });
+                verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
+                comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol), false);
+                reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned, replyTimeoutMs);
+                canned.clear();  // the canned reply comes once per request, never for its retries
+                if (!reply.isEmpty()) {
+                    const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
+                    accepted =
+                        !CmdFilter || (reply.size() >= commandPos && quint8(reply[commandPos - 1]) == CmdFilterByte);
+                }
+                ++n;
+                if (accepted || n > retries) break;
             }
-            ++n;
-            if (accepted || n > retries) break;
+            verboseTrace(QStringLiteral("! Disabling ReceiveMsgStack (timeout)..."));
         }
-        verbose(QStringLiteral("! Disabling ReceiveMsgStack (timeout)..."));
-        collecting.end();
 
         QByteArray result;
         if (accepted) {
-            verbose(QStringLiteral("! Wanted msg found, exiting comSendTxGetRx with: [") + BytesToHex(reply) + u']');
+            verboseTrace([&] {
+                return QStringLiteral("! Wanted msg found, exiting comSendTxGetRx with: [") + BytesToHex(reply) + u']';
+            });
             result = convertFrameForm(reply, FormIK);
         } else {
-            verbose(QStringLiteral("! Too many retries in comSendTxGetRx!"));
-            verbose(QStringLiteral("! Exiting comSendTxGetRx with no data..."));
+            verboseTrace(QStringLiteral("! Too many retries in comSendTxGetRx!"));
+            verboseTrace(QStringLiteral("! Exiting comSendTxGetRx with no data..."));
         }
         StatusReady();
         return result;
@@ -131,14 +121,14 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
 QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver,
                                     quint8 ReceiverAdr, QString testRxMsg, int replyTimeoutMs) {
     return chain(u"comGetRxData", [&] {
-        verbose(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
-        const qint64 timeout = GetSettingInt(QStringLiteral("ComTimeout"), kDefaultTimeout);
+        verboseTrace(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
+        const qint64 timeout = keys::ComTimeout.read();
         if (timeout >= 0 && timeout <= kLongestPause) Tmr(TmrReplyTimeout).setInterval(int(timeout));
-        if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(kDefaultTimeout);
+        if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(int(keys::ComTimeout.defaultValue));
         // Each wait keeps its own deadline, so a request nested inside another cannot end the other's wait.
         const int waitMs = replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
         const QDeadlineTimer deadline(waitMs, Qt::PreciseTimer);
-        verbose(QStringLiteral("! Waiting for wanted msg..."));
+        verboseTrace(QStringLiteral("! Waiting for wanted msg..."));
         for (;;) {
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);
             pumpTurn();
@@ -150,20 +140,26 @@ QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool 
             if (!ReceiveMsgStack.isEmpty()) {
                 const QByteArray head = ReceiveMsgStack.front();
                 const QString hex = BytesToHex(head);
-                verbose(QStringLiteral("! %1 msgs in ReceiveMsgStack, evaluating msg 1: [%2]")
-                            .arg(ReceiveMsgStack.size())
-                            .arg(hex));
+                verboseTrace([&] {
+                    return QStringLiteral("! %1 msgs in ReceiveMsgStack, evaluating msg 1: [%2]")
+                        .arg(ReceiveMsgStack.size())
+                        .arg(hex);
+                });
                 ArrayRemoveItem(ReceiveMsgStack, 0);
                 if (comIsWantedMsg(head, FilterBySender, SenderAdr, FilterByReceiver, ReceiverAdr)) {
-                    verbose(QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + hex + u']');
+                    verboseTrace([&] {
+                        return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + hex + u']';
+                    });
                     return head;
                 }
-                verbose(QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [") + hex +
-                        u']');
+                verboseTrace([&] {
+                    return QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [") + hex +
+                           u']';
+                });
             }
             if (deadline.hasExpired()) {
-                verbose(QStringLiteral("! TIMEOUT ComTimeout timer fired"));
-                verbose(QStringLiteral("! TIMEOUT, exiting comGetRxData with no data"));
+                verboseTrace(QStringLiteral("! TIMEOUT ComTimeout timer fired"));
+                verboseTrace(QStringLiteral("! TIMEOUT, exiting comGetRxData with no data"));
                 return QByteArray();
             }
         }

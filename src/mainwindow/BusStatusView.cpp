@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -13,7 +14,16 @@ namespace qm {
 namespace {
 constexpr int kGaugeLowest = 32;
 constexpr int kGaugeHighest = 16384;
+// A person reads no faster; a busy bus changes the fill with every frame.
+constexpr int kGaugeRedrawMs = 50;
 }  // namespace
+
+BusStatusView::BusStatusView(QuillmarMainForm& form) : form_(form), redraw_(std::make_unique<QTimer>()) {
+    redraw_->setSingleShot(true);
+    redraw_->callOnTimeout([this] { drawGauge(); });
+}
+
+BusStatusView::~BusStatusView() = default;
 
 void BusStatusView::showActivity(Activity activity) {
     switch (activity) {
@@ -64,8 +74,23 @@ bool BusStatusView::showBufferFill(int bytes) {
         grew = true;
     }
     gaugeValue_ = std::min(bytes, gaugeMax_);
-    drawGauge();
+    if (grew) {
+        drawGauge();
+    } else {
+        drawGaugeSoon();
+    }
     return grew;
+}
+
+// Now when the gauge has not been drawn for a while, else once the while is over, with the fill of that moment.
+void BusStatusView::drawGaugeSoon() {
+    if (redraw_->isActive() || (gaugeValue_ == shownValue_ && gaugeMax_ == shownMax_)) return;
+    const qint64 since = lastDraw_.isValid() ? lastDraw_.elapsed() : kGaugeRedrawMs;
+    if (since >= kGaugeRedrawMs) {
+        drawGauge();
+    } else {
+        redraw_->start(int(kGaugeRedrawMs - since));
+    }
 }
 
 void BusStatusView::clearBufferFill() {
@@ -83,10 +108,15 @@ bool BusStatusView::shrinkBufferScale() {
 }
 
 void BusStatusView::drawGauge() {
+    redraw_->stop();
+    lastDraw_.start();
+    if (gaugeValue_ == shownValue_ && gaugeMax_ == shownMax_) return;
     QProgressBar* gauge = form_.pBar_Buffer();
     gauge->setRange(0, gaugeMax_);
     gauge->setValue(std::clamp(gaugeValue_, 0, gaugeMax_));
     form_.txt_pBarBufSize()->setText(QStringLiteral("%1/%2 ").arg(gaugeValue_).arg(gaugeMax_));
+    shownValue_ = gaugeValue_;
+    shownMax_ = gaugeMax_;
 }
 
 void BusStatusView::frameShown() {

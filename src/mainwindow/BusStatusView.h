@@ -4,13 +4,22 @@
 // The link reports; this draws.
 #include "link/Seams.h"
 
+#include <QElapsedTimer>
+
+#include <memory>
+
+class QTimer;
+
 namespace qm {
 
 class QuillmarMainForm;
 
 class BusStatusView : public BusStatusListener {
 public:
-    explicit BusStatusView(QuillmarMainForm& form) : form_(form) {}
+    explicit BusStatusView(QuillmarMainForm& form);
+    ~BusStatusView() override;
+    BusStatusView(const BusStatusView&) = delete;
+    BusStatusView& operator=(const BusStatusView&) = delete;
 
     void showActivity(Activity activity) override;
     void showBusBusy() override;
@@ -31,10 +40,16 @@ private:
     void showBusState(const QString& state);
     void setLamp(bool lit);
     void drawGauge();
+    void drawGaugeSoon();
 
     QuillmarMainForm& form_;
     int gaugeValue_ = 0;
     int gaugeMax_ = 32;
+    // What the gauge shows; the buffer's fill changes with every frame, the gauge at most every kGaugeRedrawMs.
+    int shownValue_ = -1;
+    int shownMax_ = -1;
+    QElapsedTimer lastDraw_;
+    std::unique_ptr<QTimer> redraw_;
 };
 
 }  // namespace qm

@@ -19,9 +19,6 @@
 namespace qm {
 
 namespace {
-// Room for the drop-down button and the margins of a combo box, and the extra of the fitted width, in pixels.
-constexpr int kComboButtonPixels = 22;
-constexpr int kComboExtraPixels = 5;
 }  // namespace
 
 void QuillmarMainForm::setExpertMode(bool bExpertModeSetting) {
@@ -63,27 +60,6 @@ double QuillmarMainForm::longestTextWidth(const QStringList& textSamples) {
     double widest = 0;
     for (const QString& sample : textSamples) widest = std::max<double>(widest, myTextWidth(sample, statusBar()));
     return widest;
-}
-
-void QuillmarMainForm::ComboAutoFitWidth(QComboBox* cmbWidth, int lMaxWidth) {
-    try {
-        if (!cmbWidth) return;
-        if (lMaxWidth <= 0) {
-            const QScreen* screen = cmbWidth->screen() ? cmbWidth->screen() : QGuiApplication::primaryScreen();
-            lMaxWidth = screen ? screen->geometry().width() : 0;
-        }
-        const QFontMetrics metrics(cmbWidth->font());
-        int widest = 0;
-        for (int i = 0; i < cmbWidth->count(); ++i)
-            widest = std::max(widest, metrics.boundingRect(QRect(), 0, cmbWidth->itemText(i)).width() +
-                                          kComboButtonPixels);
-        int width = widest + kComboExtraPixels;
-        if (width > lMaxWidth) width = lMaxWidth;
-        ComboSetListWidth(cmbWidth, width);
-        cmbWidth->setFixedWidth(width);
-    } catch (const QmError&) {
-        // Fitting is cosmetic: the combo box keeps the width it has.
-    }
 }
 
 void QuillmarMainForm::ComboSetListWidth(QComboBox* cmbWidth, int lWidth) {

@@ -15,6 +15,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "link/LinkEngine.h"
 #include "viewer/CaptureReplay.h"
 #include "viewer/FileViewer.h"
@@ -107,9 +108,8 @@ void QuillmarMainForm::openFile(QString& FileName) {
             break;
         }
     } catch (const QmError& e) {
-        bool expected = e.number() == err::FileNotFound;
-        ShowErrorMsg(this, e.number(), e.description() + QStringLiteral("\r\n\r\n") + FileName, app::AppTitle,
-                     QStringLiteral("openFile.") + e.source(), expected);
+        ShowErrorMsg(this, e, app::AppTitle, u"openFile", QStringLiteral("\r\n\r\n") + FileName,
+                     e.number() == err::FileNotFound);
     }
 }
 
@@ -164,11 +164,12 @@ void QuillmarMainForm::menuToolsViewLog_Click() {
         // Read-only viewing of a log is its text in the editor viewer.
         openViewerWindow(mdiArea_, &viewerHost(), qmTextEditor, chosen, windowIcon());
     } catch (const QmError& e) {
-        bool expected = false;
-        const QString text = chosen.isEmpty() ? e.description()
-                                              : chosen + QStringLiteral("\r\n\r\n") + e.description();
-        ShowErrorMsg(this, e.number(), text, QString(), QStringLiteral("MenuToolsViewLog_Click.") + e.source(),
-                     expected);
+        // The file chosen goes before the error's text.
+        const QmError shown =
+            chosen.isEmpty()
+                ? e
+                : QmError(e.number(), chosen + QStringLiteral("\r\n\r\n") + e.description(), e.source(), e.helpRef());
+        ShowErrorMsg(this, shown, QString(), u"MenuToolsViewLog_Click");
     }
 }
 
@@ -184,8 +185,7 @@ void QuillmarMainForm::addToMRU(const QString& path) {
     for (int i = 1; i <= upper; ++i)
         if (const QAction* entry = menuItem(QStringLiteral("%1(%2)").arg(kMruArray).arg(i)))
             if (entry->data().toString() == path) return;
-    const int maxEntries =
-        int(std::min<qint64>(GetSettingInt(QStringLiteral("AppMRUmaxEntries"), 4), menus::kMaxRecentFiles));
+    const int maxEntries = int(std::min<qint64>(keys::AppMRUmaxEntries.read(), menus::kMaxRecentFiles));
     QAction* first = ensureMenuArrayItem(kMruArray, 1);
     if (!first->isVisible()) {
         menuItem(QStringLiteral("sepMRU"))->setVisible(true);
@@ -206,7 +206,7 @@ void QuillmarMainForm::addToMRU(const QString& path) {
 }
 
 void QuillmarMainForm::updatedMRUsize() {
-    const qint64 maxEntries = GetSettingInt(QStringLiteral("AppMRUmaxEntries"), 4);
+    const qint64 maxEntries = keys::AppMRUmaxEntries.read();
     for (int i = menuArrayUpperBound(kMruArray); i >= 1 && i > maxEntries; --i) {
         if (i == 1) {
             QAction* first = menuItem(QStringLiteral("%1(1)").arg(kMruArray));

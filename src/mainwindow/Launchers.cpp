@@ -4,6 +4,7 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/Services.h"
 
+#include "coding/nav/NavCodingWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
@@ -30,6 +31,7 @@ constexpr Errors Own = Errors::Own;
 constexpr Errors Warning = Errors::Warning;
 
 QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
+QWidget* loadNavCoding(const QString&) { return NavCodingWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 
@@ -49,7 +51,7 @@ LauncherRow kRows[] = {
      "menuScanInfo_Click(4)"},
     {"menuCodeLCM", "menuCodeLCM_Click", OpenWindow, "LCM", nullptr, false, "", false, 0, true, false, Own, ""},
     {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", nullptr, false, "", false, 0, false, false, Own, ""},
-    {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", loadNavCoding, false, "", false, 0, true, false, Own, ""},
     {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},
     {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", nullptr, false, "", false, 0, false, false, Own, ""},
     {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", nullptr, false, "", false, 0, true, false, Own, ""},

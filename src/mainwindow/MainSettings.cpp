@@ -8,6 +8,7 @@
 #include "frame/ByteText.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +20,6 @@ namespace qm {
 namespace {
 enum Timer : int { TmrGaugeHold = 2, TmrGaugeShrink = 3, TmrReplyTimeout = 5 };
 
-constexpr int kDefaultComTimeout = 300;
 constexpr int kLongestTimerInterval = 65535;
 
 // An on/off key is on only when its number is exactly 1 ("1.0" is, "2" is not).
@@ -45,12 +45,12 @@ int shortSetting(const QString& key, int defaultValue) {
 void QuillmarMainForm::loadMainSettings(const QString& Section) {
     Q_UNUSED(Section);  // the settings store has the one section "Settings"
     // 1. Reply time-out: a value that gives no usable interval becomes 300 ms and is written back.
-    const qint64 timeout = GetSettingInt(QStringLiteral("ComTimeout"), kDefaultComTimeout);
+    const qint64 timeout = keys::loadComTimeout();
     const int interval = timeout > 0 && timeout <= kLongestTimerInterval ? int(timeout) : 0;
     setTimerInterval(TmrReplyTimeout, interval);
     if (interval == 0) {
-        setTimerInterval(TmrReplyTimeout, kDefaultComTimeout);
-        SaveSetting(QStringLiteral("ComTimeout"), QString::number(kDefaultComTimeout));
+        setTimerInterval(TmrReplyTimeout, int(keys::ComTimeout.defaultValue));
+        SaveSetting(keys::ComTimeout.key(), keys::ComTimeout.defaultValue);
     }
     // 2. View style: 0 grid or 1 text box.
     const int style = shortSetting(QStringLiteral("AppViewStyle"), 0);
@@ -66,12 +66,15 @@ void QuillmarMainForm::loadMainSettings(const QString& Section) {
     for (const auto& [item, setting] : checks)
         menuItem(QString::fromLatin1(item))->setChecked(settingIsOn(QString::fromLatin1(setting.first), setting.second));
     // 4. Buffer gauge times.
-    setTimerInterval(TmrGaugeHold, intervalSetting(QStringLiteral("ComBufferDisplayHoldTime"), 200));
-    setTimerInterval(TmrGaugeShrink, intervalSetting(QStringLiteral("ComBufferDisplayDelayBeforeSizeReduction"), 3000));
+    setTimerInterval(TmrGaugeHold, intervalSetting(keys::ComBufferDisplayHoldTime.key(),
+                                                   int(keys::ComBufferDisplayHoldTime.defaultValue)));
+    setTimerInterval(TmrGaugeShrink, intervalSetting(keys::ComBufferDisplayDelayBeforeSizeReduction.key(),
+                                                     int(keys::ComBufferDisplayDelayBeforeSizeReduction.defaultValue)));
     // 5. The E31 dialect until the load takes it from the command line.
     app::E31Mode = settingIsOn(QStringLiteral("busTypeE31"), 0);
     // 6. Recent files, at most nine; an empty key leaves its number out.
-    const int count = std::min(shortSetting(QStringLiteral("AppMRUmaxEntries"), 4), menus::kMaxRecentFiles);
+    const int count = std::min(shortSetting(keys::AppMRUmaxEntries.key(), int(keys::AppMRUmaxEntries.defaultValue)),
+                               menus::kMaxRecentFiles);
     for (int i = 1; i <= count; ++i) {
         const QString path = GetSetting(QStringLiteral("AppMRU%1").arg(i), QString());
         if (path.isEmpty()) continue;

@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/BusStatusView.h"
 
+#include "mainwindow/ScriptingBridge.h"
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"
 #include "link/LinkState.h"
@@ -13,6 +14,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/StartupLog.h"
 #include "frame/MainWindowHost.h"
 #include "frame/OneInstanceWindow.h"
@@ -46,6 +48,8 @@ QuillmarMainForm* g_instance = nullptr;
 
 constexpr int kMinWidthTwips = 10000;
 constexpr int kMinHeightTwips = 5000;
+// How often a close that waits for a running coding job is tried again.
+constexpr int kCloseRetryMs = 250;
 constexpr int kLastProtocolIndex = app::ProtocolDBus;
 
 enum Timer : int { TmrIdle = 0, TmrBattery = 9 };
@@ -93,6 +97,7 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     createHostedControls();
     createStatusBar();
     createLink();
+    scripting_ = std::make_unique<ScriptingBridge>(*this);
     connectLinkControls();
     viewerBridge_ = std::make_unique<ViewerBridge>(*this);
     guardsLive_ = true;
@@ -152,9 +157,7 @@ bool QuillmarMainForm::runLoadStep(bool trapped, const std::function<void()>& st
         step();
         return true;
     } catch (const QmError& e) {
-        bool expected = false;
-        ShowErrorMsg(this, e.number(), e.description(), app::AppTitle, QStringLiteral("Form_Load.") + e.source(),
-                     expected);
+        ShowErrorMsg(this, e, app::AppTitle, u"Form_Load");
         // Only a missing COM port lets the load go on; any other error ends the program at once.
         if (e.number() == err::errNoComPort) return true;
         endProgram();
@@ -174,74 +177,85 @@ void QuillmarMainForm::MDIForm_Load() {
         std::function<void()> body;
     };
     const Step steps[] = {
-        {1, [&] {
+        {1,
+         [&] {
              isLoading_ = true;
              startupLog(QStringLiteral("GUI form loading..."));
              startupLog(QStringLiteral("Setting Expert Mode..."));
          }},
-        {2, [&] {
-             app::ExpertMode = GetSettingInt(QStringLiteral("AppExpertMode"), 0) != 0;
+        {2,
+         [&] {
+             app::ExpertMode = keys::AppExpertMode.read() != 0;
              startupLog(QStringLiteral("Setting Expert Mode done."));
          }},
-        {3, [&] {
-             app::DeveloperMode =
-                 app::BetaBuild && GetSettingInt(QStringLiteral("AppDeveloperMode"), 0) == 1;
-         }},
+        {3, [&] { app::DeveloperMode = app::BetaBuild && GetSettingInt(QStringLiteral("AppDeveloperMode"), 0) == 1; }},
         {4, [&] { initAllFormControls(); }},
-        {5, [&] {
+        {5,
+         [&] {
              link_->ScriptTxQueue.clear();
              link_->TestRxBuffer.clear();
          }},
-        {6, [&] {
-             if (commandLineHas(QStringLiteral("-min"))) setWindowState(Qt::WindowMinimized);
-             else if (commandLineHas(QStringLiteral("-max"))) setWindowState(Qt::WindowMaximized);
-             else RestoreWindowBounds(this, kMainWindowName, WindowBorder::MainFrame);
+        {6,
+         [&] {
+             if (commandLineHas(QStringLiteral("-min")))
+                 setWindowState(Qt::WindowMinimized);
+             else if (commandLineHas(QStringLiteral("-max")))
+                 setWindowState(Qt::WindowMaximized);
+             else
+                 RestoreWindowBounds(this, kMainWindowName, WindowBorder::MainFrame);
          }},
-        {7, [&] {
+        {7,
+         [&] {
              loadMainSettings(QStringLiteral("Settings"));
              // The log header of step 8 tells the modes of the run, so they are settled before it.
              app::SetSimulationMode(menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked());
              app::E31Mode = commandLineHas(QStringLiteral("-e31"));
              app::SetBusProtocol(savedBusProtocol());
          }},
-        {8, [&] {
+        {8,
+         [&] {
              try {
                  busLog_->setLogging(logChecked(), true);
              } catch (const QmError& e) {
                  // A log that cannot be made is reported and the start goes on with logging off.
-                 bool expected = false;
-                 ShowErrorMsg(this, e.number(), e.description(), app::AppTitle,
-                              QStringLiteral("Form_Load.") + e.source(), expected);
+                 ShowErrorMsg(this, e, app::AppTitle, u"Form_Load");
              }
          }},
-        {9, [&] {
+        {9,
+         [&] {
              app::SetSimulationMode(menuItem(QStringLiteral("menuToolsSimulationMode"))->isChecked());
              updateMainCaption(app::CurrentLanguage);
          }},
-        {10, [&] {
+        {10,
+         [&] {
              app::E31Mode = commandLineHas(QStringLiteral("-e31"));
              startupLog(QStringLiteral("Settings read."));
          }},
-        {11, [&] {
+        {11,
+         [&] {
              const MainServices& s = mainServices();
              if (s.loadStartupScript) s.loadStartupScript();
              setScriptingState(scriptEventCount() > 0);
          }},
-        {12, [&] {
+        {12,
+         [&] {
              startupLog(QStringLiteral("Loading lng resources..."));
              loadLngResource(app::CurrentLanguage);
              startupLog(QStringLiteral("Loading lng resources done."));
          }},
-        {13, [&] {
+        {13,
+         [&] {
              if (app::E31Mode) disableMenusIfE31();
          }},
-        {14, [&] {
+        {14,
+         [&] {
              startupLog(QStringLiteral("Refreshing Expert Mode..."));
              setExpertMode(app::ExpertMode);
              startupLog(QStringLiteral("Refreshing Expert Mode done."));
          }},
         {15, [&] { setPanelEnabled(6, false); }},
-        {16, [&] {
+        {16,
+         [&] {
              // Selected in code: no protocol change runs.
              app::SetBusProtocol(savedBusProtocol());
              if (cboBusProtocol_->currentIndex() != app::BusProtocol) {
@@ -249,60 +263,72 @@ void QuillmarMainForm::MDIForm_Load() {
                  cboBusProtocol_->setCurrentIndex(app::BusProtocol);
              }
          }},
-        {17, [&] {
+        {17,
+         [&] {
              startupLog(QStringLiteral("Scanning COM ports..."));
              link_->scanComPorts();
          }},
         {18, [&] { link_->ReceiveMsgStack.clear(); }},
-        {19, [&] {
+        {19,
+         [&] {
              StatusReady();
              isLoading_ = false;
          }},
-        {20, [&] {
+        {20,
+         [&] {
              startupLog(QStringLiteral("Showing MDI form..."));
              show();
              setHostedVisible(cboBusProtocol_, true);
              link_->startMousePoll();
          }},
-        {21, [&] {
+        {21,
+         [&] {
              startupLog(QStringLiteral("Refreshing Toolbar..."));
              ToolbarRefresh();
              EnableParentNavigationControls(false, nullptr);
              toolbarButton(0, QStringLiteral("play"))->setChecked(true);
          }},
-        {22, [&] {
+        {22,
+         [&] {
              startupLog(QStringLiteral("Setting iniital COM port..."));  // sic: the start-up log's wording
              link_->setIntialComPort();
              link_->startDeviceWatcher();
          }},
-        {23, [&] {
+        {23,
+         [&] {
              if (comItemValue(comSelectedIndex()) < 1) {
                  noPortRaised = true;
                  throw QmError(err::errNoComPort, LoadResString(10015, 1), app::AppTitle);
              }
          }},
-        {24, [&] {
+        {24,
+         [&] {
              startupLog(QStringLiteral("Opening LiveData child..."));
              mnuFNew_Click();
              startupLog(QStringLiteral("Opening LiveData child done."));
          }},
-        {25, [&] {
+        {25,
+         [&] {
              app::SilentUpdate = true;
              startupLog(QStringLiteral("Starting Check for Updates routine..."));
              if (const auto& check = mainServices().checkForUpdatesIfDue) check(*this);
          }},
-        {26, [&] {
+        {26,
+         [&] {
              link_->startBusTimers();  // timer 6, then timer 0
          }},
-        {27, [&] {
+        {27,
+         [&] {
              if (menuItem(QStringLiteral("mnuTSEnableScript"))->isChecked() && scriptEventCount() > 0) {
                  startupLog(QStringLiteral("Running script OnLoadEvent"));
                  if (const auto& run = mainServices().executeOnEvent) run(2);
+                 else scriptEngine().executeOnEvent(script::OnLoadEvent);
              }
          }},
-        {28, [&] {
+        {28,
+         [&] {
              // The battery check re-arms itself once started; "AppBatteryCheckOn" 0 leaves it off.
-             if (GetSettingInt(QStringLiteral("AppBatteryCheckOn"), 1) != 0) setTimerEnabled(TmrBattery, true);
+             if (keys::AppBatteryCheckOn.read() != 0) setTimerEnabled(TmrBattery, true);
              startupLog(QStringLiteral("GUI form load done."));
          }},
     };
@@ -375,13 +401,16 @@ void QuillmarMainForm::mnuFNew_Click() {
     if (const auto& open = mainServices().newLiveDataSession) open(*this);
 }
 
+ScriptEngine& QuillmarMainForm::scriptEngine() { return scripting_->engine(); }
+
 int QuillmarMainForm::scriptEventCount() const {
     const auto& count = mainServices().scriptEventCount;
-    return count ? count() : 0;
+    return count ? count() : scripting_->engine().state().EventCount();
 }
 
 void QuillmarMainForm::setScriptingState(bool turnedOn) {
     if (const auto& set = mainServices().setScriptingState) set(*this, turnedOn);
+    else scriptEngine().setScriptingState(turnedOn);
 }
 
 void QuillmarMainForm::MDIForm_Unload() {
@@ -392,10 +421,7 @@ void QuillmarMainForm::MDIForm_Unload() {
         try {
             body();
         } catch (const QmError& e) {
-            bool expected = false;
-            ShowErrorMsg(this, e.number(), e.description(), app::AppTitle,
-                         QStringLiteral("MDIForm_Unload.") + step.toString() + QLatin1Char('.') + e.source(),
-                         expected);
+            ShowErrorMsg(this, e, app::AppTitle, QStringLiteral("MDIForm_Unload.") + step.toString());
         }
     };
     // Timer 5 off and the serial port closed.
@@ -418,6 +444,15 @@ void QuillmarMainForm::closeEvent(QCloseEvent* event) {
     if (!mdiArea_->subWindowList().isEmpty()) {
         event->ignore();
         return;
+    }
+    // A window whose coding job is still writing refuses its close; the program ends once the job has.
+    for (QWidget* w : LoadedWindows()) {
+        if (w == this || !w->isWindow() || !w->isVisible() || w->windowType() == Qt::Popup) continue;
+        if (!w->close()) {
+            event->ignore();
+            QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
+            return;
+        }
     }
     MDIForm_Unload();
     event->accept();

@@ -48,6 +48,8 @@ enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 
 class BusStatusView;
 class LinkEngine;
+class ScriptEngine;
+class ScriptingBridge;
 
 class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware,
                          public WindowHost {
@@ -83,6 +85,8 @@ public:
 
     // The bus link's engine; it lives as long as the window.
     LinkEngine& link() { return *link_; }
+    // The script engine: frames reach it while Enable Scripting is ticked; its frames leave through the link.
+    ScriptEngine& scriptEngine();
 
     // ---- The timer array `Tmr` 0..12, kept by the link (LinkBridge.cpp) ----
     static constexpr int TimerCount = 13;
@@ -107,7 +111,6 @@ public:
     // The widest of the samples in the status bar's font, in twips.
     double longestTextWidth(const QStringList& textSamples);
     // Box and drop-down list as wide as the widest entry + 27 pixels, at most `lMaxWidth` (<= 0: the screen).
-    void ComboAutoFitWidth(QComboBox* cmbWidth, int lMaxWidth = -1);
     void ComboSetListWidth(QComboBox* cmbWidth, int lWidth);
     int ComboGetListWidth(QComboBox* cmbWidth) const;
 
@@ -410,6 +413,7 @@ private:
 
     std::unique_ptr<BusStatusView> busStatus_;
     std::unique_ptr<LinkEngine> link_;
+    std::unique_ptr<ScriptingBridge> scripting_;  // goes before the link it listens to
 
     std::unique_ptr<BusLog> busLog_;
     LogSink* previousLogSink_ = nullptr;

@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/Services.h"
+#include "bus/DeviceAddresses.h"
 #include "frame/Twips.h"
 
 #include "frame/ByteText.h"
@@ -12,6 +13,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "link/LinkState.h"
 #include "viewer/FlexGrid.h"
 
@@ -32,7 +34,6 @@
 namespace qm {
 
 namespace {
-constexpr int kNavComputer = 0x7F;
 constexpr int kDefaultLowThreshold = 11500;
 constexpr int kPanelChromePixels = 12;  // the frame and the margins of a panel
 
@@ -93,11 +94,11 @@ void QuillmarMainForm::StatusReady() {
 
 void QuillmarMainForm::showBatteryVoltage(const QString& Lng, int millivolts) {
     chain(u"showBatteryVoltage", [&] {
-        if (GetSettingInt(QStringLiteral("AppBatteryCheckOn"), 1) == 0) {
+        if (keys::AppBatteryCheckOn.read() == 0) {
             debugLog(QStringLiteral("! showBatteryVoltage: AppBatteryCheckOn=0, exiting..."));
             return;
         }
-        if (!app::SeenDevices[kNavComputer]) {
+        if (!app::SeenDevices[dev::kNavComputer]) {
             debugLog(QStringLiteral("! showBatteryVoltage: Nave not alive, exiting..."));
             return;
         }
@@ -219,12 +220,9 @@ void QuillmarMainForm::MDIForm_MouseRightButtonState(bool down) {
         if (p.y() < 0 || p.y() > bar->height() || p.x() < 0 || p.x() >= bar->width()) return;
         MenuBar_MouseDown(Qt::RightButton, pixelsToTwipsX(p.x()), pixelsToTwipsY(p.y() - bar->height()));
     } catch (const QmError& e) {
-        bool expected = false;
-        ShowErrorMsg(this, e.number(),
-                     e.description() + QStringLiteral("\r\nStatus: ") + status + QStringLiteral("\r\nstrActiveFormName: ") +
-                         activeFormName,
-                     QStringLiteral("MDIForm_MouseRightButtonState"),
-                     QStringLiteral("MDIForm_MouseRightButtonState.") + e.source(), expected);
+        ShowErrorMsg(
+            this, e, QStringLiteral("MDIForm_MouseRightButtonState"), u"MDIForm_MouseRightButtonState",
+            QStringLiteral("\r\nStatus: ") + status + QStringLiteral("\r\nstrActiveFormName: ") + activeFormName);
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QStringBuilder>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -27,6 +29,36 @@ constexpr qint32 kFileAccessError = 75;
 constexpr qsizetype kMaxHeldBytes = 64 * 1024;
 // A day's worth of switch-ons within one second would be absurd; past this the folder is unusable.
 constexpr int kMaxSameNameFiles = 999;
+
+// "stamp:  text" and CR LF in 8-bit text at the end of `out`, the text kept on its line: formatLogLine's line,
+// built in place without a text copy.
+void appendLogLine(QByteArray& out, QStringView stamp, QStringView text) {
+    const qsizetype at = out.size();
+    out.resize(at + stamp.size() + 3 + text.size() + 2);
+    char* p = out.data() + at;
+    for (const QChar c : stamp) *p++ = char(c.unicode());  // digits, blanks, '-', ':' and '.'
+    *p++ = ':';
+    *p++ = ' ';
+    *p++ = ' ';
+    const char16_t* in = text.utf16();
+    const qsizetype n = text.size();
+    // Nearly every line is printable ASCII: checked and narrowed in two branch-free loops the compiler vectorises.
+    // As signed 16-bit values, everything from U+8000 up is negative and so below the blank.
+    qint16 lowest = 0x7FFF;
+    qint16 highest = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        lowest = std::min(lowest, qint16(in[i]));
+        highest = std::max(highest, qint16(in[i]));
+    }
+    if (lowest >= 0x20 && highest < 0x7F) {
+        for (qsizetype i = 0; i < n; ++i) p[i] = char(in[i]);
+        p += n;
+    } else {
+        for (const QChar c : text) *p++ = cp1252Byte(breaksLine(c) ? u' ' : c.unicode());
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+}
 
 }  // namespace
 
@@ -47,8 +79,8 @@ bool BusLog::isOpen() const { return file_ && file_->isOpen(); }
 
 void BusLog::writeLogLine(const QString& text) {
     if (!isOpen()) return;
-    held_.append(toCp1252(formatLogLine(text)));
-    held_.append("\r\n", 2);
+    if (held_.capacity() < kMaxHeldBytes) held_.reserve(2 * kMaxHeldBytes);
+    appendLogLine(held_, TimestampMs(), text);
     if (!logBatchOpen() || held_.size() >= kMaxHeldBytes) writeHeldLines();
 }
 

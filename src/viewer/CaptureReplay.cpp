@@ -72,8 +72,7 @@ void replay(LinkEngine& link, const QString& binFilename) {
         }
         position += bytes.size();
         progress.advance(position, link.framesCut() - framesAtStart);
-        if (app::VerboseDebugMode)
-            WriteLogFile(QStringLiteral("! Read %1 bytes from %2 file").arg(bytes.size()).arg(extension));
+        verboseTrace([&] { return QStringLiteral("! Read %1 bytes from %2 file").arg(bytes.size()).arg(extension); });
         link.dataBufferUpdaterFromFile(bytes);
         if (progress.cancelled()) break;
     }

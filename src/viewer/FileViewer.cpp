@@ -13,7 +13,7 @@
 #include "link/LinkEngine.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -164,12 +164,6 @@ qint32 liveRecordCap() {
 
 bool FileViewer::isPaused() const { return host_->isMenuChecked(QStringLiteral("mnuVLPause")); }
 
-void FileViewer::reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix) {
-    bool expected = false;
-    ShowErrorMsg(this, error.number(), error.description() + descriptionSuffix, app::AppTitle,
-                 handlerName.toString() + QLatin1Char('.') + error.source(), expected);
-}
-
 QString FileViewer::textBoxFontKey() const {
     switch (viewerMode) {
     case qmLiveData: return QStringLiteral("AppFontLiveDataTextBox");
@@ -238,7 +232,8 @@ bool FileViewer::Form_Load() {
         // A log without records is a matter of the user's file, not a fault of the program: a plain box naming
         // the file, without the call chain or the error report offer.
         if (isLogWithoutRecords(e)) ShowWarningMsg(this, e.description() + suffix, app::AppTitle);
-        else reportHandlerError(e, u"Form_Load", suffix);
+        else
+            ShowErrorMsg(this, e, app::AppTitle, u"Form_Load", suffix);
         closeWindow();
         return false;
     }
@@ -271,7 +266,7 @@ void FileViewer::Form_Activate() {
         host_->EnableParentNavigationControls(!isMinimizedInArea(), this);
         status = QStringLiteral("all done, exiting");
     } catch (const QmError& e) {
-        reportHandlerError(e, u"Form_Activate", QStringLiteral("\r\nstatus: ") + status);
+        ShowErrorMsg(this, e, app::AppTitle, u"Form_Activate", QStringLiteral("\r\nstatus: ") + status);
     }
 }
 
@@ -288,7 +283,7 @@ void FileViewer::Form_Deactivate() {
         for (const QString& key : clipboardButtons) host_->setButtonEnabled(key, false);
         for (const QString& key : clipboardButtons) host_->setButtonPressed(key, false);
     } catch (const QmError& e) {
-        reportHandlerError(e, u"Form_Deactivate");
+        ShowErrorMsg(this, e, app::AppTitle, u"Form_Deactivate");
     }
 }
 
@@ -317,7 +312,7 @@ void FileViewer::Form_KeyDown(int keyCode, int shift) {
             break;
         }
     } catch (const QmError& e) {
-        reportHandlerError(e, u"Form_KeyDown");
+        ShowErrorMsg(this, e, app::AppTitle, u"Form_KeyDown");
     }
 }
 
@@ -338,7 +333,7 @@ bool FileViewer::Form_QueryUnload() {
             try {
                 WriteBinaryFile(CurrentFileName, editorText());
             } catch (const QmError& e) {
-                reportHandlerError(e, u"Form_QueryUnload");
+                ShowErrorMsg(this, e, app::AppTitle, u"Form_QueryUnload");
                 return false;
             }
             Text1->document()->setModified(false);
@@ -349,7 +344,7 @@ bool FileViewer::Form_QueryUnload() {
             return true;
         }
     } catch (const QmError& e) {
-        reportHandlerError(e, u"Form_QueryUnload");
+        ShowErrorMsg(this, e, app::AppTitle, u"Form_QueryUnload");
         return true;
     }
 }
@@ -367,7 +362,7 @@ void FileViewer::Form_Unload() {
                         widths.join(QLatin1Char(',')));
         }
     } catch (const QmError& e) {
-        reportHandlerError(e, u"Form_Unload");
+        ShowErrorMsg(this, e, app::AppTitle, u"Form_Unload");
     }
 }
 
@@ -463,7 +458,7 @@ void FileViewer::Form_Resize() {
             break;
         }
     } catch (const QmError& e) {
-        reportHandlerError(e, u"Form_Resize", QStringLiteral("; status= ") + status);
+        ShowErrorMsg(this, e, app::AppTitle, u"Form_Resize", QStringLiteral("; status= ") + status);
     }
 }
 

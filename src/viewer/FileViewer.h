@@ -238,7 +238,6 @@ private:
     void runGridHandler(QStringView handlerName, const std::function<void()>& body);
     void connectGridInput();
     bool gridInputEvent(QEvent* event);
-    void reportHandlerError(const QmError& error, QStringView handlerName, const QString& descriptionSuffix = {});
     void setStatusPanel(int panel, const QString& text);
     qint32 recordNumberOfRow(qint32 row) const;
     QString textBoxFontKey() const;

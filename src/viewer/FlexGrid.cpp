@@ -2,7 +2,7 @@
 
 #include "frame/LocaleFont.h"
 #include "frame/QmError.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 #include "viewer/ViewerServices.h"
 
 #include <QAbstractButton>

@@ -4,12 +4,13 @@
 #include "viewer/FileViewer.h"
 
 #include "bus/DeviceAddresses.h"
+#include "frame/MessageBoxes.h"
 #include "frame/ByteText.h"
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "viewer/FlexGrid.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -292,7 +293,7 @@ void FileViewer::cmd_AutoFilter_Click(qint16 Index) {
             grid->setFocus();
         }
     } catch (const QmError& e) {
-        reportHandlerError(e, u"cmd_AutoFilter_Click");
+        ShowErrorMsg(this, e, app::AppTitle, u"cmd_AutoFilter_Click");
     }
 }
 
@@ -311,7 +312,7 @@ void FileViewer::lvw_AutoFilter_Click() {
         host_->showAutoFilterState(true);
         MSFlexGrid1->setFocus();
     } catch (const QmError& e) {
-        reportHandlerError(e, u"lvw_AutoFilter_Click");
+        ShowErrorMsg(this, e, app::AppTitle, u"lvw_AutoFilter_Click");
     }
 }
 
@@ -348,7 +349,7 @@ void FileViewer::Tmr_ColWidthChecker_Timer() {
     } catch (const QmError& e) {
         // The box waits for the user while the events run on; further ticks must not stack boxes on it.
         Tmr_ColWidthChecker->stop();
-        reportHandlerError(e, u"Tmr_ColWidthChecker_Timer");
+        ShowErrorMsg(this, e, app::AppTitle, u"Tmr_ColWidthChecker_Timer");
         if (AutoFilterOn) Tmr_ColWidthChecker->start(100);
     }
 }

@@ -7,7 +7,7 @@
 #include "frame/QmError.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -25,11 +25,7 @@ constexpr int kDestinationColumn = 4;
 }  // namespace
 
 void FileViewer::runGridHandler(QStringView handlerName, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const QmError& e) {
-        reportHandlerError(e, handlerName);
-    }
+    runHandler(this, handlerName, app::AppTitle, body);
 }
 
 void FileViewer::connectGridInput() {

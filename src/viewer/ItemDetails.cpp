@@ -6,7 +6,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "viewer/FlexGrid.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QLineEdit>
 #include <QPushButton>

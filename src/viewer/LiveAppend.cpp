@@ -134,7 +134,15 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
         if (grid->RowHeight(1) == 0) --HiddenRowCount;
         grid->RemoveItem(1);
     };
-    try {
+    const auto withGridState = [&] {
+        return QStringLiteral("\r\nRow.Col=%1.%2 Rows.Cols=%3.%4\r\nstatus=%5")
+            .arg(grid->Row())
+            .arg(grid->Col())
+            .arg(grid->Rows())
+            .arg(grid->Cols())
+            .arg(status);
+    };
+    chain(u"AddItemToFlexGrid", withGridState, [&] {
         const qint32 number = recordNumberOfRow(grid->Rows() - 1) + 1;
         const QStringList cells =
             QStringList{QString::number(number)} + liveGridCells(timestamp, dataForDisplay, dataType);
@@ -170,15 +178,7 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
         }
         status = QStringLiteral("All done, triggering MSFlexGrid1_Change event");
         MSFlexGrid1_Change();
-    } catch (const QmError& e) {
-        throw e.passedOnBy(u"AddItemToFlexGrid",
-                           QStringLiteral("\r\nRow.Col=%1.%2 Rows.Cols=%3.%4\r\nstatus=%5")
-                               .arg(grid->Row())
-                               .arg(grid->Col())
-                               .arg(grid->Rows())
-                               .arg(grid->Cols())
-                               .arg(status));
-    }
+    });
 }
 
 void FileViewer::clearDataViewer() {

@@ -476,15 +476,14 @@ qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, File
     try {
         return readFrames(owner, input, mode, outputForm, outputPath, lastLine);
     } catch (const QmError& e) {
-        QString description = e.description();
+        QString fileLine;
         if (e.number() != err::FileNotFound) {
             input.close();
             if (app::DebugMode || app::VerboseDebugMode)
-                description += QStringLiteral("\tfileLine: ") +
-                               (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : fromCp1252(lastLine));
+                fileLine = QStringLiteral("\tfileLine: ") +
+                           (lastLine.isEmpty() ? QStringLiteral("<Empty_line>") : fromCp1252(lastLine));
         }
-        bool expected = false;
-        ShowErrorMsg(owner, e.number(), description, title, QStringLiteral("readLogFile.") + e.source(), expected);
+        ShowErrorMsg(owner, e, title, u"readLogFile", fileLine);
     }
     return -1;
 }

@@ -17,12 +17,6 @@ qint32 clampRecord(qint64 record, qint32 totalRecords) {
 }
 }  // namespace
 
-qint64 roundHalfEven(double value) {
-    const double nearest = std::round(value);  // halves away from zero
-    if (std::abs(value - std::trunc(value)) == 0.5) return qint64(2.0 * std::round(value / 2.0));
-    return qint64(nearest);
-}
-
 LogGridWindow logGridWindow(qint32 record, qint32 pageSize, qint32 totalRecords) {
     const qint64 windowRows = qint64(kPagesLoaded) * std::max(pageSize, 1);
     if (windowRows > kMaxWindowRows) raiseError(err::Overflow);

@@ -3,12 +3,11 @@
 // the file as the grid scrolls, and the mouse-wheel step. The grid holds at most five pages of records (and one
 // more); a refill places a record at the same relative position in the loaded rows as in the whole file, so the
 // scroll thumb stands roughly where the record stands in the file.
+#include "frame/Rounding.h"
+
 #include <QString>
 
 namespace qm {
-
-// Nearest whole number, halves to the even one.
-qint64 roundHalfEven(double value);
 
 // The records a refill loads. Data row r of the grid (1 = the first below the heading) holds record first + r - 1.
 struct LogGridWindow {

@@ -2,6 +2,7 @@
 // after Save As, and the title-bar buttons that only the active viewer shows.
 #include "viewer/FileViewer.h"
 
+#include "frame/MessageBoxes.h"
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
@@ -16,7 +17,7 @@ void FileViewer::textControlEvent(QPlainTextEdit* control, QStringView handlerNa
         host_->EnableEditingControls();
         host_->EnableCtrlNavigationControls(control, false);
     } catch (const QmError& e) {
-        reportHandlerError(e, handlerName);
+        ShowErrorMsg(this, e, app::AppTitle, handlerName);
     }
 }
 

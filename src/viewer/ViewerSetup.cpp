@@ -9,7 +9,7 @@
 #include "frame/Settings.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QPlainTextEdit>
 #include <QStatusBar>

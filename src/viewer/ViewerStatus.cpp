@@ -63,7 +63,7 @@ void FileViewer::MSFlexGrid1_Change() {
         UpdateStatusBarStats(MSFlexGrid1);
         host_->EnableCtrlNavigationControls(MSFlexGrid1, false);
     } catch (const QmError& e) {
-        reportHandlerError(e, u"MSFlexGrid1_Change");
+        ShowErrorMsg(this, e, app::AppTitle, u"MSFlexGrid1_Change");
     }
 }
 

@@ -67,9 +67,6 @@ TEST(DecoderText, DataBytesNeverReadPastTheEnd) {
 
 TEST(DecoderText, SmallTextPieces) {
     using namespace qm::decoder;
-    EXPECT_EQ(hexDigits(0x0A), QStringLiteral("A"));
-    EXPECT_EQ(hexDigits(0), QStringLiteral("0"));
-    EXPECT_EQ(twoHexDigits(0x0A), QStringLiteral("0A"));
     EXPECT_EQ(twoDigits(7), QStringLiteral("07"));
     EXPECT_EQ(twoDigits(123), QStringLiteral("23"));
     EXPECT_EQ(bytesAsText(HexToBytes(u"41 00 80")), QStringView(u"A\0€", 3).toString());

@@ -59,6 +59,13 @@ TEST(ByteText, HexToBytesRejectsBadPieces) {
 TEST(ByteText, PaddedHexAndByteAccess) {
     EXPECT_EQ(HexPadded(5, 4), "0x0005");
     EXPECT_EQ(HexPadded(0x123, 2), "0x23");
+    EXPECT_EQ(HexPadded(0, 2), "0x00");
+    EXPECT_EQ(HexPadded(0xFFFFFFFF, 10), "0x00FFFFFFFF");
+    EXPECT_EQ(HexDigits(0x0A), "A");
+    EXPECT_EQ(HexDigits(0), "0");
+    EXPECT_EQ(HexDigits(0x1F4), "1F4");
+    EXPECT_EQ(ByteHex(0x0A), "0A");
+    EXPECT_EQ(ByteHex(0xFF), "FF");
     const QByteArray b = QByteArray::fromHex("00001234");
     EXPECT_EQ(WordAt(b, 3), 0x1234);
     EXPECT_EQ(WordAt(QByteArray::fromHex("C350"), 1), 50000);  // unsigned, no overflow

@@ -245,3 +245,34 @@ TEST_F(Boxes, AFailingErrorBoxStillShowsTheError) {
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Verify failed\r\n\r\n[Cmd_Read_Click.A]"));
     EXPECT_EQ(dialogs.messages[0].style, box::Critical | box::OkOnly);
 }
+
+TEST_F(Boxes, ARecurringErrorIsShownOnceWhileItsBoxIsOpen) {
+    const auto tick = [](const QString& source) {
+        runHandlerOnce(nullptr, {}, QStringLiteral("Tmr_Timer"),
+                       [&] { throw QmError(err::errComRead, QStringLiteral("Read failed\t3B"), source); });
+    };
+    // Ticks that come while the box is open: the same error again, and one from elsewhere.
+    int nested = 0;
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
+        if (nested++ > 0) return;
+        tick(QStringLiteral("Tmr(3)."));
+        tick(QStringLiteral("Tmr(4)."));
+    };
+    tick(QStringLiteral("Tmr(3)."));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(log.lines.value(0), QStringLiteral("! ERROR: Tmr(3)"));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: Tmr(4)")));
+
+    // Once its box is closed, the error shows again.
+    tick(QStringLiteral("Tmr(3)."));
+    EXPECT_EQ(dialogs.messages.size(), 3);
+}
+
+TEST_F(Boxes, AHandlerAddsItsStateToTheDescriptionAndMayCountTheErrorExpected) {
+    const QmError e(err::FileNotFound, QStringLiteral("File not found"), QStringLiteral("Quillmar"));
+    ShowErrorMsg(nullptr, e, QString(), u"openFile", QStringLiteral("\r\n\r\nx.log"), true);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("File not found\r\n\r\nx.log"));
+    EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);  // no report offered
+    EXPECT_EQ(log.lines.value(0), QStringLiteral("! ERROR: Quillmar.openFile"));
+}

@@ -55,3 +55,18 @@ TEST(ErrorChain, ExpectedSetIsExact) {
     EXPECT_TRUE(isExpectedError(0));
     for (qint32 n : {5, 9, 13, 18, 380}) EXPECT_FALSE(isExpectedError(n));
 }
+
+TEST(ErrorChain, ASuffixTellsTheStateAtTheMomentOfTheError) {
+    QString state = QStringLiteral("start");
+    const auto e = raisedBy([&] {
+        chain(
+            u"dataBufferParser", [&] { return QStringLiteral("\r\n State=") + state; },
+            [&] {
+                state = QStringLiteral("calling parseMsg");
+                raiseError(err::Overflow);
+            });
+    });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->source(), "dataBufferParser.Quillmar");
+    EXPECT_EQ(e->description(), "Overflow\r\n State=calling parseMsg");
+}

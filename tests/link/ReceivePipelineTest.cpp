@@ -280,3 +280,29 @@ TEST_F(ReceivePipeline, FramesThatCameWhileABoxWasOpenAreHandledAfterIt) {
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 3; }, 2000)) << rawLines().size();
     EXPECT_EQ(engine().DataBuffer().size(), 0);
 }
+
+// An error names the step the receive loop was in: a taker's error comes from the dispatch, a frame that cannot be
+// cut and shown from the cutter's own steps.
+TEST_F(ReceivePipeline, AnErrorTellsTheStepOfTheReceiveLoop) {
+    consumers.scripting = true;
+    consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
+    try {
+        engine().dataBufferUpdaterFromFile(hex("3F 03 68 00 54"));
+        ADD_FAILURE() << "no error";
+    } catch (const QmError& e) {
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral("\r\n State=calling parseMsg")))
+            << e.description().toStdString();
+    }
+
+    consumers.onScript = nullptr;
+    live.registration = engine().frameListeners().add(FrameSlot::LiveView, {}, [](const ReceivedFrame&) {
+        raiseError(err::InvalidCall, {}, QStringLiteral("AddItem"));
+    });
+    try {
+        engine().dataBufferUpdaterFromFile(hex("3F 03 68 00 54"));
+        ADD_FAILURE() << "no error";
+    } catch (const QmError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("\r\n State=some valid msg, calling showMsg")))
+            << e.description().toStdString();
+    }
+}

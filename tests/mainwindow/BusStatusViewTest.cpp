@@ -6,6 +6,8 @@
 #include "link/LinkEngine.h"
 #include "mainwindow/BusStatusView.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 
@@ -82,6 +84,25 @@ TEST_F(MainFormTest, TheGaugeDoublesItsScaleAndHalvesItOnTheShrinkTicks) {
     EXPECT_EQ(f.pBar_Buffer()->value(), 16384);
     link.Tmr_Timer(LinkEngine::TmrGaugeHold);
     EXPECT_EQ(gauge(), QStringLiteral("0 of 16384, \"0/16384 \""));
+}
+
+TEST_F(MainFormTest, ABusyBufferRedrawsTheGaugeAFewTimesAndEndsOnItsLastFill) {
+    QuillmarMainForm& f = loadForm();
+    LinkEngine& link = f.link();
+    link.dataBufferDisplayUpdater(1000);  // the scale grows to 1024 at once
+    EXPECT_EQ(f.txt_pBarBufSize()->text(), QStringLiteral("1000/1024 "));
+
+    int redraws = 0;
+    QObject::connect(f.txt_pBarBufSize(), &QLineEdit::textChanged, [&] { ++redraws; });
+    for (int bytes = 999; bytes >= 1; --bytes) link.dataBufferDisplayUpdater(bytes);
+    EXPECT_LT(redraws, 10);  // not one per frame
+
+    QElapsedTimer waited;
+    waited.start();
+    while (f.txt_pBarBufSize()->text() != QStringLiteral("1/1024 ") && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(f.txt_pBarBufSize()->text(), QStringLiteral("1/1024 "));
+    EXPECT_EQ(f.pBar_Buffer()->value(), 1);
 }
 
 TEST_F(MainFormTest, AShownFrameMakesClearAllUsable) {

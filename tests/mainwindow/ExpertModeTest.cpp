@@ -77,36 +77,6 @@ TEST_F(MainFormTest, TheE31DialectDisablesExactlyItsThirteenItems) {
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" [E31]")));
 }
 
-TEST_F(MainFormTest, AComboBoxFitsItsWidestEntryPlus27Pixels) {
-    auto& f = loadForm();
-    QComboBox combo;
-    const QFontMetrics metrics(combo.font());
-    struct Case {
-        QStringList entries;
-        int maxWidth;
-    };
-    const QString wide(4000, QLatin1Char('W'));
-    const int screen = QGuiApplication::primaryScreen()->geometry().width();
-    const Case cases[] = {
-        {{"COM1", "A much longer entry", "x"}, -1},
-        {{}, -1},
-        {{wide}, -1},
-        {{wide}, 0},
-        {{"A much longer entry"}, 50},
-    };
-    for (const Case& c : cases) {
-        combo.clear();
-        combo.addItems(c.entries);
-        f.ComboAutoFitWidth(&combo, c.maxWidth);
-        int expected = 5;
-        for (const QString& e : c.entries) expected = std::max(expected, metrics.horizontalAdvance(e) + 27);
-        if (c.maxWidth > 0) expected = std::min(expected, c.maxWidth);
-        else expected = std::min(expected, screen);
-        EXPECT_EQ(combo.width(), expected) << c.entries.value(0).left(20).toStdString();
-        EXPECT_EQ(f.ComboGetListWidth(&combo), expected);
-    }
-}
-
 TEST_F(MainFormTest, TextWidthsAreMeasuredInTheControlsFontNameAndSize) {
     auto& f = loadForm();
     QLabel big, bold, plain;

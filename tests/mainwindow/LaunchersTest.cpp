@@ -57,7 +57,7 @@ class Launchers : public MainFormTest {
 protected:
     Launchers() {
         writeTexts(qmtest::mainWindowTexts() +
-                   QStringList{"160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
+                   QStringList{"151;&Navigation…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
                                "172;&On-Board Monitor", "173;&Steering Wheel Buttons", "184;Add &Comment",
                                "1017;Unknown", "3020;Device", "3021;Pick one", "3022;Module", "3023;All of them"});
     }
@@ -81,15 +81,16 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
     load();
     for (const auto& r : qm::launch::rows()) {
         const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
-                           QLatin1String(r.item) == QLatin1String("menuToolsAddComment");
+                           QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
+                           QLatin1String(r.item) == QLatin1String("menuCodeNav");
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
     }
     QAction* editor = form->toolbarButton(0, QStringLiteral("editor"));
     EXPECT_FALSE(editor->isEnabled());
     // Chosen anyway (a script or a stale shortcut): nothing opens, no box.
-    form->runCommand(QStringLiteral("menuCodeNav"));
-    EXPECT_EQ(window("NAVE"), nullptr);
+    form->runCommand(QStringLiteral("menuCodeLCM"));
+    EXPECT_EQ(window("LCM"), nullptr);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     {
@@ -99,7 +100,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         EXPECT_TRUE(editor->isEnabled());
     }
     form->refreshCommandGuards();
-    EXPECT_FALSE(item(QStringLiteral("menuCodeNav"))->isEnabled());
+    EXPECT_FALSE(item(QStringLiteral("menuCodeLCM"))->isEnabled());
     EXPECT_FALSE(editor->isEnabled());
 }
 
@@ -165,8 +166,10 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
         auto* standIn = dynamic_cast<qmtest::StandInWindow*>(w);
-        const QString ownCaption =
-            standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption") : QStringLiteral("Add Comment");
+        const bool nave = QLatin1String(c.window) == QLatin1String("NAVE");
+        const QString ownCaption = standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption")
+                                   : nave  ? QStringLiteral("Navigation")
+                                           : QStringLiteral("Add Comment");
         EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
         if (standIn) {
             EXPECT_EQ(standIn->tagAtLoad, QString::fromLatin1(c.tagAtLoad));
@@ -198,22 +201,22 @@ TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
     qm::AddCommentWindow* comment = qm::AddCommentWindow::loaded();
     ASSERT_NE(comment, nullptr);
     comment->Text1->setPlainText(QStringLiteral("half a comment"));
-    form->runCommand(QStringLiteral("menuCodeNav"));
-    auto* nav = dynamic_cast<qmtest::StandInWindow*>(window("NAVE"));
-    ASSERT_NE(nav, nullptr);
-    nav->state = 7;
-    nav->hide();
+    form->runCommand(QStringLiteral("menuCodeLCM"));
+    auto* lcm = dynamic_cast<qmtest::StandInWindow*>(window("LCM"));
+    ASSERT_NE(lcm, nullptr);
+    lcm->state = 7;
+    lcm->hide();
 
     form->runCommand(QStringLiteral("menuToolsAddComment"));
-    form->runCommand(QStringLiteral("menuCodeNav"));
+    form->runCommand(QStringLiteral("menuCodeLCM"));
     EXPECT_EQ(qm::AddCommentWindow::loaded(), comment);
     EXPECT_EQ(comment->Text1->toPlainText(), QStringLiteral("half a comment"));
-    EXPECT_EQ(window("NAVE"), nav);
-    EXPECT_EQ(nav->state, 7);
-    EXPECT_TRUE(nav->isVisible());
-    int navWindows = 0;
-    for (QWidget* w : qm::LoadedWindows()) navWindows += qm::LoadedWindowName(w) == QLatin1String("NAVE");
-    EXPECT_EQ(navWindows, 1);
+    EXPECT_EQ(window("LCM"), lcm);
+    EXPECT_EQ(lcm->state, 7);
+    EXPECT_TRUE(lcm->isVisible());
+    int lcmWindows = 0;
+    for (QWidget* w : qm::LoadedWindows()) lcmWindows += qm::LoadedWindowName(w) == QLatin1String("LCM");
+    EXPECT_EQ(lcmWindows, 1);
 }
 
 TEST_F(Launchers, OptionsRunsModalWithTheIconAndIsUnloadedAfterwards) {
@@ -269,13 +272,15 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     // The windows that exist fail too.
     auto& options = qm::launch::rows()[std::size_t(&row("menuToolsOptions") - qm::launch::rows().data())];
     auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
+    auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
     const auto savedOptions = options.load;
     const auto savedComment = comment.load;
+    const auto savedNav = nav.load;
     static qint32 failNumber = 0;
     const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
     };
-    options.load = comment.load = failing;
+    options.load = comment.load = nav.load = failing;
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -334,6 +339,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     }
     options.load = savedOptions;
     comment.load = savedComment;
+    nav.load = savedNav;
 }
 
 TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {

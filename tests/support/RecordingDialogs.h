@@ -19,6 +19,8 @@ public:
         int style = 0;
         QString title;
         QWidget* owner = nullptr;
+        int seconds = 0;     // the time a timed box closes itself after; 0: it stays
+        bool timed = false;  // shown through timedMessage
     };
 
     RecordingDialogs() { previous_ = qm::setDialogPresenter(this); }
@@ -27,12 +29,13 @@ public:
     RecordingDialogs& operator=(const RecordingDialogs&) = delete;
 
     qm::BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override {
-        messages.append({text, style, title, owner});
-        if (onMessage) onMessage(messages.last());
-        if (!answers.isEmpty()) return answers.dequeue();
-        const int buttons = qm::box::buttonsOf(style);
-        if (questionsAnswerNo && (buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel)) return qm::ResultNo;
-        return defaultAnswer(style);
+        return answer({text, style, title, owner});
+    }
+
+    // A timed box is recorded like any box and answered from the same queue.
+    qm::BoxResult timedMessage(QWidget* owner, const QString& text, int style, const QString& title,
+                               int seconds) override {
+        return answer({text, style, title, owner, seconds, true});
     }
 
     qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest& request) override {
@@ -79,6 +82,17 @@ public:
     QQueue<QFont> fontAnswers;
 
 private:
+    // Records the box and answers it.
+    qm::BoxResult answer(const Message& shown) {
+        const int style = shown.style;
+        messages.append(shown);
+        if (onMessage) onMessage(messages.last());
+        if (!answers.isEmpty()) return answers.dequeue();
+        const int buttons = qm::box::buttonsOf(style);
+        if (questionsAnswerNo && (buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel)) return qm::ResultNo;
+        return defaultAnswer(style);
+    }
+
     qm::FileDialogResult answerFileDialog(const qm::FileDialogRequest& request, QQueue<QString>& paths) {
         fileRequests.append(request);
         const int filter = filterAnswers.isEmpty() ? request.filterIndex : filterAnswers.dequeue();

@@ -201,6 +201,35 @@ TEST_F(BusLogTest, ControlCharactersInALoggedTextBecomeBlanks) {
     EXPECT_TRUE(content(log.LogFile()).contains("Umlaut \xE4 and euro \x80\r\n"));
 }
 
+// Plain ASCII lines take a short way into the file; every other text must come out as the formatted line does.
+TEST_F(BusLogTest, EveryTextIsWrittenAsItsFormattedLineInEightBitText) {
+    const QStringList texts = {
+        QString(),
+        QStringLiteral(" ~ plain ASCII at both ends of the printable range ~ "),
+        QStringLiteral("DEL \x7F and unit separator \x1F"),
+        QStringLiteral("next line \u0085, line and paragraph separators \u2028\u2029"),
+        QStringLiteral("undefined bytes \u0081\u008D\u008F\u0090\u009D stay themselves"),
+        QStringLiteral("no byte for \u4E2D, \u8000, \uFFFF or \u0100; \u00FF and \u00A0 have one"),
+        QStringLiteral("\u20AC\u2122 at the start, curly quotes \u201C\u201D at the end"),
+    };
+    qm::BusLog log(view_);
+    log.CreateNewLogFile();
+    const qsizetype headerBytes = content(log.LogFile()).size();
+    for (const QString& text : texts) log.writeLogLine(text);
+    log.closeLogFile();
+
+    QList<QByteArray> expected;
+    for (const QString& text : texts) expected << qm::toCp1252(qm::BusLog::formatLogLine(text).mid(23));
+    QList<QByteArray> written = content(log.LogFile()).mid(headerBytes).split('\n');
+    ASSERT_EQ(written.size(), texts.size() + 1);
+    written.removeLast();
+    for (QByteArray& line : written) {
+        EXPECT_TRUE(line.endsWith('\r'));
+        line = line.mid(23).chopped(1);  // without the stamp and CR
+    }
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(BusLogTest, ClosingTheProgramEndsTheLogWithTwoLines) {
     qm::BusLog log(view_);
     log.setLogging(true, false);

@@ -1,7 +1,7 @@
 // The grid adapter keeps the indexes the viewer uses: heading row 0, number column 0, data from 1.
 #include "support/ErrorMatchers.h"
 #include "viewer/FlexGrid.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "support/ErrorMatchers.h"
 #include "support/TestData.h"
 #include "viewer/LiveRecord.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

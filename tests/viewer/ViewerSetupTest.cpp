@@ -5,7 +5,7 @@
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
 #include "viewer/FontString.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "ViewerTestSupport.h"
 
 #include "support/ErrorMatchers.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>

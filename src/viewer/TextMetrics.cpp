@@ -1,4 +1,4 @@
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QApplication>
 #include <QFontMetrics>

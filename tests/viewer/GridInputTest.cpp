@@ -5,7 +5,7 @@
 #include "bus/DeviceNames.h"
 #include "frame/DialogPresenter.h"
 #include "viewer/ItemDetails.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "bus/DeviceNames.h"
 #include "viewer/ItemDetails.h"
-#include "viewer/Twips.h"
+#include "viewer/TextMetrics.h"
 
 #include <QLineEdit>
 #include <QPushButton>

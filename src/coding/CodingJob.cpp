@@ -1,0 +1,128 @@
+#include "coding/CodingJob.h"
+
+#include "bus/DiagRequests.h"
+#include "bus/Frame.h"
+#include "bus/Reply.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+
+#include <utility>
+
+namespace qm {
+
+QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data) {
+    QByteArray frame;
+    frame.append(char(device));
+    frame.append(char(data.size() + 3));
+    frame.append(char(to));
+    frame.append(char(diag::kAcknowledged));
+    frame.append(data);
+    frame.append(char(calcXorChecksum(frame)));
+    return BytesToHex(frame);
+}
+
+namespace {
+// Passes every request on with its canned reply taken away: a simulated device that gives no answer.
+class WithoutCannedReply : public BusRequester {
+public:
+    explicit WithoutCannedReply(BusRequester& link) : link_(link) {}
+    QByteArray request(const BusRequest& request) override {
+        BusRequest silent = request;
+        silent.simulatedReply.clear();
+        return link_.request(silent);
+    }
+    bool comSendTxMsg(const QByteArray& frame, bool sentByScript) override {
+        return link_.comSendTxMsg(frame, sentByScript);
+    }
+    void Wait(int milliseconds) override { link_.Wait(milliseconds); }
+    bool deviceSeen(quint8 address) const override { return link_.deviceSeen(address); }
+    BusJob beginBusJob() override { return link_.beginBusJob(); }
+    BusJob tryBusTurn() override { return link_.tryBusTurn(); }
+    bool busJobRunning() const override { return link_.busJobRunning(); }
+    bool simulationMode() const override { return link_.simulationMode(); }
+
+private:
+    BusRequester& link_;
+};
+}  // namespace
+
+CodingJob::CodingJob(BusRequester& link, CodingJobSpec spec) : link_(link), spec_(std::move(spec)) {}
+
+void CodingJob::begin(int step, const QString& text) {
+    stepText_ = text;
+    if (spec_.progress) spec_.progress(step, text);
+}
+
+QByteArray CodingJob::ask(const CodingStep& step) {
+    QByteArray reply;
+    for (int attempt = 0; attempt < qMax(1, step.tries); ++attempt) {
+        reply = link_.request(step.request);
+        if (!reply.isEmpty()) break;
+        if (step.waitAfterEmptyMs > 0) link_.Wait(step.waitAfterEmptyMs);
+    }
+    CheckResponse(reply);
+    if (step.received) step.received(reply);
+    return reply;
+}
+
+void CodingJob::run() {
+    stepText_.clear();
+    if (!spec_.snapshot) raiseError(err::InvalidCall, QStringLiteral("A coding job without a snapshot"));
+    if (spec_.checkFields) spec_.checkFields();
+    if (spec_.confirm && !spec_.confirm()) raiseError(err::UserInterrupt);
+
+    const BusJob hold = link_.beginBusJob();
+    if (spec_.started) spec_.started();
+
+    begin(spec_.identityStep, spec_.identityText);
+    if (!spec_.identityReply.isEmpty() && spec_.identityReply.trimmed().isEmpty()) {
+        WithoutCannedReply silent(link_);
+        identity_ = getIdentity(silent, spec_.device);
+    } else {
+        identity_ = getIdentity(link_, spec_.device, spec_.identityReply);
+    }
+    if (identity_.PartNumber.isEmpty()) {
+        // Without an identity the layout of the coding is unknown; only a simulated device may be coded blind.
+        const bool goOn = spec_.missingIdentity == MissingIdentity::GoOnIfSimulating && link_.simulationMode();
+        if (!goOn) CheckResponse(QByteArray());
+    }
+
+    if (spec_.readsBefore) {
+        for (const CodingStep& step : spec_.readsBefore(identity_)) {
+            begin(step.number, step.progressText);
+            ask(step);
+        }
+    }
+
+    const CodingSnapshot snapshot = spec_.snapshot(identity_);
+    for (const CodingArea& area : snapshot.areas) {
+        begin(area.writeStep, area.writeText);
+        CodingStep write;
+        write.request.receiver = spec_.device;
+        write.request.data = area.writeCommand + area.bytes;
+        write.request.replyTo = write.request.sender;
+        write.request.replyCommand = diag::kAcknowledged;
+        write.request.simulatedReply = area.writeReply;
+        ask(write);
+    }
+    for (const CodingArea& area : snapshot.areas) {
+        begin(area.verifyStep, area.verifyText);
+        CodingStep readBack;
+        readBack.request.receiver = spec_.device;
+        readBack.request.data = area.readBackCommand;
+        readBack.request.replyTo = readBack.request.sender;
+        readBack.request.replyCommand = diag::kAcknowledged;
+        readBack.request.simulatedReply = builtReadBackReply(spec_.device, readBack.request.sender, area.bytes);
+        const QByteArray reply = ask(readBack);
+        if (reply.mid(4, area.bytes.size()) != area.bytes)
+            throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+    }
+    for (const CodingStep& step : snapshot.after) {
+        begin(step.number, step.progressText);
+        ask(step);
+    }
+}
+
+}  // namespace qm

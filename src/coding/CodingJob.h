@@ -1,0 +1,99 @@
+#pragma once
+// The one way a coding is written into a device. Every coding window hands its fields, steps and progress texts
+// to this job, which keeps the order that protects the car: the fields checked before anything is sent, the
+// user's confirmation, the device's identity (none on a real bus: nothing written), the bytes to write taken once
+// as a snapshot, only the snapshot written, every written area read back and compared byte for byte. A read-back
+// that differs is an error, never a success. The job knows no window: what it shows goes through its callbacks.
+#include "bus/BusRequester.h"
+#include "bus/Identity.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace qm {
+
+// What the job does when the device gives no identity.
+enum class MissingIdentity {
+    Stop,               // the no-response error; nothing is written
+    GoOnIfSimulating,   // in simulation mode the job goes on with the empty identity; on a real bus it stops
+};
+
+// One request of the job that writes nothing: a read before the writes, or a command after them.
+struct CodingStep {
+    int number = 0;             // the step's number, for the progress
+    QString progressText;
+    BusRequest request;
+    int tries = 1;              // asked again after an empty result, up to this many times in all
+    int waitAfterEmptyMs = 0;   // the pause after every empty result
+    std::function<void(const QByteArray& reply)> received;  // what the reply tells the caller, after its check
+};
+
+// One area of the device's coding memory: written with `writeCommand` + `bytes`, then read back with
+// `readBackCommand`, whose reply must carry `bytes` from its fifth byte on.
+struct CodingArea {
+    int writeStep = 0;
+    QString writeText;
+    int verifyStep = 0;
+    QString verifyText;
+    QByteArray writeCommand;     // 09, offset high, offset low
+    QByteArray readBackCommand;  // 08, offset high, offset low, length
+    QByteArray bytes;            // the snapshot
+    QString writeReply;          // the canned acknowledgement for simulation mode
+};
+
+// The bytes to write, taken once; nothing else is written.
+struct CodingSnapshot {
+    std::vector<CodingArea> areas;
+    std::vector<CodingStep> after;  // after every area has been verified (a restart, ...)
+};
+
+// The canned reply of a read-back: `device`, the data length + 3, `to`, 0xA0, the data and the XOR of all bytes,
+// as hex text; in simulation mode the device gives back exactly what was written.
+QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data);
+
+struct CodingJobSpec {
+    quint8 device = 0;
+    MissingIdentity missingIdentity = MissingIdentity::Stop;
+    int identityStep = 1;
+    QString identityText;
+    QString identityReply;  // the canned identity for simulation mode; empty: the device's usual one; " ": none
+
+    // Raises when a field cannot be coded; runs first, before anything is asked or sent.
+    std::function<void()> checkFields;
+    // The user's confirmation; false ends the job as the user's cancel (error 18) with nothing sent.
+    std::function<bool()> confirm;
+    // Once confirmed, before the first request: the log line, the progress window, the fields made read-only.
+    std::function<void()> started;
+    // The steps before the writes (reads only), once the identity is known.
+    std::function<std::vector<CodingStep>(const DeviceIdentity&)> readsBefore;
+    // The snapshot, taken once after those reads and before the first write.
+    std::function<CodingSnapshot(const DeviceIdentity&)> snapshot;
+    // A step begins: its number and progress text.
+    std::function<void(int step, const QString& text)> progress;
+};
+
+class CodingJob {
+public:
+    CodingJob(BusRequester& link, CodingJobSpec spec);
+
+    // Runs the job to its end or its first error, which is raised; the bus is held throughout.
+    void run();
+
+    // The progress text of the step running or failed; empty before the first step.
+    const QString& stepText() const { return stepText_; }
+    const DeviceIdentity& identity() const { return identity_; }
+
+private:
+    void begin(int step, const QString& text);
+    QByteArray ask(const CodingStep& step);
+
+    BusRequester& link_;
+    CodingJobSpec spec_;
+    QString stepText_;
+    DeviceIdentity identity_;
+};
+
+}  // namespace qm

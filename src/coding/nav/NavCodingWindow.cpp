@@ -1,0 +1,421 @@
+#include "coding/nav/NavCodingWindow.h"
+
+#include "frame/ByteText.h"
+#include "frame/LocaleFont.h"
+#include "frame/MainWindowHost.h"
+#include "frame/Settings.h"
+#include "frame/Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qm {
+
+namespace {
+constexpr int kWidthTwips = 11055;
+constexpr int kHeightTwips = 8535;
+const QString kSection = QStringLiteral("Settings");
+const QString kNumberDefault = QString(13, u' ');
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
+template <class T>
+T* make(QWidget* parent, const char* name) {
+    T* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// Device and user text is never read as rich text.
+QLabel* label(QWidget* parent, const char* name, const char* caption) {
+    QLabel* l = make<QLabel>(parent, name);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(QString::fromLatin1(caption));
+    return l;
+}
+
+QLabel* note(QWidget* parent, const char* name) {
+    QLabel* l = label(parent, name, "");
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption) {
+    QPushButton* b = make<QPushButton>(parent, name);
+    b->setText(QString::fromLatin1(caption));
+    return b;
+}
+
+QFrame* separator(QWidget* parent, const char* name) {
+    QFrame* f = make<QFrame>(parent, name);
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+int state(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
+
+// A control's own enabled state, whatever its frame's (the frame is disabled while a coding is written).
+bool ownEnabled(const QWidget* w) { return w->isEnabledTo(w->parentWidget()); }
+}  // namespace
+
+NavCodingWindow::NavCodingWindow(QWidget* owner, BusRequester& link)
+    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      link_(link) {
+    buildControls();
+    setFixedSize(twipsToPixels(kWidthTwips, kHeightTwips));
+    ApplyAppFont(this);
+    Txt_ID->clear();
+    fillLists();
+    Opt_Output[1]->setChecked(true);
+    LoadNavSettings(kSection);
+}
+
+void NavCodingWindow::buildControls() {
+    // Navigation coding.
+    Frame2 = make<QGroupBox>(this, "Frame2");
+    Frame2->setTitle(QStringLiteral("Navigation Coding"));
+    place(Frame2, 120, 60, 6600, 7860);
+    constexpr int labelLeft = 120;
+    constexpr int labelWidth = 2100;
+    constexpr int fieldLeft = 2280;
+    constexpr int checkLeft = 2400;  // right of the longest check-box caption
+    constexpr int rowHeight = 315;
+
+    Label16 = label(Frame2, "Label16", "Identification:");
+    place(Label16, labelLeft, 300, labelWidth, rowHeight);
+    Txt_ID = make<QLineEdit>(Frame2, "Txt_ID");
+    Txt_ID->setReadOnly(true);
+    Txt_ID->setFrame(false);
+    Txt_ID->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    place(Txt_ID, fieldLeft, 300, 4200, rowHeight);
+
+    Label6 = label(Frame2, "Label6", "Nav type:");
+    place(Label6, labelLeft, 680, labelWidth, rowHeight);
+    Cbo_NavType = make<QComboBox>(Frame2, "Cbo_NavType");
+    place(Cbo_NavType, fieldLeft, 660, 2400, rowHeight);
+    Label15 = note(Frame2, "Label15");
+    place(Label15, 4800, 600, 1700, 480);
+
+    Label13 = label(Frame2, "Label13", "Region:");
+    place(Label13, labelLeft, 1060, labelWidth, rowHeight);
+    Cbo_Region = make<QComboBox>(Frame2, "Cbo_Region");
+    place(Cbo_Region, fieldLeft, 1040, 2400, rowHeight);
+
+    Label14 = label(Frame2, "Label14", "Telematics settings");
+    place(Label14, labelLeft, 1500, 2000, rowHeight);
+    Line2 = separator(Frame2, "Line2");
+    place(Line2, 2130, 1650, 4350, 30);
+
+    lbl_ChassisNbr = label(Frame2, "lbl_ChassisNbr", "VIN:");
+    place(lbl_ChassisNbr, labelLeft, 1880, labelWidth, rowHeight);
+    Txt_ChassisNbr = make<QLineEdit>(Frame2, "Txt_ChassisNbr");
+    Txt_ChassisNbr->setMaxLength(nav::kVinLength);
+    place(Txt_ChassisNbr, fieldLeft, 1860, 1200, rowHeight);
+    Cbo_Series = make<QComboBox>(Frame2, "Cbo_Series");
+    place(Cbo_Series, 3540, 1860, 1400, rowHeight);
+    Cbo_Model = make<QComboBox>(Frame2, "Cbo_Model");
+    place(Cbo_Model, 5000, 1860, 1480, rowHeight);
+    Label7 = note(Frame2, "Label7");
+    place(Label7, fieldLeft, 2200, 4200, rowHeight);
+
+    lbl_BMWassist = label(Frame2, "lbl_BMWassist", "BMW Assist:");
+    place(lbl_BMWassist, labelLeft, 2560, checkLeft - labelLeft, rowHeight);
+    Chk_BMWassist = make<QCheckBox>(Frame2, "Chk_BMWassist");
+    place(Chk_BMWassist, checkLeft, 2540, 400, rowHeight);
+    lbl_AutoEmCall = label(Frame2, "lbl_AutoEmCall", "Auto emergency call:");
+    place(lbl_AutoEmCall, labelLeft, 2900, checkLeft - labelLeft, rowHeight);
+    Chk_AutoEmCall = make<QCheckBox>(Frame2, "Chk_AutoEmCall");
+    place(Chk_AutoEmCall, checkLeft, 2880, 400, rowHeight);
+
+    lbl_Default_SMSC_Address = label(Frame2, "lbl_Default_SMSC_Address", "SMSC Centre:");
+    place(lbl_Default_SMSC_Address, labelLeft, 3260, labelWidth, rowHeight);
+    Txt_Default_SMSC_Address = make<QLineEdit>(Frame2, "Txt_Default_SMSC_Address");
+    place(Txt_Default_SMSC_Address, fieldLeft, 3240, 1900, rowHeight);
+    lbl_Def_Destination_Address = label(Frame2, "lbl_Def_Destination_Address", "SMS number:");
+    place(lbl_Def_Destination_Address, labelLeft, 3620, labelWidth, rowHeight);
+    Txt_Def_Destination_Address = make<QLineEdit>(Frame2, "Txt_Def_Destination_Address");
+    place(Txt_Def_Destination_Address, fieldLeft, 3600, 1900, rowHeight);
+    lbl_Hotline = label(Frame2, "lbl_Hotline", "Hotline:");
+    place(lbl_Hotline, labelLeft, 3980, labelWidth, rowHeight);
+    Txt_Hotline = make<QLineEdit>(Frame2, "Txt_Hotline");
+    place(Txt_Hotline, fieldLeft, 3960, 1900, rowHeight);
+    for (QLineEdit* number : {Txt_Default_SMSC_Address, Txt_Def_Destination_Address, Txt_Hotline})
+        number->setMaxLength(nav::kNumberLength);
+    Label4 = note(Frame2, "Label4");
+    place(Label4, 4260, 3240, 2250, 1100);
+
+    Label3 = label(Frame2, "Label3", "Other settings");
+    place(Label3, labelLeft, 4420, 2000, rowHeight);
+    Line1 = separator(Frame2, "Line1");
+    place(Line1, 1700, 4570, 4780, 30);
+
+    Label2 = label(Frame2, "Label2", "Widescreen mode:");
+    place(Label2, labelLeft, 4800, labelWidth, rowHeight);
+    Cbo_Widescreen = make<QComboBox>(Frame2, "Cbo_Widescreen");
+    place(Cbo_Widescreen, fieldLeft, 4780, 1900, rowHeight);
+    lbl_ArrivalTime = label(Frame2, "lbl_ArrivalTime", "Show arrival time:");
+    place(lbl_ArrivalTime, labelLeft, 5180, checkLeft - labelLeft, rowHeight);
+    Chk_ArrivalTime = make<QCheckBox>(Frame2, "Chk_ArrivalTime");
+    place(Chk_ArrivalTime, checkLeft, 5160, 400, rowHeight);
+    Label1 = note(Frame2, "Label1");
+    place(Label1, 2880, 5180, 3600, rowHeight);
+    lbl_FleetMode = label(Frame2, "lbl_FleetMode", "Fleet mode (EjectLock):");
+    place(lbl_FleetMode, labelLeft, 5540, checkLeft - labelLeft, rowHeight);
+    Chk_FleetMode = make<QCheckBox>(Frame2, "Chk_FleetMode");
+    place(Chk_FleetMode, checkLeft, 5520, 400, rowHeight);
+    lbl_PositionDisplayOff = label(Frame2, "lbl_PositionDisplayOff", "Disable position display:");
+    place(lbl_PositionDisplayOff, labelLeft, 5900, checkLeft - labelLeft, rowHeight);
+    Chk_PositionDisplayOff = make<QCheckBox>(Frame2, "Chk_PositionDisplayOff");
+    place(Chk_PositionDisplayOff, checkLeft, 5880, 400, rowHeight);
+
+    Cmd_ReadSysParam = button(Frame2, "Cmd_ReadSysParam", "Read System Parameters");
+    place(Cmd_ReadSysParam, 120, 6660, 2700, 420);
+    Cmd_QueryVIN = button(Frame2, "Cmd_QueryVIN", "Query VIN");
+    place(Cmd_QueryVIN, 2900, 6660, 1500, 420);
+    Cmd_ReadNav = button(Frame2, "Cmd_ReadNav", "Read Nav");
+    place(Cmd_ReadNav, 3780, 7200, 1300, 420);
+    Cmd_CodeNav = button(Frame2, "Cmd_CodeNav", "Code Nav");
+    place(Cmd_CodeNav, 5160, 7200, 1300, 420);
+    Cmd_ResetAdaptiveValues = button(Frame2, "Cmd_ResetAdaptiveValues", "Reset Adaptive Values");
+    place(Cmd_ResetAdaptiveValues, 120, 7200, 2700, 420);
+    Cmd_ResetAdaptiveValues->hide();
+    Cmd_Diagnostics = button(Frame2, "Cmd_Diagnostics", "Diagnostics");
+    place(Cmd_Diagnostics, 4500, 6660, 1500, 420);
+    Cmd_Diagnostics->hide();
+
+    // Language coding.
+    Frame1 = make<QGroupBox>(this, "Frame1");
+    Frame1->setTitle(QStringLiteral("Language Coding"));
+    place(Frame1, 6840, 60, 4080, 4200);
+    const char* langLabels[] = {"Lbl_Lang1", "Lbl_Lang2", "Lbl_Lang3"};
+    const char* langLists[] = {"Cbo_Lang1", "Cbo_Lang2", "Cbo_Lang3"};
+    const char* genderLists[] = {"Cbo_Gndr1", "Cbo_Gndr2", "Cbo_Gndr3"};
+    for (int i = 0; i < 3; ++i) {
+        const int top = 300 + i * 380;
+        Lbl_Lang[i] = label(Frame1, langLabels[i], "");
+        Lbl_Lang[i]->setText(QStringLiteral("Language %1:").arg(i + 1));
+        place(Lbl_Lang[i], 120, top + 20, 1150, rowHeight);
+        Cbo_Lang[i] = make<QComboBox>(Frame1, langLists[i]);
+        place(Cbo_Lang[i], 1300, top, 1500, rowHeight);
+        Cbo_Gndr[i] = make<QComboBox>(Frame1, genderLists[i]);
+        place(Cbo_Gndr[i], 2860, top, 1100, rowHeight);
+    }
+    Label9 = note(Frame1, "Label9");
+    place(Label9, 120, 1500, 3840, 1980);
+    Cmd_ReadLang = button(Frame1, "Cmd_ReadLang", "Read Language");
+    place(Cmd_ReadLang, 840, 3620, 1500, 420);
+    Cmd_CodeLang = button(Frame1, "Cmd_CodeLang", "Code Language");
+    place(Cmd_CodeLang, 2420, 3620, 1500, 420);
+
+    // Output mode and default coding.
+    Frame3 = make<QGroupBox>(this, "Frame3");
+    Frame3->setTitle(QStringLiteral("Output Mode and Default Coding"));
+    place(Frame3, 6840, 4320, 4080, 3000);
+    Opt_Output[0] = make<QRadioButton>(Frame3, "Opt_Output(0)");
+    Opt_Output[0]->setText(QStringLiteral("Mono"));
+    place(Opt_Output[0], 240, 300, 1500, rowHeight);
+    Opt_Output[1] = make<QRadioButton>(Frame3, "Opt_Output(1)");
+    Opt_Output[1]->setText(QStringLiteral("Colour"));
+    place(Opt_Output[1], 1900, 300, 1500, rowHeight);
+    Label5 = note(Frame3, "Label5");
+    place(Label5, 120, 720, 3840, 900);
+    Cmd_CheckScreenCoding = button(Frame3, "Cmd_CheckScreenCoding", "Read Output Mode");
+    place(Cmd_CheckScreenCoding, 120, 1800, 1880, 420);
+    Cmd_CodeOutputMode = button(Frame3, "Cmd_CodeOutputMode", "Code Output Mode");
+    place(Cmd_CodeOutputMode, 2080, 1800, 1880, 420);
+    Cmd_Reset = button(Frame3, "Cmd_Reset", "Code Defaults");
+    place(Cmd_Reset, 2080, 2380, 1880, 420);
+
+    Cmd_Close = button(this, "Cmd_Close", "Close");
+    place(Cmd_Close, 9600, 7500, 1320, 420);
+
+    connect(Cbo_NavType, &QComboBox::activated, this, [this] { Cbo_NavType_Click(); });
+    connect(Cmd_ReadNav, &QPushButton::clicked, this, [this] { Cmd_ReadNav_Click(); });
+    connect(Cmd_CodeNav, &QPushButton::clicked, this, [this] { Cmd_CodeNav_Click(); });
+    connect(Cmd_Close, &QPushButton::clicked, this, [this] { Cmd_Close_Click(); });
+}
+
+void NavCodingWindow::fillLists() {
+    const auto fill = [](QComboBox* list, int textId) {
+        for (const QString& entry : LoadResString(textId).split(u'!')) list->addItem(trimBlanks(entry));
+    };
+    fill(Cbo_NavType, 1440);
+    fill(Cbo_Region, 1441);
+    fill(Cbo_Series, 1442);
+    fill(Cbo_Model, 1443);
+    fill(Cbo_Widescreen, 1444);
+    for (QComboBox* list : Cbo_Lang) fill(list, 1445);
+    for (QComboBox* list : Cbo_Gndr) fill(list, 1446);
+}
+
+void NavCodingWindow::setNavType(int position) {
+    Cbo_NavType->setCurrentIndex(position);
+    Cbo_NavType_Click();
+}
+
+void NavCodingWindow::Cbo_NavType_Click() {
+    const int type = Cbo_NavType->currentIndex();
+    if (type >= 0 && type <= 2) {
+        Cbo_Widescreen->setEnabled(type >= 1);
+        const bool full = type == 2;
+        for (QCheckBox* box : {Chk_ArrivalTime, Chk_FleetMode, Chk_PositionDisplayOff}) {
+            if (!full) box->setChecked(false);
+            box->setEnabled(full);
+        }
+        for (QLabel* l : {lbl_ArrivalTime, lbl_FleetMode, lbl_PositionDisplayOff}) l->setEnabled(full);
+        for (QWidget* w : std::initializer_list<QWidget*>{Cbo_Lang[2], Cbo_Gndr[2], Lbl_Lang[2]}) w->setEnabled(full);
+        if (full)
+            for (QComboBox* gender : Cbo_Gndr) gender->setCurrentIndex(1);
+        for (QWidget* w : std::initializer_list<QWidget*>{Txt_Default_SMSC_Address, Txt_Def_Destination_Address,
+                                                          Txt_Hotline, lbl_Default_SMSC_Address,
+                                                          lbl_Def_Destination_Address, lbl_Hotline, Label4})
+            w->setEnabled(full);
+        applyOutputModeRule();
+    }
+    Label1->setEnabled(ownEnabled(Chk_ArrivalTime));
+    Label2->setEnabled(ownEnabled(Cbo_Widescreen));
+}
+
+void NavCodingWindow::applyOutputModeRule() {
+    const int type = Cbo_NavType->currentIndex();
+    if (type < 0 || type > 2) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{Cmd_CheckScreenCoding, Cmd_CodeOutputMode, Cmd_Reset,
+                                                      Opt_Output[0], Opt_Output[1], Label5})
+        w->setEnabled(type >= 1);
+}
+
+void NavCodingWindow::EnableNavButtons(bool enabled) {
+    for (QPushButton* b : {Cmd_CodeLang, Cmd_CodeNav, Cmd_ReadLang, Cmd_ReadNav, Cmd_Reset, Cmd_QueryVIN,
+                           Cmd_ReadSysParam, Cmd_CheckScreenCoding, Cmd_CodeOutputMode, Cmd_ResetAdaptiveValues})
+        b->setEnabled(enabled);
+}
+
+void NavCodingWindow::LoadNavSettings(const QString& section) {
+    Q_UNUSED(section);  // the store has the one section
+    const auto position = [](const char* key, int defaultValue) {
+        return int(GetSettingInt(QString::fromLatin1(key), defaultValue));
+    };
+    const auto select = [](QComboBox* list, int pos) {
+        list->setCurrentIndex(pos >= 0 && pos < list->count() ? pos : -1);
+    };
+    select(Cbo_Region, position("navRegion", 0));
+    select(Cbo_NavType, position("navType", 1));
+    Cbo_NavType_Click();
+    Txt_ChassisNbr->setText(GetSetting(QStringLiteral("navVIN"), QStringLiteral("AA12345")));
+    select(Cbo_Series, position("navSeries", 1));
+    select(Cbo_Model, position("navModel", 1));
+    Chk_BMWassist->setChecked(position("navBMWAssist", 0) != 0);
+    Chk_AutoEmCall->setChecked(position("navAutoEmergencyCall", 0) != 0);
+    select(Cbo_Widescreen, position("navWidescreen", 1));
+    Chk_ArrivalTime->setChecked(position("navArrivalTime", 1) != 0);
+    Txt_Default_SMSC_Address->setText(GetSetting(QStringLiteral("navSMSCcentre"), kNumberDefault));
+    Txt_Def_Destination_Address->setText(GetSetting(QStringLiteral("navSMSnumber"), kNumberDefault));
+    Txt_Hotline->setText(GetSetting(QStringLiteral("navCustService"), kNumberDefault));
+    const char* languageKeys[] = {"navLanguage1", "navLanguage2", "navLanguage3"};
+    const int languageDefaults[] = {1, 0, 6};
+    for (int i = 0; i < 3; ++i) select(Cbo_Lang[i], position(languageKeys[i], languageDefaults[i]));
+    const char* genderKeys[] = {"navGender1", "navGender2", "navGender3"};
+    for (int i = 0; i < 3; ++i) select(Cbo_Gndr[i], position(genderKeys[i], 1));
+}
+
+void NavCodingWindow::SaveNavSettings(const QString& section) {
+    Q_UNUSED(section);
+    const auto save = [](const char* key, qint64 value) { SaveSetting(QString::fromLatin1(key), value); };
+    save("navType", Cbo_NavType->currentIndex());
+    save("navRegion", Cbo_Region->currentIndex());
+    SaveSetting(QStringLiteral("navVIN"), Txt_ChassisNbr->text());
+    save("navSeries", Cbo_Series->currentIndex());
+    save("navModel", Cbo_Model->currentIndex());
+    save("navBMWAssist", state(Chk_BMWassist));
+    save("navAutoEmergencyCall", state(Chk_AutoEmCall));
+    SaveSetting(QStringLiteral("navSMSCcentre"), Txt_Default_SMSC_Address->text());
+    SaveSetting(QStringLiteral("navSMSnumber"), Txt_Def_Destination_Address->text());
+    SaveSetting(QStringLiteral("navCustService"), Txt_Hotline->text());
+    save("navWidescreen", Cbo_Widescreen->currentIndex());
+    save("navArrivalTime", state(Chk_ArrivalTime));
+    save("navLanguage1", Cbo_Lang[0]->currentIndex());
+    save("navLanguage2", Cbo_Lang[1]->currentIndex());
+    save("navLanguage3", Cbo_Lang[2]->currentIndex());
+    save("navGender1", Cbo_Gndr[0]->currentIndex());
+    save("navGender2", Cbo_Gndr[1]->currentIndex());
+    save("navGender3", Cbo_Gndr[2]->currentIndex());
+}
+
+nav::NavCodingFields NavCodingWindow::codingFields() const {
+    nav::NavCodingFields f;
+    f.region = Cbo_Region->currentIndex();
+    f.vin = Txt_ChassisNbr->text();
+    f.series = Cbo_Series->currentIndex();
+    f.model = Cbo_Model->currentIndex();
+    f.assist = Chk_BMWassist->isChecked();
+    f.emergencyCall = Chk_AutoEmCall->isChecked();
+    f.arrivalTime = Chk_ArrivalTime->isChecked();
+    f.positionDisplayOff = Chk_PositionDisplayOff->isChecked();
+    f.fleetMode = Chk_FleetMode->isChecked();
+    f.widescreen = Cbo_Widescreen->currentIndex();
+    f.smscCentre = Txt_Default_SMSC_Address->text();
+    f.smsNumber = Txt_Def_Destination_Address->text();
+    f.hotline = Txt_Hotline->text();
+    f.regionCount = Cbo_Region->count();
+    f.seriesCount = Cbo_Series->count();
+    f.modelCount = Cbo_Model->count();
+    f.widescreenCount = Cbo_Widescreen->count();
+    return f;
+}
+
+void NavCodingWindow::showCodingFields(const nav::NavCodingFields& f, int ci) {
+    const nav::NavCiStates on = nav::navStatesForCi(ci);
+    Cbo_Region->setCurrentIndex(f.region);
+    Txt_ChassisNbr->setEnabled(on.vin);
+    lbl_ChassisNbr->setEnabled(on.vin);
+    Txt_ChassisNbr->setText(f.vin);
+    Cbo_Series->setEnabled(on.vin);
+    Cbo_Model->setEnabled(on.vin);
+    Cbo_Series->setCurrentIndex(f.series);
+    Cbo_Model->setCurrentIndex(f.model);
+    Chk_BMWassist->setChecked(f.assist);
+    Chk_AutoEmCall->setEnabled(on.emergencyCall);
+    Chk_AutoEmCall->setChecked(f.emergencyCall);
+    Chk_ArrivalTime->setEnabled(on.arrivalTime);
+    Chk_ArrivalTime->setChecked(f.arrivalTime);
+    Chk_PositionDisplayOff->setEnabled(on.positionAndFleet);
+    Chk_PositionDisplayOff->setChecked(f.positionDisplayOff);
+    Chk_FleetMode->setEnabled(on.positionAndFleet);
+    Chk_FleetMode->setChecked(f.fleetMode);
+    lbl_BMWassist->setEnabled(ownEnabled(Chk_BMWassist));
+    lbl_AutoEmCall->setEnabled(ownEnabled(Chk_AutoEmCall));
+    lbl_ArrivalTime->setEnabled(ownEnabled(Chk_ArrivalTime));
+    lbl_PositionDisplayOff->setEnabled(ownEnabled(Chk_PositionDisplayOff));
+    lbl_FleetMode->setEnabled(ownEnabled(Chk_FleetMode));
+    Cbo_Widescreen->setEnabled(on.widescreen);
+    Cbo_Widescreen->setCurrentIndex(f.widescreen);
+    Label1->setEnabled(ownEnabled(Chk_ArrivalTime));
+    Label2->setEnabled(ownEnabled(Cbo_Widescreen));
+}
+
+void NavCodingWindow::Cmd_Close_Click() { close(); }
+
+void NavCodingWindow::closeEvent(QCloseEvent* e) {
+    // A job waits with events running; the window must outlive it, and a coding is never left half-written.
+    if (jobRunning_) {
+        e->ignore();
+        return;
+    }
+    OneInstanceWindow::closeEvent(e);
+}
+
+void NavCodingWindow::unloading() { SaveNavSettings(kSection); }
+
+}  // namespace qm

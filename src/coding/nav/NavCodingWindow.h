@@ -1,0 +1,141 @@
+#pragma once
+// The navigation coding window: prepares the GT's navigation settings, keeps them across restarts, reads them
+// from the car (Read Nav) and writes them back through the coding job (Code Nav). One top-level window.
+#include "coding/nav/NavCodingBlock.h"
+#include "frame/Language.h"
+#include "frame/LanguageAware.h"
+#include "frame/OneInstanceWindow.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qm {
+
+class BusRequester;
+
+class NavCodingWindow : public OneInstanceWindow<NavCodingWindow, QWidget>, public LanguageAware {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowName = "NAVE";
+    static constexpr bool kKeepsBounds = true;
+    static constexpr int kNumberSteps = 14;
+
+    // Frame2: navigation coding.
+    QGroupBox* Frame2 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* Txt_ID = nullptr;
+    QLabel* Label6 = nullptr;
+    QComboBox* Cbo_NavType = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label13 = nullptr;
+    QComboBox* Cbo_Region = nullptr;
+    QLabel* Label14 = nullptr;
+    QFrame* Line2 = nullptr;
+    QLabel* lbl_ChassisNbr = nullptr;
+    QLineEdit* Txt_ChassisNbr = nullptr;
+    QComboBox* Cbo_Series = nullptr;
+    QComboBox* Cbo_Model = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* lbl_BMWassist = nullptr;
+    QCheckBox* Chk_BMWassist = nullptr;
+    QLabel* lbl_AutoEmCall = nullptr;
+    QCheckBox* Chk_AutoEmCall = nullptr;
+    QLabel* lbl_Default_SMSC_Address = nullptr;
+    QLineEdit* Txt_Default_SMSC_Address = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* lbl_Def_Destination_Address = nullptr;
+    QLineEdit* Txt_Def_Destination_Address = nullptr;
+    QLabel* lbl_Hotline = nullptr;
+    QLineEdit* Txt_Hotline = nullptr;
+    QLabel* Label3 = nullptr;
+    QFrame* Line1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* Cbo_Widescreen = nullptr;
+    QLabel* lbl_ArrivalTime = nullptr;
+    QCheckBox* Chk_ArrivalTime = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lbl_FleetMode = nullptr;
+    QCheckBox* Chk_FleetMode = nullptr;
+    QLabel* lbl_PositionDisplayOff = nullptr;
+    QCheckBox* Chk_PositionDisplayOff = nullptr;
+    QPushButton* Cmd_ReadSysParam = nullptr;
+    QPushButton* Cmd_QueryVIN = nullptr;
+    QPushButton* Cmd_ReadNav = nullptr;
+    QPushButton* Cmd_CodeNav = nullptr;
+    QPushButton* Cmd_ResetAdaptiveValues = nullptr;  // hidden
+    QPushButton* Cmd_Diagnostics = nullptr;          // hidden
+
+    // Frame1: language coding.
+    QGroupBox* Frame1 = nullptr;
+    std::array<QLabel*, 3> Lbl_Lang{};
+    std::array<QComboBox*, 3> Cbo_Lang{};
+    std::array<QComboBox*, 3> Cbo_Gndr{};
+    QLabel* Label9 = nullptr;
+    QPushButton* Cmd_ReadLang = nullptr;
+    QPushButton* Cmd_CodeLang = nullptr;
+
+    // Frame3: output mode and default coding.
+    QGroupBox* Frame3 = nullptr;
+    std::array<QRadioButton*, 2> Opt_Output{};
+    QLabel* Label5 = nullptr;
+    QPushButton* Cmd_CheckScreenCoding = nullptr;
+    QPushButton* Cmd_CodeOutputMode = nullptr;
+    QPushButton* Cmd_Reset = nullptr;
+
+    QPushButton* Cmd_Close = nullptr;
+
+    void loadLngResource(const QString& languageCode) override;
+    bool isSizable() const override { return false; }
+
+    // The nav type set by the program; the rules apply even when the position does not change.
+    void setNavType(int position);
+    // The nav type rules for the selected position.
+    void Cbo_NavType_Click();
+    // The busy lock over the ten bus buttons; Close is never among them.
+    void EnableNavButtons(bool enabled);
+
+    void LoadNavSettings(const QString& section);
+    void SaveNavSettings(const QString& section);
+
+    void Cmd_ReadNav_Click();
+    void Cmd_CodeNav_Click();
+    void Cmd_Close_Click();
+
+    // True while a bus job of the window runs: the window cannot be closed then.
+    bool jobRunning() const { return jobRunning_; }
+
+    // The coding fields as the codec takes them, and back.
+    nav::NavCodingFields codingFields() const;
+    void showCodingFields(const nav::NavCodingFields& fields, int ci);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void unloading() override;
+
+private:
+    friend class OneInstanceWindow<NavCodingWindow, QWidget>;
+    NavCodingWindow(QWidget* owner, BusRequester& link);
+
+    class JobLock;
+    void buildControls();
+    void fillLists();
+    // The enabled state the nav type rules give the output-mode controls.
+    void applyOutputModeRule();
+    // Raises the user's cancel after a box naming the first field that cannot be coded.
+    void checkCodingFields();
+
+    BusRequester& link_;
+    bool jobRunning_ = false;
+};
+
+}  // namespace qm

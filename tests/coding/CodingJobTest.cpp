@@ -1,0 +1,180 @@
+// The coding job: the order that keeps a write safe, the read-back compare and what stops a write.
+#include "coding/CodingJob.h"
+
+#include "frame/ByteText.h"
+#include "support/ErrorMatchers.h"
+#include "support/ProgramStateGuard.h"
+#include "support/RecordingLogSink.h"
+#include "support/RecordingRequester.h"
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace {
+// A GT identity with coding index 08.
+const char* kIdentity = "3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 30 34 30 31 34 35 30 36 37 "
+                        "2E 31 30 30 30 A7";
+
+QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+
+class CodingJobTest : public ::testing::Test {
+protected:
+    qmtest::ProgramStateGuard state;
+    qmtest::RecordingLogSink log;
+    qmtest::RecordingRequester link;
+    std::vector<QString> events;
+    QByteArray block = hex("05 FF FF FF 41 42");
+
+    CodingJobSpec spec() {
+        CodingJobSpec s;
+        s.device = 0x3B;
+        s.missingIdentity = MissingIdentity::GoOnIfSimulating;
+        s.identityText = QStringLiteral("identity");
+        s.identityReply = QStringLiteral(" ");
+        s.checkFields = [this] { events.push_back(QStringLiteral("check")); };
+        s.confirm = [this] {
+            events.push_back(QStringLiteral("confirm"));
+            return true;
+        };
+        s.started = [this] { events.push_back(QStringLiteral("started")); };
+        s.readsBefore = [this](const DeviceIdentity&) {
+            CodingStep read;
+            read.number = 2;
+            read.progressText = QStringLiteral("read");
+            read.request.receiver = 0x3B;
+            read.request.data = hex("08 00 00 0F");
+            read.request.simulatedReply = QStringLiteral("3B 04 3F A0 00 A0");
+            return std::vector<CodingStep>{read};
+        };
+        s.snapshot = [this](const DeviceIdentity& id) {
+            events.push_back(QStringLiteral("snapshot CI ") + id.CI);
+            CodingSnapshot snap;
+            CodingArea area;
+            area.writeStep = 3;
+            area.writeText = QStringLiteral("write");
+            area.verifyStep = 4;
+            area.verifyText = QStringLiteral("verify");
+            area.writeCommand = hex("09 00 00");
+            area.readBackCommand = hex("08 00 00 0F");
+            area.bytes = block;
+            area.writeReply = QStringLiteral("3B 03 3F A0 A7");
+            snap.areas.push_back(area);
+            CodingStep restart;
+            restart.number = 5;
+            restart.progressText = QStringLiteral("restart");
+            restart.request.receiver = 0x7F;
+            restart.request.data = hex("9F 0C");
+            restart.request.simulatedReply = QStringLiteral("7F 03 3F A0 E3");
+            restart.tries = 5;
+            restart.waitAfterEmptyMs = 4000;
+            snap.after.push_back(restart);
+            return snap;
+        };
+        s.progress = [this](int step, const QString& text) {
+            events.push_back(QString::number(step) + u' ' + text);
+        };
+        return s;
+    }
+    std::vector<QByteArray> sentData() const {
+        std::vector<QByteArray> out;
+        for (const BusRequest& r : link.requests) out.push_back(r.data);
+        return out;
+    }
+    bool wroteAnything() const {
+        for (const BusRequest& r : link.requests)
+            if (!r.data.isEmpty() && quint8(r.data[0]) == 0x09) return true;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(CodingJobTest, GoodWriteRunsInOrderAndWritesOnlyTheSnapshot) {
+    link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"),
+                    HexToBytes(builtReadBackReply(0x3B, 0x3F, block) ), {}, {}, hex("7F 03 3F A0 E3")};
+    CodingJob job(link, spec());
+    job.run();
+    const std::vector<QString> expected = {
+        "check", "confirm", "started", "1 identity", "2 read", "snapshot CI 08", "3 write", "4 verify", "5 restart"};
+    EXPECT_EQ(events, std::vector<QString>(expected.begin(), expected.end()));
+    const std::vector<QByteArray> data = {hex("00"), hex("08 00 00 0F"), hex("09 00 00") + block,
+                                          hex("08 00 00 0F"), hex("9F 0C"), hex("9F 0C"), hex("9F 0C")};
+    EXPECT_EQ(sentData(), data);
+    EXPECT_EQ(link.waits, (QList<int>{4000, 4000})) << "a pause after each empty restart answer";
+    EXPECT_EQ(link.jobStarts, 1);
+    EXPECT_FALSE(link.busJobRunning());
+    for (size_t written : {2u, 3u}) {  // the write and its read-back: only an acknowledgement to us counts
+        EXPECT_EQ(link.requests[written].receiver, 0x3B);
+        EXPECT_EQ(link.requests[written].replyTo, std::optional<quint8>(0x3F));
+        EXPECT_EQ(link.requests[written].replyCommand, std::optional<quint8>(0xA0));
+    }
+}
+
+TEST_F(CodingJobTest, ReadBackThatDiffersIsAnErrorAndNothingFollows) {
+    QByteArray changed = HexToBytes(builtReadBackReply(0x3B, 0x3F, block));
+    changed[6] = char(0xFE);
+    link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"), changed};
+    CodingJob job(link, spec());
+    const auto error = qmtest::raisedBy([&] { job.run(); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number(), err::errVerifyFailed);
+    EXPECT_EQ(error->source(), app::AppTitle);
+    EXPECT_EQ(job.stepText(), QStringLiteral("verify"));
+    EXPECT_EQ(link.requests.size(), 4u) << "no restart after a failed verify";
+
+    // A read-back that stops short of the written bytes is no match either.
+    link.requests.clear();
+    link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"), hex("3B 06 3F A0 05 FF FF 50")};
+    EXPECT_QM_ERROR(CodingJob(link, spec()).run(), err::errVerifyFailed);
+}
+
+TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) {
+    // A silent device on a real bus: the job stops at the identity, whatever the caller's rule.
+    for (MissingIdentity rule : {MissingIdentity::Stop, MissingIdentity::GoOnIfSimulating}) {
+        link.requests.clear();
+        link.answerWithSimulatedReply = false;
+        CodingJobSpec s = spec();
+        s.missingIdentity = rule;
+        CodingJob job(link, s);
+        EXPECT_QM_ERROR(job.run(), err::errNoResponse);
+        EXPECT_EQ(job.stepText(), QStringLiteral("identity"));
+        EXPECT_EQ(link.requests.size(), 1u);
+        EXPECT_FALSE(link.busJobRunning());
+    }
+
+    // In simulation mode only the rule that allows it goes on without identity.
+    link.answerWithSimulatedReply = true;
+    link.simulating = true;
+    link.requests.clear();
+    CodingJobSpec stop = spec();
+    stop.missingIdentity = MissingIdentity::Stop;
+    EXPECT_QM_ERROR(CodingJob(link, stop).run(), err::errNoResponse);
+    EXPECT_FALSE(wroteAnything());
+    CodingJob(link, spec()).run();
+    EXPECT_TRUE(wroteAnything()) << "the simulated device takes the write and gives it back";
+
+    // A snapshot that cannot be taken (a field the codec refuses): the reads ran, nothing is written.
+    link.requests.clear();
+    CodingJobSpec refused = spec();
+    refused.snapshot = [](const DeviceIdentity&) -> CodingSnapshot { raiseError(err::InvalidPropertyValue); };
+    EXPECT_QM_ERROR(CodingJob(link, refused).run(), err::InvalidPropertyValue);
+    EXPECT_EQ(link.requests.size(), 2u);
+    EXPECT_FALSE(wroteAnything());
+
+    // A field that cannot be coded, or the user's cancel: nothing is asked at all.
+    link.requests.clear();
+    CodingJobSpec badField = spec();
+    badField.checkFields = [] { raiseError(err::InvalidPropertyValue, QStringLiteral("Region")); };
+    EXPECT_QM_ERROR(CodingJob(link, badField).run(), err::InvalidPropertyValue);
+    CodingJobSpec cancelled = spec();
+    cancelled.confirm = [] { return false; };
+    EXPECT_QM_ERROR(CodingJob(link, cancelled).run(), err::UserInterrupt);
+    EXPECT_TRUE(link.requests.empty());
+    EXPECT_EQ(link.jobStarts, 5) << "the bus is held only once a job has been confirmed";
+}
+
+TEST_F(CodingJobTest, SecondJobWhileOneRunsIsRefusedBeforeItSends) {
+    const BusJob other = link.beginBusJob();
+    EXPECT_QM_ERROR(CodingJob(link, spec()).run(), err::errBusJobRunning);
+    EXPECT_TRUE(link.requests.empty());
+}

@@ -1,0 +1,197 @@
+// The navigation coding window: its first load, the saved settings, the nav type rules, the busy lock and texts.
+#include "NavWindowFixture.h"
+
+#include "frame/LanguageAware.h"
+#include "frame/Settings.h"
+#include "frame/Twips.h"
+#include "support/TempProgramDir.h"
+
+using namespace qm;
+using qmtest::NavWindowTest;
+
+TEST_F(NavWindowTest, FirstLoadWithoutSettingsShowsTheDefaults) {
+    NavCodingWindow& w = window();
+    EXPECT_EQ(w.objectName(), QStringLiteral("NAVE"));
+    EXPECT_TRUE(w.isWindow());
+    EXPECT_EQ(w.parentWidget(), &main_);
+    EXPECT_EQ(w.Cbo_NavType->currentIndex(), 1);
+    EXPECT_EQ(w.Cbo_Region->currentIndex(), 0);
+    EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("AA12345"));
+    EXPECT_EQ(w.Cbo_Series->currentIndex(), 1);
+    EXPECT_EQ(w.Cbo_Model->currentIndex(), 1);
+    EXPECT_FALSE(w.Chk_BMWassist->isChecked());
+    EXPECT_FALSE(w.Chk_AutoEmCall->isChecked());
+    EXPECT_EQ(w.Cbo_Widescreen->currentIndex(), 1);
+    for (QLineEdit* number : {w.Txt_Default_SMSC_Address, w.Txt_Def_Destination_Address, w.Txt_Hotline})
+        EXPECT_EQ(number->text(), QString(13, u' '));
+    EXPECT_EQ(w.Cbo_Lang[0]->currentIndex(), 1);
+    EXPECT_EQ(w.Cbo_Lang[1]->currentIndex(), 0);
+    EXPECT_EQ(w.Cbo_Lang[2]->currentIndex(), 6);
+    for (QComboBox* gender : w.Cbo_Gndr) EXPECT_EQ(gender->currentIndex(), 1);
+    EXPECT_TRUE(w.Opt_Output[1]->isChecked());
+    EXPECT_TRUE(w.Chk_ArrivalTime->isChecked()) << "the stored default wins over the rules' clearing";
+    EXPECT_FALSE(w.Chk_ArrivalTime->isEnabled());
+    EXPECT_TRUE(w.Txt_ID->text().isEmpty());
+    EXPECT_TRUE(w.Cmd_ResetAdaptiveValues->isHidden());
+    EXPECT_TRUE(w.Cmd_Diagnostics->isHidden());
+    EXPECT_EQ(w.Cbo_Series->count(), 16);
+    EXPECT_EQ(w.Cbo_Model->count(), 16);
+    EXPECT_EQ(w.Cbo_Widescreen->count(), 5);
+}
+
+TEST_F(NavWindowTest, SettingsSurviveARestartAndStoredValuesWinOverTheRules) {
+    {
+        NavCodingWindow& w = window();
+        w.setNavType(2);
+        w.Cbo_Region->setCurrentIndex(3);
+        w.Txt_ChassisNbr->setText(QStringLiteral("XY98765"));
+        w.Cbo_Series->setCurrentIndex(4);
+        w.Chk_BMWassist->setChecked(true);
+        w.Chk_FleetMode->setChecked(true);
+        w.Chk_PositionDisplayOff->setChecked(true);
+        w.Txt_Hotline->setText(QStringLiteral("+4989123"));
+        w.Cbo_Gndr[2]->setCurrentIndex(0);
+        w.Cbo_Lang[1]->setCurrentIndex(-1);
+        QWidget other;
+        other.show();
+        closeWindow();
+        EXPECT_TRUE(other.isVisible()) << "closing leaves the other windows open";
+    }
+    EXPECT_EQ(GetSetting(QStringLiteral("navType"), {}), QStringLiteral("2"));
+    EXPECT_EQ(GetSetting(QStringLiteral("navLanguage2"), {}), QStringLiteral("-1"));
+    EXPECT_EQ(GetSetting(QStringLiteral("navVIN"), {}), QStringLiteral("XY98765"));
+    EXPECT_TRUE(SettingExists(QStringLiteral("AppWindowBoundsNAVE")));
+    const char* keys[] = {"navType", "navRegion", "navVIN", "navSeries", "navModel", "navBMWAssist",
+                          "navAutoEmergencyCall", "navSMSCcentre", "navSMSnumber", "navCustService", "navWidescreen",
+                          "navArrivalTime", "navLanguage1", "navLanguage2", "navLanguage3", "navGender1",
+                          "navGender2", "navGender3"};
+    for (const char* key : keys) EXPECT_TRUE(SettingExists(QString::fromLatin1(key))) << key;
+
+    NavCodingWindow& w = window();
+    EXPECT_EQ(w.Cbo_NavType->currentIndex(), 2);
+    EXPECT_EQ(w.Cbo_Region->currentIndex(), 3);
+    EXPECT_EQ(w.Cbo_Series->currentIndex(), 4);
+    EXPECT_TRUE(w.Chk_BMWassist->isChecked());
+    EXPECT_EQ(w.Txt_Hotline->text(), QStringLiteral("+4989123"));
+    EXPECT_EQ(w.Cbo_Gndr[2]->currentIndex(), 0) << "the stored gender replaces the rules' position 1";
+    EXPECT_EQ(w.Cbo_Lang[1]->currentIndex(), -1);
+    EXPECT_FALSE(w.Chk_FleetMode->isChecked()) << "fleet mode and position display are never kept";
+    EXPECT_FALSE(w.Chk_PositionDisplayOff->isChecked());
+}
+
+TEST_F(NavWindowTest, StoredPositionOutsideItsListSelectsNothing) {
+    SaveSetting(QStringLiteral("navSeries"), QStringLiteral("40"));
+    SaveSetting(QStringLiteral("navRegion"), QStringLiteral("-3"));
+    NavCodingWindow& w = window();
+    EXPECT_EQ(w.Cbo_Series->currentIndex(), -1);
+    EXPECT_EQ(w.Cbo_Region->currentIndex(), -1);
+}
+
+TEST_F(NavWindowTest, NavTypeRulesByPosition) {
+    struct Case {
+        int position;
+        bool widescreen, arrivalGroup, thirdLanguage, numbers, outputMode;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false, false},
+        {1, true, false, false, false, true},
+        {2, true, true, true, true, true},
+    };
+    NavCodingWindow& w = window();
+    for (const Case& c : cases) {
+        for (QCheckBox* box : {w.Chk_ArrivalTime, w.Chk_FleetMode, w.Chk_PositionDisplayOff}) {
+            box->setEnabled(true);
+            box->setChecked(true);
+        }
+        for (QComboBox* gender : w.Cbo_Gndr) gender->setCurrentIndex(0);
+        w.setNavType(c.position);
+        const QString at = QStringLiteral("nav type ") + QString::number(c.position);
+        EXPECT_EQ(w.Cbo_Widescreen->isEnabled(), c.widescreen) << at;
+        EXPECT_EQ(w.Label2->isEnabled(), c.widescreen) << at;
+        for (QCheckBox* box : {w.Chk_ArrivalTime, w.Chk_FleetMode, w.Chk_PositionDisplayOff}) {
+            EXPECT_EQ(box->isEnabled(), c.arrivalGroup) << at;
+            EXPECT_EQ(box->isChecked(), c.arrivalGroup) << at << ": cleared below nav type 2, else kept";
+        }
+        EXPECT_EQ(w.lbl_FleetMode->isEnabled(), c.arrivalGroup) << at;
+        EXPECT_EQ(w.Label1->isEnabled(), c.arrivalGroup) << at;
+        EXPECT_EQ(w.Cbo_Lang[2]->isEnabled(), c.thirdLanguage) << at;
+        EXPECT_EQ(w.Lbl_Lang[2]->isEnabled(), c.thirdLanguage) << at;
+        for (QComboBox* gender : w.Cbo_Gndr) EXPECT_EQ(gender->currentIndex(), c.position == 2 ? 1 : 0) << at;
+        EXPECT_EQ(w.Txt_Hotline->isEnabled(), c.numbers) << at;
+        EXPECT_EQ(w.Label4->isEnabled(), c.numbers) << at;
+        for (QWidget* out : std::initializer_list<QWidget*>{w.Cmd_CheckScreenCoding, w.Cmd_CodeOutputMode, w.Cmd_Reset,
+                                                            w.Opt_Output[0], w.Label5})
+            EXPECT_EQ(out->isEnabled(), c.outputMode) << at;
+    }
+
+    // No selection: only the two notes follow their controls.
+    w.Chk_ArrivalTime->setEnabled(true);
+    w.Cbo_Widescreen->setEnabled(false);
+    w.Chk_ArrivalTime->setChecked(true);
+    w.setNavType(-1);
+    EXPECT_TRUE(w.Chk_ArrivalTime->isChecked());
+    EXPECT_TRUE(w.Label1->isEnabled());
+    EXPECT_FALSE(w.Label2->isEnabled());
+}
+
+TEST_F(NavWindowTest, BusyLockCoversTheTenButtonsAndRefusesClosing) {
+    NavCodingWindow& w = window();
+    w.EnableNavButtons(false);
+    QPushButton* ten[] = {w.Cmd_CodeLang, w.Cmd_CodeNav, w.Cmd_ReadLang, w.Cmd_ReadNav, w.Cmd_Reset, w.Cmd_QueryVIN,
+                          w.Cmd_ReadSysParam, w.Cmd_CheckScreenCoding, w.Cmd_CodeOutputMode,
+                          w.Cmd_ResetAdaptiveValues};
+    for (QPushButton* b : ten) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(w.Cmd_Close->isEnabled());
+    w.EnableNavButtons(true);
+    for (QPushButton* b : ten) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+    // While a job waits for the GT, the window can be neither closed nor deleted under it.
+    w.show();
+    bool closeRefused = false;
+    link.answerWithSimulatedReply = false;
+    QPointer<NavCodingWindow> guard(&w);
+    // A box shown by the job runs a nested event loop, as a reply wait does: the user's close arrives there.
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
+        if (!guard) return;
+        EXPECT_TRUE(guard->jobRunning());
+        EXPECT_FALSE(guard->Cmd_Close->isEnabled());
+        closeRefused = !guard->close();
+    };
+    w.Cmd_ReadNav_Click();  // the GT is silent: the error box comes while the job still holds the window
+    EXPECT_TRUE(closeRefused);
+    ASSERT_TRUE(guard);
+    EXPECT_FALSE(w.jobRunning());
+    EXPECT_TRUE(w.Cmd_Close->isEnabled());
+    EXPECT_TRUE(w.close()) << "once the job has ended the window closes";
+}
+
+TEST_F(NavWindowTest, TextsComeFromTheLanguageFileAndSwitchWithoutTouchingLists) {
+    NavCodingWindow& w = window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Navigation"));
+    EXPECT_EQ(w.Cmd_Close->text(), LoadResString(807));
+    EXPECT_EQ(w.Label13->text(), LoadResString(1404) + u':');
+    EXPECT_EQ(w.Cbo_Region->toolTip(), u' ' + LoadResString(1404, 2) + u' ');
+    EXPECT_EQ(w.Cbo_Model->toolTip(), u' ' + LoadResString(1406, 4) + u' ');
+    EXPECT_EQ(w.Lbl_Lang[2]->text(), LoadResString(1427).replace(QStringLiteral("%%"), QStringLiteral("3")) + u':');
+    EXPECT_EQ(w.Cmd_ResetAdaptiveValues->text(), LoadResString(1423));
+    EXPECT_EQ(w.Cmd_Diagnostics->toolTip(), u' ' + LoadResString(1421, 2) + u' ');
+    EXPECT_TRUE(w.Label5->text().contains(w.Cmd_Reset->text()));
+    EXPECT_EQ(w.Label16->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.Line2->x(), w.Label14->x() + w.Label14->width() + twipsToPixelsX(10));
+
+    // A small program font gives the language note an empty line between its second and third texts.
+    const QString crLf = QStringLiteral("\r\n");
+    EXPECT_FALSE(w.Label9->text().contains(LoadResString(1429) + crLf + crLf));
+    app::AppFont.Size = 8;
+    w.loadLngResource(QStringLiteral("EN"));
+    EXPECT_TRUE(w.Label9->text().contains(LoadResString(1429) + crLf + crLf));
+
+    // Another language, one that lacks most texts: captions change, list entries stay.
+    const QString region0 = w.Cbo_Region->itemText(0);
+    const qmtest::TempProgramDir program;
+    program.writeLngFile(QStringLiteral("QuillmarXX.lng"), {QStringLiteral("1425;Write"), QStringLiteral("1441;Elsewhere")});
+    w.loadLngResource(QStringLiteral("XX"));
+    EXPECT_EQ(w.Cmd_CodeNav->text(), QStringLiteral("Write"));
+    EXPECT_EQ(w.Label13->text(), QStringLiteral("Lng Text 1404.1 not found:"));
+    EXPECT_EQ(w.Cbo_Region->itemText(0), region0);
+}
