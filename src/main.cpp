@@ -1,4 +1,5 @@
 // Quillmar's entry point: the start-up sequence, then the main window's event loop.
+#include "mainwindow/DiagnosticsBridge.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ViewerBridge.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
 
     qm::installQtDialogs();
     qm::installViewerServices();
+    qm::installDiagnosticsServices();
     qm::SingleInstance instance;
     std::unique_ptr<qm::QuillmarMainForm> window;
     const auto exitNow = qm::Main(qm::CommandLineFromArguments(QApplication::arguments()), instance, [&] {

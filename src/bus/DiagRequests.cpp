@@ -161,8 +161,9 @@ DeviceIdentity getIdentity(BusRequester& link, quint8 address, const QString& te
 QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;
     return chain(kIdentity.name, withReply(reply), [&] {
-        // Outside simulation no canned reply is prepared.
-        if (!link.simulationMode()) {
+        // Outside simulation no canned reply is prepared; in it, a canned reply of blanks only means no reply.
+        const bool noReply = !testRxMsg.isEmpty() && testRxMsg.trimmed().isEmpty();
+        if (!link.simulationMode() || noReply) {
             RequestEntry plain = kIdentity;
             plain.request.simulatedReply.clear();
             plain.readdress = Readdress::Never;

@@ -1,5 +1,7 @@
 #include "bus/NumberFormat.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace qm {
@@ -136,6 +138,22 @@ QString formatDateTime(const QDateTime& at, QStringView pattern, const QLocale& 
         else out += pattern[i++];
     }
     return out;
+}
+
+QString generalDateTime(const QDateTime& at, const QLocale& locale) {
+    const QString date = locale.toString(at.date(), QLocale::ShortFormat);
+    if (at.time() == QTime(0, 0)) return date;
+    // The long time format with seconds, without its time-zone field.
+    static const QRegularExpression zone(QStringLiteral("\\s*t+"));
+    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    return date + QLatin1Char(' ') + locale.toString(at.time(), timeFormat);
+}
+
+QString longDate(QDate date, const QLocale& locale) { return locale.toString(date, QLocale::LongFormat); }
+
+int fourDigitYear(int twoDigitYear) {
+    const int yy = ((twoDigitYear % 100) + 100) % 100;
+    return yy >= 30 ? 1900 + yy : 2000 + yy;
 }
 
 }  // namespace qm

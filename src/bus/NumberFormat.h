@@ -19,4 +19,11 @@ QString formatNumber(double value, QStringView pattern, const QLocale& locale = 
 // "hh" hour 00 to 23, "mm" minute and "ss" second, names in the locale's language; any other character is copied.
 QString formatDateTime(const QDateTime& at, QStringView pattern, const QLocale& locale = QLocale());
 
+// The locale's general date-and-time text (short date and time; the time is left out at midnight).
+QString generalDateTime(const QDateTime& at, const QLocale& locale = QLocale());
+// The locale's long date ("Tuesday, 2 January 2005").
+QString longDate(QDate date, const QLocale& locale = QLocale());
+// The four-digit year of a two-digit one: 30 to 99 are 19xx, 00 to 29 are 20xx.
+int fourDigitYear(int twoDigitYear);
+
 }  // namespace qm

@@ -23,31 +23,6 @@ QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data) {
     return BytesToHex(frame);
 }
 
-namespace {
-// Passes every request on with its canned reply taken away: a simulated device that gives no answer.
-class WithoutCannedReply : public BusRequester {
-public:
-    explicit WithoutCannedReply(BusRequester& link) : link_(link) {}
-    QByteArray request(const BusRequest& request) override {
-        BusRequest silent = request;
-        silent.simulatedReply.clear();
-        return link_.request(silent);
-    }
-    bool comSendTxMsg(const QByteArray& frame, bool sentByScript) override {
-        return link_.comSendTxMsg(frame, sentByScript);
-    }
-    void Wait(int milliseconds) override { link_.Wait(milliseconds); }
-    bool deviceSeen(quint8 address) const override { return link_.deviceSeen(address); }
-    BusJob beginBusJob() override { return link_.beginBusJob(); }
-    BusJob tryBusTurn() override { return link_.tryBusTurn(); }
-    bool busJobRunning() const override { return link_.busJobRunning(); }
-    bool simulationMode() const override { return link_.simulationMode(); }
-
-private:
-    BusRequester& link_;
-};
-}  // namespace
-
 CodingJob::CodingJob(BusRequester& link, CodingJobSpec spec) : link_(link), spec_(std::move(spec)) {}
 
 void CodingJob::begin(int step, const QString& text) {
@@ -77,12 +52,7 @@ void CodingJob::run() {
     if (spec_.started) spec_.started();
 
     begin(spec_.identityStep, spec_.identityText);
-    if (!spec_.identityReply.isEmpty() && spec_.identityReply.trimmed().isEmpty()) {
-        WithoutCannedReply silent(link_);
-        identity_ = getIdentity(silent, spec_.device);
-    } else {
-        identity_ = getIdentity(link_, spec_.device, spec_.identityReply);
-    }
+    identity_ = getIdentity(link_, spec_.device, spec_.identityReply);  // a blank canned reply means no reply
     if (identity_.PartNumber.isEmpty()) {
         // Without an identity the layout of the coding is unknown; only a simulated device may be coded blind.
         const bool goOn = spec_.missingIdentity == MissingIdentity::GoOnIfSimulating && link_.simulationMode();

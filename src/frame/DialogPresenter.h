@@ -41,6 +41,7 @@ struct FileDialogRequest {
     QString fileName;     // proposed name
     QStringList filters;  // "Log files (*.log)", ...
     int filterIndex = 0;  // the filter selected at first, from 0
+    bool askOverwrite = true;  // the save dialog asks before a chosen file is written over
 };
 
 struct FileDialogResult {

@@ -84,8 +84,10 @@ public:
 
     FileDialogResult saveFileName(QWidget* owner, const FileDialogRequest& r) override {
         QString selected = r.filters.value(r.filterIndex);
+        const QFileDialog::Options options =
+            r.askOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
         const QString path = QFileDialog::getSaveFileName(owner, r.title, startPath(r),
-                                                          r.filters.join(QStringLiteral(";;")), &selected);
+                                                          r.filters.join(QStringLiteral(";;")), &selected, options);
         return {path, int(r.filters.indexOf(selected))};
     }
 

@@ -18,9 +18,9 @@ public:
     // The same viewer showing the whole text of the file `txtFile`.
     virtual void ViewTextFile(const QString& title, const QString& txtFile) = 0;
     // The common save dialog: `filenameFilter` as "desc|pattern|...", `filterIndex` from 1; asks before
-    // overwriting. Empty when cancelled.
+    // overwriting unless `askOverwrite` is off (the caller asks itself). Empty when cancelled.
     virtual QString SaveFileDialog(const QString& seedFilename, const QString& filenameFilter, int filterIndex,
-                                   const QString& dialogTitle) = 0;
+                                   const QString& dialogTitle, bool askOverwrite = true) = 0;
     // Status-bar panel 4: `text`, or the workbench text when `workbench` is set.
     virtual void showStatusPanel4Text(const QString& text, bool workbench) = 0;
     // Switches the bus log on or off as the log menu does.

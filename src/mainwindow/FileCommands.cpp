@@ -249,9 +249,10 @@ QString QuillmarMainForm::makeShortFilename(const QString& FullFileName, int max
 // ---- Saving ----
 
 FileDialogResult QuillmarMainForm::showSaveDialog(const QString& seed, const QString& filter, int filterIndex,
-                                                  const QString& title) {
+                                                  const QString& title, bool askOverwrite) {
     FileDialogRequest request;
     request.title = title;
+    request.askOverwrite = askOverwrite;
     request.fileName = seed;
     request.filters = dialogFilters(filter);
     // The shared dialog keeps the filter of its last use when the caller names none.
@@ -262,8 +263,8 @@ FileDialogResult QuillmarMainForm::showSaveDialog(const QString& seed, const QSt
 }
 
 QString QuillmarMainForm::SaveFileDialog(const QString& SeedFilename, const QString& FilenameFilter, int FilterIndex,
-                                         const QString& DialogTitle) {
-    return showSaveDialog(SeedFilename, FilenameFilter, FilterIndex, DialogTitle).path;
+                                         const QString& DialogTitle, bool askOverwrite) {
+    return showSaveDialog(SeedFilename, FilenameFilter, FilterIndex, DialogTitle, askOverwrite).path;
 }
 
 void QuillmarMainForm::exportLog(const QString& logFilename, qint16 mode, const QString& outputFilename) {

@@ -190,7 +190,7 @@ public:
     // The save dialog other windows use; `FilenameFilter` as "desc|pattern|...", `FilterIndex` from 1.
     // Asks before overwriting an existing file; "" on Cancel.
     QString SaveFileDialog(const QString& SeedFilename, const QString& FilenameFilter, int FilterIndex,
-                           const QString& DialogTitle);
+                           const QString& DialogTitle, bool askOverwrite = true) override;
     // Puts a path at the top of the recent-files list (when the list is on and the path is not listed yet).
     void addToMRU(const QString& path);
     // Cuts the recent-files list to "AppMRUmaxEntries" after the Options dialog changed it.
@@ -352,7 +352,8 @@ private:
     // FileCommands.cpp
     void registerFileCommands();
     QString recentFileCaption(int index, const QString& path);
-    FileDialogResult showSaveDialog(const QString& seed, const QString& filter, int filterIndex, const QString& title);
+    FileDialogResult showSaveDialog(const QString& seed, const QString& filter, int filterIndex, const QString& title,
+                                    bool askOverwrite = true);
     void exportLog(const QString& logFilename, qint16 mode, const QString& outputFilename);
     void onMenuTriggered(QAction* action);
     QString handlerName(const QString& itemName) const;

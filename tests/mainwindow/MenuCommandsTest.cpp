@@ -38,12 +38,11 @@ TEST_F(MainFormTest, TheMainWindowHostsTheWindows) {
     qm::WindowHost& host = qm::windowHost();
     EXPECT_EQ(&host, static_cast<qm::WindowHost*>(form.get()));
     EXPECT_EQ(host.isLogMenuChecked(), item(QStringLiteral("menuToolsLog"))->isChecked());
-    // The device picker, cancelled; the text viewer comes with its window and is refused plainly until then.
+    // The device picker, cancelled.
     const qm::DeviceSelectRunner previous =
         qm::setDeviceSelectRunner([](qm::DeviceSelect& picker) { picker.reject(); });
     EXPECT_EQ(host.getDevice(0), QString());
     qm::setDeviceSelectRunner(previous);
-    EXPECT_THROW(host.ViewAsciiText(QStringLiteral("Scan"), QString()), qm::QmError);
     form.reset();
     EXPECT_THROW(qm::windowHost(), qm::QmError) << "the host goes with the main window";
 }

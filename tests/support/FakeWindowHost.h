@@ -32,6 +32,13 @@ public:
     QList<int> deviceRequests;  // the options of each getDevice
     QList<Shown> shown;
     QStringList saveDialogTitles;
+    struct SaveDialog {
+        QString seed, filter;
+        int filterIndex;
+        QString title;
+        bool askOverwrite;
+    };
+    QList<SaveDialog> saveDialogs;
     QStringList panel4Texts;
     QList<bool> loggingSwitches;
 
@@ -43,8 +50,10 @@ public:
         shown.append({title, asciiText, false});
     }
     void ViewTextFile(const QString& title, const QString& txtFile) override { shown.append({title, txtFile, true}); }
-    QString SaveFileDialog(const QString&, const QString&, int, const QString& dialogTitle) override {
+    QString SaveFileDialog(const QString& seed, const QString& filter, int filterIndex, const QString& dialogTitle,
+                           bool askOverwrite = true) override {
         saveDialogTitles.append(dialogTitle);
+        saveDialogs.append({seed, filter, filterIndex, dialogTitle, askOverwrite});
         return savePathAnswer;
     }
     void showStatusPanel4Text(const QString& text, bool) override { panel4Texts.append(text); }

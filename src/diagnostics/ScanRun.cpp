@@ -1,0 +1,243 @@
+#include "diagnostics/ScanRun.h"
+
+#include "bus/DeviceNames.h"
+#include "bus/DiagRequests.h"
+#include "bus/Frame.h"
+#include "bus/NumberFormat.h"
+#include "diagnostics/ScanSimulation.h"
+#include "diagnostics/ScanTexts.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/LogSink.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/ProgressBarWindow.h"
+#include "frame/QmError.h"
+#include "link/LinkState.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace qm {
+
+namespace {
+
+const QString kEllipsis = QString(QChar(0x2026));
+const QString kDashes = QString(50, QLatin1Char('-'));
+
+QString shortName(quint8 address) { return getDeviceName(address, true, false); }
+QString longName(quint8 address) { return getDeviceName(address, false, false); }
+
+class WindowProgress final : public ScanProgress {
+public:
+    void show(const QString& caption, const QIcon& icon, const QString& label) override {
+        ProgressBarWindow::showFor(caption, label, icon);
+    }
+    bool isShown() const override { return ProgressBarWindow::isShown(); }
+    void setValue(int percent) override {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->ProgressBar1->setValue(percent);
+    }
+    void setLabel(const QString& label) override {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->label[0]->setText(label);
+    }
+    void close() override {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel_Click();
+    }
+};
+
+std::function<QDateTime()>& clock() {
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+void debugLog(const QString& line) {
+    if (app::DebugMode) WriteLogFile(line);
+}
+
+// One run of a scan.
+class Run {
+public:
+    Run(BusRequester& link, ScanProgress& progress, ScanSink& sink, qint16 mode, quint8 device)
+        : link_(link), progress_(progress), sink_(sink), mode_(mode), device_(device) {}
+
+    void go() {
+        debugLog(QStringLiteral("!"));
+        switch (mode_) {
+        case qmScanSingle: debugLog(QStringLiteral("! Single device scan started")); break;
+        case qmScanAudioNav: debugLog(QStringLiteral("! ") + LoadResString(1225)); break;
+        case qmScanAll: debugLog(QStringLiteral("! ") + LoadResString(1224)); break;
+        default: break;
+        }
+        sink_.setButtonsEnabled(false);
+        progress_.show(sink_.caption(), sink_.icon(), LoadResString(1203) + kEllipsis);
+        try {
+            replace(LoadResString(1209).replace(QStringLiteral("%%"), sink_.caption()) + QLatin1Char(' ') +
+                    generalDateTime(scanNow()) + kCrLf + kCrLf);
+            bool completed = true;
+            if (mode_ >= qmScanSingle && mode_ <= qmScanAll) completed = deviceLoop();
+            else if (mode_ == qmScanServiceInfo) serviceInformation();
+            else if (mode_ == qmScanVehicleId) completed = vehicleIdentification();
+            if (!completed) return;
+            finish();
+            debugLog(QStringLiteral("! Scan completed"));
+        } catch (const QmError& e) {
+            const QString source = QStringLiteral("runScan.") + e.source();
+            append(kCrLf + LoadResString(50) + QStringLiteral(" - ") + TidyErrorSource(source) + QStringLiteral(" - ") +
+                   e.description() + kCrLf);
+            finish();
+            const HandlingError handling(e);
+            bool expected = false;
+            ShowErrorMsg(sink_.boxOwner(), e.number(), e.description(), QString(), source, expected);
+        }
+    }
+
+private:
+    // A text view may have taken the window over meanwhile: then nothing more goes into it.
+    void append(const QString& text) {
+        if (sink_.wantsRun()) sink_.appendText(text);
+    }
+    void replace(const QString& text) {
+        if (sink_.wantsRun()) sink_.replaceText(text);
+    }
+
+    void finish() {
+        progress_.close();
+        sink_.setButtonsEnabled(true);
+        if (sink_.wantsRun()) sink_.takeFocus();
+    }
+
+    // True while the run goes on; otherwise the run has ended as cancelled.
+    bool goesOn(bool logAlways) {
+        if (progress_.isShown() && sink_.wantsRun()) return true;
+        progress_.close();
+        sink_.setButtonsEnabled(true);
+        append(kCrLf + LoadResString(1226) + kCrLf);
+        if (logAlways || app::DebugMode) WriteLogFile(QStringLiteral("! ") + LoadResString(1226));
+        return false;
+    }
+
+    void showProgress(qsizetype i, qsizetype n, quint8 address) {
+        progress_.setValue(qRound(double(i + 1) * 100.0 / double(n)));
+        progress_.setLabel(LoadResString(1204) + QLatin1Char(' ') + shortName(address) + kEllipsis);
+    }
+
+    bool deviceLoop() {
+        const QList<quint8> devices = scanDevices(mode_, device_, app::BusProtocol);
+        QList<bool> noContact(devices.size(), false);
+        QStringList found{QString()};
+        QString lastCanned, memoryCanned, codesCanned;
+        append(kDashes + kCrLf + LoadResString(1210) + kCrLf + kCrLf);
+        const qsizetype n = devices.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            QCoreApplication::processEvents();
+            const quint8 address = devices.at(i);
+            if (skippedByScan(address)) continue;
+            if (!goesOn(false)) return false;
+            showProgress(i, n + 1, address);
+
+            // 0xC8 answers in simulation with what the device before it answered.
+            const QString ownCanned = address == 0xC8 ? lastCanned : cannedIdentityReply(address);
+            const QString canned = SetNewTxAdr(ownCanned, address);
+            lastCanned = canned;
+            if (const QString m = cannedFaultMemoryReply(address); !m.isEmpty()) memoryCanned = m;
+            if (const QString c = cannedFaultCodesReply(address); !c.isEmpty()) codesCanned = c;
+            debugLog(QStringLiteral("! Scanning device: ") + shortName(address));
+
+            DeviceIdentity identity = getIdentity(link_, address, canned);
+            if (identity.PartNumber.isEmpty() && identity.ShortIdText.isEmpty()) {
+                if (app::BusProtocol == app::ProtocolDBus) {
+                    noContact[i] = true;
+                    continue;
+                }
+                const QString statusCanned = SetNewTxAdr(kStatusReply, address);
+                lastCanned = statusCanned;
+                BusRequest status{.sender = 0x80, .receiver = address, .data = QByteArray(1, '\x01'),
+                                  .replyTo = std::nullopt, .replyCommand = quint8(0x02),
+                                  .simulatedReply = statusCanned};
+                if (link_.request(status).isEmpty()) {
+                    noContact[i] = true;
+                    continue;
+                }
+                identity = DeviceIdentity{};
+                identity.Address = address;
+                identity.ShortName = shortName(address).leftJustified(4, QLatin1Char(' '));
+                identity.LongName = longName(address);
+            }
+            append(identity.ShortName.leftJustified(4, QLatin1Char(' ')) + QLatin1Char('\t') + identity.LongName +
+                   kCrLf);
+            append(formatScanIdentity(identity) + kCrLf);
+
+            if (memoryCanned.isEmpty()) memoryCanned = kDefaultFaultMemoryReply;
+            const qint16 count = getFaultMemory(link_, address, memoryCanned);
+            memoryCanned.clear();
+            QStringList codes;
+            if (count > 0) {
+                if (codesCanned.isEmpty()) codesCanned = kDefaultFaultCodesReply;
+                qint16 asked = count;
+                const QString codesText = getFaultCodes(link_, address, asked, codesCanned);
+                found.append(QString::number(address) + QLatin1Char(',') + QString::number(count) +
+                             QLatin1Char(',') + codesText);
+                codes = codesText.split(QLatin1Char(','));
+            }
+            append(faultLine(count, codes) + kCrLf + kCrLf);
+        }
+        append(kDashes + kCrLf + AddFaultCodeSummaryInfo(found) + kDashes + kCrLf + AddFaultCodeDetailledInfo(found) +
+               kDashes + kCrLf + AddNoContactInfo(devices, noContact));
+        return true;
+    }
+
+    void serviceInformation() {
+        const ServiceInfo info = getServiceInfoFmIKE(link_);
+        if (info.VIN.isEmpty()) append(LoadResString(1228) + kCrLf);
+        else {
+            ServiceInfo shown = info;
+            shown.VIN = singleLineText(info.VIN);
+            append(serviceInfoText(shown, scanNow().date()));
+        }
+    }
+
+    bool vehicleIdentification() {
+        const QList<quint8> devices = scanDevices(qmScanVehicleId, 0, app::BusProtocol);
+        QList<bool> noContact(devices.size(), false);
+        const qsizetype n = devices.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            QCoreApplication::processEvents();
+            const quint8 address = devices.at(i);
+            showProgress(i, n, address);
+            append(shortName(address) + QLatin1Char('\t') + longName(address) + kCrLf);
+            const QString vin = getVINfmDevice(link_, address);
+            if (vin.isEmpty()) noContact[i] = true;
+            append(QStringLiteral("    VIN: ") + (vin.isEmpty() ? LoadResString(1228) : singleLineText(vin)) + kCrLf +
+                   kCrLf);
+            if (!goesOn(true)) return false;
+        }
+        progress_.setValue(100);
+        append(AddNoContactInfo(devices, noContact));
+        return true;
+    }
+
+    BusRequester& link_;
+    ScanProgress& progress_;
+    ScanSink& sink_;
+    qint16 mode_;
+    quint8 device_;
+};
+
+}  // namespace
+
+ScanProgress& progressWindow() {
+    static WindowProgress progress;
+    return progress;
+}
+
+QDateTime scanNow() { return clock() ? clock()() : QDateTime::currentDateTime(); }
+
+void setScanClock(std::function<QDateTime()> c) { clock() = std::move(c); }
+
+void runScan(BusRequester& link, ScanProgress& progress, ScanSink& sink, qint16 ScanMode, quint8 device) {
+    const BusJob hold = link.beginBusJob();
+    Run(link, progress, sink, ScanMode, device).go();
+}
+
+}  // namespace qm

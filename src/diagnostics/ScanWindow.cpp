@@ -1,0 +1,308 @@
+#include "diagnostics/ScanWindow.h"
+
+#include "bus/NumberFormat.h"
+#include "diagnostics/ScanSimulation.h"
+#include "diagnostics/ScanTexts.h"
+#include "frame/ByteText.h"
+#include "frame/Cp1252.h"
+#include "frame/FileHelpers.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/MainWindowHost.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "frame/Twips.h"
+#include "frame/WindowHost.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace qm {
+
+namespace {
+constexpr int kWidthTwips = 8775;
+constexpr int kHeightTwips = 7455;
+constexpr int kMarginTwips = 120;
+constexpr int kButtonGapTwips = 240;
+constexpr int kButtonWidthTwips = 1335;
+constexpr int kButtonHeightTwips = 495;
+constexpr int kTextLeftTwips = 120;
+constexpr int kTextTopTwips = 240;
+constexpr int kMinHeightTwips = 4000;
+
+// A line of a written file holds one line: control characters other than the TAB of the report's columns become
+// blanks, so no text from a device or a file starts a line of its own.
+QString fileLine(const QString& line) {
+    QStringList cells = line.split(QLatin1Char('\t'));
+    for (QString& cell : cells) cell = singleLineText(cell);
+    return cells.join(QLatin1Char('\t'));
+}
+
+QIcon mainIcon() {
+    const QWidget* main = mainWindow();
+    return main ? main->windowIcon() : QIcon();
+}
+}  // namespace
+
+ScanWindow::ScanWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(owner, Qt::Window), link_(link) {
+    setWindowTitle(QStringLiteral("Scan"));
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Text1 = new QPlainTextEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const QSize buttonSize = twipsToPixels(kButtonWidthTwips, kButtonHeightTwips);
+    const auto button = [&](const char* name, void (ScanWindow::*click)()) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->resize(buttonSize);
+        connect(b, &QPushButton::clicked, this, click);
+        return b;
+    };
+    Cmd_Save = button("Cmd_Save", &ScanWindow::Cmd_Save_Click);
+    Cmd_ReScan = button("Cmd_ReScan", &ScanWindow::Cmd_ReScan_Click);
+    Cmd_Close = button("Cmd_Close", &ScanWindow::Cmd_Close_Click);
+    resize(twipsToPixels(kWidthTwips, kHeightTwips));
+    ApplyAppFont(this);
+    Text1->clear();
+}
+
+void ScanWindow::loadLngResource(const QString& languageCode) {
+    const QString caption = windowTitle();
+    Frame1->setTitle(LoadResString(languageCode, 1200).replace(QStringLiteral("%%"), caption));
+    Cmd_Close->setText(LoadResString(languageCode, 807));
+    Cmd_Close->setToolTip(QString());
+    Cmd_Save->setText(LoadResString(languageCode, 1201));
+    Cmd_Save->setToolTip(LoadResString(languageCode, 1201, 2).replace(QStringLiteral("%%"), caption));
+    Cmd_ReScan->setText(LoadResString(languageCode, 1202));
+    Cmd_ReScan->setToolTip(LoadResString(languageCode, 1202, 2).replace(QStringLiteral("%%"), caption));
+    PadToolTips(this);
+    layOut();
+}
+
+QSize ScanWindow::minimumScanSize() const {
+    const int gap = twipsToPixelsX(kButtonGapTwips);
+    // Re-Scan counts even while it is hidden.
+    return {Cmd_ReScan->width() + Cmd_Close->width() + Cmd_Save->width() + 4 * gap, twipsToPixelsY(kMinHeightTwips)};
+}
+
+void ScanWindow::Form_Resize() {
+    if (!isMinimized()) layOut();
+}
+
+void ScanWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+void ScanWindow::layOut() {
+    setMinimumSize(minimumScanSize());
+    const int mx = twipsToPixelsX(kMarginTwips);
+    const int my = twipsToPixelsY(kMarginTwips);
+    const int gap = twipsToPixelsX(kButtonGapTwips);
+    const int frameHeight = qMax(0, height() - my - Cmd_Close->height() - my - my);
+    Frame1->setGeometry(mx, my, qMax(0, width() - 2 * mx), frameHeight);
+    Text1->setGeometry(twipsToPixelsX(kTextLeftTwips), twipsToPixelsY(kTextTopTwips),
+                       qMax(0, Frame1->width() - twipsToPixelsX(250)), qMax(0, frameHeight - twipsToPixelsY(400)));
+    Cmd_Close->move(width() - mx - Cmd_Close->width(), height() - my - Cmd_Close->height());
+    Cmd_ReScan->move(Cmd_Close->x() - gap - Cmd_ReScan->width(), Cmd_Close->y());
+    const QPushButton* rightOfSave = Cmd_ReScan->isHidden() ? Cmd_Close : Cmd_ReScan;
+    Cmd_Save->move(rightOfSave->x() - gap - Cmd_Save->width(), Cmd_Close->y());
+}
+
+qint16 ScanWindow::tagMode() const {
+    return qint16(ValLeadingNumber((Tag + QLatin1Char(' ')).section(QLatin1Char(','), 0, 0)));
+}
+
+void ScanWindow::Form_Activate() {
+    if (tagMode() == qmScanTextViewer && !Cmd_ReScan->isHidden()) {
+        Cmd_ReScan->hide();
+        layOut();
+    }
+}
+
+void ScanWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+}
+
+void ScanWindow::Cmd_ReScan_Click() {
+    if (running_) return;
+    const QString title = RemoveMenuControlChars(Cmd_ReScan->text());
+    runHandler(this, u"Cmd_ReScan_Click", title, [&] {
+        const qint16 mode = tagMode();
+        const quint8 device = quint8(int(ValLeadingNumber(Tag.section(QLatin1Char(','), 1, 1))) & 0xFF);
+        running_ = true;
+        closedDuringRun_ = false;
+        takenOver_ = false;
+        struct RunEnd {
+            ScanWindow* w;
+            ~RunEnd() {
+                w->running_ = false;
+                w->takenOver_ = false;
+                // Closed during the run: its deletion waited for the run to return.
+                if (w->closedDuringRun_) w->deleteLater();
+            }
+        } end{this};
+        runScan(link_, progressWindow(), *this, mode, device);
+    });
+}
+
+void ScanWindow::Cmd_Save_Click() {
+    handle(u"Cmd_Save_Click", [&] {
+        const QString seed = app::AppTitle + QStringLiteral("_Scan_") + formatDateTime(scanNow(), u"yyyyMMdd_hhmmss") +
+                             QStringLiteral(".txt");
+        const QString title = LoadResString(1229).replace(QStringLiteral("%%"), Frame1->title());
+        QString path;
+        try {
+            // The window asks itself before using an existing file.
+            path = windowHost().SaveFileDialog(seed, LoadResString(1230), 2, title, false);
+        } catch (const QmError&) {
+            return;  // a dialog that fails ends Save as Cancel does
+        }
+        if (path.isEmpty()) return;
+        saveTextFile(path, Text1->toPlainText());
+    });
+}
+
+void ScanWindow::Cmd_Close_Click() { close(); }
+
+void ScanWindow::saveTextFile(const QString& filename, const QString& text) {
+    chain(u"saveTextFile", [&] {
+        if (QFileInfo::exists(filename)) {
+            const QString prompt = LoadResString(1206) + kCrLf + kCrLf + RemoveMenuControlChars(LoadResString(1207)) +
+                                   kCrLf + kCrLf + RemoveMenuControlChars(LoadResString(1208));
+            const BoxResult answer =
+                MsgBoxApi(this, prompt, box::YesNoCancel | box::Exclamation, LoadResString(1205) + kCrLf);
+            if (answer == ResultCancel) return;
+            if (answer == ResultYes) {
+                QFile old(filename);
+                if (!old.remove()) raiseFileError(old);
+            }
+        }
+        QFile file;
+        OpenTextFile(filename, file);
+        QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+        for (QString& l : lines) l = fileLine(l);
+        const QByteArray bytes = toCp1252(lines.join(kCrLf) + kCrLf);
+        if (file.write(bytes) != bytes.size()) raiseFileError(file);
+        if (!file.flush()) raiseFileError(file);
+    });
+}
+
+void ScanWindow::OpenTextFile(const QString& filename, QFile& FileHandle) {
+    FileHandle.setFileName(filename);
+    if (!FileHandle.open(QIODevice::WriteOnly | QIODevice::Append)) raiseFileError(FileHandle);
+    const QString header = fileLine(app::AppTitle + QStringLiteral(" v") + app::AppVersionText +
+                                    QStringLiteral(" - Scan Results")) +
+                           kCrLf + QStringLiteral("File written ") + generalDateTime(scanNow()) + kCrLf + kCrLf;
+    const QByteArray bytes = toCp1252(header);
+    if (FileHandle.write(bytes) != bytes.size()) raiseFileError(FileHandle);
+}
+
+void ScanWindow::showText(const QString& title, const QString& frameCaption, const QString& text, bool saveShown) {
+    if (running_) takenOver_ = true;  // the run stops at its next check and writes nothing more here
+    const QString caption = captionFromMenu(title);
+    setWindowTitle(caption);
+    Frame1->setTitle(frameCaption.isEmpty() ? caption : frameCaption);
+    Cmd_ReScan->hide();
+    if (saveShown) Cmd_Save->show();
+    else Cmd_Save->hide();
+    Tag = QString::number(qmScanTextViewer);
+    setWindowIcon(mainIcon());
+    Text1->setPlainText(text);
+    layOut();
+    show();
+    raise();
+}
+
+void ScanWindow::setText(const QString& text) { Text1->setPlainText(text); }
+
+void ScanWindow::closeEvent(QCloseEvent* e) {
+    if (running_) {
+        // The run still uses the window: it ends as cancelled, and the window is deleted once it has returned.
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        closedDuringRun_ = true;
+        progressWindow().close();
+    }
+    OneInstanceWindow::closeEvent(e);
+}
+
+void ScanWindow::unloading() { progressWindow().close(); }
+
+// ---- The run's view of the window ----
+
+QString ScanWindow::caption() const { return windowTitle(); }
+
+QIcon ScanWindow::icon() const { return windowIcon(); }
+
+void ScanWindow::replaceText(const QString& text) { Text1->setPlainText(text); }
+
+void ScanWindow::appendText(const QString& text) {
+    QTextCursor end(Text1->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    Text1->verticalScrollBar()->setValue(Text1->verticalScrollBar()->maximum());
+}
+
+void ScanWindow::setButtonsEnabled(bool enabled) {
+    for (QPushButton* b : {Cmd_Save, Cmd_ReScan, Cmd_Close}) b->setEnabled(enabled);
+}
+
+void ScanWindow::takeFocus() {
+    activateWindow();
+    Text1->setFocus();
+}
+
+bool ScanWindow::wantsRun() const { return !closedDuringRun_ && !takenOver_; }
+
+QWidget* ScanWindow::boxOwner() const { return const_cast<ScanWindow*>(this); }
+
+// ---- Entry points ----
+
+void LoadAndrunScan(qint16 ScanMode, const QString& device, const QString& menuCaption) {
+    chain(u"LoadAndrunScan", [&] {
+        ScanWindow* w = ScanWindow::instance();
+        if (w->scanRunning()) {
+            // One run at a time: a second start only brings the window forward.
+            w->show();
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+        w->Tag = device.isEmpty() ? QString::number(ScanMode) : QString::number(ScanMode) + QLatin1Char(',') + device;
+        if (ScanMode >= qmScanSingle && ScanMode <= qmScanServiceInfo && !menuCaption.isEmpty())
+            w->setWindowTitle(captionFromMenu(menuCaption));
+        w->setWindowIcon(mainIcon());
+        // A window reused from a text view gets its scan buttons back.
+        w->Cmd_Save->show();
+        w->Cmd_ReScan->show();
+        w->Form_Resize();
+        w->show();
+        w->Cmd_ReScan_Click();
+    });
+}
+
+void ViewAsciiText(const QString& title, const QString& asciiText) {
+    chain(u"ViewAsciiText", [&] { ScanWindow::instance()->showText(title, QString(), asciiText, true); });
+}
+
+void ViewTextFile(const QString& title, const QString& txtFile) {
+    chain(u"ViewTextFile", [&] {
+        if (!QFileInfo(txtFile).isFile())
+            raiseError(err::FileNotFound, QStringLiteral("File not found: ") + txtFile, QStringLiteral("FileText"));
+        const QString text = FileText(txtFile);
+        ScanWindow::instance()->showText(title, txtFile, text, false);
+    });
+}
+
+}  // namespace qm

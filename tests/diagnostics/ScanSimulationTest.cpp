@@ -1,0 +1,59 @@
+// Scans through the real link in simulation mode: the canned replies travel the receive path in the bus's form,
+// are readdressed with fresh checksums and decode as the devices' identities.
+#include "ScanTestSupport.h"
+
+#include "bus/DeviceNames.h"
+#include "diagnostics/ScanSimulation.h"
+#include "diagnostics/ScanTexts.h"
+#include "link/LinkFixture.h"
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+
+class ScanSimulation : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        app::SimulationMode = true;
+        engine().BusIdleTime = 1000;
+        engine().startBusTimers();
+    }
+    ScanTestState scanState;
+    RecordingProgress progress;
+    RecordingSink sink;
+};
+
+}  // namespace
+
+TEST_F(ScanSimulation, DevicesAnswerWithTheirCannedIdentities) {
+    // 0x60 answers in the D-Bus form, 0x68 in the I/K form with one stored fault, 0x18 only to the status request.
+    struct Case {
+        quint8 device;
+        bool identity;
+        QString found;
+    };
+    const Case cases[] = {{0x60, true, {}}, {0x68, true, QStringLiteral("104,1,0x0085")}, {0x18, false, {}}};
+    for (const Case& c : cases) {
+        runScan(engine(), progress, sink, qmScanSingle, c.device);
+        const QString names = getDeviceName(c.device, true, false).leftJustified(4) + QLatin1Char('\t') +
+                              getDeviceName(c.device, false, false) + QStringLiteral("\r\n");
+        EXPECT_TRUE(sink.text.contains(names + (c.identity ? T(1211) + QLatin1Char(' ') : T(1223))))
+            << qPrintable(sink.text);
+        const QStringList found = c.found.isEmpty() ? QStringList{QString()} : QStringList{QString(), c.found};
+        EXPECT_TRUE(sink.text.contains(AddFaultCodeSummaryInfo(found))) << int(c.device);
+        EXPECT_FALSE(sink.text.contains(T(1217))) << int(c.device);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ScanSimulation, VehicleIdAndServiceInformationUseTheirCannedReplies) {
+    runScan(engine(), progress, sink, qmScanVehicleId);
+    EXPECT_EQ(sink.text.count(QStringLiteral("    VIN: ")), 3);
+    EXPECT_FALSE(sink.text.contains(T(1228)));
+    EXPECT_TRUE(sink.text.contains(QStringLiteral("    VIN: JN03850"))) << qPrintable(sink.text);
+
+    runScan(engine(), progress, sink, qmScanServiceInfo);
+    EXPECT_TRUE(sink.text.contains(QStringLiteral("Vehicle VIN:  JR08894"))) << qPrintable(sink.text);
+}

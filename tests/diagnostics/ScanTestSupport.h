@@ -1,0 +1,91 @@
+#pragma once
+// What the scan tests share: the report's language texts, a recording sink and progress window, and a fixed
+// English locale and clock.
+#include "diagnostics/ScanRun.h"
+#include "frame/Language.h"
+#include "frame/ProgramState.h"
+#include "support/ProgramStateGuard.h"
+#include "support/RecordingRequester.h"
+
+#include <functional>
+
+#include <QLocale>
+#include <QStringList>
+
+namespace qmtest {
+
+inline QString T(int id, int part = 1) { return qm::LoadResString(QStringLiteral("EN"), id, part); }
+inline const QString kDashLine = QString(50, QLatin1Char('-')) + QStringLiteral("\r\n");
+
+// A fixed English locale and clock for every scan test; program-wide values restored afterwards.
+class ScanTestState {
+public:
+    ScanTestState() : locale_(QLocale()) {
+        qm::app::CurrentLanguage = QStringLiteral("EN");
+        qm::app::DebugMode = qm::app::VerboseDebugMode = qm::app::E31Mode = false;
+        qm::app::SimulationMode = false;
+        qm::app::BusProtocol = qm::app::ProtocolIK;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        qm::setScanClock([] { return QDateTime(QDate(2012, 9, 15), QTime(14, 30, 5)); });
+    }
+    ~ScanTestState() {
+        qm::setScanClock({});
+        QLocale::setDefault(locale_);
+    }
+
+private:
+    ProgramStateGuard guard_;
+    QLocale locale_;
+};
+
+// Runs a hook before answering each request.
+class HookedRequester : public RecordingRequester {
+public:
+    QByteArray request(const qm::BusRequest& r) override {
+        if (onRequest) onRequest(r);
+        return RecordingRequester::request(r);
+    }
+    std::function<void(const qm::BusRequest&)> onRequest;
+};
+
+class RecordingSink : public qm::ScanSink {
+public:
+    QString caption() const override { return captionText; }
+    QIcon icon() const override { return {}; }
+    void replaceText(const QString& t) override { text = t; }
+    void appendText(const QString& t) override { text += t; }
+    void setButtonsEnabled(bool enabled) override { buttonStates.append(enabled); }
+    void takeFocus() override { ++focusTaken; }
+    bool wantsRun() const override { return wanted; }
+    QWidget* boxOwner() const override { return nullptr; }
+
+    QString captionText = QStringLiteral("All Modules");
+    QString text;
+    QList<bool> buttonStates;
+    int focusTaken = 0;
+    bool wanted = true;
+};
+
+class RecordingProgress : public qm::ScanProgress {
+public:
+    void show(const QString& caption, const QIcon&, const QString& label) override {
+        shown = true;
+        captions.append(caption);
+        labels.append(label);
+    }
+    bool isShown() const override { return shown; }
+    void setValue(int percent) override { values.append(percent); }
+    void setLabel(const QString& label) override { labels.append(label); }
+    void close() override {
+        if (shown) ++closes;
+        shown = false;
+    }
+
+    bool shown = false;
+    int closes = 0;
+    QStringList captions;
+    QStringList labels;
+    QList<int> values;
+};
+
+}  // namespace qmtest
