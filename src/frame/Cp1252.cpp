@@ -21,6 +21,10 @@ char detail::cp1252High(char16_t u) {
 }
 
 QString fromCp1252(QByteArrayView bytes) {
+    // Without bytes 0x80..0x9F the page is Latin-1, which Qt converts many bytes at a time.
+    bool latin1 = true;
+    for (const char c : bytes) latin1 &= (static_cast<quint8>(c) & 0xE0) != 0x80;
+    if (latin1) return QString::fromLatin1(bytes.data(), bytes.size());
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* p = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -30,11 +34,30 @@ QString fromCp1252(QByteArrayView bytes) {
     return out;
 }
 
+namespace {
+void encodeInto(char* p, QStringView text) {
+    // ASCII text, by far the most common, copies in one pass the compiler can widen.
+    const char16_t* const s = text.utf16();
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        seen |= s[i];
+        p[i] = char(s[i]);
+    }
+    if (seen < 0x80) return;
+    for (qsizetype i = 0; i < text.size(); ++i) p[i] = cp1252Byte(s[i]);
+}
+}  // namespace
+
 QByteArray toCp1252(QStringView text) {
     QByteArray out(text.size(), Qt::Uninitialized);
-    char* p = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) p[i] = cp1252Byte(text[i].unicode());
+    encodeInto(out.data(), text);
     return out;
+}
+
+void appendCp1252(QByteArray& out, QStringView text) {
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    encodeInto(out.data() + at, text);
 }
 
 }  // namespace qm

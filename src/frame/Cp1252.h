@@ -10,6 +10,8 @@ QString fromCp1252(QByteArrayView bytes);
 
 // Characters the code page cannot hold become '?'.
 QByteArray toCp1252(QStringView text);
+// The same, appended to `out`.
+void appendCp1252(QByteArray& out, QStringView text);
 
 namespace detail {
 char cp1252High(char16_t u);

@@ -71,10 +71,32 @@ QString timeField(const QString& time, const QString& separator) {
     return singleLineText(time);
 }
 
-// The bytes of a frame line; false when its text is not hex bytes after all.
-bool frameBytes(const QString& text, QByteArray& bytes) {
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The form the bus log writes ("AA BB CC", pairs of digits and single blanks) read straight; false for any other
+// text, which HexToBytes then judges.
+bool plainHexPairs(QByteArrayView text, QByteArray& bytes) {
+    const qsizetype n = text.size();
+    if (n < 2 || n % 3 != 2) return false;
+    bytes.resize(n / 3 + 1);
+    for (qsizetype i = 0, k = 0; i < n; i += 3, ++k) {
+        const int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0 || (i + 2 < n && text[i + 2] != ' ')) return false;
+        bytes[k] = char(high * 16 + low);
+    }
+    return true;
+}
+
+// The bytes of a frame line's text; false when it is not hex bytes after all.
+bool frameBytes(QByteArrayView text, QByteArray& bytes) {
+    if (plainHexPairs(text, bytes)) return bytes.size() >= 4;
     try {
-        bytes = HexToBytes(text);
+        bytes = HexToBytes(fromCp1252(text));
     } catch (const QmError&) {
         return false;
     }
@@ -86,7 +108,9 @@ bool frameBytes(const QString& text, QByteArray& bytes) {
 class LogOutput {
 public:
     explicit LogOutput(const QString& path) : file_(path) {
-        if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file_);
+        // Lines are gathered here into large writes: the file needs no buffer of its own.
+        if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            raiseFileError(file_);
         pending_.reserve(kWriteBytes + 4096);
     }
     virtual ~LogOutput() {
@@ -97,7 +121,8 @@ public:
         }
     }
 
-    virtual void frame(const QString& line, const QString& time, const QByteArray& bytes) = 0;
+    // `line` is the frame's line as read.
+    virtual void frame(QByteArrayView line, const QString& time, const QByteArray& bytes) = 0;
     // Discarded bytes: their hex line and the warning after it.
     virtual void discarded(const QString&, const QString&) {}
     // A line in the form of a frame line that holds no hex bytes.
@@ -113,14 +138,43 @@ protected:
         pending_.append(bytes);
         if (pending_.size() >= kWriteBytes) flush();
     }
-    // Texts from the log and from the decoder hold bytes from the bus: each stays on its line.
-    void writeLine(const QString& text) {
-        writeBytes(toCp1252(singleLineText(text)));
+    // Texts from the log and from the decoder hold bytes from the bus: each stays on its line. The parts are
+    // written as one line.
+    void writeLine(std::initializer_list<QStringView> parts) {
+        for (const QStringView part : parts) writeText(part);
+        writeBytes("\r\n");
+    }
+    void writeLine(QStringView text) { writeLine({text}); }
+    // A line of the log written back: the rule of singleLineText on its 8-bit bytes.
+    void writeLine(QByteArrayView line) {
+        const qsizetype from = pending_.size();
+        pending_.append(line);
+        blankLineBreaks(from);
         writeBytes("\r\n");
     }
 
 private:
     static constexpr qsizetype kWriteBytes = 256 * 1024;
+
+    void writeText(QStringView text) {
+        if (!QtPrivate::isAscii(text)) {
+            writeBytes(toCp1252(singleLineText(text.toString())));
+            return;
+        }
+        // For ASCII, singleLineText's rule reads the same on the 8-bit bytes: no copy of the text.
+        const qsizetype from = pending_.size();
+        appendCp1252(pending_, text);
+        blankLineBreaks(from);
+        if (pending_.size() >= kWriteBytes) flush();
+    }
+    // The bytes from `from` on: controls and DEL become blanks (written so the compiler can widen the loop).
+    void blankLineBreaks(qsizetype from) {
+        char* const p = pending_.data();
+        for (qsizetype i = from, end = pending_.size(); i < end; ++i) {
+            const auto c = quint8(p[i]);
+            p[i] = char(c < 0x20 || c == 0x7F ? quint8(' ') : c);
+        }
+    }
 
     void flush() {
         if (pending_.isEmpty() || !file_.isOpen()) return;
@@ -146,9 +200,9 @@ public:
         writeLine(stamp + QStringLiteral("Only plain-text translation has been updated"));
         writeLine(stamp + QStringLiteral("Newly parsed log follows:"));
     }
-    void frame(const QString& line, const QString& time, const QByteArray& bytes) override {
+    void frame(QByteArrayView line, const QString& time, const QByteArray& bytes) override {
         writeLine(line);
-        writeLine(time + QStringLiteral(":  ") + describeMessage(bytes, currentBusOptions()));
+        writeLine({time, u":  ", describeMessage(bytes, currentBusOptions())});
     }
     void discarded(const QString& hexLine, const QString& warningLine) override {
         writeLine(hexLine);
@@ -161,6 +215,9 @@ public:
     }
 };
 
+void appendDelimitedExportLine(QString& line, const QString& time, const QByteArray& frame,
+                               const QString& separator);
+
 // Mode 2: one line of seven fields per frame, in the user's list separator.
 class DelimitedExport final : public LogOutput {
 public:
@@ -170,19 +227,22 @@ public:
                               QStringLiteral("Translation")}
                       .join(separator_));
     }
-    void frame(const QString&, const QString& time, const QByteArray& bytes) override {
-        writeLine(delimitedExportLine(time, bytes, separator_));
+    void frame(QByteArrayView, const QString& time, const QByteArray& bytes) override {
+        line_.resize(0);  // keeps its room
+        appendDelimitedExportLine(line_, time, bytes, separator_);
+        writeLine(line_);
     }
 
 private:
     QString separator_;
+    QString line_;
 };
 
 // Mode 3: the frames' bytes back to back.
 class BinaryExport final : public LogOutput {
 public:
     using LogOutput::LogOutput;
-    void frame(const QString&, const QString&, const QByteArray& bytes) override { writeBytes(bytes); }
+    void frame(QByteArrayView, const QString&, const QByteArray& bytes) override { writeBytes(bytes); }
 };
 
 std::unique_ptr<LogOutput> makeOutput(qint16 mode, const QString& path) {
@@ -241,7 +301,8 @@ bool isShortHexLine(const QString& line) {
 
 // A frame line is held until the line after it shows whether it was discarded data.
 struct HeldFrame {
-    QString line;
+    bool held = false;
+    QByteArray line;  // as read; keeps its room from frame to frame
     QString time;
     QByteArray bytes;
 };
@@ -259,12 +320,12 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
     qint64 charactersRead = 0;
     qint64 frames = 0;
     qint64 notFrames = 0;
-    std::optional<HeldFrame> held;
+    HeldFrame held;
     const auto takeHeld = [&] {
-        if (!held) return;
+        if (!held.held) return;
         ++frames;
-        if (output) output->frame(held->line, held->time, held->bytes);
-        held.reset();
+        if (output) output->frame(held.line, held.time, held.bytes);
+        held.held = false;
     };
     bool stopping = false;  // cancelled with a frame line in hand: only the next line is still looked at
     QByteArray previousLine;
@@ -276,27 +337,28 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
         std::copy(line.head.begin(), line.head.end(), lastLine.begin());
         charactersRead += line.length;
         progress.advance(charactersRead, frames);
-        if (isDiscardWarning(QByteArrayView(lastLine)) && (held || isShortHexLine(fromCp1252(previousLine)))) {
-            if (output) output->discarded(held ? held->line : fromCp1252(previousLine), fromCp1252(lastLine));
-            held.reset();
+        if (isDiscardWarning(QByteArrayView(lastLine)) && (held.held || isShortHexLine(fromCp1252(previousLine)))) {
+            if (output) output->discarded(fromCp1252(held.held ? held.line : previousLine), fromCp1252(lastLine));
+            held.held = false;
             if (stopping) break;
         } else {
             takeHeld();
             if (stopping) break;
             if (LogFileRecordType(QByteArrayView(lastLine)) == MessageRecord) {
-                const QString text = fromCp1252(lastLine);
-                const LogLineParts parts = splitLogLine(text);
-                QByteArray bytes;
-                if (frameBytes(parts.text, bytes)) {
-                    held = HeldFrame{text, parts.time, bytes};
+                const LogLineByteParts parts = splitLogLine(QByteArrayView(lastLine));
+                if (frameBytes(parts.text, held.bytes)) {
+                    held.held = true;
+                    held.line.resize(lastLine.size());
+                    std::copy(lastLine.cbegin(), lastLine.cend(), held.line.begin());
+                    held.time = fromCp1252(parts.time);
                 } else {
                     ++notFrames;
-                    if (output) output->notAFrame(text);
+                    if (output) output->notAFrame(fromCp1252(lastLine));
                 }
             }
         }
         if (progress.cancelled()) {
-            if (!held) break;
+            if (!held.held) break;
             stopping = true;
         }
     }
@@ -318,28 +380,69 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
 
 }  // namespace
 
-QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator) {
-    // A frame line holds at least four bytes; a D-Bus frame fills the same columns. The hex fields need no
-    // quoting rules: they are cut from the frame's hex text ("AA BB CC ..").
-    const QString hex = BytesToHex(frame);
+namespace {
+
+// The text as quotedField makes it; a text without line breaks (the usual decoded text) is not copied first.
+void appendQuotedField(QString& line, const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029) {
+            line += quotedField(text);
+            return;
+        }
+    }
+    line += QLatin1Char('"');
+    QStringView rest(text);
+    for (qsizetype quote; (quote = rest.indexOf(u'"')) >= 0; rest = rest.sliced(quote + 1)) {
+        line += rest.first(quote + 1);
+        line += QLatin1Char('"');
+    }
+    line += rest;
+    line += QLatin1Char('"');
+}
+
+void appendDelimitedExportLine(QString& line, const QString& time, const QByteArray& frame,
+                               const QString& separator) {
+    // A frame line holds at least four bytes; a D-Bus frame fills the same columns: sender, length, receiver,
+    // the data from the command on, checksum. The hex fields need no quoting rules.
     const qsizetype n = frame.size();
-    const QString decoded = quotedField(describeMessage(frame, currentBusOptions()));
-    QString line;
-    line.reserve(time.size() + hex.size() + decoded.size() + 7 * separator.size() + 12);
-    const auto hexField = [&](qsizetype from, qsizetype length) {
-        line += separator;
-        line += QLatin1Char('"');
-        if (length > 0) line += QStringView(hex).sliced(from, length);
-        line += QLatin1Char('"');
-    };
+    const qsizetype dataBytes = std::max<qsizetype>(n - 4, 0);
+    const qsizetype hexLength = (n >= 1 ? 4 : 0) + (n >= 2 ? 2 : 0) + (n >= 3 ? 2 : 0) +
+                                (dataBytes > 0 ? 3 * dataBytes - 1 : 0);
     line += timeField(time, separator);
-    hexField(0, n >= 1 ? 2 : 0);
-    hexField(3, n >= 2 ? 2 : 0);
-    hexField(6, n >= 3 ? 2 : 0);
-    hexField(9, n > 4 ? 3 * (n - 4) - 1 : 0);
-    hexField(3 * (n - 1), n >= 1 ? 2 : 0);
+    const qsizetype start = line.size();
+    line.resize(start + 5 * (separator.size() + 2) + hexLength);
+    QChar* out = line.data() + start;
+    const auto put = [&](char16_t c) { *out++ = QChar(c); };
+    const auto putByte = [&](qsizetype i) {
+        static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+        put(kDigits[quint8(frame[i]) >> 4]);
+        put(kDigits[quint8(frame[i]) & 15]);
+    };
+    const auto field = [&](qsizetype from, qsizetype count) {
+        for (const QChar c : separator) *out++ = c;
+        put(u'"');
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (i > from) put(u' ');
+            putByte(i);
+        }
+        put(u'"');
+    };
+    field(0, n >= 1 ? 1 : 0);
+    field(1, n >= 2 ? 1 : 0);
+    field(2, n >= 3 ? 1 : 0);
+    field(3, dataBytes);
+    field(n - 1, n >= 1 ? 1 : 0);
+    Q_ASSERT(out == line.constData() + line.size());
     line += separator;
-    line += decoded;
+    appendQuotedField(line, describeMessage(frame, currentBusOptions()));
+}
+
+}  // namespace
+
+QString delimitedExportLine(const QString& time, const QByteArray& frame, const QString& separator) {
+    QString line;
+    appendDelimitedExportLine(line, time, frame, separator);
     return line;
 }
 

@@ -405,6 +405,15 @@ LogLineParts splitLogLine(QStringView line) {
     return {line.first(separator).toString(), trimBlanks(line.sliced(separator + 3)).toString()};
 }
 
+LogLineByteParts splitLogLine(QByteArrayView line) {
+    const qsizetype separator = findSeparator(line);
+    if (separator < 0) return {};
+    QByteArrayView text = line.sliced(separator + 3);
+    while (!text.isEmpty() && text.front() == ' ') text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == ' ') text.chop(1);
+    return {line.first(separator), text};
+}
+
 QString indexProgressCaption(const QString& fileName) {
     return LoadResString(kTextProgressCaption).trimmed() + QStringLiteral(" - ") + fileName;
 }

@@ -159,6 +159,12 @@ struct LogLineParts {
     QString text;
 };
 LogLineParts splitLogLine(QStringView line);
+// The same split on a line's bytes, as views into it.
+struct LogLineByteParts {
+    QByteArrayView time;
+    QByteArrayView text;
+};
+LogLineByteParts splitLogLine(QByteArrayView line);
 
 // Progress window texts while indexing: the caption and first label at the start, then the label as the
 // percentage grows ("   (42%;  12,345 msgs/s)"; the rate "--" while no time has passed).

@@ -385,6 +385,19 @@ TEST_F(LogExportTest, AVeryLongLineIsSkippedWithoutLosingTheFrameAfterIt) {
     EXPECT_TRUE(actionCompleteShown());
 }
 
+TEST_F(LogExportTest, HexInOtherFormsIsStillAFrameAndBrokenHexIsNone) {
+    const QByteArray frame = qmtest::frameOf("50 04 68 32 11");
+    const QString log = writeLog(QStringLiteral("forms.log"),
+                                 {stamp(1) + QStringLiteral(":  50 04 68 32 11 1f"),    // lower case
+                                  stamp(2) + QStringLiteral(":  50 04 68 32 011 1F "),  // three digits, a blank after
+                                  stamp(3) + QStringLiteral(":  50 04 68 32  11 1F"),   // an empty piece
+                                  stamp(4) + QStringLiteral(":  50 04 68 3G 11 1F"),    // not a digit
+                                  stamp(5) + QStringLiteral(":  50 04 68 32 11 100")}); // above a byte
+    const QString out = pathOf(QStringLiteral("forms.bin"));
+    EXPECT_EQ(readLogFile(nullptr, log, LogReadBinary, nullptr, out), 2);
+    EXPECT_EQ(fileBytes(out), frame + frame);
+}
+
 TEST(FileProgressText, LabelShowsPositionPercentageAndRate) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
