@@ -1,13 +1,19 @@
 #pragma once
 // What every benchmark shares: a check that fails the run (the benchmark is marked and the executable exits with 1),
 // the real captures, and the capture repeated to a stream of a given number of frames.
+#include "frame/ProgramState.h"
+#include "link/LinkState.h"
 #include "support/TestData.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -53,6 +59,34 @@ inline int runBenchmarks(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return anyFailed() ? 1 : 0;
+}
+
+// The scratch folder of the running benchmarks (settings, logs and files they write).
+inline QTemporaryDir*& scratchDir() {
+    static QTemporaryDir* dir = nullptr;
+    return dir;
+}
+
+// Runs the benchmarks inside application `App` with settings, logs and the language file as in the tests, never
+// the user's own folders; 1 when the scratch folder cannot be made or a benchmark failed its check.
+template <class App>
+int runInScratch(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return 1;
+    scratchDir() = &scratch;
+    qputenv("QUILLMAR_DATA_DIR", scratch.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("QUILLMAR_PROGRAM_DIR", QUILLMAR_SOURCE_DIR);
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.filePath(QStringLiteral("config")));
+    App app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    qm::app::AppTitle = QStringLiteral("Quillmar");
+    qm::app::CurrentLanguage = QStringLiteral("EN");
+    qm::app::BusProtocol = qm::app::ProtocolIK;
+    const int result = runBenchmarks(argc, argv);
+    scratchDir() = nullptr;
+    return result;
 }
 
 }  // namespace qmbench

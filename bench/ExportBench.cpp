@@ -24,7 +24,6 @@ const qsizetype kFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
                               : 300'000;
 const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
 
-QTemporaryDir* g_scratch = nullptr;
 
 struct Log {
     QString path;
@@ -45,7 +44,7 @@ Log writeLog(benchmark::State& state) {
     for (const QByteArray& f : capture)
         lines.append("2012-09-15 08:00:00.123:  " + qm::BytesToHex(f).toLatin1() + "\r\n2012-09-15 08:00:00.123:  " +
                      qm::describeMessage(f, qm::currentBusOptions()).toLatin1() + "\r\n");
-    log.path = g_scratch->filePath(QStringLiteral("export.log"));
+    log.path = qmbench::scratchDir()->filePath(QStringLiteral("export.log"));
     QFile file(log.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qmbench::fail(state, "cannot write the log");
@@ -76,7 +75,7 @@ void BM_ReadLogFile(benchmark::State& state) {
     const qint16 mode = qint16(state.range(0));
     const Log log = writeLog(state);
     if (log.path.isEmpty()) return;
-    const QString output = g_scratch->filePath(QStringLiteral("out.%1").arg(mode));
+    const QString output = qmbench::scratchDir()->filePath(QStringLiteral("out.%1").arg(mode));
     for (auto _ : state) {
         qmtest::RecordingDialogs dialogs;
         const qint64 frames = qm::readLogFile(nullptr, log.path, mode, nullptr, output);
@@ -105,19 +104,4 @@ BENCHMARK(BM_ReadLogFile)->ArgName("mode")->DenseRange(0, 3)->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) return 1;
-    g_scratch = &scratch;
-    qputenv("QUILLMAR_DATA_DIR", scratch.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("QUILLMAR_PROGRAM_DIR", QUILLMAR_SOURCE_DIR);
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.filePath(QStringLiteral("config")));
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    qm::app::AppTitle = QStringLiteral("Quillmar");
-    qm::app::CurrentLanguage = QStringLiteral("EN");
-    qm::app::BusProtocol = qm::app::ProtocolIK;
-    return qmbench::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return qmbench::runInScratch<QApplication>(argc, argv); }

@@ -180,18 +180,4 @@ BENCHMARK(BM_DecodeSameFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Settings, logs and the language file as in the tests: never the user's own folders.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) return 1;
-    qputenv("QUILLMAR_DATA_DIR", scratch.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("QUILLMAR_PROGRAM_DIR", QUILLMAR_SOURCE_DIR);
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.filePath(QStringLiteral("config")));
-    QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    qm::app::AppTitle = QStringLiteral("Quillmar");
-    qm::app::CurrentLanguage = QStringLiteral("EN");
-    qm::app::BusProtocol = qm::app::ProtocolIK;
-    return qmbench::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return qmbench::runInScratch<QCoreApplication>(argc, argv); }

@@ -34,7 +34,6 @@ const qsizetype kFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
 const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
 constexpr int kCancelAfterMs = 300;
 
-QTemporaryDir* g_scratch = nullptr;
 
 // Counts paint events of the widgets it watches.
 class PaintCounter : public QObject {
@@ -64,7 +63,7 @@ std::optional<Capture> writeCapture(benchmark::State& state) {
     if (capture.isEmpty()) return std::nullopt;
     QByteArray all;
     for (const QByteArray& f : qmbench::repeatedFrames(capture, kFrames)) all.append(f);
-    Capture c{g_scratch->filePath(QStringLiteral("replay.bin")), kFrames};
+    Capture c{qmbench::scratchDir()->filePath(QStringLiteral("replay.bin")), kFrames};
     QFile file(c.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(all) != all.size()) {
         qmbench::fail(state, "cannot write the capture");
@@ -149,19 +148,4 @@ BENCHMARK(BM_ReplayCancel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) return 1;
-    g_scratch = &scratch;
-    qputenv("QUILLMAR_DATA_DIR", scratch.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("QUILLMAR_PROGRAM_DIR", QUILLMAR_SOURCE_DIR);
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.filePath(QStringLiteral("config")));
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    qm::app::AppTitle = QStringLiteral("Quillmar");
-    qm::app::CurrentLanguage = QStringLiteral("EN");
-    qm::app::BusProtocol = qm::app::ProtocolIK;
-    return qmbench::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return qmbench::runInScratch<QApplication>(argc, argv); }
