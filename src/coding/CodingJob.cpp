@@ -23,11 +23,11 @@ QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data) {
     return BytesToHex(frame);
 }
 
-CodingJob::CodingJob(BusRequester& link, CodingJobSpec spec) : link_(link), spec_(std::move(spec)) {}
+CodingJob::CodingJob(BusRequester& link, CodingJobPlan plan) : link_(link), plan_(std::move(plan)) {}
 
 void CodingJob::begin(int step, const QString& text) {
     stepText_ = text;
-    if (spec_.progress) spec_.progress(step, text);
+    if (plan_.progress) plan_.progress(step, text);
 }
 
 QByteArray CodingJob::ask(const CodingStep& step) {
@@ -44,33 +44,33 @@ QByteArray CodingJob::ask(const CodingStep& step) {
 
 void CodingJob::run() {
     stepText_.clear();
-    if (!spec_.snapshot) raiseError(err::InvalidCall, QStringLiteral("A coding job without a snapshot"));
-    if (spec_.checkFields) spec_.checkFields();
-    if (spec_.confirm && !spec_.confirm()) raiseError(err::UserInterrupt);
+    if (!plan_.snapshot) raiseError(err::InvalidCall, QStringLiteral("A coding job without a snapshot"));
+    if (plan_.checkFields) plan_.checkFields();
+    if (plan_.confirm && !plan_.confirm()) raiseError(err::UserInterrupt);
 
     const BusJob hold = link_.beginBusJob();
-    if (spec_.started) spec_.started();
+    if (plan_.started) plan_.started();
 
-    begin(spec_.identityStep, spec_.identityText);
-    identity_ = getIdentity(link_, spec_.device, spec_.identityReply);  // a blank canned reply means no reply
+    begin(plan_.identityStep, plan_.identityText);
+    identity_ = getIdentity(link_, plan_.device, plan_.identityReply);  // a blank canned reply means no reply
     if (identity_.PartNumber.isEmpty()) {
         // Without an identity the layout of the coding is unknown; only a simulated device may be coded blind.
-        const bool goOn = spec_.missingIdentity == MissingIdentity::GoOnIfSimulating && link_.simulationMode();
+        const bool goOn = plan_.missingIdentity == MissingIdentity::GoOnIfSimulating && link_.simulationMode();
         if (!goOn) CheckResponse(QByteArray());
     }
 
-    if (spec_.readsBefore) {
-        for (const CodingStep& step : spec_.readsBefore(identity_)) {
+    if (plan_.readsBefore) {
+        for (const CodingStep& step : plan_.readsBefore(identity_)) {
             begin(step.number, step.progressText);
             ask(step);
         }
     }
 
-    const CodingSnapshot snapshot = spec_.snapshot(identity_);
+    const CodingSnapshot snapshot = plan_.snapshot(identity_);
     for (const CodingArea& area : snapshot.areas) {
         begin(area.writeStep, area.writeText);
         CodingStep write;
-        write.request.receiver = spec_.device;
+        write.request.receiver = plan_.device;
         write.request.data = area.writeCommand + area.bytes;
         write.request.replyTo = write.request.sender;
         write.request.replyCommand = diag::kAcknowledged;
@@ -80,11 +80,11 @@ void CodingJob::run() {
     for (const CodingArea& area : snapshot.areas) {
         begin(area.verifyStep, area.verifyText);
         CodingStep readBack;
-        readBack.request.receiver = spec_.device;
+        readBack.request.receiver = plan_.device;
         readBack.request.data = area.readBackCommand;
         readBack.request.replyTo = readBack.request.sender;
         readBack.request.replyCommand = diag::kAcknowledged;
-        readBack.request.simulatedReply = builtReadBackReply(spec_.device, readBack.request.sender, area.bytes);
+        readBack.request.simulatedReply = builtReadBackReply(plan_.device, readBack.request.sender, area.bytes);
         const QByteArray reply = ask(readBack);
         if (reply.mid(4, area.bytes.size()) != area.bytes)
             throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);

@@ -54,7 +54,7 @@ struct CodingSnapshot {
 // as hex text; in simulation mode the device gives back exactly what was written.
 QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data);
 
-struct CodingJobSpec {
+struct CodingJobPlan {
     quint8 device = 0;
     MissingIdentity missingIdentity = MissingIdentity::Stop;
     int identityStep = 1;
@@ -77,7 +77,7 @@ struct CodingJobSpec {
 
 class CodingJob {
 public:
-    CodingJob(BusRequester& link, CodingJobSpec spec);
+    CodingJob(BusRequester& link, CodingJobPlan plan);
 
     // Runs the job to its end or its first error, which is raised; the bus is held throughout.
     void run();
@@ -91,7 +91,7 @@ private:
     QByteArray ask(const CodingStep& step);
 
     BusRequester& link_;
-    CodingJobSpec spec_;
+    CodingJobPlan plan_;
     QString stepText_;
     DeviceIdentity identity_;
 };

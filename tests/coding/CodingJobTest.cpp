@@ -26,8 +26,8 @@ protected:
     std::vector<QString> events;
     QByteArray block = hex("05 FF FF FF 41 42");
 
-    CodingJobSpec spec() {
-        CodingJobSpec s;
+    CodingJobPlan plan() {
+        CodingJobPlan s;
         s.device = 0x3B;
         s.missingIdentity = MissingIdentity::GoOnIfSimulating;
         s.identityText = QStringLiteral("identity");
@@ -92,7 +92,7 @@ protected:
 TEST_F(CodingJobTest, GoodWriteRunsInOrderAndWritesOnlyTheSnapshot) {
     link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"),
                     HexToBytes(builtReadBackReply(0x3B, 0x3F, block) ), {}, {}, hex("7F 03 3F A0 E3")};
-    CodingJob job(link, spec());
+    CodingJob job(link, plan());
     job.run();
     const std::vector<QString> expected = {
         "check", "confirm", "started", "1 identity", "2 read", "snapshot CI 08", "3 write", "4 verify", "5 restart"};
@@ -114,7 +114,7 @@ TEST_F(CodingJobTest, ReadBackThatDiffersIsAnErrorAndNothingFollows) {
     QByteArray changed = HexToBytes(builtReadBackReply(0x3B, 0x3F, block));
     changed[6] = char(0xFE);
     link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"), changed};
-    CodingJob job(link, spec());
+    CodingJob job(link, plan());
     const auto error = qmtest::raisedBy([&] { job.run(); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number(), err::errVerifyFailed);
@@ -125,7 +125,7 @@ TEST_F(CodingJobTest, ReadBackThatDiffersIsAnErrorAndNothingFollows) {
     // A read-back that stops short of the written bytes is no match either.
     link.requests.clear();
     link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"), hex("3B 06 3F A0 05 FF FF 50")};
-    EXPECT_QM_ERROR(CodingJob(link, spec()).run(), err::errVerifyFailed);
+    EXPECT_QM_ERROR(CodingJob(link, plan()).run(), err::errVerifyFailed);
 }
 
 TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) {
@@ -133,7 +133,7 @@ TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) 
     for (MissingIdentity rule : {MissingIdentity::Stop, MissingIdentity::GoOnIfSimulating}) {
         link.requests.clear();
         link.answerWithSimulatedReply = false;
-        CodingJobSpec s = spec();
+        CodingJobPlan s = plan();
         s.missingIdentity = rule;
         CodingJob job(link, s);
         EXPECT_QM_ERROR(job.run(), err::errNoResponse);
@@ -146,16 +146,16 @@ TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) 
     link.answerWithSimulatedReply = true;
     link.simulating = true;
     link.requests.clear();
-    CodingJobSpec stop = spec();
+    CodingJobPlan stop = plan();
     stop.missingIdentity = MissingIdentity::Stop;
     EXPECT_QM_ERROR(CodingJob(link, stop).run(), err::errNoResponse);
     EXPECT_FALSE(wroteAnything());
-    CodingJob(link, spec()).run();
+    CodingJob(link, plan()).run();
     EXPECT_TRUE(wroteAnything()) << "the simulated device takes the write and gives it back";
 
     // A snapshot that cannot be taken (a field the codec refuses): the reads ran, nothing is written.
     link.requests.clear();
-    CodingJobSpec refused = spec();
+    CodingJobPlan refused = plan();
     refused.snapshot = [](const DeviceIdentity&) -> CodingSnapshot { raiseError(err::InvalidPropertyValue); };
     EXPECT_QM_ERROR(CodingJob(link, refused).run(), err::InvalidPropertyValue);
     EXPECT_EQ(link.requests.size(), 2u);
@@ -163,10 +163,10 @@ TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) 
 
     // A field that cannot be coded, or the user's cancel: nothing is asked at all.
     link.requests.clear();
-    CodingJobSpec badField = spec();
+    CodingJobPlan badField = plan();
     badField.checkFields = [] { raiseError(err::InvalidPropertyValue, QStringLiteral("Region")); };
     EXPECT_QM_ERROR(CodingJob(link, badField).run(), err::InvalidPropertyValue);
-    CodingJobSpec cancelled = spec();
+    CodingJobPlan cancelled = plan();
     cancelled.confirm = [] { return false; };
     EXPECT_QM_ERROR(CodingJob(link, cancelled).run(), err::UserInterrupt);
     EXPECT_TRUE(link.requests.empty());
@@ -175,6 +175,6 @@ TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) 
 
 TEST_F(CodingJobTest, SecondJobWhileOneRunsIsRefusedBeforeItSends) {
     const BusJob other = link.beginBusJob();
-    EXPECT_QM_ERROR(CodingJob(link, spec()).run(), err::errBusJobRunning);
+    EXPECT_QM_ERROR(CodingJob(link, plan()).run(), err::errBusJobRunning);
     EXPECT_TRUE(link.requests.empty());
 }

@@ -83,26 +83,26 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
     const QString caption = Cmd_CodeNav->text();
     JobLock lock(*this);
 
-    CodingJobSpec spec;
-    spec.device = dev::kGt;
+    CodingJobPlan plan;
+    plan.device = dev::kGt;
     // Nothing of a simulated GT reaches a car: the simulated job goes on without identity.
-    spec.missingIdentity = MissingIdentity::GoOnIfSimulating;
-    spec.identityStep = 1;
-    spec.identityText = stepText(1452, 1455);
-    spec.identityReply = QStringLiteral(" ");
-    spec.checkFields = [this] { checkCodingFields(); };
-    spec.confirm = [this, &caption] {
+    plan.missingIdentity = MissingIdentity::GoOnIfSimulating;
+    plan.identityStep = 1;
+    plan.identityText = stepText(1452, 1455);
+    plan.identityReply = QStringLiteral(" ");
+    plan.checkFields = [this] { checkCodingFields(); };
+    plan.confirm = [this, &caption] {
         return MsgBoxApi(this, LoadResString(1451), box::OkCancel | box::Exclamation | box::DefaultButton2, caption) ==
                ResultOk;
     };
-    spec.started = [this, &caption] {
+    plan.started = [this, &caption] {
         WriteLogFile(QStringLiteral("! ") + caption);
         Frame2->setEnabled(false);  // the coding fields stay as written until the job ends
         ProgressBarWindow::showFor(caption, QString(), windowIcon());
     };
     int ci = 0;
     bool numbers = false;
-    spec.readsBefore = [&](const DeviceIdentity& identity) {
+    plan.readsBefore = [&](const DeviceIdentity& identity) {
         ci = int(ValLeadingNumber(identity.CI));
         const int navType = NavType(identity);
         numbers = navType == 2 && nav::navStatesForCi(ci).numbers;
@@ -125,7 +125,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
         }
         return steps;
     };
-    spec.snapshot = [&](const DeviceIdentity&) {
+    plan.snapshot = [&](const DeviceIdentity&) {
         const nav::NavCodingFields fields = codingFields();
         CodingSnapshot snapshot;
         const auto area = [&](int index, quint16 offset, int readLength, const QByteArray& bytes) {
@@ -156,9 +156,9 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
         snapshot.after.push_back(restart);
         return snapshot;
     };
-    spec.progress = showProgress;
+    plan.progress = showProgress;
 
-    CodingJob job(link_, std::move(spec));
+    CodingJob job(link_, std::move(plan));
     std::optional<QmError> failure;
     try {
         job.run();
