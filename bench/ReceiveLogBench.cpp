@@ -2,6 +2,7 @@
 // at the link's serial event and goes through frame cutting, decoding and both log lines into a real bus log file.
 // Decoding the same frames alone, in the same run, is the yardstick.
 #include "BenchSupport.h"
+#include "support/RecordingLoggingView.h"
 
 #include "bus/Decoder.h"
 #include "frame/LogSink.h"
@@ -84,16 +85,6 @@ public:
     qint64 bytesAvailable() const override { return 0; }
 };
 
-class LoggingOn : public qm::LoggingView {
-public:
-    bool logChecked() const override { return checked; }
-    void setLogChecked(bool on) override { checked = on; }
-    void setRecordPressed(bool) override {}
-    void setLoggingPanelText(const QString&) override {}
-    bool protocolListVisible() const override { return true; }
-    bool checked = false;
-};
-
 struct Stream {
     QList<QByteArray> frames;
     std::vector<QByteArray> events;
@@ -129,7 +120,7 @@ void BM_ReceivePathToBusLog(benchmark::State& state) {
     auto port = std::make_unique<PiecePort>();
     PiecePort& pieces = *port;
     qm::LinkEngine engine(shell, std::move(port));
-    LoggingOn view;
+    qmtest::RecordingLoggingView view;
     qm::BusLog log(view);
     qm::LogSink* previous = qm::setLogSink(&log);
 

@@ -15,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingLogSink.h"
+#include "support/RecordingLoggingView.h"
 #include "support/RecordingShell.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
@@ -30,20 +31,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-class FakeLoggingView : public qm::LoggingView {
-public:
-    bool logChecked() const override { return checked; }
-    void setLogChecked(bool on) override { checked = on; }
-    void setRecordPressed(bool pressed) override { record = pressed; }
-    void setLoggingPanelText(const QString& text) override { panel3 = text; }
-    bool protocolListVisible() const override { return multiProtocol; }
-
-    bool checked = false;
-    bool record = false;
-    QString panel3 = QStringLiteral("earlier");
-    bool multiProtocol = true;
-};
 
 // Each test logs into its own data folder.
 class BusLogTest : public ::testing::Test {
@@ -82,7 +69,7 @@ protected:
     qmtest::TempProgramDir program_;
     QTemporaryDir data_;
     QByteArray previousData_;
-    FakeLoggingView view_;
+    qmtest::RecordingLoggingView view_;
 };
 
 TEST_F(BusLogTest, SwitchingOnMakesANamedFileWithTheHeaderOfTheRunsModes) {
@@ -164,6 +151,7 @@ TEST_F(BusLogTest, TheSwitchDrivesCheckButtonSettingAndPanelAndStoppingIsLogged)
 }
 
 TEST_F(BusLogTest, TheSwitchDoesNothingWhenTheCheckAlreadyMatchesOutsideTheLoad) {
+    view_.panel3 = QStringLiteral("earlier");
     qm::BusLog log(view_);
     log.setLogging(false, false);
     EXPECT_EQ(view_.panel3, QStringLiteral("earlier"));

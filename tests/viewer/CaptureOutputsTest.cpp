@@ -3,6 +3,7 @@
 // and temporary paths are made fixed first; what is left is compared with digests taken from the outputs as they
 // were, so a faster path that changes one line, its order or a byte of an export fails here.
 #include "ViewerTestSupport.h"
+#include "support/RecordingLoggingView.h"
 #include "support/RecordingShell.h"
 #include "support/TestData.h"
 
@@ -41,16 +42,6 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class LoggingOn : public LoggingView {
-public:
-    bool logChecked() const override { return checked; }
-    void setLogChecked(bool on) override { checked = on; }
-    void setRecordPressed(bool) override {}
-    void setLoggingPanelText(const QString&) override {}
-    bool protocolListVisible() const override { return true; }
-    bool checked = false;
-};
-
 struct Outputs {
     QString liveGrid, liveText, log, index, reparsed, delimited, binary;
     qint32 liveRows = 0;
@@ -79,7 +70,7 @@ protected:
         RecordingShell shell;
         LinkEngine link(shell);
         FileViewer* live = shownLiveViewer();
-        LoggingOn loggingView;
+        qmtest::RecordingLoggingView loggingView;
         QString logPath;
         {
             BusLog busLog(loggingView);

@@ -2,6 +2,7 @@
 // live-data viewer as records 1 and 2, raw and decoded; the bus log written meanwhile opens in a log viewer.
 #include "link/LinkState.h"
 #include "ViewerTestSupport.h"
+#include "support/RecordingLoggingView.h"
 #include "support/RecordingShell.h"
 
 #include "bus/Decoder.h"
@@ -71,17 +72,6 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     EXPECT_FALSE(link.frameListeners().isActive(FrameSlot::LiveView));
 }
 
-// Logging switched on through the log's own controls.
-class CheckedLoggingView : public LoggingView {
-public:
-    bool logChecked() const override { return checked; }
-    void setLogChecked(bool on) override { checked = on; }
-    void setRecordPressed(bool) override {}
-    void setLoggingPanelText(const QString&) override {}
-    bool protocolListVisible() const override { return false; }
-    bool checked = false;
-};
-
 TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedLine) {
     QTemporaryDir data;
     const QByteArray previousData = qgetenv("QUILLMAR_DATA_DIR");
@@ -89,7 +79,8 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
     app::SimulationMode = true;
     app::BusProtocol = app::ProtocolIK;
 
-    CheckedLoggingView loggingView;
+    qmtest::RecordingLoggingView loggingView;
+    loggingView.multiProtocol = false;
     QString logPath;
     {
         BusLog busLog(loggingView);
