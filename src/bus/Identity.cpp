@@ -175,6 +175,15 @@ QString formatIdentity(const DeviceIdentity& identity, int style) {
     }
 }
 
+int codingIndexNumber(const DeviceIdentity& identity) {
+    int number = 0;
+    for (QChar c : identity.CI) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+        number = number * 10 + (c.unicode() - '0');
+    }
+    return number;
+}
+
 int NavType(const DeviceIdentity& identity, int /*replyLength*/) {
     return chain(u"NavType", [&] {
         // An empty part number is no identity at all and is left to the coding index.
@@ -183,7 +192,7 @@ int NavType(const DeviceIdentity& identity, int /*replyLength*/) {
                 for (const char* partNumber : generation.partNumbers)
                     if (identity.PartNumber == QLatin1String(partNumber)) return generation.type;
         }
-        const double codingIndex = ValLeadingNumber(identity.CI);
+        const int codingIndex = codingIndexNumber(identity);
         if (codingIndex >= 6) return 2;
         if (codingIndex >= 4) return 1;
         return 0;

@@ -37,6 +37,10 @@ DeviceIdentity DecodeIdentity(const QByteArray& reply);
 // date on a second line). "--" for no identity.
 QString formatIdentity(const DeviceIdentity& identity, int style);
 
+// The coding index read as a decimal number from its leading digits: CI "16" gives 16, "5C" gives 5, "1A" gives 1,
+// and no digits give 0. Coding windows pick a device's variant, generation or layout by it.
+int codingIndexNumber(const DeviceIdentity& identity);
+
 // Generation of a navigation computer: 0, 1 or 2, from its part number or else its coding index.
 // `replyLength` is accepted for the callers' sake and does not change the result.
 int NavType(const DeviceIdentity& identity, int replyLength = 0);

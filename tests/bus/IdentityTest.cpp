@@ -176,6 +176,16 @@ TEST_F(IdentityTest, PartNumberFormatKeepsEveryDigit) {
     EXPECT_TRUE(formatIdentity(id, 0).startsWith("YIB 10,  HW10"));
 }
 
+TEST(CodingIndexNumberTest, LeadingDecimalDigitsOfTheIndex) {
+    const std::pair<const char*, int> cases[] = {{"16", 16}, {"5C", 5}, {"1A", 1}, {"1E", 1}, {"09", 9},
+                                                 {"A0", 0}, {"", 0},   {"--", 0}};
+    for (const auto& [ci, number] : cases) {
+        DeviceIdentity id;
+        id.CI = QString::fromLatin1(ci);
+        EXPECT_EQ(codingIndexNumber(id), number) << ci;
+    }
+}
+
 TEST(NavTypeTest, PartNumberListsThenCodingIndex) {
     struct Case { const char* partNumber; const char* ci; int type; };
     const Case cases[] = {
