@@ -4,6 +4,7 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/Services.h"
 
+#include "coding/lcm/LcmWindow.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
@@ -33,6 +34,7 @@ constexpr Errors Warning = Errors::Warning;
 
 QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
 QWidget* loadNavCoding(const QString&) { return NavCodingWindow::instance(); }
+QWidget* loadLcm(const QString&) { return LcmWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 QWidget* loadMsgEditor(const QString&) { return MsgEditorWindow::instance(); }
@@ -51,7 +53,7 @@ LauncherRow kRows[] = {
      "menuScanInfo_Click(3)"},
     {"menuScanInfo(4)", "menuScanInfo_Click(4)", Scan, "Scan", nullptr, true, "", false, 4, true, true, Box,
      "menuScanInfo_Click(4)"},
-    {"menuCodeLCM", "menuCodeLCM_Click", OpenWindow, "LCM", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeLCM", "menuCodeLCM_Click", OpenWindow, "LCM", loadLcm, false, "", false, 0, true, false, Own, ""},
     {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", nullptr, false, "", false, 0, false, false, Own, ""},
     {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", loadNavCoding, false, "", false, 0, true, false, Own, ""},
     {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},

@@ -57,7 +57,7 @@ class Launchers : public MainFormTest {
 protected:
     Launchers() {
         writeTexts(qmtest::mainWindowTexts() +
-                   QStringList{"151;&Navigation…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
+                   QStringList{"150;&Light Control Module…", "151;&Navigation…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
                                "172;&On-Board Monitor", "173;&Steering Wheel Buttons", "184;Add &Comment",
                                "1017;Unknown", "3020;Device", "3021;Pick one", "3022;Module", "3023;All of them"});
     }
@@ -83,6 +83,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
                            QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
                            QLatin1String(r.item) == QLatin1String("menuCodeNav") ||
+                           QLatin1String(r.item) == QLatin1String("menuCodeLCM") ||
                            QLatin1String(r.item) == QLatin1String("mnuMsgEditor");
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
@@ -90,8 +91,8 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
     QAction* editor = form->toolbarButton(0, QStringLiteral("editor"));
     EXPECT_TRUE(editor->isEnabled()) << "the message editor is built";
     // Chosen anyway (a script or a stale shortcut): nothing opens, no box.
-    form->runCommand(QStringLiteral("menuCodeLCM"));
-    EXPECT_EQ(window("LCM"), nullptr);
+    form->runCommand(QStringLiteral("menuCodeRAD"));
+    EXPECT_EQ(window("RAD"), nullptr);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     {
@@ -101,7 +102,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         EXPECT_TRUE(editor->isEnabled());
     }
     form->refreshCommandGuards();
-    EXPECT_FALSE(item(QStringLiteral("menuCodeLCM"))->isEnabled());
+    EXPECT_FALSE(item(QStringLiteral("menuCodeRAD"))->isEnabled());
     EXPECT_TRUE(editor->isEnabled());
 }
 
@@ -168,8 +169,10 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
         EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
         auto* standIn = dynamic_cast<qmtest::StandInWindow*>(w);
         const bool nave = QLatin1String(c.window) == QLatin1String("NAVE");
+        const bool lcm = QLatin1String(c.window) == QLatin1String("LCM");
         const QString ownCaption = standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption")
                                    : nave  ? QStringLiteral("Navigation")
+                                   : lcm   ? QStringLiteral("Light Control Module")
                                            : QStringLiteral("Add Comment");
         EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
         if (standIn) {
@@ -202,21 +205,21 @@ TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
     qm::AddCommentWindow* comment = qm::AddCommentWindow::loaded();
     ASSERT_NE(comment, nullptr);
     comment->Text1->setPlainText(QStringLiteral("half a comment"));
-    form->runCommand(QStringLiteral("menuCodeLCM"));
-    auto* lcm = dynamic_cast<qmtest::StandInWindow*>(window("LCM"));
+    form->runCommand(QStringLiteral("menuCodeRAD"));
+    auto* lcm = dynamic_cast<qmtest::StandInWindow*>(window("RAD"));
     ASSERT_NE(lcm, nullptr);
     lcm->state = 7;
     lcm->hide();
 
     form->runCommand(QStringLiteral("menuToolsAddComment"));
-    form->runCommand(QStringLiteral("menuCodeLCM"));
+    form->runCommand(QStringLiteral("menuCodeRAD"));
     EXPECT_EQ(qm::AddCommentWindow::loaded(), comment);
     EXPECT_EQ(comment->Text1->toPlainText(), QStringLiteral("half a comment"));
-    EXPECT_EQ(window("LCM"), lcm);
+    EXPECT_EQ(window("RAD"), lcm);
     EXPECT_EQ(lcm->state, 7);
     EXPECT_TRUE(lcm->isVisible());
     int lcmWindows = 0;
-    for (QWidget* w : qm::LoadedWindows()) lcmWindows += qm::LoadedWindowName(w) == QLatin1String("LCM");
+    for (QWidget* w : qm::LoadedWindows()) lcmWindows += qm::LoadedWindowName(w) == QLatin1String("RAD");
     EXPECT_EQ(lcmWindows, 1);
 }
 
@@ -274,16 +277,18 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     auto& options = qm::launch::rows()[std::size_t(&row("menuToolsOptions") - qm::launch::rows().data())];
     auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
     auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
+    auto& lcm = qm::launch::rows()[std::size_t(&row("menuCodeLCM") - qm::launch::rows().data())];
     auto& editor = qm::launch::rows()[std::size_t(&row("mnuMsgEditor") - qm::launch::rows().data())];
     const auto savedOptions = options.load;
     const auto savedComment = comment.load;
     const auto savedNav = nav.load;
+    const auto savedLcm = lcm.load;
     const auto savedEditor = editor.load;
     static qint32 failNumber = 0;
     const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
     };
-    options.load = comment.load = nav.load = editor.load = failing;
+    options.load = comment.load = nav.load = lcm.load = editor.load = failing;
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -343,6 +348,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     options.load = savedOptions;
     comment.load = savedComment;
     nav.load = savedNav;
+    lcm.load = savedLcm;
     editor.load = savedEditor;
 }
 
