@@ -83,7 +83,8 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
                            QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
                            QLatin1String(r.item) == QLatin1String("menuCodeNav") ||
-                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor");
+                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor") ||
+                           QLatin1String(r.item) == QLatin1String("menuBMBT");
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
     }
@@ -275,15 +276,17 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
     auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
     auto& editor = qm::launch::rows()[std::size_t(&row("mnuMsgEditor") - qm::launch::rows().data())];
+    auto& monitor = qm::launch::rows()[std::size_t(&row("menuBMBT") - qm::launch::rows().data())];
     const auto savedOptions = options.load;
     const auto savedComment = comment.load;
     const auto savedNav = nav.load;
     const auto savedEditor = editor.load;
+    const auto savedMonitor = monitor.load;
     static qint32 failNumber = 0;
     const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
     };
-    options.load = comment.load = nav.load = editor.load = failing;
+    options.load = comment.load = nav.load = editor.load = monitor.load = failing;
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -344,6 +347,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     comment.load = savedComment;
     nav.load = savedNav;
     editor.load = savedEditor;
+    monitor.load = savedMonitor;
 }
 
 TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {
