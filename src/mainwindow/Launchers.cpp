@@ -6,6 +6,7 @@
 
 #include "coding/lcm/LcmWindow.h"
 #include "coding/nav/NavCodingWindow.h"
+#include "emulators/obm/BmbtWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
@@ -38,6 +39,7 @@ QWidget* loadLcm(const QString&) { return LcmWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 QWidget* loadMsgEditor(const QString&) { return MsgEditorWindow::instance(); }
+QWidget* loadBmbt(const QString&) { return BmbtWindow::instance(); }
 
 // item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
 LauncherRow kRows[] = {
@@ -73,7 +75,7 @@ LauncherRow kRows[] = {
     {"menuMFL", "menuMFL_Click", OpenWindow, "MFL", nullptr, true, "", false, 0, true, true, Own, ""},
     {"menuCheckControl", "menuCheckControl_Click", OpenWindow, "CheckControl", nullptr, true, "", false, 0, true,
      true, Own, ""},
-    {"menuBMBT", "menuBMBT_Click", OpenWindow, "BMBT", nullptr, true, "", false, 0, true, true, Warning, ""},
+    {"menuBMBT", "menuBMBT_Click", OpenWindow, "BMBT", loadBmbt, true, "", false, 0, true, true, Warning, ""},
     {"menuK1200radioController", "menuK1200radioController_Click", OpenWindow, "K1200", nullptr, true, "", false, 0,
      true, true, Own, ""},
     {"menuMIDfront", "menuMIDfront_Click", OpenWindow, "MIDemu", nullptr, true, "F", false, 0, false, true, Own, ""},
