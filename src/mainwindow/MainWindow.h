@@ -362,6 +362,7 @@ public:
     void setBusLogging(bool on) override;
     bool isBusLogOpen() const override;
     bool isLogMenuChecked() const override;
+    QString statusPanel4Text() const override;
     // Edit > Clear All (EditCommands.cpp).
     void mnuEClear_Click() override;
 
