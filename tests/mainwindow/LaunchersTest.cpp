@@ -4,6 +4,7 @@
 #include "LauncherStandIns.h"
 #include "MainFormFixture.h"
 
+#include "emulators/MidWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/OptionsDialog.h"
@@ -185,14 +186,21 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
 }
 
 TEST_F(Launchers, TheRearDisplayOpenedFirstPlaysTheRearDeviceFromItsLoad) {
-    const qmtest::LauncherStandIns standIns;
     load();
     form->runCommand(QStringLiteral("menuMIDrear"));
-    auto* mid = dynamic_cast<qmtest::StandInWindow*>(window("MIDemu"));
+    qm::MidWindow* mid = qm::MidWindow::loaded();
     ASSERT_NE(mid, nullptr);
-    EXPECT_EQ(mid->tagAtLoad, QStringLiteral("R"));
+    EXPECT_EQ(mid->sender(), 0xA0);
+    EXPECT_TRUE(mid->Cmd_m->isHidden()) << "its load built the rear unit";
     EXPECT_EQ(qm::controlTag(mid), QStringLiteral("R"));
     EXPECT_EQ(mid->windowTitle(), QStringLiteral("Rear MID (FID)"));
+
+    // The other item: the same window takes the front role and caption at once.
+    form->runCommand(QStringLiteral("menuMIDfront"));
+    EXPECT_EQ(qm::MidWindow::loaded(), mid);
+    EXPECT_EQ(mid->sender(), 0xC0);
+    EXPECT_EQ(mid->windowTitle(), QStringLiteral("Front MID (MID)"));
+    delete mid;
 }
 
 TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
@@ -271,19 +279,17 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     qmtest::LauncherStandIns standIns;
     load();
     // The windows that exist fail too.
-    auto& options = qm::launch::rows()[std::size_t(&row("menuToolsOptions") - qm::launch::rows().data())];
-    auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
-    auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
-    auto& editor = qm::launch::rows()[std::size_t(&row("mnuMsgEditor") - qm::launch::rows().data())];
-    const auto savedOptions = options.load;
-    const auto savedComment = comment.load;
-    const auto savedNav = nav.load;
-    const auto savedEditor = editor.load;
     static qint32 failNumber = 0;
     const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
     };
-    options.load = comment.load = nav.load = editor.load = failing;
+    std::vector<std::pair<qm::launch::LauncherRow*, qm::launch::WindowLoader>> built;
+    for (const char* name : {"menuToolsOptions", "menuToolsAddComment", "menuCodeNav", "mnuMsgEditor", "menuMFL",
+                             "menuCheckControl", "menuK1200radioController", "menuMIDfront", "menuMIDrear"}) {
+        auto& r = qm::launch::rows()[std::size_t(&row(name) - qm::launch::rows().data())];
+        built.emplace_back(&r, r.load);
+        r.load = failing;
+    }
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -340,10 +346,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
             }
         }
     }
-    options.load = savedOptions;
-    comment.load = savedComment;
-    nav.load = savedNav;
-    editor.load = savedEditor;
+    for (const auto& [r, load] : built) r->load = load;
 }
 
 TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {
