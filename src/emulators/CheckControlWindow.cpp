@@ -51,10 +51,10 @@ CheckControlWindow::CheckControlWindow(QWidget* owner, BusRequester& link)
     for (int i = 0; i < 3; ++i) {
         auto* b = new EmuButton(this);
         b->setObjectName(QStringLiteral("Btn(%1)").arg(i));
-        b->setCode(i);
         b->setVisible(i > 0);
-        connect(b, &EmuButton::keyPressed, this, [this](int code) { handle(u"Btn_MouseDown", [&] { Btn_MouseDown(code); }); });
-        connect(b, &EmuButton::keyReleased, this, [this](int code) { handle(u"Btn_Click", [&] { Btn_Click(code); }); });
+        emu::connectKey(
+            b, this, [this, i] { handle(u"Btn_MouseDown", [&] { Btn_MouseDown(i); }); },
+            [this, i] { handle(u"Btn_Click", [&] { Btn_Click(i); }); });
         Btn[i] = b;
     }
     TmrCLS = new ClassicTimer(this);

@@ -1,42 +1,39 @@
 #include "emulators/EmuButton.h"
 
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 
 namespace qm {
 
-EmuButton::EmuButton(QWidget* parent) : EmuButton(QString(), parent) {}
-
-EmuButton::EmuButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+EmuButton::EmuButton(QWidget* parent) : QPushButton(parent) {
+    setFocusPolicy(Qt::TabFocus);
     setAutoDefault(false);
-    connect(this, &QAbstractButton::clicked, this, &EmuButton::onClicked);
+    // The keyboard's click (Space or Enter) is the only way QAbstractButton::clicked comes from here.
+    connect(this, &QAbstractButton::clicked, this, [this] { emit activated(false); });
 }
 
 void EmuButton::mousePressEvent(QMouseEvent* e) {
-    // A second mouse button while one is held sends nothing: each press pairs with one release.
-    if (held_ == Qt::NoButton && isEnabled()) {
-        held_ = e->button();
-        emit keyPressed(code_);
-    }
-    QPushButton::mousePressEvent(e);
+    const Qt::MouseButton button = e->button();
     e->accept();
+    if (button == Qt::NoButton || held_.testFlag(button)) return;
+    held_ |= button;
+    if (button == Qt::LeftButton) setDown(true);
+    emit mouseDown(button);
 }
 
 void EmuButton::mouseReleaseEvent(QMouseEvent* e) {
-    {
-        const QScopedValueRollback inRelease(inMouseRelease_, true);
-        QPushButton::mouseReleaseEvent(e);
-    }
+    const Qt::MouseButton button = e->button();
     e->accept();
-    if (held_ != Qt::NoButton && e->button() == held_) {
-        held_ = Qt::NoButton;
-        emit keyReleased(code_);
-    }
+    if (!held_.testFlag(button)) return;
+    held_ &= ~Qt::MouseButtons(button);
+    const bool over = rect().contains(e->position().toPoint());
+    if (button == Qt::LeftButton) setDown(false);
+    emit mouseUp(button);
+    if (button == Qt::LeftButton && over) emit activated(true);
 }
 
-void EmuButton::onClicked() {
-    // The mouse's own click is handled by the release above; this is the keyboard's.
-    if (!inMouseRelease_ && held_ == Qt::NoButton) emit keyReleased(code_);
+void EmuButton::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    if (held_.testFlag(Qt::LeftButton)) setDown(rect().contains(e->position().toPoint()));
 }
 
 }  // namespace qm

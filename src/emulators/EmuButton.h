@@ -1,8 +1,8 @@
 #pragma once
-// A key of an emulated device. `pressed` comes when any mouse button goes down on it; `released` when that same
-// mouse button comes up again, wherever the pointer is then, or when the key is used from the keyboard (Space),
-// which sends no press. So every press that was sent is followed by exactly one release, whatever the mouse
-// button. (QAbstractButton::pressed is not used: Space emits it too.)
+// A key of an emulated device. A key's press message goes out when a mouse button goes down on it, whichever
+// button; its release message when that button comes up again, wherever the mouse is then; the key's screen
+// reaction runs only on a real click: the left button released over the key, or the key used from the keyboard.
+// QAbstractButton's own pressed() is not used: Space emits it, and a keyboard press sends no press message.
 #include <QPushButton>
 
 namespace qm {
@@ -11,26 +11,22 @@ class EmuButton : public QPushButton {
     Q_OBJECT
 public:
     explicit EmuButton(QWidget* parent = nullptr);
-    EmuButton(const QString& caption, QWidget* parent);
-
-    // The code of the key on the bus.
-    int code() const { return code_; }
-    void setCode(int code) { code_ = code; }
 
 signals:
-    void keyPressed(int code);
-    void keyReleased(int code);
+    // A mouse button went down on the key.
+    void mouseDown(Qt::MouseButton button);
+    // That mouse button came up again, over the key or not.
+    void mouseUp(Qt::MouseButton button);
+    // A real click, after mouseUp for a mouse click: the left button over the key, or the keyboard.
+    void activated(bool byMouse);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
-    void onClicked();
-
-    int code_ = 0;
-    Qt::MouseButton held_ = Qt::NoButton;  // the mouse button that sent the press
-    bool inMouseRelease_ = false;
+    Qt::MouseButtons held_;
 };
 
 }  // namespace qm

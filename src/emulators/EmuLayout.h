@@ -1,5 +1,7 @@
 #pragma once
-// Places in twips for the emulator windows, whose layouts are given in twips.
+// What the small emulator windows share: places in twips (their layouts are given in twips), their window flags,
+// and the wiring of a key's press and release.
+#include "emulators/EmuButton.h"
 #include "frame/Twips.h"
 
 #include <QRectF>
@@ -28,5 +30,16 @@ inline void fixInnerSize(QWidget* window, double widthTwips, double heightTwips)
 // The flags of an emulator window: a tool window of the main window with a caption and a close box only.
 inline constexpr Qt::WindowFlags kWindowFlags =
     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// A key's press goes out when a mouse button goes down on it; its release when that button comes up, or when the
+// key is used from the keyboard (which sends no press).
+template <class Press, class Release>
+void connectKey(EmuButton* key, QObject* context, Press press, Release release) {
+    QObject::connect(key, &EmuButton::mouseDown, context, [press](Qt::MouseButton) { press(); });
+    QObject::connect(key, &EmuButton::mouseUp, context, [release](Qt::MouseButton) { release(); });
+    QObject::connect(key, &EmuButton::activated, context, [release](bool byMouse) {
+        if (!byMouse) release();
+    });
+}
 
 }  // namespace qm::emu

@@ -136,12 +136,10 @@ K1200Window::K1200Window(QWidget* owner, BusRequester& link)
     for (int i = 0; i < kButtons; ++i) {
         auto* b = new EmuButton(this);
         b->setObjectName(QStringLiteral("Cmd_Button(%1)").arg(i));
-        b->setCode(i);
         b->setVisible(i >= 2);
-        connect(b, &EmuButton::keyPressed, this,
-                [this](int code) { handle(u"Cmd_Button_MouseDown", [&] { Cmd_Button_MouseDown(code); }); });
-        connect(b, &EmuButton::keyReleased, this,
-                [this](int code) { handle(u"Cmd_Button_Click", [&] { Cmd_Button_Click(code); }); });
+        emu::connectKey(
+            b, this, [this, i] { handle(u"Cmd_Button_MouseDown", [&] { Cmd_Button_MouseDown(i); }); },
+            [this, i] { handle(u"Cmd_Button_Click", [&] { Cmd_Button_Click(i); }); });
         Cmd_Button[i] = b;
     }
 
@@ -171,6 +169,7 @@ K1200Window::K1200Window(QWidget* owner, BusRequester& link)
     Opt[0]->setChecked(true);
     loadLngResource(app::CurrentLanguage);
     layOut();
+    ResizeTextDependentControls();
     Cmd_Button[kPowerButton]->setFocus();
     setOpen(true);
 }
@@ -363,7 +362,10 @@ void K1200Window::layOut() {
     // The frames lie behind their buttons and labels.
     Frm_ControlPanel->lower();
     Frm_Handlebar->lower();
-    emu::fixInnerSize(this, bar.right() + 120, bar.bottom() + 120);
+    // The text sits between the small fields over the display's ends.
+    Display->setTextMargins(DisplayMem->geometry().right() - Display->x(), 0,
+                            Display->geometry().right() - DisplayTP->x(), 0);
+    layoutSize_ = QSizeF(bar.right() + 120, bar.bottom() + 120);
 }
 
 void K1200Window::ResizeTextDependentControls() {
@@ -374,7 +376,9 @@ void K1200Window::ResizeTextDependentControls() {
     const QRectF type(typeLeft, kOptionTop, pixelsToTwipsX(Lbl_Type->width()), kOptionHeight);
     place(Lbl_Type, type);
     const double optionsLeft = type.right() + kGap;
-    const double optionsWidth = std::max(panel.width() - optionsLeft + kGap, 600.0);
+    double optionsWidth = std::max(panel.width() - optionsLeft + kGap, 600.0);
+    for (const QRadioButton* option : Opt)
+        optionsWidth = std::max(optionsWidth, double(pixelsToTwipsX(option->sizeHint().width())));
     place(Opt[0], QRectF(optionsLeft, kOptionTop, optionsWidth, kOptionHeight));
     place(Opt[1], QRectF(optionsLeft, kOptionTop + kOptionHeight, optionsWidth, kOptionHeight));
     const double speedTop = kOptionTop + 2 * kOptionHeight + kGap;
@@ -384,6 +388,8 @@ void K1200Window::ResizeTextDependentControls() {
     place(txtSpeed, speed);
     lblKmph->adjustSize();
     place(lblKmph, QRectF(speed.right() + 52.5, speedTop + 60, pixelsToTwipsX(lblKmph->width()), kLabelHeight));
+    // Wide enough for the options' captions in any language.
+    emu::fixInnerSize(this, std::max(layoutSize_.width(), optionsLeft + optionsWidth + 120), layoutSize_.height());
 }
 
 }  // namespace qm

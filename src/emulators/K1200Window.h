@@ -8,6 +8,7 @@
 #include "frame/OneInstanceWindow.h"
 #include "link/FrameListeners.h"
 
+#include <QSizeF>
 #include <QWidget>
 
 #include <array>
@@ -81,6 +82,7 @@ private:
     void setOpen(bool open);
 
     BusRequester& link_;
+    QSizeF layoutSize_{4000, 6000};  // twips, before the captions widen it
     int heldButton_ = 0;  // Tmr(1)'s tag
     bool open_ = false;
     FrameRegistration displayTexts_, radioStatus_;

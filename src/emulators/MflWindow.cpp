@@ -20,16 +20,16 @@ constexpr double kInnerSize = 4350;
 
 // The wheel, drawn under the keys (twips).
 struct ShapeRow {
-    ShapeWidget::Form form;
+    ShapeWidget::Shape shape;
     QRectF place;
     bool background;  // takes the window's background colour, else black
 };
-constexpr ShapeRow kRim{ShapeWidget::Form::Ellipse, QRectF(-360, 0, 5055, 4335), false};
-constexpr ShapeRow kInner{ShapeWidget::Form::Ellipse, QRectF(120, 240, 4095, 3855), true};
+constexpr ShapeRow kRim{ShapeWidget::Shape::Circle, QRectF(-360, 0, 5055, 4335), false};
+constexpr ShapeRow kInner{ShapeWidget::Shape::Circle, QRectF(120, 240, 4095, 3855), true};
 constexpr ShapeRow kBars[] = {
-    {ShapeWidget::Form::Rectangle, QRectF(1080, 1560, 2175, 1455), false},  // hub
-    {ShapeWidget::Form::Rectangle, QRectF(240, 1440, 3855, 255), false},    // upper spoke
-    {ShapeWidget::Form::Rectangle, QRectF(240, 2880, 3855, 255), false},    // lower spoke
+    {ShapeWidget::Shape::Rectangle, QRectF(1080, 1560, 2175, 1455), false},  // hub
+    {ShapeWidget::Shape::Rectangle, QRectF(240, 1440, 3855, 255), false},    // upper spoke
+    {ShapeWidget::Shape::Rectangle, QRectF(240, 2880, 3855, 255), false},    // lower spoke
 };
 
 enum class Face { Default, Arrow, Big };
@@ -73,21 +73,20 @@ constexpr KeyRow kKeys[] = {{Qt::Key_Up, 1}, {Qt::Key_Down, 8}, {Qt::Key_R, 2}, 
 }  // namespace
 
 MflWindow::MflWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(owner, emu::kWindowFlags), link_(link) {
-    const QColor black(Qt::black);
-    Shape1[0] = new ShapeWidget(kRim.form, black, this);
-    emu::place(Shape1[0], kRim.place);
-    // The inner disc takes the window's background colour.
-    Shape1[1] = new ShapeWidget(kInner.form, palette().color(QPalette::Window), this);
-    emu::place(Shape1[1], kInner.place);
-    for (std::size_t i = 0; i < Shape2.size(); ++i) {
-        Shape2[i] = new ShapeWidget(kBars[i].form, black, this);
-        emu::place(Shape2[i], kBars[i].place);
-    }
+    const auto shape = [this](const ShapeRow& row) {
+        auto* s = new ShapeWidget(row.shape, this);
+        // The inner disc takes the window's background colour.
+        s->setFillColor(row.background ? palette().color(QPalette::Window) : QColor(Qt::black));
+        emu::place(s, row.place);
+        return s;
+    };
+    Shape1 = {shape(kRim), shape(kInner)};
+    for (std::size_t i = 0; i < Shape2.size(); ++i) Shape2[i] = shape(kBars[i]);
 
     for (const ButtonRow& row : kButtons) {
-        auto* b = new EmuButton(QString::fromLatin1(row.caption), this);
+        auto* b = new EmuButton(this);
+        b->setText(QString::fromLatin1(row.caption));
         b->setObjectName(QStringLiteral("Btn(%1)").arg(row.code));
-        b->setCode(row.code);
         QFont font = b->font();
         if (row.face == Face::Arrow) {
             font.setPointSizeF(8.25);
@@ -98,8 +97,10 @@ MflWindow::MflWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(own
         b->setFont(font);
         emu::place(b, row.place);
         b->setEnabled(row.kind != Kind::Disabled);
-        connect(b, &EmuButton::keyPressed, this, [this](int code) { handle(u"Btn_MouseDown", [&] { Btn_MouseDown(code); }); });
-        connect(b, &EmuButton::keyReleased, this, [this](int code) { handle(u"Btn_Click", [&] { Btn_Click(code); }); });
+        const int code = row.code;
+        emu::connectKey(
+            b, this, [this, code] { handle(u"Btn_MouseDown", [&] { Btn_MouseDown(code); }); },
+            [this, code] { handle(u"Btn_Click", [&] { Btn_Click(code); }); });
         buttons_.insert(row.code, b);
     }
 

@@ -55,7 +55,8 @@ QPushButton* plainButton(QWidget* parent, const QString& name, const QString& ca
 MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
     : OneInstanceWindow(owner, emu::kWindowFlags), link_(link) {
     setRole(tag);
-    Shp_VolBkgd = new ShapeWidget(ShapeWidget::Form::Ellipse, Qt::darkGray, this);
+    Shp_VolBkgd = new ShapeWidget(ShapeWidget::Shape::Circle, this);
+    Shp_VolBkgd->setFillColor(Qt::darkGray);
     Cmd_Seek_Dn = plainButton(this, QStringLiteral("Cmd_Seek_Dn"), QStringLiteral("<     "));
     Cmd_Seek_Up = plainButton(this, QStringLiteral("Cmd_Seek_Up"), QStringLiteral("     >"));
     Cmd_m = plainButton(this, QStringLiteral("Cmd_m"), QStringLiteral("m"));
@@ -64,20 +65,19 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
         Txt_SftKey[i] = displayBox(this, QStringLiteral("Txt_SftKey(%1)").arg(i), 9.75);
         auto* key = new EmuButton(this);
         key->setObjectName(QStringLiteral("Cmd_Key(%1)").arg(i));
-        key->setCode(i);
-        connect(key, &EmuButton::keyPressed, this,
-                [this](int code) { handle(u"Cmd_Key_MouseDown", [&] { Cmd_Key_MouseDown(code); }); });
-        connect(key, &EmuButton::keyReleased, this,
-                [this](int code) { handle(u"Cmd_Key_Click", [&] { Cmd_Key_Click(code); }); });
+        emu::connectKey(
+            key, this, [this, i] { handle(u"Cmd_Key_MouseDown", [&] { Cmd_Key_MouseDown(i); }); },
+            [this, i] { handle(u"Cmd_Key_Click", [&] { Cmd_Key_Click(i); }); });
         Cmd_Key[i] = key;
     }
     Cmd_ON = plainButton(this, QStringLiteral("Cmd_ON"), QStringLiteral("ON"));
     for (int i = 0; i < 2; ++i) {
-        auto* vol = new EmuButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
+        auto* vol = new EmuButton(this);
+        vol->setText(i == 0 ? QStringLiteral("<") : QStringLiteral(">"));
         vol->setObjectName(QStringLiteral("Cmd_Vol(%1)").arg(i));
-        vol->setCode(i);
-        connect(vol, &EmuButton::keyReleased, this,
-                [this](int code) { handle(u"Cmd_Vol_Click", [&] { Cmd_Vol_Click(code); }); });
+        // A click: the left button released over it, or the keyboard.
+        connect(vol, &EmuButton::activated, this,
+                [this, i](bool) { handle(u"Cmd_Vol_Click", [&] { Cmd_Vol_Click(i); }); });
         Cmd_Vol[i] = vol;
     }
     for (int i = 0; i < 6; ++i) {
@@ -87,8 +87,15 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
         Cmd_Audio[i]->setFont(small);
     }
     const QColor lamps[] = {Qt::green, Qt::yellow, Qt::red};
-    for (int i = 0; i < 3; ++i) Shp_TelLED[i] = new ShapeWidget(ShapeWidget::Form::Rectangle, lamps[i], this);
-    for (int i = 0; i < 2; ++i) Shp_RndLED[i] = new ShapeWidget(ShapeWidget::Form::Ellipse, Qt::black, this, false);
+    for (int i = 0; i < 3; ++i) {
+        Shp_TelLED[i] = new ShapeWidget(ShapeWidget::Shape::Rectangle, this);
+        Shp_TelLED[i]->setFillColor(lamps[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        Shp_RndLED[i] = new ShapeWidget(ShapeWidget::Shape::Circle, this);
+        Shp_RndLED[i]->setFillColor(Qt::transparent);
+        Shp_RndLED[i]->setBorderColor(Qt::black);
+    }
 
     // Load: the timers, the face, the announcement, then the poll.
     for (int i = 0; i < 2; ++i) {

@@ -84,11 +84,9 @@ TEST_F(K1200, EveryMousePressIsReleasedOnceAndTheKeyboardSendsOnlyTheRelease) {
     EXPECT_EQ(takeSent(), (QStringList{ikFrame("80 68 31 00 00 06"), ikFrame("80 68 31 00 00 46")}));
     EXPECT_FALSE(window().Tmr[1]->enabled());
 
-    // A second mouse button while one is held neither presses nor releases.
+    // Released away from the button: the release still goes.
     mouseDown(button(7));
-    mouseDown(button(7), Qt::RightButton);
-    mouseUp(button(7), Qt::RightButton);
-    mouseUp(button(7));
+    QTest::mouseRelease(button(7), Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
     EXPECT_EQ(takeSent(), (QStringList{ikFrame("80 68 31 00 00 07"), ikFrame("80 68 31 00 00 47")}));
 
     spaceKey(button(4));

@@ -105,7 +105,7 @@ TEST_F(Mfl, TheArrowKeysHaveTextCaptionsWithoutTheSymbolFont) {
     EXPECT_EQ(button(1)->text(), QStringLiteral("/\\"));
     EXPECT_EQ(button(8)->text(), QStringLiteral("\\/"));
     EXPECT_EQ(button(128)->text(), QStringLiteral("TALK"));
-    EXPECT_EQ(window().Shape1[1]->colour(), window().palette().color(QPalette::Window));
+    EXPECT_EQ(window().Shape1[1]->fillColor(), window().palette().color(QPalette::Window));
 }
 
 }  // namespace
