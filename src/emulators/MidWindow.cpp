@@ -106,8 +106,11 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
     Tmr[1]->setInterval(1000);
     layOut();
     Cmd_m->setVisible(role() != QLatin1String("R"));
-    MIDDeviceStatusReady(emu::kGlobal, true);
-    MIDDevice_Status_Request(emu::kRadio);
+    // A failed announcement (no port open) is reported; the unit still opens and polls.
+    handle(u"Form_Load", [this] {
+        MIDDeviceStatusReady(emu::kGlobal, true);
+        MIDDevice_Status_Request(emu::kRadio);
+    });
     Tmr[0]->setEnabled(true);
     Txt_Display->setText(kDisplayText);
 }

@@ -84,7 +84,12 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
                            QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
                            QLatin1String(r.item) == QLatin1String("menuCodeNav") ||
-                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor");
+                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor") ||
+                           QLatin1String(r.item) == QLatin1String("menuMFL") ||
+                           QLatin1String(r.item) == QLatin1String("menuCheckControl") ||
+                           QLatin1String(r.item) == QLatin1String("menuK1200radioController") ||
+                           QLatin1String(r.item) == QLatin1String("menuMIDfront") ||
+                           QLatin1String(r.item) == QLatin1String("menuMIDrear");
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
     }
@@ -186,6 +191,7 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
 }
 
 TEST_F(Launchers, TheRearDisplayOpenedFirstPlaysTheRearDeviceFromItsLoad) {
+    qm::SaveSetting(QStringLiteral("AppTestMode"), 1);  // its load's frames come back as echoes
     load();
     form->runCommand(QStringLiteral("menuMIDrear"));
     qm::MidWindow* mid = qm::MidWindow::loaded();
