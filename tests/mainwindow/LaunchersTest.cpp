@@ -4,6 +4,7 @@
 #include "LauncherStandIns.h"
 #include "MainFormFixture.h"
 
+#include "emulators/MidWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/OptionsDialog.h"
@@ -88,6 +89,11 @@ const QSet<QLatin1String> kBuiltItems = {
     QLatin1String("menuCodeLCM"),
     QLatin1String("mnuMsgEditor"),
     QLatin1String("menuBMBT"),
+    QLatin1String("menuMFL"),
+    QLatin1String("menuCheckControl"),
+    QLatin1String("menuK1200radioController"),
+    QLatin1String("menuMIDfront"),
+    QLatin1String("menuMIDrear"),
 };
 
 // Every built window's loader replaced by one that fails, for the life of the object.
@@ -219,14 +225,22 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
 }
 
 TEST_F(Launchers, TheRearDisplayOpenedFirstPlaysTheRearDeviceFromItsLoad) {
-    const qmtest::LauncherStandIns standIns;
+    qm::SaveSetting(QStringLiteral("AppTestMode"), 1);  // its load's frames come back as echoes
     load();
     form->runCommand(QStringLiteral("menuMIDrear"));
-    auto* mid = dynamic_cast<qmtest::StandInWindow*>(window("MIDemu"));
+    qm::MidWindow* mid = qm::MidWindow::loaded();
     ASSERT_NE(mid, nullptr);
-    EXPECT_EQ(mid->tagAtLoad, QStringLiteral("R"));
+    EXPECT_EQ(mid->sender(), 0xA0);
+    EXPECT_TRUE(mid->Cmd_m->isHidden()) << "its load built the rear unit";
     EXPECT_EQ(qm::controlTag(mid), QStringLiteral("R"));
     EXPECT_EQ(mid->windowTitle(), QStringLiteral("Rear MID (FID)"));
+
+    // The other item: the same window takes the front role and caption at once.
+    form->runCommand(QStringLiteral("menuMIDfront"));
+    EXPECT_EQ(qm::MidWindow::loaded(), mid);
+    EXPECT_EQ(mid->sender(), 0xC0);
+    EXPECT_EQ(mid->windowTitle(), QStringLiteral("Front MID (MID)"));
+    delete mid;
 }
 
 TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
