@@ -313,6 +313,7 @@ public:
     void setBusLogging(bool on) override;
     bool isBusLogOpen() const override;
     bool isLogMenuChecked() const override;
+    void setLogMenuChecked(bool on) override;
     // Edit > Clear All (EditCommands.cpp).
     void mnuEClear_Click() override;
 

@@ -18,4 +18,6 @@ bool QuillmarMainForm::isBusLogOpen() const { return busLog_->isOpen(); }
 
 bool QuillmarMainForm::isLogMenuChecked() const { return logChecked(); }
 
+void QuillmarMainForm::setLogMenuChecked(bool on) { setLogChecked(on); }
+
 }  // namespace qm
