@@ -4,6 +4,7 @@
 #include "LauncherStandIns.h"
 #include "MainFormFixture.h"
 
+#include "emulators/MidWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/OptionsDialog.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 
@@ -77,14 +79,49 @@ protected:
     }
 };
 
+namespace {
+
+// The menu items whose window or diagnostics job is built.
+const QSet<QLatin1String> kBuiltItems = {
+    QLatin1String("menuToolsOptions"),
+    QLatin1String("menuToolsAddComment"),
+    QLatin1String("menuCodeNav"),
+    QLatin1String("menuCodeLCM"),
+    QLatin1String("mnuMsgEditor"),
+    QLatin1String("menuBMBT"),
+    QLatin1String("menuMFL"),
+    QLatin1String("menuCheckControl"),
+    QLatin1String("menuK1200radioController"),
+    QLatin1String("menuMIDfront"),
+    QLatin1String("menuMIDrear"),
+};
+
+// Every built window's loader replaced by one that fails, for the life of the object.
+class FailingLoaders {
+public:
+    explicit FailingLoaders(qm::launch::WindowLoader failing) {
+        for (auto& r : qm::launch::rows())
+            if (r.load) {
+                saved_.append({&r, r.load});
+                r.load = failing;
+            }
+    }
+    ~FailingLoaders() {
+        for (const auto& [r, load] : saved_) r->load = load;
+    }
+    FailingLoaders(const FailingLoaders&) = delete;
+    FailingLoaders& operator=(const FailingLoaders&) = delete;
+
+private:
+    QList<std::pair<qm::launch::LauncherRow*, qm::launch::WindowLoader>> saved_;
+};
+
+}  // namespace
+
 TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMakesIt) {
     load();
     for (const auto& r : qm::launch::rows()) {
-        const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
-                           QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
-                           QLatin1String(r.item) == QLatin1String("menuCodeNav") ||
-                           QLatin1String(r.item) == QLatin1String("menuCodeLCM") ||
-                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor");
+        const bool built = kBuiltItems.contains(QLatin1String(r.item));
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
     }
@@ -188,14 +225,22 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
 }
 
 TEST_F(Launchers, TheRearDisplayOpenedFirstPlaysTheRearDeviceFromItsLoad) {
-    const qmtest::LauncherStandIns standIns;
+    qm::SaveSetting(QStringLiteral("AppTestMode"), 1);  // its load's frames come back as echoes
     load();
     form->runCommand(QStringLiteral("menuMIDrear"));
-    auto* mid = dynamic_cast<qmtest::StandInWindow*>(window("MIDemu"));
+    qm::MidWindow* mid = qm::MidWindow::loaded();
     ASSERT_NE(mid, nullptr);
-    EXPECT_EQ(mid->tagAtLoad, QStringLiteral("R"));
+    EXPECT_EQ(mid->sender(), 0xA0);
+    EXPECT_TRUE(mid->Cmd_m->isHidden()) << "its load built the rear unit";
     EXPECT_EQ(qm::controlTag(mid), QStringLiteral("R"));
     EXPECT_EQ(mid->windowTitle(), QStringLiteral("Rear MID (FID)"));
+
+    // The other item: the same window takes the front role and caption at once.
+    form->runCommand(QStringLiteral("menuMIDfront"));
+    EXPECT_EQ(qm::MidWindow::loaded(), mid);
+    EXPECT_EQ(mid->sender(), 0xC0);
+    EXPECT_EQ(mid->windowTitle(), QStringLiteral("Front MID (MID)"));
+    delete mid;
 }
 
 TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
@@ -274,21 +319,10 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     qmtest::LauncherStandIns standIns;
     load();
     // The windows that exist fail too.
-    auto& options = qm::launch::rows()[std::size_t(&row("menuToolsOptions") - qm::launch::rows().data())];
-    auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
-    auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
-    auto& lcm = qm::launch::rows()[std::size_t(&row("menuCodeLCM") - qm::launch::rows().data())];
-    auto& editor = qm::launch::rows()[std::size_t(&row("mnuMsgEditor") - qm::launch::rows().data())];
-    const auto savedOptions = options.load;
-    const auto savedComment = comment.load;
-    const auto savedNav = nav.load;
-    const auto savedLcm = lcm.load;
-    const auto savedEditor = editor.load;
     static qint32 failNumber = 0;
-    const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
+    const FailingLoaders failingLoaders([](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
-    };
-    options.load = comment.load = nav.load = lcm.load = editor.load = failing;
+    });
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -345,11 +379,6 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
             }
         }
     }
-    options.load = savedOptions;
-    comment.load = savedComment;
-    nav.load = savedNav;
-    lcm.load = savedLcm;
-    editor.load = savedEditor;
 }
 
 TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {
