@@ -137,8 +137,13 @@ TEST_F(UpdateCheckTest, TheComparisonDecidesWhatTheUserIsToldAndTheCheckIsRecord
         EXPECT_EQ(paths(), (QStringList{"HEAD " + QString::fromLatin1(kVersionPath), "GET " + QString::fromLatin1(kVersionPath)}));
         EXPECT_FALSE(ProgressBarWindow::isShown());
         if (c.silent) {
+            // The progress in panel 1 behind its first text; empty again at the end.
+            EXPECT_TRUE(std::any_of(panelTexts.cbegin(), panelTexts.cend(), [](const QString& t) {
+                return t.startsWith(QString::fromUtf8("Checking for updates\u2026100% ("));
+            })) << panelTexts.join('|').toStdString();
             EXPECT_EQ(panel1, "");
         }
+        panelTexts.clear();
     }
 }
 
