@@ -31,6 +31,11 @@ void CodingJob::begin(int step, const QString& text) {
 }
 
 QByteArray CodingJob::ask(const CodingStep& step) {
+    if (!step.errorSource.isEmpty()) {
+        CodingStep inner = step;
+        inner.errorSource.clear();
+        return chain(step.errorSource, [&] { return ask(inner); });
+    }
     QByteArray reply;
     for (int attempt = 0; attempt < qMax(1, step.tries); ++attempt) {
         reply = link_.request(step.request);
@@ -73,8 +78,10 @@ void CodingJob::run() {
         write.request.receiver = plan_.device;
         write.request.data = area.writeCommand + area.bytes;
         write.request.replyTo = write.request.sender;
-        write.request.replyCommand = diag::kAcknowledged;
+        if (!area.judgeWriteReply) write.request.replyCommand = diag::kAcknowledged;
         write.request.simulatedReply = area.writeReply;
+        write.received = area.judgeWriteReply;
+        write.errorSource = area.writeSource;
         ask(write);
     }
     for (const CodingArea& area : snapshot.areas) {
@@ -86,8 +93,11 @@ void CodingJob::run() {
         readBack.request.replyCommand = diag::kAcknowledged;
         readBack.request.simulatedReply = builtReadBackReply(plan_.device, readBack.request.sender, area.bytes);
         const QByteArray reply = ask(readBack);
-        if (reply.mid(4, area.bytes.size()) != area.bytes)
-            throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+        if (reply.mid(4, area.bytes.size()) != area.bytes) {
+            const QString text = LoadResString(10005);
+            throw QmError(err::errVerifyFailed, area.name.isEmpty() ? text : text + QStringLiteral("\r\n") + area.name,
+                          app::AppTitle);
+        }
     }
     for (const CodingStep& step : snapshot.after) {
         begin(step.number, step.progressText);
