@@ -1,6 +1,7 @@
 #include "diagnostics/ClockFrames.h"
 
-#include <QLocale>
+#include "bus/NumberFormat.h"
+
 #include <QTime>
 
 namespace qm::clock {
@@ -61,10 +62,6 @@ bool minuteReached(const QDateTime& start, const QDateTime& t) {
     return minuteOf(t) > minuteOf(start);
 }
 
-QString displayDateTime(const QDateTime& t) {
-    const QLocale locale;
-    return locale.toString(t.date(), QLocale::LongFormat) + QStringLiteral("  ") +
-           locale.toString(t.time(), QLocale::LongFormat);
-}
+QString displayDateTime(const QDateTime& t) { return longDate(t.date()) + QStringLiteral("  ") + longTime(t.time()); }
 
 }  // namespace qm::clock

@@ -1,5 +1,6 @@
 #include "diagnostics/ClockWindow.h"
 
+#include "bus/BusRequester.h"
 #include "bus/DeviceAddresses.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
@@ -11,12 +12,11 @@
 #include "frame/Twips.h"
 #include "link/LinkState.h"
 
-#include "bus/BusRequester.h"
 
 #include <QCloseEvent>
-#include <QScopedValueRollback>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimeZone>
 #include <QTimer>
 

@@ -1,5 +1,6 @@
 #include "diagnostics/EepromToBin.h"
 
+#include "bus/BusRequester.h"
 #include "diagnostics/DeviceDataRead.h"
 #include "frame/LocaleFont.h"
 #include "frame/Paths.h"
@@ -7,10 +8,8 @@
 #include "frame/Twips.h"
 #include "frame/WindowHost.h"
 
-#include "bus/BusRequester.h"
 
 #include <QCloseEvent>
-#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>

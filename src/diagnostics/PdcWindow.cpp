@@ -1,5 +1,6 @@
 #include "diagnostics/PdcWindow.h"
 
+#include "bus/BusRequester.h"
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
@@ -14,15 +15,14 @@
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
-#include "bus/BusRequester.h"
 
 #include <QCloseEvent>
-#include <QScopedValueRollback>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 namespace qm {
 
@@ -229,6 +229,9 @@ void PdcWindow::stop() {
 
 void PdcWindow::Tmr_PDC_Test_Timer() {
     try {
+        // While another job holds the bus the tick is skipped, and the request sequence waits with it.
+        const BusJob turn = link_.tryBusTurn();
+        if (!turn) return;
         const QByteArray data = poll_.nextRequest();
         link_.comSendTxMsg(buildSerialPacket(dev::kTester, dev::kPdc, data, app::BusProtocol));
     } catch (const QmError& e) {

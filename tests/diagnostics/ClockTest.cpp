@@ -3,6 +3,7 @@
 #include "DeviceToolsFixture.h"
 
 #include "bus/Frame.h"
+#include "bus/NumberFormat.h"
 #include "diagnostics/ClockFrames.h"
 #include "diagnostics/ClockWindow.h"
 #include "frame/Language.h"
@@ -111,8 +112,10 @@ TEST_F(ClockWindowTest, GpsLinesAndAGpsSyncAtTheLocalGpsMinute) {
     ClockWindow& w = window();
     w.Tmr_ClockSync_Timer();
     EXPECT_TRUE(w.Cmd_SyncGPS->isEnabled());
-    EXPECT_TRUE(w.Lbl_GPStime->text().contains(QStringLiteral("12:01:30"))) << w.Lbl_GPStime->text().toStdString();
-    EXPECT_TRUE(w.Lbl_GPStime->text().contains(QStringLiteral("13:01:30")));
+    // Long date, two blanks, long time; each line says its own zone, so the time names none.
+    const QString day = longDate(QDate(2026, 12, 13));
+    EXPECT_EQ(w.Lbl_GPStime->text(), LoadResString(1707) + day + QStringLiteral("  12:01:30\r\n") + LoadResString(1708) +
+                                         day + QStringLiteral("  13:01:30"));
 
     w.Cmd_SyncGPS_Click();
     EXPECT_TRUE(link.sent.isEmpty());

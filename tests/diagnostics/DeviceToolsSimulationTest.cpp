@@ -1,6 +1,7 @@
 // The PDC test and the memory dump end to end through the real link in simulation mode.
 #include "DeviceToolsFixture.h"
 
+#include "diagnostics/ClockWindow.h"
 #include "diagnostics/EepromToBin.h"
 #include "diagnostics/PdcWindow.h"
 #include "frame/Settings.h"
@@ -10,6 +11,7 @@
 #include "support/RecordingShell.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,7 @@ protected:
     ~DeviceToolsSimulation() override {
         closeAndDelete(PdcWindow::loaded());
         closeAndDelete(EepromToBin::loaded());
+        closeAndDelete(ClockWindow::loaded());
         setWindowRequester(nullptr);
         link_.reset();
         setSystemSerialDeviceSource({});
@@ -86,4 +89,20 @@ TEST_F(DeviceToolsSimulation, OnlyTheTelephoneAnswersADump) {
         EXPECT_EQ(QFile(path).size(), c.size) << c.entry;
         EXPECT_TRUE(w.Label4->text().startsWith(QString::fromLatin1(c.status))) << w.Label4->text().toStdString();
     }
+}
+
+TEST_F(DeviceToolsSimulation, TheClockFramesComeBackAsEchoesInTheLiveView) {
+    QStringList shown;
+    const FrameRegistration live = link_->frameListeners().add(
+        FrameSlot::LiveView, {}, [&](const ReceivedFrame& f) { shown.append(BytesToHex(f.ik)); });
+    const auto pcClock = ClockWindow::pcClock();
+    ClockWindow::pcClock() = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 30, 0)); };
+    ClockWindow& w = *ClockWindow::instance();
+    w.Cmd_SyncPC_Click();  // at second 0: at once
+    QElapsedTimer waited;
+    waited.start();
+    while (shown.size() < 2 && waited.elapsed() < 3000) link_->Wait(20);
+    EXPECT_EQ(shown, (QStringList{"3B 06 80 40 01 0E 1E EC", "3B 07 80 40 02 0D 0C 1A E5"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    ClockWindow::pcClock() = pcClock;
 }

@@ -2,11 +2,13 @@
 // replies reaching the window through the link's receive path.
 #include "DeviceToolsFixture.h"
 
+#include "bus/BusJob.h"
 #include "diagnostics/PdcDisplay.h"
 #include "diagnostics/PdcWindow.h"
 #include "frame/ClassicTimer.h"
 #include "frame/Language.h"
 #include "frame/Settings.h"
+#include "link/LinkState.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -176,4 +178,39 @@ TEST_F(PdcWindowTest, AFailedRunLeavesTheToggleSoOneClickStopsAndTheNextStarts) 
     w.Cmd_Run_Click();  // starts
     EXPECT_EQ(link.requests.size(), 2u);
     EXPECT_TRUE(app::PdcTestRunning);
+}
+
+TEST_F(PdcWindowTest, AnUnusablePeriodBecomes200AndIsStored) {
+    struct Case {
+        const char* stored;  // nullptr: none stored
+        int period;
+    };
+    for (const Case& c : {Case{nullptr, 200}, Case{"0", 200}, Case{"-40", 200}, Case{"70000", 200}, Case{"350", 350}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        if (c.stored) SaveSetting(QStringLiteral("PDCtestPollInterval"), QString::fromLatin1(c.stored));
+        else DeleteSetting(QStringLiteral("PDCtestPollInterval"));
+        EXPECT_EQ(window().Tmr_PDC_Test->interval(), c.period);
+        EXPECT_EQ(GetSetting(QStringLiteral("PDCtestPollInterval"), {}), QString::number(c.period));
+        closeAndDelete(&window());
+    }
+}
+
+TEST_F(PdcWindowTest, UnusableRepliesKeepThePollAlternatingOnDBusAndABusJobSkipsTicks) {
+    app::BusProtocol = app::ProtocolDBus;
+    PdcWindow& w = window();
+    link.replies = {hexBytes(kIdentity)};
+    w.Cmd_Run_Click();
+    ASSERT_TRUE(app::PdcTestRunning);
+    w.Tmr_PDC_Test_Timer();
+    // A refusal and a reply with another first data byte are passed over: the requests still alternate.
+    w.UpdatePDCdisplay(reply({1, 2, 3, 4, 5, 6, 7, 8}, 0xFF));
+    w.UpdatePDCdisplay(reply({1, 2, 3, 4, 5, 6, 7, 8}, 0xA0, 1));
+    w.Tmr_PDC_Test_Timer();
+    {
+        const BusJob scan = link.beginBusJob();
+        w.Tmr_PDC_Test_Timer();  // skipped while another job holds the bus
+    }
+    w.Tmr_PDC_Test_Timer();
+    EXPECT_EQ(link.sent, (QList<QByteArray>{hexBytes("60 04 1B 7F"), hexBytes("60 04 1B 7F"), hexBytes("60 05 53 00 36")}));
+    EXPECT_EQ(texts(), QStringList(8, QString()));
 }
