@@ -363,6 +363,7 @@ public:
     bool isBusLogOpen() const override;
     bool isLogMenuChecked() const override;
     QString statusPanel4Text() const override;
+    void setLogMenuChecked(bool on) override;
     // Edit > Clear All (EditCommands.cpp).
     void mnuEClear_Click() override;
 
