@@ -23,12 +23,16 @@ public:
                                    const QString& dialogTitle, bool askOverwrite = true) = 0;
     // Status-bar panel 4: `text`, or the workbench text when `workbench` is set.
     virtual void showStatusPanel4Text(const QString& text, bool workbench) = 0;
+    // The text status-bar panel 4 shows (the vehicle's VIN or the workbench text).
+    virtual QString statusPanel4Text() const = 0;
     // Switches the bus log on or off as the log menu does.
     virtual void setBusLogging(bool on) = 0;
     // True while the bus log file is open.
     virtual bool isBusLogOpen() const = 0;
     // The check mark of the log menu item (menuToolsLog).
     virtual bool isLogMenuChecked() const = 0;
+    // Sets that check mark alone: what is saved at the end changes, no log file is opened or closed.
+    virtual void setLogMenuChecked(bool on) = 0;
     // The Edit menu and its toolbar buttons follow the control that has the focus.
     virtual void EnableEditingControls() = 0;
     // Edit > Clear All: empties the active viewer.
