@@ -355,6 +355,7 @@ void QuillmarMainForm::registerOwnCommands() {
     });
     registerLaunchers();
     registerScriptCommands();
+    registerHelpCommands();
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });
     setCommand(QStringLiteral("mnuVLPause"), [this] { mnuVLPause_Click(); });
     setCommand(QStringLiteral("mnuPDetails"), [this] { mnuPDetails_Click(*this); });

@@ -55,13 +55,13 @@ int fieldLimit(int field) {
 }
 
 GtResult radioText(const Reader& r) {
-    if (!r.has(6)) return {};
+    if (!r.has(6)) return Unreadable{};
     const quint8 layout = r.at(5), kind = r.at(6);
     if (layout == 0x62 || layout == 0x40) {
         if (kind == 0x01) {
-            if (!r.has(7)) return {};
+            if (!r.has(7)) return Unreadable{};
             const int field = r.at(7) & 0x0F;
-            if (field > kLastField) return {};
+            if (field > kLastField) return Unreadable{};
             QString t = text(r.tail(8)).trimmed();
             if (field == 2) t.remove(QLatin1Char(' '));
             if (const int limit = fieldLimit(field); limit >= 0) t = t.left(limit);
@@ -71,7 +71,7 @@ GtResult radioText(const Reader& r) {
         return {};
     }
     if (layout == 0x60) {
-        if (!r.has(7)) return {};
+        if (!r.has(7)) return kind == 0x00 || kind == 0x01 ? GtResult(Unreadable{}) : GtResult();
         const int index = r.at(7) & 0x0F;
         if (kind == 0x00) {
             QStringList shown = items(r.tail(8));
@@ -84,7 +84,9 @@ GtResult radioText(const Reader& r) {
 }
 
 GtResult menuText(const Reader& r) {
-    if (!r.has(7) || r.at(5) != 0x60) return {};
+    if (!r.has(5)) return Unreadable{};
+    if (r.at(5) != 0x60) return {};
+    if (!r.has(7)) return Unreadable{};
     const quint8 kind = r.at(6), b7 = r.at(7);
     if (kind == 0x00) return MenuPart{b7 & 0x0F, items(r.tail(8)), (b7 & 0x40) == 0};
     if (kind == 0x01) return ChooseItem{b7 & 0x0F};
@@ -96,7 +98,7 @@ GtResult menuText(const Reader& r) {
 
 GtResult decodeGt(const QByteArray& frame) {
     const Reader r{frame};
-    if (!r.has(4)) return {};
+    if (!r.has(4)) return Unreadable{};
     switch (r.at(4)) {
     case 0x21: return menuText(r);
     case 0x23: case 0xA5: return radioText(r);

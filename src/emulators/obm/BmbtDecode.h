@@ -36,14 +36,20 @@ struct MenuPart {
     friend bool operator==(const MenuPart&, const MenuPart&) = default;
 };
 
-using GtResult = std::variant<std::monostate, FieldText, MenuLabelTexts, ChooseItem, MenuPart>;
+// A frame too short for what its layout and kind say, or naming a field beyond the display's.
+struct Unreadable {
+    friend bool operator==(const Unreadable&, const Unreadable&) = default;
+};
+
+// Nothing (std::monostate) for frames the monitor does not show: other commands, layouts and kinds.
+using GtResult = std::variant<std::monostate, Unreadable, FieldText, MenuLabelTexts, ChooseItem, MenuPart>;
 
 // The highest field of the radio display; a field number above it cannot be shown.
 constexpr int kLastField = 8;
 // The instrument cluster's text fields 0..32.
 constexpr int kLastClusterField = 32;
 
-// A frame to the GT 0x3B: menu text 0x21, radio text 0x23 or 0xA5; anything else gives nothing.
+// A frame to the GT 0x3B: menu text 0x21, radio text 0x23 or 0xA5.
 GtResult decodeGt(const QByteArray& frame);
 
 // The instrument cluster's text field (0x24).

@@ -94,7 +94,8 @@ void BmbtWindow::parseGTmessages(const QByteArray& IbusMsg) {
 
 void BmbtWindow::DisplayRadioText(const QByteArray& IbusMsg) {
     const GtResult result = decodeGt(IbusMsg);
-    if (std::holds_alternative<std::monostate>(result)) return ignoreFrame(IbusMsg);
+    if (std::holds_alternative<Unreadable>(result)) return ignoreFrame(IbusMsg);
+    if (std::holds_alternative<std::monostate>(result)) return;
     if (const auto* item = std::get_if<MenuLabelTexts>(&result)) {
         // Every label is checked before any is written.
         if (item->first + item->items.size() > std::min<qsizetype>(MenuLabel.size(), 12)) return ignoreFrame(IbusMsg);
@@ -102,6 +103,7 @@ void BmbtWindow::DisplayRadioText(const QByteArray& IbusMsg) {
     if (IbusMsg.at(4) == char(0x60) && !MenuBarsDrawn) Draw_MenuHorizontalBars();
     std::visit(Overloaded{
                    [](std::monostate) {},
+                   [](Unreadable) {},
                    [this](const FieldText& f) {
                        Field[f.field]->raise();
                        Field[f.field]->setBoxText(f.text);
@@ -126,7 +128,8 @@ void BmbtWindow::LoadTextOntoMenuButton(int ButtonNumber, const QString& ButtonT
 
 void BmbtWindow::DisplayMenuText(const QByteArray& IbusMsg) {
     const GtResult result = decodeGt(IbusMsg);
-    if (std::holds_alternative<std::monostate>(result)) return ignoreFrame(IbusMsg);
+    if (std::holds_alternative<Unreadable>(result)) return ignoreFrame(IbusMsg);
+    if (std::holds_alternative<std::monostate>(result)) return;
     if (!MenuBarsDrawn) Draw_MenuHorizontalBars();
     if (const auto* c = std::get_if<ChooseItem>(&result)) return MenuLabel_Click(c->index);
     const auto* part = std::get_if<MenuPart>(&result);

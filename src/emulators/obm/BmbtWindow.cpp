@@ -471,8 +471,9 @@ void BmbtWindow::runBuilder(int model) {
 
 void BmbtWindow::ClearAllFormControls() {
     UnloadRect();
+    // A symbol font of the last bezel goes with its captions.
     for (EmuButton* b : Cmd_Button) {
-        setWidgetFont(b, {}, 8);
+        setWidgetFont(b, font().family(), 8);
         b->hide();
     }
     for (int i = 0; i < 2; ++i) {

@@ -43,15 +43,16 @@ TEST(ReceivedFrameDecoders, RadioTextsAndMenus) {
         {"menu part", toGt("21 60 00 40", "One", "06 54 77 6F"), MenuPart{0, {"One", "Two"}, false}},
         {"last menu part", toGt("21 60 00 05", "Six", "06"), MenuPart{5, {"Six", ""}, true}},
         {"menu text chooses", toGt("21 60 01 04"), ChooseItem{4}},
-        // Passed over: other commands, layouts and kinds, and what cannot be read.
+        // Nothing to show: other commands, layouts and kinds; and what cannot be read.
         {"own key echo", ik(0xF0, 0x3B, hex("48 11")), std::monostate{}},
         {"0x46", toGt("46 01"), std::monostate{}},
         {"other layout", toGt("23 61 01 01", "x"), std::monostate{}},
-        {"six bytes", hex("68 04 3B 23 62 00"), std::monostate{}},
-        {"no field byte", toGt("23 62 01"), std::monostate{}},
-        {"field 9", toGt("23 62 01 09", "x"), std::monostate{}},
         {"menu text of another layout", toGt("21 62 00 00", "x"), std::monostate{}},
-        {"empty", QByteArray(), std::monostate{}},
+        {"six bytes", hex("68 04 3B 23 62 00"), Unreadable{}},
+        {"no field byte", toGt("23 62 01"), Unreadable{}},
+        {"field 9", toGt("23 62 01 09", "x"), Unreadable{}},
+        {"menu part without its index", toGt("21 60 00"), Unreadable{}},
+        {"empty", QByteArray(), Unreadable{}},
     };
     for (const Case& c : cases) EXPECT_EQ(decodeGt(c.frame), c.want) << c.name;
 }
@@ -230,6 +231,11 @@ TEST_F(ReceivedFrames, FramesThatCannotBeReadArePassedOverQuietly) {
     }
     for (int i = 0; i < int(w.Field.size()); ++i) EXPECT_EQ(w.Field[i]->boxText(), fieldsBefore[i]);
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    // Frames with nothing to show are no fault: the monitor's own key echo, a layout it does not draw.
+    log.lines.clear();
+    w.parseGTmessages(ik(0xF0, 0x3B, hex("48 11")));
+    w.parseGTmessages(toGt("23 61 01 01", "x"));
+    EXPECT_TRUE(log.lines.isEmpty());
 
     // A street of only a NUL gives an empty line; missing words leave their places empty.
     QDir(dir.path() + QStringLiteral("/EmulatorLngs")).remove(QStringLiteral("Lng_English.txt"));
