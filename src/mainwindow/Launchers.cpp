@@ -6,6 +6,8 @@
 
 #include "coding/lcm/LcmWindow.h"
 #include "coding/nav/NavCodingWindow.h"
+#include "diagnostics/ClockWindow.h"
+#include "diagnostics/PdcWindow.h"
 #include "emulators/CheckControlWindow.h"
 #include "emulators/K1200Window.h"
 #include "emulators/MflWindow.h"
@@ -54,6 +56,8 @@ QWidget* loadMid(const QString& tag) {
     mid->setRole(tag);
     return mid;
 }
+QWidget* loadPdc(const QString&) { return PdcWindow::instance(); }
+QWidget* loadClock(const QString&) { return ClockWindow::instance(); }
 
 // item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
 LauncherRow kRows[] = {
@@ -75,14 +79,14 @@ LauncherRow kRows[] = {
     {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},
     {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", nullptr, false, "", false, 0, false, false, Own, ""},
     {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", nullptr, false, "", false, 0, true, false, Own, ""},
-    {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", nullptr, false, "", false, 0, true, true, Own, ""},
+    {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", loadClock, false, "", false, 0, true, true, Own, ""},
     {"menuCodeSaveRawData", "menuCodeSaveRawData_Click", SaveRawCodingData, "", nullptr, false, "", false, 0, false,
      false, Own, ""},
     {"mnuSNav", "mnuSNav_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x7F, false, false, Box,
      "mnuSNav_Click"},
     {"mnuSRadio", "mnuSRadio_Click", OpenWindow, "RadioStatus", nullptr, true, "", false, 0, false, false, Box,
      "mnuSRadio_Click"},
-    {"mnuSPDC", "mnuSPDC_Click", OpenWindow, "PDC", nullptr, true, "", false, 0, true, false, Box, "mnuSPDC_Click"},
+    {"mnuSPDC", "mnuSPDC_Click", OpenWindow, "PDC", loadPdc, true, "", false, 0, true, false, Box, "mnuSPDC_Click"},
     {"mnuSDME", "mnuSDME_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x12, false, false, Own, ""},
     {"menuToolsAddComment", "menuToolsAddComment_Click", OpenWindow, "AddComment", loadAddComment, false, "", false,
      0, false, true, Box, "menuToolsAddComment_Click"},
