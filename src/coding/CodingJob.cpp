@@ -42,8 +42,22 @@ QByteArray CodingJob::ask(const CodingStep& step) {
     return reply;
 }
 
+QByteArray CodingJob::write(const CodingArea& area, const QByteArray& bytes) {
+    CodingStep step;
+    step.request.receiver = plan_.device;
+    step.request.data = area.writeCommand + bytes;
+    step.request.replyTo = step.request.sender;
+    step.request.replyCommand = diag::kAcknowledged;
+    step.request.simulatedReply = !area.writeReply.isEmpty() ? area.writeReply
+                                  : builtReadBackReply(plan_.device, step.request.sender,
+                                                       area.echoed ? bytes : QByteArray());
+    wroteAny_ = true;
+    return ask(step);
+}
+
 void CodingJob::run() {
     stepText_.clear();
+    wroteAny_ = false;
     if (!plan_.snapshot) raiseError(err::InvalidCall, QStringLiteral("A coding job without a snapshot"));
     if (plan_.checkFields) plan_.checkFields();
     if (plan_.confirm && !plan_.confirm()) raiseError(err::UserInterrupt);
@@ -58,6 +72,7 @@ void CodingJob::run() {
         const bool goOn = plan_.missingIdentity == MissingIdentity::GoOnIfSimulating && link_.simulationMode();
         if (!goOn) CheckResponse(QByteArray());
     }
+    if (plan_.checkIdentity) plan_.checkIdentity(identity_);
 
     if (plan_.readsBefore) {
         for (const CodingStep& step : plan_.readsBefore(identity_)) {
@@ -69,13 +84,17 @@ void CodingJob::run() {
     const CodingSnapshot snapshot = plan_.snapshot(identity_);
     for (const CodingArea& area : snapshot.areas) {
         begin(area.writeStep, area.writeText);
-        CodingStep write;
-        write.request.receiver = plan_.device;
-        write.request.data = area.writeCommand + area.bytes;
-        write.request.replyTo = write.request.sender;
-        write.request.replyCommand = diag::kAcknowledged;
-        write.request.simulatedReply = area.writeReply;
-        ask(write);
+        const QByteArray reply = write(area, area.bytes);
+        const QByteArray echo = reply.mid(4, reply.size() - 5);  // after the status byte, before the checksum
+        if (area.echoed && echo != area.bytes) {
+            if (plan_.echoDiffers) plan_.echoDiffers(area, echo);
+            if (!area.restoreBytes.isEmpty()) {
+                write(area, area.restoreBytes);
+                if (plan_.written) plan_.written(area, true);
+            }
+            throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+        }
+        if (plan_.written) plan_.written(area, false);
     }
     for (const CodingArea& area : snapshot.areas) {
         begin(area.verifyStep, area.verifyText);

@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <optional>
 #include <set>
 #include <vector>
@@ -19,6 +21,7 @@ class RecordingRequester : public qm::BusRequester {
 public:
     QByteArray request(const qm::BusRequest& r) override {
         requests.push_back(r);
+        if (onRequest) onRequest(r);
         if (failure) throw *failure;
         if (!replies.isEmpty()) return replies.takeFirst();
         return answerWithSimulatedReply ? qm::HexToBytes(r.simulatedReply.trimmed()) : QByteArray();
@@ -48,6 +51,8 @@ public:
     std::set<quint8> seen;
     bool simulating = false;
     std::optional<qm::QmError> failure;
+    // Runs as each request is asked, before it is answered: a test looks at the window mid-job or changes replies.
+    std::function<void(const qm::BusRequest&)> onRequest;
     int jobStarts = 0;
     qm::BusJobGuard jobs{[this] { ++jobStarts; }};
 };
