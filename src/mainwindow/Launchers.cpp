@@ -5,6 +5,7 @@
 #include "mainwindow/Services.h"
 
 #include "coding/nav/NavCodingWindow.h"
+#include "coding/tel/TelWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
@@ -33,6 +34,7 @@ constexpr Errors Warning = Errors::Warning;
 
 QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
 QWidget* loadNavCoding(const QString&) { return NavCodingWindow::instance(); }
+QWidget* loadTelephone(const QString&) { return TelWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 QWidget* loadMsgEditor(const QString&) { return MsgEditorWindow::instance(); }
@@ -56,7 +58,7 @@ LauncherRow kRows[] = {
     {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", loadNavCoding, false, "", false, 0, true, false, Own, ""},
     {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},
     {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", nullptr, false, "", false, 0, false, false, Own, ""},
-    {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", loadTelephone, false, "", false, 0, true, false, Own, ""},
     {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", nullptr, false, "", false, 0, true, true, Own, ""},
     {"menuCodeSaveRawData", "menuCodeSaveRawData_Click", SaveRawCodingData, "", nullptr, false, "", false, 0, false,
      false, Own, ""},

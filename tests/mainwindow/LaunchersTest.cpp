@@ -57,7 +57,7 @@ class Launchers : public MainFormTest {
 protected:
     Launchers() {
         writeTexts(qmtest::mainWindowTexts() +
-                   QStringList{"151;&Navigation…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
+                   QStringList{"151;&Navigation…", "153;Tele&phone…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
                                "172;&On-Board Monitor", "173;&Steering Wheel Buttons", "184;Add &Comment",
                                "1017;Unknown", "3020;Device", "3021;Pick one", "3022;Module", "3023;All of them"});
     }
@@ -83,6 +83,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
                            QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
                            QLatin1String(r.item) == QLatin1String("menuCodeNav") ||
+                           QLatin1String(r.item) == QLatin1String("menuCodeTEL") ||
                            QLatin1String(r.item) == QLatin1String("mnuMsgEditor");
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
@@ -168,8 +169,10 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
         EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
         auto* standIn = dynamic_cast<qmtest::StandInWindow*>(w);
         const bool nave = QLatin1String(c.window) == QLatin1String("NAVE");
+        const bool tel = QLatin1String(c.window) == QLatin1String("TEL");
         const QString ownCaption = standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption")
                                    : nave  ? QStringLiteral("Navigation")
+                                   : tel   ? QStringLiteral("Telephone")
                                            : QStringLiteral("Add Comment");
         EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
         if (standIn) {
@@ -275,7 +278,9 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
     auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
     auto& editor = qm::launch::rows()[std::size_t(&row("mnuMsgEditor") - qm::launch::rows().data())];
+    auto& tel = qm::launch::rows()[std::size_t(&row("menuCodeTEL") - qm::launch::rows().data())];
     const auto savedOptions = options.load;
+    const auto savedTel = tel.load;
     const auto savedComment = comment.load;
     const auto savedNav = nav.load;
     const auto savedEditor = editor.load;
@@ -283,7 +288,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
     };
-    options.load = comment.load = nav.load = editor.load = failing;
+    options.load = comment.load = nav.load = editor.load = tel.load = failing;
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -344,6 +349,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     comment.load = savedComment;
     nav.load = savedNav;
     editor.load = savedEditor;
+    tel.load = savedTel;
 }
 
 TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {
