@@ -69,6 +69,18 @@ int searchRich(QTextEdit* box, const QString& what, int start, bool caseSensitiv
     return int(pos);
 }
 
+// The grid's cells in the numbering the program uses: row 0 and column 0 are the headings.
+struct GridCells {
+    QTableWidget* grid;
+    int offset;  // 1 when the headings are not model cells
+
+    int lastRow() const { return grid->rowCount() - 1 + offset; }
+    int lastCol() const { return grid->columnCount() - 1 + offset; }
+    const QTableWidgetItem* item(int row, int col) const { return grid->item(row - offset, col - offset); }
+    int modelRow(int row) const { return row - offset; }
+    int modelCol(int col) const { return col - offset; }
+};
+
 bool rowInView(const QTableWidget* grid, int row) {
     if (row < 0 || row >= grid->rowCount()) return false;
     const int top = grid->rowViewportPosition(row);
@@ -76,12 +88,14 @@ bool rowInView(const QTableWidget* grid, int row) {
     return top >= 0 && bottom <= grid->viewport()->height();
 }
 
-void showGridHit(QTableWidget* grid, int row, int col) {
-    const bool scroll = !rowInView(grid, row) && (!rowInView(grid, row - 1) || !rowInView(grid, row + 1));
-    grid->setCurrentCell(row, col);
+void showGridHit(const GridCells& cells, int row, int col) {
+    QTableWidget* grid = cells.grid;
+    const int r = cells.modelRow(row), c = cells.modelCol(col);
+    const bool scroll = !rowInView(grid, r) && (!rowInView(grid, r - 1) || !rowInView(grid, r + 1));
+    grid->setCurrentCell(r, c);
     if (scroll) {
-        // The row above the hit becomes the top row; above row 1 that is the heading row.
-        grid->scrollTo(grid->model()->index(row - 1, col), QAbstractItemView::PositionAtTop);
+        // The row above the hit becomes the top row; above the first data row that is the heading row.
+        grid->scrollTo(grid->model()->index(qMax(r - 1, 0), c), QAbstractItemView::PositionAtTop);
     }
     grid->setFocus();
 }
@@ -90,8 +104,9 @@ int searchGrid(QTableWidget* grid, const QString& what, int startRow, int startC
     requireValidStart(startRow);
     requireValidStart(startCol);
     if (what.isEmpty()) return kNotFound;
-    const int lastRow = grid->rowCount() - 1;
-    const int lastCol = grid->columnCount() - 1;
+    const GridCells cells{grid, dynamic_cast<const HeadingsOutsideModelGrid*>(grid) ? 1 : 0};
+    const int lastRow = cells.lastRow();
+    const int lastCol = cells.lastCol();
     if (lastCol < 1) return kNotFound;
     const Qt::CaseSensitivity cs = sensitivity(caseSensitive);
     int row = startRow;
@@ -113,11 +128,11 @@ int searchGrid(QTableWidget* grid, const QString& what, int startRow, int startC
             if (--col < 1) { col = lastCol; --row; }
             if (row < 1) return kNotFound;
         }
-        const QTableWidgetItem* item = grid->item(row, col);
+        const QTableWidgetItem* item = cells.item(row, col);
         if (!item) continue;
         const qsizetype pos = item->text().indexOf(what, 0, cs);
         if (pos >= 0) {
-            showGridHit(grid, row, col);
+            showGridHit(cells, row, col);
             return int(pos + 1);
         }
     }

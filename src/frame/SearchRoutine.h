@@ -6,6 +6,13 @@ class QWidget;
 
 namespace qm {
 
+// A grid whose heading row and first column are its headers, not cells of its model (the viewer's grid): its row
+// and column numbers count them all the same, so its cell (r, c) is the model's (r - 1, c - 1).
+class HeadingsOutsideModelGrid {
+public:
+    virtual ~HeadingsOutsideModelGrid() = default;
+};
+
 // Searches `oCtrlToSearch` for `FindWhat` and selects and focuses the hit.
 //
 // - Plain text box (QLineEdit, QPlainTextEdit): from the 1-based character position StartRow; reverse finds the

@@ -6,7 +6,6 @@
 #include "mainwindow/Launchers.h"
 
 #include "mainwindow/BusStatusView.h"
-#include "mainwindow/Services.h"
 
 #include "frame/MessageBoxes.h"
 #include "frame/OneInstanceWindow.h"
@@ -116,10 +115,6 @@ void QuillmarMainForm::setDBusMenusHidden(bool hidden) {
 }
 
 void QuillmarMainForm::enableClearAll() { menuItem(QStringLiteral("mnuEClear"))->setEnabled(true); }
-
-void QuillmarMainForm::EnableEditingControls() {
-    if (const auto& follow = mainServices().enableEditingControls) follow(*this);
-}
 
 // ---- The logging switch's controls ----
 

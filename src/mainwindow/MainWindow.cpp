@@ -490,6 +490,7 @@ void QuillmarMainForm::MDIForm_MouseDown(Qt::MouseButton Button, int X, int Y) {
 
 void QuillmarMainForm::MenuBar_Click(int Index) {
     if (Index == 0) menuItem(QStringLiteral("mnuFClose"))->setEnabled(childIsActive());
+    if (Index == 7) fillWindowList();
 }
 
 void QuillmarMainForm::MenuBar_MouseDown(Qt::MouseButton Button, int X, int Y) {

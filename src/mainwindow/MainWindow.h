@@ -19,8 +19,10 @@
 #include "frame/WindowHost.h"
 #include "link/Seams.h"
 #include "viewer/BusLog.h"
+#include "viewer/FindDialog.h"
 #include "viewer/ViewerServices.h"
 
+#include <QFont>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -47,6 +49,7 @@ namespace qm {
 enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 
 class BusStatusView;
+class FlexGrid;
 class LinkEngine;
 class ScriptEngine;
 class ScriptingBridge;
@@ -257,6 +260,41 @@ public:
     void menuViewStatusBar_Click();
     void mnuVLPause_Click();
 
+    // ---- Edit, Go To and Find (EditCommands.cpp) ----
+    // The viewer's keys it does not handle: Shift+F4 Find Next, Shift+F5 Find, Ctrl+F12 Open, Ctrl+Insert Copy.
+    // Errors end in the box "Error trapped in KeyDown".
+    void KeyDown(int KeyCode, int Shift);
+    // The clipboard commands act on the program's focused control; text leaves with CR LF line breaks.
+    void mnuECut_Click();
+    void mnuECopy_Click();
+    void mnuEPaste_Click();
+    void mnuEDelete_Click();
+    void mnuESelectAll_Click();
+    // 0 Find (the Find dialog), 1 Find Next (the dialog while no search was made yet).
+    void mnuEFind_Click(int Index);
+    // Searches the focused control of the active viewer from where it stands and remembers the search, found or
+    // not; a miss is shown in an information box.
+    void FindNext(const QString& StringToFind, bool MatchCase, bool SearchDirectionReverse);
+    const LastSearch& lastSearch() const { return lastSearch_; }
+    // Go To 0 First, 1 Prev, 2 Next, 3 Last on the focused control of the active viewer.
+    void mnuEGPos_Click(int Index);
+    void EnableSelectAll(bool SelectAllEnabled);
+
+    // ---- View and Window commands (ViewCommands.cpp) ----
+    // The font of the active viewer's focused control, from the font dialog; saved under the key of the viewer's
+    // kind and the control.
+    void mnuVFont_Click();
+    // 0 grid, 1 text box.
+    void mnuVStyle_Click(int Index);
+    // The style's checks, buttons and setting, and the active viewer's view; with none, no window is touched.
+    void setViewerStyle(int Value);
+    // 1 tile horizontally, 2 vertically.
+    void mnuWTile_Click(int Index);
+    void mnuWCascade_Click();
+    void mnuWArrange_Click();
+    // The Window menu's list of the open viewers, below its items.
+    void fillWindowList();
+
     // ---- View > Filter commands (ViewCommands.cpp) ----
     // Switches the AutoFilter of the active viewer and shows the new state.
     void SetAutoFilterState(bool Enabled);
@@ -361,8 +399,12 @@ private:
     void onMenuTriggered(QAction* action);
     QString handlerName(const QString& itemName) const;
     std::function<void()> commandFor(const QString& name) const;
+    // EditCommands.cpp
+    void moveGridCursor(FlexGrid* grid, int Index);
     // ViewCommands.cpp
     void registerViewCommands();
+    // 0 cascade, 1 tile horizontally, 2 vertically, 3 the icons of minimised viewers.
+    void arrangeViewers(int arrangement);
     // Toolbars.cpp
     void createHostedControls();
     void initToolbars();
@@ -422,6 +464,9 @@ private:
     std::unique_ptr<BusLog> busLog_;
     LogSink* previousLogSink_ = nullptr;
     std::unique_ptr<ViewerHost> viewerBridge_;
+    LastSearch lastSearch_;
+    QFont fontDialogFont_;  // what the font dialog showed last
+    QList<QAction*> windowListItems_;
     int commonDialogFilterIndex_ = 1;  // the file dialogs' last filter, from 1
     QString openDialogFolder_;         // the folder of the last file chosen to open; empty: none yet
 };

@@ -2,14 +2,15 @@
 // that was just activated, minimised or is closing.
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/Services.h"
+#include "mainwindow/EditTargets.h"
 
 #include "frame/QmError.h"
 #include "viewer/FileViewer.h"
 #include "viewer/FlexGrid.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
+
+#include <array>
 
 namespace qm {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* kChildItems[] = {
     "mnuECut", "mnuECopy", "mnuEPaste", "mnuEDelete", "mnuEClear", "mnuEFind(0)", "mnuEFind(1)", "mnuESelectAll",
 };
-constexpr const char* kChildViewItems[] = {"mnuVLPause", "mnuVFAutoFilter"};
+constexpr const char* kChildViewItems[] = {"mnuVLPause", "mnuVFAutoFilter", "mnuVFont"};
 
 // The standard toolbar's buttons and the item each one follows.
 struct ButtonFollows {
@@ -47,12 +48,37 @@ constexpr SaveRule kOtherViewerRule{-1, "oForm.viewerMode is other", false, fals
 }  // namespace
 
 void QuillmarMainForm::EnableCtrlNavigationControls(QWidget* control, bool isUnloading) {
-    if (const auto& follow = mainServices().enableCtrlNavigationControls) follow(*this, control, isUnloading);
-    // A shown grid can be filtered, a shown text box cannot.
-    if (control && control->isVisible()) {
-        if (qobject_cast<FlexGrid*>(control)) EnableAutoFilter(true);
-        else if (qobject_cast<QPlainTextEdit*>(control)) EnableAutoFilter(false);
-    }
+    chain(u"EnableCtrlNavigationControls", [&] {
+        if (!control || !control->isVisible()) return;
+        std::array<bool, 4> go{};  // First, Prev, Next, Last
+        if (!isUnloading) {
+            bool empty = false, atFirst = false, atLast = false;
+            // A shown grid can be filtered, a shown text box cannot.
+            if (const auto* grid = qobject_cast<FlexGrid*>(control)) {
+                atFirst = grid->Col() == grid->FixedCols() && grid->Row() == grid->FixedRows();
+                atLast = grid->Col() == grid->Cols() - grid->FixedCols() && grid->Row() == grid->Rows() - grid->FixedRows();
+                EnableAutoFilter(true);
+            } else if (const TextControl box = TextControl::of(control)) {
+                const int length = box.length();
+                empty = length == 0;
+                atFirst = !empty && box.selStart() <= 0;
+                atLast = !empty && box.selStart() == length;
+                EnableAutoFilter(false);
+            }
+            menuItem(QStringLiteral("mnuEGoto"))->setEnabled(true);
+            if (empty) go = {false, false, false, false};
+            else if (atFirst) go = {false, false, true, true};
+            else if (atLast) go = {true, true, false, false};
+            else go = {true, true, true, true};
+        }
+        static constexpr const char* kButtons[] = {"first", "prev", "next", "last"};
+        for (int i = 0; i < 4; ++i) {
+            QAction* item = menuItem(QStringLiteral("mnuEGPos(%1)").arg(i));
+            if (!item) raiseError(err::SubscriptOutOfRange);
+            item->setEnabled(go[i]);
+            if (QAction* button = toolbarButton(0, QString::fromLatin1(kButtons[i]))) button->setEnabled(item->isEnabled());
+        }
+    });
 }
 
 void QuillmarMainForm::EnableParentNavigationControls(bool ChildIsActive, FileViewer* oForm) {
@@ -84,6 +110,8 @@ void QuillmarMainForm::EnableParentNavigationControls(bool ChildIsActive, FileVi
         step("enabling edit menu items");
         for (const char* name : kChildItems) enable(name, ChildIsActive);
         for (const char* name : kChildViewItems) enable(name, ChildIsActive);
+        // Show All needs a viewer with a filtered column; showAutoFilterState enables it for one.
+        if (!ChildIsActive) enable("mnuVFShowAll", false);
         step("enabling window menu items");
         for (int i = 0; i <= menuArrayUpperBound(QStringLiteral("mnuWTile")); ++i)
             if (QAction* tile = menuItem(QStringLiteral("mnuWTile(%1)").arg(i))) tile->setEnabled(ChildIsActive);

@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's load and commands ask of windows and subsystems that it starts but does not own: the
-// live-data viewer, the script engine, the update check, the Go To state, the log export, the capture replay and
+// live-data viewer, the script engine, the update check, the log export, the capture replay and
 // the diagnostics jobs of the Scan, Code and Status menus. Each hook has a default (harmless, or the real one for
 // the export and the replay), so the main window runs on its own; start-up wires the rest. A menu item whose
 // diagnostics job is not wired stays disabled.
@@ -18,8 +18,6 @@ class QuillmarMainForm;
 struct MainServices {
     // File > New Live Data Session: opens the live-data viewer, or clears and focuses the open one.
     std::function<void(QuillmarMainForm&)> newLiveDataSession;
-    // The Edit menu and the toolbar's editing buttons follow the focused control.
-    std::function<void(QuillmarMainForm&)> enableEditingControls;
     // The automatic update check of the start (SilentUpdate is set before).
     std::function<void(QuillmarMainForm&)> checkForUpdatesIfDue;
 
@@ -29,8 +27,6 @@ struct MainServices {
     std::function<void(QuillmarMainForm&, bool turnedOn)> setScriptingState;
     std::function<void(int kind)> executeOnEvent;
 
-    // The Go To items and their buttons by the focused control of a viewer (nothing by default).
-    std::function<void(QuillmarMainForm&, QWidget* control, bool isUnloading)> enableCtrlNavigationControls;
     // Replaces the capture replay (readBinFile) and the log export (readLogFile, no output window).
     std::function<void(QuillmarMainForm&, const QString& binFilename)> readBinFile;
     std::function<void(QuillmarMainForm&, const QString& logFilename, qint16 mode, const QString& outputFilename)>

@@ -22,13 +22,9 @@ QString itemName(const QString& name, int index) {
 
 int ViewerBridge::ViewerStyle() const { return app::ViewerStyle; }
 
-void ViewerBridge::setViewerStyle(int style) {
-    app::ViewerStyle = style;
-    if (FileViewer* viewer = form_.activeViewer()) {
-        viewer->DataViewStyle = qint16(style);
-        viewer->setDataViewerStyle(style);
-    }
-}
+void ViewerBridge::setViewerStyle(int style) { form_.setViewerStyle(style); }
+
+void ViewerBridge::KeyDown(int keyCode, int shift) { form_.KeyDown(keyCode, shift); }
 
 bool ViewerBridge::isMenuChecked(const QString& name, int index) const {
     const QAction* item = form_.menuItem(itemName(name, index));

@@ -23,6 +23,7 @@ public:
     void setButtonEnabled(const QString& key, bool enabled) override;
     void setButtonPressed(const QString& key, bool pressed) override;
 
+    void KeyDown(int keyCode, int shift) override;
     void EnableEditingControls() override;
     void showAutoFilterState(bool state) override;
     void EnableAutoFilter(bool enabled) override;

@@ -207,6 +207,10 @@ public:
     void MSFlexGrid1_SelChange();
     void MSFlexGrid1_Scroll();
 
+    // The settings keys of the text box's and the grid's fonts, by the viewer's kind.
+    QString textBoxFontKey() const;
+    QString gridFontKey() const;
+
     // State the viewer's parts and the main window read.
     QString Tag() const { return controlTag(this); }
     const ViewerCounters& counters() const { return counters_; }
@@ -241,8 +245,6 @@ private:
     bool gridInputEvent(QEvent* event);
     void setStatusPanel(int panel, const QString& text);
     qint32 recordNumberOfRow(qint32 row) const;
-    QString textBoxFontKey() const;
-    QString gridFontKey() const;
     bool isPaused() const;
     void takeLiveRecords();
     void stopTakingLiveRecords();

@@ -4,13 +4,15 @@
 // place while the data scrolls; data cells are rows 1.. and columns 1... Sizes are in twips.
 //
 // Indexes outside the grid raise error 9; nothing reads out of bounds.
+#include "frame/SearchRoutine.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QTableWidget>
 
 namespace qm {
 
-class FlexGrid : public QTableWidget {
+class FlexGrid : public QTableWidget, public HeadingsOutsideModelGrid {
     Q_OBJECT
 
 public:

@@ -21,7 +21,12 @@ double pointSize(const QStringList& fields) {
     return ok && size > 0 && size <= 500 ? size : kDefaultDataViewerFont.section(QLatin1Char(','), 1, 1).toDouble();
 }
 
-bool flag(const QStringList& fields, int index) { return field(fields, index) == QLatin1String("1"); }
+// On when its number is not 0; a field that is no number takes the default's.
+bool flag(const QStringList& fields, int index) {
+    bool ok = false;
+    const int value = field(fields, index).toInt(&ok);
+    return ok ? value != 0 : kDefaultDataViewerFont.section(QLatin1Char(','), index, index) != QLatin1String("0");
+}
 }  // namespace
 
 QFont fontFromString(const QString& fontString) {

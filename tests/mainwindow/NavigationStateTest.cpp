@@ -9,6 +9,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace {
 
@@ -94,27 +96,35 @@ TEST_F(NavigationState, AfterTheLoadOnlyNewAndOpenAreUsable) {
 }
 
 TEST_F(NavigationState, FailureCarriesTheStepUnderWay) {
-    qm::mainServices().enableCtrlNavigationControls = [](qm::QuillmarMainForm&, QWidget*, bool) {
-        qm::raiseError(qm::err::InvalidCall);
-    };
     qm::FileViewer viewer(&form->viewerHost());
+    viewer.show();
+    viewer.Text1->show();
+    viewer.Text1->setFocus();
+    ASSERT_EQ(viewer.focusWidget(), viewer.Text1);
+    form->removeMenuArrayItem(QStringLiteral("mnuEGPos"), 3);
     const auto e = qmtest::raisedBy([&] { form->EnableParentNavigationControls(true, &viewer); });
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->number(), qm::err::InvalidCall);
+    EXPECT_EQ(e->number(), qm::err::SubscriptOutOfRange);
     EXPECT_EQ(e->description(),
-              QStringLiteral("Invalid procedure call or argument\r\nstatus: calling EnableCtrlNavigationControls"));
-    EXPECT_EQ(e->source(), QStringLiteral("EnableParentNavigationControls.Quillmar"));
+              QStringLiteral("Subscript out of range\r\nstatus: calling EnableCtrlNavigationControls"));
+    EXPECT_EQ(e->source(), QStringLiteral("EnableParentNavigationControls.EnableCtrlNavigationControls.Quillmar"));
 }
 
 TEST_F(NavigationState, TheViewerPassesItsFocusedControlAndClosingFlagOn) {
-    QStringList seen;
-    qm::mainServices().enableCtrlNavigationControls = [&](qm::QuillmarMainForm&, QWidget* control, bool unloading) {
-        seen << QStringLiteral("%1 %2").arg(control ? control->objectName() : QStringLiteral("none")).arg(unloading);
-    };
     qm::FileViewer viewer(&form->viewerHost());
-    viewer.IsUnloading = true;
-    form->viewerHost().EnableParentNavigationControls(true, &viewer);
-    EXPECT_EQ(seen, QStringList{QStringLiteral("none 1")});
+    viewer.show();
+    viewer.Text1->show();
+    viewer.Text1->setPlainText(QStringLiteral("two\nlines"));
+    viewer.Text1->setFocus();
+    QTextCursor caret = viewer.Text1->textCursor();
+    caret.setPosition(5);
+    viewer.Text1->setTextCursor(caret);
+    for (const bool unloading : {false, true}) {
+        SCOPED_TRACE(unloading);
+        viewer.IsUnloading = unloading;
+        form->viewerHost().EnableParentNavigationControls(true, &viewer);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(on(QStringLiteral("mnuEGPos(%1)").arg(i)), !unloading) << i;
+    }
 }
 
 // With the real viewers: the live-data viewer of New Live Data Session, minimised, leaves only New and Open.

@@ -125,6 +125,7 @@ TEST(FontString, MissingOrUnreadableFieldsTakeTheDefaults) {
         {"Courier,abc,1", "Courier", 10, true, false, false, false},
         {",12,0,1", "Lucida Console", 12, false, true, false, false},
         {"Courier,-4,x,0,0,1", "Courier", 10, false, false, false, true},
+        {"Courier,10,2,-1,0,0", "Courier", 10, true, true, false, false},
         {"", "Lucida Console", 10, false, false, false, false},
     };
     for (const auto& c : cases) {
