@@ -1,5 +1,6 @@
 #include "coding/CodingJob.h"
 
+#include "bus/DeviceNames.h"
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
@@ -52,7 +53,19 @@ QByteArray CodingJob::write(const CodingArea& area, const QByteArray& bytes) {
                                   : builtReadBackReply(plan_.device, step.request.sender,
                                                        area.echoed ? bytes : QByteArray());
     wroteAny_ = true;
-    return ask(step);
+    if (area.busyTries <= 0) return ask(step);
+
+    step.request.replyCommand.reset();
+    QByteArray reply;
+    for (int attempt = 0; attempt < area.busyTries; ++attempt) {
+        reply = link_.request(step.request);
+        CheckResponse(reply);
+        if (ByteAt(reply, 4) != diag::kBusy) break;
+        link_.Wait(area.busyWaitMs);
+    }
+    const quint8 status = ByteAt(reply, 4);
+    if (status != diag::kAcknowledged) throw QmError(0, getDiagCommandName(status), app::AppTitle);
+    return reply;
 }
 
 void CodingJob::run() {
@@ -105,7 +118,9 @@ void CodingJob::run() {
         readBack.request.replyCommand = diag::kAcknowledged;
         readBack.request.simulatedReply = builtReadBackReply(plan_.device, readBack.request.sender, area.bytes);
         const QByteArray reply = ask(readBack);
-        if (reply.mid(4, area.bytes.size()) != area.bytes)
+        const QByteArray readBytes = area.readBackIsText ? CutAtNul(reply.mid(4, reply.size() - 5))
+                                                         : reply.mid(4, area.bytes.size());
+        if (readBytes != area.bytes)
             throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
     }
     for (const CodingStep& step : snapshot.after) {

@@ -47,6 +47,13 @@ struct CodingArea {
     bool echoed = false;
     // Written back with `writeCommand` when the echo differs: the area as it was read before the write.
     QByteArray restoreBytes;
+    // More than 0: the write takes any status and judges it here. A busy device is asked again after
+    // `busyWaitMs`, up to this many requests in all; a status other than acknowledged then fails the write,
+    // with the status's name as the error's description.
+    int busyTries = 0;
+    int busyWaitMs = 100;
+    // The read-back's data up to their first NUL must be `bytes` exactly (a text the device may pad).
+    bool readBackIsText = false;
 };
 
 // The bytes to write, taken once; nothing else is written.

@@ -284,8 +284,12 @@ void TelWindow::Cbo_TelType_Click() {
              Lbl_IMEI_ESN, Txt_IMEI_ESN, Lbl_DSP_Profile, Cbo_DSP_Profile})
         w->setEnabled(!ulf);
     Cmd_Pairing->setEnabled(ulf);
-    Lbl_VRlng->setEnabled(true);
-    Cbo_VRlng->setEnabled(true);
+    // What a TCU's coding index switched off comes back with a new type.
+    for (QWidget* w : std::initializer_list<QWidget*>{Lbl_VRlng, Cbo_VRlng, Chk_VR, Lbl_EmergNbr, Txt_EmergNbr})
+        w->setEnabled(true);
+    // A TCU's passkey and acoustic profile are shown, never written: they are not offered for editing.
+    Txt_Passkey->setReadOnly(tcu);
+    Cbo_DSP_Profile->setEnabled(false);
     Lbl_IMEI_ESN->setText(type == tel::kTcuEsn ? QStringLiteral("ESN:") : QStringLiteral("IMEI:"));
 }
 
@@ -395,11 +399,13 @@ void TelWindow::Cmd_ReadID_Click() {
 void TelWindow::Cmd_ReadTel_Click() {
     const int type = telType();
     if (type == tel::kUlf) read_ULF_AllSettings();
+    if (tel::isCodedTcu(type)) read_TCU_AllSettings();
 }
 
 void TelWindow::Cmd_CodeTel_Click() {
     const int type = telType();
     if (type == tel::kUlf) Code_ULF_All_Settings();
+    if (tel::isCodedTcu(type)) Code_TCU_All_Settings();
 }
 
 void TelWindow::Cmd_Close_Click() { close(); }

@@ -22,6 +22,10 @@ class BusRequester;
 namespace ulf {
 struct UlfFields;
 }
+namespace tcu {
+struct TcuFields;
+enum class TcuField;
+}
 
 class TelWindow : public OneInstanceWindow<TelWindow, QWidget>, public LanguageAware {
     Q_OBJECT
@@ -116,6 +120,9 @@ public:
     // The hands-free unit's runs.
     void read_ULF_AllSettings();
     void Code_ULF_All_Settings();
+    // The telematics unit's runs.
+    void read_TCU_AllSettings();
+    void Code_TCU_All_Settings();
 
     // True while a bus job of the window runs: the window cannot be closed then.
     bool jobRunning() const { return jobRunning_; }
@@ -135,6 +142,10 @@ private:
     // The last five VIN characters behind the standard name, asked of the light module.
     QString standardNameNow();
     ulf::UlfFields ulfFields() const;
+    tcu::TcuFields tcuFields() const;
+    // A box naming the first TCU field that cannot be coded with this coding index, then the user's cancel.
+    void checkTcuFields(const tcu::TcuFields& fields, int ci, const QString& title);
+    QString readAdjustmentValue(quint8 id, const QString& cannedReply);
     // A box naming the field, then the user's cancel; nothing has been sent.
     [[noreturn]] void refuseField(const QString& fieldCaption, const QString& rule, const QString& title);
     // The mismatch check and, on a real bus, the unit must be the one last read; raises the user's cancel.
@@ -144,6 +155,7 @@ private:
     bool jobRunning_ = false;
     bool preventTelTypeClick_ = false;
     QString lastReadPartNumber_;
+    int lastReadCi_ = 0;
 };
 
 }  // namespace qm

@@ -67,3 +67,28 @@ TEST_F(TelSimulation, ReadIdReadCodeAndPairTheHandsFreeUnit) {
     EXPECT_TRUE(dialogs.messages[0].text.endsWith(LoadResString(1627).replace("%%", "1234")))
         << "the simulated unit gives its canned passkey";
 }
+
+TEST_F(TelSimulation, ChooseTheTelematicsUnitReadAndCodeIt) {
+    TelWindow& w = window();
+    w.setTelType(3);
+    w.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1630).replace("%%", "TCU")));
+    EXPECT_EQ(w.Txt_IMEI_ESN->text(), QStringLiteral("00-101000-000000-1")) << "the IMEI comes from 0xC8";
+    ASSERT_TRUE(w.Cmd_CodeTel->isEnabled());
+
+    dialogs.messages.clear();
+    w.Txt_Name->setText(QStringLiteral("TCU 1"));
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1636).replace("%%", "TCU")));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("3F 09 CA 41 13 54 43 55 20 31 FD"))) << log.lines.join(u'\n').toStdString();
+
+    // A unit of type 2 gives its ESN from the TCU's own address, so the simulated read ends well.
+    dialogs.messages.clear();
+    w.setTelType(2);
+    w.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_EQ(w.Txt_IMEI_ESN->text(), QStringLiteral("012345678901234"));
+    EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
+}

@@ -79,7 +79,8 @@ TEST_F(TelWindowUlf, EachTypeChoiceClearsTheFieldsAndSetsCaptionsAndWhatCanBeUse
         EXPECT_EQ(w.Cmd_ReadTel->isEnabled(), c.read) << c.position;
         EXPECT_EQ(w.Cmd_Pairing->isEnabled(), c.pairing) << c.position;
         EXPECT_EQ(w.Txt_Trackwidth->isEnabled(), c.tcuFields) << c.position;
-        EXPECT_EQ(w.Cbo_DSP_Profile->isEnabled(), c.tcuFields) << c.position;
+        EXPECT_EQ(w.Txt_Passkey->isReadOnly(), c.bluetooth) << "a TCU's passkey is never written";
+        EXPECT_FALSE(w.Cbo_DSP_Profile->isEnabled()) << "the profile is never written";
         EXPECT_EQ(w.Chk_BT->isEnabled(), c.bluetooth) << c.position;
         EXPECT_TRUE(w.Txt_Name->text().isEmpty());
         EXPECT_EQ(w.Cbo_SDVsteps->currentIndex(), -1);
