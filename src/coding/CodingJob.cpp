@@ -32,6 +32,11 @@ void CodingJob::begin(int step, const QString& text) {
 }
 
 QByteArray CodingJob::ask(const CodingStep& step) {
+    if (!step.errorSource.isEmpty()) {
+        CodingStep inner = step;
+        inner.errorSource.clear();
+        return chain(step.errorSource, [&] { return ask(inner); });
+    }
     QByteArray reply;
     for (int attempt = 0; attempt < qMax(1, step.tries); ++attempt) {
         reply = link_.request(step.request);
@@ -48,14 +53,15 @@ QByteArray CodingJob::write(const CodingArea& area, const QByteArray& bytes) {
     step.request.receiver = plan_.device;
     step.request.data = area.writeCommand + bytes;
     step.request.replyTo = step.request.sender;
-    step.request.replyCommand = diag::kAcknowledged;
+    if (!area.judgeWriteReply && area.busyTries <= 0) step.request.replyCommand = diag::kAcknowledged;
+    step.received = area.judgeWriteReply;
+    step.errorSource = area.writeSource;
     step.request.simulatedReply = !area.writeReply.isEmpty() ? area.writeReply
                                   : builtReadBackReply(plan_.device, step.request.sender,
                                                        area.echoed ? bytes : QByteArray());
     wroteAny_ = true;
     if (area.busyTries <= 0) return ask(step);
 
-    step.request.replyCommand.reset();
     QByteArray reply;
     for (int attempt = 0; attempt < area.busyTries; ++attempt) {
         reply = link_.request(step.request);
@@ -120,8 +126,11 @@ void CodingJob::run() {
         const QByteArray reply = ask(readBack);
         const QByteArray readBytes = area.readBackIsText ? CutAtNul(reply.mid(4, reply.size() - 5))
                                                          : reply.mid(4, area.bytes.size());
-        if (readBytes != area.bytes)
-            throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+        if (readBytes != area.bytes) {
+            const QString text = LoadResString(10005);
+            throw QmError(err::errVerifyFailed, area.name.isEmpty() ? text : text + QStringLiteral("\r\n") + area.name,
+                          app::AppTitle);
+        }
     }
     for (const CodingStep& step : snapshot.after) {
         begin(step.number, step.progressText);

@@ -29,6 +29,7 @@ struct CodingStep {
     int tries = 1;              // asked again after an empty result, up to this many times in all
     int waitAfterEmptyMs = 0;   // the pause after every empty result
     std::function<void(const QByteArray& reply)> received;  // what the reply tells the caller, after its check
+    QString errorSource;        // put (with a full stop) in front of the source of an error of this step
 };
 
 // One area of the device's coding memory: written with `writeCommand` + `bytes`, then read back with
@@ -42,6 +43,11 @@ struct CodingArea {
     QByteArray readBackCommand;  // 08, offset high, offset low, length
     QByteArray bytes;            // the snapshot
     QString writeReply;          // the canned acknowledgement for simulation mode; empty: built from the data
+    QString name;                // names the area in the error of a read-back that differs
+    QString writeSource;         // put (with a full stop) in front of the source of an error of the write
+    // Judges the write's reply. Without it only a reply with status 0xA0 is taken (another is asked again and
+    // ends as no response); with it every reply of the device is handed over and the judge raises to stop.
+    std::function<void(const QByteArray& reply)> judgeWriteReply;
     // The device echoes `bytes` from the fifth byte of its acknowledgement on; an echo that differs fails the
     // write. In simulation mode the acknowledgement is then built from the bytes written.
     bool echoed = false;

@@ -142,6 +142,7 @@ void ScanWindow::Cmd_ReScan_Click() {
         const qint16 mode = tagMode();
         const quint8 device = quint8(int(ValLeadingNumber(Tag.section(QLatin1Char(','), 1, 1))) & 0xFF);
         running_ = true;
+        ++viewGeneration_;
         closedDuringRun_ = false;
         takenOver_ = false;
         struct RunEnd {
@@ -211,6 +212,7 @@ void ScanWindow::OpenTextFile(const QString& filename, QFile& FileHandle) {
 
 void ScanWindow::showText(const QString& title, const QString& frameCaption, const QString& text, bool saveShown) {
     if (running_) takenOver_ = true;  // the run stops at its next check and writes nothing more here
+    ++viewGeneration_;
     const QString caption = captionFromMenu(title);
     setWindowTitle(caption);
     Frame1->setTitle(frameCaption.isEmpty() ? caption : frameCaption);

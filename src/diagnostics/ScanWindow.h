@@ -50,6 +50,9 @@ public:
     void showText(const QString& caption, const QString& frameCaption, const QString& text, bool saveShown);
     // Replaces the text (callers that refresh what they show).
     void setText(const QString& text);
+    // Counts the takings of the window: every text view and every run started. A caller that keeps writing into
+    // the window (a status readout) owns it only while the count is the one it saw when it took it.
+    quint64 viewGeneration() const { return viewGeneration_; }
 
     // The smallest size the layout allows, in pixels.
     QSize minimumScanSize() const;
@@ -80,6 +83,7 @@ private:
     bool running_ = false;
     bool closedDuringRun_ = false;
     bool takenOver_ = false;
+    quint64 viewGeneration_ = 0;
 };
 
 // Opens the Scan window for a scan and runs it: mode 0 one device (`device` its decimal address), 1 the audio and

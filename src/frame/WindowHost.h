@@ -23,6 +23,8 @@ public:
                                    const QString& dialogTitle, bool askOverwrite = true) = 0;
     // Status-bar panel 4: `text`, or the workbench text when `workbench` is set.
     virtual void showStatusPanel4Text(const QString& text, bool workbench) = 0;
+    // The text status-bar panel 4 shows (the vehicle's VIN or the workbench text).
+    virtual QString statusPanel4Text() const = 0;
     // Switches the bus log on or off as the log menu does.
     virtual void setBusLogging(bool on) = 0;
     // True while the bus log file is open.

@@ -4,7 +4,9 @@
 #include "mainwindow/Services.h"
 
 #include "diagnostics/ClearFaultCodes.h"
+#include "diagnostics/SaveCodingData.h"
 #include "diagnostics/ScanWindow.h"
+#include "diagnostics/StatusReadout.h"
 #include "link/LinkEngine.h"
 
 #include <QAction>
@@ -30,6 +32,16 @@ void installDiagnosticsServices() {
         QuillmarMainForm* form = QuillmarMainForm::instance();
         if (!form) return;
         clearFaultCodesFmDevice(form->link(), itemCaption(QStringLiteral("menuScanClearDTC")));
+    };
+    s.SaveRawCodingData = [] {
+        QuillmarMainForm* form = QuillmarMainForm::instance();
+        if (!form) return;
+        SaveRawCodingData(form->link(), progressWindow(), itemCaption(QStringLiteral("menuCodeSaveRawData")));
+    };
+    s.showDeviceIOstatus = [](quint8 DeviceAdr, const QString& resultsTitle) {
+        QuillmarMainForm* form = QuillmarMainForm::instance();
+        if (!form) return;
+        showDeviceIOstatus(form->link(), scanReadoutView(), DeviceAdr, resultsTitle);
     };
 }
 

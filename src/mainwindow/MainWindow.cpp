@@ -235,6 +235,7 @@ void QuillmarMainForm::MDIForm_Load() {
          [&] {
              const MainServices& s = mainServices();
              if (s.loadStartupScript) s.loadStartupScript();
+             else loadStartupScript();
              setScriptingState(scriptEventCount() > 0);
          }},
         {12,

@@ -91,6 +91,17 @@ public:
     // The script engine: frames reach it while Enable Scripting is ticked; its frames leave through the link.
     ScriptEngine& scriptEngine();
 
+    // ---- Tools > Scripting (ScriptCommands.cpp) ----
+    // Replaces the loaded script by a file (the name becomes the path found) and runs its load events; unless
+    // silent, tells how many events it has. Errors are passed on, the table emptied.
+    void loadScriptFile(QString& ScriptFilename, bool SilentMode);
+    void mnuTSEnableScript_Click();
+    // 0 view the loaded script, 2 load a script file, 3 edit a script file.
+    void mnuTSLoadScript_Click(int Index);
+    // Closes every viewer of the loaded script; shows the current table again in each.
+    void unloadAllLoadedScriptForms();
+    void reloadLoadedScriptForm();
+
     // ---- The timer array `Tmr` 0..12, kept by the link (LinkBridge.cpp) ----
     static constexpr int TimerCount = 13;
     int timerInterval(int index) const;
@@ -351,6 +362,7 @@ public:
     void setBusLogging(bool on) override;
     bool isBusLogOpen() const override;
     bool isLogMenuChecked() const override;
+    QString statusPanel4Text() const override;
     // Edit > Clear All (EditCommands.cpp).
     void mnuEClear_Click() override;
 
@@ -383,6 +395,13 @@ private:
     QPoint clientOrigin() const;
     int scriptEventCount() const;
     void setScriptingState(bool turnedOn);
+    // ScriptCommands.cpp
+    void registerScriptCommands();
+    // The script named on the command line; an error is shown and leaves no script loaded.
+    void loadStartupScript();
+    // Scripting off, the loaded-script viewers closed, the table emptied: after a failed load.
+    void dropLoadedScript();
+    void showLoadedScript();
     // Menus.cpp
     void buildMenus();
     void registerOwnCommands();

@@ -18,4 +18,6 @@ bool QuillmarMainForm::isBusLogOpen() const { return busLog_->isOpen(); }
 
 bool QuillmarMainForm::isLogMenuChecked() const { return logChecked(); }
 
+QString QuillmarMainForm::statusPanel4Text() const { return panelText(panel::Vehicle); }
+
 }  // namespace qm

@@ -25,6 +25,7 @@ public:
     // Answers.
     QString deviceAnswer;    // what getDevice returns
     QString savePathAnswer;  // what SaveFileDialog returns
+    QString panel4Text;      // what status-bar panel 4 shows
     bool logOpen = false;
     bool logChecked = false;
 
@@ -58,7 +59,11 @@ public:
         saveDialogs.append({seed, filter, filterIndex, dialogTitle, askOverwrite});
         return savePathAnswer;
     }
-    void showStatusPanel4Text(const QString& text, bool) override { panel4Texts.append(text); }
+    void showStatusPanel4Text(const QString& text, bool) override {
+        panel4Texts.append(text);
+        panel4Text = text;
+    }
+    QString statusPanel4Text() const override { return panel4Text; }
     void setBusLogging(bool on) override {
         loggingSwitches.append(on);
         logChecked = logOpen = on;

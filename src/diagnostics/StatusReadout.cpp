@@ -1,0 +1,139 @@
+#include "diagnostics/StatusReadout.h"
+
+#include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
+#include "bus/NumberFormat.h"
+#include "diagnostics/ScanRun.h"
+#include "diagnostics/ScanTexts.h"
+#include "diagnostics/ScanWindow.h"
+#include "diagnostics/StatusDecoders.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/MainWindowHost.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/Rounding.h"
+#include "frame/Settings.h"
+#include "frame/WindowHost.h"
+
+#include <QPointer>
+#include <QStringList>
+
+namespace qm {
+
+namespace {
+
+constexpr int kMaxPollingIntervalMs = 64000;
+// A turn skipped while another job holds the bus still lets events run before the next try.
+constexpr int kSkippedTurnPauseMs = 50;
+
+class ScanReadoutView final : public ReadoutView {
+public:
+    void open(const QString& title) override {
+        ScanWindow* w = ScanWindow::instance();
+        w->showText(title, QString(), QString(), true);
+        window_ = w;
+        generation_ = w->viewGeneration();
+    }
+    bool stillOwned() const override {
+        return window_ && ScanWindow::loaded() == window_.data() && window_->viewGeneration() == generation_;
+    }
+    void write(const QString& text) override {
+        if (stillOwned()) window_->setText(text);
+    }
+
+private:
+    QPointer<ScanWindow> window_;
+    quint64 generation_ = 0;
+};
+
+QString statusOf(BusRequester& link, quint8 address, const std::function<bool()>& keepAsking) {
+    switch (address) {
+    case dev::kEngine: return getDMEStatus(link);
+    case dev::kRadio: return getRadioStatus(link);
+    case dev::kNavComputer: return getNavStatus(link, keepAsking);
+    default: return QStringLiteral("Error - no status data for this device");
+    }
+}
+
+QString readoutText(const QString& identityPart, const QString& status) {
+    const QStringList lines = {
+        app::AppTitle + QStringLiteral(" v") + app::AppVersionText,
+        LoadResString(3200) + QLatin1Char(' ') + generalDateTime(scanNow()),
+        QString(),
+        LoadResString(3201) + QLatin1Char(' ') + identityPart,
+        QString(),
+        LoadResString(3206) + QLatin1Char(' ') + status,
+    };
+    return lines.join(kCrLf);
+}
+
+bool hasStatus(quint8 address) {
+    return address == dev::kEngine || address == dev::kRadio || address == dev::kNavComputer;
+}
+
+}  // namespace
+
+ReadoutView& scanReadoutView() {
+    static ScanReadoutView view;
+    return view;
+}
+
+int statusPollingInterval() {
+    const double value = ValLeadingNumber(GetSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("2000")));
+    if (!(value > 0)) return 0;  // 0, negative, empty or not a number
+    if (value >= kMaxPollingIntervalMs) return kMaxPollingIntervalMs;
+    return int(qBound(qint64(0), roundHalfEven(value), qint64(kMaxPollingIntervalMs)));
+}
+
+void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr, const QString& resultsTitle) {
+    runHandler(mainWindow(), u"showDeviceIOstatus", app::AppTitle, [&] {
+        QString identityPart;
+        {
+            const BusJob hold = link.beginBusJob();
+            const DeviceIdentity identity = getIdentity(link, DeviceAdr, cannedReadoutIdentity(DeviceAdr));
+            const QString serial = DeviceAdr == dev::kRadio ? getRadioSerialNumber(link) : QString();
+            identityPart = readoutIdentityText(identity, DeviceAdr, serial);
+        }
+        view.open(resultsTitle);
+        const auto owned = [&] { return view.stillOwned(); };
+        while (view.stillOwned()) {
+            bool turnTaken = true;
+            QString status;
+            if (hasStatus(DeviceAdr)) {
+                BusJob turn = link.tryBusTurn();
+                turnTaken = bool(turn);
+                if (turnTaken) status = statusOf(link, DeviceAdr, owned);
+            } else {
+                status = statusOf(link, DeviceAdr, owned);
+            }
+            // The window may have been closed or taken over while the request waited: nothing more is written.
+            if (!view.stillOwned()) break;
+            if (turnTaken) view.write(readoutText(identityPart, status));
+            const int pause = statusPollingInterval();
+            if (pause > 0) link.Wait(pause);
+            else if (!turnTaken) link.Wait(kSkippedTurnPauseMs);
+        }
+    });
+}
+
+void showVehicleVIN(BusRequester& link) {
+    chain(u"showVehicleVIN", [&] {
+        const auto show = [](const QString& vin) {
+            if (vin.isEmpty()) return false;
+            windowHost().showStatusPanel4Text(vin, false);
+            return true;
+        };
+        if (link.deviceSeen(dev::kLightModule)) {
+            const BusJob hold = link.beginBusJob();
+            if (show(getVINfmDevice(link, dev::kCluster))) return;
+            if (show(getVINfmDevice(link, dev::kLightModule))) return;
+        }
+        if (link.deviceSeen(dev::kNavComputer)) {
+            const BusJob hold = link.beginBusJob();
+            show(getVINfmDevice(link, dev::kNavComputer));
+        }
+    });
+}
+
+}  // namespace qm

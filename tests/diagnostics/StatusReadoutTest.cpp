@@ -1,0 +1,294 @@
+// The status readouts: the text of each turn, the pause between turns, the Scan window closed or taken over
+// while a readout waits, turns skipped while another job holds the bus, errors, and the VIN in the status bar.
+#include "ScanTestSupport.h"
+
+#include "bus/DeviceNames.h"
+#include "bus/Frame.h"
+#include "bus/NumberFormat.h"
+#include "diagnostics/ScanWindow.h"
+#include "diagnostics/StatusDecoders.h"
+#include "diagnostics/StatusReadout.h"
+#include "frame/ByteText.h"
+#include "frame/ProgressBarWindow.h"
+#include "frame/Settings.h"
+#include "support/FakeWindowHost.h"
+#include "support/RecordingDialogs.h"
+#include "support/RecordingLogSink.h"
+#include "support/SettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <optional>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+
+const QString kCrLfText = QStringLiteral("\r\n");
+const QString kNoStatus = QStringLiteral("Error - no status data for this device");
+
+// Runs hooks at every request and every pause.
+class ReadoutRequester : public HookedRequester {
+public:
+    void Wait(int milliseconds) override {
+        HookedRequester::Wait(milliseconds);
+        if (onWait) onWait(milliseconds);
+    }
+    std::function<void(int)> onWait;
+    int statusRequests() const {
+        int n = 0;
+        for (const BusRequest& r : requests) n += r.data == QByteArray(1, '\x0B') ? 1 : 0;
+        return n;
+    }
+};
+
+// A view that stays owned for a given number of written turns.
+class FakeView : public ReadoutView {
+public:
+    void open(const QString& title) override { titles.append(title); }
+    bool stillOwned() const override { return !titles.isEmpty() && texts.size() < turns; }
+    void write(const QString& text) override { texts.append(text); }
+
+    int turns = 2;
+    QStringList titles;
+    QStringList texts;
+};
+
+class StatusReadout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link.simulating = true;
+        dialogs.questionsAnswerNo = true;
+        app::AppVersionText = QStringLiteral("1.2.3");
+        SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("0"));
+        setWindowRequester(&link);
+    }
+    void TearDown() override {
+        link.onRequest = {};
+        link.onWait = {};
+        ScanWindow::unload();
+        ProgressBarWindow::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setWindowRequester(nullptr);
+    }
+    static QString shownText() { return ScanWindow::loaded()->Text1->toPlainText(); }
+
+    ScanTestState state;
+    SettingsSandbox settings;
+    RecordingLogSink log;
+    RecordingDialogs dialogs;
+    FakeWindowHost host;
+    ReadoutRequester link;
+    FakeView view;
+};
+
+}  // namespace
+
+TEST_F(StatusReadout, EachTurnShowsTheWholeReadout) {
+    showDeviceIOstatus(link, view, 0x7F, QStringLiteral("&Navigation"));
+    ASSERT_EQ(view.titles, QStringList{QStringLiteral("&Navigation")});
+    ASSERT_EQ(view.texts.size(), 2);
+    const DeviceIdentity identity = DecodeIdentity(HexToBytes(cannedReadoutIdentity(0x7F)));
+    const QString expected = QStringLiteral("Quillmar v1.2.3") + kCrLfText + T(3200) + QLatin1Char(' ') +
+                             generalDateTime(scanNow()) + kCrLfText + kCrLfText + T(3201) + QLatin1Char(' ') +
+                             readoutIdentityText(identity, 0x7F) + kCrLfText + kCrLfText + T(3206) +
+                             QLatin1Char(' ') + decodeNavStatus(HexToBytes(cannedReadoutStatus(0x7F, 2)));
+    EXPECT_EQ(view.texts[0], expected);
+    EXPECT_TRUE(view.texts[0].contains(QStringLiteral("13.473 V")));
+    EXPECT_EQ(view.texts[1], expected);
+    // The identity once, then per turn a busy reply and the status.
+    EXPECT_EQ(link.requests.size(), 1u + 4u);
+    EXPECT_EQ(link.statusRequests(), 4);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(link.busJobRunning());
+}
+
+TEST_F(StatusReadout, EngineControlAndRadioReadouts) {
+    showDeviceIOstatus(link, view, 0x12, QStringLiteral("&DME"));
+    ASSERT_EQ(view.texts.size(), 2);
+    EXPECT_TRUE(view.texts[0].contains(
+        QStringLiteral("14.0 V") + kCrLfText + kCrLfText + QStringLiteral("Engine Speed:   1590 RPM")));
+    EXPECT_TRUE(view.texts[0].contains(T(1241) + QLatin1Char(' '))) << view.texts[0].toStdString();
+
+    FakeView radio;
+    showDeviceIOstatus(link, radio, 0x68, QStringLiteral("Radio"));
+    ASSERT_EQ(radio.texts.size(), 2);
+    EXPECT_TRUE(radio.texts[0].contains(T(3205) + QLatin1Char(' '))) << radio.texts[0].toStdString();
+    EXPECT_FALSE(radio.texts[0].contains(T(3205) + QLatin1Char(' ') + T(20))) << "the simulated serial number";
+    EXPECT_TRUE(radio.texts[0].endsWith(decodeRadioStatus(HexToBytes(cannedReadoutStatus(0x68)))));
+}
+
+TEST_F(StatusReadout, ADeviceWithoutStatusShowsItsIdentityOnly) {
+    view.turns = 3;
+    showDeviceIOstatus(link, view, 0x3B, QStringLiteral("GT"));
+    ASSERT_EQ(view.texts.size(), 3);
+    for (const QString& text : view.texts) EXPECT_TRUE(text.endsWith(T(3206) + QLatin1Char(' ') + kNoStatus));
+    EXPECT_EQ(link.requests.size(), 1u) << "the identity once, no status request";
+    EXPECT_TRUE(view.texts[0].contains(T(3201) + QLatin1Char(' ') + T(20))) << "no canned identity for the GT";
+}
+
+TEST_F(StatusReadout, AnUnansweredIdentityStillPollsTheStatus) {
+    link.simulating = false;
+    link.answerWithSimulatedReply = false;
+    showDeviceIOstatus(link, view, 0x12, QStringLiteral("DME"));
+    ASSERT_EQ(view.texts.size(), 2);
+    EXPECT_TRUE(view.texts[1].contains(T(3201) + QLatin1Char(' ') + T(20)));
+    EXPECT_TRUE(view.texts[1].endsWith(T(3206) + QLatin1Char(' ') + T(20) + kCrLfText));
+    EXPECT_EQ(link.statusRequests(), 2);
+}
+
+TEST_F(StatusReadout, ThePauseIsReadAfreshEveryTurn) {
+    const std::pair<const char*, QList<int>> cases[] = {
+        {"0", {}}, {"-5", {}}, {"", {}}, {"abc", {}}, {"100000", {64000, 64000}}, {"250", {250, 250}},
+        {"1e30", {64000, 64000}},
+    };
+    for (const auto& [setting, pauses] : cases) {
+        SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QString::fromLatin1(setting));
+        link.waits.clear();
+        FakeView v;
+        showDeviceIOstatus(link, v, 0x3B, QStringLiteral("GT"));
+        EXPECT_EQ(link.waits, pauses) << setting;
+    }
+    SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("300"));
+    link.waits.clear();
+    link.onWait = [](int) { SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("40")); };
+    FakeView v;
+    v.turns = 3;
+    showDeviceIOstatus(link, v, 0x3B, QStringLiteral("GT"));
+    EXPECT_EQ(link.waits, (QList<int>{300, 40, 40}));
+}
+
+TEST_F(StatusReadout, ATurnIsSkippedWhileAnotherJobHoldsTheBus) {
+    std::optional<BusJob> otherJob;
+    int pauses = 0;
+    link.onWait = [&](int) {
+        ++pauses;
+        if (pauses == 1) otherJob.emplace(link.beginBusJob());  // a job starts during the first pause
+        if (pauses == 3) otherJob.reset();
+    };
+    SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("10"));
+    showDeviceIOstatus(link, view, 0x12, QStringLiteral("DME"));
+    EXPECT_EQ(view.texts.size(), 2);
+    EXPECT_EQ(link.statusRequests(), 2) << "no request while the other job held the bus";
+    // Two turns written, two skipped (during the second and third pause), each followed by its pause.
+    EXPECT_EQ(link.waits, (QList<int>{10, 10, 10, 10})) << "a skipped turn still pauses";
+}
+
+TEST_F(StatusReadout, ClosingTheWindowDuringARequestEndsTheReadout) {
+    int statusAsked = 0;
+    link.onRequest = [&](const BusRequest& r) {
+        if (r.data == QByteArray(1, '\x0B') && ++statusAsked == 2) ScanWindow::loaded()->close();
+    };
+    showDeviceIOstatus(link, scanReadoutView(), 0x12, QStringLiteral("&DME") + QChar(0x2026));
+    EXPECT_EQ(statusAsked, 2) << "no request after the window was closed";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ScanWindow::loaded(), nullptr) << "the window does not reappear";
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(StatusReadout, TheNavigationComputerStopsBeingAskedOnceTheWindowIsClosed) {
+    link.onWait = [&](int ms) {
+        if (ms == 100) ScanWindow::loaded()->close();  // during the pause after the busy reply
+    };
+    showDeviceIOstatus(link, scanReadoutView(), 0x7F, QStringLiteral("Navigation"));
+    EXPECT_EQ(link.statusRequests(), 1);
+    EXPECT_EQ(ScanWindow::loaded(), nullptr);
+}
+
+TEST_F(StatusReadout, ALaterReadoutTakesTheWindowAndTheEarlierOneEnds) {
+    SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("5"));
+    int firstPauses = 0;
+    int secondTurns = 0;
+    QPointer<ScanWindow> window;
+    link.onWait = [&](int) {
+        if (++firstPauses != 1) {
+            // The second readout's pauses: it ends by the window being closed after two turns.
+            if (++secondTurns == 2) window->close();
+            return;
+        }
+        window = ScanWindow::loaded();
+        showDeviceIOstatus(link, scanReadoutView(), 0x3B, QStringLiteral("GT"));
+    };
+    showDeviceIOstatus(link, scanReadoutView(), 0x12, QStringLiteral("DME"));
+    EXPECT_EQ(link.statusRequests(), 1) << "the first readout ended without another request";
+    EXPECT_EQ(ScanWindow::loaded(), nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(StatusReadout, ATextViewOrAScanTakingTheWindowEndsTheReadoutAndKeepsItsText) {
+    SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("5"));
+    link.onWait = [&](int) { ViewAsciiText(QStringLiteral("Other"), QStringLiteral("other text")); };
+    showDeviceIOstatus(link, scanReadoutView(), 0x12, QStringLiteral("DME"));
+    ASSERT_NE(ScanWindow::loaded(), nullptr);
+    EXPECT_EQ(shownText(), QStringLiteral("other text"));
+    EXPECT_EQ(ScanWindow::loaded()->windowTitle(), QStringLiteral("Other"));
+    EXPECT_EQ(link.statusRequests(), 1);
+}
+
+TEST_F(StatusReadout, ErrorsEndTheReadoutInTheCommonBox) {
+    // A list entry beyond its list: the readout ends, the window keeps its last text.
+    QByteArray bad = HexToBytes(cannedReadoutStatus(0x7F, 2));
+    bad[19 + 3] = char(9);
+    bad[bad.size() - 1] = char(calcXorChecksum(bad.left(bad.size() - 1)));
+    link.simulating = false;
+    link.answerWithSimulatedReply = false;
+    link.replies = {HexToBytes(cannedReadoutIdentity(0x7F)), HexToBytes(cannedReadoutStatus(0x7F, 2)), bad};
+    showDeviceIOstatus(link, scanReadoutView(), 0x7F, QStringLiteral("Navigation"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(standardDescription(err::SubscriptOutOfRange)));
+    EXPECT_TRUE(dialogs.messages[0].title.startsWith(app::AppTitle));
+    EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("showDeviceIOstatus.getNavStatus.")))
+        << log.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(ScanWindow::loaded(), nullptr);
+    EXPECT_TRUE(shownText().contains(QStringLiteral("13.473 V"))) << "the last good turn stays";
+    EXPECT_EQ(link.statusRequests(), 2);
+
+    // The radio's serial number unanswered: the window never opens.
+    ScanWindow::unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogs.messages.clear();
+    link.replies.clear();
+    FakeView radio;
+    showDeviceIOstatus(link, radio, 0x68, QStringLiteral("Radio"));
+    ASSERT_EQ(dialogs.messages.size(), 1) << "no response is an expected error";
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10001))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(radio.titles.isEmpty());
+    EXPECT_FALSE(link.busJobRunning());
+}
+
+TEST_F(StatusReadout, VehicleVinInTheStatusBar) {
+    link.simulating = false;
+    link.answerWithSimulatedReply = false;
+    using Ask = std::pair<quint8, quint8>;  // sender, receiver
+    const Ask viaCluster{0x80, 0xD0}, viaLightModule{0x3F, 0xD0}, viaGt{0x3F, 0x3B};
+    struct Case {
+        std::set<quint8> seen;
+        QList<QByteArray> replies;
+        QList<Ask> asked;
+        QString shown;
+    };
+    const QByteArray gtVin = HexToBytes(QStringLiteral("3B 0A 3F A0 41 42 31 32 33 34 35 00"));
+    const Case cases[] = {
+        {{}, {}, {}, {}},
+        {{0x7F}, {gtVin}, {viaGt}, QStringLiteral("AB12345")},
+        {{0xD0}, {}, {viaCluster, viaLightModule}, {}},
+        {{0xD0, 0x7F}, {{}, {}, gtVin}, {viaCluster, viaLightModule, viaGt}, QStringLiteral("AB12345")},
+    };
+    for (const Case& c : cases) {
+        link.requests.clear();
+        link.seen = c.seen;
+        link.replies = c.replies;
+        host.panel4Texts.clear();
+        showVehicleVIN(link);
+        QList<Ask> asked;
+        for (const BusRequest& r : link.requests) asked.append({r.sender, r.receiver});
+        EXPECT_EQ(asked, c.asked);
+        // Without a VIN panel 4 is left as it was.
+        EXPECT_EQ(host.panel4Texts, c.shown.isEmpty() ? QStringList() : QStringList{c.shown});
+    }
+}
