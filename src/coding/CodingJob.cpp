@@ -48,30 +48,67 @@ QByteArray CodingJob::ask(const CodingStep& step) {
     return reply;
 }
 
-QByteArray CodingJob::write(const CodingArea& area, const QByteArray& bytes) {
-    CodingStep step;
-    step.request.receiver = plan_.device;
-    step.request.data = area.writeCommand + bytes;
-    step.request.replyTo = step.request.sender;
-    if (!area.judgeWriteReply && area.busyTries <= 0) step.request.replyCommand = diag::kAcknowledged;
-    step.received = area.judgeWriteReply;
-    step.errorSource = area.writeSource;
-    step.request.simulatedReply = !area.writeReply.isEmpty() ? area.writeReply
-                                  : builtReadBackReply(plan_.device, step.request.sender,
-                                                       area.echoed ? bytes : QByteArray());
+void CodingJob::write(const CodingArea& area) {
+    begin(area.writeStep, area.writeText);
+    const QByteArray reply = send(area, area.bytes);
+    const QByteArray echo = reply.mid(4, reply.size() - 5);  // after the status byte, before the checksum
+    if (area.echoed && echo != area.bytes) {
+        if (plan_.echoDiffers) plan_.echoDiffers(area, echo);
+        if (!area.restoreBytes.isEmpty()) {
+            send(area, area.restoreBytes);
+            if (plan_.written) plan_.written(area, true);
+        }
+        throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+    }
+    if (plan_.written) plan_.written(area, false);
+}
+
+QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
+    CodingStep write;
+    write.request.receiver = plan_.device;
+    write.request.data = area.writeCommand + bytes;
+    write.request.replyTo = write.request.sender;
+    if (!area.judgeWriteReply && area.busyTries <= 0) write.request.replyCommand = diag::kAcknowledged;
+    write.request.simulatedReply = area.echoed && area.writeReply.isEmpty()
+                                       ? builtReadBackReply(plan_.device, write.request.sender, bytes)
+                                       : area.writeReply;
+    write.request.replyTimeoutMs = area.writeReplyTimeoutMs;
+    write.tries = area.writeTries;
+    write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
+    write.received = area.judgeWriteReply;
+    write.errorSource = area.writeSource;
     wroteAny_ = true;
-    if (area.busyTries <= 0) return ask(step);
+    if (area.busyTries <= 0) return ask(write);
 
     QByteArray reply;
     for (int attempt = 0; attempt < area.busyTries; ++attempt) {
-        reply = link_.request(step.request);
-        CheckResponse(reply);
+        reply = ask(write);
         if (ByteAt(reply, 4) != diag::kBusy) break;
         link_.Wait(area.busyWaitMs);
     }
     const quint8 status = ByteAt(reply, 4);
     if (status != diag::kAcknowledged) throw QmError(0, getDiagCommandName(status), app::AppTitle);
     return reply;
+}
+
+void CodingJob::verify(const CodingArea& area) {
+    begin(area.verifyStep, area.verifyText);
+    CodingStep readBack;
+    readBack.request.receiver = plan_.device;
+    readBack.request.data = area.readBackCommand;
+    readBack.request.replyTo = readBack.request.sender;
+    readBack.request.replyCommand = diag::kAcknowledged;
+    readBack.request.simulatedReply = area.readBackReply.isEmpty()
+                                          ? builtReadBackReply(plan_.device, readBack.request.sender, area.bytes)
+                                          : area.readBackReply;
+    const QByteArray reply = ask(readBack);
+    const bool matches =
+        area.readBackMatches ? area.readBackMatches(reply) : reply.mid(4, area.bytes.size()) == area.bytes;
+    if (!matches) {
+        const QString text = LoadResString(10005);
+        throw QmError(err::errVerifyFailed, area.name.isEmpty() ? text : text + QStringLiteral("\r\n") + area.name,
+                      app::AppTitle);
+    }
 }
 
 void CodingJob::run() {
@@ -85,11 +122,15 @@ void CodingJob::run() {
     if (plan_.started) plan_.started();
 
     begin(plan_.identityStep, plan_.identityText);
-    identity_ = getIdentity(link_, plan_.device, plan_.identityReply);  // a blank canned reply means no reply
+    identity_ = getIdentity(link_, plan_.identityDevice.value_or(plan_.device), plan_.identityReply);  // " ": none
     if (identity_.PartNumber.isEmpty()) {
         // Without an identity the layout of the coding is unknown; only a simulated device may be coded blind.
         const bool goOn = plan_.missingIdentity == MissingIdentity::GoOnIfSimulating && link_.simulationMode();
         if (!goOn) CheckResponse(QByteArray());
+    }
+    for (const IdentityCheck& further : plan_.furtherIdentities) {
+        begin(further.step, further.text);
+        CheckResponse(getIdentity(link_, further.device).PartNumber.toLatin1());
     }
     if (plan_.checkIdentity) plan_.checkIdentity(identity_);
 
@@ -101,36 +142,14 @@ void CodingJob::run() {
     }
 
     const CodingSnapshot snapshot = plan_.snapshot(identity_);
-    for (const CodingArea& area : snapshot.areas) {
-        begin(area.writeStep, area.writeText);
-        const QByteArray reply = write(area, area.bytes);
-        const QByteArray echo = reply.mid(4, reply.size() - 5);  // after the status byte, before the checksum
-        if (area.echoed && echo != area.bytes) {
-            if (plan_.echoDiffers) plan_.echoDiffers(area, echo);
-            if (!area.restoreBytes.isEmpty()) {
-                write(area, area.restoreBytes);
-                if (plan_.written) plan_.written(area, true);
-            }
-            throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+    if (snapshot.verifyEachWrite) {
+        for (const CodingArea& area : snapshot.areas) {
+            write(area);
+            verify(area);
         }
-        if (plan_.written) plan_.written(area, false);
-    }
-    for (const CodingArea& area : snapshot.areas) {
-        begin(area.verifyStep, area.verifyText);
-        CodingStep readBack;
-        readBack.request.receiver = plan_.device;
-        readBack.request.data = area.readBackCommand;
-        readBack.request.replyTo = readBack.request.sender;
-        readBack.request.replyCommand = diag::kAcknowledged;
-        readBack.request.simulatedReply = builtReadBackReply(plan_.device, readBack.request.sender, area.bytes);
-        const QByteArray reply = ask(readBack);
-        const QByteArray readBytes = area.readBackIsText ? CutAtNul(reply.mid(4, reply.size() - 5))
-                                                         : reply.mid(4, area.bytes.size());
-        if (readBytes != area.bytes) {
-            const QString text = LoadResString(10005);
-            throw QmError(err::errVerifyFailed, area.name.isEmpty() ? text : text + QStringLiteral("\r\n") + area.name,
-                          app::AppTitle);
-        }
+    } else {
+        for (const CodingArea& area : snapshot.areas) write(area);
+        for (const CodingArea& area : snapshot.areas) verify(area);
     }
     for (const CodingStep& step : snapshot.after) {
         begin(step.number, step.progressText);

@@ -109,11 +109,11 @@ void LcmWindow::DisplayLCMdata(const QString& LCMtype, int CodingIndex, const Co
             for (int i = 0; i < lcm::kFmhRows; ++i) txt_FMH[i]->setEnabled(ownEnabled(chk_FMH[i]));
             txt_DRL_HBbrightness->setEnabled(ownEnabled(Txt_FLdimmingValue));
             txt_WarnBlinker->setEnabled(ownEnabled(cbo_WarnBlinker));
-            if (look.dimmingCombo) {
-                Txt_FLdimmingValue->hide();
-                txt_DRL_HBbrightness->hide();
-            }
-            const bool dimmingList = look.dimmingCombo && TabStrip1->currentIndex() == 1;
+            // LSZ2 has its dimming list in the place of the percentage.
+            const bool drlTab = TabStrip1->currentIndex() == 1;
+            Txt_FLdimmingValue->setVisible(drlTab && !look.dimmingCombo);
+            txt_DRL_HBbrightness->setVisible(drlTab && !look.dimmingCombo);
+            const bool dimmingList = look.dimmingCombo && drlTab;
             cbo_DRL_FL_dimming->setVisible(dimmingList);
             txt_DRL_FL_dimming->setVisible(dimmingList);
             txt_DRL_FL_dimming->setEnabled(ownEnabled(cbo_DRL_FL_dimming));

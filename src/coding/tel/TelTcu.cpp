@@ -201,7 +201,10 @@ void TelWindow::Code_TCU_All_Settings() {
         name.writeCommand = tcu::cmd::kWriteName;
         name.bytes = tcu::nameBytes(fields.name);
         name.readBackCommand = tcu::cmd::kReadName;
-        name.readBackIsText = true;
+        // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
+        name.readBackMatches = [bytes = name.bytes](const QByteArray& reply) {
+            return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;
+        };
         name.writeReply = tcu::canned::kWriteAcknowledged;
         snapshot.areas.push_back(name);
         CodingArea coding;

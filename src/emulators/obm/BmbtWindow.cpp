@@ -143,6 +143,7 @@ void BmbtWindow::createControls() {
     Label2 = new QLabel(this);
     Label2->setTextFormat(Qt::PlainText);
     Label2->setAlignment(Qt::AlignCenter);
+    setWidgetFont(Label2, {}, 8, true);
     Label2->hide();
     VolControl = new ShapeWidget(ShapeWidget::Shape::Circle, this);
     BMBT_Knob = new ShapeWidget(ShapeWidget::Shape::Circle, this);
@@ -263,16 +264,13 @@ void BmbtWindow::Form_Load() {
     } catch (const QmError&) {
     }
     Tmr[0]->setEnabled(true);
-    FrameRoute toMonitor{{}, {kMonitor}, {}, [this] { return formOpen_; }};
-    if (LinkEngine* engine = LinkEngine::instance())
-        registration_ = engine->frameListeners().add(FrameSlot::OnBoardMonitorEmulator, std::move(toMonitor),
-                                                     [this](const ReceivedFrame& f) { parseBMBTmessages(f.ik); });
+    listenToTheBus();
     formOpen_ = true;
 }
 
 void BmbtWindow::unloading() {
     formOpen_ = false;
-    registration_.reset();
+    registrations_.clear();
     for (ClassicTimer* t : Tmr) t->setEnabled(false);
 }
 
@@ -295,22 +293,6 @@ void BmbtWindow::Monitor_on() { send(monitorCommand(true)); }
 
 void BmbtWindow::Monitor_off() {
     if (DisplayMode != ModeOff) send(monitorCommand(false));
-}
-
-void BmbtWindow::parseBMBTmessages(const QByteArray& IbusMsg) {
-    // Frames from the bus: nothing is read that is not there.
-    if (IbusMsg.size() < 4) return;
-    const quint8 sender = quint8(IbusMsg.at(0));
-    switch (quint8(IbusMsg.at(3))) {
-    case 0x01: BMBTDeviceStatusReady(sender, false); break;
-    case 0x4A: BMBTTape_Status_NoTape(sender); break;
-    case 0x4F:
-        if (IbusMsg.size() < 5) return;
-        if (quint8(IbusMsg.at(4)) & 0x10) SwitchOnLCD();
-        else SwitchOffLCD();
-        break;
-    default: break;
-    }
 }
 
 // ---- Keys ----
@@ -454,6 +436,7 @@ void BmbtWindow::Tmr_Timer(int Index) {
             DisplayPCDateTime();
             Tmr[2]->setInterval((60 - QTime::currentTime().second()) * 1000);
             break;
+        case 3: ledFlashStep(); break;
         default: break;
         }
     });
@@ -488,8 +471,9 @@ void BmbtWindow::runBuilder(int model) {
 
 void BmbtWindow::ClearAllFormControls() {
     UnloadRect();
+    // A symbol font of the last bezel goes with its captions.
     for (EmuButton* b : Cmd_Button) {
-        setWidgetFont(b, {}, 8);
+        setWidgetFont(b, font().family(), 8);
         b->hide();
     }
     for (int i = 0; i < 2; ++i) {

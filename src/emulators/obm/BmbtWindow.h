@@ -17,6 +17,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -105,8 +106,17 @@ public:
     // The dispatch hands frames to the window only while this is set: from the end of the load to the unload.
     bool BMBTFormOpen() const { return formOpen_; }
 
-    // ---- Received frames ----
+    // ---- Received frames (I/K form). A frame that cannot be read is ignored, never raised into the dispatch.
+    void parseGTmessages(const QByteArray& IbusMsg);
+    void parseANZV_0x24_messages(const QByteArray& IbusMsg);
+    void parseANZV_0x2B_messages(const QByteArray& IbusMsg);
+    void parseNAVETELmessages(const QByteArray& IbusMsg);
     void parseBMBTmessages(const QByteArray& IbusMsg);
+    void DisplayRadioText(const QByteArray& IbusMsg);
+    void DisplayMenuText(const QByteArray& IbusMsg);
+    void LoadTextOntoMenuButton(int ButtonNumber, const QString& ButtonText);
+    // One step of the indicator LEDs' flashing (Tmr(3), 500 ms).
+    void ledFlashStep();
 
     // ---- Messages sent ----
     void BMBTDevice_Status_Request(quint8 DeviceToInterrogate);
@@ -186,6 +196,11 @@ private:
     void send(const obm::MonitorFrame& frame);
     void SetMonitorPower(bool on);
     void runBuilder(int model);
+    void listenToTheBus();
+    // Runs a received frame's handler; what it cannot read is logged (while DebugMode) and passed over.
+    void takeFrame(const QByteArray& frame, void (BmbtWindow::*handler)(const QByteArray&));
+    void ignoreFrame(const QByteArray& frame);
+    QString navWord(int number) const;
     LcdText* newLcdText();
     void fillLanguageList();
     // Runs a handler's body; an error ends in the common error box.
@@ -196,7 +211,7 @@ private:
 
     BusRequester& link_;
     bool formOpen_ = false;
-    FrameRegistration registration_;
+    std::vector<FrameRegistration> registrations_;
     obm::lcd::StatusLineHeights statusHeights_;
     // Presses sent by mouse button, each waiting for that button's release: button -> key code.
     std::map<Qt::MouseButton, int> heldKeys_;

@@ -62,6 +62,12 @@ void BmbtWindow::ShowSettingsScreen(const QString&) {
     box->raise();
     Cbo_EmulatorLng->move(box->x() + box->width(), box->y());
     Cbo_EmulatorLng->setFont(box->font());
+    QPalette colours = Cbo_EmulatorLng->palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        colours.setColor(role, LCD_Bkgnd->fillColor());
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        colours.setColor(role, title->palette().color(QPalette::WindowText));
+    Cbo_EmulatorLng->setPalette(colours);
     ShowSWversion();
     UpdateSettingsScreen();
     fillLanguageList();

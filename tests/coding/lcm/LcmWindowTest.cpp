@@ -3,6 +3,7 @@
 #include "LcmWindowFixture.h"
 
 #include "bus/Frame.h"
+#include "coding/CodingJob.h"
 #include "frame/Language.h"
 #include "frame/Settings.h"
 #include "support/ErrorMatchers.h"
@@ -376,4 +377,97 @@ TEST_F(LcmWindowTest, ALanguageChangeKeepsTheBlinkerAsShown) {
     w.cbo_WarnBlinker->setCurrentIndex(1);
     w.loadLngResource(QStringLiteral("EN"));
     EXPECT_EQ(w.cbo_WarnBlinker->currentIndex(), 1);
+}
+
+namespace {
+// The simulated identity with another coding index.
+QString identityWithCi(quint8 ci) {
+    QByteArray frame = HexToBytes(lcm::defaultCannedReplies().readIdentity);
+    frame[9] = char(ci);
+    frame.chop(1);
+    frame.append(char(calcXorChecksum(frame)));
+    return BytesToHex(frame);
+}
+
+// A canned block reply: the block's number, its 31 bytes, the checksum.
+QString blockReply(int block, const QByteArray& data) {
+    return builtReadBackReply(0xD0, 0x3F, char(block) + data);
+}
+
+QByteArray bytes31(std::initializer_list<std::pair<int, int>> bytes) {
+    QByteArray block(31, 0);
+    for (const auto& [offset, value] : bytes) block[offset] = char(value);
+    return block;
+}
+}  // namespace
+
+TEST_F(LcmWindowTest, AnLsz2IsReadWithItsListsAndCodedThroughBlocks125) {
+    LcmWindow& w = window();
+    w.TabStrip1->setCurrentIndex(1);
+    w.show();
+    lcm::LcmCannedReplies lsz2;
+    lsz2.readIdentity = lsz2.codeIdentity = identityWithCi(0x36);
+    lsz2.readBlocks[1] = lsz2.codeBlocks[1] = blockReply(1, bytes31({{1, 0x06}, {27, 0x20}}));
+    lsz2.readBlocks[2] = lsz2.codeBlocks[2] = blockReply(2, bytes31({{5, 0x2C}, {7, 0x21}, {12, 240}, {13, 0x81}}));
+    lsz2.readBlocks[5] = lsz2.codeBlocks[5] = blockReply(5, bytes31({{0, 0x04}}));
+    w.canned = lsz2;
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LSZ2 (E46, E83, E85, E86)"));
+    EXPECT_EQ(asked(), (QList<QByteArray>{hex("00"), hex("08 01"), hex("08 02"), hex("08 05")}));
+    EXPECT_EQ(w.cbo_WarnBlinker->currentText(), QStringLiteral("Fast Flash (02)"));
+    EXPECT_EQ(w.cbo_DRL_FL_dimming->currentText(), QStringLiteral("Medium (21)"));
+    EXPECT_EQ(w.cbo_FMHtime->currentText(), QStringLiteral("240"));
+    EXPECT_TRUE(w.cbo_DRL_FL_dimming->isVisible());
+    EXPECT_TRUE(w.txt_DRL_FL_dimming->isVisible());
+    EXPECT_FALSE(w.Txt_FLdimmingValue->isVisible());
+    EXPECT_FALSE(w.txt_DRL_HBbrightness->isVisible());
+    EXPECT_TRUE(w.chk_Cold[0]->isChecked());
+    EXPECT_TRUE(w.chk_FMH[3]->isChecked());
+    EXPECT_TRUE(w.chk_FMH[7]->isEnabled());
+    EXPECT_EQ(w.txt_Note[2]->text(), LoadResString(1352));
+    EXPECT_FALSE(w.txt_lamp[2]->isEnabled());
+    w.TabStrip1->setCurrentIndex(2);
+    EXPECT_FALSE(w.cbo_DRL_FL_dimming->isVisible());
+    w.TabStrip1->setCurrentIndex(1);
+
+    dialogs.messages.clear();
+    link.requests.clear();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333)));
+    QStringList writes;
+    for (const BusRequest& r : link.requests)
+        if (r.data.startsWith(hex("09"))) writes.append(BytesToHex(r.data.mid(1)));
+    EXPECT_EQ(writes, (QStringList{BytesToHex(char(1) + bytes31({{1, 0x06}, {27, 0x20}})),
+                                   BytesToHex(char(2) + bytes31({{5, 0x2C}, {7, 0x21}, {12, 240}, {13, 0x81}})),
+                                   BytesToHex(char(5) + bytes31({{0, 0x04}}))}));
+    EXPECT_EQ(asked().mid(7), (QList<QByteArray>{hex("08 01"), hex("08 02"), hex("08 05")}));  // the read-backs
+
+    // A second Read of an LCM_III takes the LSZ2 dimming list away.
+    w.canned = lcm::defaultCannedReplies();
+    w.canned.readIdentity = identityWithCi(0x17);
+    w.Cmd_Read_Click();
+    EXPECT_FALSE(w.cbo_DRL_FL_dimming->isVisible());
+    EXPECT_TRUE(w.Txt_FLdimmingValue->isVisible());
+}
+
+TEST_F(LcmWindowTest, AnLszHasNoWarmColumnAndTwoRowsMarkedUnsupported) {
+    LcmWindow& w = window();
+    w.show();
+    w.canned.readIdentity = identityWithCi(0x27);
+    w.canned.readBlocks[0] = blockReply(0, bytes31({{5, 0x01}}));
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LSZ (E46, E83, E85/86)"));
+    EXPECT_EQ(w.lcmTypeTag, QStringLiteral("LSZ"));
+    for (QCheckBox* c : w.chk_Warm) EXPECT_FALSE(c->isVisible() || c->isEnabled());
+    for (int row : {2, 12}) {
+        EXPECT_EQ(w.txt_Note[row]->text(), LoadResString(1352));
+        EXPECT_FALSE(w.txt_lamp[row]->isEnabled());
+    }
+    EXPECT_EQ(w.cbo_WarnBlinker->count(), 2);
+    EXPECT_EQ(w.cbo_WarnBlinker->currentIndex(), 1);
+    EXPECT_FALSE(w.chk_FMH[9]->isEnabled());
+    EXPECT_FALSE(w.txt_FMH[9]->isEnabled());
 }

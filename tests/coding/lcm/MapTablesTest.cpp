@@ -23,6 +23,8 @@ struct Family {
 const Family kFamilies[] = {
     {"LCM group", LcmFamily::LcmGroup},
     {"LCM_IV", LcmFamily::LcmIV},
+    {"LSZ", LcmFamily::Lsz},
+    {"LSZ2", LcmFamily::Lsz2},
 };
 
 // The bits each set-up of `ci` writes: (block, offset) → masks of every writer.

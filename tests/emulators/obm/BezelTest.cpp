@@ -221,13 +221,18 @@ TEST_F(BezelWindow, AFailingBuilderShowsOneBoxAndTheWindowStaysOpen) {
 namespace {
 
 // The bezel as it is painted: grey frame, the lit LCD between the key columns, the keys on top. Set
-// QUILLMAR_SCREENSHOT_DIR to keep the picture.
+// QUILLMAR_SCREENSHOT_DIR to keep the pictures of every model.
 TEST_F(BezelWindow, TheWindowPaintsAMonitorBezelAroundItsLcd) {
     BmbtWindow& w = window();
     const QImage image = w.grab().toImage();
     ASSERT_EQ(image.size(), w.size() * w.devicePixelRatio());
-    if (const QString folder = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR"); !folder.isEmpty())
-        image.save(folder + QStringLiteral("/obm-%1.png").arg(w.Cbo_Type->currentIndex()));
+    if (const QString folder = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        for (int model = BmbtWindow::kModelCount - 1; model >= 0; --model) {
+            w.Cbo_Type->setCurrentIndex(model);
+            w.Cbo_Type_Click();
+            w.grab().save(folder + QStringLiteral("/obm-%1.png").arg(model));
+        }
+    }
     EXPECT_EQ(QColor(image.pixel(20, 300)), QColor(128, 128, 128)) << "the frame";
     EXPECT_EQ(QColor(image.pixel(355, 252)), QColor(40, 32, 96)) << "the lit LCD between the menu columns";
     EXPECT_EQ(QColor(image.pixel(300, 137)), QColor(80, 141, 186)) << "the top status line";
