@@ -4,8 +4,10 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/Services.h"
 
+#include "coding/dsp/DspWindow.h"
 #include "coding/lcm/LcmWindow.h"
 #include "coding/nav/NavCodingWindow.h"
+#include "coding/tel/TelWindow.h"
 #include "diagnostics/ClockWindow.h"
 #include "diagnostics/PdcWindow.h"
 #include "emulators/CheckControlWindow.h"
@@ -42,6 +44,8 @@ constexpr Errors Warning = Errors::Warning;
 QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
 QWidget* loadNavCoding(const QString&) { return NavCodingWindow::instance(); }
 QWidget* loadLcm(const QString&) { return LcmWindow::instance(); }
+QWidget* loadTelephone(const QString&) { return TelWindow::instance(); }
+QWidget* loadDsp(const QString&) { return DspWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 QWidget* loadMsgEditor(const QString&) { return MsgEditorWindow::instance(); }
@@ -77,8 +81,8 @@ LauncherRow kRows[] = {
     {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", nullptr, false, "", false, 0, false, false, Own, ""},
     {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", loadNavCoding, false, "", false, 0, true, false, Own, ""},
     {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},
-    {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", nullptr, false, "", false, 0, false, false, Own, ""},
-    {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", loadDsp, false, "", false, 0, false, false, Own, ""},
+    {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", loadTelephone, false, "", false, 0, true, false, Own, ""},
     {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", loadClock, false, "", false, 0, true, true, Own, ""},
     {"menuCodeSaveRawData", "menuCodeSaveRawData_Click", SaveRawCodingData, "", nullptr, false, "", false, 0, false,
      false, Own, ""},
