@@ -75,7 +75,12 @@ void CodingJob::run() {
         write.request.replyTo = write.request.sender;
         write.request.replyCommand = diag::kAcknowledged;
         write.request.simulatedReply = area.writeReply;
-        ask(write);
+        if (area.judgeWriteReply) {
+            write.request.replyCommand.reset();
+            area.judgeWriteReply(ask(write));
+        } else {
+            ask(write);
+        }
     }
     for (const CodingArea& area : snapshot.areas) {
         begin(area.verifyStep, area.verifyText);

@@ -42,6 +42,9 @@ struct CodingArea {
     QByteArray readBackCommand;  // 08, offset high, offset low, length
     QByteArray bytes;            // the snapshot
     QString writeReply;          // the canned acknowledgement for simulation mode
+    // When set, the write takes any status and this judges the reply (raising for a refusal), so a device that
+    // refuses the write is reported as refusing, not as silent.
+    std::function<void(const QByteArray& reply)> judgeWriteReply;
 };
 
 // The bytes to write, taken once; nothing else is written.

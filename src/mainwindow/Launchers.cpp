@@ -5,6 +5,9 @@
 #include "mainwindow/Services.h"
 
 #include "coding/nav/NavCodingWindow.h"
+#include "coding/radio/RadWindow.h"
+#include "coding/radio/RadioStatusWindow.h"
+#include "coding/tv/TvWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
@@ -36,6 +39,9 @@ QWidget* loadNavCoding(const QString&) { return NavCodingWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 QWidget* loadMsgEditor(const QString&) { return MsgEditorWindow::instance(); }
+QWidget* loadRad(const QString&) { return RadWindow::instance(); }
+QWidget* loadTv(const QString&) { return TvWindow::instance(); }
+QWidget* loadRadioStatus(const QString&) { return RadioStatusWindow::instance(); }
 
 // item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
 LauncherRow kRows[] = {
@@ -52,9 +58,9 @@ LauncherRow kRows[] = {
     {"menuScanInfo(4)", "menuScanInfo_Click(4)", Scan, "Scan", nullptr, true, "", false, 4, true, true, Box,
      "menuScanInfo_Click(4)"},
     {"menuCodeLCM", "menuCodeLCM_Click", OpenWindow, "LCM", nullptr, false, "", false, 0, true, false, Own, ""},
-    {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", nullptr, false, "", false, 0, false, false, Own, ""},
+    {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", loadRad, false, "", false, 0, false, false, Own, ""},
     {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", loadNavCoding, false, "", false, 0, true, false, Own, ""},
-    {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", loadTv, false, "", false, 0, true, false, Own, ""},
     {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", nullptr, false, "", false, 0, false, false, Own, ""},
     {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", nullptr, false, "", false, 0, true, false, Own, ""},
     {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", nullptr, false, "", false, 0, true, true, Own, ""},
@@ -62,7 +68,7 @@ LauncherRow kRows[] = {
      false, Own, ""},
     {"mnuSNav", "mnuSNav_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x7F, false, false, Box,
      "mnuSNav_Click"},
-    {"mnuSRadio", "mnuSRadio_Click", OpenWindow, "RadioStatus", nullptr, true, "", false, 0, false, false, Box,
+    {"mnuSRadio", "mnuSRadio_Click", OpenWindow, "RadioStatus", loadRadioStatus, true, "", false, 0, false, false, Box,
      "mnuSRadio_Click"},
     {"mnuSPDC", "mnuSPDC_Click", OpenWindow, "PDC", nullptr, true, "", false, 0, true, false, Box, "mnuSPDC_Click"},
     {"mnuSDME", "mnuSDME_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x12, false, false, Own, ""},

@@ -57,7 +57,7 @@ class Launchers : public MainFormTest {
 protected:
     Launchers() {
         writeTexts(qmtest::mainWindowTexts() +
-                   QStringList{"151;&Navigation…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
+                   QStringList{"151;&Navigation…", "152;&TV…", "157;&Radio…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
                                "172;&On-Board Monitor", "173;&Steering Wheel Buttons", "184;Add &Comment",
                                "1017;Unknown", "3020;Device", "3021;Pick one", "3022;Module", "3023;All of them"});
     }
@@ -83,7 +83,10 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
                            QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
                            QLatin1String(r.item) == QLatin1String("menuCodeNav") ||
-                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor");
+                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor") ||
+                           QLatin1String(r.item) == QLatin1String("menuCodeRAD") ||
+                           QLatin1String(r.item) == QLatin1String("menuCodeTV") ||
+                           QLatin1String(r.item) == QLatin1String("mnuSRadio");
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
     }
@@ -167,10 +170,12 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
         auto* standIn = dynamic_cast<qmtest::StandInWindow*>(w);
-        const bool nave = QLatin1String(c.window) == QLatin1String("NAVE");
-        const QString ownCaption = standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption")
-                                   : nave  ? QStringLiteral("Navigation")
-                                           : QStringLiteral("Add Comment");
+        const QString name = QString::fromLatin1(c.window);
+        const QString ownCaption = standIn                             ? name + QStringLiteral(" own caption")
+                                   : name == QLatin1String("NAVE") ? QStringLiteral("Navigation")
+                                   : name == QLatin1String("RAD")  ? QStringLiteral("Radio")
+                                   : name == QLatin1String("TV")   ? QStringLiteral("TV")
+                                                                   : QStringLiteral("Add Comment");
         EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
         if (standIn) {
             EXPECT_EQ(standIn->tagAtLoad, QString::fromLatin1(c.tagAtLoad));
@@ -275,6 +280,12 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
     auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
     auto& editor = qm::launch::rows()[std::size_t(&row("mnuMsgEditor") - qm::launch::rows().data())];
+    auto& rad = qm::launch::rows()[std::size_t(&row("menuCodeRAD") - qm::launch::rows().data())];
+    auto& tv = qm::launch::rows()[std::size_t(&row("menuCodeTV") - qm::launch::rows().data())];
+    auto& radioStatus = qm::launch::rows()[std::size_t(&row("mnuSRadio") - qm::launch::rows().data())];
+    const auto savedRad = rad.load;
+    const auto savedTv = tv.load;
+    const auto savedRadioStatus = radioStatus.load;
     const auto savedOptions = options.load;
     const auto savedComment = comment.load;
     const auto savedNav = nav.load;
@@ -283,7 +294,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
     };
-    options.load = comment.load = nav.load = editor.load = failing;
+    options.load = comment.load = nav.load = editor.load = rad.load = tv.load = radioStatus.load = failing;
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -344,6 +355,9 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     comment.load = savedComment;
     nav.load = savedNav;
     editor.load = savedEditor;
+    rad.load = savedRad;
+    tv.load = savedTv;
+    radioStatus.load = savedRadioStatus;
 }
 
 TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {
