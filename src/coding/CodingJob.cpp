@@ -31,6 +31,11 @@ void CodingJob::begin(int step, const QString& text) {
 }
 
 QByteArray CodingJob::ask(const CodingStep& step) {
+    if (!step.errorSource.isEmpty()) {
+        CodingStep inner = step;
+        inner.errorSource.clear();
+        return chain(step.errorSource, [&] { return ask(inner); });
+    }
     QByteArray reply;
     for (int attempt = 0; attempt < qMax(1, step.tries); ++attempt) {
         reply = link_.request(step.request);
@@ -40,6 +45,42 @@ QByteArray CodingJob::ask(const CodingStep& step) {
     CheckResponse(reply);
     if (step.received) step.received(reply);
     return reply;
+}
+
+void CodingJob::write(const CodingArea& area) {
+    begin(area.writeStep, area.writeText);
+    CodingStep write;
+    write.request.receiver = plan_.device;
+    write.request.data = area.writeCommand + area.bytes;
+    write.request.replyTo = write.request.sender;
+    if (!area.judgeWriteReply) write.request.replyCommand = diag::kAcknowledged;
+    write.request.simulatedReply = area.writeReply;
+    write.request.replyTimeoutMs = area.writeReplyTimeoutMs;
+    write.tries = area.writeTries;
+    write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
+    write.received = area.judgeWriteReply;
+    write.errorSource = area.writeSource;
+    ask(write);
+}
+
+void CodingJob::verify(const CodingArea& area) {
+    begin(area.verifyStep, area.verifyText);
+    CodingStep readBack;
+    readBack.request.receiver = plan_.device;
+    readBack.request.data = area.readBackCommand;
+    readBack.request.replyTo = readBack.request.sender;
+    readBack.request.replyCommand = diag::kAcknowledged;
+    readBack.request.simulatedReply = area.readBackReply.isEmpty()
+                                          ? builtReadBackReply(plan_.device, readBack.request.sender, area.bytes)
+                                          : area.readBackReply;
+    const QByteArray reply = ask(readBack);
+    const bool matches =
+        area.readBackMatches ? area.readBackMatches(reply) : reply.mid(4, area.bytes.size()) == area.bytes;
+    if (!matches) {
+        const QString text = LoadResString(10005);
+        throw QmError(err::errVerifyFailed, area.name.isEmpty() ? text : text + QStringLiteral("\r\n") + area.name,
+                      app::AppTitle);
+    }
 }
 
 void CodingJob::run() {
@@ -52,11 +93,15 @@ void CodingJob::run() {
     if (plan_.started) plan_.started();
 
     begin(plan_.identityStep, plan_.identityText);
-    identity_ = getIdentity(link_, plan_.device, plan_.identityReply);  // a blank canned reply means no reply
+    identity_ = getIdentity(link_, plan_.identityDevice.value_or(plan_.device), plan_.identityReply);  // " ": none
     if (identity_.PartNumber.isEmpty()) {
         // Without an identity the layout of the coding is unknown; only a simulated device may be coded blind.
         const bool goOn = plan_.missingIdentity == MissingIdentity::GoOnIfSimulating && link_.simulationMode();
         if (!goOn) CheckResponse(QByteArray());
+    }
+    for (const IdentityCheck& further : plan_.furtherIdentities) {
+        begin(further.step, further.text);
+        CheckResponse(getIdentity(link_, further.device).PartNumber.toLatin1());
     }
 
     if (plan_.readsBefore) {
@@ -67,32 +112,14 @@ void CodingJob::run() {
     }
 
     const CodingSnapshot snapshot = plan_.snapshot(identity_);
-    for (const CodingArea& area : snapshot.areas) {
-        begin(area.writeStep, area.writeText);
-        CodingStep write;
-        write.request.receiver = plan_.device;
-        write.request.data = area.writeCommand + area.bytes;
-        write.request.replyTo = write.request.sender;
-        write.request.replyCommand = diag::kAcknowledged;
-        write.request.simulatedReply = area.writeReply;
-        if (area.judgeWriteReply) {
-            write.request.replyCommand.reset();
-            area.judgeWriteReply(ask(write));
-        } else {
-            ask(write);
+    if (snapshot.verifyEachWrite) {
+        for (const CodingArea& area : snapshot.areas) {
+            write(area);
+            verify(area);
         }
-    }
-    for (const CodingArea& area : snapshot.areas) {
-        begin(area.verifyStep, area.verifyText);
-        CodingStep readBack;
-        readBack.request.receiver = plan_.device;
-        readBack.request.data = area.readBackCommand;
-        readBack.request.replyTo = readBack.request.sender;
-        readBack.request.replyCommand = diag::kAcknowledged;
-        readBack.request.simulatedReply = builtReadBackReply(plan_.device, readBack.request.sender, area.bytes);
-        const QByteArray reply = ask(readBack);
-        if (reply.mid(4, area.bytes.size()) != area.bytes)
-            throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+    } else {
+        for (const CodingArea& area : snapshot.areas) write(area);
+        for (const CodingArea& area : snapshot.areas) verify(area);
     }
     for (const CodingStep& step : snapshot.after) {
         begin(step.number, step.progressText);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -29,10 +30,11 @@ struct CodingStep {
     int tries = 1;              // asked again after an empty result, up to this many times in all
     int waitAfterEmptyMs = 0;   // the pause after every empty result
     std::function<void(const QByteArray& reply)> received;  // what the reply tells the caller, after its check
+    QString errorSource;        // put (with a full stop) in front of the source of an error of this step
 };
 
 // One area of the device's coding memory: written with `writeCommand` + `bytes`, then read back with
-// `readBackCommand`, whose reply must carry `bytes` from its fifth byte on.
+// `readBackCommand`, whose reply must carry `bytes` from its fifth byte on (or pass `readBackMatches`).
 struct CodingArea {
     int writeStep = 0;
     QString writeText;
@@ -42,15 +44,33 @@ struct CodingArea {
     QByteArray readBackCommand;  // 08, offset high, offset low, length
     QByteArray bytes;            // the snapshot
     QString writeReply;          // the canned acknowledgement for simulation mode
-    // When set, the write takes any status and this judges the reply (raising for a refusal), so a device that
-    // refuses the write is reported as refusing, not as silent.
+    QString name;                // names the area in the error of a read-back that differs
+    QString writeSource;         // put (with a full stop) in front of the source of an error of the write
+
+    int writeTries = 1;             // the write asked again after an empty reply, up to this many times in all
+    int writeWaitAfterEmptyMs = 0;  // the pause after every empty reply to the write
+    int writeReplyTimeoutMs = 0;    // the wait per attempt of the write; 0 follows "ComTimeout"
+    // When set, the write takes a reply with any status byte and this judges it: it raises to stop the job
+    // (nothing further is written). Without it only an acknowledgement counts as a reply.
     std::function<void(const QByteArray& reply)> judgeWriteReply;
+    // When set, the read-back's reply is judged by this in place of the byte compare from its fifth byte.
+    std::function<bool(const QByteArray& reply)> readBackMatches;
+    QString readBackReply;  // the canned read-back; empty: builtReadBackReply of `bytes`
 };
 
 // The bytes to write, taken once; nothing else is written.
 struct CodingSnapshot {
     std::vector<CodingArea> areas;
     std::vector<CodingStep> after;  // after every area has been verified (a restart, ...)
+    // Each area read back right after its own write, so a later area is written only over a verified one.
+    bool verifyEachWrite = false;
+};
+
+// A further device that must give its identity before anything is written.
+struct IdentityCheck {
+    quint8 device = 0;
+    int step = 0;
+    QString text;
 };
 
 // The canned reply of a read-back: `device`, the data length + 3, `to`, 0xA0, the data and the XOR of all bytes,
@@ -63,6 +83,8 @@ struct CodingJobPlan {
     int identityStep = 1;
     QString identityText;
     QString identityReply;  // the canned identity for simulation mode; empty: the device's usual one; " ": none
+    std::optional<quint8> identityDevice;  // whose identity comes first; none: `device`
+    std::vector<IdentityCheck> furtherIdentities;  // asked in order after it; each must answer, simulated or not
 
     // Raises when a field cannot be coded; runs first, before anything is asked or sent.
     std::function<void()> checkFields;
@@ -92,6 +114,8 @@ public:
 private:
     void begin(int step, const QString& text);
     QByteArray ask(const CodingStep& step);
+    void write(const CodingArea& area);
+    void verify(const CodingArea& area);
 
     BusRequester& link_;
     CodingJobPlan plan_;

@@ -31,6 +31,8 @@ public:
     virtual bool isBusLogOpen() const = 0;
     // The check mark of the log menu item (menuToolsLog).
     virtual bool isLogMenuChecked() const = 0;
+    // Sets that check mark alone: what is saved at the end changes, no log file is opened or closed.
+    virtual void setLogMenuChecked(bool on) = 0;
     // The Edit menu and its toolbar buttons follow the control that has the focus.
     virtual void EnableEditingControls() = 0;
     // Edit > Clear All: empties the active viewer.

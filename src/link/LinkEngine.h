@@ -181,7 +181,12 @@ public:
     qint32 BusIdleDisplayTime = 0;
     qint16 BusStatus = 0;  // 1 idle, 2 sleep
     qint32 battVoltMinuteTimer = 0;
-    bool MsgSentByScript = false;
+    // Frames the script sent whose echoes have not been shown yet, oldest first. An echo is known by its bytes,
+    // so the link's own requests in between (protocol detection) neither take nor clear the mark.
+    std::deque<QByteArray> ScriptFramesAwaitingEcho;
+    static constexpr std::size_t MaxScriptFramesAwaitingEcho = 64;
+    // True when `msg` is the echo of a frame the script sent; that frame and any older ones leave the list.
+    bool takeScriptEcho(const QByteArray& msg);
     bool IsProcessingComReceiveEvent = false;
 
     // The shortest settle before a send: "ComIdleTimeBeforeSendms", 0 counting as 20.

@@ -346,14 +346,20 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
             shown.time = stamp;
             shown.decoded = decoded;
             shown.kind = DiscardedData ? qmItemDiscarded : qmItemMessage;
-            if (listeners_.isActive(FrameSlot::ScriptEngine) && MsgSentByScript) {
-                MsgSentByScript = false;
+            if (!DiscardedData && listeners_.isActive(FrameSlot::ScriptEngine) && takeScriptEcho(msg))
                 shown.kind += qmItemSentByScript;
-            }
             listeners_.deliver(FrameStage::Shown, shown);
         }
         status_->frameShown();
     });
+}
+
+bool LinkEngine::takeScriptEcho(const QByteArray& msg) {
+    const auto it = std::find(ScriptFramesAwaitingEcho.begin(), ScriptFramesAwaitingEcho.end(), msg);
+    if (it == ScriptFramesAwaitingEcho.end()) return false;
+    // Echoes come back in sending order: older frames still listed lost theirs.
+    ScriptFramesAwaitingEcho.erase(ScriptFramesAwaitingEcho.begin(), std::next(it));
+    return true;
 }
 
 void LinkEngine::dataBufferDisplayUpdater(int bufferSizeInBytes) {

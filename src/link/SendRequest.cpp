@@ -38,7 +38,10 @@ bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
                         .arg(port_->commPort())
                         .arg(BytesToHex(TxMsg));
                 });
-                MsgSentByScript = SentByScript;
+                if (SentByScript) {
+                    ScriptFramesAwaitingEcho.push_back(TxMsg);
+                    if (ScriptFramesAwaitingEcho.size() > MaxScriptFramesAwaitingEcho) ScriptFramesAwaitingEcho.pop_front();
+                }
                 if (!app::SimulationMode) port_->write(TxMsg);
                 sent = true;
             } else {

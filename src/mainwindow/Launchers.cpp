@@ -4,10 +4,16 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/Services.h"
 
+#include "coding/lcm/LcmWindow.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/radio/RadWindow.h"
 #include "coding/radio/RadioStatusWindow.h"
 #include "coding/tv/TvWindow.h"
+#include "emulators/CheckControlWindow.h"
+#include "emulators/K1200Window.h"
+#include "emulators/MflWindow.h"
+#include "emulators/MidWindow.h"
+#include "emulators/obm/BmbtWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
@@ -36,9 +42,21 @@ constexpr Errors Warning = Errors::Warning;
 
 QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
 QWidget* loadNavCoding(const QString&) { return NavCodingWindow::instance(); }
+QWidget* loadLcm(const QString&) { return LcmWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 QWidget* loadMsgEditor(const QString&) { return MsgEditorWindow::instance(); }
+QWidget* loadBmbt(const QString&) { return BmbtWindow::instance(); }
+// The emulators. The MID plays the unit of its tag: a new window takes it before its load sends anything, an open
+// one takes the new role at once.
+QWidget* loadMfl(const QString&) { return MflWindow::instance(); }
+QWidget* loadCheckControl(const QString&) { return CheckControlWindow::instance(); }
+QWidget* loadK1200(const QString&) { return K1200Window::instance(); }
+QWidget* loadMid(const QString& tag) {
+    MidWindow* mid = MidWindow::instance(tag);
+    mid->setRole(tag);
+    return mid;
+}
 QWidget* loadRad(const QString&) { return RadWindow::instance(); }
 QWidget* loadTv(const QString&) { return TvWindow::instance(); }
 QWidget* loadRadioStatus(const QString&) { return RadioStatusWindow::instance(); }
@@ -57,7 +75,7 @@ LauncherRow kRows[] = {
      "menuScanInfo_Click(3)"},
     {"menuScanInfo(4)", "menuScanInfo_Click(4)", Scan, "Scan", nullptr, true, "", false, 4, true, true, Box,
      "menuScanInfo_Click(4)"},
-    {"menuCodeLCM", "menuCodeLCM_Click", OpenWindow, "LCM", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeLCM", "menuCodeLCM_Click", OpenWindow, "LCM", loadLcm, false, "", false, 0, true, false, Own, ""},
     {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", loadRad, false, "", false, 0, false, false, Own, ""},
     {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", loadNavCoding, false, "", false, 0, true, false, Own, ""},
     {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", loadTv, false, "", false, 0, true, false, Own, ""},
@@ -74,14 +92,14 @@ LauncherRow kRows[] = {
     {"mnuSDME", "mnuSDME_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x12, false, false, Own, ""},
     {"menuToolsAddComment", "menuToolsAddComment_Click", OpenWindow, "AddComment", loadAddComment, false, "", false,
      0, false, true, Box, "menuToolsAddComment_Click"},
-    {"menuMFL", "menuMFL_Click", OpenWindow, "MFL", nullptr, true, "", false, 0, true, true, Own, ""},
-    {"menuCheckControl", "menuCheckControl_Click", OpenWindow, "CheckControl", nullptr, true, "", false, 0, true,
+    {"menuMFL", "menuMFL_Click", OpenWindow, "MFL", loadMfl, true, "", false, 0, true, true, Own, ""},
+    {"menuCheckControl", "menuCheckControl_Click", OpenWindow, "CheckControl", loadCheckControl, true, "", false, 0, true,
      true, Own, ""},
-    {"menuBMBT", "menuBMBT_Click", OpenWindow, "BMBT", nullptr, true, "", false, 0, true, true, Warning, ""},
-    {"menuK1200radioController", "menuK1200radioController_Click", OpenWindow, "K1200", nullptr, true, "", false, 0,
+    {"menuBMBT", "menuBMBT_Click", OpenWindow, "BMBT", loadBmbt, true, "", false, 0, true, true, Warning, ""},
+    {"menuK1200radioController", "menuK1200radioController_Click", OpenWindow, "K1200", loadK1200, true, "", false, 0,
      true, true, Own, ""},
-    {"menuMIDfront", "menuMIDfront_Click", OpenWindow, "MIDemu", nullptr, true, "F", false, 0, false, true, Own, ""},
-    {"menuMIDrear", "menuMIDrear_Click", OpenWindow, "MIDemu", nullptr, true, "R", false, 0, false, true, Own, ""},
+    {"menuMIDfront", "menuMIDfront_Click", OpenWindow, "MIDemu", loadMid, true, "F", false, 0, false, true, Own, ""},
+    {"menuMIDrear", "menuMIDrear_Click", OpenWindow, "MIDemu", loadMid, true, "R", false, 0, false, true, Own, ""},
     {"mnuMsgEditor", "mnuMsgEditor_Click", OpenWindow, "MsgEditer", loadMsgEditor, true, "", false, 0, false, true, Own,
      ""},
     {"menuToolsOptions", "menuToolsOptions_Click", OpenWindow, "Options", loadOptions, false, "", true, 0, false,

@@ -5,6 +5,7 @@
 #include "mainwindow/ScriptingBridge.h"
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"
+#include "update/UpdateCheck.h"
 #include "link/LinkState.h"
 #include "frame/Twips.h"
 
@@ -235,6 +236,7 @@ void QuillmarMainForm::MDIForm_Load() {
          [&] {
              const MainServices& s = mainServices();
              if (s.loadStartupScript) s.loadStartupScript();
+             else loadStartupScript();
              setScriptingState(scriptEventCount() > 0);
          }},
         {12,
@@ -312,6 +314,7 @@ void QuillmarMainForm::MDIForm_Load() {
              app::SilentUpdate = true;
              startupLog(QStringLiteral("Starting Check for Updates routine..."));
              if (const auto& check = mainServices().checkForUpdatesIfDue) check(*this);
+             else updateCheck().CheckForUpdatesIfDue();
          }},
         {26,
          [&] {

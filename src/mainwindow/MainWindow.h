@@ -53,6 +53,7 @@ class FlexGrid;
 class LinkEngine;
 class ScriptEngine;
 class ScriptingBridge;
+class UpdateCheck;
 
 class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware,
                          public WindowHost {
@@ -90,6 +91,29 @@ public:
     LinkEngine& link() { return *link_; }
     // The script engine: frames reach it while Enable Scripting is ticked; its frames leave through the link.
     ScriptEngine& scriptEngine();
+
+    // ---- Tools > Scripting (ScriptCommands.cpp) ----
+    // Replaces the loaded script by a file (the name becomes the path found) and runs its load events; unless
+    // silent, tells how many events it has. Errors are passed on, the table emptied.
+    void loadScriptFile(QString& ScriptFilename, bool SilentMode);
+    void mnuTSEnableScript_Click();
+    // 0 view the loaded script, 2 load a script file, 3 edit a script file.
+    void mnuTSLoadScript_Click(int Index);
+    // Closes every viewer of the loaded script; shows the current table again in each.
+    void unloadAllLoadedScriptForms();
+    void reloadLoadedScriptForm();
+
+    // ---- Help (HelpMenu.cpp) ----
+    void menuHelpViewReadme_Click();
+    void menuHelpViewChangeHistory_Click();
+    // 0 the web site, 1 the local page of the Interfaces list, 2 to 16 its web pages.
+    void menuHelpGotoWebsite_Click(int Index);
+    void menuHelpContactAuthor_Click();
+    void menuHelpCheckUpdates_Click();
+    void menuHelpAbout_Click();
+    QString aboutText() const;
+    // The update check of Help > Check for Updates and of the start.
+    UpdateCheck& updateCheck();
 
     // ---- The timer array `Tmr` 0..12, kept by the link (LinkBridge.cpp) ----
     static constexpr int TimerCount = 13;
@@ -352,6 +376,7 @@ public:
     bool isBusLogOpen() const override;
     bool isLogMenuChecked() const override;
     QString statusPanel4Text() const override;
+    void setLogMenuChecked(bool on) override;
     // Edit > Clear All (EditCommands.cpp).
     void mnuEClear_Click() override;
 
@@ -384,6 +409,17 @@ private:
     QPoint clientOrigin() const;
     int scriptEventCount() const;
     void setScriptingState(bool turnedOn);
+    // HelpMenu.cpp
+    void registerHelpCommands();
+    // Shows a file of the program's folder in the text viewer, titled with the menu item's caption.
+    void viewHelpFile(const QString& itemName, const QString& fileName);
+    // ScriptCommands.cpp
+    void registerScriptCommands();
+    // The script named on the command line; an error is shown and leaves no script loaded.
+    void loadStartupScript();
+    // Scripting off, the loaded-script viewers closed, the table emptied: after a failed load.
+    void dropLoadedScript();
+    void showLoadedScript();
     // Menus.cpp
     void buildMenus();
     void registerOwnCommands();
@@ -460,6 +496,7 @@ private:
 
     std::unique_ptr<BusStatusView> busStatus_;
     std::unique_ptr<LinkEngine> link_;
+    std::unique_ptr<UpdateCheck> updateCheck_;
     std::unique_ptr<ScriptingBridge> scripting_;  // goes before the link it listens to
 
     std::unique_ptr<BusLog> busLog_;

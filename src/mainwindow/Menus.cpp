@@ -350,6 +350,8 @@ void QuillmarMainForm::registerOwnCommands() {
     registerEditCommands();
     setCommand(QStringLiteral("menuToolsLog"), [this] { busLog_->menuToolsLog_Click(); });
     registerLaunchers();
+    registerScriptCommands();
+    registerHelpCommands();
     setCommand(QStringLiteral("menuViewStatusBar"), [this] { menuViewStatusBar_Click(); });
     setCommand(QStringLiteral("mnuVLPause"), [this] { mnuVLPause_Click(); });
     setCommand(QStringLiteral("mnuPDetails"), [this] { mnuPDetails_Click(*this); });

@@ -45,4 +45,6 @@ QString ScriptingBridge::mainCaption() const { return form_.windowTitle(); }
 
 QWidget* ScriptingBridge::boxOwner() { return &form_; }
 
+void ScriptingBridge::reloadLoadedScriptForms() { form_.reloadLoadedScriptForm(); }
+
 }  // namespace qm

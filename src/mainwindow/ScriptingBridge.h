@@ -23,6 +23,7 @@ public:
     bool scriptingEnabled() const override;
     QString mainCaption() const override;
     QWidget* boxOwner() override;
+    void reloadLoadedScriptForms() override;
 
 private:
     QuillmarMainForm& form_;

@@ -4,6 +4,8 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Services.h"
 #include "frame/QmError.h"
+#include "scripting/ScriptEngine.h"
+#include "scripting/ScriptListing.h"
 #include "viewer/FileViewer.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
@@ -86,6 +88,14 @@ void ViewerBridge::EnableCtrlNavigationControls(QWidget* control, bool isUnloadi
 
 void ViewerBridge::EnableParentNavigationControls(bool childIsActive, FileViewer* viewer) {
     form_.EnableParentNavigationControls(childIsActive, viewer);
+}
+
+QString ViewerBridge::ScriptFileName() const { return form_.scriptEngine().state().ScriptFileName(); }
+
+QString ViewerBridge::buildScriptListing() { return qm::buildScriptListing(form_.scriptEngine().state()); }
+
+void ViewerBridge::buildScriptListingRich(QPlainTextEdit* box) {
+    qm::buildScriptListingRich(box, form_.scriptEngine().state());
 }
 
 void mnuPDetails_Click(QuillmarMainForm& form) {

@@ -33,6 +33,10 @@ public:
     void EnableCtrlNavigationControls(QWidget* control, bool isUnloading) override;
     void EnableParentNavigationControls(bool childIsActive, FileViewer* form) override;
 
+    QString ScriptFileName() const override;
+    QString buildScriptListing() override;
+    void buildScriptListingRich(QPlainTextEdit* box) override;
+
 private:
     QuillmarMainForm& form_;
 };

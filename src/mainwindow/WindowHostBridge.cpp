@@ -19,5 +19,6 @@ bool QuillmarMainForm::isBusLogOpen() const { return busLog_->isOpen(); }
 bool QuillmarMainForm::isLogMenuChecked() const { return logChecked(); }
 
 QString QuillmarMainForm::statusPanel4Text() const { return panelText(panel::Vehicle); }
+void QuillmarMainForm::setLogMenuChecked(bool on) { setLogChecked(on); }
 
 }  // namespace qm

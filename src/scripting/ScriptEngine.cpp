@@ -7,6 +7,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Rounding.h"
+#include "scripting/ScriptLoader.h"
 #include "scripting/ScriptNumbers.h"
 #include "scripting/ScriptParser.h"
 #include "scripting/ShellHost.h"
@@ -226,12 +227,12 @@ void ScriptEngine::runPendingActions() {
             QString path = action.file;
             try {
                 loadScriptFile(path, true);
-            } catch (const QmError&) {
-                // A script that failed to load is not left half-read.
+            } catch (const QmError& e) {
+                // A script that failed to load is not left half-read; the error names the file it was in.
                 pending_.clear();
                 clearAndUnloadScripting();
                 setScriptingState(false);
-                throw;
+                throw withFileInFront(e, path);
             }
         }
     } catch (...) {
@@ -265,14 +266,18 @@ void ScriptEngine::loadScriptFile(QString& path, bool silent) {
         setScriptingState(false);
         clearAndUnloadScripting();
         host_.reloadLoadedScriptForms();
-        readScriptFile(path);
+        try {
+            readScriptFile(path);
+        } catch (const QmError&) {
+            // Whoever asked for the load, no half-read table stays behind.
+            clearAndUnloadScripting();
+            throw;
+        }
         WriteLogFile(kLogPrefix + QStringLiteral("Loaded file: ") + state_.ScriptFileName());
         WriteLogFile(kLogPrefix + QStringLiteral("Lines loaded: ") + QString::number(state_.EventCount()));
         host_.reloadLoadedScriptForms();
         setScriptingState(state_.EventCount() > 0);
-        if (!silent)
-            MsgBoxApi(host_.boxOwner(), QString::number(state_.EventCount()) + QLatin1Char(' ') + LoadResString(3081),
-                      box::Information, app::AppTitle);
+        if (!silent) showScriptLoadedMessage(host_.boxOwner(), state_.EventCount());
         if (host_.scriptingEnabled()) executeOnEvent(script::OnLoadEvent);
     });
 }

@@ -178,3 +178,58 @@ TEST_F(CodingJobTest, SecondJobWhileOneRunsIsRefusedBeforeItSends) {
     EXPECT_QM_ERROR(CodingJob(link, plan()).run(), err::errBusJobRunning);
     EXPECT_TRUE(link.requests.empty());
 }
+
+TEST_F(CodingJobTest, AreasVerifiedOneByOneWithTheirOwnRepliesAndFurtherIdentitiesFirst) {
+    link.simulating = true;
+    CodingJobPlan s = plan();
+    s.missingIdentity = MissingIdentity::Stop;
+    s.identityReply.clear();
+    s.identityDevice = 0x7F;
+    s.furtherIdentities = {{0x3B, 2, QStringLiteral("GT")}};
+    s.readsBefore = nullptr;
+    s.snapshot = [](const DeviceIdentity&) {
+        CodingSnapshot snap;
+        snap.verifyEachWrite = true;
+        CodingArea first;
+        first.writeCommand = hex("07 01 FF");
+        first.bytes = hex("FF FF FF 00");
+        first.writeReply = QStringLiteral("3B 03 3F A0 A7");
+        first.writeTries = 3;
+        first.writeWaitAfterEmptyMs = 4000;
+        first.readBackCommand = hex("06");
+        first.readBackReply = QStringLiteral("3B 06 3F A0 FF FF FF A6");
+        first.readBackMatches = [](const QByteArray& reply) { return reply.mid(4, 3) == hex("FF FF FF"); };
+        CodingArea second;
+        second.writeCommand = hex("10 00");
+        second.bytes = hex("41 42");
+        second.writeReply = QStringLiteral("3B 03 3F A2 A5");
+        second.writeReplyTimeoutMs = 10000;
+        second.judgeWriteReply = [](const QByteArray& reply) {
+            if (quint8(reply[3]) != 0xA0) raiseError(err::InvalidPropertyValue, QStringLiteral("rejected"));
+        };
+        second.readBackCommand = hex("11");
+        snap.areas = {first, second};
+        return snap;
+    };
+    // The first write needs three tries; the second is rejected by its judge, so nothing reads it back.
+    link.replies = {hex(kIdentity), hex(kIdentity), {}, {}, hex("3B 03 3F A0 A7"), hex("3B 06 3F A0 FF FF FF A6"),
+                    hex("3B 03 3F A2 A5")};
+    EXPECT_QM_ERROR(CodingJob(link, s).run(), err::InvalidPropertyValue);
+    const std::vector<QByteArray> data = {hex("00"), hex("00"), hex("07 01 FF FF FF FF 00"), hex("07 01 FF FF FF FF 00"),
+                                          hex("07 01 FF FF FF FF 00"), hex("06"), hex("10 00 41 42")};
+    EXPECT_EQ(sentData(), data);
+    EXPECT_EQ(link.requests[0].receiver, 0x7F);
+    EXPECT_EQ(link.requests[1].receiver, 0x3B);
+    EXPECT_EQ(link.waits, (QList<int>{4000, 4000}));
+    EXPECT_EQ(link.requests[5].simulatedReply, QStringLiteral("3B 06 3F A0 FF FF FF A6"));
+    EXPECT_EQ(link.requests[6].replyTimeoutMs, 10000);
+    EXPECT_EQ(link.requests[6].replyCommand, std::nullopt) << "the judge takes any status";
+    EXPECT_EQ(link.requests[2].replyCommand, std::optional<quint8>(0xA0));
+
+    // A further identity that does not answer stops the job before any write, simulated or not.
+    link.requests.clear();
+    link.replies = {hex(kIdentity)};
+    link.answerWithSimulatedReply = false;
+    EXPECT_QM_ERROR(CodingJob(link, s).run(), err::errNoResponse);
+    EXPECT_EQ(link.requests.size(), 2u);
+}

@@ -156,28 +156,35 @@ TEST_F(ReceivePipeline, AFrameStillArrivingIsNotCutThroughAndAQuietLineLetsHeldF
 
 TEST_F(ReceivePipeline, ShowMsgKindsAndLogging) {
     consumers.scripting = true;
-    engine().MsgSentByScript = true;
+    engine().ScriptFramesAwaitingEcho = {hex("3F 03 68 00 54"), hex("55 55")};
     engine().showMsg(hex("3F 03 68 00 54"));
     engine().showMsg(hex("3F 03 68 00 54"));  // the mark is used up
-    engine().MsgSentByScript = true;
-    engine().showMsg(hex("55 55"), false, {}, true);
+    engine().showMsg(hex("55 55"), false, {}, true);  // discarded bytes are never the script's
     engine().showMsg(hex("68 03 3F 00 54"), true, QStringLiteral("2024-01-02 03:04:05.006"));
     engine().showMsg({});
     ASSERT_EQ(live.items.size(), 4u);
     EXPECT_EQ(live.items[0].kind, 11);
     EXPECT_EQ(live.items[1].kind, 3);
-    EXPECT_EQ(live.items[2].kind, 12);
+    EXPECT_EQ(live.items[2].kind, 4);
     EXPECT_EQ(live.items[3].kind, 3);
     EXPECT_EQ(live.items[3].timestamp, QStringLiteral("2024-01-02 03:04:05.006"));
-    EXPECT_FALSE(engine().MsgSentByScript);
+    EXPECT_EQ(engine().ScriptFramesAwaitingEcho.size(), 1u);
     EXPECT_EQ(log.lines.size(), 6) << "DoNotLog writes nothing; an empty message does nothing";
+
+    // Other frames in between neither take the mark nor clear it; an echo takes older frames that lost theirs.
+    engine().ScriptFramesAwaitingEcho = {hex("01 01"), hex("3F 03 68 00 54")};
+    engine().showMsg(hex("3F 03 60 00 5C"));
+    engine().showMsg(hex("3F 03 68 00 54"));
+    EXPECT_EQ(live.items[4].kind, 3);
+    EXPECT_EQ(live.items[5].kind, 11);
+    EXPECT_TRUE(engine().ScriptFramesAwaitingEcho.empty());
 
     // With scripting off the mark stays for a later frame.
     consumers.scripting = false;
-    engine().MsgSentByScript = true;
+    engine().ScriptFramesAwaitingEcho = {hex("3F 03 68 00 54")};
     engine().showMsg(hex("3F 03 68 00 54"));
     EXPECT_EQ(live.items.back().kind, 3);
-    EXPECT_TRUE(engine().MsgSentByScript);
+    EXPECT_EQ(engine().ScriptFramesAwaitingEcho.size(), 1u);
 }
 
 // The view scales the gauge; the link runs its hold and shrink timers by what the view answers.

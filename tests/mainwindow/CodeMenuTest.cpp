@@ -36,6 +36,15 @@ TEST_F(MainFormTest, CodeNavigationOpensTheNavigationWindow) {
     EXPECT_EQ(nave->parentWidget(), form.get());
 }
 
+TEST_F(MainFormTest, CodeLightControlModuleOpensTheLightModuleWindow) {
+    loadForm();
+    form->runCommand(QStringLiteral("menuCodeLCM"));
+    QWidget* lcm = qm::FindLoadedWindow(QStringLiteral("LCM"));
+    ASSERT_NE(lcm, nullptr);
+    EXPECT_TRUE(lcm->isVisible());
+    EXPECT_EQ(lcm->parentWidget(), form.get());
+}
+
 TEST_F(MainFormTest, ClosingWaitsForAWindowThatCannotCloseYet) {
     loadForm();
     form->show();

@@ -4,6 +4,7 @@
 #include "LauncherStandIns.h"
 #include "MainFormFixture.h"
 
+#include "emulators/MidWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/OptionsDialog.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 
@@ -57,7 +59,7 @@ class Launchers : public MainFormTest {
 protected:
     Launchers() {
         writeTexts(qmtest::mainWindowTexts() +
-                   QStringList{"151;&Navigation…", "152;&TV…", "157;&Radio…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
+                   QStringList{"150;&Light Control Module…", "151;&Navigation…", "152;&TV…", "157;&Radio…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
                                "172;&On-Board Monitor", "173;&Steering Wheel Buttons", "184;Add &Comment",
                                "1017;Unknown", "3020;Device", "3021;Pick one", "3022;Module", "3023;All of them"});
     }
@@ -77,24 +79,60 @@ protected:
     }
 };
 
+namespace {
+
+// The menu items whose window or diagnostics job is built.
+const QSet<QLatin1String> kBuiltItems = {
+    QLatin1String("menuToolsOptions"),
+    QLatin1String("menuToolsAddComment"),
+    QLatin1String("menuCodeNav"),
+    QLatin1String("menuCodeLCM"),
+    QLatin1String("menuCodeRAD"),
+    QLatin1String("menuCodeTV"),
+    QLatin1String("mnuSRadio"),
+    QLatin1String("mnuMsgEditor"),
+    QLatin1String("menuBMBT"),
+    QLatin1String("menuMFL"),
+    QLatin1String("menuCheckControl"),
+    QLatin1String("menuK1200radioController"),
+    QLatin1String("menuMIDfront"),
+    QLatin1String("menuMIDrear"),
+};
+
+// Every built window's loader replaced by one that fails, for the life of the object.
+class FailingLoaders {
+public:
+    explicit FailingLoaders(qm::launch::WindowLoader failing) {
+        for (auto& r : qm::launch::rows())
+            if (r.load) {
+                saved_.append({&r, r.load});
+                r.load = failing;
+            }
+    }
+    ~FailingLoaders() {
+        for (const auto& [r, load] : saved_) r->load = load;
+    }
+    FailingLoaders(const FailingLoaders&) = delete;
+    FailingLoaders& operator=(const FailingLoaders&) = delete;
+
+private:
+    QList<std::pair<qm::launch::LauncherRow*, qm::launch::WindowLoader>> saved_;
+};
+
+}  // namespace
+
 TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMakesIt) {
     load();
     for (const auto& r : qm::launch::rows()) {
-        const bool built = QLatin1String(r.item) == QLatin1String("menuToolsOptions") ||
-                           QLatin1String(r.item) == QLatin1String("menuToolsAddComment") ||
-                           QLatin1String(r.item) == QLatin1String("menuCodeNav") ||
-                           QLatin1String(r.item) == QLatin1String("mnuMsgEditor") ||
-                           QLatin1String(r.item) == QLatin1String("menuCodeRAD") ||
-                           QLatin1String(r.item) == QLatin1String("menuCodeTV") ||
-                           QLatin1String(r.item) == QLatin1String("mnuSRadio");
+        const bool built = kBuiltItems.contains(QLatin1String(r.item));
         EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
         EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
     }
     QAction* editor = form->toolbarButton(0, QStringLiteral("editor"));
     EXPECT_TRUE(editor->isEnabled()) << "the message editor is built";
     // Chosen anyway (a script or a stale shortcut): nothing opens, no box.
-    form->runCommand(QStringLiteral("menuCodeLCM"));
-    EXPECT_EQ(window("LCM"), nullptr);
+    form->runCommand(QStringLiteral("menuCodeDSP"));
+    EXPECT_EQ(window("DSP"), nullptr);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     {
@@ -104,7 +142,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         EXPECT_TRUE(editor->isEnabled());
     }
     form->refreshCommandGuards();
-    EXPECT_FALSE(item(QStringLiteral("menuCodeLCM"))->isEnabled());
+    EXPECT_FALSE(item(QStringLiteral("menuCodeDSP"))->isEnabled());
     EXPECT_TRUE(editor->isEnabled());
 }
 
@@ -170,12 +208,16 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
         auto* standIn = dynamic_cast<qmtest::StandInWindow*>(w);
-        const QString name = QString::fromLatin1(c.window);
-        const QString ownCaption = standIn                             ? name + QStringLiteral(" own caption")
-                                   : name == QLatin1String("NAVE") ? QStringLiteral("Navigation")
-                                   : name == QLatin1String("RAD")  ? QStringLiteral("Radio")
-                                   : name == QLatin1String("TV")   ? QStringLiteral("TV")
-                                                                   : QStringLiteral("Add Comment");
+        const bool nave = QLatin1String(c.window) == QLatin1String("NAVE");
+        const bool lcm = QLatin1String(c.window) == QLatin1String("LCM");
+        const bool rad = QLatin1String(c.window) == QLatin1String("RAD");
+        const bool tv = QLatin1String(c.window) == QLatin1String("TV");
+        const QString ownCaption = standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption")
+                                   : nave  ? QStringLiteral("Navigation")
+                                   : lcm   ? QStringLiteral("Light Control Module")
+                                   : rad   ? QStringLiteral("Radio")
+                                   : tv    ? QStringLiteral("TV")
+                                           : QStringLiteral("Add Comment");
         EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
         if (standIn) {
             EXPECT_EQ(standIn->tagAtLoad, QString::fromLatin1(c.tagAtLoad));
@@ -190,14 +232,22 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
 }
 
 TEST_F(Launchers, TheRearDisplayOpenedFirstPlaysTheRearDeviceFromItsLoad) {
-    const qmtest::LauncherStandIns standIns;
+    qm::SaveSetting(QStringLiteral("AppTestMode"), 1);  // its load's frames come back as echoes
     load();
     form->runCommand(QStringLiteral("menuMIDrear"));
-    auto* mid = dynamic_cast<qmtest::StandInWindow*>(window("MIDemu"));
+    qm::MidWindow* mid = qm::MidWindow::loaded();
     ASSERT_NE(mid, nullptr);
-    EXPECT_EQ(mid->tagAtLoad, QStringLiteral("R"));
+    EXPECT_EQ(mid->sender(), 0xA0);
+    EXPECT_TRUE(mid->Cmd_m->isHidden()) << "its load built the rear unit";
     EXPECT_EQ(qm::controlTag(mid), QStringLiteral("R"));
     EXPECT_EQ(mid->windowTitle(), QStringLiteral("Rear MID (FID)"));
+
+    // The other item: the same window takes the front role and caption at once.
+    form->runCommand(QStringLiteral("menuMIDfront"));
+    EXPECT_EQ(qm::MidWindow::loaded(), mid);
+    EXPECT_EQ(mid->sender(), 0xC0);
+    EXPECT_EQ(mid->windowTitle(), QStringLiteral("Front MID (MID)"));
+    delete mid;
 }
 
 TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
@@ -207,21 +257,21 @@ TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
     qm::AddCommentWindow* comment = qm::AddCommentWindow::loaded();
     ASSERT_NE(comment, nullptr);
     comment->Text1->setPlainText(QStringLiteral("half a comment"));
-    form->runCommand(QStringLiteral("menuCodeLCM"));
-    auto* lcm = dynamic_cast<qmtest::StandInWindow*>(window("LCM"));
+    form->runCommand(QStringLiteral("menuCodeDSP"));
+    auto* lcm = dynamic_cast<qmtest::StandInWindow*>(window("DSP"));
     ASSERT_NE(lcm, nullptr);
     lcm->state = 7;
     lcm->hide();
 
     form->runCommand(QStringLiteral("menuToolsAddComment"));
-    form->runCommand(QStringLiteral("menuCodeLCM"));
+    form->runCommand(QStringLiteral("menuCodeDSP"));
     EXPECT_EQ(qm::AddCommentWindow::loaded(), comment);
     EXPECT_EQ(comment->Text1->toPlainText(), QStringLiteral("half a comment"));
-    EXPECT_EQ(window("LCM"), lcm);
+    EXPECT_EQ(window("DSP"), lcm);
     EXPECT_EQ(lcm->state, 7);
     EXPECT_TRUE(lcm->isVisible());
     int lcmWindows = 0;
-    for (QWidget* w : qm::LoadedWindows()) lcmWindows += qm::LoadedWindowName(w) == QLatin1String("LCM");
+    for (QWidget* w : qm::LoadedWindows()) lcmWindows += qm::LoadedWindowName(w) == QLatin1String("DSP");
     EXPECT_EQ(lcmWindows, 1);
 }
 
@@ -276,25 +326,10 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     qmtest::LauncherStandIns standIns;
     load();
     // The windows that exist fail too.
-    auto& options = qm::launch::rows()[std::size_t(&row("menuToolsOptions") - qm::launch::rows().data())];
-    auto& comment = qm::launch::rows()[std::size_t(&row("menuToolsAddComment") - qm::launch::rows().data())];
-    auto& nav = qm::launch::rows()[std::size_t(&row("menuCodeNav") - qm::launch::rows().data())];
-    auto& editor = qm::launch::rows()[std::size_t(&row("mnuMsgEditor") - qm::launch::rows().data())];
-    auto& rad = qm::launch::rows()[std::size_t(&row("menuCodeRAD") - qm::launch::rows().data())];
-    auto& tv = qm::launch::rows()[std::size_t(&row("menuCodeTV") - qm::launch::rows().data())];
-    auto& radioStatus = qm::launch::rows()[std::size_t(&row("mnuSRadio") - qm::launch::rows().data())];
-    const auto savedRad = rad.load;
-    const auto savedTv = tv.load;
-    const auto savedRadioStatus = radioStatus.load;
-    const auto savedOptions = options.load;
-    const auto savedComment = comment.load;
-    const auto savedNav = nav.load;
-    const auto savedEditor = editor.load;
     static qint32 failNumber = 0;
-    const qm::launch::WindowLoader failing = [](const QString&) -> QWidget* {
+    const FailingLoaders failingLoaders([](const QString&) -> QWidget* {
         throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
-    };
-    options.load = comment.load = nav.load = editor.load = rad.load = tv.load = radioStatus.load = failing;
+    });
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -351,13 +386,6 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
             }
         }
     }
-    options.load = savedOptions;
-    comment.load = savedComment;
-    nav.load = savedNav;
-    editor.load = savedEditor;
-    rad.load = savedRad;
-    tv.load = savedTv;
-    radioStatus.load = savedRadioStatus;
 }
 
 TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosticsJobs) {

@@ -110,3 +110,32 @@ TEST_F(MainFormTest, ScriptLoggingSwitchesTheBusLogAsItsMenuDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the protocol still to be found, the link's own detection requests go out between the script's frames and
+// their echoes: the mark belongs to the script's frames all the same, and to nothing else.
+TEST_F(MainFormTest, TheSentByScriptMarkSurvivesProtocolDetection) {
+    qm::QuillmarMainForm& form = loadForm();
+    qm::app::SetSimulationMode(true);
+    qm::app::SetBusProtocol(qm::app::ProtocolAuto);
+    QList<std::pair<QString, int>> shown;
+    const qm::FrameRegistration live = form.link().frameListeners().add(
+        qm::FrameSlot::LiveView, {}, [&](const qm::ReceivedFrame& f) { shown.append({qm::BytesToHex(f.received), f.kind}); });
+    QTemporaryDir dir;
+    QString path = dir.path() + QStringLiteral("/radio.qsc");
+    QFile::copy(QStringLiteral(QUILLMAR_SOURCE_DIR "/tests/scripting/fixtures/radio.qsc"), path);
+    form.scriptEngine().loadScriptFile(path, true);
+    const auto scriptFrameShown = [&](const QString& hex) {
+        return std::any_of(shown.cbegin(), shown.cend(), [&](const auto& s) { return s.first == hex; });
+    };
+    ASSERT_TRUE(waitFor([&] { return scriptFrameShown("68 03 3F A0 F4"); }, 5000));
+    waitFor([] { return false; }, 200);
+    const int scriptKind = qm::qmItemMessage + qm::qmItemSentByScript;
+    for (const auto& [hex, kind] : shown) {
+        const bool fromScript = hex == "3F 03 68 00 54" || hex == "68 03 3F A0 F4";
+        EXPECT_EQ(kind, fromScript ? scriptKind : qm::qmItemMessage) << hex.toStdString();
+    }
+}
+
+}  // namespace

@@ -70,6 +70,7 @@ public:
     }
     bool isBusLogOpen() const override { return logOpen; }
     bool isLogMenuChecked() const override { return logChecked; }
+    void setLogMenuChecked(bool on) override { logChecked = on; }
     void EnableEditingControls() override { ++editingControlUpdates; }
     void mnuEClear_Click() override { ++viewerClears; }
 

@@ -1,14 +1,15 @@
 #pragma once
 // Stands in for the link behind the request interface: records every request (with its filters, simulated reply
 // and time-out), every frame sent and every pause, without sleeping, and answers from replies the test scripts.
-// With no scripted reply left it answers as simulation mode does, with the request's simulated reply, unless
-// `answerWithSimulatedReply` is off. The job guard is the program's own.
+// A test may answer by what is asked (`answer`). With no scripted reply left it answers as simulation mode does,
+// with the request's simulated reply, unless `answerWithSimulatedReply` is off. The job guard is the program's own.
 #include "bus/BusRequester.h"
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -20,6 +21,8 @@ public:
     QByteArray request(const qm::BusRequest& r) override {
         requests.push_back(r);
         if (failure) throw *failure;
+        if (answer)
+            if (std::optional<QByteArray> reply = answer(r)) return *reply;
         if (!replies.isEmpty()) return replies.takeFirst();
         return answerWithSimulatedReply ? qm::HexToBytes(r.simulatedReply.trimmed()) : QByteArray();
     }
@@ -43,6 +46,8 @@ public:
     QList<int> waits;
 
     // How it answers.
+    // Answers a request by what it asks (receiver, data), before the scripted replies; nothing: not this one.
+    std::function<std::optional<QByteArray>(const qm::BusRequest&)> answer;
     QList<QByteArray> replies;  // taken first to last
     bool answerWithSimulatedReply = true;
     std::set<quint8> seen;

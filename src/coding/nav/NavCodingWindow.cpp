@@ -245,6 +245,14 @@ void NavCodingWindow::buildControls() {
     connect(Cmd_ReadNav, &QPushButton::clicked, this, [this] { Cmd_ReadNav_Click(); });
     connect(Cmd_CodeNav, &QPushButton::clicked, this, [this] { Cmd_CodeNav_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, [this] { Cmd_Close_Click(); });
+    connect(Cmd_ReadLang, &QPushButton::clicked, this, [this] { Cmd_ReadLang_Click(); });
+    connect(Cmd_CodeLang, &QPushButton::clicked, this, [this] { Cmd_CodeLang_Click(); });
+    connect(Cmd_CheckScreenCoding, &QPushButton::clicked, this, [this] { Cmd_CheckScreenCoding_Click(); });
+    connect(Cmd_CodeOutputMode, &QPushButton::clicked, this, [this] { Cmd_CodeOutputMode_Click(); });
+    connect(Cmd_Reset, &QPushButton::clicked, this, [this] { Cmd_Reset_Click(); });
+    connect(Cmd_ReadSysParam, &QPushButton::clicked, this, [this] { Cmd_ReadSysParam_Click(); });
+    connect(Cmd_QueryVIN, &QPushButton::clicked, this, [this] { Cmd_QueryVIN_Click(); });
+    connect(Cmd_ResetAdaptiveValues, &QPushButton::clicked, this, [this] { Cmd_ResetAdaptiveValues_Click(); });
 }
 
 void NavCodingWindow::fillLists() {

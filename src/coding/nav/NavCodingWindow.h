@@ -2,6 +2,7 @@
 // The navigation coding window: prepares the GT's navigation settings, keeps them across restarts, reads them
 // from the car (Read Nav) and writes them back through the coding job (Code Nav). One top-level window.
 #include "coding/nav/NavCodingBlock.h"
+#include "coding/nav/NavLanguageCoding.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
@@ -111,6 +112,29 @@ public:
     void Cmd_CodeNav_Click();
     void Cmd_Close_Click();
 
+    // Language coding.
+    void Cmd_ReadLang_Click();
+    void Cmd_CodeLang_Click();
+    // The warning before a language or default coding; Cancel raises the user's cancel (18).
+    void ShowLanguageCodingWarning(const QString& Title);
+    // The positions of the language and gender lists of the three slots.
+    std::array<nav::LanguageChoice, nav::kLanguageSlots> languageChoices() const;
+    // A slot byte's positions into the slot's lists; a position a list does not have leaves that list as it was.
+    void showLanguageSlots(const nav::LanguageSlots& slotBytes);
+
+    // Output mode and default coding.
+    void Cmd_CheckScreenCoding_Click();
+    void Cmd_CodeOutputMode_Click();
+    void Cmd_Reset_Click();
+
+    // System parameters, VIN and adaptive values.
+    void Cmd_ReadSysParam_Click();
+    void Cmd_QueryVIN_Click();
+    void Cmd_ResetAdaptiveValues_Click();
+    // Waits up to `waitTime` seconds for the command text `cmd`, then sends `answer` (when not empty): 0 when the
+    // text was matched, 1 when the time ran out.
+    qint16 AnswerCommand(const QString& cmd, const QByteArray& answer, qint16 waitTime);
+
     // True while a bus job of the window runs: the window cannot be closed then.
     bool jobRunning() const { return jobRunning_; }
 
@@ -133,6 +157,10 @@ private:
     void applyOutputModeRule();
     // Raises the user's cancel after a box naming the first field that cannot be coded.
     void checkCodingFields();
+    // The slot bytes of the language lists; a slot that cannot be coded gets a box and the user's cancel.
+    nav::LanguageSlots checkedLanguageSlots(const QString& title);
+    // The default language coding, and the screen mode for a mode letter ("M", "C"); ends in its own boxes.
+    void CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title);
 
     BusRequester& link_;
     bool jobRunning_ = false;

@@ -47,6 +47,8 @@ void NavCodingWindow::JobLock::release() {
     if (!window_) return;
     NavCodingWindow& w = *std::exchange(window_, nullptr);
     w.Frame2->setEnabled(true);
+    w.Frame1->setEnabled(true);
+    w.Frame3->setEnabled(true);
     w.EnableNavButtons(true);
     w.applyOutputModeRule();
     w.Cmd_Close->setEnabled(true);

@@ -7,7 +7,11 @@
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"
+#include "support/FakeWindowHost.h"
 #include "support/RecordingShell.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -66,4 +70,70 @@ TEST_F(NavSimulation, ReadNavShowsTheCannedCodingAndCodeNavWritesAndVerifiesTheF
     EXPECT_TRUE(lines.contains(QStringLiteral("7F 03 3F A0 E3")));
     EXPECT_FALSE(ProgressBarWindow::isShown());
     EXPECT_TRUE(w.Cmd_CodeNav->isEnabled());
+}
+
+TEST_F(NavSimulation, LanguageOutputModeAndDefaultCodingEndInTheirInformationBoxes) {
+    NavCodingWindow& w = window();
+    w.Cmd_ReadLang_Click();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.Cbo_Gndr[i]->currentIndex(), 0) << i;
+    EXPECT_EQ(w.Cbo_Lang[0]->currentIndex(), 4);
+    EXPECT_EQ(w.Cbo_Lang[1]->currentIndex(), 1);
+    EXPECT_EQ(w.Cbo_Lang[2]->currentIndex(), 0);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1506)));
+
+    // Each command: its warning, then its information box, because every read-back matched.
+    w.Cbo_Gndr[0]->setCurrentIndex(1);
+    w.Opt_Output[0]->setChecked(true);
+    const struct {
+        void (NavCodingWindow::*command)();
+        int successText;
+    } commands[] = {{&NavCodingWindow::Cmd_CodeLang_Click, 1512},
+                    {&NavCodingWindow::Cmd_CodeOutputMode_Click, 1526},
+                    {&NavCodingWindow::Cmd_Reset_Click, 1526}};
+    for (const auto& c : commands) {
+        dialogs.messages.clear();
+        dialogs.answers.enqueue(ResultOk);
+        (w.*c.command)();
+        ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.last().text.toStdString();
+        EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(c.successText)))
+            << dialogs.messages[1].text.toStdString();
+    }
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("3F 09 3B 07 01 FF 84 01 FF 00 8E"))) << "languages 4/1, 1/0, none";
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("3F 0D 3B 10 00 42 4D 57 4D 30 31 53 00 00 5E")));
+    EXPECT_EQ(GetSetting(QStringLiteral("ComTimeout"), {}), QStringLiteral("80"));
+}
+
+TEST_F(NavSimulation, SystemParametersVinAndTheAnswerWait) {
+    qmtest::FakeWindowHost host;
+    NavCodingWindow& w = window();
+    dialogs.answers.enqueue(ResultYes);
+    w.Cmd_ReadSysParam_Click();
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].text, QStringLiteral("Distance per pulse [1E-6 m] = ").repeated(15));
+    const QStringList asked = log.lines.filter(QRegularExpression(QStringLiteral("^3F 04 7F 40 ")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("3F 04 7F 40 0F 0B")));
+    EXPECT_TRUE(asked.filter(QStringLiteral("3F 04 7F 40 10")).isEmpty());
+
+    w.Txt_ChassisNbr->clear();
+    w.Cmd_QueryVIN_Click();
+    EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("JN03850"));
+
+    // An empty command text is the awaited one: the answer goes out at once.
+    const QByteArray answer = qmtest::hex("3F 03 7F 01 41");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(w.AnswerCommand(QString(), answer, 2), 0);
+    EXPECT_LT(clock.elapsed(), 1000);
+    for (int turn = 0; turn < 30 && !log.lines.contains(QStringLiteral("3F 03 7F 01 41")); ++turn) link_->Wait(50);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("3F 03 7F 01 41")));
+
+    // Any other text is never matched: after one to two seconds, 1 and nothing sent.
+    log.lines.clear();
+    clock.restart();
+    EXPECT_EQ(w.AnswerCommand(QStringLiteral("GO"), answer, 2), 1);
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LE(clock.elapsed(), 2200);
+    link_->Wait(100);
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("3F 03 7F 01 41")));
 }

@@ -9,6 +9,7 @@
 #include "frame/OneInstanceWindow.h"
 #include "frame/ProgramState.h"
 #include "frame/ProgressBarWindow.h"
+#include "frame/ProgressLogWindow.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
@@ -41,6 +42,7 @@ protected:
     ~NavWindowTest() override {
         delete qm::NavCodingWindow::loaded();
         if (qm::ProgressBarWindow* p = qm::ProgressBarWindow::loaded()) delete p;
+        delete qm::ProgressLogWindow::loaded();
         qm::app::AppFont = font_;
         qm::setMainWindow(nullptr);
         qm::setWindowRequester(nullptr);

@@ -1,0 +1,24 @@
+#pragma once
+// The lock of a Read or Code of the light-module window: the buttons, Close and every coding control locked and
+// the window's close refused while the job runs; at the end Read is open again, and Code only after a good Read
+// or Code.
+#include "coding/lcm/LcmWindow.h"
+
+namespace qm {
+
+class LcmWindow::JobLock {
+public:
+    explicit JobLock(LcmWindow& window);
+    JobLock(const JobLock&) = delete;
+    JobLock& operator=(const JobLock&) = delete;
+    ~JobLock() { release(false); }
+    void release(bool codeAllowed);
+
+private:
+    LcmWindow* window_;
+};
+
+// A control's own enabled state, whatever its frame's (the frame is closed while a job runs).
+inline bool ownEnabled(const QWidget* w) { return w->isEnabledTo(w->parentWidget()); }
+
+}  // namespace qm

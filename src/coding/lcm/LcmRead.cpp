@@ -1,0 +1,178 @@
+// Read: the light module's identity, variant and coding blocks, shown on the tabs through the family's map.
+#include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
+#include "bus/Reply.h"
+#include "coding/lcm/LcmJobLock.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/LogSink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace qm {
+
+namespace lcm {
+LcmCannedReplies defaultCannedReplies() {
+    LcmCannedReplies r;
+    r.readIdentity = QStringLiteral("D0 0F 3F A0 08 37 28 74 00 16 12 00 46 96 09 31 CF");
+    r.readBlocks[0] = QStringLiteral("D0 23 3F A0 00 1F 10 08 00 00 08 74 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                     "00 00 00 00 00 00 00 00 00 17");
+    // The LCM_II's check-control block.
+    r.readBlocks[18] = QStringLiteral("D0 23 3F A0 12 81 26 0A 15 88 80 12 89 20 03 15 89 40 D6 82 26 06 15 88 60 15 "
+                                      "8A 18 D6 87 C4 18 26 03 15 88 91");
+    r.codeIdentity = QStringLiteral("D0 0F 3F A0 DA E7 A2 3A 07 13 10 00 02 11 09 22 D9");
+    r.codeBlocks[0] = QStringLiteral("D0 23 3F A0 00 37 00 00 03 00 08 00 00 00 00 00 4A 64 00 00 00 4E 40 90 00 00 00 "
+                                     "00 00 00 00 28 01 40 8E E0 E7");
+    r.codeBlocks[3] = QStringLiteral("D0 23 3F A0 03 FF A9 6B 01 FF EF 6B 01 BF EF 40 00 0A 10 64 14 01 20 00 00 05 20 "
+                                     "0A 46 00 00 00 00 00 00 00 1B");
+    return r;
+}
+}  // namespace lcm
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+LcmWindow::JobLock::JobLock(LcmWindow& window) : window_(&window) {
+    window.jobRunning_ = true;
+    window.Frame1->setEnabled(false);  // the buttons and every coding control: nothing changes under the job
+    window.Cmd_Close->setEnabled(false);
+}
+
+void LcmWindow::JobLock::release(bool codeAllowed) {
+    if (!window_) return;
+    LcmWindow& w = *std::exchange(window_, nullptr);
+    w.Frame1->setEnabled(true);
+    w.Cmd_Read->setEnabled(true);
+    w.Cmd_Code->setEnabled(codeAllowed);
+    w.Cmd_Close->setEnabled(true);
+    w.jobRunning_ = false;
+}
+
+void LcmWindow::DisplayLCMdata(const QString& LCMtype, int CodingIndex, const CodingBlocks& CodingData) {
+    const auto dump = [&] {
+        QStringList lines = {QStringLiteral("LCMtype=") + LCMtype,
+                             QStringLiteral("CodingIndex=") + QString::number(CodingIndex),
+                             QStringLiteral("CodingData() size=%1 elements").arg(CodingData.size())};
+        for (int i = 0; i < CodingData.size(); ++i)
+            lines.append(QStringLiteral("CodingData(%1)=%2").arg(i).arg(BytesToHex(CodingData[i])));
+        return kCrLf + lines.join(kCrLf);
+    };
+    try {
+        chain(u"DisplayLCMdata", dump, [&] {
+            const bool lampTab = TabStrip1->currentIndex() == 0;
+            const bool fmhTab = TabStrip1->currentIndex() == 2;
+            for (int i = 0; i < lcm::kLampRows; ++i) {
+                for (QWidget* w : std::initializer_list<QWidget*>{txt_lamp[i], chk_Cold[i], chk_Warm[i], chk_CC[i]}) {
+                    w->setVisible(lampTab);
+                    w->setEnabled(true);
+                }
+                for (QCheckBox* c : {chk_Cold[i], chk_Warm[i], chk_CC[i]}) {
+                    c->setTristate(false);
+                    c->setCheckState(Qt::Unchecked);
+                }
+                txt_Note[i]->setEnabled(true);
+                txt_Note[i]->clear();
+            }
+            for (int i = 0; i < lcm::kFmhRows; ++i) {
+                chk_FMH[i]->setTristate(false);
+                chk_FMH[i]->setCheckState(Qt::Unchecked);
+                chk_FMH[i]->setEnabled(true);
+                txt_FMH[i]->setEnabled(true);
+                chk_FMH[i]->setVisible(fmhTab);
+                txt_FMH[i]->setVisible(fmhTab);
+            }
+
+            const lcm::LcmFamily family = lcm::lcmVariant(CodingIndex).family;
+            lcm::LcmPanel shown = panel();
+            coding::showCodingMap(lcm::lcmMapTable(family), CodingIndex, CodingData, shown);
+            applyPanel(shown);
+            touched_.clear();
+
+            const lcm::FamilyLook look = lcm::familyLook(family);
+            if (look.warmColumnHidden)
+                for (QCheckBox* c : chk_Warm) c->hide();
+            for (int row : look.noteRows) {
+                txt_Note[row]->setText(txt_Note[row]->property("Tag").toString());
+                txt_Note[row]->setEnabled(false);
+            }
+            // A lamp or follow-me-home name is open exactly when one of its boxes is.
+            for (int i = 0; i < lcm::kLampRows; ++i)
+                txt_lamp[i]->setEnabled(ownEnabled(chk_Cold[i]) || ownEnabled(chk_Warm[i]) || ownEnabled(chk_CC[i]));
+            for (int i = 0; i < lcm::kFmhRows; ++i) txt_FMH[i]->setEnabled(ownEnabled(chk_FMH[i]));
+            txt_DRL_HBbrightness->setEnabled(ownEnabled(Txt_FLdimmingValue));
+            txt_WarnBlinker->setEnabled(ownEnabled(cbo_WarnBlinker));
+            // LSZ2 has its dimming list in the place of the percentage.
+            const bool drlTab = TabStrip1->currentIndex() == 1;
+            Txt_FLdimmingValue->setVisible(drlTab && !look.dimmingCombo);
+            txt_DRL_HBbrightness->setVisible(drlTab && !look.dimmingCombo);
+            const bool dimmingList = look.dimmingCombo && drlTab;
+            cbo_DRL_FL_dimming->setVisible(dimmingList);
+            txt_DRL_FL_dimming->setVisible(dimmingList);
+            txt_DRL_FL_dimming->setEnabled(ownEnabled(cbo_DRL_FL_dimming));
+        });
+    } catch (const QmError&) {
+        Cmd_Code->setEnabled(false);
+        Cmd_Read->setEnabled(true);
+        throw;
+    }
+}
+
+void LcmWindow::Cmd_Read_Click() {
+    verboseTrace(QStringLiteral("! User clicked Read LCM button (Sub Cmd_Read_Click started)"));
+    const QString caption = Cmd_Read->text();
+    JobLock lock(*this);
+    DeviceIdentity identity;
+    try {
+        const BusJob hold = link_.beginBusJob();
+        identity = getIdentity(link_, dev::kLightModule, canned.readIdentity);
+        CheckResponse(identity.PartNumber.toLatin1());
+        Txt_ID->setPlainText(formatIdentity(identity, 2));
+
+        const int ci = codingIndexNumber(identity);
+        warnBlinkerTag = identity.CI;
+        loadWarnBlinkerComboBoxOptions();
+        clearDRLsettings();
+        cbo_DRL_FL_dimming->hide();
+        dimmingTag.clear();
+
+        const std::optional<lcm::LcmVariant> variant = lcm::lcmVariantFor(ci);
+        if (!variant) {
+            txt_LCMtype->setText(QStringLiteral("???"));
+            raiseError(err::errCodingIndexUnsupported, LoadResString(10018));
+        }
+        txt_LCMtype->setText(variant->text);
+        if (const QString tag = lcm::variantTag(variant->family); !tag.isEmpty()) lcmTypeTag = tag;
+        if (variant->family == lcm::LcmFamily::Lsz2) dimmingTag = QStringLiteral("1");
+
+        const CodingBlocks blocks = lcm::GetWantedBlocks(link_, variant->blocks, canned.readBlocks);
+        DisplayLCMdata(lcmTypeTag, ci, blocks);
+        lastRead_ = ReadModule{identity.PartNumber, ci};
+    } catch (const QmError& e) {
+        lastRead_.reset();
+        lock.release(false);
+        // The identity's raw data stay in the box's text, before the message part that follows a TAB.
+        const QString description = e.description();
+        const qsizetype tab = description.indexOf(u'\t');
+        const QString text = e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf
+                                                                          : description.left(tab);
+        const QString message = text + kCrLf + QStringLiteral("ID.RawData=") + BytesToHex(identity.RawData) + kCrLf +
+                                (tab >= 0 ? description.mid(tab) : QString());
+        runHandler(this, u"Cmd_Read_Click", app::AppTitle,
+                   [&] { throw QmError(e.number(), message, e.source(), e.helpRef()); });
+        return;
+    }
+    lock.release(true);
+    runHandler(this, u"Cmd_Read_Click", caption,
+               [&] { ShowInfoMsg(this, LoadResString(1326) + kCrLf + kCrLf + LoadResString(1327), caption); });
+    verboseTrace(QStringLiteral("! Read LCM finished (End of sub Cmd_Read_Click)"));
+}
+
+}  // namespace qm

@@ -1,0 +1,471 @@
+#include "coding/lcm/LcmWindow.h"
+
+#include "coding/lcm/LcmJobLock.h"
+
+#include "frame/ByteText.h"
+#include "frame/ControlStateOf.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/Settings.h"
+#include "frame/Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace qm {
+
+namespace {
+constexpr int kWidthTwips = 8805;
+constexpr int kHeightTwips = 9300;
+constexpr int kRowHeight = 300;
+constexpr int kRowsTop = 2160;
+constexpr int kNameLeft = 120;
+constexpr int kNameWidth = 3000;
+constexpr int kColdLeft = 3240;
+constexpr int kWarmLeft = 3720;
+constexpr int kCcLeft = 4200;
+constexpr int kBoxWidth = 300;
+constexpr int kNoteLeft = 4620;
+constexpr int kDrlLeft = 240;
+constexpr int kDrlWidth = 7800;
+constexpr int kDrlStep = 360;
+constexpr int kMaxPercent = 50;
+constexpr int kMaxTime = 255;
+constexpr int kDefaultPercent = 18;
+const QString kDimmingKey = QStringLiteral("LcmDrlHighbeamDimmingValue");
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
+template <class T>
+T* make(QWidget* parent, const QString& name) {
+    T* w = new T(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
+
+// Read-only texts are labels; what they show is never read as rich text.
+QLabel* label(QWidget* parent, const QString& name) {
+    QLabel* l = make<QLabel>(parent, name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name) { return make<QCheckBox>(parent, name); }
+
+void uncheck(QCheckBox* c) {
+    c->setTristate(false);
+    c->setCheckState(Qt::Unchecked);
+}
+
+// The stored percentage, kept within 0-50; a value that is no number gives the default.
+QString storedPercent() {
+    bool ok = false;
+    const int value = GetSetting(kDimmingKey, QString::number(kDefaultPercent)).trimmed().toInt(&ok);
+    return QString::number(ok ? qBound(0, value, kMaxPercent) : kDefaultPercent);
+}
+}  // namespace
+
+LcmWindow::LcmWindow(QWidget* owner, BusRequester& link)
+    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      link_(link) {
+    buildControls();
+    setFixedSize(twipsToPixels(kWidthTwips, kHeightTwips));
+    ApplyAppFont(this);
+    txt_LCMtype->clear();
+    txt_CCtip->hide();
+    Txt_FLdimmingValue->setText(storedPercent());
+    Cmd_Code->setEnabled(false);
+    Cmd_Read->setEnabled(true);
+    TabStrip1->setCurrentIndex(qBound(0, lcm::LastLcmTab - 1, TabStrip1->count() - 1));
+    TabStrip1_Click();
+    disableAllControls();
+}
+
+void LcmWindow::buildControls() {
+    Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"));
+    place(Frame1, 60, 0, 8640, 8400);
+    Label2 = label(Frame1, QStringLiteral("Label2"));
+    place(Label2, 120, 300, 1300, kRowHeight);
+    Txt_ID = make<QPlainTextEdit>(Frame1, QStringLiteral("Txt_ID"));
+    Txt_ID->setReadOnly(true);
+    Txt_ID->setFrameShape(QFrame::NoFrame);
+    Txt_ID->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    place(Txt_ID, 1440, 240, 5200, 600);
+    Lbl_LCM_Type = label(Frame1, QStringLiteral("Lbl_LCM_Type"));
+    place(Lbl_LCM_Type, 120, 960, 1300, kRowHeight);
+    txt_LCMtype = make<QLineEdit>(Frame1, QStringLiteral("txt_LCMtype"));
+    txt_LCMtype->setReadOnly(true);
+    txt_LCMtype->setFrame(false);
+    txt_LCMtype->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    place(txt_LCMtype, 1440, 930, 5200, kRowHeight);
+    Cmd_Read = make<QPushButton>(Frame1, QStringLiteral("Cmd_Read"));
+    place(Cmd_Read, 6840, 240, 1560, 420);
+    Cmd_Code = make<QPushButton>(Frame1, QStringLiteral("Cmd_Code"));
+    place(Cmd_Code, 6840, 780, 1560, 420);
+    Cmd_Close = make<QPushButton>(this, QStringLiteral("Cmd_Close"));
+    place(Cmd_Close, 7380, 8520, 1320, 420);
+
+    TabStrip1 = make<QTabBar>(Frame1, QStringLiteral("TabStrip1"));
+    for (int i = 0; i < 4; ++i) TabStrip1->addTab(QString());
+    place(TabStrip1, 120, 1380, 8400, 380);
+
+    // Lamp Monitoring tab.
+    txt_ColdMon = label(Frame1, QStringLiteral("txt_ColdMon"));
+    place(txt_ColdMon, kColdLeft - 120, 1860, 480, kRowHeight);
+    txt_WarmMon = label(Frame1, QStringLiteral("txt_WarmMon"));
+    place(txt_WarmMon, kWarmLeft - 120, 1860, 480, kRowHeight);
+    txt_CC = label(Frame1, QStringLiteral("txt_CC"));
+    place(txt_CC, kCcLeft - 60, 1860, 480, kRowHeight);
+    for (int i = 0; i < lcm::kLampRows; ++i) {
+        const int top = kRowsTop + i * kRowHeight;
+        txt_lamp[i] = label(Frame1, indexed("txt_lamp", i));
+        txt_lamp[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        place(txt_lamp[i], kNameLeft, top, kNameWidth, kRowHeight);
+        chk_Cold[i] = checkBox(Frame1, indexed("chk_Cold", i));
+        place(chk_Cold[i], kColdLeft, top, kBoxWidth, kRowHeight);
+        chk_Warm[i] = checkBox(Frame1, indexed("chk_Warm", i));
+        place(chk_Warm[i], kWarmLeft, top, kBoxWidth, kRowHeight);
+        chk_CC[i] = checkBox(Frame1, indexed("chk_CC", i));
+        place(chk_CC[i], kCcLeft, top, kBoxWidth, kRowHeight);
+        txt_Note[i] = label(Frame1, indexed("txt_Note", i));
+        place(txt_Note[i], kNoteLeft, top, 3900, kRowHeight);
+        controls_[lcm::key(lcm::ChkCold, i)] = chk_Cold[i];
+        controls_[lcm::key(lcm::ChkWarm, i)] = chk_Warm[i];
+        controls_[lcm::key(lcm::ChkCC, i)] = chk_CC[i];
+    }
+    txt_CCtip = label(Frame1, QStringLiteral("txt_CCtip"));
+    txt_CCtip->setWordWrap(true);
+    place(txt_CCtip, kNameLeft, kRowsTop + lcm::kLampRows * kRowHeight + 60, 8300, 2 * kRowHeight);
+
+    // DRL tab, one control below the other.
+    int top = kRowsTop;
+    const auto drlBox = [&](QCheckBox*& c, const char* name, lcm::LcmControl id) {
+        c = checkBox(Frame1, QString::fromLatin1(name));
+        place(c, kDrlLeft, top, kDrlWidth, kRowHeight);
+        controls_[lcm::key(id)] = c;
+        top += kDrlStep;
+    };
+    drlBox(Chk_TAGFAHRLICHT_ECE, "Chk_TAGFAHRLICHT_ECE", lcm::ChkTagfahrlichtEce);
+    drlBox(Chk_TAGFAHRLICHT_DAN, "Chk_TAGFAHRLICHT_DAN", lcm::ChkTagfahrlichtDan);
+    drlBox(Chk_AL_ALS_DRL, "Chk_AL_ALS_DRL", lcm::ChkAlAlsDrl);
+    drlBox(Chk_DRL_Blinkers, "Chk_DRL_Blinkers", lcm::ChkDrlBlinkers);
+    drlBox(Chk_GED_FL_ALS_DRL, "Chk_GED_FL_ALS_DRL", lcm::ChkGedFlAlsDrl);
+    Txt_FLdimmingValue = make<QLineEdit>(Frame1, QStringLiteral("Txt_FLdimmingValue"));
+    Txt_FLdimmingValue->setMaxLength(2);
+    place(Txt_FLdimmingValue, kDrlLeft, top, 420, kRowHeight);
+    controls_[lcm::key(lcm::TxtFlDimmingValue)] = Txt_FLdimmingValue;
+    txt_DRL_HBbrightness = label(Frame1, QStringLiteral("txt_DRL_HBbrightness"));
+    place(txt_DRL_HBbrightness, kDrlLeft + 540, top, 6000, kRowHeight);
+    cbo_DRL_FL_dimming = make<QComboBox>(Frame1, QStringLiteral("cbo_DRL_FL_dimming"));
+    place(cbo_DRL_FL_dimming, kDrlLeft, top, 1500, kRowHeight);
+    controls_[lcm::key(lcm::CboDrlFlDimming)] = cbo_DRL_FL_dimming;
+    txt_DRL_FL_dimming = label(Frame1, QStringLiteral("txt_DRL_FL_dimming"));
+    place(txt_DRL_FL_dimming, kDrlLeft + 1620, top + 60, 6000, kRowHeight);
+    top += kDrlStep;
+    drlBox(Chk_DRL_ABSCHALTUNG, "Chk_DRL_ABSCHALTUNG", lcm::ChkDrlAbschaltung);
+
+    // Follow Me Home tab.
+    txt_FMHtime = label(Frame1, QStringLiteral("txt_FMHtime"));
+    place(txt_FMHtime, kNameLeft, kRowsTop, kNameWidth, kRowHeight);
+    cbo_FMHtime = make<QComboBox>(Frame1, QStringLiteral("cbo_FMHtime"));
+    cbo_FMHtime->setEditable(true);
+    cbo_FMHtime->setInsertPolicy(QComboBox::NoInsert);
+    place(cbo_FMHtime, kColdLeft, kRowsTop - 60, 1500, kRowHeight + 60);
+    controls_[lcm::key(lcm::CboFmhTime)] = cbo_FMHtime;
+    for (int i = 0; i < lcm::kFmhRows; ++i) {
+        const int rowTop = kRowsTop + 2 * kRowHeight + i * kRowHeight;
+        txt_FMH[i] = label(Frame1, indexed("txt_FMH", i));
+        txt_FMH[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        place(txt_FMH[i], kNameLeft, rowTop, kNameWidth, kRowHeight);
+        chk_FMH[i] = checkBox(Frame1, indexed("chk_FMH", i));
+        place(chk_FMH[i], kColdLeft, rowTop, kBoxWidth, kRowHeight);
+        controls_[lcm::key(lcm::ChkFMH, i)] = chk_FMH[i];
+        txt_FMH[i]->hide();
+        chk_FMH[i]->hide();
+        txt_FMH[i]->setEnabled(false);
+        chk_FMH[i]->setEnabled(false);
+    }
+
+    // General tab.
+    txt_WarnBlinker = label(Frame1, QStringLiteral("txt_WarnBlinker"));
+    place(txt_WarnBlinker, kNameLeft, kRowsTop, kNameWidth, kRowHeight);
+    cbo_WarnBlinker = make<QComboBox>(Frame1, QStringLiteral("cbo_WarnBlinker"));
+    place(cbo_WarnBlinker, kColdLeft, kRowsTop - 60, 2400, kRowHeight + 60);
+    controls_[lcm::key(lcm::CboWarnBlinker)] = cbo_WarnBlinker;
+    Chk_FL_UND_NSW_NICHT_GLEICHZ = checkBox(Frame1, QStringLiteral("Chk_FL_UND_NSW_NICHT_GLEICHZ"));
+    place(Chk_FL_UND_NSW_NICHT_GLEICHZ, kDrlLeft, kRowsTop + kDrlStep + 60, kDrlWidth, kRowHeight);
+    controls_[lcm::key(lcm::ChkFlUndNswNichtGleichz)] = Chk_FL_UND_NSW_NICHT_GLEICHZ;
+
+    // What the user changes is what Code writes; a grey box (some of its bits set) takes two states once clicked.
+    for (const auto& [key, w] : controls_) {
+        if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            connect(c, &QCheckBox::clicked, this, [this, c] {
+                c->setTristate(false);
+                markTouched(c);
+            });
+        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+            connect(list, &QComboBox::activated, this, [this, list] { markTouched(list); });
+        }
+    }
+    connect(cbo_FMHtime->lineEdit(), &QLineEdit::textEdited, this, [this] { markTouched(cbo_FMHtime); });
+    connect(Txt_FLdimmingValue, &QLineEdit::textEdited, this, [this] { markTouched(Txt_FLdimmingValue); });
+
+    // The input clamps.
+    connect(Txt_FLdimmingValue, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (ValLeadingNumber(text) > kMaxPercent) Txt_FLdimmingValue->setText(QString::number(kMaxPercent));
+    });
+    connect(cbo_FMHtime, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        const double value = ValLeadingNumber(text);
+        if (value > kMaxTime) cbo_FMHtime->setEditText(QString::number(kMaxTime));
+        else if (value < 0) cbo_FMHtime->setEditText(QStringLiteral("0"));
+    });
+
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    connect(Cmd_Read, &QPushButton::clicked, this, [this] { Cmd_Read_Click(); });
+    connect(Cmd_Code, &QPushButton::clicked, this, [this] { Cmd_Code_Click(); });
+    connect(Cmd_Close, &QPushButton::clicked, this, [this] { Cmd_Close_Click(); });
+}
+
+void LcmWindow::loadLngResource(const QString& lng) {
+    chain(u"loadLngResource", [&] {
+        const auto text = [&lng](int id, int part = 1) { return LoadResString(lng, id, part); };
+        const auto button = [&](QPushButton* b, int id) {
+            b->setText(text(id));
+            b->setToolTip(text(id, 2));
+        };
+        const QString crLf = QStringLiteral("\r\n");
+        setWindowTitle(RemoveMenuControlChars(text(150)));
+        Frame1->setTitle(text(1300));
+        button(Cmd_Read, 1301);
+        button(Cmd_Code, 1302);
+        Cmd_Close->setText(text(807));
+        Label2->setText(text(1303) + u':');
+        Txt_ID->clear();
+        Txt_ID->setToolTip(text(1303, 2));
+        Lbl_LCM_Type->setText(text(1304) + u':');
+        const int tabs[] = {1356, 1357, 1358, 1359};
+        for (int i = 0; i < 4; ++i) TabStrip1->setTabText(i, text(tabs[i]));
+        txt_CC->setText(text(1305));
+        txt_CC->setToolTip(text(1324).replace(QStringLiteral("%%"), txt_CC->text()) + crLf);
+        txt_ColdMon->setText(text(1306));
+        txt_ColdMon->setToolTip(text(1325).replace(QStringLiteral("%%"), txt_ColdMon->text()));
+        txt_WarmMon->setText(text(1360));
+        txt_CCtip->setText(QStringLiteral("Any checkboxes above which are disabled are not supported by your LCM/LSZ"));
+
+        const int lampIds[lcm::kLampRows] = {1307, 1308, 1309, 1310, 1354, 1311, 1353, 1313, 1312, 1351,
+                                             1316, 1314, 1315, 1355, 1317, 1318, 1319, 1320, 1321};
+        for (int i = 0; i < lcm::kLampRows; ++i) {
+            txt_lamp[i]->setText(text(lampIds[i]));
+            const QString tip = text(lampIds[i], 2);
+            for (QWidget* w : std::initializer_list<QWidget*>{txt_lamp[i], chk_Cold[i], chk_Warm[i], chk_CC[i],
+                                                              txt_Note[i]})
+                w->setToolTip(tip);
+            txt_Note[i]->clear();
+        }
+        const QString note = text(1352);
+        txt_Note[2]->setProperty("Tag", note);
+        txt_Note[12]->setProperty("Tag", note);
+
+        Chk_TAGFAHRLICHT_ECE->setText(text(1342));
+        Chk_TAGFAHRLICHT_DAN->setText(QStringLiteral("DRL Denmark"));
+        Chk_AL_ALS_DRL->setText(text(1343));
+        Chk_DRL_Blinkers->setText(QStringLiteral("DRL uses dimmed front blinkers"));
+        Chk_GED_FL_ALS_DRL->setText(text(1344));
+        txt_DRL_HBbrightness->setText(text(1345));
+        txt_DRL_FL_dimming->setText(text(1362));
+        Chk_DRL_ABSCHALTUNG->setText(QStringLiteral("Turn off DRL with handbrake (L30/L322 Range Rover only)"));
+        txt_FMHtime->setText(QStringLiteral("Follow Me Home time"));
+        const QString fmhNames[lcm::kFmhRows] = {txt_lamp[0]->text(),
+                                                 txt_lamp[1]->text(),
+                                                 txt_lamp[2]->text(),
+                                                 QStringLiteral("Blinkers"),
+                                                 QStringLiteral("Parking lights, Front"),
+                                                 QStringLiteral("Instrument Illumination"),
+                                                 QStringLiteral("Rear taillamps"),
+                                                 QStringLiteral("Tail lamp 3"),
+                                                 txt_lamp[11]->text(),
+                                                 QStringLiteral("Reversing lamps"),
+                                                 QStringLiteral("Rear fog lamps"),
+                                                 txt_lamp[16]->text()};
+        for (int i = 0; i < lcm::kFmhRows; ++i) txt_FMH[i]->setText(fmhNames[i]);
+        txt_WarnBlinker->setText(QStringLiteral("Warning Blinker"));
+        Chk_FL_UND_NSW_NICHT_GLEICHZ->setText(QStringLiteral("Turn off fog lamps when high beam is on"));
+
+        // The blinker keeps what it shows across the rebuild, so a language change never recodes it.
+        const int blinker = cbo_WarnBlinker->currentIndex();
+        loadWarnBlinkerComboBoxOptions();
+        if (blinker < cbo_WarnBlinker->count()) cbo_WarnBlinker->setCurrentIndex(blinker);
+        loadLSZ2dimmedHighbeamComboBoxOptions();
+        loadLSZ2fmhComboBoxOptions();
+        PadToolTips(this);
+    });
+}
+
+void LcmWindow::loadWarnBlinkerComboBoxOptions() {
+    cbo_WarnBlinker->clear();
+    const int ci = int(ValLeadingNumber(warnBlinkerTag));
+    if (ci == 5 || ci > 30) {
+        const char* items[] = {"Single Flash (00)", "Single Flash (01)", "Fast Flash (02)", "Double Flash (04)"};
+        for (int i = 0; i < 4; ++i) cbo_WarnBlinker->addItem(QString::fromLatin1(items[i]), i);
+    } else {
+        cbo_WarnBlinker->addItem(QStringLiteral("Single Flash"), 0);
+        cbo_WarnBlinker->addItem(QStringLiteral("Double Flash"), 1);
+    }
+    cbo_WarnBlinker->setCurrentIndex(-1);
+}
+
+namespace {
+// Refills a list and keeps the selected position; an editable list keeps a typed text too.
+void refill(QComboBox* list, std::initializer_list<std::pair<const char*, int>> items) {
+    const int selected = list->currentIndex();
+    const QString typed = list->currentText();
+    list->clear();
+    for (const auto& [text, data] : items) list->addItem(QString::fromLatin1(text), data);
+    list->setCurrentIndex(selected < list->count() ? selected : -1);
+    if (list->isEditable() && selected < 0) list->setEditText(typed);
+}
+}  // namespace
+
+void LcmWindow::loadLSZ2dimmedHighbeamComboBoxOptions() {
+    refill(cbo_DRL_FL_dimming, {{"None (00)", 0}, {"Medium (21)", 0x21}, {"High (A0)", 0xA0}});
+}
+
+void LcmWindow::loadLSZ2fmhComboBoxOptions() {
+    refill(cbo_FMHtime, {{"Off", 0}, {"40", 40}, {"90", 90}, {"150", 150}, {"240", 240}});
+}
+
+void LcmWindow::clearDRLsettings() {
+    for (QCheckBox* c : {Chk_TAGFAHRLICHT_ECE, Chk_TAGFAHRLICHT_DAN, Chk_AL_ALS_DRL, Chk_DRL_Blinkers,
+                         Chk_GED_FL_ALS_DRL}) {
+        c->setEnabled(false);
+        uncheck(c);
+    }
+    Txt_FLdimmingValue->setEnabled(false);
+    Txt_FLdimmingValue->clear();
+    txt_DRL_HBbrightness->setEnabled(false);
+    for (QCheckBox* c : {Chk_DRL_ABSCHALTUNG, Chk_FL_UND_NSW_NICHT_GLEICHZ}) {
+        c->setEnabled(false);
+        uncheck(c);
+    }
+}
+
+void LcmWindow::disableAllControls() {
+    for (int i = 0; i < lcm::kLampRows; ++i)
+        for (QWidget* w : std::initializer_list<QWidget*>{txt_lamp[i], chk_Cold[i], chk_Warm[i], chk_CC[i]})
+            w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Chk_TAGFAHRLICHT_ECE, Chk_TAGFAHRLICHT_DAN, Chk_AL_ALS_DRL, Chk_DRL_Blinkers, Chk_GED_FL_ALS_DRL,
+             Txt_FLdimmingValue, txt_DRL_HBbrightness, cbo_DRL_FL_dimming, txt_DRL_FL_dimming, Chk_DRL_ABSCHALTUNG,
+             txt_WarnBlinker, cbo_WarnBlinker, Chk_FL_UND_NSW_NICHT_GLEICHZ})
+        w->setEnabled(false);
+}
+
+void LcmWindow::TabStrip1_Click() {
+    handle(u"TabStrip1_Click", [&] {
+        const int tab = TabStrip1->currentIndex() + 1;
+        const bool lamps = tab == 1;
+        for (QWidget* w : std::initializer_list<QWidget*>{txt_ColdMon, txt_WarmMon, txt_CC, txt_CCtip})
+            w->setVisible(lamps);
+        for (int i = 0; i < lcm::kLampRows; ++i)
+            for (QWidget* w : std::initializer_list<QWidget*>{txt_lamp[i], chk_Cold[i], chk_Warm[i], chk_CC[i],
+                                                              txt_Note[i]})
+                w->setVisible(lamps);
+        const bool drl = tab == 2;
+        for (QWidget* w : std::initializer_list<QWidget*>{Chk_TAGFAHRLICHT_ECE, Chk_TAGFAHRLICHT_DAN, Chk_AL_ALS_DRL,
+                                                          Chk_DRL_Blinkers, Chk_GED_FL_ALS_DRL, Txt_FLdimmingValue,
+                                                          txt_DRL_HBbrightness, Chk_DRL_ABSCHALTUNG})
+            w->setVisible(drl);
+        const bool dimmingList = drl && dimmingTag == QStringLiteral("1");
+        cbo_DRL_FL_dimming->setVisible(dimmingList);
+        txt_DRL_FL_dimming->setVisible(dimmingList);
+        const bool fmh = tab == 3;
+        txt_FMHtime->setVisible(fmh);
+        cbo_FMHtime->setVisible(fmh);
+        for (int i = 0; i < lcm::kFmhRows; ++i) {
+            txt_FMH[i]->setVisible(fmh);
+            chk_FMH[i]->setVisible(fmh);
+        }
+        const bool general = tab == 4;
+        for (QWidget* w : std::initializer_list<QWidget*>{txt_WarnBlinker, cbo_WarnBlinker, Chk_FL_UND_NSW_NICHT_GLEICHZ})
+            w->setVisible(general);
+    });
+}
+
+QWidget* LcmWindow::control(lcm::ControlKey key) const {
+    const auto found = controls_.find(key);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+lcm::LcmPanel LcmWindow::panel() const {
+    lcm::LcmPanel out;
+    for (const auto& [key, w] : controls_) {
+        lcm::LcmControlState s;
+        const ControlState state = controlStateOf(w);
+        s.kind = state.kind;
+        s.enabled = ownEnabled(w);
+        s.visible = w->isVisibleTo(Frame1);
+        s.touched = touched_.contains(w);
+        if (state.kind == ControlState::CheckBox) s.check = state.value;
+        if (const auto* list = qobject_cast<const QComboBox*>(w)) {
+            s.comboIndex = list->currentIndex();
+            s.text = list->currentText();
+            for (int i = 0; i < list->count(); ++i) {
+                s.itemTexts.append(list->itemText(i));
+                s.itemData.append(list->itemData(i).toInt());
+            }
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            s.text = edit->text();
+        }
+        out[key] = s;
+    }
+    return out;
+}
+
+void LcmWindow::applyPanel(const lcm::LcmPanel& panel) {
+    for (const auto& [key, s] : panel) {
+        QWidget* w = control(key);
+        if (!w) continue;
+        w->setEnabled(s.enabled);
+        if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            c->setTristate(s.check == ControlState::Grey);
+            c->setCheckState(s.check == ControlState::Checked ? Qt::Checked
+                             : s.check == ControlState::Grey  ? Qt::PartiallyChecked
+                                                              : Qt::Unchecked);
+        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+            list->setCurrentIndex(s.comboIndex);
+            if (list->isEditable() && s.comboIndex < 0) list->setEditText(s.text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->setText(s.text);
+        }
+    }
+}
+
+void LcmWindow::Cmd_Close_Click() { close(); }
+
+void LcmWindow::closeEvent(QCloseEvent* e) {
+    // A job waits with events running; the window must outlive it.
+    if (jobRunning_) {
+        e->ignore();
+        return;
+    }
+    OneInstanceWindow::closeEvent(e);
+}
+
+void LcmWindow::unloading() {
+    SaveSetting(kDimmingKey, qint64(ValLeadingNumber(Txt_FLdimmingValue->text())));
+    lcm::LastLcmTab = TabStrip1->currentIndex() + 1;
+}
+
+}  // namespace qm

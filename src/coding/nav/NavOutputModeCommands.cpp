@@ -1,0 +1,149 @@
+// Read Output Mode, Code Output Mode and Code Defaults: the GT's screen mode explained, and the default language
+// coding (with the screen mode for an output mode) written through the coding job, each part read back.
+#include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
+#include "bus/Reply.h"
+#include "coding/CodingJob.h"
+#include "coding/nav/NavJobLock.h"
+#include "coding/nav/NavOutputMode.h"
+#include "coding/nav/NavProgressLog.h"
+#include "frame/Cp1252.h"
+#include "frame/Settings.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <optional>
+
+namespace qm {
+
+namespace {
+const QString kWriteReply = QStringLiteral("3B 03 3F A0 A7");
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kDefaultsTries = 5;
+constexpr int kDefaultsWaitMs = 4000;
+constexpr int kScreenModeTimeoutMs = 10000;
+constexpr int kDefaultComTimeoutMs = 300;
+constexpr int kScreenModeStep = 4;
+const nav::LanguageSlots kNoLanguages{nav::kNoLanguage, nav::kNoLanguage, nav::kNoLanguage};
+
+// The reply time-out every other request keeps: the setting, 0 or missing read as 300.
+qint64 timeoutInForce() {
+    const qint64 stored = GetSettingInt(QStringLiteral("ComTimeout"), kDefaultComTimeoutMs);
+    return stored > 0 ? stored : kDefaultComTimeoutMs;
+}
+}  // namespace
+
+void NavCodingWindow::Cmd_CheckScreenCoding_Click() {
+    const QString caption = Cmd_CheckScreenCoding->text();
+    JobLock lock(*this);
+    runHandler(this, u"Cmd_CheckScreenCoding", caption, [&] {
+        QString text;
+        {
+            const BusJob hold = link_.beginBusJob();
+            text = getNaviScreenMode(link_);
+        }
+        CheckResponse(toCp1252(text));
+        MsgBoxApi(this, nav::explainScreenMode(text), box::Information, caption);
+    });
+}
+
+void NavCodingWindow::Cmd_CodeOutputMode_Click() {
+    const bool mono = Opt_Output[0]->isChecked();
+    const QString letter = mono ? QStringLiteral("M") : QStringLiteral("C");
+    const QString option = (mono ? Opt_Output[0] : Opt_Output[1])->text();
+    const QString title = Cmd_CodeOutputMode->text() + QStringLiteral(" (") + option + u')';
+    runHandler(this, u"Cmd_CodeOutputMode", title, [&] { CodeOutputModeAndDefaults(letter, title); });
+}
+
+void NavCodingWindow::Cmd_Reset_Click() {
+    const QString title = Cmd_Reset->text();
+    runHandler(this, u"Cmd_Reset_Click", title, [&] { CodeOutputModeAndDefaults(QString(), title); });
+}
+
+void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title) {
+    JobLock lock(*this);
+    // The mode is taken once, before the warning; the options stay locked until the command ends.
+    Frame1->setEnabled(false);
+    Frame3->setEnabled(false);
+    const QByteArray screenText = modeLetter.isEmpty() ? QByteArray() : nav::screenModeText(modeLetter.at(0));
+    nav::NavProgressLog progress;
+
+    CodingJobPlan plan;
+    plan.device = dev::kGt;
+    plan.missingIdentity = MissingIdentity::Stop;
+    plan.identityDevice = dev::kNavComputer;
+    plan.identityStep = 1;
+    plan.identityText = LoadResString(1510);
+    plan.furtherIdentities = {{dev::kGt, 2, LoadResString(1520)}};
+    plan.confirm = [&] {
+        ShowLanguageCodingWarning(screenText.isEmpty() ? title
+                                                       : title + QStringLiteral(" -> ") + nav::screenModeName(screenText));
+        return true;
+    };
+    plan.started = [&] { progress.open(windowTitle() + QStringLiteral(" - ") + title); };
+    plan.snapshot = [&](const DeviceIdentity&) {
+        CodingSnapshot snapshot;
+        snapshot.verifyEachWrite = true;  // the screen mode only over a verified default coding
+
+        CodingArea defaults;
+        defaults.writeStep = 3;
+        defaults.writeText = LoadResString(1511);
+        defaults.writeCommand = nav::languageWriteCommand();
+        defaults.bytes = nav::languageWriteBytes(kNoLanguages);
+        defaults.writeReply = kWriteReply;
+        defaults.writeTries = kDefaultsTries;
+        defaults.writeWaitAfterEmptyMs = kDefaultsWaitMs;
+        defaults.readBackCommand = nav::languageReadCommand();
+        defaults.readBackMatches = [](const QByteArray& reply) {
+            return nav::languageReadBackMatches(reply, kNoLanguages);
+        };
+        defaults.readBackReply = nav::languageReadBackReply(kNoLanguages);
+        snapshot.areas.push_back(defaults);
+
+        if (!screenText.isEmpty()) {
+            CodingArea screen;
+            screen.writeStep = kScreenModeStep;
+            screen.writeText = LoadResString(1522);
+            screen.writeCommand = nav::screenModeWriteCommand();
+            screen.bytes = screenText;
+            screen.writeReply = kWriteReply;
+            // The GT takes long over this one; the setting every other request waits by stays as it is.
+            screen.writeReplyTimeoutMs = kScreenModeTimeoutMs;
+            screen.readBackCommand = nav::screenModeReadCommand();
+            screen.readBackMatches = [&screenText](const QByteArray& reply) {
+                return nav::screenModeReadBackMatches(reply, screenText);
+            };
+            snapshot.areas.push_back(screen);
+        }
+        return snapshot;
+    };
+    plan.progress = [&](int step, const QString& text) {
+        if (step == kScreenModeStep && !text.isEmpty())
+            progress.step(LoadResString(1521).replace(QStringLiteral("%%"),
+                                                      QString::number(kScreenModeTimeoutMs / 1000)));
+        if (!text.isEmpty()) progress.step(text);
+    };
+
+    CodingJob job(link_, std::move(plan));
+    try {
+        job.run();
+        if (!screenText.isEmpty())
+            progress.step(LoadResString(1523).replace(QStringLiteral("%%"), QString::number(timeoutInForce())));
+        progress.passed();
+        progress.line(LoadResString(1524));
+        progress.line(LoadResString(1525));
+        ShowInfoMsg(this, LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf + LoadResString(1527),
+                    title);
+    } catch (const QmError& e) {
+        if (e.number() != err::UserInterrupt) {
+            progress.append(LoadResString(50) + QStringLiteral(": ") + e.description());
+            runHandler(this, u"", title, [&] { throw e; });
+        }
+    }
+    lock.release();
+    progress.close();
+}
+
+}  // namespace qm

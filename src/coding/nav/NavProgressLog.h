@@ -1,0 +1,44 @@
+#pragma once
+// The progress log of a coding command of the navigation window: a step's text and "…" before it runs, text 17
+// and a line break once it has passed. A step passes when the next one begins or the command ends.
+#include "frame/Language.h"
+#include "frame/ProgressLogWindow.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
+
+namespace qm::nav {
+
+class NavProgressLog {
+public:
+    void open(const QString& caption) { window_ = ShowProgressLog(caption); }
+    bool isOpen() const { return window_ && window_->isVisible(); }
+
+    // The running step has passed; the next begins.
+    void step(const QString& text) {
+        passed();
+        append(text + QChar(0x2026));
+        running_ = true;
+    }
+    void passed() {
+        if (running_) append(LoadResString(17) + u'\n');
+        running_ = false;
+    }
+    void line(const QString& text) { append(text + u'\n'); }
+    void append(const QString& text) {
+        if (!isOpen()) return;
+        window_->Text->moveCursor(QTextCursor::End);
+        window_->Text->insertPlainText(text);
+    }
+    void close() {
+        if (window_) window_->Cmd_Close_Click();
+        window_.clear();
+    }
+
+private:
+    QPointer<ProgressLogWindow> window_;
+    bool running_ = false;
+};
+
+}  // namespace qm::nav

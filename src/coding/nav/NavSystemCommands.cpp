@@ -1,0 +1,118 @@
+// Commands of the navigation window that leave the GT's coding alone: the navigation computer's system parameters
+// into the text viewer, the VIN from the light module into the VIN box, the hidden reset of the adaptive values,
+// and the wait for a command text before an answer frame.
+#include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
+#include "bus/Reply.h"
+#include "coding/nav/NavJobLock.h"
+#include "frame/Cp1252.h"
+#include "frame/ProgressBarWindow.h"
+#include "frame/WindowHost.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace qm {
+
+namespace {
+constexpr int kParameterCount = 15;
+constexpr int kVinMinimumLength = 7;  // a shorter VIN would be padded into the GT by Code Nav
+constexpr int kAnswerTurnMs = 20;
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kResetReply = QStringLiteral("7F 03 3F A0 E3");
+
+// The command text AnswerCommand waits for. Nothing in the program sets it, so it stays empty.
+const QString kAwaitedCommand;
+
+void closeProgress() {
+    if (ProgressBarWindow* progress = ProgressBarWindow::loaded()) progress->Cmd_Cancel_Click();
+}
+}  // namespace
+
+void NavCodingWindow::Cmd_ReadSysParam_Click() {
+    const QString caption = Cmd_ReadSysParam->text();
+    JobLock lock(*this);
+    runHandler(this, u"Cmd_ReadSysParam", caption, [&] {
+        const QString heading = LoadResString(1463);
+        QString warning = heading + u':' + kCrLf + kCrLf;
+        for (int id : {1464, 1465, 1466, 1467}) warning += LoadResString(id) + kCrLf + kCrLf;
+        warning += LoadResString(1468);
+        const BoxResult answer = MsgBoxApi(nullptr, warning, box::YesNoCancel | box::Exclamation | box::DefaultButton3,
+                                           caption + QStringLiteral(" - ") + heading);
+        if (answer != ResultYes) return;
+
+        // The mark alone: no log file is opened by it.
+        windowHost().setLogMenuChecked(true);
+        const auto closing = qScopeGuard([] { closeProgress(); });
+        ProgressBarWindow* progress = ProgressBarWindow::showFor(caption, QString(), windowIcon());
+        const BusJob hold = link_.beginBusJob();
+        QString collected;
+        for (int n = 1;; ++n) {
+            // The user's Cancel closed the window; it is seen before the next request.
+            if (!ProgressBarWindow::isShown()) return;
+            const int percent = n * 100 / kParameterCount;
+            progress->ProgressBar1->setValue(percent);
+            progress->label[0]->setText(LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
+            const QString text = getSystemParameters(link_, quint16(n));
+            collected += text;
+            if (text.isEmpty() || CutAtNul(text).isEmpty() || n >= kParameterCount) break;
+        }
+        collected.replace(u'\r', kCrLf);
+        if (collected.isEmpty()) collected = LoadResString(20);
+        closeProgress();
+        lock.release();
+        windowHost().ViewAsciiText(caption, collected);
+    });
+}
+
+void NavCodingWindow::Cmd_QueryVIN_Click() {
+    const QString caption = Cmd_QueryVIN->text();
+    JobLock lock(*this);
+    runHandler(this, u"Cmd_QueryVIN", caption, [&] {
+        QString vin;
+        {
+            const BusJob hold = link_.beginBusJob();
+            vin = getVINfmDevice(link_, dev::kLightModule);
+        }
+        CheckResponse(toCp1252(vin), kVinMinimumLength);
+        Txt_ChassisNbr->setText(vin);
+    });
+}
+
+void NavCodingWindow::Cmd_ResetAdaptiveValues_Click() {
+    const QString caption = Cmd_ResetAdaptiveValues->text();
+    JobLock lock(*this);
+    runHandler(this, u"Cmd_ResetAdaptiveValues", caption, [&] {
+        BusRequest reset;
+        reset.receiver = dev::kNavComputer;
+        reset.data = QByteArray(1, '\x43');
+        reset.replyTo = dev::kTester;
+        reset.replyCommand = diag::kAcknowledged;
+        reset.simulatedReply = kResetReply;
+        QByteArray reply;
+        {
+            const BusJob hold = link_.beginBusJob();
+            reply = link_.request(reset);
+        }
+        // Only an acknowledged reset is reported as done.
+        CheckResponse(reply);
+        lock.release();
+        ShowInfoMsg(this, QStringLiteral("Adaptive values deleted"), QString());
+    });
+}
+
+qint16 NavCodingWindow::AnswerCommand(const QString& cmd, const QByteArray& answer, qint16 waitTime) {
+    BusRequester& link = link_;  // the window may close while events run
+    const qint64 start = QDateTime::currentSecsSinceEpoch();
+    while (cmd != kAwaitedCommand) {
+        if (QDateTime::currentSecsSinceEpoch() >= start + waitTime) return 1;
+        link.Wait(kAnswerTurnMs);
+    }
+    if (!answer.isEmpty()) link.comSendTxMsg(answer, false);
+    return 0;
+}
+
+}  // namespace qm

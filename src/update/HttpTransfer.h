@@ -1,0 +1,72 @@
+#pragma once
+// One file fetched over HTTP: a HEAD for the status, then a GET of the whole body (a range from 0), written
+// chunk by chunk while events keep running, with the progress shown and a Cancel. The file only replaces one of
+// the same name once the whole body has arrived; a cancelled, short, oversized or failed download leaves none.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace qm {
+
+// Status numbers of a transfer besides the HTTP codes.
+namespace transfer {
+constexpr qint32 Ok = 200;
+constexpr qint32 Cancelled = 18;
+constexpr qint32 NoConnection = 15001;
+// Transport errors are this plus the Qt network error, so 12001 to 15000 keep meaning "connection failed".
+constexpr qint32 NetworkErrorBase = 12000;
+}  // namespace transfer
+
+// Where a download shows its progress, and how the user stops it.
+class TransferProgress {
+public:
+    virtual ~TransferProgress() = default;
+    // The user closed the progress display.
+    virtual bool cancelled() const = 0;
+    // Before the download: the percentage 0.
+    virtual void start() = 0;
+    // After every chunk: the percentage and the progress text.
+    virtual void show(int percent, const QString& text) = 0;
+};
+
+class HttpTransfer : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpTransfer(QObject* parent = nullptr);
+    ~HttpTransfer() override;
+
+    // Whether the system reports a connection (it answers yes when the system cannot tell). Tests replace it.
+    std::function<bool()> isInternetConnected;
+    // The last transport error: its number, ": " and its text; emptied by a complete response.
+    QString Tag;
+    // Chunk size of the body's reads.
+    static constexpr qint64 ChunkBytes = 50000;
+
+    // Downloads `address` into `folder` under the name after its last "/". Returns 200 when the whole file was
+    // written; the HTTP status of a HEAD or GET that did not succeed; 18 when cancelled; 15001 without a
+    // connection; 12000 + the network error when the transfer failed or the body ended short. `header` receives
+    // the last response header. A body above `maxBytes` or above its announced size fails. A missing or useless
+    // Content-Length and a file that cannot be written are raised with "RetrieveFile." in front of the source.
+    qint32 RetrieveFile(const QUrl& address, const QString& folder, QString& header, TransferProgress* progress,
+                        qint64 maxBytes);
+
+private:
+    // Lets events run until `reply` has something to say; false when the user cancelled meanwhile.
+    bool waitTurn(QNetworkReply* reply, TransferProgress* progress);
+    QNetworkReply* send(const QUrl& address, bool head);
+    // Status from a finished or answering reply: its HTTP code, or the number kept in Tag when none came.
+    qint32 statusOf(QNetworkReply* reply, QString& header);
+
+    QNetworkAccessManager* network_;
+};
+
+// The system's answer to whether it is online; true when it cannot tell.
+bool IsInternetConnected();
+
+}  // namespace qm

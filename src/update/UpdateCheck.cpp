@@ -1,0 +1,342 @@
+#include "update/UpdateCheck.h"
+
+#include "frame/AppVersion.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/LogSink.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/ProgressBarWindow.h"
+#include "frame/QmError.h"
+#include "frame/Rounding.h"
+#include "frame/Settings.h"
+#include "frame/StartupLog.h"
+#include "update/UpdateFormats.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QTemporaryDir>
+
+namespace qm {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QChar kEllipsis(0x2026);
+const QString kLastCheckKey = QStringLiteral("AppLastUpdateCheck");
+
+void trace(const QString& line) {
+    if (app::DebugMode) WriteLogFile(line);
+}
+void startupTrace(const QString& line) {
+    if (app::StartupLogging) WriteStartupLog(line);
+}
+bool isSuccess(qint32 status) { return QString::number(status).startsWith(QLatin1Char('2')); }
+
+qint64 settingWholeNumber(const QString& key, const QString& fallback) {
+    return roundHalfEven(ValLeadingNumber(GetSetting(key, fallback)));
+}
+
+// Progress in status-bar panel 1, behind the text it had.
+class PanelProgress : public TransferProgress {
+public:
+    explicit PanelProgress(const UpdateUi& ui) : ui_(ui), prefix_(ui.panel1 ? ui.panel1() : QString()) {}
+    bool cancelled() const override { return false; }
+    void start() override {}
+    void show(int percent, const QString& text) override {
+        if (ui_.setPanel1) ui_.setPanel1(prefix_ + QString::number(percent) + QStringLiteral("% (") + text + QLatin1Char(')'));
+    }
+
+private:
+    const UpdateUi& ui_;
+    QString prefix_;
+};
+
+// Progress in the progress window; closing it cancels.
+class WindowProgress : public TransferProgress {
+public:
+    explicit WindowProgress(QString tag) : tag_(std::move(tag)) {}
+    bool cancelled() const override { return !ProgressBarWindow::isShown(); }
+    void start() override {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) {
+            w->ProgressBar1->setValue(0);
+            w->label[0]->setText(tag_ + QStringLiteral("0%"));
+        }
+    }
+    void show(int percent, const QString& text) override {
+        if (!ProgressBarWindow::isShown()) return;
+        ProgressBarWindow* w = ProgressBarWindow::loaded();
+        w->ProgressBar1->setValue(std::clamp(percent, 0, 100));
+        w->label[0]->setText(text);
+    }
+
+private:
+    QString tag_;
+};
+
+void closeProgressWindow() {
+    if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel_Click();
+}
+
+void setProgressLine(int line, const QString& text) {
+    if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->label[std::size_t(line)]->setText(text);
+}
+}  // namespace
+
+UpdateCheck::UpdateCheck(UpdateUi ui)
+    : ownVersion(kAppVersionNumber), ui_(std::move(ui)), transfer_(std::make_unique<HttpTransfer>()) {}
+
+UpdateCheck::~UpdateCheck() = default;
+
+QString UpdateCheck::title() const { return RemoveMenuControlChars(ui_.menuCaption ? ui_.menuCaption() : QString()); }
+
+void UpdateCheck::menuHelpCheckUpdates_Click() {
+    // One check at a time: a second would spoil the transfer of the first.
+    if (running_) {
+        trace(QStringLiteral("! Update check already running; the new request is ignored"));
+        return;
+    }
+    const QScopedValueRollback guard(running_, true);
+    try {
+        check();
+    } catch (const QmError& e) {
+        ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, e, title(), u"menuHelpCheckUpdates");
+        closeProgressWindow();
+    }
+}
+
+void UpdateCheck::cleanUp(bool cancelled) {
+    if (cancelled) trace(QStringLiteral("! Update cancelled"));
+    closeProgressWindow();
+    if (app::SilentUpdate && ui_.setPanel1) ui_.setPanel1(QString());
+}
+
+void UpdateCheck::showTransferError(bool package, qint32 status, const QString& header) {
+    const bool debug = app::DebugMode || app::VerboseDebugMode;
+    const QString headerShown = debug ? header : firstHeaderLine(header);
+    QString text;
+    if (!package) {
+        text = LoadResString(2202) + QLatin1Char(':') + kCrLf + kCrLf;
+        if (status >= transfer::NoConnection)
+            text += LoadResString(2243) + kCrLf;
+        else if (status >= transfer::NetworkErrorBase + 1)
+            text += LoadResString(2239) + kCrLf + kCrLf +
+                    (transfer_->Tag.isEmpty() ? QString() : QLatin1Char('(') + transfer_->Tag + QLatin1Char(')'));
+        else
+            text += LoadResString(2203) + kCrLf + kCrLf + headerShown;
+    } else {
+        text = LoadResString(2213) + QLatin1Char(':') + kCrLf + kCrLf;
+        if (status < transfer::NetworkErrorBase + 1)
+            text += headerShown;
+        else
+            text += QStringLiteral("Check Internet connection") + kCrLf + kCrLf + QLatin1Char('(') + transfer_->Tag +
+                    QLatin1Char(')');
+        if (status > 35749 && status < 35805) text += kCrLf + kCrLf + QStringLiteral("HTTP Header: ") + header;
+    }
+    bool expected = true;  // no error report: the server or the connection failed, not the program
+    ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, 0, text, title(), QString(), expected);
+}
+
+void UpdateCheck::check() {
+    QWidget* owner = ui_.owner ? ui_.owner() : nullptr;
+    const bool silent = app::SilentUpdate;
+    QString why;
+    const QString serverSetting = GetSetting(kUpdateServerKey, QString());
+    const QUrl server = usableServerUrl(serverSetting, &why);
+    if (!server.isValid()) {
+        trace(QStringLiteral("! Update check: ") + why);
+        if (!silent)
+            MsgBoxApi(owner,
+                      serverSetting.trimmed().isEmpty() ? LoadResString(2244)
+                                                        : LoadResString(2245).replace(QStringLiteral("%%"), serverSetting),
+                      box::Information, title());
+        return;
+    }
+    trace(QStringLiteral("! Update check started"));
+    if (silent && !(transfer_->isInternetConnected ? transfer_->isInternetConnected() : true)) {
+        startupTrace(QStringLiteral("Error: No Internet connection"));
+        trace(QStringLiteral("! Error: No Internet connection"));
+        cleanUp(true);
+        return;
+    }
+    // Downloads go into a folder of this check's own, removed when it ends.
+    QTemporaryDir folder;
+    if (!folder.isValid()) raiseError(err::FileNotFound, QStringLiteral("No temporary folder: ") + folder.errorString());
+
+    std::unique_ptr<TransferProgress> progress;
+    if (silent) {
+        if (ui_.setPanel1) ui_.setPanel1(LoadResString(2200) + kEllipsis);
+        progress = std::make_unique<PanelProgress>(ui_);
+    } else {
+        ProgressBarWindow::showFor(LoadResString(2200) + kEllipsis, LoadResString(2201) + kEllipsis, ui_.icon);
+        progress = std::make_unique<WindowProgress>(LoadResString(2201) + kEllipsis);
+    }
+    const QString versionFile = app::AppTitle + QStringLiteral("LatestVersion.txt");
+    const QUrl versionUrl = serverFileUrl(server, QStringLiteral("versioncheck"), versionFile);
+    trace(QStringLiteral("! Retrieving Version Info file: ") + versionFile);
+    trace(QStringLiteral("! File URL: ") + versionUrl.toDisplayString());
+    QString header;
+    const qint32 status = transfer_->RetrieveFile(versionUrl, folder.path(), header, progress.get(), kMaxVersionFileBytes);
+    if (!isSuccess(status)) {
+        if (!header.isEmpty()) trace(QStringLiteral("! Error: ") + header);
+        if (!silent && status != transfer::Cancelled) showTransferError(false, status, header);
+        cleanUp(true);
+        return;
+    }
+    trace(QStringLiteral("! Version File successfully downloaded"));
+    const QStringList fields = readVersionInfo(folder.path() + QLatin1Char('/') + versionFile, app::AppTitle);
+    if (fields.isEmpty()) {
+        // Another program's record is no answer for this one.
+        trace(QStringLiteral("! Version file holds no record of ") + app::AppTitle);
+        if (!silent) showTransferError(false, 0, header);
+        cleanUp(true);
+        return;
+    }
+    if (!silent) {
+        setProgressLine(1, QString());
+        if (!ProgressBarWindow::isShown()) return cleanUp(true);
+    }
+    const qint32 release = offeredVersionNumber(fields, 0);
+    const qint32 beta = offeredVersionNumber(fields, 5);
+    trace(QStringLiteral("! Evaluating available versions: CurrentApp: %1, LatestRelease: %2, LatestBeta: %3")
+              .arg(ownVersion)
+              .arg(release)
+              .arg(beta));
+    int offset = 0;
+    if (app::UseBetaRelease && beta > release) {
+        trace(QStringLiteral("! Beta version is newer than Release version"));
+        offset = 5;
+    }
+    const qint32 offered = offset ? beta : release;
+    SaveSetting(kLastCheckKey, QString::number(dayNumber(now().date())));
+
+    QString first;
+    if (ownVersion < offered) {
+        first = LoadResString(2205);
+        trace(QStringLiteral("! Server version newer than current app"));
+    } else if (ownVersion == offered) {
+        trace(QStringLiteral("! Server version same as current app"));
+        if (silent) return cleanUp(true);
+        first = LoadResString(2206);
+    } else {
+        trace(QStringLiteral("! Current app newer than server version"));
+        if (silent) return cleanUp(true);
+        first = LoadResString(2207);
+    }
+    const QString message = first + kCrLf + kCrLf + LoadResString(2208).replace(QStringLiteral("%%"), fields.at(0)) +
+                            QStringLiteral(" = v") + offeredVersionDigits(fields, offset) + kCrLf + kCrLf +
+                            LoadResString(2209) + QStringLiteral(" = v") + app::AppVersionText + kCrLf + kCrLf;
+    if (silent) {
+        if (ui_.setPanel1) ui_.setPanel1(QString());
+    } else {
+        closeProgressWindow();
+    }
+    if (ownVersion == offered) {
+        MsgBoxApi(owner, message, box::Information | box::OkOnly, title());
+        trace(QStringLiteral("! App is up to date, exiting cleanly..."));
+        return cleanUp(false);
+    }
+    const int question = ownVersion < offered ? 2210 : 2211;
+    if (MsgBoxApi(owner, message + LoadResString(question), box::Exclamation | box::YesNoCancel, title()) != ResultYes)
+        return cleanUp(true);
+
+    // The package: always with the progress window.
+    app::SilentUpdate = false;
+    ProgressBarWindow::showFor(LoadResString(2212) + kEllipsis, QString(), ui_.icon);
+    if (!ProgressBarWindow::isShown()) return cleanUp(true);
+    const QString package = fields.at(4 + offset);
+    if (!isPlainPackageName(package)) {
+        // A name with folders or odd characters could land anywhere: nothing is downloaded.
+        trace(QStringLiteral("! Package name refused: ") + package);
+        showTransferError(false, 0, QStringLiteral("Package name refused: ") + package);
+        return cleanUp(true);
+    }
+    const QUrl packageUrl = serverFileUrl(server, QStringLiteral("downloads"), package);
+    trace(QStringLiteral("! Retrieving update file: ") + package);
+    trace(QStringLiteral("! File URL: ") + packageUrl.toDisplayString());
+    WindowProgress packageProgress(LoadResString(2229));
+    const qint32 packageStatus =
+        transfer_->RetrieveFile(packageUrl, folder.path(), header, &packageProgress, kMaxPackageBytes);
+    if (!isSuccess(packageStatus)) {
+        if (packageStatus != transfer::Cancelled) showTransferError(true, packageStatus, header);
+        return cleanUp(true);
+    }
+    if (!ProgressBarWindow::isShown()) return cleanUp(true);
+    setProgressLine(0, LoadResString(2215) + kEllipsis);
+    setProgressLine(1, QString());
+    if (!ProgressBarWindow::isShown()) return cleanUp(true);
+    setProgressLine(0, LoadResString(2218));
+    closeProgressWindow();
+
+    // Whatever kind of file it is, it is only saved where the user says; the program never runs it.
+    const QString downloaded = folder.path() + QLatin1Char('/') + package;
+    const QString chosen = ui_.choosePackagePath ? ui_.choosePackagePath(QStringLiteral("Update_") + package) : QString();
+    if (chosen.isEmpty()) return cleanUp(true);
+    QFile source(downloaded);
+    QSaveFile target(chosen);
+    bool saved = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly);
+    while (saved && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        saved = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+    }
+    // A file of the chosen name is replaced only once the package is wholly in its place.
+    if (!saved || !target.commit()) {
+        target.cancelWriting();
+        folder.setAutoRemove(false);
+        raiseError(err::FileNotFound, QStringLiteral("The update could not be saved as %1. It stays in %2.")
+                                          .arg(chosen, downloaded));
+    }
+    trace(QStringLiteral("! Update package saved: ") + chosen);
+    MsgBoxApi(owner,
+              LoadResString(2219) + kCrLf + kCrLf + LoadResString(2220) + kCrLf + kCrLf + chosen + kCrLf + kCrLf +
+                  LoadResString(2221) + kCrLf + kCrLf + LoadResString(2222),
+              box::Information | box::OkOnly, title());
+}
+
+void UpdateCheck::CheckForUpdatesIfDue() {
+    startupTrace(QStringLiteral("Checking for Updates..."));
+    if (!usableServerUrl(GetSetting(kUpdateServerKey, QString())).isValid()) {
+        // Nothing to ask and nothing to remind of.
+        startupTrace(QStringLiteral("No update server set."));
+        app::SilentUpdate = false;
+        startupTrace(QStringLiteral("Update check done."));
+        return;
+    }
+    const qint64 interval = settingWholeNumber(QStringLiteral("AppUpdateCheckEveryxDays"), QStringLiteral("14"));
+    const auto lastCheck = [] {
+        const qint64 day = settingWholeNumber(kLastCheckKey, QStringLiteral("0"));
+        return std::pair{day, QDateTime(dateOfDayNumber(day), QTime(0, 0))};
+    };
+    auto [lastDay, last] = lastCheck();
+    const QDateTime due = last.addDays(interval);
+    startupTrace(QStringLiteral("Last update check was on: ") + last.toString(QStringLiteral("dd/MM/yyyy")));
+    startupTrace(QStringLiteral("Next update check due on: ") + due.toString(QStringLiteral("dd/MM/yyyy")));
+    if (now() >= due) {
+        startupTrace(QStringLiteral("Update check is due, running menuHelpCheckUpdates_Click..."));
+        menuHelpCheckUpdates_Click();
+    }
+    std::tie(lastDay, last) = lastCheck();
+    const QDateTime current = now();
+    const double daysSince = double(last.secsTo(current)) / 86400.0;
+    const bool reminder = current >= last.addDays(5 * interval) &&
+                          ((interval == 0 && daysSince >= 30) || (interval > 0 && lastDay > 0));
+    if (reminder) {
+        const qint64 days = lastDay > 0 ? roundHalfEven(daysSince) : 0;
+        const QString menuPath = QLatin1Char('"') + RemoveMenuControlChars(ui_.helpMenuCaption ? ui_.helpMenuCaption() : QString()) +
+                                 QStringLiteral(" - ") + title() + QLatin1Char('"');
+        QString text = LoadResString(2235).replace(QStringLiteral("\u00A7\u00A7"), QString::number(days)) + kCrLf;
+        if (lastDay > 0)
+            text += LoadResString(2236).replace(QStringLiteral("%%"), QLocale().toString(last.date(), QLocale::LongFormat)) +
+                    kCrLf;
+        text += kCrLf + LoadResString(2237).replace(QStringLiteral("\u00A7\u00A7"), menuPath) + kCrLf;
+        startupTrace(QStringLiteral("Showing user warning; no Update Checks for %1 days!").arg(days));
+        MsgBoxApi(ui_.owner ? ui_.owner() : nullptr, text, box::OkOnly, app::AppTitle);
+    }
+    app::SilentUpdate = false;
+    startupTrace(QStringLiteral("Update check done."));
+}
+
+}  // namespace qm

@@ -1,0 +1,62 @@
+#pragma once
+// The update check: reads the update server's version file, compares this program's version with the one
+// offered, tells the user, and on request downloads the package and saves it where the user chooses. The
+// program never runs what it downloaded. Without an update server set ("AppUpdateServerUrl") nothing is asked.
+#include "update/HttpTransfer.h"
+
+#include <QDateTime>
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace qm {
+
+// What the check needs of the main window.
+struct UpdateUi {
+    std::function<QWidget*()> owner;
+    std::function<QString()> panel1;
+    std::function<void(const QString&)> setPanel1;
+    // The caption of Help > Check for Updates (with its "&"), and the Help menu's caption.
+    std::function<QString()> menuCaption;
+    std::function<QString()> helpMenuCaption;
+    // The Save dialog for the package: the path chosen, empty when cancelled.
+    std::function<QString(const QString& proposedName)> choosePackagePath;
+    QIcon icon;
+};
+
+inline const QString kUpdateServerKey = QStringLiteral("AppUpdateServerUrl");
+
+class UpdateCheck {
+public:
+    explicit UpdateCheck(UpdateUi ui);
+    ~UpdateCheck();
+
+    HttpTransfer& transfer() { return *transfer_; }
+    // The clock; tests set the day.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The program's own version number and text.
+    qint32 ownVersion;
+
+    // Help > Check for Updates: one whole check, silent while SilentUpdate is set. Ignored while a check runs.
+    void menuHelpCheckUpdates_Click();
+    // At start-up (SilentUpdate set before): the check when it is due, then the reminder when it is overdue.
+    void CheckForUpdatesIfDue();
+    bool running() const { return running_; }
+
+private:
+    void check();
+    void cleanUp(bool cancelled);
+    QString title() const;
+    void showTransferError(bool package, qint32 status, const QString& header);
+    bool offerPackage(const QStringList& fields, int offset);
+
+    UpdateUi ui_;
+    std::unique_ptr<HttpTransfer> transfer_;
+    bool running_ = false;
+};
+
+}  // namespace qm

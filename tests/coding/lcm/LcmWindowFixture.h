@@ -1,0 +1,83 @@
+#pragma once
+// The light-module window under test: English texts, a sandboxed settings store, recorded boxes, log lines,
+// host calls and requests, and an owner standing in for the main window.
+#include "coding/lcm/LcmWindow.h"
+
+#include "frame/ByteText.h"
+#include "frame/LocaleFont.h"
+#include "frame/MainWindowHost.h"
+#include "frame/OneInstanceWindow.h"
+#include "frame/ProgramState.h"
+#include "support/FakeWindowHost.h"
+#include "support/ProgramStateGuard.h"
+#include "support/RecordingDialogs.h"
+#include "support/RecordingLogSink.h"
+#include "support/RecordingRequester.h"
+#include "support/SettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace qmtest {
+
+inline QByteArray hex(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
+
+class LcmWindowTest : public ::testing::Test {
+protected:
+    LcmWindowTest() {
+        qm::app::CurrentLanguage = QStringLiteral("EN");
+        qm::app::AppFont.Size = 9;
+        qm::lcm::LastLcmTab = 0;
+        qm::setMainWindow(&main_);
+        qm::setWindowRequester(&link);
+        dialogs.questionsAnswerNo = true;
+        link.simulating = true;  // every request answered by its canned reply unless the test answers it
+    }
+    ~LcmWindowTest() override {
+        delete qm::LcmWindow::loaded();
+        qm::app::AppFont = font_;
+        qm::setMainWindow(nullptr);
+        qm::setWindowRequester(nullptr);
+    }
+    qm::LcmWindow& window() { return *qm::LcmWindow::instance(); }
+    void closeWindow() {
+        window().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList boxTexts() const {
+        QStringList texts;
+        for (const auto& m : dialogs.messages) texts.append(m.text);
+        return texts;
+    }
+    // The data of every request asked, in order.
+    QList<QByteArray> asked() const {
+        QList<QByteArray> data;
+        for (const qm::BusRequest& r : link.requests) data.append(r.data);
+        return data;
+    }
+    int writesAsked() const {
+        int n = 0;
+        for (const qm::BusRequest& r : link.requests) n += !r.data.isEmpty() && r.data[0] == '\x09';
+        return n;
+    }
+
+    const ProgramStateGuard state_;
+    const qm::FontInfo font_ = qm::app::AppFont;
+    const SettingsSandbox settings_;
+    RecordingDialogs dialogs;
+    RecordingLogSink log;
+    FakeWindowHost host;
+    RecordingRequester link;
+    QWidget main_;
+};
+
+}  // namespace qmtest

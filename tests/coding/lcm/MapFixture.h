@@ -1,0 +1,96 @@
+#pragma once
+// The light-module window's coding controls as the map engine sees them, without widgets, and small blocks.
+#include "coding/lcm/CodingMapEngine.h"
+#include "coding/lcm/LcmBlocks.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace qmtest {
+
+// Every coding control of the window, as a freshly read window has them.
+inline qm::lcm::LcmPanel lcmPanel(bool fourFlashPatterns = false) {
+    using namespace qm::lcm;
+    LcmPanel panel;
+    for (int i = 0; i < kLampRows; ++i)
+        for (LcmControl c : {ChkCold, ChkWarm, ChkCC}) panel[key(c, i)] = {};
+    for (int i = 0; i < kFmhRows; ++i) panel[key(ChkFMH, i)] = {};
+    for (LcmControl c : {ChkTagfahrlichtEce, ChkTagfahrlichtDan, ChkAlAlsDrl, ChkDrlBlinkers, ChkGedFlAlsDrl,
+                         ChkDrlAbschaltung, ChkFlUndNswNichtGleichz})
+        panel[key(c)] = {};
+    const auto list = [](QStringList texts, QList<int> data) {
+        LcmControlState s;
+        s.kind = qm::ControlState::ComboBox;
+        s.itemTexts = std::move(texts);
+        s.itemData = std::move(data);
+        return s;
+    };
+    panel[key(CboWarnBlinker)] =
+        fourFlashPatterns ? list({"Single Flash (00)", "Single Flash (01)", "Fast Flash (02)", "Double Flash (04)"},
+                                 {0, 1, 2, 3})
+                          : list({"Single Flash", "Double Flash"}, {0, 1});
+    panel[key(CboFmhTime)] = list({"Off", "40", "90", "150", "240"}, {0, 40, 90, 150, 240});
+    panel[key(CboDrlFlDimming)] = list({"None (00)", "Medium (21)", "High (A0)"}, {0, 0x21, 0xA0});
+    LcmControlState percent;
+    percent.kind = qm::ControlState::Other;
+    panel[key(TxtFlDimmingValue)] = percent;
+    return panel;
+}
+
+// A 31-byte block: zero but for the bytes given.
+inline QByteArray block31(std::initializer_list<std::pair<int, int>> bytes = {}, char fill = 0) {
+    QByteArray block(qm::lcm::kBlockDataLength, fill);
+    for (const auto& [offset, value] : bytes) block[offset] = char(value);
+    return block;
+}
+
+// A block array with the given blocks.
+inline qm::CodingBlocks blocksOf(std::initializer_list<std::pair<int, QByteArray>> blocks) {
+    int highest = 0;
+    for (const auto& [number, data] : blocks) highest = std::max(highest, number);
+    qm::CodingBlocks out(highest + 1);
+    for (const auto& [number, data] : blocks) out[number] = data;
+    return out;
+}
+
+// The user ticks or unticks a box (a click leaves it two-state).
+inline void tick(qm::lcm::LcmPanel& panel, qm::lcm::ControlKey control, bool on) {
+    auto& s = panel.at(control);
+    s.check = on ? qm::ControlState::Checked : qm::ControlState::Unchecked;
+    s.touched = true;
+}
+
+// The user types into a box or a list.
+inline void type(qm::lcm::LcmPanel& panel, qm::lcm::ControlKey control, const QString& text) {
+    auto& s = panel.at(control);
+    s.text = text;
+    s.comboIndex = int(s.itemTexts.indexOf(text));
+    s.touched = true;
+}
+
+// The user picks an item.
+inline void pick(qm::lcm::LcmPanel& panel, qm::lcm::ControlKey control, int index) {
+    auto& s = panel.at(control);
+    s.comboIndex = index;
+    s.text = s.itemTexts.value(index);
+    s.touched = true;
+}
+
+// The user changes every open control to another state, as far as it can be changed.
+inline void changeEverything(qm::lcm::LcmPanel& panel) {
+    for (auto& [k, s] : panel) {
+        s.touched = true;
+        switch (s.kind) {
+        case qm::ControlState::CheckBox:
+            s.check = s.check == qm::ControlState::Checked ? qm::ControlState::Unchecked : qm::ControlState::Checked;
+            break;
+        case qm::ControlState::ComboBox:
+            s.comboIndex = s.comboIndex == 1 ? 2 % int(s.itemTexts.size()) : 1;
+            s.text = s.itemTexts.value(s.comboIndex);
+            break;
+        case qm::ControlState::Other: s.text = s.text == QStringLiteral("25") ? QStringLiteral("10") : QStringLiteral("25"); break;
+        }
+    }
+}
+
+}  // namespace qmtest

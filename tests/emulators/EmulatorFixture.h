@@ -1,0 +1,71 @@
+#pragma once
+// The emulator windows on a recording link: every frame sent is recorded as hex text, boxes are recorded, the
+// settings are in a sandbox. Mouse and key helpers drive the real controls.
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/OneInstanceWindow.h"
+#include "frame/ProgramState.h"
+#include "link/LinkState.h"
+
+#include "support/ProgramStateGuard.h"
+#include "support/RecordingDialogs.h"
+#include "support/RecordingLogSink.h"
+#include "support/RecordingRequester.h"
+#include "support/SettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace qmtest {
+
+// The frame of sender, receiver and data (hex) in I/K form, checksum added.
+inline QString ikFrame(const QString& hex) {
+    const QByteArray bytes = qm::HexToBytes(hex);
+    return qm::BytesToHex(qm::buildSerialPacket(quint8(bytes.at(0)), quint8(bytes.at(1)), bytes.mid(2), qm::app::ProtocolIK));
+}
+
+class EmulatorTest : public ::testing::Test {
+protected:
+    EmulatorTest() {
+        qm::app::CurrentLanguage = QStringLiteral("EN");
+        qm::app::BusProtocol = qm::app::ProtocolIK;
+        qm::setWindowRequester(&link);
+    }
+    ~EmulatorTest() override { qm::setWindowRequester(nullptr); }
+
+    QStringList sent() const {
+        QStringList l;
+        for (const QByteArray& f : link.sent) l.append(qm::BytesToHex(f));
+        return l;
+    }
+    QStringList takeSent() {
+        const QStringList l = sent();
+        link.sent.clear();
+        link.sentByScriptFlags.clear();
+        return l;
+    }
+
+    static void mouseDown(QWidget* w, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(w, b); }
+    static void mouseUp(QWidget* w, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(w, b); }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    // Space on a control: the keyboard's click.
+    static void spaceKey(QWidget* w) {
+        QTest::keyPress(w, Qt::Key_Space);
+        QTest::keyRelease(w, Qt::Key_Space);
+    }
+    static void key(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers mods, bool autoRepeat = false) {
+        QKeyEvent e(type, key, mods, QString(), autoRepeat);
+        QApplication::sendEvent(target, &e);
+    }
+
+    const ProgramStateGuard state_;
+    const SettingsSandbox settings_;
+    RecordingLogSink log;
+    RecordingDialogs dialogs;
+    RecordingRequester link;
+};
+
+}  // namespace qmtest

@@ -1,0 +1,106 @@
+#pragma once
+// The on-board monitor window on a recording link, in a temporary program folder whose EmulatorLngs/ holds a
+// small language file, with the settings in a sandbox and the boxes recorded.
+#include "emulators/obm/BmbtWindow.h"
+
+#include "emulators/EmuButton.h"
+#include "emulators/ShapeWidget.h"
+#include "frame/OneInstanceWindow.h"
+#include "frame/ProgramState.h"
+#include "link/LinkState.h"
+
+#include "support/ProgramStateGuard.h"
+#include "support/RecordingDialogs.h"
+#include "support/RecordingLogSink.h"
+#include "support/RecordingRequester.h"
+#include "support/SettingsSandbox.h"
+#include "support/TempProgramDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+namespace qmtest {
+
+// The words of the fixture language.
+inline const QStringList kFixtureLanguage{
+    QStringLiteral("; fixture"),          QStringLiteral("000,0000 \"Testish\""),
+    QStringLiteral("001,0005 \"S\""),     QStringLiteral("001,0006 \"N\""),
+    QStringLiteral("001,0007 \"E\""),     QStringLiteral("001,0008 \"W\""),
+    QStringLiteral("001,0010 \"Top\""),   QStringLiteral("001,0011 \"Radio\""),
+    QStringLiteral("001,0012 \"Phone\""), QStringLiteral("001,0013 \"Where\""),
+    QStringLiteral("001,0014 \"Nav\""),   QStringLiteral("001,0015 \"Computer\""),
+    QStringLiteral("001,0017 \"Code\""),  QStringLiteral("001,0019 \"Timer\""),
+    QStringLiteral("001,0029 \"Setup\""), QStringLiteral("001,0030 \"Screen off\""),
+    QStringLiteral("001,0063 \"Alt\""),   QStringLiteral("001,0070 \"Position now\""),
+    QStringLiteral("001,0347 \"Words\""),
+};
+
+// Writes EmulatorLngs/<name> in the program folder, lines joined by CR LF, as 8-bit text.
+inline QString writeEmulatorLng(const TempProgramDir& dir, const QString& name, const QStringList& lines) {
+    QDir(dir.path()).mkpath(QStringLiteral("EmulatorLngs"));
+    const QString path = dir.path() + QStringLiteral("/EmulatorLngs/") + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(qm::toCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return path;
+}
+
+// Hex text of a frame without its checksum.
+inline QString ikText(const QByteArray& frame) {
+    return QString::fromLatin1(frame.left(frame.size() - 1).toHex(' ').toUpper());
+}
+
+class ObmTest : public ::testing::Test {
+protected:
+    ObmTest() {
+        qm::app::CurrentLanguage = QStringLiteral("EN");
+        qm::app::BusProtocol = qm::app::ProtocolIK;
+        qm::app::AppVersionText = QStringLiteral("3.1.4.Beta");
+        qm::setWindowRequester(&link);
+        writeEmulatorLng(dir, QStringLiteral("Lng_English.txt"), kFixtureLanguage);
+        dialogs.questionsAnswerNo = true;  // no error report
+    }
+    ~ObmTest() override {
+        delete qm::BmbtWindow::loaded();
+        qm::setWindowRequester(nullptr);
+    }
+
+    qm::BmbtWindow& window() {
+        qm::BmbtWindow* w = qm::BmbtWindow::instance();
+        w->show();
+        return *w;
+    }
+    // The window after its load, with the load's frames taken off the record.
+    qm::BmbtWindow& loaded() {
+        qm::BmbtWindow& w = window();
+        link.sent.clear();
+        return w;
+    }
+    QStringList sentIk() const {
+        QStringList l;
+        for (const QByteArray& f : link.sent) l.append(ikText(f));
+        return l;
+    }
+    // A frame as the dispatch hands it over (I/K form, checksum added).
+    static QByteArray frame(std::initializer_list<int> bytes) {
+        QByteArray f;
+        for (int b : bytes) f.append(char(quint8(b)));
+        char cs = 0;
+        for (char c : f) cs = char(cs ^ c);
+        f.append(cs);
+        return f;
+    }
+    static bool shown(const QWidget* w) { return w->isVisibleTo(w->window()); }
+
+    const ProgramStateGuard state_;
+    const SettingsSandbox settings_;
+    TempProgramDir dir;
+    RecordingLogSink log;
+    RecordingDialogs dialogs;
+    RecordingRequester link;
+};
+
+}  // namespace qmtest

@@ -1,0 +1,182 @@
+// One file over HTTP from a server on this machine: statuses, the file written or left alone, cancelling,
+// bodies cut short or larger than allowed, and the progress shown.
+#include "update/HttpTransfer.h"
+
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "support/ErrorMatchers.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempProgramDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace qm;
+
+namespace {
+
+class RecordingProgress : public TransferProgress {
+public:
+    bool cancelled() const override { return cancelAfterShows >= 0 && int(shown.size()) > cancelAfterShows; }
+    void start() override { ++starts; }
+    void show(int percent, const QString& text) override { shown.append({percent, text}); }
+
+    int starts = 0;
+    int cancelAfterShows = -1;
+    QList<std::pair<int, QString>> shown;
+};
+
+class HttpTransferTest : public ::testing::Test {
+protected:
+    HttpTransferTest() {
+        QFile::copy(QStringLiteral(QUILLMAR_SOURCE_DIR "/lng/QuillmarEN.lng"), program.lngDir() + "/QuillmarEN.lng");
+        app::CurrentLanguage = QStringLiteral("EN");
+        transfer.isInternetConnected = [] { return true; };
+    }
+
+    qint32 fetch(const QByteArray& path, qint64 maxBytes = 1 << 20) {
+        return transfer.RetrieveFile(QUrl(server.base().toString() + QString::fromLatin1(path)), dir.path(), header,
+                                     &progress, maxBytes);
+    }
+    QString file(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QByteArray contents(const QString& name) const {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    void writeOld(const QString& name) const {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an older and longer file of the same name");
+    }
+    QStringList methods() const {
+        QStringList out;
+        for (const auto& r : server.requests) out << QString::fromLatin1(r.method + ' ' + r.path);
+        return out;
+    }
+
+    qmtest::TempProgramDir program;  // the shipped texts for the remaining time
+    qmtest::LoopbackHttpServer server;
+    HttpTransfer transfer;
+    QTemporaryDir dir;
+    RecordingProgress progress;
+    QString header;
+};
+
+TEST_F(HttpTransferTest, AWholeFileIsWrittenFromTheStartAndReplacesAnOldOne) {
+    const QByteArray body = "Quillmar,2,10,0,Q.zip\r\n";
+    server.serveFile("/versioncheck/v.txt", body);
+    writeOld("v.txt");
+    EXPECT_EQ(fetch("/versioncheck/v.txt"), 200);
+    EXPECT_EQ(contents("v.txt"), body);
+    EXPECT_EQ(methods(), (QStringList{"HEAD /versioncheck/v.txt", "GET /versioncheck/v.txt"}));
+    EXPECT_EQ(server.requests.at(1).range, "bytes=0-");
+    EXPECT_TRUE(header.startsWith("HTTP/1.1 206")) << header.toStdString();
+    EXPECT_EQ(progress.starts, 1);
+    ASSERT_FALSE(progress.shown.isEmpty());
+    EXPECT_EQ(progress.shown.last().first, 100);
+    EXPECT_TRUE(transfer.Tag.isEmpty());
+}
+
+TEST_F(HttpTransferTest, FailuresLeaveNoFileAndAnOldOneAsItWas) {
+    qmtest::HttpAnswer cut;
+    cut.body = QByteArray(100, 'x');
+    cut.cutAfter = 40;
+    server.answer("HEAD", "/cut", {});
+    server.answer("GET", "/cut", cut);
+    qmtest::HttpAnswer getMissing;
+    getMissing.status = 404;
+    getMissing.reason = "Not Found";
+    server.answer("HEAD", "/gone", {});
+    server.answer("GET", "/gone", getMissing);
+    const struct Case {
+        const char* path;
+        const char* name;
+        qint32 status;
+        QStringList requests;
+    } cases[] = {
+        {"/missing", "missing", 404, {"HEAD /missing"}},
+        {"/gone", "gone", 404, {"HEAD /gone", "GET /gone"}},
+        // A body that ends before its announced size is no success, whatever the status said.
+        {"/cut", "cut", 12000 + int(QNetworkReply::RemoteHostClosedError), {"HEAD /cut", "GET /cut"}},
+    };
+    QStringList names;
+    for (const Case& c : cases) {
+        server.requests.clear();
+        writeOld(c.name);
+        names << c.name;
+        EXPECT_EQ(fetch(c.path), c.status) << c.path;
+        EXPECT_EQ(methods(), c.requests) << c.path;
+        EXPECT_EQ(contents(c.name), "an older and longer file of the same name") << c.path;
+        // No partial file beside it.
+        QStringList expected = names;
+        expected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected) << c.path;
+    }
+}
+
+TEST_F(HttpTransferTest, NoConnectionOrARefusedOneGivesItsStatus) {
+    transfer.isInternetConnected = [] { return false; };
+    EXPECT_EQ(fetch("/x"), 15001);
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    transfer.isInternetConnected = [] { return true; };
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/x").arg(qmtest::LoopbackHttpServer::closedPort()));
+    EXPECT_EQ(transfer.RetrieveFile(refused, dir.path(), header, &progress, 100),
+              12000 + int(QNetworkReply::ConnectionRefusedError));
+    EXPECT_TRUE(header.isEmpty());
+    EXPECT_TRUE(transfer.Tag.startsWith(QString::number(12000 + int(QNetworkReply::ConnectionRefusedError)) + ": "))
+        << transfer.Tag.toStdString();
+}
+
+TEST_F(HttpTransferTest, UselessSizesAndOversizedFilesAreErrorsAndWriteNothing) {
+    qmtest::HttpAnswer none;
+    none.body = "abc";
+    none.omitContentLength = true;
+    qmtest::HttpAnswer zero;
+    zero.contentLength = 0;
+    qmtest::HttpAnswer big;
+    big.body = QByteArray(2000, 'b');
+    for (const auto& [path, answer] : {std::pair{"/none", none}, std::pair{"/zero", zero}, std::pair{"/big", big}}) {
+        server.answer("HEAD", path, {});
+        server.answer("GET", path, answer);
+        const auto raised = qmtest::raisedBy([&] { fetch(path, 1000); });
+        ASSERT_TRUE(raised) << path;
+        EXPECT_TRUE(raised->source().startsWith("RetrieveFile.")) << raised->source().toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << path;
+    }
+}
+
+TEST_F(HttpTransferTest, ClosingTheProgressCancelsAndDeletesThePartialFile) {
+    qmtest::HttpAnswer slow;
+    slow.body = QByteArray(400, 's');
+    slow.pieceBytes = 10;
+    slow.pieceDelayMs = 20;
+    server.answer("HEAD", "/slow", {});
+    server.answer("GET", "/slow", slow);
+    progress.cancelAfterShows = 2;
+    EXPECT_EQ(fetch("/slow"), 18);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(HttpTransferTest, OneByteChunksGoOnAndTheProgressShowsTimeSizesAndSpeed) {
+    qmtest::HttpAnswer trickle;
+    trickle.body = QByteArray("0123456789ABCDE");
+    trickle.pieceBytes = 1;
+    trickle.pieceDelayMs = 80;
+    server.answer("HEAD", "/trickle", {});
+    server.answer("GET", "/trickle", trickle);
+    EXPECT_EQ(fetch("/trickle"), 200);
+    EXPECT_EQ(contents("trickle"), trickle.body);
+    ASSERT_GE(progress.shown.size(), 10);
+    EXPECT_EQ(progress.shown.first().second, "1 B / 15 B");  // no time has passed yet
+    // After a second: the remaining time, the sizes and the speed.
+    static const QRegularExpression later(QStringLiteral("^\\d+ s - 15 B / 15 B  \\(\\d+ B/sec\\)$"));
+    EXPECT_TRUE(later.match(progress.shown.last().second).hasMatch()) << progress.shown.last().second.toStdString();
+}
+
+}  // namespace
