@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <string>
 
 namespace qmbench {
@@ -27,6 +28,7 @@ inline bool& anyFailed() {
 // Marks the benchmark as failed; the caller leaves its loop.
 inline void fail(benchmark::State& state, const std::string& why) {
     anyFailed() = true;
+    std::fprintf(stderr, "%s\n", why.c_str());
     state.SkipWithError(why.c_str());
 }
 

@@ -1,7 +1,7 @@
 // Replaying a capture into the open live view: BMW_IBUS_3.bin repeated to 100,000 frames goes through
 // readBinFile (default chunk size) into a shown live viewer, grid and text view, with the progress window.
-// The grid must end on the last frame's record number. A second run is cancelled after 300 ms and reports how
-// late the Cancel was answered; both runs count how often the views were painted.
+// The grid must end on the last frame's record number. A second run, of ten times the frames, is cancelled after
+// 300 ms and reports how late the Cancel was answered; both runs count how often the views were painted.
 #include "BenchSupport.h"
 
 #include "frame/ProgramState.h"
@@ -33,6 +33,8 @@ const qsizetype kFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
                               : 100'000;
 const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
 constexpr int kCancelAfterMs = 300;
+// Enough frames that the replay is still running when Cancel is pressed.
+const qsizetype kCancelFrames = 10 * kFrames;
 
 
 // Counts paint events of the widgets it watches.
@@ -53,8 +55,8 @@ struct Capture {
     qsizetype frames = 0;
 };
 
-// The capture repeated to kFrames frames, in a file.
-std::optional<Capture> writeCapture(benchmark::State& state) {
+// The capture repeated to `frames` frames, in a file.
+std::optional<Capture> writeCapture(benchmark::State& state, qsizetype frames = kFrames) {
     if (kFrames <= 0) {
         qmbench::fail(state, "QUILLMAR_BENCH_FRAMES must be a positive count");
         return std::nullopt;
@@ -62,8 +64,8 @@ std::optional<Capture> writeCapture(benchmark::State& state) {
     const QList<QByteArray> capture = qmbench::captureFramesOrFail(state, kCapture);
     if (capture.isEmpty()) return std::nullopt;
     QByteArray all;
-    for (const QByteArray& f : qmbench::repeatedFrames(capture, kFrames)) all.append(f);
-    Capture c{qmbench::scratchDir()->filePath(QStringLiteral("replay.bin")), kFrames};
+    for (const QByteArray& f : qmbench::repeatedFrames(capture, frames)) all.append(f);
+    Capture c{qmbench::scratchDir()->filePath(QStringLiteral("replay_%1.bin").arg(frames)), frames};
     QFile file(c.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(all) != all.size()) {
         qmbench::fail(state, "cannot write the capture");
@@ -114,8 +116,8 @@ void BM_ReplayIntoLiveView(benchmark::State& state) {
                         qmbench::expectCount(state, "records shown", live.viewer->counters().totalRecords,
                                              capture->frames) &&
                         qmbench::expectCount(state, "last record number", live.lastRecord(), capture->frames);
+        if (!ok) break;  // a failed benchmark's timing must not be resumed
         state.ResumeTiming();
-        if (!ok) break;
     }
     state.counters["frames_per_s"] =
         benchmark::Counter(double(state.iterations()) * double(capture->frames), benchmark::Counter::kIsRate);
@@ -125,7 +127,7 @@ BENCHMARK(BM_ReplayIntoLiveView)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 // Cancel pressed 300 ms into the replay: the time until the replay has returned.
 void BM_ReplayCancel(benchmark::State& state) {
-    const std::optional<Capture> capture = writeCapture(state);
+    const std::optional<Capture> capture = writeCapture(state, kCancelFrames);
     if (!capture) return;
     double lateMs = 0;
     for (auto _ : state) {

@@ -113,6 +113,9 @@ public:
     // The line went quiet or a replay ended: frames still waiting are given up, the complete ones behind them cut
     // and the rest discarded. Does nothing while a piece of data is being handled.
     void resolveDataBuffer();
+    // While a replay reads its file, bytes waiting in the buffer wait for its next chunk however long its pauses
+    // between chunks take (event turns, the live view's refresh): a replay is no quiet line. Its end resolves them.
+    void setReplayReading(bool reading) { replayReading_ = reading; }
     QByteArray DataBuffer() const { return cutter_.bytes(); }
     // Frames cut from the receive buffer since the engine was made (a replay's rate counts them).
     qint64 framesCut() const { return framesCut_; }
@@ -224,6 +227,7 @@ private:
     DeviceWatcher* watcher_ = nullptr;
     FrameCutter cutter_;
     QTimer* lineIdleTimer_ = nullptr;
+    bool replayReading_ = false;
     int collectingDepth_ = 0;
     // A job starts with no reply of an earlier request queued.
     BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};

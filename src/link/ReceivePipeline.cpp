@@ -154,7 +154,7 @@ void LinkEngine::restartLineIdleTimer() {
 void LinkEngine::onLineIdle() {
     if (cutter_.size() == 0) return;
     // Still handling, or bytes wait in the port: the line is not quiet yet.
-    if (IsProcessingComReceiveEvent || (!app::SimulationMode && port_->bytesAvailable() > 0)) {
+    if (IsProcessingComReceiveEvent || replayReading_ || (!app::SimulationMode && port_->bytesAvailable() > 0)) {
         lineIdleTimer_->start();
         return;
     }

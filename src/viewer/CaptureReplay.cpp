@@ -11,11 +11,13 @@
 #include "frame/Settings.h"
 #include "link/LinkEngine.h"
 #include "viewer/FileProgress.h"
+#include "viewer/FileViewer.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -62,6 +64,13 @@ void replay(LinkEngine& link, const QString& binFilename) {
     const qint64 size = capture->size();
     progress.start(size);
 
+    // The live view takes the frames between two turns of events together; it shows each one all the same.
+    LiveBatch liveBatch(liveDataViewer());
+    progress.setBeforeEvents([&] { liveBatch.flush(); });
+
+    link.setReplayReading(true);
+    auto stopReading = qScopeGuard([&] { link.setReplayReading(false); });
+
     const qint64 framesAtStart = link.framesCut();
     qint64 position = 0;
     while (position < size) {
@@ -77,7 +86,10 @@ void replay(LinkEngine& link, const QString& binFilename) {
         if (progress.cancelled()) break;
     }
     // No more bytes follow: a frame the file ends in the middle of never completes.
+    stopReading.dismiss();
+    link.setReplayReading(false);
     link.resolveDataBuffer();
+    liveBatch.flush();
 }
 
 }  // namespace

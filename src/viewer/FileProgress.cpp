@@ -71,6 +71,7 @@ void FileReadProgress::advance(qint64 position, qint64 frames) {
 
 bool FileReadProgress::cancelled() {
     if (!sinceEvents_.isValid() || sinceEvents_.hasExpired(kEventIntervalMs)) {
+        if (beforeEvents_) beforeEvents_();
         QCoreApplication::processEvents();
         sinceEvents_.start();
     }

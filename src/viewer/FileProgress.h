@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <functional>
+
 namespace qm {
 
 // Whole percentage of `position` in `size`, rounded; 0 for an empty file.
@@ -39,6 +41,8 @@ public:
     // repainted about as often as a person can see while Cancel is still answered at once; true once the user
     // has closed the window (Cancel).
     bool cancelled();
+    // Runs before every turn of events that cancelled() lets happen (the live view shows what it was given).
+    void setBeforeEvents(std::function<void()> beforeEvents) { beforeEvents_ = std::move(beforeEvents); }
     // Closes the window (the end of the job).
     void close();
 
@@ -49,6 +53,7 @@ private:
     int shown_ = 0;
     QElapsedTimer clock_;
     QElapsedTimer sinceEvents_;  // invalid until events first ran
+    std::function<void()> beforeEvents_;
 };
 
 }  // namespace qm

@@ -15,12 +15,14 @@
 #include "viewer/LogPaging.h"
 #include "viewer/ViewerServices.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QIcon;
 class QLabel;
@@ -137,6 +139,13 @@ public:
     void takeFrame(const ReceivedFrame& frame) override;
     void clearDataViewer();
     void clearDataViewerGrid();
+    // While a batch is open (a capture replay), the live-data viewer keeps the records it takes and puts them
+    // into its grid and text view together when the batch is flushed (before each turn of the event loop) or
+    // closed: rows that the record cap would drop at once never reach the grid, and both views end exactly as
+    // one record at a time leaves them.
+    void beginLiveBatch();
+    void flushLiveBatch();
+    void endLiveBatch();
 
     // --- Text, script and file views ---
     void loadScriptDetails(QPlainTextEdit* control);
@@ -236,6 +245,13 @@ private:
     // The first data row from `row` on that no filter hides; else the last one before it.
     int firstShownRowFrom(int row) const;
     void AddItemToFlexGrid(const QString& timestamp, const QString& dataForDisplay, int dataType);
+    struct PendingLiveRecord {
+        QString timestamp, dataForDisplay;
+        int dataType = 0;
+        QString lines;
+    };
+    void flushLiveGrid(const QList<PendingLiveRecord>& records);
+    void flushLiveText(const QList<PendingLiveRecord>& records);
     void textControlEvent(QPlainTextEdit* control, QStringView handlerName);
     // Grid input: the key bindings the grid and the window share, the grid's events tied to the handlers, and
     // the focus and key events of the grid (true when the event has been dealt with).
@@ -268,6 +284,21 @@ private:
     bool suppressTextChangeEvents = false;
     bool editorUsesCrLf_ = false;
     bool textCaretToEnd_ = false;  // live lines came in while the text view was hidden
+    int liveBatchDepth_ = 0;
+    QList<PendingLiveRecord> pendingLive_;
+};
+
+// Opens a live batch on the viewer (none: nothing) for its lifetime; see FileViewer::beginLiveBatch.
+class LiveBatch {
+public:
+    explicit LiveBatch(FileViewer* viewer);
+    ~LiveBatch();
+    LiveBatch(const LiveBatch&) = delete;
+    LiveBatch& operator=(const LiveBatch&) = delete;
+    void flush();
+
+private:
+    QPointer<FileViewer> viewer_;
 };
 
 // Makes a viewer of the given kind as a child of the MDI area and loads it, not yet shown. Null when its load

@@ -215,6 +215,12 @@ void FlexGrid::setTopRow(int row) {
     if (verticalHeader()->hiddenSectionCount() > 0)
         for (int r = 0; r < row - 1; ++r) position -= isRowHidden(r) ? 1 : 0;
     verticalScrollBar()->setValue(position);
+    // Rows removed above the view leave the value as it was, and the heading column would keep showing the old
+    // rows' place: it follows the value here, so TopRow reads what the view shows.
+    if (verticalScrollBar()->value() == position && verticalHeader()->offset() != verticalHeader()->sectionPosition(row - 1)) {
+        verticalHeader()->setOffsetToSectionPosition(row - 1);
+        viewport()->update();
+    }
 }
 
 int FlexGrid::LeftCol() const {
@@ -363,6 +369,28 @@ void FlexGrid::AddItem(const QStringList& cells) {
     setVerticalHeaderItem(r, new QTableWidgetItem(cells.value(0)));
     const int columns = columnCount();
     for (int c = 1; c <= columns; ++c) setItem(r, c - 1, newCell(c, cells.value(c)));
+}
+
+void FlexGrid::AddItems(const QList<QStringList>& rows) {
+    if (rows.isEmpty()) return;
+    const int first = rowCount();
+    model()->insertRows(first, int(rows.size()));
+    const int columns = columnCount();
+    for (int i = 0; i < rows.size(); ++i) {
+        const int r = first + i;
+        setVerticalHeaderItem(r, new QTableWidgetItem(rows[i].value(0)));
+        for (int c = 1; c <= columns; ++c) setItem(r, c - 1, newCell(c, rows[i].value(c)));
+    }
+}
+
+void FlexGrid::RemoveItems(int row, int count) {
+    if (count <= 0) return;
+    checkRow(row);
+    if (row == 0 || count >= rowCount() || row - 1 + count > rowCount()) raiseError(err::InvalidCall);
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
+    model()->removeRows(row - 1, count);
+    setAutoScroll(autoScrolls);
 }
 
 void FlexGrid::AddItem(const QString& tabSeparatedCells) { AddItem(tabSeparatedCells.split(QLatin1Char('\t'))); }

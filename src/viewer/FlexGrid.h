@@ -86,8 +86,12 @@ public:
     // Appends one row from its cells (TAB-separated in the text form); missing cells stay empty.
     void AddItem(const QStringList& cells);
     void AddItem(const QString& tabSeparatedCells);
+    // Appends rows as AddItem does one by one, in one insertion.
+    void AddItems(const QList<QStringList>& rows);
     // Removes a data row; the last data row cannot go (error 5).
     void RemoveItem(int row);
+    // Removes `count` data rows from `row` on, as RemoveItem does one by one; one data row always stays (error 5).
+    void RemoveItems(int row, int count);
     // Empties every cell, headings included.
     void Clear();
 

@@ -3,6 +3,7 @@
 #include "viewer/FileViewer.h"
 
 #include "frame/ByteText.h"
+#include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "link/LinkEngine.h"
@@ -14,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <utility>
 
 namespace qm {
 
@@ -73,6 +76,12 @@ void FileViewer::takeFrame(const ReceivedFrame& frame) {
 void FileViewer::AddItem(const QString& timestamp, const QString& dataForDisplay, int dataType,
                          const QString& decodedMsg) {
     chain(u"AddItem", [&] {
+        if (liveBatchDepth_ > 0 && Tag() == kLiveDataTag && (DataViewStyle == 0 || DataViewStyle == 1)) {
+            // The grid's cells are made at the flush, for the rows that stay.
+            pendingLive_.append(
+                {timestamp, dataForDisplay, dataType, liveTextLines(timestamp, dataForDisplay, dataType, decodedMsg)});
+            return;
+        }
         if (DataViewStyle == 0) {
             AddItemToFlexGrid(timestamp, dataForDisplay, dataType);
             AddItemToTextBox(timestamp, dataForDisplay, dataType, decodedMsg);
@@ -181,7 +190,171 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
     });
 }
 
+// ---- Live batches ----
+
+void FileViewer::beginLiveBatch() { ++liveBatchDepth_; }
+
+void FileViewer::endLiveBatch() {
+    if (liveBatchDepth_ == 0) return;
+    if (--liveBatchDepth_ == 0) flushLiveBatch();
+}
+
+void FileViewer::flushLiveBatch() {
+    if (pendingLive_.isEmpty()) return;
+    const QList<PendingLiveRecord> records = std::exchange(pendingLive_, {});
+    chain(u"flushLiveBatch", [&] {
+        if (DataViewStyle == 1) {
+            flushLiveText(records);
+            flushLiveGrid(records);
+        } else {
+            flushLiveGrid(records);
+            flushLiveText(records);
+        }
+    });
+}
+
+// The text view as the records one by one leave it: each record first drops as many characters from the start as
+// its lines bring once the cap would be passed, then appends its lines. The drops always take the start of the
+// text followed by everything appended, so they add up to one cut of that joined text.
+void FileViewer::flushLiveText(const QList<PendingLiveRecord>& records) {
+    chain(u"AddItemToTextBox", [&] {
+        const qint64 before = textLength(Text1);
+        qint64 length = before;
+        qint64 dropped = 0;
+        for (const PendingLiveRecord& r : records) {
+            const qint64 size = r.lines.size();
+            if (length + size > kTextViewCap) {
+                const qint64 drop = qMin(size, length);
+                dropped += drop;
+                length -= drop;
+            }
+            length += size;
+        }
+        // Only the lines that stay are appended: the drops past the present text take the first records' lines.
+        qint64 skip = qMax<qint64>(0, dropped - before);
+        QString appended;
+        appended.reserve(qsizetype(length - qMax<qint64>(0, before - dropped)));
+        for (const PendingLiveRecord& r : records) {
+            if (skip >= r.lines.size()) {
+                skip -= r.lines.size();
+                continue;
+            }
+            appended += QStringView(r.lines).mid(qsizetype(skip));
+            skip = 0;
+        }
+        dropped = qMin(dropped, before);
+        // Appended first, so the text never runs empty in between and a caret at its start stays there.
+        const TextSelection selected = selectionOf(Text1);
+        const int vertical = Text1->verticalScrollBar()->value();
+        const int horizontal = Text1->horizontalScrollBar()->value();
+        const QTextCursor end = appendAtEnd(Text1, appended);
+        TextSelection wanted = selected;
+        if (dropped > 0) {
+            suppressTextChangeEvents = true;
+            removeHead(Text1, int(dropped));
+            const qint64 start = selected.start - dropped;
+            wanted = start < 0 ? TextSelection{} : TextSelection{int(start), selected.length};
+            suppressTextChangeEvents = false;
+        }
+        const bool paused = isPaused();
+        if (!paused && Text1->isVisibleTo(this)) {
+            Text1->setTextCursor(end);
+            return;
+        }
+        if (!paused) textCaretToEnd_ = true;
+        const QTextCursor now = Text1->textCursor();
+        if (now.anchor() != wanted.start || now.position() != wanted.start + wanted.length) select(Text1, wanted);
+        if (paused) {
+            Text1->verticalScrollBar()->setValue(vertical);
+            Text1->horizontalScrollBar()->setValue(horizontal);
+        }
+    });
+}
+
+// The grid as the records one by one leave it: each is appended and, past the cap, the first row goes; so the
+// rows that stay are the last ones of the grid's rows followed by the records, and only those are inserted.
+void FileViewer::flushLiveGrid(const QList<PendingLiveRecord>& records) {
+    FlexGrid* grid = MSFlexGrid1;
+    qsizetype first = 0;
+    // The grid's empty first row goes with the first record, as one record at a time does it.
+    if (grid->Rows() - grid->FixedRows() == 1 && recordNumberOfRow(1) == 0) {
+        const PendingLiveRecord& r = records.first();
+        AddItemToFlexGrid(r.timestamp, r.dataForDisplay, r.dataType);
+        first = 1;
+    }
+    const qsizetype count = records.size() - first;
+    if (count <= 0) return;
+    chain(u"AddItemToFlexGrid", [&] {
+        MaxLiveDataRecords = liveRecordCap();
+        const qint32 cap = MaxLiveDataRecords;
+        const bool paused = isPaused();
+        const qint64 rows = grid->Rows() - grid->FixedRows();
+        const qint64 kept = rows >= cap ? rows : qMin<qint64>(rows + count, cap);
+        const qint64 removed = rows + count - kept;
+        const qint64 removedRows = qMin(removed, rows);       // rows of the grid that go
+        const qsizetype skipped = qsizetype(removed - removedRows);  // records that would come and go
+
+        qint32 number = recordNumberOfRow(grid->Rows() - 1);
+        QString previousNumber = grid->TextMatrix(grid->Rows() - 1, 0);
+        qint32 widest = 0;  // the last record whose number is longer than the one before it
+        QList<QStringList> added;
+        added.reserve(count - skipped);
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString text = QString::number(++number);
+            if (text.size() > previousNumber.size()) widest = number;
+            previousNumber = text;
+            if (i >= skipped) {
+                const PendingLiveRecord& r = records[first + i];
+                added.append(QStringList{text} + liveGridCells(r.timestamp, r.dataForDisplay, r.dataType));
+            }
+        }
+        grid->AddItems(added);
+        const int firstAdded = grid->Rows() - int(added.size());
+        for (qsizetype i = 0; i < added.size(); ++i)
+            if (const auto color = liveRowColor(records[first + skipped + i].dataType))
+                SetRowForeColor(grid, firstAdded + int(i), *color);
+        if (removedRows > 0) {
+            for (int r = 1; r <= removedRows; ++r)
+                if (grid->RowHeight(r) == 0) --HiddenRowCount;
+            // The current cell stays on its record as the rows move up.
+            const bool suppressed = suppressRowColChangeEvents;
+            suppressRowColChangeEvents = true;
+            const auto restore = qScopeGuard([&] { suppressRowColChangeEvents = suppressed; });
+            grid->RemoveItems(1, int(removedRows));
+        }
+        counters_.totalRecords += qint32(count);
+        if (widest > 0) fitRecordNumberColumn(widest);
+        updateRecSet();
+        if (!paused) {
+            const int top = qMax(1, grid->Rows() - qMax(1, counters_.pageSize));
+            grid->setTopRow(top);
+
+        }
+        updateRecSet();
+        MSFlexGrid1_Change();
+    });
+}
+
+LiveBatch::LiveBatch(FileViewer* viewer) : viewer_(viewer) {
+    if (viewer_) viewer_->beginLiveBatch();
+}
+
+LiveBatch::~LiveBatch() {
+    if (!viewer_) return;
+    try {
+        viewer_->endLiveBatch();
+    } catch (const QmError& e) {
+        ShowErrorMsg(viewer_, e, app::AppTitle, u"LiveBatch");
+    }
+}
+
+void LiveBatch::flush() {
+    if (viewer_) viewer_->flushLiveBatch();
+}
+
 void FileViewer::clearDataViewer() {
+    // Records not shown yet were taken before the clear.
+    pendingLive_.clear();
     Text1->clear();
     clearDataViewerGrid();
 }

@@ -299,7 +299,8 @@ void LogLineReader::keepInHead(qsizetype from, qsizetype to) {
 bool LogLineReader::next(Line& line) {
     if (pos_ == end_ && !fill()) return false;
     line.offset = chunkStart_ + pos_;
-    head_.clear();
+    // Kept for a line that runs on over chunks; emptied without giving up its room.
+    if (!head_.isEmpty()) head_.resize(0);
     bool spanning = false;  // the line began in an earlier chunk
     for (;;) {
         const qsizetype stop = nextLineEnd();

@@ -313,3 +313,32 @@ TEST_F(ReceivePipeline, AnErrorTellsTheStepOfTheReceiveLoop) {
             << e.description().toStdString();
     }
 }
+
+namespace {
+
+TEST_F(ReceivePipeline, AReplaysPausesBetweenChunksNeverGiveUpAFrame) {
+    const QByteArray real = hex("68 0A 18 38 3F 03 68 00 54 01 02 41");
+    app::SimulationMode = true;
+    for (const bool replaying : {true, false}) {
+        SCOPED_TRACE(replaying ? "while the replay reads" : "a quiet line");
+        makeEngine(makeQtSerialPort());
+        live.items.clear();
+        engine().setReplayReading(replaying);
+        engine().dataBufferUpdaterFromFile(real.left(7));
+        // A pause longer than a quiet line's (an event turn, the live view's refresh).
+        pumpFor(3 * kLineIdleResolveMs);
+        engine().dataBufferUpdaterFromFile(real.mid(7));
+        engine().setReplayReading(false);
+        engine().resolveDataBuffer();
+        pumpFor(10);
+        if (replaying) {
+            ASSERT_EQ(live.items.size(), 1u);
+            EXPECT_EQ(live.items[0].kind, qmItemMessage);
+            EXPECT_EQ(live.items[0].hex, BytesToHex(real));
+        } else {
+            EXPECT_GT(discardedBytes(), 0);  // what the quiet line gave up
+        }
+    }
+}
+
+}  // namespace

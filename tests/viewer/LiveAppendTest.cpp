@@ -335,4 +335,129 @@ TEST_F(ViewerTest, CaptureFillsTheLiveViewWithoutStalling) {
     std::printf("[ measured ] 748 live records appended in %lld ms\n", static_cast<long long>(elapsed));
 }
 
+
+// ---- Live batches (the capture replay) ----
+
+// Everything the live view shows and keeps of its records.
+QStringList liveViewState(FileViewer* v) {
+    const FlexGrid* g = v->MSFlexGrid1;
+    QStringList out;
+    for (int r = 0; r < g->Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->Cols(); ++c) {
+            cells << g->TextMatrix(r, c);
+            if (r > 0 && c > 0) cells << g->cellForeColor(r, c).name();
+        }
+        out << cells.join(QLatin1Char('|')) + QStringLiteral(" h=%1").arg(g->RowHeight(r));
+    }
+    const QTextCursor cursor = v->Text1->textCursor();
+    const ViewerCounters& n = v->counters();
+    out << QStringLiteral("cell %1,%2 sel %3,%4 top %5 col0 %6 hidden %7")
+               .arg(g->Row())
+               .arg(g->Col())
+               .arg(g->RowSel())
+               .arg(g->ColSel())
+               .arg(g->TopRow())
+               .arg(g->ColWidth(0))
+               .arg(v->HiddenRowCount);
+    out << QStringLiteral("records %1 top %2 bottom %3 selected %4 max %5")
+               .arg(n.totalRecords)
+               .arg(n.topRecord)
+               .arg(n.bottomRecord)
+               .arg(n.selectedRecord)
+               .arg(v->MaxLiveDataRecords);
+    out << v->Text1->toPlainText();
+    out << QStringLiteral("text selection %1,%2").arg(cursor.anchor()).arg(cursor.position());
+    for (int panel = 1; panel <= 2; ++panel) out << v->statusPanelText(panel);
+    return out;
+}
+
+void expectSameLiveView(FileViewer* expected, FileViewer* got, const std::string& when) {
+    const QStringList want = liveViewState(expected), have = liveViewState(got);
+    ASSERT_EQ(want.size(), have.size()) << when;
+    for (qsizetype i = 0; i < want.size(); ++i) EXPECT_EQ(have[i], want[i]) << when << ", line " << i;
+}
+
+TEST_F(ViewerTest, ABatchLeavesTheLiveViewAsOneRecordAtATimeDoes) {
+    // Frames of a real capture with stray bytes, comments and script frames among them, long enough to pass the
+    // text view's cap.
+    const QList<QByteArray> frames = qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")));
+    ASSERT_FALSE(frames.isEmpty());
+    struct Record {
+        QString data;
+        int type;
+        QString decoded;
+    };
+    QList<Record> records;
+    for (int i = 0; i < 1400; ++i) {
+        const QByteArray& f = frames[i % frames.size()];
+        const int type = i % 97 == 5 ? qmItemDiscarded : i % 61 == 7 ? qmItemComment
+                         : i % 45 == 3 ? qmItemMessage | qmItemSentByScript : qmItemMessage;
+        const QString data = type == qmItemComment ? QStringLiteral("comment %1").arg(i) : BytesToHex(f);
+        records.append({data, type, describeMessage(f, currentBusOptions())});
+    }
+    const struct {
+        const char* name;
+        int cap;
+        bool paused;
+        std::vector<int> flushAfter;  // record counts after which the batch is flushed
+    } cases[] = {
+        {"cap 37, one batch", 37, false, {}},
+        {"cap 37", 37, false, {7, 8, 40, 41, 300, 301, 900}},
+        {"cap 1", 1, false, {9, 700}},
+        {"no cap reached", 1'000'000, false, {10, 640, 641, 1000}},
+        {"paused, cap 50", 50, true, {20, 120, 800}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), c.cap);
+        host.paused = c.paused;
+        FileViewer* single = shownLiveViewer();
+        FileViewer* batched = shownLiveViewer();
+        for (FileViewer* v : {single, batched}) {
+            // A few records first, a filter hiding one of them, the current cell and a text selection set.
+            for (int i = 0; i < 6; ++i) v->AddItem(kTs, records[i].data, records[i].type, records[i].decoded);
+            if (v->MSFlexGrid1->Rows() > 4) {
+                v->MSFlexGrid1->setRowHeight(2, 0);
+                ++v->HiddenRowCount;
+                v->MSFlexGrid1->setRow(4);
+            }
+            v->MSFlexGrid1->setCol(3);
+            QTextCursor cursor = v->Text1->textCursor();
+            cursor.setPosition(30);
+            cursor.setPosition(45, QTextCursor::KeepAnchor);
+            v->Text1->setTextCursor(cursor);
+        }
+        ASSERT_EQ(liveViewState(single), liveViewState(batched));
+        batched->beginLiveBatch();
+        size_t nextFlush = 0;
+        for (int i = 6; i < records.size(); ++i) {
+            const Record& r = records[i];
+            const QString ts = QStringLiteral("2024-05-01 10:00:%1.123").arg(i % 60, 2, 10, QLatin1Char('0'));
+            single->AddItem(ts, r.data, r.type, r.decoded);
+            batched->AddItem(ts, r.data, r.type, r.decoded);
+            if (nextFlush < c.flushAfter.size() && i + 1 == c.flushAfter[nextFlush]) {
+                ++nextFlush;
+                batched->flushLiveBatch();
+                expectSameLiveView(single, batched, "after " + std::to_string(i + 1));
+            }
+        }
+        batched->endLiveBatch();
+        expectSameLiveView(single, batched, "at the end");
+    }
+}
+
+TEST_F(ViewerTest, ClearingTheLiveViewDropsTheRecordsOfAnOpenBatch) {
+    FileViewer* v = shownLiveViewer();
+    v->beginLiveBatch();
+    v->AddItem(kTs, QStringLiteral("before"), qmItemComment);
+    v->clearDataViewer();
+    v->AddItem(kTs, QStringLiteral("after"), qmItemComment);
+    v->endLiveBatch();
+    EXPECT_EQ(v->MSFlexGrid1->Rows(), 2);
+    EXPECT_EQ(v->MSFlexGrid1->TextMatrix(1, 6), QStringLiteral("after"));
+    EXPECT_EQ(v->counters().totalRecords, 1);
+    EXPECT_FALSE(v->Text1->toPlainText().contains(QStringLiteral("before")));
+}
+
 }  // namespace
