@@ -88,7 +88,7 @@ void appendFlags(QString& t, quint8 flags) {
 // Texts between quotes, with the display character set turned into ordinary text; control bytes spelled out by
 // `control` (which gets the index of the control byte). The pieces around them are plain ASCII.
 template <class ControlFn>
-void walkText(QString& t, const QByteArray& bytes, ControlFn control) {
+void walkText(QString& t, QByteArrayView bytes, ControlFn control) {
     bool quoteOpen = false;
     qsizetype i = 0;
     while (i < bytes.size()) {
@@ -97,7 +97,7 @@ void walkText(QString& t, const QByteArray& bytes, ControlFn control) {
             while (end < bytes.size() && isTextByte(quint8(bytes[end]))) ++end;
             if (!quoteOpen) t += u'"';
             quoteOpen = true;
-            t += fromBusCharset(bytes.sliced(i, end - i));
+            appendFromBusCharset(t, bytes.sliced(i, end - i));
             i = end;
             continue;
         }
@@ -140,7 +140,7 @@ QString displayText(const CaseInput& in) {  // 0x23, 0x24
     const DataBytes d(in.data);
     const quint8 layout = d.at(1);
     const quint8 flags = d.at(2);
-    const QByteArray text = d.from(3);
+    const QByteArrayView text = QByteArrayView(d.bytes()).sliced(2);  // from the third byte, read above
     QString t;
     t.reserve(48 + text.size() * 2);
     append(t, u" Layout=", displayLayout(layout));

@@ -154,7 +154,7 @@ QString headphones(const CaseInput& in) {  // 0x9F
 QString screenText(const CaseInput& in) {  // 0xA5
     const DataBytes d(in.data);
     const quint8 layout = d.at(1), function = d.at(2), field = d.at(3);
-    const QByteArray text = d.from(4);
+    const QByteArrayView text = QByteArrayView(d.bytes()).sliced(3);  // from the fourth byte, read above
     QString t;
     t.reserve(48 + text.size());
     t += u"Layout=";
@@ -164,11 +164,14 @@ QString screenText(const CaseInput& in) {  // 0xA5
     case 0x62: t += u"RadioDisplay"; break;
     default: append(t, HexPadded(layout, 2), u':'); break;
     }
-    append(t, u"  FC2=", HexPadded(function, 2), u"  Fld", QString::number(field & 0x0F));
+    append(t, u"  FC2=", HexPadded(function, 2), u"  Fld");
+    appendDecimal(t, field & 0x0F);
     appendBitNames(t, field, {{4, u",Bit4"}, {5, u",CLS"}});
     t += (field & 0x40) ? u",PartTx" : u",EndTx";
     if (field & 0x80) t += u",SetCursor";
-    append(t, u"=\"", bytesAsText(text), u'"');
+    t += u"=\"";
+    appendBytesAsText(t, text);
+    t += u'"';
     return t;
 }
 
@@ -178,7 +181,7 @@ QString stationList(const CaseInput& in) {  // 0xD4, returned untrimmed
     if (function == kStationListAcknowledged) return QStringLiteral(" Station_List_Acknowledged");
     const quint8 buttons = d.at(2);
     const int list = d.at(3) & 0x3F;
-    const QByteArray entries = d.from(4);
+    const QByteArrayView entries = QByteArrayView(d.bytes()).sliced(3);  // from the fourth byte, read above
     QString t;
     t.reserve(64 + entries.size() * 2);
     switch (function) {
@@ -189,7 +192,9 @@ QString stationList(const CaseInput& in) {  // 0xD4, returned untrimmed
     case 7: t += u" Menu_List:"; break;
     default: append(t, u" Function", HexPadded(quint8(function), 2), u':'); break;
     }
-    append(t, u" StnList", QString::number(list), u"=\"");
+    t += u" StnList";
+    appendDecimal(t, list);
+    t += u"=\"";
     // Entries are runs of characters separated by control bytes.
     bool entryOpen = false;
     qsizetype i = 0;
@@ -198,20 +203,23 @@ QString stationList(const CaseInput& in) {  // 0xD4, returned untrimmed
         if (c >= 0x20) {
             qsizetype end = i + 1;
             while (end < entries.size() && quint8(entries[end]) >= 0x20) ++end;
-            t += fromBusCharset(entries.sliced(i, end - i));
+            appendFromBusCharset(t, entries.sliced(i, end - i));
             entryOpen = true;
             i = end;
             continue;
         }
         if (entryOpen) t += u'"';
         entryOpen = false;
-        if (c == 0x10)
+        if (c == 0x10) {
             t += u"(Active)";
-        else if (c != 0x00)
-            append(t, u"+Func", QString::number(c));
+        } else if (c != 0x00) {
+            t += u"+Func";
+            appendDecimal(t, c);
+        }
         if (++i < entries.size()) t += u", \"";
     }
-    append(t, u" Btn", QString::number(buttons & 0x0F));
+    t += u" Btn";
+    appendDecimal(t, buttons & 0x0F);
     appendBitNames(t, buttons, {{4, u"_Immed_dsply"}, {5, u"_CLS"}});
     t += (buttons & 0x40) ? u"_PartTx" : u"_EndTx";
     if (buttons & 0x80) t += u"_SetCursor";

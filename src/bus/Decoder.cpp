@@ -6,17 +6,13 @@
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
 
 constexpr int kNameColumns = 4;
-
-
-void appendPadded(QString& line, const QString& name) {
-    line += name;
-    for (qsizetype i = name.size(); i < kNameColumns; ++i) line += QLatin1Char(' ');
-}
 
 // Appends the quoted hex text in place: this runs for nearly every frame shown or logged.
 void appendQuotedHex(QString& out, const QByteArray& bytes) {
@@ -97,17 +93,40 @@ QString describeMessage(const QByteArray& frame, const BusOptions& options) {
     }
 
     const bool e31 = options.e31;
-    QString line;
-    line.reserve(96);
-    line += QStringLiteral("! ");
-    appendPadded(line, getDeviceName(sender, true, e31));
-    line += QStringLiteral(" --> ");
-    appendPadded(line, getDeviceName(receiver, true, e31));
-    line += QStringLiteral(": ");
-    line += getMessageName(sender, receiver, command, e31);
-    if (frame.size() > dataStart + 1) {  // data bytes between the command and the checksum
-        line += QStringLiteral(", ");
-        line += decodeMessageData(sender, receiver, command, frame.mid(dataStart, frame.size() - dataStart - 1), options);
+    const QString senderName = getDeviceName(sender, true, e31);
+    const QString receiverName = getDeviceName(receiver, true, e31);
+    const QString messageName = getMessageName(sender, receiver, command, e31);
+    const qsizetype dataSize = frame.size() - dataStart - 1;  // data bytes between the command and the checksum
+    // The data are decoded in place: the frame outlives the call and nothing keeps the bytes.
+    const QString data =
+        dataSize > 0 ? decodeMessageData(sender, receiver, command,
+                                         QByteArray::fromRawData(frame.constData() + dataStart, dataSize), options)
+                     : QString();
+
+    // One allocation for the whole line: this runs for every frame received.
+    static constexpr QStringView kHead = u"! ", kArrow = u" --> ", kColon = u": ", kComma = u", ";
+    const qsizetype total = kHead.size() + std::max(senderName.size(), qsizetype(kNameColumns)) + kArrow.size() +
+                            std::max(receiverName.size(), qsizetype(kNameColumns)) + kColon.size() +
+                            messageName.size() + (dataSize > 0 ? kComma.size() + data.size() : 0);
+    QString line(total, Qt::Uninitialized);
+    QChar* out = line.data();
+    const auto put = [&out](QStringView piece) {
+        std::copy_n(piece.data(), piece.size(), out);
+        out += piece.size();
+    };
+    const auto putPadded = [&out, &put](QStringView name) {
+        put(name);
+        for (qsizetype i = name.size(); i < kNameColumns; ++i) *out++ = QLatin1Char(' ');
+    };
+    put(kHead);
+    putPadded(senderName);
+    put(kArrow);
+    putPadded(receiverName);
+    put(kColon);
+    put(messageName);
+    if (dataSize > 0) {
+        put(kComma);
+        put(data);
     }
     return line;
 }

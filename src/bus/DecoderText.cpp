@@ -52,6 +52,23 @@ QString fromBusCharset(const QByteArray& bytes) {
     return fromBusCharset(fromCp1252(bytes));
 }
 
+void appendFromBusCharset(QString& text, QByteArrayView bytes) {
+    // Bytes 0x80..0x9F are the only ones the code page moves elsewhere: those pieces take the general way.
+    for (const char c : bytes)
+        if ((quint8(c) & 0xE0) == 0x80) {
+            text += fromBusCharset(fromCp1252(bytes));
+            return;
+        }
+    const qsizetype at = text.size();
+    text.resize(at + bytes.size());
+    QChar* out = text.data() + at;
+    for (const char c : bytes) {
+        const auto u = char16_t(quint8(c));
+        const char16_t r = busCharsetReplacement(u);
+        *out++ = QChar(r ? r : u);
+    }
+}
+
 QString getObcFieldName(quint8 field) {
     if (field < kObcFields.size() && kObcFields[field]) return QLatin1StringView(kObcFields[field]);
     return QStringLiteral("OBC_Mode_") + ByteHex(field);
@@ -106,6 +123,19 @@ void appendDecimal(QString& text, qint64 value) {
 
 QString bytesAsText(QByteArrayView bytes) {
     return fromCp1252(bytes);
+}
+
+void appendBytesAsText(QString& text, QByteArrayView bytes) {
+    // Bytes 0x80..0x9F are the only ones the code page moves elsewhere: those pieces take the general way.
+    for (const char c : bytes)
+        if ((quint8(c) & 0xE0) == 0x80) {
+            text += fromCp1252(bytes);
+            return;
+        }
+    const qsizetype at = text.size();
+    text.resize(at + bytes.size());
+    QChar* out = text.data() + at;
+    for (const char c : bytes) *out++ = QChar(char16_t(quint8(c)));
 }
 
 QString twoDigits(int value) {

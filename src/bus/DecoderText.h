@@ -15,6 +15,8 @@ namespace qm {
 // ASCII pieces appended; every other character stays as it is.
 QString fromBusCharset(QString text);
 QString fromBusCharset(const QByteArray& bytes);
+// The same text appended to `text`, without a string of its own in between.
+void appendFromBusCharset(QString& text, QByteArrayView bytes);
 
 // Name of an on-board computer field; a number without a name reads "OBC_Mode_" and two hex digits.
 QString getObcFieldName(quint8 field);
@@ -81,6 +83,8 @@ void appendDecimal(QString& text, qint64 value);
 
 // The bytes as characters, one per byte, unchanged (8-bit text).
 QString bytesAsText(QByteArrayView bytes);
+// The same characters appended to `text`.
+void appendBytesAsText(QString& text, QByteArrayView bytes);
 // The last two characters of "0" followed by the decimal number: "07", "12", and "23" for 123.
 QString twoDigits(int value);
 // "s" unless the count is 1.

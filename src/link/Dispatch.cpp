@@ -69,9 +69,10 @@ void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
     chain(u"parseMsg", withFrame, [&] {
         frame = convertFrameForm(DatagramMsg, FormIK);
         if (frame.size() < 4) return;  // no I/K form (cannot happen for a cut frame)
-        const quint8 sender = quint8(frame[0]);
-        const quint8 receiver = quint8(frame[2]);
-        const quint8 command = quint8(frame[3]);
+        // Read through at(): the non-const operator[] would copy the bytes shared with the received frame.
+        const quint8 sender = quint8(frame.at(0));
+        const quint8 receiver = quint8(frame.at(2));
+        const quint8 command = quint8(frame.at(3));
         app::SeenDevices[sender] = true;
 
         if (sender == dev::kNavComputer && receiver == dev::kCluster && command == kGpsDateTime) {
@@ -84,6 +85,7 @@ void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
             }
         }
 
+        if (listeners_.isEmpty()) return;
         ReceivedFrame received;
         received.ik = frame;
         received.received = DatagramMsg;

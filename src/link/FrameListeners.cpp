@@ -78,6 +78,8 @@ bool FrameListeners::isActive(FrameSlot slot) const {
     return false;
 }
 
+bool FrameListeners::isEmpty() const { return registry_->entries.empty(); }
+
 void FrameListeners::deliver(FrameStage stage, const ReceivedFrame& frame) const {
     for (const FrameSlotRule& rule : kFrameSlots) {
         if (rule.stage != stage) continue;

@@ -123,6 +123,8 @@ public:
 
     // A listener of the slot is registered and its switch is on.
     bool isActive(FrameSlot slot) const;
+    // No listener is registered: nothing to make a frame's record for.
+    bool isEmpty() const;
     // Gives the frame to the slots of the stage, in table order. A listener's error ends the walk.
     void deliver(FrameStage stage, const ReceivedFrame& frame) const;
 

@@ -2,6 +2,7 @@
 
 #include "bus/BusRequester.h"
 #include "frame/ByteText.h"
+#include "frame/ControlBuilding.h"
 #include "frame/Cp1252.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
@@ -216,14 +217,6 @@ void MsgEditorWindow::resizeEvent(QResizeEvent* e) {
     Form_Resize();
 }
 
-namespace {
-// A rectangle given in twips, placed in pixels.
-void place(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(qMax(0, width)),
-                         twipsToPixelsY(qMax(0, height)));
-}
-}  // namespace
-
 int MsgEditorWindow::sideButtonWidth() const {
     // The widest of the three right-hand buttons' captions in the window's font.
     int widest = kButtonWidth;
@@ -237,27 +230,27 @@ void MsgEditorWindow::layOut() {
     const int m = kMargin, h = kButtonHeight, w = sideButtonWidth();
     const int cw = pixelsToTwipsX(width()), ch = pixelsToTwipsY(height());
     const int fw = cw - 2 * m, fh = ch - 3 * m - h;
-    place(Frame1, m, m, fw, fh);
+    placeInTwips(Frame1, m, m, fw, fh);
     const int sideLeft = fw - m - w, transmitTop = fh - m - h;
-    place(Cmd_TransmitMsg, sideLeft, transmitTop, w, h);
-    place(Cmd_DecodeMsg, sideLeft, transmitTop - kButtonGap - h, w, h);
-    place(Cmd_Close, m + sideLeft, ch - m - h, w, h);
+    placeInTwips(Cmd_TransmitMsg, sideLeft, transmitTop, w, h);
+    placeInTwips(Cmd_DecodeMsg, sideLeft, transmitTop - kButtonGap - h, w, h);
+    placeInTwips(Cmd_Close, m + sideLeft, ch - m - h, w, h);
     const int rowTop = fh - m - h;
-    place(Cmd_Clear, m, rowTop, kButtonWidth, h);
+    placeInTwips(Cmd_Clear, m, rowTop, kButtonWidth, h);
     int left = 2 * m + kButtonWidth;
-    place(Cmd_Paste, left, rowTop, kButtonWidth, h);
+    placeInTwips(Cmd_Paste, left, rowTop, kButtonWidth, h);
     for (int i = 0; i <= kFunctionButtons; ++i) {
         left += kButtonWidth + m;
-        place(CmdFn[i], left, rowTop, kButtonWidth, h);
+        placeInTwips(CmdFn[i], left, rowTop, kButtonWidth, h);
         CmdFn[i]->setVisible(true);
     }
     Lbl_IbusMsg->move(twipsToPixelsX(m), twipsToPixelsY(kLabelTop));
     Lbl_IbusMsg->adjustSize();
-    place(Txt_IbusMsg, m, kTextTop, fw - 2 * m, kTextHeight);
+    placeInTwips(Txt_IbusMsg, m, kTextTop, fw - 2 * m, kTextHeight);
     Lbl_HelpText->move(twipsToPixelsX(m), twipsToPixelsY(kHelpTop));
     Lbl_HelpText->adjustSize();
-    place(Cmd_Stop, 240, 2760, 2295, 495);
-    place(Cmd_Start, 4920, 2760, 1095, 495);
+    placeInTwips(Cmd_Stop, 240, 2760, 2295, 495);
+    placeInTwips(Cmd_Start, 4920, 2760, 1095, 495);
 }
 
 void MsgEditorWindow::enforceMinimumSize() {

@@ -1,13 +1,10 @@
 // Running scripts: which events a frame, a timer tick or a load fires, what each command does, the log lines, and
 // the guards that keep a script from looping, piling up boxes or running a replaced table.
-#include "RecordingScriptHosts.h"
-#include "ScriptTestSupport.h"
+#include "ScriptEngineBench.h"
 
 #include "frame/Language.h"
 #include "frame/QmError.h"
 #include "frame/QtDialogs.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,7 +27,7 @@ bool waitUntil(const std::function<bool()>& done, int ms = 2000) {
     return true;
 }
 
-class ScriptEngineTest : public ::testing::Test {
+class ScriptEngineTest : public ::testing::Test, protected qmtest::ScriptEngineBench {
 protected:
     void SetUp() override { app::DebugMode = false; }
     void TearDown() override { app::DebugMode = false; }
@@ -52,13 +49,6 @@ protected:
         for (const QByteArray& f : host.frames) out.append(BytesToHex(f));
         return out;
     }
-
-    qmtest::ScriptProgramDir program;
-    qmtest::RecordingLogSink log;
-    qmtest::RecordingDialogs dialogs;
-    qmtest::RecordingScriptHost host;
-    qmtest::RecordingShellHost shell;
-    ScriptEngine engine{host, shell};
 };
 
 TEST_F(ScriptEngineTest, OnlyTheWholeFrameFiresItsEventsInTableOrder) {

@@ -1,13 +1,10 @@
 // The start-up script's name from the command line, where it is looked for, and how reading errors leave the
 // table and name their file, whichever way the script was loaded.
-#include "RecordingScriptHosts.h"
-#include "ScriptTestSupport.h"
+#include "ScriptEngineBench.h"
 
 #include "frame/QmError.h"
 #include "scripting/ScriptLoader.h"
 #include "support/ErrorMatchers.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,15 +13,7 @@ using namespace qm;
 
 namespace {
 
-class ScriptLoaderTest : public ::testing::Test {
-protected:
-    qmtest::ScriptProgramDir program;
-    qmtest::RecordingLogSink log;
-    qmtest::RecordingDialogs dialogs;
-    qmtest::RecordingScriptHost host;
-    qmtest::RecordingShellHost shell;
-    ScriptEngine engine{host, shell};
-};
+class ScriptLoaderTest : public ::testing::Test, protected qmtest::ScriptEngineBench {};
 
 TEST(StartupScriptName, TheWordsAfterTheSwitchUpToAClosingQuoteOrTheEnd) {
     const struct Case {

@@ -20,6 +20,20 @@ inline QByteArray frameOf(const char* hexWithoutChecksum) {
     return frame;
 }
 
+// The frame with its length byte (the second) set for its size and its checksum appended.
+inline QByteArray withLengthAndChecksum(QByteArray frame) {
+    frame[1] = char(frame.size() - 1);
+    frame.append(char(qm::calcXorChecksum(frame)));
+    return frame;
+}
+
+// The frame with its checksum (the last byte) worked out again, after a byte of it was changed.
+inline QByteArray withFreshChecksum(QByteArray frame) {
+    frame.chop(1);
+    frame.append(char(qm::calcXorChecksum(frame)));
+    return frame;
+}
+
 // Month and weekday names and number separators as the expected texts are written: English (United States).
 class EnglishUsLocale : public ::testing::Test {
 protected:

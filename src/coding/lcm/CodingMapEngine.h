@@ -54,6 +54,10 @@ struct LampGroupRow {
     bool ccOnly = false;  // the row has no Cold or Warm bits
 };
 
+// A box ticked for a set bit (plain) or for a clear one (inverted).
+constexpr bool kPlain = false;
+constexpr bool kInverted = true;
+
 // A set-up over one byte, shown, open and written for the same coding indexes unless `enabled` (open to the
 // user) and `written` narrow them.
 coding::BitSetup bitSetup(ControlKey control, int block, int offset, quint8 mask, bool inverted, CiSet shown);

@@ -3,6 +3,7 @@
 // the window's close refused while the job runs; at the end Read is open again, and Code only after a good Read
 // or Code.
 #include "coding/lcm/LcmWindow.h"
+#include "frame/ControlBuilding.h"
 
 namespace qm {
 
@@ -17,8 +18,5 @@ public:
 private:
     LcmWindow* window_;
 };
-
-// A control's own enabled state, whatever its frame's (the frame is closed while a job runs).
-inline bool ownEnabled(const QWidget* w) { return w->isEnabledTo(w->parentWidget()); }
 
 }  // namespace qm

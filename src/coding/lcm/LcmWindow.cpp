@@ -3,6 +3,7 @@
 #include "coding/lcm/LcmJobLock.h"
 
 #include "frame/ByteText.h"
+#include "frame/ControlBuilding.h"
 #include "frame/ControlStateOf.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
@@ -41,27 +42,16 @@ constexpr int kMaxTime = 255;
 constexpr int kDefaultPercent = 18;
 const QString kDimmingKey = QStringLiteral("LcmDrlHighbeamDimmingValue");
 
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
-template <class T>
-T* make(QWidget* parent, const QString& name) {
-    T* w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
 
 // Read-only texts are labels; what they show is never read as rich text.
 QLabel* label(QWidget* parent, const QString& name) {
-    QLabel* l = make<QLabel>(parent, name);
+    QLabel* l = makeNamed<QLabel>(parent, name);
     l->setTextFormat(Qt::PlainText);
     return l;
 }
 
-QCheckBox* checkBox(QWidget* parent, const QString& name) { return make<QCheckBox>(parent, name); }
+QCheckBox* checkBox(QWidget* parent, const QString& name) { return makeNamed<QCheckBox>(parent, name); }
 
 void uncheck(QCheckBox* c) {
     c->setTristate(false);
@@ -77,8 +67,7 @@ QString storedPercent() {
 }  // namespace
 
 LcmWindow::LcmWindow(QWidget* owner, BusRequester& link)
-    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : OneInstanceWindow(owner, kFixedDialogFlags),
       link_(link) {
     buildControls();
     setFixedSize(twipsToPixels(kWidthTwips, kHeightTwips));
@@ -94,66 +83,66 @@ LcmWindow::LcmWindow(QWidget* owner, BusRequester& link)
 }
 
 void LcmWindow::buildControls() {
-    Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"));
-    place(Frame1, 60, 0, 8640, 8400);
+    Frame1 = makeNamed<QGroupBox>(this, QStringLiteral("Frame1"));
+    placeInTwips(Frame1, 60, 0, 8640, 8400);
     Label2 = label(Frame1, QStringLiteral("Label2"));
-    place(Label2, 120, 300, 1300, kRowHeight);
-    Txt_ID = make<QPlainTextEdit>(Frame1, QStringLiteral("Txt_ID"));
+    placeInTwips(Label2, 120, 300, 1300, kRowHeight);
+    Txt_ID = makeNamed<QPlainTextEdit>(Frame1, QStringLiteral("Txt_ID"));
     Txt_ID->setReadOnly(true);
     Txt_ID->setFrameShape(QFrame::NoFrame);
     Txt_ID->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    place(Txt_ID, 1440, 240, 5200, 600);
+    placeInTwips(Txt_ID, 1440, 240, 5200, 600);
     Lbl_LCM_Type = label(Frame1, QStringLiteral("Lbl_LCM_Type"));
-    place(Lbl_LCM_Type, 120, 960, 1300, kRowHeight);
-    txt_LCMtype = make<QLineEdit>(Frame1, QStringLiteral("txt_LCMtype"));
+    placeInTwips(Lbl_LCM_Type, 120, 960, 1300, kRowHeight);
+    txt_LCMtype = makeNamed<QLineEdit>(Frame1, QStringLiteral("txt_LCMtype"));
     txt_LCMtype->setReadOnly(true);
     txt_LCMtype->setFrame(false);
     txt_LCMtype->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    place(txt_LCMtype, 1440, 930, 5200, kRowHeight);
-    Cmd_Read = make<QPushButton>(Frame1, QStringLiteral("Cmd_Read"));
-    place(Cmd_Read, 6840, 240, 1560, 420);
-    Cmd_Code = make<QPushButton>(Frame1, QStringLiteral("Cmd_Code"));
-    place(Cmd_Code, 6840, 780, 1560, 420);
-    Cmd_Close = make<QPushButton>(this, QStringLiteral("Cmd_Close"));
-    place(Cmd_Close, 7380, 8520, 1320, 420);
+    placeInTwips(txt_LCMtype, 1440, 930, 5200, kRowHeight);
+    Cmd_Read = makeNamed<QPushButton>(Frame1, QStringLiteral("Cmd_Read"));
+    placeInTwips(Cmd_Read, 6840, 240, 1560, 420);
+    Cmd_Code = makeNamed<QPushButton>(Frame1, QStringLiteral("Cmd_Code"));
+    placeInTwips(Cmd_Code, 6840, 780, 1560, 420);
+    Cmd_Close = makeNamed<QPushButton>(this, QStringLiteral("Cmd_Close"));
+    placeInTwips(Cmd_Close, 7380, 8520, 1320, 420);
 
-    TabStrip1 = make<QTabBar>(Frame1, QStringLiteral("TabStrip1"));
+    TabStrip1 = makeNamed<QTabBar>(Frame1, QStringLiteral("TabStrip1"));
     for (int i = 0; i < 4; ++i) TabStrip1->addTab(QString());
-    place(TabStrip1, 120, 1380, 8400, 380);
+    placeInTwips(TabStrip1, 120, 1380, 8400, 380);
 
     // Lamp Monitoring tab.
     txt_ColdMon = label(Frame1, QStringLiteral("txt_ColdMon"));
-    place(txt_ColdMon, kColdLeft - 120, 1860, 480, kRowHeight);
+    placeInTwips(txt_ColdMon, kColdLeft - 120, 1860, 480, kRowHeight);
     txt_WarmMon = label(Frame1, QStringLiteral("txt_WarmMon"));
-    place(txt_WarmMon, kWarmLeft - 120, 1860, 480, kRowHeight);
+    placeInTwips(txt_WarmMon, kWarmLeft - 120, 1860, 480, kRowHeight);
     txt_CC = label(Frame1, QStringLiteral("txt_CC"));
-    place(txt_CC, kCcLeft - 60, 1860, 480, kRowHeight);
+    placeInTwips(txt_CC, kCcLeft - 60, 1860, 480, kRowHeight);
     for (int i = 0; i < lcm::kLampRows; ++i) {
         const int top = kRowsTop + i * kRowHeight;
         txt_lamp[i] = label(Frame1, indexed("txt_lamp", i));
         txt_lamp[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(txt_lamp[i], kNameLeft, top, kNameWidth, kRowHeight);
+        placeInTwips(txt_lamp[i], kNameLeft, top, kNameWidth, kRowHeight);
         chk_Cold[i] = checkBox(Frame1, indexed("chk_Cold", i));
-        place(chk_Cold[i], kColdLeft, top, kBoxWidth, kRowHeight);
+        placeInTwips(chk_Cold[i], kColdLeft, top, kBoxWidth, kRowHeight);
         chk_Warm[i] = checkBox(Frame1, indexed("chk_Warm", i));
-        place(chk_Warm[i], kWarmLeft, top, kBoxWidth, kRowHeight);
+        placeInTwips(chk_Warm[i], kWarmLeft, top, kBoxWidth, kRowHeight);
         chk_CC[i] = checkBox(Frame1, indexed("chk_CC", i));
-        place(chk_CC[i], kCcLeft, top, kBoxWidth, kRowHeight);
+        placeInTwips(chk_CC[i], kCcLeft, top, kBoxWidth, kRowHeight);
         txt_Note[i] = label(Frame1, indexed("txt_Note", i));
-        place(txt_Note[i], kNoteLeft, top, 3900, kRowHeight);
+        placeInTwips(txt_Note[i], kNoteLeft, top, 3900, kRowHeight);
         controls_[lcm::key(lcm::ChkCold, i)] = chk_Cold[i];
         controls_[lcm::key(lcm::ChkWarm, i)] = chk_Warm[i];
         controls_[lcm::key(lcm::ChkCC, i)] = chk_CC[i];
     }
     txt_CCtip = label(Frame1, QStringLiteral("txt_CCtip"));
     txt_CCtip->setWordWrap(true);
-    place(txt_CCtip, kNameLeft, kRowsTop + lcm::kLampRows * kRowHeight + 60, 8300, 2 * kRowHeight);
+    placeInTwips(txt_CCtip, kNameLeft, kRowsTop + lcm::kLampRows * kRowHeight + 60, 8300, 2 * kRowHeight);
 
     // DRL tab, one control below the other.
     int top = kRowsTop;
     const auto drlBox = [&](QCheckBox*& c, const char* name, lcm::LcmControl id) {
         c = checkBox(Frame1, QString::fromLatin1(name));
-        place(c, kDrlLeft, top, kDrlWidth, kRowHeight);
+        placeInTwips(c, kDrlLeft, top, kDrlWidth, kRowHeight);
         controls_[lcm::key(id)] = c;
         top += kDrlStep;
     };
@@ -162,35 +151,35 @@ void LcmWindow::buildControls() {
     drlBox(Chk_AL_ALS_DRL, "Chk_AL_ALS_DRL", lcm::ChkAlAlsDrl);
     drlBox(Chk_DRL_Blinkers, "Chk_DRL_Blinkers", lcm::ChkDrlBlinkers);
     drlBox(Chk_GED_FL_ALS_DRL, "Chk_GED_FL_ALS_DRL", lcm::ChkGedFlAlsDrl);
-    Txt_FLdimmingValue = make<QLineEdit>(Frame1, QStringLiteral("Txt_FLdimmingValue"));
+    Txt_FLdimmingValue = makeNamed<QLineEdit>(Frame1, QStringLiteral("Txt_FLdimmingValue"));
     Txt_FLdimmingValue->setMaxLength(2);
-    place(Txt_FLdimmingValue, kDrlLeft, top, 420, kRowHeight);
+    placeInTwips(Txt_FLdimmingValue, kDrlLeft, top, 420, kRowHeight);
     controls_[lcm::key(lcm::TxtFlDimmingValue)] = Txt_FLdimmingValue;
     txt_DRL_HBbrightness = label(Frame1, QStringLiteral("txt_DRL_HBbrightness"));
-    place(txt_DRL_HBbrightness, kDrlLeft + 540, top, 6000, kRowHeight);
-    cbo_DRL_FL_dimming = make<QComboBox>(Frame1, QStringLiteral("cbo_DRL_FL_dimming"));
-    place(cbo_DRL_FL_dimming, kDrlLeft, top, 1500, kRowHeight);
+    placeInTwips(txt_DRL_HBbrightness, kDrlLeft + 540, top, 6000, kRowHeight);
+    cbo_DRL_FL_dimming = makeNamed<QComboBox>(Frame1, QStringLiteral("cbo_DRL_FL_dimming"));
+    placeInTwips(cbo_DRL_FL_dimming, kDrlLeft, top, 1500, kRowHeight);
     controls_[lcm::key(lcm::CboDrlFlDimming)] = cbo_DRL_FL_dimming;
     txt_DRL_FL_dimming = label(Frame1, QStringLiteral("txt_DRL_FL_dimming"));
-    place(txt_DRL_FL_dimming, kDrlLeft + 1620, top + 60, 6000, kRowHeight);
+    placeInTwips(txt_DRL_FL_dimming, kDrlLeft + 1620, top + 60, 6000, kRowHeight);
     top += kDrlStep;
     drlBox(Chk_DRL_ABSCHALTUNG, "Chk_DRL_ABSCHALTUNG", lcm::ChkDrlAbschaltung);
 
     // Follow Me Home tab.
     txt_FMHtime = label(Frame1, QStringLiteral("txt_FMHtime"));
-    place(txt_FMHtime, kNameLeft, kRowsTop, kNameWidth, kRowHeight);
-    cbo_FMHtime = make<QComboBox>(Frame1, QStringLiteral("cbo_FMHtime"));
+    placeInTwips(txt_FMHtime, kNameLeft, kRowsTop, kNameWidth, kRowHeight);
+    cbo_FMHtime = makeNamed<QComboBox>(Frame1, QStringLiteral("cbo_FMHtime"));
     cbo_FMHtime->setEditable(true);
     cbo_FMHtime->setInsertPolicy(QComboBox::NoInsert);
-    place(cbo_FMHtime, kColdLeft, kRowsTop - 60, 1500, kRowHeight + 60);
+    placeInTwips(cbo_FMHtime, kColdLeft, kRowsTop - 60, 1500, kRowHeight + 60);
     controls_[lcm::key(lcm::CboFmhTime)] = cbo_FMHtime;
     for (int i = 0; i < lcm::kFmhRows; ++i) {
         const int rowTop = kRowsTop + 2 * kRowHeight + i * kRowHeight;
         txt_FMH[i] = label(Frame1, indexed("txt_FMH", i));
         txt_FMH[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(txt_FMH[i], kNameLeft, rowTop, kNameWidth, kRowHeight);
+        placeInTwips(txt_FMH[i], kNameLeft, rowTop, kNameWidth, kRowHeight);
         chk_FMH[i] = checkBox(Frame1, indexed("chk_FMH", i));
-        place(chk_FMH[i], kColdLeft, rowTop, kBoxWidth, kRowHeight);
+        placeInTwips(chk_FMH[i], kColdLeft, rowTop, kBoxWidth, kRowHeight);
         controls_[lcm::key(lcm::ChkFMH, i)] = chk_FMH[i];
         txt_FMH[i]->hide();
         chk_FMH[i]->hide();
@@ -200,12 +189,12 @@ void LcmWindow::buildControls() {
 
     // General tab.
     txt_WarnBlinker = label(Frame1, QStringLiteral("txt_WarnBlinker"));
-    place(txt_WarnBlinker, kNameLeft, kRowsTop, kNameWidth, kRowHeight);
-    cbo_WarnBlinker = make<QComboBox>(Frame1, QStringLiteral("cbo_WarnBlinker"));
-    place(cbo_WarnBlinker, kColdLeft, kRowsTop - 60, 2400, kRowHeight + 60);
+    placeInTwips(txt_WarnBlinker, kNameLeft, kRowsTop, kNameWidth, kRowHeight);
+    cbo_WarnBlinker = makeNamed<QComboBox>(Frame1, QStringLiteral("cbo_WarnBlinker"));
+    placeInTwips(cbo_WarnBlinker, kColdLeft, kRowsTop - 60, 2400, kRowHeight + 60);
     controls_[lcm::key(lcm::CboWarnBlinker)] = cbo_WarnBlinker;
     Chk_FL_UND_NSW_NICHT_GLEICHZ = checkBox(Frame1, QStringLiteral("Chk_FL_UND_NSW_NICHT_GLEICHZ"));
-    place(Chk_FL_UND_NSW_NICHT_GLEICHZ, kDrlLeft, kRowsTop + kDrlStep + 60, kDrlWidth, kRowHeight);
+    placeInTwips(Chk_FL_UND_NSW_NICHT_GLEICHZ, kDrlLeft, kRowsTop + kDrlStep + 60, kDrlWidth, kRowHeight);
     controls_[lcm::key(lcm::ChkFlUndNswNichtGleichz)] = Chk_FL_UND_NSW_NICHT_GLEICHZ;
 
     // What the user changes is what Code writes; a grey box (some of its bits set) takes two states once clicked.

@@ -9,8 +9,6 @@ namespace {
 using coding::BitSetup;
 using coding::ValueCodec;
 
-constexpr bool kPlain = false;
-
 coding::CodingMapTable buildLcm4Map() {
     const CiSet all = familyCodingIndexes(LcmFamily::LcmIV);
     const CiSet early = CiSet{12, 13};

@@ -10,9 +10,6 @@ namespace {
 using coding::BitSetup;
 using coding::ValueCodec;
 
-constexpr bool kInverted = true;
-constexpr bool kPlain = false;
-
 coding::CodingMapTable buildLcmGroupMap() {
     const CiSet all = familyCodingIndexes(LcmFamily::LcmGroup);
     const CiSet not11 = all.without({11});

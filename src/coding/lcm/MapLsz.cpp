@@ -10,9 +10,6 @@ namespace {
 using coding::BitSetup;
 using coding::ValueCodec;
 
-constexpr bool kInverted = true;
-constexpr bool kPlain = false;
-
 coding::CodingMapTable buildLszMap() {
     const CiSet all = familyCodingIndexes(LcmFamily::Lsz);
     coding::CodingMapTable t;

@@ -8,8 +8,6 @@ namespace qm::lcm {
 namespace {
 using coding::ValueCodec;
 
-constexpr bool kPlain = false;
-
 coding::CodingMapTable buildLsz2Map() {
     const CiSet all = familyCodingIndexes(LcmFamily::Lsz2);
     const CiSet tailLamp3 = all.without({5, 31});  // the older ones show the bit but have no written one

@@ -1,6 +1,7 @@
 #include "coding/nav/NavCodingWindow.h"
 
 #include "frame/ByteText.h"
+#include "frame/ControlBuilding.h"
 #include "frame/LocaleFont.h"
 #include "frame/MainWindowHost.h"
 #include "frame/Settings.h"
@@ -24,20 +25,9 @@ constexpr int kHeightTwips = 8535;
 const QString kSection = QStringLiteral("Settings");
 const QString kNumberDefault = QString(13, u' ');
 
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
-template <class T>
-T* make(QWidget* parent, const char* name) {
-    T* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 // Device and user text is never read as rich text.
 QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    QLabel* l = make<QLabel>(parent, name);
+    QLabel* l = makeNamed<QLabel>(parent, name);
     l->setTextFormat(Qt::PlainText);
     l->setText(QString::fromLatin1(caption));
     return l;
@@ -51,27 +41,23 @@ QLabel* note(QWidget* parent, const char* name) {
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    QPushButton* b = make<QPushButton>(parent, name);
+    QPushButton* b = makeNamed<QPushButton>(parent, name);
     b->setText(QString::fromLatin1(caption));
     return b;
 }
 
 QFrame* separator(QWidget* parent, const char* name) {
-    QFrame* f = make<QFrame>(parent, name);
+    QFrame* f = makeNamed<QFrame>(parent, name);
     f->setFrameShape(QFrame::HLine);
     f->setFrameShadow(QFrame::Sunken);
     return f;
 }
 
 int state(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
-
-// A control's own enabled state, whatever its frame's (the frame is disabled while a coding is written).
-bool ownEnabled(const QWidget* w) { return w->isEnabledTo(w->parentWidget()); }
 }  // namespace
 
 NavCodingWindow::NavCodingWindow(QWidget* owner, BusRequester& link)
-    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : OneInstanceWindow(owner, kFixedDialogFlags),
       link_(link) {
     buildControls();
     setFixedSize(twipsToPixels(kWidthTwips, kHeightTwips));
@@ -84,9 +70,9 @@ NavCodingWindow::NavCodingWindow(QWidget* owner, BusRequester& link)
 
 void NavCodingWindow::buildControls() {
     // Navigation coding.
-    Frame2 = make<QGroupBox>(this, "Frame2");
+    Frame2 = makeNamed<QGroupBox>(this, "Frame2");
     Frame2->setTitle(QStringLiteral("Navigation Coding"));
-    place(Frame2, 120, 60, 6600, 7860);
+    placeInTwips(Frame2, 120, 60, 6600, 7860);
     constexpr int labelLeft = 120;
     constexpr int labelWidth = 2100;
     constexpr int fieldLeft = 2280;
@@ -94,111 +80,111 @@ void NavCodingWindow::buildControls() {
     constexpr int rowHeight = 315;
 
     Label16 = label(Frame2, "Label16", "Identification:");
-    place(Label16, labelLeft, 300, labelWidth, rowHeight);
-    Txt_ID = make<QLineEdit>(Frame2, "Txt_ID");
+    placeInTwips(Label16, labelLeft, 300, labelWidth, rowHeight);
+    Txt_ID = makeNamed<QLineEdit>(Frame2, "Txt_ID");
     Txt_ID->setReadOnly(true);
     Txt_ID->setFrame(false);
     Txt_ID->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    place(Txt_ID, fieldLeft, 300, 4200, rowHeight);
+    placeInTwips(Txt_ID, fieldLeft, 300, 4200, rowHeight);
 
     Label6 = label(Frame2, "Label6", "Nav type:");
-    place(Label6, labelLeft, 680, labelWidth, rowHeight);
-    Cbo_NavType = make<QComboBox>(Frame2, "Cbo_NavType");
-    place(Cbo_NavType, fieldLeft, 660, 2400, rowHeight);
+    placeInTwips(Label6, labelLeft, 680, labelWidth, rowHeight);
+    Cbo_NavType = makeNamed<QComboBox>(Frame2, "Cbo_NavType");
+    placeInTwips(Cbo_NavType, fieldLeft, 660, 2400, rowHeight);
     Label15 = note(Frame2, "Label15");
-    place(Label15, 4800, 600, 1700, 480);
+    placeInTwips(Label15, 4800, 600, 1700, 480);
 
     Label13 = label(Frame2, "Label13", "Region:");
-    place(Label13, labelLeft, 1060, labelWidth, rowHeight);
-    Cbo_Region = make<QComboBox>(Frame2, "Cbo_Region");
-    place(Cbo_Region, fieldLeft, 1040, 2400, rowHeight);
+    placeInTwips(Label13, labelLeft, 1060, labelWidth, rowHeight);
+    Cbo_Region = makeNamed<QComboBox>(Frame2, "Cbo_Region");
+    placeInTwips(Cbo_Region, fieldLeft, 1040, 2400, rowHeight);
 
     Label14 = label(Frame2, "Label14", "Telematics settings");
-    place(Label14, labelLeft, 1500, 2000, rowHeight);
+    placeInTwips(Label14, labelLeft, 1500, 2000, rowHeight);
     Line2 = separator(Frame2, "Line2");
-    place(Line2, 2130, 1650, 4350, 30);
+    placeInTwips(Line2, 2130, 1650, 4350, 30);
 
     lbl_ChassisNbr = label(Frame2, "lbl_ChassisNbr", "VIN:");
-    place(lbl_ChassisNbr, labelLeft, 1880, labelWidth, rowHeight);
-    Txt_ChassisNbr = make<QLineEdit>(Frame2, "Txt_ChassisNbr");
+    placeInTwips(lbl_ChassisNbr, labelLeft, 1880, labelWidth, rowHeight);
+    Txt_ChassisNbr = makeNamed<QLineEdit>(Frame2, "Txt_ChassisNbr");
     Txt_ChassisNbr->setMaxLength(nav::kVinLength);
-    place(Txt_ChassisNbr, fieldLeft, 1860, 1200, rowHeight);
-    Cbo_Series = make<QComboBox>(Frame2, "Cbo_Series");
-    place(Cbo_Series, 3540, 1860, 1400, rowHeight);
-    Cbo_Model = make<QComboBox>(Frame2, "Cbo_Model");
-    place(Cbo_Model, 5000, 1860, 1480, rowHeight);
+    placeInTwips(Txt_ChassisNbr, fieldLeft, 1860, 1200, rowHeight);
+    Cbo_Series = makeNamed<QComboBox>(Frame2, "Cbo_Series");
+    placeInTwips(Cbo_Series, 3540, 1860, 1400, rowHeight);
+    Cbo_Model = makeNamed<QComboBox>(Frame2, "Cbo_Model");
+    placeInTwips(Cbo_Model, 5000, 1860, 1480, rowHeight);
     Label7 = note(Frame2, "Label7");
-    place(Label7, fieldLeft, 2200, 4200, rowHeight);
+    placeInTwips(Label7, fieldLeft, 2200, 4200, rowHeight);
 
     lbl_BMWassist = label(Frame2, "lbl_BMWassist", "BMW Assist:");
-    place(lbl_BMWassist, labelLeft, 2560, checkLeft - labelLeft, rowHeight);
-    Chk_BMWassist = make<QCheckBox>(Frame2, "Chk_BMWassist");
-    place(Chk_BMWassist, checkLeft, 2540, 400, rowHeight);
+    placeInTwips(lbl_BMWassist, labelLeft, 2560, checkLeft - labelLeft, rowHeight);
+    Chk_BMWassist = makeNamed<QCheckBox>(Frame2, "Chk_BMWassist");
+    placeInTwips(Chk_BMWassist, checkLeft, 2540, 400, rowHeight);
     lbl_AutoEmCall = label(Frame2, "lbl_AutoEmCall", "Auto emergency call:");
-    place(lbl_AutoEmCall, labelLeft, 2900, checkLeft - labelLeft, rowHeight);
-    Chk_AutoEmCall = make<QCheckBox>(Frame2, "Chk_AutoEmCall");
-    place(Chk_AutoEmCall, checkLeft, 2880, 400, rowHeight);
+    placeInTwips(lbl_AutoEmCall, labelLeft, 2900, checkLeft - labelLeft, rowHeight);
+    Chk_AutoEmCall = makeNamed<QCheckBox>(Frame2, "Chk_AutoEmCall");
+    placeInTwips(Chk_AutoEmCall, checkLeft, 2880, 400, rowHeight);
 
     lbl_Default_SMSC_Address = label(Frame2, "lbl_Default_SMSC_Address", "SMSC Centre:");
-    place(lbl_Default_SMSC_Address, labelLeft, 3260, labelWidth, rowHeight);
-    Txt_Default_SMSC_Address = make<QLineEdit>(Frame2, "Txt_Default_SMSC_Address");
-    place(Txt_Default_SMSC_Address, fieldLeft, 3240, 1900, rowHeight);
+    placeInTwips(lbl_Default_SMSC_Address, labelLeft, 3260, labelWidth, rowHeight);
+    Txt_Default_SMSC_Address = makeNamed<QLineEdit>(Frame2, "Txt_Default_SMSC_Address");
+    placeInTwips(Txt_Default_SMSC_Address, fieldLeft, 3240, 1900, rowHeight);
     lbl_Def_Destination_Address = label(Frame2, "lbl_Def_Destination_Address", "SMS number:");
-    place(lbl_Def_Destination_Address, labelLeft, 3620, labelWidth, rowHeight);
-    Txt_Def_Destination_Address = make<QLineEdit>(Frame2, "Txt_Def_Destination_Address");
-    place(Txt_Def_Destination_Address, fieldLeft, 3600, 1900, rowHeight);
+    placeInTwips(lbl_Def_Destination_Address, labelLeft, 3620, labelWidth, rowHeight);
+    Txt_Def_Destination_Address = makeNamed<QLineEdit>(Frame2, "Txt_Def_Destination_Address");
+    placeInTwips(Txt_Def_Destination_Address, fieldLeft, 3600, 1900, rowHeight);
     lbl_Hotline = label(Frame2, "lbl_Hotline", "Hotline:");
-    place(lbl_Hotline, labelLeft, 3980, labelWidth, rowHeight);
-    Txt_Hotline = make<QLineEdit>(Frame2, "Txt_Hotline");
-    place(Txt_Hotline, fieldLeft, 3960, 1900, rowHeight);
+    placeInTwips(lbl_Hotline, labelLeft, 3980, labelWidth, rowHeight);
+    Txt_Hotline = makeNamed<QLineEdit>(Frame2, "Txt_Hotline");
+    placeInTwips(Txt_Hotline, fieldLeft, 3960, 1900, rowHeight);
     for (QLineEdit* number : {Txt_Default_SMSC_Address, Txt_Def_Destination_Address, Txt_Hotline})
         number->setMaxLength(nav::kNumberLength);
     Label4 = note(Frame2, "Label4");
-    place(Label4, 4260, 3240, 2250, 1100);
+    placeInTwips(Label4, 4260, 3240, 2250, 1100);
 
     Label3 = label(Frame2, "Label3", "Other settings");
-    place(Label3, labelLeft, 4420, 2000, rowHeight);
+    placeInTwips(Label3, labelLeft, 4420, 2000, rowHeight);
     Line1 = separator(Frame2, "Line1");
-    place(Line1, 1700, 4570, 4780, 30);
+    placeInTwips(Line1, 1700, 4570, 4780, 30);
 
     Label2 = label(Frame2, "Label2", "Widescreen mode:");
-    place(Label2, labelLeft, 4800, labelWidth, rowHeight);
-    Cbo_Widescreen = make<QComboBox>(Frame2, "Cbo_Widescreen");
-    place(Cbo_Widescreen, fieldLeft, 4780, 1900, rowHeight);
+    placeInTwips(Label2, labelLeft, 4800, labelWidth, rowHeight);
+    Cbo_Widescreen = makeNamed<QComboBox>(Frame2, "Cbo_Widescreen");
+    placeInTwips(Cbo_Widescreen, fieldLeft, 4780, 1900, rowHeight);
     lbl_ArrivalTime = label(Frame2, "lbl_ArrivalTime", "Show arrival time:");
-    place(lbl_ArrivalTime, labelLeft, 5180, checkLeft - labelLeft, rowHeight);
-    Chk_ArrivalTime = make<QCheckBox>(Frame2, "Chk_ArrivalTime");
-    place(Chk_ArrivalTime, checkLeft, 5160, 400, rowHeight);
+    placeInTwips(lbl_ArrivalTime, labelLeft, 5180, checkLeft - labelLeft, rowHeight);
+    Chk_ArrivalTime = makeNamed<QCheckBox>(Frame2, "Chk_ArrivalTime");
+    placeInTwips(Chk_ArrivalTime, checkLeft, 5160, 400, rowHeight);
     Label1 = note(Frame2, "Label1");
-    place(Label1, 2880, 5180, 3600, rowHeight);
+    placeInTwips(Label1, 2880, 5180, 3600, rowHeight);
     lbl_FleetMode = label(Frame2, "lbl_FleetMode", "Fleet mode (EjectLock):");
-    place(lbl_FleetMode, labelLeft, 5540, checkLeft - labelLeft, rowHeight);
-    Chk_FleetMode = make<QCheckBox>(Frame2, "Chk_FleetMode");
-    place(Chk_FleetMode, checkLeft, 5520, 400, rowHeight);
+    placeInTwips(lbl_FleetMode, labelLeft, 5540, checkLeft - labelLeft, rowHeight);
+    Chk_FleetMode = makeNamed<QCheckBox>(Frame2, "Chk_FleetMode");
+    placeInTwips(Chk_FleetMode, checkLeft, 5520, 400, rowHeight);
     lbl_PositionDisplayOff = label(Frame2, "lbl_PositionDisplayOff", "Disable position display:");
-    place(lbl_PositionDisplayOff, labelLeft, 5900, checkLeft - labelLeft, rowHeight);
-    Chk_PositionDisplayOff = make<QCheckBox>(Frame2, "Chk_PositionDisplayOff");
-    place(Chk_PositionDisplayOff, checkLeft, 5880, 400, rowHeight);
+    placeInTwips(lbl_PositionDisplayOff, labelLeft, 5900, checkLeft - labelLeft, rowHeight);
+    Chk_PositionDisplayOff = makeNamed<QCheckBox>(Frame2, "Chk_PositionDisplayOff");
+    placeInTwips(Chk_PositionDisplayOff, checkLeft, 5880, 400, rowHeight);
 
     Cmd_ReadSysParam = button(Frame2, "Cmd_ReadSysParam", "Read System Parameters");
-    place(Cmd_ReadSysParam, 120, 6660, 2700, 420);
+    placeInTwips(Cmd_ReadSysParam, 120, 6660, 2700, 420);
     Cmd_QueryVIN = button(Frame2, "Cmd_QueryVIN", "Query VIN");
-    place(Cmd_QueryVIN, 2900, 6660, 1500, 420);
+    placeInTwips(Cmd_QueryVIN, 2900, 6660, 1500, 420);
     Cmd_ReadNav = button(Frame2, "Cmd_ReadNav", "Read Nav");
-    place(Cmd_ReadNav, 3780, 7200, 1300, 420);
+    placeInTwips(Cmd_ReadNav, 3780, 7200, 1300, 420);
     Cmd_CodeNav = button(Frame2, "Cmd_CodeNav", "Code Nav");
-    place(Cmd_CodeNav, 5160, 7200, 1300, 420);
+    placeInTwips(Cmd_CodeNav, 5160, 7200, 1300, 420);
     Cmd_ResetAdaptiveValues = button(Frame2, "Cmd_ResetAdaptiveValues", "Reset Adaptive Values");
-    place(Cmd_ResetAdaptiveValues, 120, 7200, 2700, 420);
+    placeInTwips(Cmd_ResetAdaptiveValues, 120, 7200, 2700, 420);
     Cmd_ResetAdaptiveValues->hide();
     Cmd_Diagnostics = button(Frame2, "Cmd_Diagnostics", "Diagnostics");
-    place(Cmd_Diagnostics, 4500, 6660, 1500, 420);
+    placeInTwips(Cmd_Diagnostics, 4500, 6660, 1500, 420);
     Cmd_Diagnostics->hide();
 
     // Language coding.
-    Frame1 = make<QGroupBox>(this, "Frame1");
+    Frame1 = makeNamed<QGroupBox>(this, "Frame1");
     Frame1->setTitle(QStringLiteral("Language Coding"));
-    place(Frame1, 6840, 60, 4080, 4200);
+    placeInTwips(Frame1, 6840, 60, 4080, 4200);
     const char* langLabels[] = {"Lbl_Lang1", "Lbl_Lang2", "Lbl_Lang3"};
     const char* langLists[] = {"Cbo_Lang1", "Cbo_Lang2", "Cbo_Lang3"};
     const char* genderLists[] = {"Cbo_Gndr1", "Cbo_Gndr2", "Cbo_Gndr3"};
@@ -206,40 +192,40 @@ void NavCodingWindow::buildControls() {
         const int top = 300 + i * 380;
         Lbl_Lang[i] = label(Frame1, langLabels[i], "");
         Lbl_Lang[i]->setText(QStringLiteral("Language %1:").arg(i + 1));
-        place(Lbl_Lang[i], 120, top + 20, 1150, rowHeight);
-        Cbo_Lang[i] = make<QComboBox>(Frame1, langLists[i]);
-        place(Cbo_Lang[i], 1300, top, 1500, rowHeight);
-        Cbo_Gndr[i] = make<QComboBox>(Frame1, genderLists[i]);
-        place(Cbo_Gndr[i], 2860, top, 1100, rowHeight);
+        placeInTwips(Lbl_Lang[i], 120, top + 20, 1150, rowHeight);
+        Cbo_Lang[i] = makeNamed<QComboBox>(Frame1, langLists[i]);
+        placeInTwips(Cbo_Lang[i], 1300, top, 1500, rowHeight);
+        Cbo_Gndr[i] = makeNamed<QComboBox>(Frame1, genderLists[i]);
+        placeInTwips(Cbo_Gndr[i], 2860, top, 1100, rowHeight);
     }
     Label9 = note(Frame1, "Label9");
-    place(Label9, 120, 1500, 3840, 1980);
+    placeInTwips(Label9, 120, 1500, 3840, 1980);
     Cmd_ReadLang = button(Frame1, "Cmd_ReadLang", "Read Language");
-    place(Cmd_ReadLang, 840, 3620, 1500, 420);
+    placeInTwips(Cmd_ReadLang, 840, 3620, 1500, 420);
     Cmd_CodeLang = button(Frame1, "Cmd_CodeLang", "Code Language");
-    place(Cmd_CodeLang, 2420, 3620, 1500, 420);
+    placeInTwips(Cmd_CodeLang, 2420, 3620, 1500, 420);
 
     // Output mode and default coding.
-    Frame3 = make<QGroupBox>(this, "Frame3");
+    Frame3 = makeNamed<QGroupBox>(this, "Frame3");
     Frame3->setTitle(QStringLiteral("Output Mode and Default Coding"));
-    place(Frame3, 6840, 4320, 4080, 3000);
-    Opt_Output[0] = make<QRadioButton>(Frame3, "Opt_Output(0)");
+    placeInTwips(Frame3, 6840, 4320, 4080, 3000);
+    Opt_Output[0] = makeNamed<QRadioButton>(Frame3, "Opt_Output(0)");
     Opt_Output[0]->setText(QStringLiteral("Mono"));
-    place(Opt_Output[0], 240, 300, 1500, rowHeight);
-    Opt_Output[1] = make<QRadioButton>(Frame3, "Opt_Output(1)");
+    placeInTwips(Opt_Output[0], 240, 300, 1500, rowHeight);
+    Opt_Output[1] = makeNamed<QRadioButton>(Frame3, "Opt_Output(1)");
     Opt_Output[1]->setText(QStringLiteral("Colour"));
-    place(Opt_Output[1], 1900, 300, 1500, rowHeight);
+    placeInTwips(Opt_Output[1], 1900, 300, 1500, rowHeight);
     Label5 = note(Frame3, "Label5");
-    place(Label5, 120, 720, 3840, 900);
+    placeInTwips(Label5, 120, 720, 3840, 900);
     Cmd_CheckScreenCoding = button(Frame3, "Cmd_CheckScreenCoding", "Read Output Mode");
-    place(Cmd_CheckScreenCoding, 120, 1800, 1880, 420);
+    placeInTwips(Cmd_CheckScreenCoding, 120, 1800, 1880, 420);
     Cmd_CodeOutputMode = button(Frame3, "Cmd_CodeOutputMode", "Code Output Mode");
-    place(Cmd_CodeOutputMode, 2080, 1800, 1880, 420);
+    placeInTwips(Cmd_CodeOutputMode, 2080, 1800, 1880, 420);
     Cmd_Reset = button(Frame3, "Cmd_Reset", "Code Defaults");
-    place(Cmd_Reset, 2080, 2380, 1880, 420);
+    placeInTwips(Cmd_Reset, 2080, 2380, 1880, 420);
 
     Cmd_Close = button(this, "Cmd_Close", "Close");
-    place(Cmd_Close, 9600, 7500, 1320, 420);
+    placeInTwips(Cmd_Close, 9600, 7500, 1320, 420);
 
     connect(Cbo_NavType, &QComboBox::activated, this, [this] { Cbo_NavType_Click(); });
     connect(Cmd_ReadNav, &QPushButton::clicked, this, [this] { Cmd_ReadNav_Click(); });

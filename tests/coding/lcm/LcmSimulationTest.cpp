@@ -5,42 +5,22 @@
 #include "coding/CodingJob.h"
 #include "frame/Language.h"
 #include "frame/Settings.h"
-#include "link/LinkEngine.h"
 #include "link/LinkState.h"
-#include "platform/PortCatalog.h"
-#include "support/RecordingShell.h"
+#include "support/SimulatedEngine.h"
 
 #include <QRegularExpression>
-
-#include <memory>
 
 using namespace qm;
 
 namespace {
 class LcmSimulation : public qmtest::LcmWindowTest {
 protected:
-    LcmSimulation() {
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = true;
-        app::BusProtocol = app::ProtocolIK;
-        app::SeenDevices.fill(false);
-        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        link_->setBusStatus(&shell_);
-        link_->BusIdleTime = 1000;
-        link_->startBusTimers();
-        setWindowRequester(link_.get());
-    }
-    ~LcmSimulation() override {
-        delete LcmWindow::loaded();
-        setWindowRequester(nullptr);
-        link_.reset();
-        setSystemSerialDeviceSource({});
-    }
+    LcmSimulation() { link_.start(); }
+    ~LcmSimulation() override { delete LcmWindow::loaded(); }
     // The logged frames of block 3's writes.
     QStringList block3Writes() const { return log.lines.filter(QRegularExpression(QStringLiteral("^3F 23 D0 09 03 "))); }
 
-    qmtest::RecordingShell shell_;
-    std::unique_ptr<LinkEngine> link_;
+    qmtest::SimulatedEngine link_;
 };
 }  // namespace
 

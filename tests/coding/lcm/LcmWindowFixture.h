@@ -4,16 +4,8 @@
 #include "coding/lcm/LcmWindow.h"
 
 #include "frame/ByteText.h"
-#include "frame/LocaleFont.h"
-#include "frame/MainWindowHost.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/ProgramState.h"
 #include "support/FakeWindowHost.h"
-#include "support/ProgramStateGuard.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/RecordingRequester.h"
-#include "support/SettingsSandbox.h"
+#include "support/WindowBench.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +23,14 @@ namespace qmtest {
 
 inline QByteArray hex(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
 
-class LcmWindowTest : public ::testing::Test {
+class LcmWindowTest : public WindowBench {
 protected:
     LcmWindowTest() {
-        qm::app::CurrentLanguage = QStringLiteral("EN");
-        qm::app::AppFont.Size = 9;
         qm::lcm::LastLcmTab = 0;
-        qm::setMainWindow(&main_);
-        qm::setWindowRequester(&link);
         dialogs.questionsAnswerNo = true;
         link.simulating = true;  // every request answered by its canned reply unless the test answers it
     }
-    ~LcmWindowTest() override {
-        delete qm::LcmWindow::loaded();
-        qm::app::AppFont = font_;
-        qm::setMainWindow(nullptr);
-        qm::setWindowRequester(nullptr);
-    }
+    ~LcmWindowTest() override { delete qm::LcmWindow::loaded(); }
     qm::LcmWindow& window() { return *qm::LcmWindow::instance(); }
     void closeWindow() {
         window().close();
@@ -70,14 +53,7 @@ protected:
         return n;
     }
 
-    const ProgramStateGuard state_;
-    const qm::FontInfo font_ = qm::app::AppFont;
-    const SettingsSandbox settings_;
-    RecordingDialogs dialogs;
-    RecordingLogSink log;
     FakeWindowHost host;
-    RecordingRequester link;
-    QWidget main_;
 };
 
 }  // namespace qmtest

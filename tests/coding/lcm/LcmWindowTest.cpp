@@ -7,6 +7,7 @@
 #include "frame/Language.h"
 #include "frame/Settings.h"
 #include "support/ErrorMatchers.h"
+#include "support/Frames.h"
 
 using namespace qm;
 using qmtest::hex;
@@ -21,9 +22,7 @@ QString frameOf(const BusRequest& r) { return BytesToHex(buildSerialPacket(r.sen
 QByteArray withEcho(const QString& cannedReply, int echo) {
     QByteArray frame = HexToBytes(cannedReply);
     frame[4] = char(echo);
-    frame.chop(1);
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
+    return qmtest::withFreshChecksum(frame);
 }
 }  // namespace
 
@@ -384,9 +383,7 @@ namespace {
 QString identityWithCi(quint8 ci) {
     QByteArray frame = HexToBytes(lcm::defaultCannedReplies().readIdentity);
     frame[9] = char(ci);
-    frame.chop(1);
-    frame.append(char(calcXorChecksum(frame)));
-    return BytesToHex(frame);
+    return BytesToHex(qmtest::withFreshChecksum(frame));
 }
 
 // A canned block reply: the block's number, its 31 bytes, the checksum.

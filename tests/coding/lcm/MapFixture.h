@@ -1,5 +1,6 @@
 #pragma once
 // The light-module window's coding controls as the map engine sees them, without widgets, and small blocks.
+#include "coding/CodingMap.h"
 #include "coding/lcm/CodingMapEngine.h"
 #include "coding/lcm/LcmBlocks.h"
 
@@ -51,6 +52,38 @@ inline qm::CodingBlocks blocksOf(std::initializer_list<std::pair<int, QByteArray
     qm::CodingBlocks out(highest + 1);
     for (const auto& [number, data] : blocks) out[number] = data;
     return out;
+}
+
+// The controls as a map shows them for a coding index and the blocks read.
+inline qm::lcm::LcmPanel shownBy(const qm::coding::CodingMapTable& map, int ci, const qm::CodingBlocks& blocks,
+                                 bool fourFlashPatterns = false) {
+    qm::lcm::LcmPanel panel = lcmPanel(fourFlashPatterns);
+    qm::coding::showCodingMap(map, ci, blocks, panel);
+    return panel;
+}
+
+// The blocks a Code writes over the blocks read, after the user changed the panel.
+inline qm::CodingBlocks codedBy(const qm::coding::CodingMapTable& map, int ci, const qm::CodingBlocks& blocks,
+                                const qm::lcm::LcmPanel& panel) {
+    qm::CodingBlocks out = blocks;
+    qm::coding::writeCodingMap(map, ci, out, panel);
+    return out;
+}
+
+// A lamp's left and right bits as (byte, bit) counted from 1 within its 4-byte group; byte2 0 for a lamp with one
+// bit.
+struct LampPairs {
+    int row;
+    int byte1, bit1, byte2, bit2;
+    bool ccOnly = false;
+};
+
+// A 4-byte lamp group with the given (byte, bit) set, counted from 1; a byte of 0 sets nothing.
+inline QByteArray groupWith(std::initializer_list<std::pair<int, int>> byteBits) {
+    QByteArray group(4, 0);
+    for (const auto& [byte, bit] : byteBits)
+        if (byte > 0) group[byte - 1] = char(quint8(group[byte - 1]) | (1 << (bit - 1)));
+    return group;
 }
 
 // The user ticks or unticks a box (a click leaves it two-state).

@@ -12,38 +12,21 @@ using namespace qm;
 using namespace qm::lcm;
 using qmtest::block31;
 using qmtest::blocksOf;
+using qmtest::groupWith;
+using qmtest::LampPairs;
 
 namespace {
-LcmPanel shownFor(int ci, const CodingBlocks& blocks) {
-    LcmPanel panel = qmtest::lcmPanel();
-    coding::showCodingMap(lcm4Map(), ci, blocks, panel);
-    return panel;
-}
-
+LcmPanel shownFor(int ci, const CodingBlocks& blocks) { return qmtest::shownBy(lcm4Map(), ci, blocks); }
 CodingBlocks coded(int ci, const CodingBlocks& blocks, const LcmPanel& panel) {
-    CodingBlocks out = blocks;
-    coding::writeCodingMap(lcm4Map(), ci, out, panel);
-    return out;
+    return qmtest::codedBy(lcm4Map(), ci, blocks, panel);
 }
 
-// A lamp's left and right bits as (byte, bit) counted from 1 within the group; (0, 0) for a lamp with one bit.
-struct LampPairs {
-    int row;
-    int byte1, bit1, byte2, bit2;
-};
 const LampPairs kCommonPairs[] = {
     {0, 1, 4, 1, 5}, {1, 2, 2, 2, 3}, {2, 1, 8, 2, 4}, {3, 4, 1, 3, 1}, {4, 3, 8, 3, 3}, {5, 1, 6, 2, 8},
     {7, 2, 6, 3, 7}, {8, 1, 7, 3, 6}, {10, 3, 2, 3, 4}, {11, 1, 1, 0, 0}, {17, 2, 7, 0, 0},
 };
 const LampPairs kEarlyPairs[] = {{12, 2, 1, 0, 0}, {14, 1, 2, 0, 0}, {15, 1, 3, 0, 0}};
 const LampPairs kLatePairs[] = {{12, 2, 1, 4, 2}, {14, 3, 5, 0, 0}, {15, 2, 5, 0, 0}, {16, 1, 2, 1, 3}};
-
-QByteArray groupWith(std::initializer_list<std::pair<int, int>> byteBits) {
-    QByteArray group(4, 0);
-    for (const auto& [byte, bit] : byteBits)
-        if (byte > 0) group[byte - 1] = char(quint8(group[byte - 1]) | (1 << (bit - 1)));
-    return group;
-}
 }  // namespace
 
 TEST(Lcm4Map, LampGroupsFollowEachLampsLeftAndRightBits) {

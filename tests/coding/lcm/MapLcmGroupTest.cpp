@@ -14,16 +14,9 @@ using qmtest::block31;
 using qmtest::blocksOf;
 
 namespace {
-LcmPanel shownFor(int ci, const CodingBlocks& blocks) {
-    LcmPanel panel = qmtest::lcmPanel();
-    coding::showCodingMap(lcmGroupMap(), ci, blocks, panel);
-    return panel;
-}
-
+LcmPanel shownFor(int ci, const CodingBlocks& blocks) { return qmtest::shownBy(lcmGroupMap(), ci, blocks); }
 CodingBlocks coded(int ci, const CodingBlocks& blocks, const LcmPanel& panel) {
-    CodingBlocks out = blocks;
-    coding::writeCodingMap(lcmGroupMap(), ci, out, panel);
-    return out;
+    return qmtest::codedBy(lcmGroupMap(), ci, blocks, panel);
 }
 
 constexpr int U = ControlState::Unchecked;

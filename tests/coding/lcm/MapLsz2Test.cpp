@@ -12,6 +12,7 @@ using namespace qm;
 using namespace qm::lcm;
 using qmtest::block31;
 using qmtest::blocksOf;
+using qmtest::LampPairs;
 
 namespace {
 CodingBlocks lsz2Blocks(std::initializer_list<std::pair<int, int>> b1 = {},
@@ -20,23 +21,11 @@ CodingBlocks lsz2Blocks(std::initializer_list<std::pair<int, int>> b1 = {},
     return blocksOf({{1, block31(b1)}, {2, block31(b2)}, {5, block31(b5)}});
 }
 
-LcmPanel shownFor(int ci, const CodingBlocks& blocks) {
-    LcmPanel panel = qmtest::lcmPanel(true);
-    coding::showCodingMap(lsz2Map(), ci, blocks, panel);
-    return panel;
-}
-
+LcmPanel shownFor(int ci, const CodingBlocks& blocks) { return qmtest::shownBy(lsz2Map(), ci, blocks, true); }
 CodingBlocks coded(int ci, const CodingBlocks& blocks, const LcmPanel& panel) {
-    CodingBlocks out = blocks;
-    coding::writeCodingMap(lsz2Map(), ci, out, panel);
-    return out;
+    return qmtest::codedBy(lsz2Map(), ci, blocks, panel);
 }
 
-struct LampPairs {
-    int row;
-    int byte1, bit1, byte2, bit2;
-    bool ccOnly;
-};
 const LampPairs kPairs[] = {
     {0, 2, 2, 2, 3, false},  {1, 2, 5, 2, 6, false},  {3, 1, 6, 1, 7, false}, {4, 3, 5, 3, 6, false},
     {5, 2, 4, 1, 2, false},  {7, 2, 7, 3, 2, false},  {8, 2, 8, 0, 0, false}, {9, 1, 3, 2, 1, false},
@@ -52,9 +41,7 @@ TEST(Lsz2Map, LampGroupsFollowEachLampsLeftAndRightBits) {
             const LcmControl column = columnAndBase.first;
             const int base = columnAndBase.second;
             SCOPED_TRACE(testing::Message() << "row " << p.row << " column " << column);
-            QByteArray group(4, 0);
-            group[p.byte1 - 1] = char(quint8(group[p.byte1 - 1]) | (1 << (p.bit1 - 1)));
-            if (p.byte2 > 0) group[p.byte2 - 1] = char(quint8(group[p.byte2 - 1]) | (1 << (p.bit2 - 1)));
+            const QByteArray group = qmtest::groupWith({{p.byte1, p.bit1}, {p.byte2, p.bit2}});
             QByteArray block1 = block31();
             block1.replace(base, 4, group);
             const LcmControlState shown = shownFor(36, blocksOf({{1, block1}, {2, block31()}, {5, block31()}})).at(key(column, p.row));

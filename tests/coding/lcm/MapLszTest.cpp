@@ -13,16 +13,9 @@ using qmtest::block31;
 using qmtest::blocksOf;
 
 namespace {
-LcmPanel shownFor(int ci, const QByteArray& block0) {
-    LcmPanel panel = qmtest::lcmPanel();
-    coding::showCodingMap(lszMap(), ci, blocksOf({{0, block0}}), panel);
-    return panel;
-}
-
+LcmPanel shownFor(int ci, const QByteArray& block0) { return qmtest::shownBy(lszMap(), ci, blocksOf({{0, block0}})); }
 QByteArray coded(int ci, const QByteArray& block0, const LcmPanel& panel) {
-    CodingBlocks blocks = blocksOf({{0, block0}});
-    coding::writeCodingMap(lszMap(), ci, blocks, panel);
-    return blocks[0];
+    return qmtest::codedBy(lszMap(), ci, blocksOf({{0, block0}}), panel)[0];
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "coding/nav/NavLanguageCoding.h"
 #include "frame/Language.h"
 #include "support/ErrorMatchers.h"
+#include "support/Frames.h"
 
 #include <QPlainTextEdit>
 
@@ -21,10 +22,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // A reply to 06 whose data bytes are `data` (positions 5 onwards), with its length and checksum.
 QByteArray languageReply(const char* data) {
-    QByteArray frame = hex("3B 00 3F A0") + hex(data);
-    frame[1] = char(frame.size() - 1);
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
+    return qmtest::withLengthAndChecksum(hex("3B 00 3F A0") + hex(data));
 }
 }  // namespace
 

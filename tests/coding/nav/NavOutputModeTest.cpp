@@ -8,6 +8,7 @@
 #include "coding/nav/NavOutputMode.h"
 #include "frame/Language.h"
 #include "frame/Settings.h"
+#include "support/Frames.h"
 
 #include <QPlainTextEdit>
 
@@ -26,10 +27,7 @@ const QString kComTimeout = QStringLiteral("ComTimeout");
 QString item(int id, int part) { return LoadResString(id, part); }
 
 QByteArray screenModeReply(const char* text) {
-    QByteArray frame = hex("3B 00 3F A0") + QByteArray(text) + QByteArray(2, '\0');
-    frame[1] = char(frame.size() - 1);
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
+    return qmtest::withLengthAndChecksum(hex("3B 00 3F A0") + QByteArray(text) + QByteArray(2, '\0'));
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "bus/Identity.h"
 #include "coding/nav/NavCodingBlock.h"
 #include "frame/Language.h"
+#include "support/Frames.h"
 
 #include <QProgressBar>
 
@@ -27,9 +28,7 @@ QByteArray identityWithCi(int ci, bool unlisted = true) {
     if (unlisted) frame[4] = '1';
     frame[13] = char('0' + ci / 10);
     frame[14] = char('0' + ci % 10);
-    frame.chop(1);
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
+    return qmtest::withFreshChecksum(frame);
 }
 
 QByteArray numberReply(const QByteArray& data) { return HexToBytes(nav::readBackReply(data)); }

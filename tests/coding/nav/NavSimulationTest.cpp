@@ -4,16 +4,12 @@
 #include "coding/nav/NavCodingBlock.h"
 #include "frame/Language.h"
 #include "frame/Settings.h"
-#include "link/LinkEngine.h"
 #include "link/LinkState.h"
-#include "platform/PortCatalog.h"
 #include "support/FakeWindowHost.h"
-#include "support/RecordingShell.h"
+#include "support/SimulatedEngine.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-
-#include <memory>
 
 using namespace qm;
 
@@ -21,26 +17,12 @@ namespace {
 class NavSimulation : public qmtest::NavWindowTest {
 protected:
     NavSimulation() {
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = true;
-        app::BusProtocol = app::ProtocolIK;
-        app::SeenDevices.fill(false);
         SaveSetting(QStringLiteral("ComTimeout"), 80);  // the silent identity costs its time-outs only
         dialogs.questionsAnswerNo = true;
-        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        link_->setBusStatus(&shell_);
-        link_->BusIdleTime = 1000;
-        link_->startBusTimers();
-        setWindowRequester(link_.get());
+        link_.start();
     }
-    ~NavSimulation() override {
-        delete NavCodingWindow::loaded();
-        setWindowRequester(nullptr);
-        link_.reset();
-        setSystemSerialDeviceSource({});
-    }
-    qmtest::RecordingShell shell_;
-    std::unique_ptr<LinkEngine> link_;
+    ~NavSimulation() override { delete NavCodingWindow::loaded(); }
+    qmtest::SimulatedEngine link_;
 };
 }  // namespace
 

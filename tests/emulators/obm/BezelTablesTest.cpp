@@ -179,30 +179,6 @@ protected:
         w.Cbo_Type->setCurrentIndex(model);
         w.Cbo_Type_Click();
     }
-    // Each shown control's place and caption; hidden ones by name only.
-    static QStringList shownControls(BmbtWindow& w) {
-        QStringList l;
-        const auto add = [&](const QString& name, const QWidget* c) {
-            if (!c->isVisibleTo(&w)) return;
-            const QRect g = c->geometry();
-            const auto* b = qobject_cast<const QAbstractButton*>(c);
-            l.append(QStringLiteral("%1 %2,%3 %4x%5 %6").arg(name).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
-                         .arg(b ? b->text() : QString()));
-        };
-        for (int i = 0; i < kButtonCount; ++i) add(QStringLiteral("key%1").arg(i), w.Cmd_Button[i]);
-        for (int i = 0; i < 2; ++i) {
-            add(QStringLiteral("vol%1").arg(i), w.Cmd_Vol[i]);
-            add(QStringLiteral("bm%1").arg(i), w.Cmd_BM[i]);
-        }
-        for (int i = 0; i < 3; ++i) add(QStringLiteral("led%1").arg(i), w.Shp_LED[i]);
-        for (int i = 0; i < w.Rect.size(); ++i) add(QStringLiteral("rect%1").arg(i), w.Rect[i]);
-        for (const auto& [name, c] : {std::pair<const char*, QWidget*>{"frame", w.BMBTframe}, {"lcd", w.LCD_Bkgnd},
-                                      {"vol", w.VolControl}, {"knob", w.BMBT_Knob}, {"onLed", w.OnLED},
-                                      {"line", w.Line1}, {"label2", w.Label2}})
-            add(QString::fromLatin1(name), c);
-        l.append(QStringLiteral("window %1x%2").arg(w.width()).arg(w.height()));
-        return l;
-    }
 };
 
 TEST_F(BezelModels, EachModelLooksTheSameWhicheverModelCameBefore) {
@@ -210,11 +186,11 @@ TEST_F(BezelModels, EachModelLooksTheSameWhicheverModelCameBefore) {
     std::map<int, QStringList> first;
     for (int model = 0; model < BmbtWindow::kModelCount; ++model) {
         choose(w, model);
-        first[model] = shownControls(w);
+        first[model] = bezelControls(w);
     }
     for (const int model : {4, 2, 3, 0, 3, 1, 4, 0, 2, 1}) {
         choose(w, model);
-        EXPECT_EQ(shownControls(w), first[model]) << "model " << model;
+        EXPECT_EQ(bezelControls(w), first[model]) << "model " << model;
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());
 

@@ -125,39 +125,7 @@ TEST(BezelTables, MalformedTablesAreRefused) {
 
 class BezelWindow : public ObmTest {
 protected:
-    // Everything a bezel decides, as text: each control's visibility, place and caption.
-    static QString snapshot(BmbtWindow& w) {
-        QStringList parts;
-        const auto add = [&](const QString& name, const QWidget* c) {
-            const QRect g = c->geometry();
-            if (!c->isVisibleTo(&w)) {
-                parts.append(name + QStringLiteral(" hidden"));  // where a hidden control lies does not matter
-                return;
-            }
-            QString text;
-            if (const auto* b = qobject_cast<const QAbstractButton*>(c)) text = b->text();
-            parts.append(QStringLiteral("%1 %2,%3 %4x%5 %6")
-                             .arg(name)
-                             .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
-                             .arg(text));
-        };
-        for (int i = 0; i < kButtonCount; ++i) add(QStringLiteral("key%1").arg(i), w.Cmd_Button[i]);
-        for (int i = 0; i < 2; ++i) {
-            add(QStringLiteral("vol%1").arg(i), w.Cmd_Vol[i]);
-            add(QStringLiteral("bm%1").arg(i), w.Cmd_BM[i]);
-        }
-        for (int i = 0; i < 3; ++i) add(QStringLiteral("led%1").arg(i), w.Shp_LED[i]);
-        for (int i = 0; i < w.Rect.size(); ++i) add(QStringLiteral("rect%1").arg(i), w.Rect[i]);
-        add(QStringLiteral("frame"), w.BMBTframe);
-        add(QStringLiteral("lcd"), w.LCD_Bkgnd);
-        add(QStringLiteral("volControl"), w.VolControl);
-        add(QStringLiteral("knob"), w.BMBT_Knob);
-        add(QStringLiteral("onLed"), w.OnLED);
-        add(QStringLiteral("line"), w.Line1);
-        add(QStringLiteral("label2"), w.Label2);
-        parts.append(QStringLiteral("window %1x%2").arg(w.width()).arg(w.height()));
-        return parts.join(QLatin1Char('\n'));
-    }
+    static QString snapshot(BmbtWindow& w) { return bezelControls(w).join(QLatin1Char('\n')); }
 };
 
 TEST_F(BezelWindow, TheFirstBezelIsBuiltWithTextCaptionsAndTheWindowFitsIt) {

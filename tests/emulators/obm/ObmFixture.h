@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -51,6 +52,40 @@ inline QString writeEmulatorLng(const TempProgramDir& dir, const QString& name, 
 // Hex text of a frame without its checksum.
 inline QString ikText(const QByteArray& frame) {
     return QString::fromLatin1(frame.left(frame.size() - 1).toHex(' ').toUpper());
+}
+
+// Everything a bezel decides, a line a control: each shown control's place and caption, each hidden one by name
+// only (where it lies does not matter), and the window's size.
+inline QStringList bezelControls(qm::BmbtWindow& w) {
+    QStringList parts;
+    const auto add = [&](const QString& name, const QWidget* c) {
+        if (!c->isVisibleTo(&w)) {
+            parts.append(name + QStringLiteral(" hidden"));
+            return;
+        }
+        const QRect g = c->geometry();
+        const auto* b = qobject_cast<const QAbstractButton*>(c);
+        parts.append(QStringLiteral("%1 %2,%3 %4x%5 %6")
+                         .arg(name)
+                         .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                         .arg(b ? b->text() : QString()));
+    };
+    for (int i = 0; i < qm::obm::kButtonCount; ++i) add(QStringLiteral("key%1").arg(i), w.Cmd_Button[i]);
+    for (int i = 0; i < 2; ++i) {
+        add(QStringLiteral("vol%1").arg(i), w.Cmd_Vol[i]);
+        add(QStringLiteral("bm%1").arg(i), w.Cmd_BM[i]);
+    }
+    for (int i = 0; i < 3; ++i) add(QStringLiteral("led%1").arg(i), w.Shp_LED[i]);
+    for (int i = 0; i < w.Rect.size(); ++i) add(QStringLiteral("rect%1").arg(i), w.Rect[i]);
+    add(QStringLiteral("frame"), w.BMBTframe);
+    add(QStringLiteral("lcd"), w.LCD_Bkgnd);
+    add(QStringLiteral("volControl"), w.VolControl);
+    add(QStringLiteral("knob"), w.BMBT_Knob);
+    add(QStringLiteral("onLed"), w.OnLED);
+    add(QStringLiteral("line"), w.Line1);
+    add(QStringLiteral("label2"), w.Label2);
+    parts.append(QStringLiteral("window %1x%2").arg(w.width()).arg(w.height()));
+    return parts;
 }
 
 class ObmTest : public ::testing::Test {

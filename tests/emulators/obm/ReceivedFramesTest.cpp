@@ -1,8 +1,6 @@
 // The frames the monitor takes from the bus: the decoders read tables of frames without widgets; the window shows
 // what they found; frames that cannot be read are passed over without a box and without reaching past them.
-#include "link/LinkFixture.h"
-
-#include "ObmFixture.h"
+#include "ObmLinkFixture.h"
 
 #include "bus/Frame.h"
 #include "emulators/obm/BmbtDecode.h"
@@ -249,21 +247,11 @@ TEST_F(ReceivedFrames, FramesThatCannotBeReadArePassedOverQuietly) {
 
 // ---- On the real link ----
 
-class ReceivedFramesOnTheLink : public LinkTest {
+class ReceivedFramesOnTheLink : public ObmOnTheLink {
 protected:
     void SetUp() override {
-        LinkTest::SetUp();
-        app::SimulationMode = true;
-        engine().BusIdleTime = 1000;
-        engine().startBusTimers();
-        setWindowRequester(&engine());
-        writeEmulatorLng(dir, QStringLiteral("Lng_English.txt"), kFixtureLanguage);
+        ObmOnTheLink::SetUp();
         consumers.scripting = true;  // the script engine's slot after the monitor's
-    }
-    void TearDown() override {
-        delete BmbtWindow::loaded();
-        setWindowRequester(nullptr);
-        LinkTest::TearDown();
     }
     // Sends a frame as the message editor does and waits until the script engine's slot has it.
     void transmit(const QByteArray& frame) {
@@ -272,7 +260,6 @@ protected:
         engine().comSendTxMsg(frame);
         ASSERT_TRUE(waitUntil([&] { return consumers.calls.count(call) > before; })) << frame.toHex(' ').toStdString();
     }
-    TempProgramDir dir;
 };
 
 TEST_F(ReceivedFramesOnTheLink, TransmittedFramesReachTheScreenAndTheLaterTakers) {

@@ -1,8 +1,6 @@
 // The monitor on the real link in simulation mode: its frames come back as echoes, are logged and dispatched,
 // and the echo of its own monitor command lights its LCD; a status request typed by hand is answered.
-#include "link/LinkFixture.h"
-
-#include "ObmFixture.h"
+#include "ObmLinkFixture.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,24 +10,9 @@ using namespace qmtest;
 
 namespace {
 
-class ObmSimulation : public LinkTest {
+class ObmSimulation : public ObmOnTheLink {
 protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        app::SimulationMode = true;
-        engine().BusIdleTime = 1000;
-        engine().startBusTimers();
-        setWindowRequester(&engine());
-        writeEmulatorLng(dir, QStringLiteral("Lng_English.txt"), kFixtureLanguage);
-    }
-    void TearDown() override {
-        delete BmbtWindow::loaded();
-        setWindowRequester(nullptr);
-        LinkTest::TearDown();
-    }
     bool logged(const QString& hex) const { return rawLines().contains(hex); }
-
-    TempProgramDir dir;
 };
 
 TEST_F(ObmSimulation, EchoesAreLoggedTheMonitorCommandLightsTheLcdAndRequestsAreAnswered) {

@@ -1,0 +1,39 @@
+#pragma once
+// What the windows that build their controls by hand share: a control made with its name, placed at a rectangle
+// given in twips, the flags of a fixed-size dialog, and a control's own enabled state.
+#include "frame/Twips.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace qm {
+
+template <class T>
+T* makeNamed(QWidget* parent, const QString& name) {
+    T* w = new T(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+template <class T>
+T* makeNamed(QWidget* parent, const char* name) {
+    return makeNamed<T>(parent, QString::fromLatin1(name));
+}
+
+// A negative length (a window narrower than its layout) places the control with none.
+inline void placeInTwips(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(std::max(0, width)),
+                   twipsToPixelsY(std::max(0, height)));
+}
+
+// A fixed-size dialog window with a caption and a close box only.
+inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                     Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                     Qt::CustomizeWindowHint;
+
+// A control's own enabled state, whatever its frame's (a frame is closed while a job runs).
+inline bool ownEnabled(const QWidget* w) { return w->isEnabledTo(w->parentWidget()); }
+
+}  // namespace qm
