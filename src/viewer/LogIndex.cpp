@@ -222,7 +222,7 @@ private:
         const qint64 last = batch_[batched_ - 1].offset;
         if (!reserved_ && last >= kSampleBytes) reserveFromSample(index_.recordOffsets.size() + batched_, last);
         const Kept* const kept = batch_.data();
-        for (size_t i = 0; i < batched_; ++i) index_.recordOffsets.push_back(kept[i].offset);
+        index_.recordOffsets.append(kept, kept + batched_, [](const Kept& k) { return k.offset; });
         const size_t had = index_.recordTypes.size();
         index_.recordTypes.resize(had + batched_);
         quint8* const types = index_.recordTypes.data() + had;

@@ -54,6 +54,18 @@ public:
         while (qint64(highStarts_.size()) < (offset >> 32)) highStarts_.push_back(low_.size());
         low_.push_back(quint32(offset));
     }
+    // The positions `offsetOf(*it)` of a range, in ascending order after the last one held.
+    template <class It, class OffsetOf>
+    void append(It first, It last, OffsetOf offsetOf) {
+        size_t at = low_.size();
+        low_.resize(at + size_t(last - first));
+        quint32* const out = low_.data();
+        for (; first != last; ++first, ++at) {
+            const qint64 offset = offsetOf(*first);
+            while (qint64(highStarts_.size()) < (offset >> 32)) highStarts_.push_back(at);
+            out[at] = quint32(offset);
+        }
+    }
     qint64 operator[](size_t i) const {
         qint64 high = 0;
         while (size_t(high) < highStarts_.size() && highStarts_[size_t(high)] <= i) ++high;

@@ -394,6 +394,14 @@ TEST(RecordOffsets, KeepPositionsBeyondEveryFourGiB) {
     EXPECT_EQ(offsets.all(), positions);
     EXPECT_EQ(offsets[5], 3 * k4GiB + 7);
     EXPECT_EQ(offsets.back(), 3 * k4GiB + 8);
+
+    // Appended in parts, the positions (one part beginning after a 4 GiB border) come back alike.
+    RecordOffsets appended;
+    const auto same = [](qint64 p) { return p; };
+    appended.append(positions.begin(), positions.begin() + 3, same);
+    appended.append(positions.begin() + 3, positions.begin() + 4, same);
+    appended.append(positions.begin() + 4, positions.end(), same);
+    EXPECT_EQ(appended.all(), positions);
 }
 
 TEST(LoadFileIndex, ProgressAndLoadReportTexts) {
