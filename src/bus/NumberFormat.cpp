@@ -143,10 +143,14 @@ QString formatDateTime(const QDateTime& at, QStringView pattern, const QLocale& 
 QString generalDateTime(const QDateTime& at, const QLocale& locale) {
     const QString date = locale.toString(at.date(), QLocale::ShortFormat);
     if (at.time() == QTime(0, 0)) return date;
-    // The long time format with seconds, without its time-zone field.
+    return date + QLatin1Char(' ') + longTime(at.time(), locale);
+}
+
+QString longTime(QTime time, const QLocale& locale) {
+    // The long time format with seconds, without its time-zone field: a bare time names no zone.
     static const QRegularExpression zone(QStringLiteral("\\s*t+"));
     const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
-    return date + QLatin1Char(' ') + locale.toString(at.time(), timeFormat);
+    return locale.toString(time, timeFormat);
 }
 
 QString longDate(QDate date, const QLocale& locale) { return locale.toString(date, QLocale::LongFormat); }

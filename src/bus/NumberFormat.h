@@ -21,6 +21,8 @@ QString formatDateTime(const QDateTime& at, QStringView pattern, const QLocale& 
 
 // The locale's general date-and-time text (short date and time; the time is left out at midnight).
 QString generalDateTime(const QDateTime& at, const QLocale& locale = QLocale());
+// The locale's long time with seconds and without a time zone ("14:05:09").
+QString longTime(QTime time, const QLocale& locale = QLocale());
 // The locale's long date ("Tuesday, 2 January 2005").
 QString longDate(QDate date, const QLocale& locale = QLocale());
 // The four-digit year of a two-digit one: 30 to 99 are 19xx, 00 to 29 are 20xx.

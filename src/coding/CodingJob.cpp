@@ -1,5 +1,6 @@
 #include "coding/CodingJob.h"
 
+#include "bus/DeviceNames.h"
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
@@ -49,18 +50,45 @@ QByteArray CodingJob::ask(const CodingStep& step) {
 
 void CodingJob::write(const CodingArea& area) {
     begin(area.writeStep, area.writeText);
+    const QByteArray reply = send(area, area.bytes);
+    const QByteArray echo = reply.mid(4, reply.size() - 5);  // after the status byte, before the checksum
+    if (area.echoed && echo != area.bytes) {
+        if (plan_.echoDiffers) plan_.echoDiffers(area, echo);
+        if (!area.restoreBytes.isEmpty()) {
+            send(area, area.restoreBytes);
+            if (plan_.written) plan_.written(area, true);
+        }
+        throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+    }
+    if (plan_.written) plan_.written(area, false);
+}
+
+QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
     CodingStep write;
     write.request.receiver = plan_.device;
-    write.request.data = area.writeCommand + area.bytes;
+    write.request.data = area.writeCommand + bytes;
     write.request.replyTo = write.request.sender;
-    if (!area.judgeWriteReply) write.request.replyCommand = diag::kAcknowledged;
-    write.request.simulatedReply = area.writeReply;
+    if (!area.judgeWriteReply && area.busyTries <= 0) write.request.replyCommand = diag::kAcknowledged;
+    write.request.simulatedReply = area.echoed && area.writeReply.isEmpty()
+                                       ? builtReadBackReply(plan_.device, write.request.sender, bytes)
+                                       : area.writeReply;
     write.request.replyTimeoutMs = area.writeReplyTimeoutMs;
     write.tries = area.writeTries;
     write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
     write.received = area.judgeWriteReply;
     write.errorSource = area.writeSource;
-    ask(write);
+    wroteAny_ = true;
+    if (area.busyTries <= 0) return ask(write);
+
+    QByteArray reply;
+    for (int attempt = 0; attempt < area.busyTries; ++attempt) {
+        reply = ask(write);
+        if (ByteAt(reply, 4) != diag::kBusy) break;
+        link_.Wait(area.busyWaitMs);
+    }
+    const quint8 status = ByteAt(reply, 4);
+    if (status != diag::kAcknowledged) throw QmError(0, getDiagCommandName(status), app::AppTitle);
+    return reply;
 }
 
 void CodingJob::verify(const CodingArea& area) {
@@ -85,6 +113,7 @@ void CodingJob::verify(const CodingArea& area) {
 
 void CodingJob::run() {
     stepText_.clear();
+    wroteAny_ = false;
     if (!plan_.snapshot) raiseError(err::InvalidCall, QStringLiteral("A coding job without a snapshot"));
     if (plan_.checkFields) plan_.checkFields();
     if (plan_.confirm && !plan_.confirm()) raiseError(err::UserInterrupt);
@@ -103,6 +132,7 @@ void CodingJob::run() {
         begin(further.step, further.text);
         CheckResponse(getIdentity(link_, further.device).PartNumber.toLatin1());
     }
+    if (plan_.checkIdentity) plan_.checkIdentity(identity_);
 
     if (plan_.readsBefore) {
         for (const CodingStep& step : plan_.readsBefore(identity_)) {

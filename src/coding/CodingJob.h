@@ -56,6 +56,16 @@ struct CodingArea {
     // When set, the read-back's reply is judged by this in place of the byte compare from its fifth byte.
     std::function<bool(const QByteArray& reply)> readBackMatches;
     QString readBackReply;  // the canned read-back; empty: builtReadBackReply of `bytes`
+    // The device echoes `bytes` from the fifth byte of its acknowledgement on; an echo that differs fails the
+    // write. In simulation mode an acknowledgement without `writeReply` is then built from the bytes written.
+    bool echoed = false;
+    // Written back with `writeCommand` when the echo differs: the area as it was read before the write.
+    QByteArray restoreBytes;
+    // More than 0: the write takes any status and judges it here. A busy device is asked again after
+    // `busyWaitMs`, up to this many requests in all; a status other than acknowledged then fails the write,
+    // with the status's name as the error's description (number 0).
+    int busyTries = 0;
+    int busyWaitMs = 100;
 };
 
 // The bytes to write, taken once; nothing else is written.
@@ -92,12 +102,18 @@ struct CodingJobPlan {
     std::function<bool()> confirm;
     // Once confirmed, before the first request: the log line, the progress window, the fields made read-only.
     std::function<void()> started;
+    // Raises when the identity is not that of the device the fields were read from; nothing is written then.
+    std::function<void(const DeviceIdentity&)> checkIdentity;
     // The steps before the writes (reads only), once the identity is known.
     std::function<std::vector<CodingStep>(const DeviceIdentity&)> readsBefore;
     // The snapshot, taken once after those reads and before the first write.
     std::function<CodingSnapshot(const DeviceIdentity&)> snapshot;
     // A step begins: its number and progress text.
     std::function<void(int step, const QString& text)> progress;
+    // An area's write was acknowledged (`restore`: its old bytes were written back).
+    std::function<void(const CodingArea& area, bool restore)> written;
+    // An area's echo differs from the bytes written; called before its old bytes are written back.
+    std::function<void(const CodingArea& area, const QByteArray& echo)> echoDiffers;
 };
 
 class CodingJob {
@@ -110,17 +126,21 @@ public:
     // The progress text of the step running or failed; empty before the first step.
     const QString& stepText() const { return stepText_; }
     const DeviceIdentity& identity() const { return identity_; }
+    // True once the first write has been sent: a job that ends after it may have changed the device.
+    bool wroteAny() const { return wroteAny_; }
 
 private:
     void begin(int step, const QString& text);
     QByteArray ask(const CodingStep& step);
     void write(const CodingArea& area);
+    QByteArray send(const CodingArea& area, const QByteArray& bytes);
     void verify(const CodingArea& area);
 
     BusRequester& link_;
     CodingJobPlan plan_;
     QString stepText_;
     DeviceIdentity identity_;
+    bool wroteAny_ = false;
 };
 
 }  // namespace qm

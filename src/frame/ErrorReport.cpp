@@ -76,10 +76,16 @@ QString optionsText() {
     return s;
 }
 
+// The telephone units' frames carry Bluetooth passkeys; they never leave the machine in a report.
+bool isTelephoneFrame(const QByteArray& f) {
+    const auto telephone = [](char address) { return quint8(address) == 0xC8 || quint8(address) == 0xCA; };
+    return telephone(f[0]) || (f.size() > 2 && telephone(f[2]));
+}
+
 QString stackText(const QList<QByteArray>& receiveStack) {
     QList<QByteArray> frames;
     for (const QByteArray& f : receiveStack)
-        if (!f.isEmpty()) frames.append(f);
+        if (!f.isEmpty() && !isTelephoneFrame(f)) frames.append(f);
     if (frames.isEmpty()) return QStringLiteral("No messages in stack") + kCrLf;
     const QList<QByteArray> listed = frames.mid(qMax<qsizetype>(0, frames.size() - kListedFrames));
     const qsizetype n = listed.size();

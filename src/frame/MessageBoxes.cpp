@@ -31,10 +31,12 @@ QString thanksText() {
 }
 }  // namespace
 
-void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title) {
+void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title) { ShowInfoMsg(owner, text, title, text); }
+
+void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title, const QString& loggedText) {
     if (currentErrorNumber() == err::UserInterrupt) return;
     const QString boxTitle = orAppTitle(title) + QStringLiteral(" - ") + LoadResString(51);
-    WriteLogFile(QStringLiteral("! ") + title + QStringLiteral(" - ") + oneLine(text, QStringLiteral(" ")));
+    WriteLogFile(QStringLiteral("! ") + title + QStringLiteral(" - ") + oneLine(loggedText, QStringLiteral(" ")));
     dialogs().message(owner, text, box::Information | box::OkOnly, boxTitle);
     StatusReady();
 }

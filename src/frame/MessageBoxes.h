@@ -15,6 +15,8 @@ namespace qm {
 // Information box titled (title or AppTitle) + " - " + text 51. Logs "! " + title + " - " + text first. Shows
 // nothing while the user's cancel (error 18) is being handled; puts the status bar back to ready afterwards.
 void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title = {});
+// As ShowInfoMsg for a text holding a secret (a passkey): the box shows `text`, the log line `loggedText`.
+void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title, const QString& loggedText);
 // Warning box; logs "! WARNING: " + title + " - " + text first.
 void ShowWarningMsg(QWidget* owner, const QString& text, const QString& title = {});
 // The common error box at the end of an error chain. `expected` is in/out: set when the number is expected;

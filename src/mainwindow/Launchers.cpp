@@ -4,8 +4,12 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/Services.h"
 
+#include "coding/dsp/DspWindow.h"
 #include "coding/lcm/LcmWindow.h"
 #include "coding/nav/NavCodingWindow.h"
+#include "coding/tel/TelWindow.h"
+#include "diagnostics/ClockWindow.h"
+#include "diagnostics/PdcWindow.h"
 #include "emulators/CheckControlWindow.h"
 #include "emulators/K1200Window.h"
 #include "emulators/MflWindow.h"
@@ -40,6 +44,8 @@ constexpr Errors Warning = Errors::Warning;
 QWidget* loadAddComment(const QString&) { return AddCommentWindow::instance(); }
 QWidget* loadNavCoding(const QString&) { return NavCodingWindow::instance(); }
 QWidget* loadLcm(const QString&) { return LcmWindow::instance(); }
+QWidget* loadTelephone(const QString&) { return TelWindow::instance(); }
+QWidget* loadDsp(const QString&) { return DspWindow::instance(); }
 // Options is loaded anew for each modal run.
 QWidget* loadOptions(const QString&) { return new OptionsDialog(mainWindow()); }
 QWidget* loadMsgEditor(const QString&) { return MsgEditorWindow::instance(); }
@@ -54,6 +60,8 @@ QWidget* loadMid(const QString& tag) {
     mid->setRole(tag);
     return mid;
 }
+QWidget* loadPdc(const QString&) { return PdcWindow::instance(); }
+QWidget* loadClock(const QString&) { return ClockWindow::instance(); }
 
 // item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
 LauncherRow kRows[] = {
@@ -73,16 +81,16 @@ LauncherRow kRows[] = {
     {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", nullptr, false, "", false, 0, false, false, Own, ""},
     {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", loadNavCoding, false, "", false, 0, true, false, Own, ""},
     {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},
-    {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", nullptr, false, "", false, 0, false, false, Own, ""},
-    {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", nullptr, false, "", false, 0, true, false, Own, ""},
-    {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", nullptr, false, "", false, 0, true, true, Own, ""},
+    {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", loadDsp, false, "", false, 0, false, false, Own, ""},
+    {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", loadTelephone, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", loadClock, false, "", false, 0, true, true, Own, ""},
     {"menuCodeSaveRawData", "menuCodeSaveRawData_Click", SaveRawCodingData, "", nullptr, false, "", false, 0, false,
      false, Own, ""},
     {"mnuSNav", "mnuSNav_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x7F, false, false, Box,
      "mnuSNav_Click"},
     {"mnuSRadio", "mnuSRadio_Click", OpenWindow, "RadioStatus", nullptr, true, "", false, 0, false, false, Box,
      "mnuSRadio_Click"},
-    {"mnuSPDC", "mnuSPDC_Click", OpenWindow, "PDC", nullptr, true, "", false, 0, true, false, Box, "mnuSPDC_Click"},
+    {"mnuSPDC", "mnuSPDC_Click", OpenWindow, "PDC", loadPdc, true, "", false, 0, true, false, Box, "mnuSPDC_Click"},
     {"mnuSDME", "mnuSDME_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x12, false, false, Own, ""},
     {"menuToolsAddComment", "menuToolsAddComment_Click", OpenWindow, "AddComment", loadAddComment, false, "", false,
      0, false, true, Box, "menuToolsAddComment_Click"},

@@ -5,6 +5,7 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/ViewerBridge.h"
 
+#include "diagnostics/DeviceDataRead.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 
@@ -349,6 +350,9 @@ void QuillmarMainForm::registerOwnCommands() {
     registerFileCommands();
     registerEditCommands();
     setCommand(QStringLiteral("menuToolsLog"), [this] { busLog_->menuToolsLog_Click(); });
+    setCommand(QStringLiteral("menuToolsReadDeviceData"), [this] {
+        dump::menuToolsReadDeviceData_Click(this, menuItem(QStringLiteral("menuToolsReadDeviceData"))->text());
+    });
     registerLaunchers();
     registerScriptCommands();
     registerHelpCommands();

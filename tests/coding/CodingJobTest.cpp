@@ -179,6 +179,58 @@ TEST_F(CodingJobTest, SecondJobWhileOneRunsIsRefusedBeforeItSends) {
     EXPECT_TRUE(link.requests.empty());
 }
 
+TEST_F(CodingJobTest, EchoThatDiffersWritesTheOldBytesBackAndFails) {
+    CodingJobPlan s = plan();
+    const QByteArray oldBytes = hex("01 0C 00 01");
+    const QByteArray newBytes = hex("01 0C 01 01");
+    s.snapshot = [&](const DeviceIdentity&) {
+        CodingSnapshot snap;
+        CodingArea area;
+        area.writeCommand = hex("09");
+        area.readBackCommand = hex("08 01");
+        area.bytes = newBytes;
+        area.echoed = true;
+        area.restoreBytes = oldBytes;
+        snap.areas.push_back(area);
+        return snap;
+    };
+    QByteArray echoSeen;
+    std::vector<bool> writes;
+    s.echoDiffers = [&](const CodingArea&, const QByteArray& echo) { echoSeen = echo; };
+    s.written = [&](const CodingArea&, bool restore) { writes.push_back(restore); };
+    link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), HexToBytes(builtReadBackReply(0x3B, 0x3F, oldBytes)),
+                    HexToBytes(builtReadBackReply(0x3B, 0x3F, oldBytes))};
+    CodingJob job(link, s);
+    EXPECT_QM_ERROR(job.run(), err::errVerifyFailed);
+    EXPECT_TRUE(job.wroteAny());
+    EXPECT_EQ(echoSeen, oldBytes);
+    EXPECT_EQ(writes, std::vector<bool>{true}) << "only the restore was acknowledged";
+    const std::vector<QByteArray> data = {hex("00"), hex("08 00 00 0F"), hex("09") + newBytes, hex("09") + oldBytes};
+    EXPECT_EQ(sentData(), data) << "no read-back after a failed echo";
+
+    // A matching echo goes on to the read-back; in simulation the echo and read-back are built from the bytes.
+    link.requests.clear();
+    link.simulating = true;
+    writes.clear();
+    CodingJob good(link, s);
+    good.run();
+    EXPECT_EQ(writes, std::vector<bool>{false});
+    EXPECT_EQ(HexToBytes(link.requests[2].simulatedReply.trimmed()), hex("3B 07 3F A0 01 0C 01 01 AE"))
+        << "length byte counts the data written";
+}
+
+TEST_F(CodingJobTest, IdentityOfAnotherDeviceStopsBeforeAnyRead) {
+    CodingJobPlan s = plan();
+    s.checkIdentity = [](const DeviceIdentity& id) {
+        if (id.CI != QStringLiteral("07")) raiseError(err::UserInterrupt);
+    };
+    link.replies = {hex(kIdentity)};
+    CodingJob job(link, s);
+    EXPECT_QM_ERROR(job.run(), err::UserInterrupt);
+    EXPECT_EQ(link.requests.size(), 1u);
+    EXPECT_FALSE(job.wroteAny());
+}
+
 TEST_F(CodingJobTest, AreasVerifiedOneByOneWithTheirOwnRepliesAndFurtherIdentitiesFirst) {
     link.simulating = true;
     CodingJobPlan s = plan();

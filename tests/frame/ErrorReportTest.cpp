@@ -119,6 +119,12 @@ TEST_F(ErrorReport, StackListsTheNewestTwentyFramesOldestFirst) {
     const QStringList few = bodyLines({QByteArray(), QByteArray::fromHex("3F0368")});
     EXPECT_TRUE(few.contains("Showing last 1 messages, Msg 1 is the newest message"));
     EXPECT_TRUE(few.contains("Msg 1: 3F 03 68"));
+
+    // Frames from or to the telephone units (passkeys) are left out.
+    const QStringList secret = bodyLines({QByteArray::fromHex("3F05C81B8631"), QByteArray::fromHex("C8083FA0861234FFFF43"),
+                                          QByteArray::fromHex("CA083FA0313233345A"), QByteArray::fromHex("3F0368")});
+    EXPECT_TRUE(secret.contains("Showing last 1 messages, Msg 1 is the newest message"));
+    EXPECT_TRUE(secret.contains("Msg 1: 3F 03 68"));
 }
 
 TEST_F(ErrorReport, LinkEscapesValuesSoNothingCanAddAHeader) {

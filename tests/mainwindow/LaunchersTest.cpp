@@ -59,7 +59,7 @@ class Launchers : public MainFormTest {
 protected:
     Launchers() {
         writeTexts(qmtest::mainWindowTexts() +
-                   QStringList{"150;&Light Control Module…", "151;&Navigation…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "170;&K1200 Radio Controller", "171;&Check Control Display",
+                   QStringList{"150;&Light Control Module…", "151;&Navigation…", "153;Tele&phone…", "156;&DSP…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "154;Cl&ock", "170;&K1200 Radio Controller", "171;&Check Control Display",
                                "172;&On-Board Monitor", "173;&Steering Wheel Buttons", "184;Add &Comment",
                                "1017;Unknown", "3020;Device", "3021;Pick one", "3022;Module", "3023;All of them"});
     }
@@ -87,6 +87,8 @@ const QSet<QLatin1String> kBuiltItems = {
     QLatin1String("menuToolsAddComment"),
     QLatin1String("menuCodeNav"),
     QLatin1String("menuCodeLCM"),
+    QLatin1String("menuCodeTEL"),
+    QLatin1String("menuCodeDSP"),
     QLatin1String("mnuMsgEditor"),
     QLatin1String("menuBMBT"),
     QLatin1String("menuMFL"),
@@ -94,6 +96,8 @@ const QSet<QLatin1String> kBuiltItems = {
     QLatin1String("menuK1200radioController"),
     QLatin1String("menuMIDfront"),
     QLatin1String("menuMIDrear"),
+    QLatin1String("mnuSPDC"),
+    QLatin1String("menuCodeClock"),
 };
 
 // Every built window's loader replaced by one that fails, for the life of the object.
@@ -206,10 +210,16 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
         EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
         auto* standIn = dynamic_cast<qmtest::StandInWindow*>(w);
         const bool nave = QLatin1String(c.window) == QLatin1String("NAVE");
+        const bool tel = QLatin1String(c.window) == QLatin1String("TEL");
+        const bool dsp = QLatin1String(c.window) == QLatin1String("DSP");
         const bool lcm = QLatin1String(c.window) == QLatin1String("LCM");
+        const bool clock = QLatin1String(c.window) == QLatin1String("Clock");
         const QString ownCaption = standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption")
                                    : nave  ? QStringLiteral("Navigation")
                                    : lcm   ? QStringLiteral("Light Control Module")
+                                   : clock ? QStringLiteral("Clock")
+                                   : tel   ? QStringLiteral("Telephone")
+                                   : dsp   ? QStringLiteral("DSP")
                                            : QStringLiteral("Add Comment");
         EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
         if (standIn) {

@@ -20,6 +20,7 @@ class RecordingRequester : public qm::BusRequester {
 public:
     QByteArray request(const qm::BusRequest& r) override {
         requests.push_back(r);
+        if (onRequest) onRequest(r);
         if (failure) throw *failure;
         if (answer)
             if (std::optional<QByteArray> reply = answer(r)) return *reply;
@@ -53,6 +54,8 @@ public:
     std::set<quint8> seen;
     bool simulating = false;
     std::optional<qm::QmError> failure;
+    // Runs as each request is asked, before it is answered: a test looks at the window mid-job or changes replies.
+    std::function<void(const qm::BusRequest&)> onRequest;
     int jobStarts = 0;
     qm::BusJobGuard jobs{[this] { ++jobStarts; }};
 };

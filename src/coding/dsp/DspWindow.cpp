@@ -1,0 +1,218 @@
+#include "coding/dsp/DspWindow.h"
+
+#include "bus/DiagRequests.h"
+#include "bus/Identity.h"
+#include "bus/Reply.h"
+#include "frame/ByteText.h"
+#include "frame/LocaleFont.h"
+#include "frame/Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace qm {
+
+namespace {
+constexpr int kWidthTwips = 8805;
+constexpr int kHeightTwips = 9300;
+constexpr int kRow = 315;
+const QString kCrLf = QStringLiteral("\r\n");
+
+void place(QWidget* w, int left, int top, int width, int height = kRow) {
+    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
+template <class T>
+T* make(QWidget* parent, const char* name) {
+    T* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* caption) {
+    QLabel* l = make<QLabel>(parent, name);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(QString::fromLatin1(caption));
+    return l;
+}
+
+// A multi-line text the device fills: read-only, no border, the window's background.
+QPlainTextEdit* shownText(QWidget* parent, const char* name) {
+    QPlainTextEdit* t = make<QPlainTextEdit>(parent, name);
+    t->setReadOnly(true);
+    t->setFrameShape(QFrame::NoFrame);
+    t->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return t;
+}
+}  // namespace
+
+DspWindow::DspWindow(QWidget* owner, BusRequester& link)
+    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      link_(link) {
+    buildControls();
+    setFixedSize(twipsToPixels(kWidthTwips, kHeightTwips));
+    ApplyAppFont(this);
+    Txt_ID->clear();
+    txt_DSPtype->clear();
+}
+
+void DspWindow::buildControls() {
+    Frame1 = make<QGroupBox>(this, "Frame1");
+    Frame1->setTitle(QStringLiteral("DSP Coding"));
+    place(Frame1, 120, 60, 8565, 8460);
+    Lbl_Ident = label(Frame1, "Lbl_Ident", "Identification:");
+    place(Lbl_Ident, 240, 360, 1700);
+    Txt_ID = shownText(Frame1, "Txt_ID");
+    place(Txt_ID, 2000, 330, 6400, 640);
+    Lbl_DSPType = label(Frame1, "Lbl_DSPType", "Type:");
+    place(Lbl_DSPType, 240, 1100, 1700);
+    txt_DSPtype = shownText(Frame1, "txt_DSPtype");
+    place(txt_DSPtype, 2000, 1070, 2400, 400);
+    Cmd_Read = make<QPushButton>(Frame1, "Cmd_Read");
+    Cmd_Read->setText(QStringLiteral("Read DSP"));
+    place(Cmd_Read, 6600, 7800, 1800, 420);
+
+    Frm_Vehicle = make<QGroupBox>(Frame1, "Frm_Vehicle");
+    Frm_Vehicle->setTitle(QStringLiteral("Vehicle"));
+    place(Frm_Vehicle, 240, 1700, 8085, 1400);
+    Lbl_VIN = label(Frm_Vehicle, "Lbl_VIN", "VIN:");
+    place(Lbl_VIN, 240, 380, 1500);
+    Txt_VIN = make<QLineEdit>(Frm_Vehicle, "Txt_VIN");
+    Txt_VIN->setMaxLength(7);
+    Txt_VIN->setText(QStringLiteral("BM12345"));
+    place(Txt_VIN, 2000, 360, 1500);
+    Lbl_Chassis = label(Frm_Vehicle, "Lbl_Chassis", "Chassis:");
+    place(Lbl_Chassis, 240, 820, 1500);
+    Cbo_Chassis = make<QComboBox>(Frm_Vehicle, "Cbo_Chassis");
+    place(Cbo_Chassis, 2000, 800, 2500);
+
+    Frm_Controller = make<QGroupBox>(Frame1, "Frm_Controller");
+    Frm_Controller->setTitle(QStringLiteral("DSP Controller"));
+    place(Frm_Controller, 240, 3300, 8085, 1900);
+    Lbl_Controller = label(Frm_Controller, "Lbl_Controller", "Controller:");
+    place(Lbl_Controller, 240, 380, 1700);
+    Cbo_Controller = make<QComboBox>(Frm_Controller, "Cbo_Controller");
+    place(Cbo_Controller, 2000, 360, 2500);
+    Chk_RearMID = make<QCheckBox>(Frm_Controller, "Chk_RearMID");
+    Chk_RearMID->setText(QStringLiteral("Rear MID fitted"));
+    place(Chk_RearMID, 240, 820, 3000);
+    Lbl_FMID = label(Frm_Controller, "Lbl_FMID", "Rear MID operation:");
+    place(Lbl_FMID, 240, 1300, 1700);
+    Cbo_RMID = make<QComboBox>(Frm_Controller, "Cbo_RMID");
+    place(Cbo_RMID, 2000, 1280, 3000);
+
+    Frm_Sound = make<QGroupBox>(Frame1, "Frm_Sound");
+    Frm_Sound->setTitle(QStringLiteral("Acoustic Parameters"));
+    place(Frm_Sound, 240, 5400, 8085, 1400);
+    Lbl_Sub = label(Frm_Sound, "Lbl_Sub", "Sub coupling:");
+    place(Lbl_Sub, 240, 380, 1700);
+    Cbo_Sub = make<QComboBox>(Frm_Sound, "Cbo_Sub");
+    place(Cbo_Sub, 2000, 360, 2000);
+    Lbl_MidFreqBand1 = label(Frm_Sound, "Lbl_MidFreqBand1", "Mid freq band 1:");
+    place(Lbl_MidFreqBand1, 240, 820, 1700);
+    Cbo_MidFreqBand1 = make<QComboBox>(Frm_Sound, "Cbo_MidFreqBand1");
+    place(Cbo_MidFreqBand1, 2000, 800, 2000);
+
+    Cmd_Close = make<QPushButton>(this, "Cmd_Close");
+    Cmd_Close->setText(QStringLiteral("Close"));
+    place(Cmd_Close, 7365, 8700, 1320, 420);
+
+    connect(Cmd_Read, &QPushButton::clicked, this, [this] { Cmd_Read_Click(); });
+    connect(Cmd_Close, &QPushButton::clicked, this, [this] { Cmd_Close_Click(); });
+}
+
+QComboBox* DspWindow::list(dsp::DspList which) const {
+    switch (which) {
+    case dsp::DspList::Sub: return Cbo_Sub;
+    case dsp::DspList::MidFreqBand1: return Cbo_MidFreqBand1;
+    case dsp::DspList::Chassis: return Cbo_Chassis;
+    case dsp::DspList::Controller: return Cbo_Controller;
+    case dsp::DspList::RearMid: return Cbo_RMID;
+    case dsp::DspList::Count: break;
+    }
+    return nullptr;
+}
+
+void DspWindow::clearFields() {
+    Txt_ID->clear();
+    txt_DSPtype->clear();
+    Txt_VIN->clear();
+    Chk_RearMID->setChecked(false);
+    for (int i = 0; i < int(dsp::DspList::Count); ++i) list(dsp::DspList(i))->setCurrentIndex(-1);
+}
+
+void DspWindow::Cmd_Read_Click() {
+    // Close waits for the read as well: the window outlives its job.
+    const QScopedValueRollback running(jobRunning_, true);
+    Cmd_Read->setEnabled(false);
+    Cmd_Close->setEnabled(false);
+    clearFields();
+    try {
+        const BusJob hold = link_.beginBusJob();
+        // Outside simulation the requests carry no canned reply.
+        const bool simulated = link_.simulationMode();
+        const auto canned = [simulated](const QString& reply) { return simulated ? reply : QString(); };
+        const DeviceIdentity identity = getIdentity(link_, dsp::kDsp, canned(dsp::canned::kIdentity));
+        CheckResponse(identity.PartNumber.toLatin1());
+        Txt_ID->setPlainText(formatIdentity(identity, 2));
+
+        const dsp::Generation generation = dsp::generationFor(codingIndexNumber(identity));
+        if (!generation.text.isEmpty()) txt_DSPtype->setPlainText(generation.text);
+        if (!generation.supported) raiseError(err::errCodingIndexUnsupported, LoadResString(10018));
+        if (generation.readsBlocks) {
+            const QByteArray settings =
+                dsp::ReadDSPSettings(link_, dsp::kSettingsBlock, canned(dsp::canned::kSettings)).mid(1);
+            const QByteArray vinBlock = dsp::ReadDSPSettings(link_, dsp::kVinBlock, canned(dsp::canned::vinBlock())).mid(1);
+            // Everything is decoded before a field changes: a short block leaves the fields empty.
+            const QString vin = dsp::vinFromBlock(vinBlock);
+            const dsp::DspSettings shown = dsp::decodeSettings(settings);
+            Txt_VIN->setText(vin);
+            for (int i = 0; i < int(dsp::DspList::Count); ++i)
+                list(dsp::DspList(i))->setCurrentIndex(dsp::positionOf(dsp::DspList(i), shown.values[i]).value_or(-1));
+            Chk_RearMID->setChecked(shown.rearMidFitted);
+        }
+    } catch (const QmError& e) {
+        const QString text =
+            e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf + kCrLf : e.description();
+        runHandler(this, u"Cmd_Read_Click", app::AppTitle,
+                   [&] { throw QmError(e.number(), text, e.source(), e.helpRef()); });
+    }
+    Cmd_Read->setEnabled(true);
+    Cmd_Close->setEnabled(true);
+}
+
+void DspWindow::Cmd_Close_Click() { close(); }
+
+void DspWindow::closeEvent(QCloseEvent* e) {
+    if (jobRunning_) {
+        e->ignore();
+        return;
+    }
+    OneInstanceWindow::closeEvent(e);
+}
+
+void DspWindow::loadLngResource(const QString& lng) {
+    Cmd_Close->setText(LoadResString(lng, 807));
+    setWindowTitle(RemoveMenuControlChars(LoadResString(lng, 156)));
+    Frame1->setTitle(QStringLiteral("DSP Coding"));
+    for (int i = 0; i < int(dsp::DspList::Count); ++i) {
+        QComboBox* box = list(dsp::DspList(i));
+        const int position = box->currentIndex();
+        box->clear();
+        for (const dsp::ListEntry& entry : dsp::entries(dsp::DspList(i)))
+            box->addItem(trimBlanks(QString::fromLatin1(entry.text)), entry.value);
+        box->setCurrentIndex(position);
+    }
+    PadToolTips(this);
+}
+
+}  // namespace qm

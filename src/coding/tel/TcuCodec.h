@@ -1,0 +1,144 @@
+#pragma once
+// The telematics unit's coding as data: the layout its coding index gives, the fields of coding block 00 with
+// the codec, control and coding rule of each, the adjustment values (passkey, MAC address, name, ESN, IMEI), the
+// emergency number, the checks that keep a wrong value from being written, and the canned replies of a sample
+// unit for simulation mode. No widgets.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <span>
+
+#include "bus/DeviceAddresses.h"
+
+namespace qm::tcu {
+
+inline constexpr quint8 kTcu = dev::addressOf("TCU");
+
+// What the coding index decides.
+struct TcuLayout {
+    int dataOffset = 0;         // data bytes before block byte 1 (the echoed block number 00)
+    QByteArray writeCommand;    // "09" or "09 00", followed by the block
+    bool emergencyRead = false;
+    bool emergencyWritten = false;
+    bool voiceRecognition = false;  // read (when the reply holds it) and written
+};
+TcuLayout layoutFor(int ci);
+
+enum class Codec {
+    UnitCode,     // number; coded only when 0, by the unit type
+    Flag,         // bit 0 from a check box, bits 1 to 7 kept
+    Word,         // big-endian 16-bit from a text box
+    Position,     // the value is the list position
+    ValueAt1,     // a list of numbers from 1: value v stands at position v - 1
+    Vin,          // seven ASCII characters, NUL-padded
+};
+
+enum class TcuField {
+    None, UnitCode, Bluetooth, TrackWidth, WheelCircumference, Wheelbase, DriveWheels, Profile, SdvSteps, SdvSpeed,
+    SdvDelay, Vin, VoiceRecognition, VoiceLanguage, Name, EmergencyNumber
+};
+
+// One field of coding block 00; `minimumCi` > 0: only from that coding index on.
+struct TcuFieldRow {
+    TcuField field;
+    int blockByte;  // from 1
+    int width;
+    Codec codec;
+    int minimumCi;
+    bool coded;     // false: shown only, written back as read
+};
+std::span<const TcuFieldRow> blockFields();
+
+// The fields as the window holds them, taken once when a coding starts. A list without selection is -1.
+struct TcuFields {
+    int unitType = 0;
+    bool bluetooth = false;
+    QString trackWidth;
+    QString wheelCircumference;
+    QString wheelbase;
+    int driveWheels = -1;
+    int sdvSteps = 0;   // the numbers shown; 0: none selected
+    int sdvSpeed = 0;
+    int sdvDelay = 0;
+    QString vin;
+    bool voiceRecognition = false;
+    int voiceLanguage = -1;
+    QString name;
+    QString emergencyNumber;
+};
+
+inline constexpr int kNameLength = 20;
+inline constexpr int kEmergencyLength = 20;
+inline constexpr int kVinLength = 7;
+
+// The first field that cannot be written as it stands, or None: sizes whole numbers 0 to 65535, driven wheels
+// and the volume lists selected, the VIN seven characters of [A-HJ-NPR-Z0-9], the name 1 to 20 printable ASCII
+// characters, the emergency number 1 to 20 digits where the layout writes it.
+TcuField firstUncodableField(const TcuFields& fields, int ci);
+bool isVinText(const QString& vin);
+
+// What block 00 shows (data = the reply's bytes after the status byte, checksum excluded).
+struct TcuShown {
+    bool bluetooth = false;
+    quint16 trackWidth = 0;
+    quint16 wheelCircumference = 0;
+    quint16 wheelbase = 0;
+    int driveWheels = 0;
+    int profile = 0;
+    int sdvSteps = 0;
+    int sdvSpeed = 0;
+    int sdvDelay = 0;
+    QString vin;
+    std::optional<bool> voiceRecognition;  // none: the layout or the reply does not hold it
+    int voiceLanguage = 0;
+};
+// Raises 9 when the data end before a shown field (the VIN may be cut short).
+TcuShown decodeBlock(const QByteArray& data, int ci);
+
+// The block (without the echoed block number) patched from the fields; raises 9 when it ends before a coded
+// field. The fields must have passed the check.
+QByteArray patchBlock(const QByteArray& block, const TcuFields& fields, int ci);
+
+// Adjustment values.
+inline constexpr quint8 kPasskeyId = 0x11;
+inline constexpr quint8 kMacId = 0x12;
+inline constexpr quint8 kNameId = 0x13;
+inline constexpr quint8 kEsnId = 0x20;
+inline constexpr quint8 kImeiId = 0x23;
+quint8 adjustmentReceiver(quint8 id);  // the telephone address for the IMEI, the TCU for every other value
+// The value's text: the data cut at their first NUL, blanks trimmed; empty when the status is not A0.
+QString adjustmentText(const QByteArray& reply);
+// The MAC address: each data byte as two hex digits, joined by "-"; empty when the status is not A0.
+QString macText(const QByteArray& reply);
+// Fifteen characters grouped "##-######-######-#"; any other length as it is.
+QString imeiText(const QString& imei);
+
+// The emergency number of block 05: bytes 6 on, cut at NUL, trimmed; empty for a reply below 25 bytes.
+QString emergencyText(const QByteArray& reply);
+QByteArray emergencyBytes(const QString& number);  // 05 + the number padded with NUL to 20
+QByteArray nameBytes(const QString& name);         // the name as written after 41 13, not padded
+
+namespace cmd {
+inline const QByteArray kReadBlock("\x08\x00", 2);
+inline const QByteArray kReadEmergency("\x08\x05", 2);
+inline const QByteArray kWriteBlock("\x09", 1);  // + (00 +) block, or + 05 + the number
+inline const QByteArray kWriteName("\x41\x13", 2);
+inline const QByteArray kReadName("\x40\x13", 2);
+}  // namespace cmd
+
+// Canned replies of a sample unit (simulation mode).
+namespace canned {
+inline const QString kIdentity = QStringLiteral("CA 0F 3F A0 89 12 98 50 50 05 21 12 18 06 23 34 66");
+inline const QString kWriteAcknowledged = QStringLiteral("CA 03 3F A0 56");
+inline const QString kEmergencyWritten = QStringLiteral("CA 04 3F A0 05 54");
+QString name();
+QString passkey();
+QString mac();
+QString esn();   // from the TCU
+QString imei();  // from the telephone address
+QString block();
+QString emergency();
+}  // namespace canned
+
+}  // namespace qm::tcu

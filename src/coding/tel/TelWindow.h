@@ -1,0 +1,161 @@
+#pragma once
+// The telephone window: reads the identity of the car's telephone unit and tells its type, then reads and codes
+// the hands-free unit (ULF) or the telematics unit (TCU). One top-level window.
+#include "frame/Language.h"
+#include "frame/LanguageAware.h"
+#include "frame/OneInstanceWindow.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qm {
+
+class BusRequester;
+namespace ulf {
+struct UlfFields;
+}
+namespace tcu {
+struct TcuFields;
+enum class TcuField;
+}
+
+class TelWindow : public OneInstanceWindow<TelWindow, QWidget>, public LanguageAware {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowName = "TEL";
+    static constexpr bool kKeepsBounds = true;
+
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Lbl_Ident = nullptr;
+    QLineEdit* Txt_ID = nullptr;
+    QPushButton* Cmd_ReadID = nullptr;
+    QLabel* Lbl_TelType = nullptr;
+    QComboBox* Cbo_TelType = nullptr;
+
+    QGroupBox* Frm_BT = nullptr;
+    QCheckBox* Chk_BT = nullptr;
+    QLabel* Lbl_VIN = nullptr;
+    QLineEdit* Txt_VIN = nullptr;
+    QLabel* Lbl_MAC = nullptr;
+    QLineEdit* Txt_MAC = nullptr;
+    QLabel* Lbl_Name = nullptr;
+    QLineEdit* Txt_Name = nullptr;
+    QLabel* Lbl_Passkey = nullptr;
+    QLineEdit* Txt_Passkey = nullptr;
+    QPushButton* Cmd_SetStdName = nullptr;
+    QPushButton* Cmd_Pairing = nullptr;
+
+    QGroupBox* Frm_Assist = nullptr;
+    QLabel* Lbl_Trackwidth = nullptr;
+    QLineEdit* Txt_Trackwidth = nullptr;
+    QLabel* Lbl_Wheelbase = nullptr;
+    QLineEdit* Txt_Wheelbase = nullptr;
+    QLabel* Lbl_WheelCirc = nullptr;
+    QLineEdit* Txt_WheelCirc = nullptr;
+    std::array<QLabel*, 3> Lbl_mm{};
+    QLabel* Lbl_DriveWheels = nullptr;
+    QComboBox* Cbo_DriveWheels = nullptr;
+    QLabel* Lbl_EmergNbr = nullptr;
+    QLineEdit* Txt_EmergNbr = nullptr;
+    QLabel* Lbl_IMEI_ESN = nullptr;
+    QLineEdit* Txt_IMEI_ESN = nullptr;
+
+    QGroupBox* Frm_VR = nullptr;
+    QCheckBox* Chk_VR = nullptr;
+    QLabel* Lbl_VRlng = nullptr;
+    QComboBox* Cbo_VRlng = nullptr;
+
+    QGroupBox* Frm_SDV = nullptr;
+    QLabel* Lbl_DSP_Profile = nullptr;
+    QComboBox* Cbo_DSP_Profile = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* Cbo_SDVsteps = nullptr;
+    QLabel* Label6 = nullptr;
+    QComboBox* Cbo_SDVlevels = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label7 = nullptr;
+    QComboBox* Cbo_SDVhysterisis = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Cmd_SDVdefault = nullptr;
+    QLabel* Lbl_SDVhint = nullptr;
+
+    QPushButton* Cmd_ReadTel = nullptr;
+    QPushButton* Cmd_CodeTel = nullptr;
+    QPushButton* Cmd_Close = nullptr;
+
+    void loadLngResource(const QString& languageCode) override;
+    bool isSizable() const override { return false; }
+
+    // The unit type as the program sets it (Read ID): selects the position and applies the type's rules.
+    void setTelType(int position);
+    // The rules of the selected unit type: fields emptied, captions, what can be used.
+    void Cbo_TelType_Click();
+    // The selected unit type (-1: none).
+    int telType() const;
+
+    void UpdateVolSteps();
+    void Cmd_SDVdefault_Click();
+    void Cmd_SetStdName_Click();
+    void Cmd_ReadID_Click();
+    void Cmd_ReadTel_Click();
+    void Cmd_CodeTel_Click();
+    void Cmd_Pairing_Click();
+    void Cmd_Close_Click();
+
+    // The buttons a job locks, set as the unit type allows: Read for a known type, Pairing for the ULF only.
+    void EnableTelButtons(bool enabled);
+    // Empties every field but the identity and the unit type.
+    void clearAll();
+    // 0 when the part number's unit type is the one selected; otherwise -1 after the warning box.
+    int CheckTellIsCorrectType(const QString& partNumber);
+
+    // The hands-free unit's runs.
+    void read_ULF_AllSettings();
+    void Code_ULF_All_Settings();
+    // The telematics unit's runs.
+    void read_TCU_AllSettings();
+    void Code_TCU_All_Settings();
+
+    // True while a bus job of the window runs: the window cannot be closed then.
+    bool jobRunning() const { return jobRunning_; }
+    // The part number of the unit the last successful read run read; empty before one.
+    const QString& lastReadPartNumber() const { return lastReadPartNumber_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    friend class OneInstanceWindow<TelWindow, QWidget>;
+    TelWindow(QWidget* owner, BusRequester& link);
+
+    class JobLock;
+    void buildControls();
+    void selectValue(QComboBox* list, int value);
+    // The last five VIN characters behind the standard name, asked of the light module.
+    QString standardNameNow();
+    ulf::UlfFields ulfFields() const;
+    tcu::TcuFields tcuFields() const;
+    // A box naming the first TCU field that cannot be coded with this coding index, then the user's cancel.
+    void checkTcuFields(const tcu::TcuFields& fields, int ci, const QString& title);
+    QString readAdjustmentValue(quint8 id, const QString& cannedReply);
+    // A box naming the field, then the user's cancel; nothing has been sent.
+    [[noreturn]] void refuseField(const QString& fieldCaption, const QString& rule, const QString& title);
+    // The mismatch check and, on a real bus, the unit must be the one last read; raises the user's cancel.
+    void checkCodedUnit(const QString& partNumber, const QString& title);
+
+    BusRequester& link_;
+    bool jobRunning_ = false;
+    bool preventTelTypeClick_ = false;
+    QString lastReadPartNumber_;
+    int lastReadCi_ = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,81 @@
+#pragma once
+// The hands-free unit's values as bytes: the requests of every read and write, the name field, the passkey in
+// BCD, the voice-recognition and speed-dependent-volume blocks, the checks that keep a wrong value from being
+// written, and the unit's canned replies for simulation mode. No widgets.
+#include <QByteArray>
+#include <QString>
+
+namespace qm::ulf {
+
+// What the window holds for the unit, taken once when a coding starts. A list without selection is 0.
+struct UlfFields {
+    QString name;
+    QString passkey;
+    QString emergencyNumber;
+    bool voiceRecognition = false;
+    int sdvSteps = 0;
+    int sdvSpeed = 0;
+    int sdvDelay = 0;
+};
+
+enum class UlfField { None, Name, Passkey, EmergencyNumber, SdvSteps, SdvSpeed, SdvDelay };
+
+inline constexpr int kNameLength = 16;       // characters the unit keeps
+inline constexpr int kNameFieldLength = 20;  // bytes of the name field
+inline constexpr int kEmergencyLength = 3;
+
+// The first field that cannot be written as it stands, or None: a name of 1 to 16 printable ASCII characters,
+// a passkey of four digits or none, an emergency number of 1 to 3 digits, each volume list a value in its range.
+UlfField firstUncodableField(const UlfFields& fields);
+
+// True for text of printable ASCII characters only (0x20 to 0x7E).
+bool isPrintableAscii(const QString& text);
+
+// The 20-byte name field: the name's characters, then NUL bytes. The name must have passed the check.
+QByteArray nameField(const QString& name);
+// Two BCD bytes for four digits, none for an empty passkey. The passkey must have passed the check.
+QByteArray EncodePasskey(const QString& passkey);
+// The passkey of a reply: each of bytes 6 to 9 that is not FF as two hex digits. A reply too short raises.
+QString ExtractPasskey(const QByteArray& reply);
+// The text of a reply from byte 6 up to the checksum, up to its first NUL, blanks trimmed.
+QString replyText(const QByteArray& reply);
+
+// The voice-recognition block as read (block number 01 and three bytes) with voice recognition switched.
+QByteArray voiceRecognitionBlock(const QByteArray& oldBlock, bool on);
+bool voiceRecognitionOn(const QByteArray& reply);
+
+// Request data and the bytes a written value is read back with (from byte 5 of the reply on).
+namespace cmd {
+inline const QByteArray kReadName("\x08\x03", 2);
+inline const QByteArray kReadPasskey("\x1B\x86", 2);
+inline const QByteArray kReadEmergency("\x1B\x85", 2);
+inline const QByteArray kReadVr("\x08\x01", 2);
+inline const QByteArray kReadSdv("\x08\x02", 2);
+inline const QByteArray kPairing("\x1C\x84", 2);
+inline const QByteArray kWriteBlock("\x09", 1);    // + block number + bytes
+inline const QByteArray kWriteValue("\x1C", 1);    // + value id + bytes
+}  // namespace cmd
+
+// Written bytes after the command byte: what the unit echoes from byte 5 of its reply and gives back when read.
+QByteArray nameBytes(const QString& name);                 // 03 + name field
+QByteArray passkeyBytes(const QString& passkey);           // 86 + BCD + FF FF
+QByteArray emergencyBytes(const QString& number);          // 85 + digits
+QByteArray sdvBytes(int steps, int speed, int delay);      // 02 + three numbers
+
+// Canned replies of the unit (simulation mode): sample values only.
+namespace canned {
+inline const QString kIdentityRead = QStringLiteral("C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65");
+inline const QString kIdentityCoding = QStringLiteral("C8 0F 3F A0 86 95 00 89 08 03 15 13 19 04 57 56 D3");
+inline const QString kVrRead = QStringLiteral("C8 07 3F A0 01 0C 00 07 5A");
+inline const QString kVrBeforeWrite = QStringLiteral("C8 07 3F A0 01 0C 00 01 5C");
+inline const QString kSdv = QStringLiteral("C8 07 3F A0 02 08 28 0A 78");
+inline const QString kPairing = QStringLiteral("C8 04 3F A0 84 D7");
+QString name();       // "BMW 12345"
+QString passkey();    // "1234"
+QString emergency();  // "112"
+}  // namespace canned
+
+// The reply of a unit at `device` to the tester: status A0, the data, length and checksum computed.
+QString replyWith(quint8 device, const QByteArray& data);
+
+}  // namespace qm::ulf

@@ -1,0 +1,171 @@
+#include "diagnostics/EepromToBin.h"
+
+#include "bus/BusRequester.h"
+#include "diagnostics/DeviceDataRead.h"
+#include "frame/LocaleFont.h"
+#include "frame/Paths.h"
+#include "frame/QmError.h"
+#include "frame/Twips.h"
+#include "frame/WindowHost.h"
+
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm {
+
+namespace {
+constexpr qint32 kFileError = 75;  // path/file access error
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* caption) {
+    auto* l = new QLabel(QString::fromLatin1(caption), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+}  // namespace
+
+std::function<QDateTime()>& EepromToBin::fileClock() {
+    static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    return clock;
+}
+
+EepromToBin::EepromToBin(QWidget* owner, BusRequester& link)
+    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint),
+      link_(link) {
+    setModal(false);
+    setWindowTitle(QStringLiteral("Read EEPROM Device"));
+    Frame1 = new QGroupBox(QStringLiteral("Device to Read"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    place(Frame1, 120, 60, 6000, 2400);
+    label(Frame1, "Label1", "Device:")->setGeometry(twipsToPixelsX(120), twipsToPixelsY(360), twipsToPixelsX(1100),
+                                                     twipsToPixelsY(300));
+    Cbo_Device = new QComboBox(Frame1);
+    Cbo_Device->setObjectName(QStringLiteral("Cbo_Device"));
+    place(Cbo_Device, 1300, 320, 2400, 315);
+    label(Frame1, "Label2", "Output File:")
+        ->setGeometry(twipsToPixelsX(120), twipsToPixelsY(800), twipsToPixelsX(1100), twipsToPixelsY(300));
+    Txt_OutputFile = new QLineEdit(Frame1);
+    Txt_OutputFile->setObjectName(QStringLiteral("Txt_OutputFile"));
+    Txt_OutputFile->setReadOnly(true);
+    Txt_OutputFile->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
+    Txt_OutputFile->installEventFilter(this);
+    place(Txt_OutputFile, 1300, 760, 3400, 315);
+    Cmd_OutputFile = button(Frame1, "Cmd_OutputFile", "Modify...");
+    place(Cmd_OutputFile, 4800, 740, 1080, 360);
+    label(Frame1, "Label3", "Status:")
+        ->setGeometry(twipsToPixelsX(120), twipsToPixelsY(1240), twipsToPixelsX(1100), twipsToPixelsY(300));
+    Label4 = label(Frame1, "Label4", "");
+    place(Label4, 1300, 1240, 4600, 600);
+    Label4->setWordWrap(true);
+    label(Frame1, "Label5", "Reads 32 bytes per command. Loops from 00 to FF at the moment.")
+        ->setGeometry(twipsToPixelsX(120), twipsToPixelsY(1900), twipsToPixelsX(5760), twipsToPixelsY(300));
+    Cmd_Read = button(this, "Cmd_Read", "Read");
+    place(Cmd_Read, 3480, 2580, 1200, 420);
+    Cmd_Close = button(this, "Cmd_Close", "Close");
+    place(Cmd_Close, 4920, 2580, 1200, 420);
+    setFixedSize(twipsToPixels(6240, 3120));
+
+    connect(Cbo_Device, &QComboBox::activated, this, [this] { Cbo_Device_Click(); });
+    connect(Cmd_OutputFile, &QPushButton::clicked, this, [this] { Cmd_OutputFile_Click(); });
+    connect(Cmd_Read, &QPushButton::clicked, this, [this] { Cmd_Read_Click(); });
+    connect(Cmd_Close, &QPushButton::clicked, this, [this] { Cmd_Close_Click(); });
+
+    ApplyAppFont(this);
+    Cbo_Device->addItems(dump::deviceEntries());
+    Cbo_Device->setCurrentIndex(0);
+    Cbo_Device_Click();
+}
+
+void EepromToBin::Cbo_Device_Click() {
+    Txt_OutputFile->setText(dump::defaultFileName(dataDir(), Cbo_Device->currentText(), fileClock()()));
+}
+
+void EepromToBin::Cmd_OutputFile_Click() {
+    runHandler(this, u"Cmd_OutputFile_Click", windowTitle(), [this] {
+        const QString chosen = windowHost().SaveFileDialog(Txt_OutputFile->text(),
+                                                           QStringLiteral("All Files|*.*|Binary Files|*.bin"), 2,
+                                                           RemoveMenuControlChars(Cmd_OutputFile->text()));
+        if (!chosen.isEmpty()) Txt_OutputFile->setText(chosen);
+    });
+}
+
+bool EepromToBin::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Txt_OutputFile && e->type() == QEvent::MouseButtonDblClick) {
+        Cmd_OutputFile_Click();
+        return true;
+    }
+    return OneInstanceWindow::eventFilter(watched, e);
+}
+
+void EepromToBin::Cmd_Read_Click() {
+    if (dumping_) return;
+    const QString path = Txt_OutputFile->text();
+    const quint8 device = dump::entryAddress(Cbo_Device->currentText());
+    dumping_ = true;
+    stopRequested_ = false;
+    Cmd_Read->setEnabled(false);
+    runHandler(this, u"Cmd_Read_Click", windowTitle(), [&] { dump(path, device); });
+    dumping_ = false;
+    Cmd_Read->setEnabled(true);
+    // The window was closed meanwhile: it goes now that the dump has returned.
+    if (stopRequested_) close();
+}
+
+void EepromToBin::dump(const QString& path, quint8 device) {
+    QFile file(path);
+    // An existing file is replaced without a question.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        raiseError(kFileError, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+    const BusJob hold = link_.beginBusJob();
+    int saved = 0;
+    for (int offset = 0; offset < dump::kMemorySize; offset += dump::kBlockSize) {
+        if (stopRequested_) {
+            Label4->setText(dump::stoppedLine(saved, offset, defaultExtension()));
+            return;
+        }
+        Label4->setText(dump::readingLine(offset));
+        const QByteArray reply = link_.request(dump::memoryRead(device, offset, dump::simulatedBlockReply()));
+        // A block without reply would move every later byte: the file keeps the correct prefix and stops here.
+        if (reply.isEmpty()) {
+            Label4->setText(dump::stoppedLine(saved, offset, defaultExtension()));
+            return;
+        }
+        const QByteArray data = reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray();
+        if (file.write(data) != data.size())
+            raiseError(kFileError, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+        saved += int(data.size());
+    }
+    file.close();
+    Label4->setText(dump::savedLine(dump::kMemorySize, defaultExtension()));
+}
+
+void EepromToBin::closeEvent(QCloseEvent* e) {
+    if (dumping_) {
+        // The dump stops after the request under way and closes its file; then the window goes.
+        stopRequested_ = true;
+        hide();
+        e->ignore();
+        return;
+    }
+    OneInstanceWindow::closeEvent(e);
+}
+
+}  // namespace qm

@@ -1,0 +1,286 @@
+#include "diagnostics/PdcWindow.h"
+
+#include "bus/BusRequester.h"
+#include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
+#include "bus/Frame.h"
+#include "bus/Identity.h"
+#include "bus/Reply.h"
+#include "frame/ClassicTimer.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/LogSink.h"
+#include "frame/Settings.h"
+#include "frame/Twips.h"
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
+
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+
+namespace qm {
+
+namespace {
+const QString kPollKey = QStringLiteral("PDCtestPollInterval");
+const QString kUnitsKey = QStringLiteral("PDCdisplayUnitsCm");
+const QString kIdentityReply = QStringLiteral("60 10 A0 86 91 64 07 01 00 01 01 30 01 11 15 90");
+constexpr int kCircleLeft = 480;
+constexpr int kCircleTop = 360;
+constexpr int kCircleSize = 350;
+constexpr int kCircleStep = 800;
+constexpr int kGap = 200;
+
+QColor colourOf(pdc::SensorColour c, const QWidget* w) {
+    switch (c) {
+    case pdc::SensorColour::Red: return QColor(255, 0, 0);
+    case pdc::SensorColour::Yellow: return QColor(255, 255, 0);
+    case pdc::SensorColour::Green: return QColor(0, 255, 0);
+    case pdc::SensorColour::ButtonFace: break;
+    }
+    return w->palette().color(QPalette::Button);
+}
+
+void debugLog(const char* text) {
+    if (app::DebugMode) WriteLogFile(QString::fromLatin1(text));
+}
+
+int tx(int twips) { return twipsToPixelsX(twips); }
+int ty(int twips) { return twipsToPixelsY(twips); }
+}  // namespace
+
+SensorShape::SensorShape(QWidget* parent) : QWidget(parent), colour_(palette().color(QPalette::Button)) {}
+
+void SensorShape::setFillColor(const QColor& colour) {
+    colour_ = colour;
+    update();
+}
+
+void SensorShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour_);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawEllipse(rect().adjusted(0, 0, -1, -1));
+}
+
+PdcWindow::PdcWindow(QWidget* owner, BusRequester& link)
+    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      link_(link) {
+    Tmr_PDC_Test = new ClassicTimer(this);
+    connect(Tmr_PDC_Test, &ClassicTimer::tick, this, [this] { Tmr_PDC_Test_Timer(); });
+    buildControls();
+    ApplyAppFont(this);
+    // A period that a timer cannot run (none stored, 0, negative, absurd) becomes 200 ms, stored at once.
+    const qint64 stored = GetSettingInt(kPollKey, 0);
+    const int period = pdc::pollInterval(stored);
+    if (period != stored) SaveSetting(kPollKey, period);
+    Tmr_PDC_Test->setEnabled(false);
+    Tmr_PDC_Test->setInterval(period);
+    const bool cm = GetSetting(kUnitsKey, QStringLiteral("True")).compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0;
+    OptUnits[cm ? 0 : 1]->setChecked(true);
+
+    // The unit's replies while the test runs.
+    if (LinkEngine* engine = LinkEngine::instance()) {
+        FrameRoute route;
+        route.senders = {dev::kPdc};
+        route.receivers = {dev::kTester};
+        route.active = [] { return app::PdcTestRunning; };
+        replies_ = engine->frameListeners().add(FrameSlot::PdcTest, std::move(route),
+                                                [this](const ReceivedFrame& f) { UpdatePDCdisplay(f.ik); });
+    }
+}
+
+void PdcWindow::buildControls() {
+    // The front frame on top, the rear one below it; four circles each, their texts 200 twips below.
+    const int frameWidth = kCircleLeft + 3 * kCircleStep + kCircleSize + kCircleLeft;
+    const int frameHeight = kCircleTop + kCircleSize + kGap + 300 + 150;
+    constexpr int frameLeft = 120;
+    Frame[1] = new QGroupBox(this);
+    Frame[1]->setObjectName(QStringLiteral("Frame(1)"));
+    Frame[1]->setGeometry(tx(frameLeft), ty(120), tx(frameWidth), ty(frameHeight));
+    Frame[0] = new QGroupBox(this);
+    Frame[0]->setObjectName(QStringLiteral("Frame(0)"));
+    Frame[0]->setGeometry(tx(frameLeft), ty(120 + frameHeight + kGap), tx(frameWidth), ty(frameHeight));
+    for (int s = 0; s < pdc::kSensors; ++s) {
+        QGroupBox* frame = Frame[s < 4 ? 0 : 1];
+        const int left = kCircleLeft + (s % 4) * kCircleStep;
+        Shp_PDC_Sensor[s] = new SensorShape(frame);
+        Shp_PDC_Sensor[s]->setObjectName(QStringLiteral("Shp_PDC_Sensor(%1)").arg(s));
+        Shp_PDC_Sensor[s]->setGeometry(tx(left), ty(kCircleTop), tx(kCircleSize), tx(kCircleSize));
+        Lbl_PDC_Dist[s] = new QLabel(frame);
+        Lbl_PDC_Dist[s]->setObjectName(QStringLiteral("Lbl_PDC_Dist(%1)").arg(s));
+        Lbl_PDC_Dist[s]->setTextFormat(Qt::PlainText);
+        Lbl_PDC_Dist[s]->move(tx(left), ty(kCircleTop + kCircleSize + kGap));
+    }
+    const int below = 120 + 2 * frameHeight + kGap;
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setGeometry(tx(frameLeft), ty(below + 120), tx(700), ty(300));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextFormat(Qt::PlainText);  // device text
+    Label2->setGeometry(tx(frameLeft + 750), ty(below + 120), tx(frameWidth - 750), ty(300));
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setTextFormat(Qt::PlainText);
+    Label3->setGeometry(tx(frameLeft), ty(below + 120 + 300 + kGap), tx(frameWidth), ty(300));
+    const int runTop = below + 120 + 600 + 2 * kGap;
+    Cmd_Run = new QPushButton(this);
+    Cmd_Run->setObjectName(QStringLiteral("Cmd_Run"));
+    Cmd_Run->setGeometry(tx(frameLeft + frameWidth - 1300), ty(runTop), tx(1300), ty(420));
+    const char* units[] = {"cm", "in"};
+    for (int i = 0; i < 2; ++i) {
+        OptUnits[i] = new QRadioButton(QString::fromLatin1(units[i]), this);
+        OptUnits[i]->setObjectName(QStringLiteral("OptUnits(%1)").arg(i));
+        OptUnits[i]->setGeometry(tx(2 * frameLeft), ty(runTop - 100 + i * 350), tx(900), ty(250));
+        connect(OptUnits[i], &QRadioButton::clicked, this, [this, i] { OptUnits_Click(i); });
+    }
+    setFixedSize(tx(frameWidth + 2 * frameLeft), ty(runTop + 420 + 600 - 400));
+    connect(Cmd_Run, &QPushButton::clicked, this, [this] { Cmd_Run_Click(); });
+}
+
+void PdcWindow::loadLngResource(const QString& lng) {
+    Frame[0]->setTitle(LoadResString(lng, 1720, 1));
+    Frame[1]->setTitle(LoadResString(lng, 1721, 1));
+    Cmd_Run->setText(LoadResString(lng, 18, 1));
+    Label1->setText(LoadResString(lng, 1724, 1) + u':');
+    Label1->setToolTip(LoadResString(lng, 1724, 2));
+    Label2->clear();
+    Label3->clear();
+    OptUnits[0]->setText(QStringLiteral("cm"));
+    OptUnits[1]->setText(QStringLiteral("in"));
+    PadToolTips(this);
+}
+
+bool PdcWindow::centimetres() const { return OptUnits[0]->isChecked(); }
+
+void PdcWindow::centreText(int s) {
+    QLabel* text = Lbl_PDC_Dist[s];
+    text->adjustSize();
+    const QWidget* circle = Shp_PDC_Sensor[s];
+    text->move(circle->x() + circle->width() / 2 - text->width() / 2, text->y());
+}
+
+void PdcWindow::ClearPDC() {
+    for (int s = 0; s < pdc::kSensors; ++s) {
+        Shp_PDC_Sensor[s]->setFillColor(colourOf(pdc::SensorColour::ButtonFace, this));
+        Lbl_PDC_Dist[s]->clear();
+        centreText(s);
+    }
+}
+
+void PdcWindow::SetPDCdisplayDisabled() {
+    for (QLabel* text : Lbl_PDC_Dist) text->setEnabled(false);
+    Label2->setEnabled(false);
+}
+
+void PdcWindow::Cmd_Run_Click() {
+    // The toggle flips first: a failed start leaves it at "running", so the next click stops.
+    const bool start = Cmd_Run->property("Tag").toString().toInt() != -1;
+    Cmd_Run->setProperty("Tag", start ? QStringLiteral("-1") : QStringLiteral("0"));
+    if (start) {
+        runHandler(this, u"Cmd_Run_Click", windowTitle(), [this] { this->start(); });
+    } else {
+        stop();
+    }
+    if (closeWhenIdle_) close();
+}
+
+void PdcWindow::start() {
+    ClearPDC();
+    Label2->clear();
+    debugLog("! Requesting PDC ID data");
+    DeviceIdentity identity;
+    {
+        // The window stays until the read has returned.
+        const QScopedValueRollback reading(readingIdentity_, true);
+        const BusJob hold = link_.beginBusJob();
+        identity = getIdentity(link_, dev::kPdc, kIdentityReply);
+    }
+    CheckResponse(identity.PartNumber.toLatin1());
+    debugLog("! PDC ID received OK");
+    Label2->setEnabled(true);
+    Label2->setText(formatIdentity(identity, 0));
+    Label3->setText(LoadResString(1725).replace(QStringLiteral("%%"), QString::number(Tmr_PDC_Test->interval())));
+    Cmd_Run->setText(LoadResString(19));
+    poll_.start();
+    Tmr_PDC_Test->setEnabled(true);
+    app::PdcTestRunning = true;
+    debugLog("! PDC Test Running");
+}
+
+void PdcWindow::stop() {
+    app::PdcTestRunning = false;
+    debugLog("! PDC Test Stopped");
+    poll_.stop();
+    Tmr_PDC_Test->setEnabled(false);
+    Label3->setText(LoadResString(1726));
+    Cmd_Run->setText(LoadResString(18));
+    SetPDCdisplayDisabled();
+}
+
+void PdcWindow::Tmr_PDC_Test_Timer() {
+    try {
+        // While another job holds the bus the tick is skipped, and the request sequence waits with it.
+        const BusJob turn = link_.tryBusTurn();
+        if (!turn) return;
+        const QByteArray data = poll_.nextRequest();
+        link_.comSendTxMsg(buildSerialPacket(dev::kTester, dev::kPdc, data, app::BusProtocol));
+    } catch (const QmError& e) {
+        Tmr_PDC_Test->setEnabled(false);
+        runHandler(this, u"", windowTitle(), [&] { throw e; });
+    }
+}
+
+void PdcWindow::UpdatePDCdisplay(const QByteArray& frame) {
+    // An unusable frame (a refusal, another reading, a short one) changes nothing, also not the request kind.
+    const auto distances = pdc::readDistances(frame);
+    if (!distances) return;
+    debugLog("! Valid PDC message detected, updating PDC display...");
+    poll_.replyShown();
+    for (int s = 0; s < pdc::kSensors; ++s) {
+        const quint8 v = (*distances)[s];
+        Lbl_PDC_Dist[s]->setEnabled(true);
+        Shp_PDC_Sensor[s]->setFillColor(colourOf(pdc::colourFor(v), this));
+        Lbl_PDC_Dist[s]->setText(pdc::distanceText(v, centimetres()));
+        centreText(s);
+    }
+}
+
+void PdcWindow::OptUnits_Click(int index) {
+    OptUnits[index]->setChecked(true);
+    if (app::PdcTestRunning) return;  // the next readout uses the new unit
+    for (int s = 0; s < pdc::kSensors; ++s) {
+        Lbl_PDC_Dist[s]->setText(pdc::convertedDistanceText(Lbl_PDC_Dist[s]->text(), index == 0));
+        centreText(s);
+    }
+}
+
+void PdcWindow::closeEvent(QCloseEvent* e) {
+    if (readingIdentity_) {
+        // The identity read waits with events running; the window goes once it has returned.
+        closeWhenIdle_ = true;
+        hide();
+        e->ignore();
+        return;
+    }
+    OneInstanceWindow::closeEvent(e);
+}
+
+void PdcWindow::unloading() {
+    SaveSetting(kPollKey, Tmr_PDC_Test->interval());
+    SaveSetting(kUnitsKey, centimetres() ? QStringLiteral("True") : QStringLiteral("False"));
+    Tmr_PDC_Test->setEnabled(false);
+    app::PdcTestRunning = false;
+    replies_.reset();
+}
+
+}  // namespace qm

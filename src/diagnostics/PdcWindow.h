@@ -1,0 +1,94 @@
+#pragma once
+// The park distance control test: Run reads the unit's identity and polls it; the unit's replies, handed over by
+// the frame dispatch while the test runs, colour eight circles and show their distances. One top-level window.
+#include "diagnostics/PdcDisplay.h"
+#include "frame/LanguageAware.h"
+#include "frame/OneInstanceWindow.h"
+#include "link/FrameListeners.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace qm {
+
+namespace app {
+// True while the PDC test polls; the dispatch hands the unit's replies to the window only then.
+inline bool PdcTestRunning = false;
+}  // namespace app
+
+class BusRequester;
+class ClassicTimer;
+
+// A filled circle.
+class SensorShape : public QWidget {
+public:
+    explicit SensorShape(QWidget* parent);
+    void setFillColor(const QColor& colour);
+    QColor fillColor() const { return colour_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor colour_;
+};
+
+class PdcWindow : public OneInstanceWindow<PdcWindow, QWidget>, public LanguageAware {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowName = "PDC";
+    static constexpr bool kKeepsBounds = true;
+
+    std::array<QGroupBox*, 2> Frame{};  // 0 rear, 1 front
+    std::array<SensorShape*, pdc::kSensors> Shp_PDC_Sensor{};
+    std::array<QLabel*, pdc::kSensors> Lbl_PDC_Dist{};
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;  // the unit's identity
+    QLabel* Label3 = nullptr;  // the state line
+    QPushButton* Cmd_Run = nullptr;
+    std::array<QRadioButton*, 2> OptUnits{};  // cm, in
+    ClassicTimer* Tmr_PDC_Test = nullptr;
+
+    void loadLngResource(const QString& languageCode) override;
+    bool isSizable() const override { return false; }
+
+    // Run or Stop, by the toggle in the button's tag.
+    void Cmd_Run_Click();
+    // One poll request.
+    void Tmr_PDC_Test_Timer();
+    // A frame from the unit to the tester (I/K form) while the test runs.
+    void UpdatePDCdisplay(const QByteArray& PDC_ibus_Msg);
+    void SetPDCdisplayDisabled();
+    void ClearPDC();
+    void OptUnits_Click(int index);
+
+    bool running() const { return app::PdcTestRunning; }
+    const pdc::PollSequence& poll() const { return poll_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void unloading() override;
+
+private:
+    friend class OneInstanceWindow<PdcWindow, QWidget>;
+    PdcWindow(QWidget* owner, BusRequester& link);
+    void buildControls();
+    void start();
+    void stop();
+    void centreText(int sensor);
+    bool centimetres() const;
+
+    BusRequester& link_;
+    pdc::PollSequence poll_;
+    FrameRegistration replies_;
+    bool readingIdentity_ = false;
+    bool closeWhenIdle_ = false;
+};
+
+}  // namespace qm

@@ -1,0 +1,189 @@
+// The DSP window: generation by coding index, block 0x53 decoded by its table, the VIN of block 0x54, and a read
+// that never shows what an earlier read found.
+#include "coding/dsp/DspWindow.h"
+
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/MainWindowHost.h"
+#include "frame/ProgramState.h"
+#include "support/ErrorMatchers.h"
+#include "support/ProgramStateGuard.h"
+#include "support/RecordingDialogs.h"
+#include "support/RecordingLogSink.h"
+#include "support/RecordingRequester.h"
+#include "support/SettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace qm;
+
+namespace {
+QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+
+QByteArray withChecksum(QByteArray frame) {
+    frame[frame.size() - 1] = char(calcXorChecksum(frame.left(frame.size() - 1)));
+    return frame;
+}
+QByteArray identityWithCi(quint8 ci) {
+    QByteArray frame = HexToBytes(dsp::canned::kIdentity);
+    frame[9] = char(ci);
+    return withChecksum(frame);
+}
+// Block 0x53 with data byte `at` (from 1) set to `value`.
+QByteArray settingsWith(int at, quint8 value) {
+    QByteArray frame = HexToBytes(dsp::canned::kSettings);
+    frame[4 + at] = char(value);
+    return withChecksum(frame);
+}
+QByteArray dataOf(const QByteArray& reply) { return reply.mid(5, reply.size() - 6); }
+
+class DspWindowTest : public ::testing::Test {
+protected:
+    DspWindowTest() {
+        app::CurrentLanguage = QStringLiteral("EN");
+        setMainWindow(&main_);
+        setWindowRequester(&link);
+        link.simulating = true;
+        dialogs.questionsAnswerNo = true;
+    }
+    ~DspWindowTest() override {
+        delete DspWindow::loaded();
+        setMainWindow(nullptr);
+        setWindowRequester(nullptr);
+    }
+    DspWindow& window() { return *DspWindow::instance(); }
+    QStringList shownLists() {
+        QStringList texts;
+        for (int i = 0; i < int(dsp::DspList::Count); ++i) texts.append(window().list(dsp::DspList(i))->currentText());
+        return texts;
+    }
+
+    const qmtest::ProgramStateGuard state_;
+    const qmtest::SettingsSandbox settings_;
+    qmtest::RecordingDialogs dialogs;
+    qmtest::RecordingLogSink log;
+    qmtest::RecordingRequester link;
+    QWidget main_;
+};
+}  // namespace
+
+TEST(DspDecode, SettingsBlockSelectsItsEntriesByItemValue) {
+    struct Case { const char* what; QByteArray reply; QStringList shown; bool rearMid; };
+    const auto texts = [](const dsp::DspSettings& s) {
+        QStringList out;
+        for (int i = 0; i < int(dsp::DspList::Count); ++i) {
+            const std::optional<int> at = dsp::positionOf(dsp::DspList(i), s.values[i]);
+            out.append(at ? QLatin1String(dsp::entries(dsp::DspList(i))[std::size_t(*at)].text) : QString());
+        }
+        return out;
+    };
+    const Case cases[] = {
+        {"canned", HexToBytes(dsp::canned::kSettings), {"Low", "Standard", "E38", "On-Board Monitor", "E38"}, true},
+        {"byte 5 0x29", settingsWith(5, 0x29), {"Low", "Standard", "E39", "High MID", "E38"}, false},
+        {"sub 5", settingsWith(2, 5), {"", "Standard", "E38", "On-Board Monitor", "E38"}, true},
+        {"mid band 80", settingsWith(3, 80), {"Low", "80", "E38", "On-Board Monitor", "E38"}, true},
+        {"rear MID 1", settingsWith(9, 1), {"Low", "Standard", "E38", "On-Board Monitor", "E39, E39/2, E53, L30"}, true},
+    };
+    for (const Case& c : cases) {
+        const dsp::DspSettings s = dsp::decodeSettings(dataOf(c.reply));
+        EXPECT_EQ(texts(s), c.shown) << c.what;
+        EXPECT_EQ(s.rearMidFitted, c.rearMid) << c.what;
+    }
+    EXPECT_QM_ERROR(dsp::decodeSettings(hex("11 01 40 3C")), err::InvalidCall);
+    EXPECT_EQ(dsp::vinFromBlock(dataOf(HexToBytes(dsp::canned::vinBlock()))), QStringLiteral("SM00001"));
+    EXPECT_EQ(dsp::vinFromBlock(hex("4A 4E 03 85 0F")), QStringLiteral("JN03850"));
+}
+
+TEST(DspDecode, GenerationByCodingIndex) {
+    struct Case { int ci; const char* text; bool blocks, supported; };
+    const Case cases[] = {{0, "", false, true}, {1, "DSP", true, true}, {2, "DSP2", false, false}, {7, "???", false, false}};
+    for (const Case& c : cases) {
+        const dsp::Generation g = dsp::generationFor(c.ci);
+        EXPECT_EQ(g.text, QLatin1String(c.text)) << c.ci;
+        EXPECT_EQ(g.readsBlocks, c.blocks) << c.ci;
+        EXPECT_EQ(g.supported, c.supported) << c.ci;
+    }
+}
+
+TEST_F(DspWindowTest, ReadShowsTheCannedAmplifier) {
+    DspWindow& w = window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("DSP"));
+    EXPECT_EQ(w.Txt_VIN->text(), QStringLiteral("BM12345"));
+    w.Cmd_Read_Click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_TRUE(w.Txt_ID->toPlainText().contains(QStringLiteral("6 905 119")));
+    EXPECT_EQ(w.txt_DSPtype->toPlainText(), QStringLiteral("DSP"));
+    EXPECT_EQ(w.Txt_VIN->text(), QStringLiteral("SM00001"));
+    EXPECT_EQ(shownLists(), (QStringList{"Low", "Standard", "E38", "On-Board Monitor", "E38"}));
+    EXPECT_TRUE(w.Chk_RearMID->isChecked());
+    std::vector<QByteArray> data;
+    for (const BusRequest& r : link.requests) data.push_back(r.data);
+    EXPECT_EQ(data, (std::vector<QByteArray>{hex("00"), hex("08 53"), hex("08 54")}));
+    EXPECT_EQ(link.requests[1].receiver, 0x6A);
+    EXPECT_EQ(link.requests[1].replyCommand, std::optional<quint8>(0xA0));
+    EXPECT_TRUE(w.Cmd_Read->isEnabled());
+
+    // The language texts keep every selection.
+    w.loadLngResource(QStringLiteral("EN"));
+    EXPECT_EQ(shownLists(), (QStringList{"Low", "Standard", "E38", "On-Board Monitor", "E38"}));
+}
+
+TEST_F(DspWindowTest, EachReadStartsFromEmptyFields) {
+    DspWindow& w = window();
+    w.Cmd_Read_Click();
+    ASSERT_TRUE(w.Chk_RearMID->isChecked());
+    // A second amplifier without a rear MID and a sub coupling no entry has.
+    link.replies = {identityWithCi(1), withChecksum(settingsWith(5, 0x29)).replace(6, 1, QByteArray(1, '\x05'))};
+    link.replies[1] = withChecksum(link.replies[1]);
+    w.Cmd_Read_Click();
+    EXPECT_FALSE(w.Chk_RearMID->isChecked());
+    EXPECT_EQ(w.Cbo_Sub->currentIndex(), -1);
+    EXPECT_EQ(w.Cbo_Chassis->currentText(), QStringLiteral("E39"));
+    EXPECT_EQ(w.Cbo_Controller->currentText(), QStringLiteral("High MID"));
+
+    // A block too short: the error box, and no value of the earlier reads.
+    link.replies = {identityWithCi(1), hex("6A 06 3F A0 53 11 01 40 00")};
+    link.replies[1] = withChecksum(link.replies[1]);
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(w.Cbo_Chassis->currentIndex(), -1);
+    EXPECT_TRUE(w.Txt_VIN->text().isEmpty());
+    EXPECT_TRUE(w.Cmd_Read->isEnabled());
+}
+
+TEST_F(DspWindowTest, CodingIndexDecidesWhatIsRead) {
+    struct Case { quint8 ci; const char* type; bool error; };
+    const Case cases[] = {{0x00, "", false}, {0x02, "DSP2", true}, {0x07, "???", true}};
+    for (const Case& c : cases) {
+        DspWindow& w = window();
+        link.requests.clear();
+        dialogs.messages.clear();
+        link.replies = {identityWithCi(c.ci)};
+        w.Cmd_Read_Click();
+        EXPECT_EQ(w.txt_DSPtype->toPlainText(), QLatin1String(c.type)) << int(c.ci);
+        EXPECT_FALSE(w.Txt_ID->toPlainText().isEmpty()) << int(c.ci);
+        EXPECT_EQ(link.requests.size(), 1u) << int(c.ci) << ": no block read";
+        ASSERT_EQ(dialogs.messages.size(), c.error ? 1 : 0) << int(c.ci);
+        if (c.error) {
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10018) + QStringLiteral("\r\n\r\n")));
+            EXPECT_TRUE(log.lines.join(u'\n').contains(QStringLiteral("Cmd_Read_Click")));
+        }
+    }
+
+    // No amplifier: the no-response box; outside simulation the requests carry no canned reply.
+    link.simulating = false;
+    link.requests.clear();
+    dialogs.messages.clear();
+    window().Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001)));
+    ASSERT_EQ(link.requests.size(), 1u);
+    EXPECT_TRUE(link.requests[0].simulatedReply.isEmpty());
+}

@@ -1,0 +1,378 @@
+// The telephone window: the unit-type rules, the busy lock, Read ID, the volume hint, the standard name, and the
+// hands-free unit's read, coding and pairing runs against a scripted unit.
+#include "TelWindowFixture.h"
+
+#include "coding/tel/UlfCodec.h"
+#include "frame/Language.h"
+#include "frame/LanguageAware.h"
+
+#include <QPlainTextEdit>
+
+using namespace qm;
+using qmtest::hex;
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const char* kReadIdentity = "C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65";  // 6987546, a ULF
+
+QString text(int id) { return LoadResString(id); }
+
+// Everything a ULF coding run writes and reads back with the window's sample fields.
+std::vector<QByteArray> ulfCodingRequests(const char* vrBlock) {
+    const QByteArray name = hex("09") + ulf::nameBytes(QStringLiteral("BMW 12345"));
+    return {hex("00"), hex("08 01"), name, hex("1C 86 12 34 FF FF"), hex("1C 85 31 31 32"), hex(vrBlock),
+            hex("09 02 06 28 0A"), hex("08 03"), hex("1B 86"), hex("1B 85"), hex("08 01"), hex("08 02")};
+}
+
+class TelWindowUlf : public qmtest::TelWindowTest {
+protected:
+    // A ULF read with the canned replies: Code is enabled, the fields hold the unit's values.
+    TelWindow& readUlf() {
+        TelWindow& w = window();
+        w.setTelType(1);
+        w.read_ULF_AllSettings();
+        dialogs.messages.clear();
+        link.requests.clear();
+        return w;
+    }
+    // The sample fields a coding writes.
+    void sampleFields(TelWindow& w) {
+        w.Txt_Name->setText(QStringLiteral("BMW 12345"));
+        w.Txt_Passkey->setText(QStringLiteral("1234"));
+        w.Txt_EmergNbr->setText(QStringLiteral("112"));
+        w.Chk_VR->setChecked(true);
+        w.Cmd_SDVdefault_Click();
+    }
+};
+}  // namespace
+
+TEST_F(TelWindowUlf, AfterLoadingOnlyReadIdCloseAndTheTypeListCanBeUsed) {
+    TelWindow& w = window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Telephone"));
+    EXPECT_EQ(w.telType(), -1);
+    EXPECT_EQ(w.Cbo_TelType->count(), 4);
+    for (QPushButton* b : {w.Cmd_ReadTel, w.Cmd_CodeTel, w.Cmd_Pairing, w.Cmd_SetStdName, w.Cmd_SDVdefault})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_ReadID, w.Cmd_Close, w.Cbo_TelType})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(w.Lbl_SDVhint->text().isEmpty());
+}
+
+TEST_F(TelWindowUlf, EachTypeChoiceClearsTheFieldsAndSetsCaptionsAndWhatCanBeUsed) {
+    struct Case { int position; const char* unit; const char* idLabel; bool read, pairing, tcuFields, bluetooth; };
+    const Case cases[] = {
+        {0, "???", "IMEI:", false, false, true, false},
+        {1, "ULF", "IMEI:", true, true, false, false},
+        {2, "TCU", "ESN:", true, false, true, true},
+        {3, "TCU", "IMEI:", true, false, true, true},
+    };
+    TelWindow& w = window();
+    for (const Case& c : cases) {
+        w.Txt_Name->setText(QStringLiteral("old"));
+        w.Cbo_SDVsteps->setCurrentIndex(3);
+        w.Cmd_CodeTel->setEnabled(true);
+        w.setTelType(c.position);
+        EXPECT_EQ(w.Cmd_CodeTel->text(), QStringLiteral("Code ") + QLatin1String(c.unit)) << c.position;
+        EXPECT_EQ(w.Cmd_ReadTel->text(), QStringLiteral("Read ") + QLatin1String(c.unit));
+        EXPECT_EQ(w.Lbl_IMEI_ESN->text(), QLatin1String(c.idLabel));
+        EXPECT_FALSE(w.Cmd_CodeTel->isEnabled()) << "every choice asks for a new read";
+        EXPECT_EQ(w.Cmd_ReadTel->isEnabled(), c.read) << c.position;
+        EXPECT_EQ(w.Cmd_Pairing->isEnabled(), c.pairing) << c.position;
+        EXPECT_EQ(w.Txt_Trackwidth->isEnabled(), c.tcuFields) << c.position;
+        EXPECT_EQ(w.Txt_Passkey->isReadOnly(), c.bluetooth) << "a TCU's passkey is never written";
+        EXPECT_FALSE(w.Cbo_DSP_Profile->isEnabled()) << "the profile is never written";
+        EXPECT_EQ(w.Chk_BT->isEnabled(), c.bluetooth) << c.position;
+        EXPECT_TRUE(w.Txt_Name->text().isEmpty());
+        EXPECT_EQ(w.Cbo_SDVsteps->currentIndex(), -1);
+    }
+}
+
+TEST_F(TelWindowUlf, LanguageChangeKeepsTheFieldsTheSelectionsAndTheEnabling) {
+    TelWindow& w = window();
+    w.setTelType(1);
+    w.Txt_Name->setText(QStringLiteral("BMW 1"));
+    w.Cmd_SDVdefault_Click();
+    w.Cmd_CodeTel->setEnabled(true);
+    w.Cbo_DriveWheels->setCurrentIndex(2);
+    w.loadLngResource(QStringLiteral("EN"));
+    EXPECT_EQ(w.telType(), 1);
+    EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("BMW 1"));
+    EXPECT_EQ(w.Cbo_SDVsteps->currentText(), QStringLiteral("6"));
+    EXPECT_EQ(w.Cbo_DriveWheels->currentIndex(), 2);
+    EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
+    EXPECT_TRUE(w.Cmd_Pairing->isEnabled());
+    EXPECT_EQ(w.Cmd_CodeTel->text(), QStringLiteral("Code ULF"));
+}
+
+TEST_F(TelWindowUlf, VolumeDefaultsAndHint) {
+    TelWindow& w = window();
+    w.Cmd_SDVdefault_Click();
+    EXPECT_EQ(w.Cbo_SDVsteps->currentText(), QStringLiteral("6"));
+    EXPECT_EQ(w.Cbo_SDVlevels->currentText(), QStringLiteral("40"));
+    EXPECT_EQ(w.Cbo_SDVhysterisis->currentText(), QStringLiteral("10"));
+    w.Cbo_SDVsteps->setCurrentIndex(2);
+    w.Cbo_SDVlevels->setCurrentIndex(19);
+    w.Cbo_SDVhysterisis->setCurrentIndex(4);
+    EXPECT_EQ(w.Lbl_SDVhint->text(), text(1620).replace("%%", "20, 40, 60") + kCrLf + text(1621).replace("%%", "15, 35, 55"));
+    w.Cbo_SDVlevels->setCurrentIndex(-1);
+    EXPECT_TRUE(w.Lbl_SDVhint->text().isEmpty());
+}
+
+TEST_F(TelWindowUlf, ReadIdSelectsTheDetectedTypeAndAnUnansweredRequestSelectsUnknown) {
+    TelWindow& w = window();
+    w.Cmd_ReadID_Click();
+    EXPECT_EQ(w.telType(), 1);
+    EXPECT_TRUE(w.Txt_ID->text().startsWith(QStringLiteral("6 987 546"))) << w.Txt_ID->text().toStdString();
+    ASSERT_EQ(link.requests.size(), 1u);
+    EXPECT_EQ(link.requests[0].receiver, 0xC8);
+    EXPECT_EQ(link.jobStarts, 1) << "Read ID holds the bus";
+    EXPECT_TRUE(w.Cmd_ReadTel->isEnabled());
+    EXPECT_TRUE(w.Cmd_Pairing->isEnabled());
+
+    link.answerWithSimulatedReply = false;
+    w.Cmd_ReadID_Click();
+    EXPECT_EQ(w.telType(), 0);
+    EXPECT_EQ(w.Txt_ID->text(), QStringLiteral("--"));
+    EXPECT_FALSE(w.Cmd_ReadTel->isEnabled());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(TelWindowUlf, StandardNameFromTheLightModulesVin) {
+    TelWindow& w = window();
+    const std::pair<int, const char*> cases[] = {{1, "BMW 03850"}, {3, "BM03850"}, {2, "BM03850"}};
+    for (const auto& [position, name] : cases) {
+        w.setTelType(position);
+        w.Cmd_SetStdName_Click();
+        EXPECT_EQ(w.Txt_Name->text(), QLatin1String(name));
+        EXPECT_EQ(link.requests.back().receiver, 0xD0);
+    }
+    // An error of the request ends in the box; the window stays usable.
+    link.failure = QmError(err::errComRead, QStringLiteral("Reading from the COM port failed."), QString());
+    w.Cmd_SetStdName_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].title.startsWith(w.Cmd_SetStdName->text()));
+    EXPECT_TRUE(w.Cmd_SetStdName->isEnabled());
+    EXPECT_FALSE(w.jobRunning());
+}
+
+TEST_F(TelWindowUlf, ReadRunFillsTheFieldsAndOffersCode) {
+    TelWindow& w = window();
+    w.setTelType(1);
+    w.read_ULF_AllSettings();
+    EXPECT_EQ(sentData(), (std::vector<QByteArray>{hex("00"), hex("08 03"), hex("1B 86"), hex("1B 85"), hex("08 01"),
+                                                   hex("08 02")}));
+    for (const BusRequest& r : link.requests) {
+        EXPECT_EQ(r.receiver, 0xC8);
+        EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0));
+    }
+    EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("BMW 12345"));
+    EXPECT_EQ(w.Txt_Passkey->text(), QStringLiteral("1234"));
+    EXPECT_EQ(w.Txt_EmergNbr->text(), QStringLiteral("112"));
+    EXPECT_FALSE(w.Chk_VR->isChecked()) << "block 0C 00 07: bit 0 of its second byte is clear";
+    EXPECT_FALSE(w.Cbo_VRlng->isEnabled());
+    EXPECT_EQ(w.Cbo_SDVsteps->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(w.Cbo_SDVlevels->currentText(), QStringLiteral("40"));
+    EXPECT_EQ(w.Cbo_SDVhysterisis->currentText(), QStringLiteral("10"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, text(1630).replace("%%", "ULF") + kCrLf + kCrLf +
+                                            text(1631).replace(QStringLiteral("\u00A7\u00A7"), "ULF"));
+    EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Read ULF")));
+    EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
+    EXPECT_EQ(w.lastReadPartNumber(), QStringLiteral("6987546"));
+    EXPECT_FALSE(w.jobRunning());
+}
+
+TEST_F(TelWindowUlf, ReadRunErrorsEndInTheBoxWithoutOfferingCode) {
+    struct Case { const char* what; QList<QByteArray> replies; qint32 error; };
+    const Case cases[] = {
+        {"no unit", {QByteArray(), QByteArray()}, err::errNoResponse},
+        {"short passkey", {hex(kReadIdentity), HexToBytes(ulf::canned::name()), hex("C8 05 3F A0 86 12 00")},
+         err::errResponseTooShort},
+        {"SDV past the list", {hex(kReadIdentity), HexToBytes(ulf::canned::name()), HexToBytes(ulf::canned::passkey()),
+                               HexToBytes(ulf::canned::emergency()), hex(ulf::canned::kVrRead.toLatin1()),
+                               hex("C8 07 3F A0 02 1F 28 0A 00")},
+         err::InvalidPropertyValue},
+    };
+    for (const Case& c : cases) {
+        TelWindow& w = window();
+        w.setTelType(1);
+        dialogs.messages.clear();
+        link.replies = c.replies;
+        link.answerWithSimulatedReply = false;
+        w.read_ULF_AllSettings();
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.what;
+        EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Read ULF"))) << c.what;
+        EXPECT_FALSE(w.Cmd_CodeTel->isEnabled()) << c.what;
+        EXPECT_TRUE(w.Cmd_ReadTel->isEnabled()) << c.what;
+        EXPECT_FALSE(w.jobRunning());
+        if (c.error == err::errNoResponse) {
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10001))) << c.what;
+            EXPECT_EQ(w.Txt_ID->text(), QStringLiteral("--"));
+        }
+    }
+}
+
+TEST_F(TelWindowUlf, CodingRunWritesTheSnapshotReadsEveryValueBackAndReports) {
+    TelWindow& w = readUlf();
+    sampleFields(w);
+    app::DebugMode = true;
+    link.simulating = false;
+    link.replies = {hex(kReadIdentity)};  // the unit read, on a real bus
+    w.Code_ULF_All_Settings();
+    EXPECT_EQ(sentData(), ulfCodingRequests("09 01 0C 01 01"));
+    ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs.messages[0].text, text(1636).replace("%%", "ULF") + kCrLf + kCrLf +
+                                            text(1637).replace("%%", "ULF") + kCrLf);
+    for (const char* line : {"! Coding ULF name", "! Coding ULF passkey", "! Coding ULF VR", "! Coding ULF SDV"})
+        EXPECT_TRUE(log.lines.contains(QLatin1String(line))) << line;
+    EXPECT_FALSE(log.lines.join(u'\n').contains(QStringLiteral("Coding ULF emerg")));
+    EXPECT_EQ(link.jobStarts, 2) << "one bus job for the read, one for the coding";
+    EXPECT_FALSE(w.jobRunning());
+    EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
+    EXPECT_FALSE(ProgressLogWindow::loaded() && ProgressLogWindow::loaded()->isVisible());
+}
+
+TEST_F(TelWindowUlf, AnotherUnitIsNeverCodedFromTheFieldsOfTheOneRead) {
+    // The mismatch box, whatever the answer: nothing written, the lock released.
+    for (BoxResult answer : {ResultYes, ResultNo}) {
+        TelWindow& w = readUlf();
+        sampleFields(w);
+        link.replies = {hex("C8 0F 3F A0 89 12 31 90 12 06 15 13 25 06 57 76 00")};  // 9123190, a TCU
+        dialogs.answers.enqueue(answer);
+        w.Code_ULF_All_Settings();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  QStringLiteral("Warning: detected Telephone unit is a not the same as the selected telephone type") +
+                      kCrLf + QStringLiteral("Telephone type = ") + w.Cbo_TelType->itemText(1) + kCrLf +
+                      QStringLiteral("Detected Telephone = ") + w.Cbo_TelType->itemText(2));
+        EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNo);
+        EXPECT_EQ(sentData(), std::vector<QByteArray>{hex("00")});
+        EXPECT_FALSE(w.jobRunning());
+        EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
+    }
+
+    // A ULF of another part number on a real bus: refused with the part numbers named.
+    TelWindow& w = readUlf();
+    sampleFields(w);
+    link.simulating = false;
+    link.replies = {hex("C8 0F 3F A0 86 95 00 89 08 03 15 13 19 04 57 56 D3")};  // 6950089
+    w.Code_ULF_All_Settings();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("6950089")));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("6987546")));
+    EXPECT_FALSE(wroteAnything());
+
+    // No unit answering: the no-response box, nothing written, no coding-failure box.
+    dialogs.messages.clear();
+    link.requests.clear();
+    link.answerWithSimulatedReply = false;
+    w.Code_ULF_All_Settings();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10001)));
+    EXPECT_FALSE(wroteAnything());
+}
+
+TEST_F(TelWindowUlf, FieldsTheUnitCannotTakeAreRefusedNamingTheFieldBeforeAnythingIsSent) {
+    struct Case { const char* what; std::function<void(TelWindow&)> change; const char* field; };
+    const Case cases[] = {
+        {"long name", [](TelWindow& w) { w.Txt_Name->setText(QStringLiteral("ABCDEFGHIJKLMNOPQ")); }, "Name"},
+        {"accent", [](TelWindow& w) { w.Txt_Name->setText(QStringLiteral("Jos\u00E9")); }, "Name"},
+        {"passkey 12", [](TelWindow& w) { w.Txt_Passkey->setText(QStringLiteral("12")); }, "Passkey"},
+        {"passkey 12a4", [](TelWindow& w) { w.Txt_Passkey->setText(QStringLiteral("12a4")); }, "Passkey"},
+        {"emergency 1a", [](TelWindow& w) { w.Txt_EmergNbr->setText(QStringLiteral("1a")); }, "Emergency number"},
+        {"emergency 1120", [](TelWindow& w) { w.Txt_EmergNbr->setText(QStringLiteral("1120")); }, "Emergency number"},
+        {"no delay", [](TelWindow& w) { w.Cbo_SDVhysterisis->setCurrentIndex(-1); }, "Delay"},
+    };
+    for (const Case& c : cases) {
+        TelWindow& w = readUlf();
+        sampleFields(w);
+        c.change(w);
+        w.Code_ULF_All_Settings();
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.what;
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("\"") + QLatin1String(c.field) + u'"'))
+            << c.what << ": " << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(link.requests.empty()) << c.what;
+        EXPECT_FALSE(w.jobRunning());
+    }
+}
+
+TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsTheRun) {
+    TelWindow& w = readUlf();
+    sampleFields(w);
+    link.replies = {hex(kReadIdentity), hex("C8 07 3F A0 01 0C 00 01 5C"), HexToBytes(ulf::canned::name()),
+                    HexToBytes(ulf::canned::passkey()), HexToBytes(ulf::canned::emergency()),
+                    hex("C8 07 3F A0 01 0C 00 01 5C"),   // the unit kept voice recognition off
+                    hex("C8 07 3F A0 01 0C 00 01 5C")};  // the old block written back
+    // Every line the progress log shows while the step runs.
+    QString progress;
+    link.onRequest = [&](const BusRequest&) {
+        if (ProgressLogWindow* p = ProgressLogWindow::loaded()) progress = p->Text->toPlainText();
+    };
+    w.Code_ULF_All_Settings();
+    std::vector<QByteArray> expected = ulfCodingRequests("09 01 0C 01 01");
+    expected.resize(6);
+    expected.push_back(hex("09 01 0C 00 01"));
+    EXPECT_EQ(sentData(), expected) << "the old block goes back; nothing after it";
+    EXPECT_TRUE(progress.contains(QStringLiteral("Verify failled, tried to load coding 01 0C 01 01, current coding "
+                                                 "response is 01 0C 00 01\nRestoring original Bluetooth VR coding...")))
+        << progress.toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 2) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs.messages[0].text, text(1640) + kCrLf + text(1641));
+    EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
+    EXPECT_TRUE(dialogs.messages[1].title.startsWith(QStringLiteral("Code ULF")));
+    EXPECT_FALSE(w.jobRunning());
+}
+
+TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {
+    TelWindow& w = readUlf();
+    sampleFields(w);
+    link.replies = {hex(kReadIdentity)};
+    // The name reads back as another name after every write was echoed.
+    link.onRequest = [&](const BusRequest& r) {
+        if (r.data == hex("08 03")) link.replies = {HexToBytes(ulf::replyWith(0xC8, ulf::nameBytes(QStringLiteral("OLD"))))};
+    };
+    w.Code_ULF_All_Settings();
+    ASSERT_EQ(dialogs.messages.size(), 2) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10005)));
+    EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
+    EXPECT_EQ(link.requests.back().data, hex("08 03")) << "the run stops at the first difference";
+}
+
+TEST_F(TelWindowUlf, BusyLockCoversCodeReadIdTheTypeListAndClose) {
+    TelWindow& w = readUlf();
+    sampleFields(w);
+    link.replies = {hex(kReadIdentity)};
+    bool checked = false;
+    link.onRequest = [&](const BusRequest&) {
+        if (checked) return;
+        checked = true;
+        for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadID, w.Cbo_TelType, w.Cmd_Close,
+                                                          w.Cmd_ReadTel, w.Cmd_Pairing, w.Txt_Name})
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_FALSE(w.close()) << "the window outlives its job";
+    };
+    w.Code_ULF_All_Settings();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(TelWindow::loaded(), &w);
+    for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadID, w.Cbo_TelType, w.Cmd_Close,
+                                                      w.Cmd_ReadTel, w.Cmd_Pairing, w.Txt_Name})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+
+    // Pairing is offered for the ULF only, also after a job.
+    w.setTelType(3);
+    w.Cmd_SetStdName_Click();
+    EXPECT_FALSE(w.Cmd_Pairing->isEnabled());
+}
+
+TEST_F(TelWindowUlf, PairingShowsThePasskeyButNeverLogsIt) {
+    TelWindow& w = window();
+    w.setTelType(1);
+    w.Cmd_Pairing_Click();
+    EXPECT_EQ(sentData(), (std::vector<QByteArray>{hex("1B 86"), hex("1C 84")}));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString head = text(1625).replace("%%", "ULF") + kCrLf + kCrLf + text(1626) + kCrLf + kCrLf;
+    EXPECT_EQ(dialogs.messages[0].text, head + text(1627).replace("%%", "1234"));
+    const QString logged = log.lines.join(u'\n');
+    EXPECT_TRUE(logged.contains(QStringLiteral("****")));
+    EXPECT_FALSE(logged.contains(QStringLiteral("1234")));
+}
