@@ -2,6 +2,7 @@
 // Code > Save raw coding data: the identity and every coding block (diagnostic read 08) of one device, or of
 // every device that answers, into text files. Read-only toward the car.
 #include "bus/BusRequester.h"
+#include "bus/CodingData.h"
 #include "bus/Identity.h"
 
 #include <QByteArray>
@@ -12,13 +13,9 @@ namespace qm {
 
 class ScanProgress;
 
-// The blocks read from one device, indexed by block number; an index without a stored block is empty. No block
-// stored at all: the list is empty.
-using CodingBlocks = QList<QByteArray>;
-
 // How the reading of one device's blocks ended.
 struct CodingBlockRead {
-    CodingBlocks blocks;
+    CodingBlocks blocks;     // by block number; no block stored at all: empty
     quint8 lastStatus = 0;   // status byte of the latest block reply (0: none came)
     int lastBlock = -1;      // the block asked last
     bool noReply = false;    // a block request went unanswered: the data may be incomplete

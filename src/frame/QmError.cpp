@@ -13,12 +13,13 @@ struct OwnError {
     bool expected;
 };
 
-constexpr std::array<OwnError, 15> kOwnErrors{{
+constexpr std::array<OwnError, 16> kOwnErrors{{
     {err::errNoResponse, 10001, true},
     {err::errChecksum, 10002, true},
     {err::errLength, 10003, true},
     {err::errResponseTooShort, 10004, false},
     {err::errVerifyFailed, 10005, false},
+    {err::errRejected, 10006, true},
     {err::errLLPosition, 10009, true},
     {err::errCSPosition, 10010, true},
     {err::errQuote, 10011, false},

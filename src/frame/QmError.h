@@ -33,6 +33,7 @@ constexpr qint32 errChecksum = qint32(0x80040402);
 constexpr qint32 errLength = qint32(0x80040403);
 constexpr qint32 errResponseTooShort = qint32(0x80040404);
 constexpr qint32 errVerifyFailed = qint32(0x80040405);
+constexpr qint32 errRejected = qint32(0x80040406);  // the device answered a write with a refusal
 constexpr qint32 errLLPosition = qint32(0x80040408);
 constexpr qint32 errCSPosition = qint32(0x80040409);
 constexpr qint32 errQuote = qint32(0x8004040A);

@@ -7,7 +7,10 @@
 #include "coding/dsp/DspWindow.h"
 #include "coding/lcm/LcmWindow.h"
 #include "coding/nav/NavCodingWindow.h"
+#include "coding/radio/RadWindow.h"
+#include "coding/radio/RadioStatusWindow.h"
 #include "coding/tel/TelWindow.h"
+#include "coding/tv/TvWindow.h"
 #include "diagnostics/ClockWindow.h"
 #include "diagnostics/PdcWindow.h"
 #include "emulators/CheckControlWindow.h"
@@ -62,6 +65,9 @@ QWidget* loadMid(const QString& tag) {
 }
 QWidget* loadPdc(const QString&) { return PdcWindow::instance(); }
 QWidget* loadClock(const QString&) { return ClockWindow::instance(); }
+QWidget* loadRad(const QString&) { return RadWindow::instance(); }
+QWidget* loadTv(const QString&) { return TvWindow::instance(); }
+QWidget* loadRadioStatus(const QString&) { return RadioStatusWindow::instance(); }
 
 // item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
 LauncherRow kRows[] = {
@@ -78,9 +84,9 @@ LauncherRow kRows[] = {
     {"menuScanInfo(4)", "menuScanInfo_Click(4)", Scan, "Scan", nullptr, true, "", false, 4, true, true, Box,
      "menuScanInfo_Click(4)"},
     {"menuCodeLCM", "menuCodeLCM_Click", OpenWindow, "LCM", loadLcm, false, "", false, 0, true, false, Own, ""},
-    {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", nullptr, false, "", false, 0, false, false, Own, ""},
+    {"menuCodeRAD", "menuCodeRAD_Click", OpenWindow, "RAD", loadRad, false, "", false, 0, false, false, Own, ""},
     {"menuCodeNav", "menuCodeNav_Click", OpenWindow, "NAVE", loadNavCoding, false, "", false, 0, true, false, Own, ""},
-    {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", nullptr, false, "", false, 0, true, false, Own, ""},
+    {"menuCodeTV", "menuCodeTV_Click", OpenWindow, "TV", loadTv, false, "", false, 0, true, false, Own, ""},
     {"menuCodeDSP", "menuCodeDSP_Click", OpenWindow, "DSP", loadDsp, false, "", false, 0, false, false, Own, ""},
     {"menuCodeTEL", "menuCodeTEL_Click", OpenWindow, "TEL", loadTelephone, false, "", false, 0, true, false, Own, ""},
     {"menuCodeClock", "menuCodeClock_Click", OpenWindow, "Clock", loadClock, false, "", false, 0, true, true, Own, ""},
@@ -88,7 +94,7 @@ LauncherRow kRows[] = {
      false, Own, ""},
     {"mnuSNav", "mnuSNav_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x7F, false, false, Box,
      "mnuSNav_Click"},
-    {"mnuSRadio", "mnuSRadio_Click", OpenWindow, "RadioStatus", nullptr, true, "", false, 0, false, false, Box,
+    {"mnuSRadio", "mnuSRadio_Click", OpenWindow, "RadioStatus", loadRadioStatus, true, "", false, 0, false, false, Box,
      "mnuSRadio_Click"},
     {"mnuSPDC", "mnuSPDC_Click", OpenWindow, "PDC", loadPdc, true, "", false, 0, true, false, Box, "mnuSPDC_Click"},
     {"mnuSDME", "mnuSDME_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x12, false, false, Own, ""},

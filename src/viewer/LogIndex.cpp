@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kTextProgressCaption = 3060;
 constexpr int kTextProgressLabel = 3061;
-constexpr qint64 kReadChunkBytes = 1 << 20;
+constexpr qint64 kReadChunkBytes = 1 << 18;
 
 QString noRecordsText() { return QStringLiteral("The file holds no log records."); }
 
@@ -41,7 +41,7 @@ constexpr char16_t code(char c) { return uchar(c); }
 qsizetype findSeparator(QStringView line) { return line.indexOf(QLatin1StringView(":  ")); }
 // The indexer's hot path; the separator normally ends a time stamp of 23 characters, so the first 32 bytes are
 // looked at together where the processor allows.
-qsizetype findSeparator(QByteArrayView line) {
+Q_ALWAYS_INLINE qsizetype findSeparator(QByteArrayView line) {
     const char* const p = line.data();
     qsizetype from = 0;
 #if defined(__SSE2__)
@@ -67,7 +67,7 @@ qsizetype findSeparator(QByteArrayView line) {
 
 // One rule for QString lines and the raw bytes the indexer sees; only ASCII characters decide.
 template <class View>
-quint8 classify(View line) {
+Q_ALWAYS_INLINE quint8 classify(View line) {
     const qsizetype separator = findSeparator(line);
     if (separator < 0) return CommentRecord;
     qsizetype begin = separator + 3;
@@ -152,6 +152,9 @@ public:
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
 
+    // The position from which recordKept() has anything to do.
+    qint64 nextCheck() const { return sink_ ? nextCheck_ : std::numeric_limits<qint64>::max(); }
+
     void recordKept(qint64 position, qint64 records) {
         if (!sink_ || position < nextCheck_) return;
         const int percent = int(std::nearbyint(double(position) * 100.0 / double(fileSize_)));
@@ -181,31 +184,56 @@ public:
 
     void run(QIODevice& device) {
         LogLineReader reader(device, kReadChunkBytes);
-        LogLineReader::Line line;
-        while (reader.next(line)) keep(line);
+        reader.forEachLine(*this);
+        flush();
         fitToSize();
     }
 
-private:
-    void keep(const LogLineReader::Line& line) {
+    // Takes one line; inlined into the reader's loop, so a record costs a classification and a store into a batch.
+    Q_ALWAYS_INLINE void operator()(const LogLineReader::Line& line) {
         const quint8 type = classify(line.head);
         // Discarded bytes are logged as a hex line followed by their warning: that hex line is no frame.
-        if (type == WarningRecord && previousWasMessage_ && discardWarning(line.head))
-            index_.recordTypes.back() = WarningRecord;
+        if (type == WarningRecord && previousWasMessage_ && discardWarning(line.head)) lastKeptIsWarning();
         previousWasMessage_ = type == MessageRecord;
         if (type == NotARecord) return;
-        if (index_.recordOffsets.size() >= size_t(std::numeric_limits<qint32>::max()))
+        if (batched_ == kBatchSize) flush();
+        batch_[batched_++] = {line.offset, type};
+        const qint64 position = line.offset + line.length + 1;
+        if (position >= progress_.nextCheck()) [[unlikely]]
+            progress_.recordKept(position, qint64(index_.recordOffsets.size() + batched_));
+    }
+
+private:
+    // A record kept but not yet in the index.
+    struct Kept {
+        qint64 offset;
+        quint32 type;
+    };
+
+    void lastKeptIsWarning() {
+        if (batched_ > 0) batch_[batched_ - 1].type = WarningRecord;
+        else index_.recordTypes.back() = WarningRecord;
+    }
+
+    void flush() {
+        if (batched_ == 0) return;
+        if (index_.recordOffsets.size() + batched_ > size_t(std::numeric_limits<qint32>::max()))
             raiseError(err::Overflow, QStringLiteral("The log file holds too many records."));
-        if (line.offset >= kSampleBytes && !reserved_) reserveFromSample(line.offset);
-        index_.recordOffsets.push_back(line.offset);
-        index_.recordTypes.push_back(type);
-        progress_.recordKept(line.offset + line.length + 1, qint64(index_.recordOffsets.size()));
+        const qint64 last = batch_[batched_ - 1].offset;
+        if (!reserved_ && last >= kSampleBytes) reserveFromSample(index_.recordOffsets.size() + batched_, last);
+        const Kept* const kept = batch_.data();
+        index_.recordOffsets.append(kept, kept + batched_, [](const Kept& k) { return k.offset; });
+        const size_t had = index_.recordTypes.size();
+        index_.recordTypes.resize(had + batched_);
+        quint8* const types = index_.recordTypes.data() + had;
+        for (size_t i = 0; i < batched_; ++i) types[i] = quint8(kept[i].type);
+        batched_ = 0;
     }
 
     // Room for the records of the whole file, judged by the records of its first part.
-    void reserveFromSample(qint64 sampled) {
+    void reserveFromSample(size_t records, qint64 sampled) {
         reserved_ = true;
-        const double perByte = double(index_.recordOffsets.size()) / double(sampled);
+        const double perByte = double(records) / double(sampled);
         const auto expected = size_t(perByte * double(fileSize_) * 1.02) + 64;
         index_.recordOffsets.reserve(expected);
         index_.recordTypes.reserve(expected);
@@ -219,10 +247,13 @@ private:
     }
 
     static constexpr qint64 kSampleBytes = 1 << 20;
+    static constexpr size_t kBatchSize = 4096;
 
     LogFileIndex& index_;
     ProgressReport& progress_;
     qint64 fileSize_;
+    std::vector<Kept> batch_ = std::vector<Kept>(kBatchSize);
+    size_t batched_ = 0;
     bool reserved_ = false;
     bool previousWasMessage_ = false;
 };
@@ -274,7 +305,8 @@ LogLineReader::LogLineReader(QIODevice& device, qsizetype chunkBytes)
 bool LogLineReader::fill() {
     for (;;) {
         chunkStart_ += end_;
-        if (chunk_.size() != chunkBytes_) chunk_.resize(chunkBytes_);
+        // 64 bytes of room after the chunk, for lineEndsIn64 at its end.
+        if (chunk_.size() != chunkBytes_ + 64) chunk_.fill('\0', chunkBytes_ + 64);
         const qint64 count = device_.read(chunk_.data(), chunkBytes_);
         if (count < 0) raiseReadError(device_);
         pos_ = 0;

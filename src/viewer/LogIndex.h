@@ -12,9 +12,15 @@
 #include <QLocale>
 #include <QString>
 
+#include <bit>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class QIODevice;
 
@@ -47,6 +53,18 @@ public:
     void push_back(qint64 offset) {
         while (qint64(highStarts_.size()) < (offset >> 32)) highStarts_.push_back(low_.size());
         low_.push_back(quint32(offset));
+    }
+    // The positions `offsetOf(*it)` of a range, in ascending order after the last one held.
+    template <class It, class OffsetOf>
+    void append(It first, It last, OffsetOf offsetOf) {
+        size_t at = low_.size();
+        low_.resize(at + size_t(last - first));
+        quint32* const out = low_.data();
+        for (; first != last; ++first, ++at) {
+            const qint64 offset = offsetOf(*first);
+            while (qint64(highStarts_.size()) < (offset >> 32)) highStarts_.push_back(at);
+            out[at] = quint32(offset);
+        }
     }
     qint64 operator[](size_t i) const {
         qint64 high = 0;
@@ -127,8 +145,28 @@ public:
 
     // The next line; false at the end of the device.
     bool next(Line& line);
+    // Hands every line still to come to `take(const Line&)`, as next() would one by one; the lines lying wholly in
+    // the chunk read are cut from it 64 bytes at a time, without a call per line.
+    template <class Take>
+    void forEachLine(Take&& take);
 
 private:
+    // Bit i set where p[i] is a CR or an LF, for i below `count`; 64 bytes from p must be readable.
+    static quint64 lineEndsIn64(const char* p, qsizetype count) {
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const auto ends16 = [&](int at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return quint64(quint32(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))));
+        };
+        const quint64 ends = ends16(0) | ends16(16) << 16 | ends16(32) << 32 | ends16(48) << 48;
+#else
+        quint64 ends = 0;
+        for (int i = 0; i < 64; ++i) ends |= quint64(p[i] == '\n' || p[i] == '\r') << i;
+#endif
+        return count >= 64 ? ends : ends & ((quint64(1) << count) - 1);
+    }
     bool fill();
     qsizetype nextLineEnd() const;
     void keepInHead(qsizetype from, qsizetype to);
@@ -141,6 +179,47 @@ private:
     bool crAtChunkEnd_ = false;  // a line ended with the chunk's last byte, a CR: an LF after it belongs to it
     QByteArray head_;  // the kept start of a line that runs on over chunks
 };
+
+template <class Take>
+void LogLineReader::forEachLine(Take&& take) {
+    Line line;
+    while (next(line)) {  // the first line of a chunk, or one that runs on over chunks
+        take(std::as_const(line));
+        // The lines wholly in the chunk, on local copies of the position.
+        const char* const base = chunk_.constData();
+        const qsizetype end = end_;
+        const qint64 start = chunkStart_;
+        qsizetype pos = pos_;
+        qsizetype block = pos;
+        quint64 ends = pos < end ? lineEndsIn64(base + block, end - block) : 0;
+        while (pos < end) {
+            if (ends == 0) {
+                block += 64;
+                if (block >= end) break;  // the rest of the chunk starts a line that runs on
+                // Bit 0 may be the LF of a CR LF that the last block ended with.
+                ends = lineEndsIn64(base + block, end - block) & ~quint64(pos > block);
+                continue;
+            }
+            const qsizetype stop = block + std::countr_zero(ends);
+            ends &= ends - 1;
+            Line found;
+            found.offset = start + pos;
+            found.length = stop - pos;
+            found.head = QByteArrayView(base + pos, std::min(stop - pos, kMaxLogLineBytes));
+            pos = stop + 1;
+            if (base[stop] == '\r') {
+                if (pos == end) {
+                    crAtChunkEnd_ = true;
+                } else if (base[pos] == '\n') {
+                    ++pos;
+                    ends &= ~(quint64(2) << (stop - block));  // that LF's bit, when in this block
+                }
+            }
+            take(std::as_const(found));
+        }
+        pos_ = pos;
+    }
+}
 
 // The line at `offset` of the device, without its line end (CR LF, LF or CR), at most kMaxLogLineBytes characters,
 // as 8-bit text; the device is left at the start of the next line (after the kept part of a longer line). A read

@@ -48,7 +48,7 @@ TEST(ErrorChain, PlatformErrorsCarryStandardTextAndProductSource) {
 }
 
 TEST(ErrorChain, ExpectedSetIsExact) {
-    const QList<quint32> expected{0, 0x80040401, 0x80040402, 0x80040403, 0x80040408, 0x80040409,
+    const QList<quint32> expected{0, 0x80040401, 0x80040402, 0x80040403, 0x80040406, 0x80040408, 0x80040409,
                                   0x8004040E, 0x8004040F, 0x80040410, 0x80040411, 0x80040414};
     for (quint32 n = 0x80040400; n <= 0x80040415; ++n)
         EXPECT_EQ(isExpectedError(qint32(n)), expected.contains(n)) << std::hex << n;

@@ -5,6 +5,7 @@
 #include "MainFormFixture.h"
 
 #include "emulators/MidWindow.h"
+#include "coding/radio/RadWindow.h"
 #include "frame/AddCommentWindow.h"
 #include "frame/ByteText.h"
 #include "frame/OptionsDialog.h"
@@ -59,7 +60,7 @@ class Launchers : public MainFormTest {
 protected:
     Launchers() {
         writeTexts(qmtest::mainWindowTexts() +
-                   QStringList{"150;&Light Control Module…", "151;&Navigation…", "153;Tele&phone…", "156;&DSP…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "154;Cl&ock", "170;&K1200 Radio Controller", "171;&Check Control Display",
+                   QStringList{"150;&Light Control Module…", "151;&Navigation…", "153;Tele&phone…", "156;&DSP…", "152;&TV…", "157;&Radio…", "160;&Navigation", "161;&Radio", "163;&DME", "162;&PDC", "154;Cl&ock", "170;&K1200 Radio Controller", "171;&Check Control Display",
                                "172;&On-Board Monitor", "173;&Steering Wheel Buttons", "184;Add &Comment",
                                "1017;Unknown", "3020;Device", "3021;Pick one", "3022;Module", "3023;All of them"});
     }
@@ -87,6 +88,9 @@ const QSet<QLatin1String> kBuiltItems = {
     QLatin1String("menuToolsAddComment"),
     QLatin1String("menuCodeNav"),
     QLatin1String("menuCodeLCM"),
+    QLatin1String("menuCodeRAD"),
+    QLatin1String("menuCodeTV"),
+    QLatin1String("mnuSRadio"),
     QLatin1String("menuCodeTEL"),
     QLatin1String("menuCodeDSP"),
     QLatin1String("mnuMsgEditor"),
@@ -132,8 +136,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
     QAction* editor = form->toolbarButton(0, QStringLiteral("editor"));
     EXPECT_TRUE(editor->isEnabled()) << "the message editor is built";
     // Chosen anyway (a script or a stale shortcut): nothing opens, no box.
-    form->runCommand(QStringLiteral("menuCodeRAD"));
-    EXPECT_EQ(window("RAD"), nullptr);
+    form->runCommand(QStringLiteral("menuCodeSaveRawData"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     {
@@ -143,7 +146,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
         EXPECT_TRUE(editor->isEnabled());
     }
     form->refreshCommandGuards();
-    EXPECT_FALSE(item(QStringLiteral("menuCodeRAD"))->isEnabled());
+    EXPECT_FALSE(item(QStringLiteral("menuCodeSaveRawData"))->isEnabled());
     EXPECT_TRUE(editor->isEnabled());
 }
 
@@ -214,12 +217,16 @@ TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownMo
         const bool dsp = QLatin1String(c.window) == QLatin1String("DSP");
         const bool lcm = QLatin1String(c.window) == QLatin1String("LCM");
         const bool clock = QLatin1String(c.window) == QLatin1String("Clock");
+        const bool rad = QLatin1String(c.window) == QLatin1String("RAD");
+        const bool tv = QLatin1String(c.window) == QLatin1String("TV");
         const QString ownCaption = standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption")
                                    : nave  ? QStringLiteral("Navigation")
                                    : lcm   ? QStringLiteral("Light Control Module")
                                    : clock ? QStringLiteral("Clock")
                                    : tel   ? QStringLiteral("Telephone")
                                    : dsp   ? QStringLiteral("DSP")
+                                   : rad   ? QStringLiteral("Radio")
+                                   : tv    ? QStringLiteral("TV")
                                            : QStringLiteral("Add Comment");
         EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
         if (standIn) {
@@ -261,18 +268,18 @@ TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
     ASSERT_NE(comment, nullptr);
     comment->Text1->setPlainText(QStringLiteral("half a comment"));
     form->runCommand(QStringLiteral("menuCodeRAD"));
-    auto* lcm = dynamic_cast<qmtest::StandInWindow*>(window("RAD"));
-    ASSERT_NE(lcm, nullptr);
-    lcm->state = 7;
-    lcm->hide();
+    qm::RadWindow* rad = qm::RadWindow::loaded();
+    ASSERT_NE(rad, nullptr);
+    rad->txt_SN->setText(QStringLiteral("kept"));
+    rad->hide();
 
     form->runCommand(QStringLiteral("menuToolsAddComment"));
     form->runCommand(QStringLiteral("menuCodeRAD"));
     EXPECT_EQ(qm::AddCommentWindow::loaded(), comment);
     EXPECT_EQ(comment->Text1->toPlainText(), QStringLiteral("half a comment"));
-    EXPECT_EQ(window("RAD"), lcm);
-    EXPECT_EQ(lcm->state, 7);
-    EXPECT_TRUE(lcm->isVisible());
+    EXPECT_EQ(window("RAD"), rad);
+    EXPECT_EQ(rad->txt_SN->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(rad->isVisible());
     int lcmWindows = 0;
     for (QWidget* w : qm::LoadedWindows()) lcmWindows += qm::LoadedWindowName(w) == QLatin1String("RAD");
     EXPECT_EQ(lcmWindows, 1);

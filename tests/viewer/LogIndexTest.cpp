@@ -248,7 +248,7 @@ TEST(LogLineReader, SplitsAtEveryKindOfLineEndWhateverTheChunkSize) {
                              "\r" + QByteArray(255, 'M') + "\r\n\xE4 no line end";
     const std::vector<ReferenceLine> expected = referenceLines(bytes);
     ASSERT_EQ(expected.size(), 10u);
-    for (const qsizetype chunk : {1, 2, 3, 7, 16, 1 << 16}) {
+    for (const qsizetype chunk : {1, 2, 3, 7, 16, 63, 64, 65, 100, 1 << 16}) {
         SCOPED_TRACE(chunk);
         QBuffer buffer, lookup;
         buffer.setData(bytes);
@@ -269,6 +269,20 @@ TEST(LogLineReader, SplitsAtEveryKindOfLineEndWhateverTheChunkSize) {
             EXPECT_EQ(lookup.pos(), next == expected.end() ? bytes.size() : next->offset);
         }
         EXPECT_FALSE(reader.next(line));
+
+        // The same lines in one pass; the CR LF after 255 bytes also straddles the 64-byte blocks it looks at.
+        buffer.seek(0);
+        LogLineReader whole(buffer, chunk);
+        std::vector<ReferenceLine> taken;
+        whole.forEachLine([&](const LogLineReader::Line& l) {
+            EXPECT_EQ(l.length, l.head.size());
+            taken.push_back({l.offset, l.head.toByteArray()});
+        });
+        ASSERT_EQ(taken.size(), expected.size());
+        for (size_t i = 0; i < taken.size(); ++i) {
+            EXPECT_EQ(taken[i].offset, expected[i].offset) << "line " << i;
+            EXPECT_EQ(taken[i].bytes, expected[i].bytes) << "line " << i;
+        }
     }
 }
 
@@ -380,6 +394,14 @@ TEST(RecordOffsets, KeepPositionsBeyondEveryFourGiB) {
     EXPECT_EQ(offsets.all(), positions);
     EXPECT_EQ(offsets[5], 3 * k4GiB + 7);
     EXPECT_EQ(offsets.back(), 3 * k4GiB + 8);
+
+    // Appended in parts, the positions (one part beginning after a 4 GiB border) come back alike.
+    RecordOffsets appended;
+    const auto same = [](qint64 p) { return p; };
+    appended.append(positions.begin(), positions.begin() + 3, same);
+    appended.append(positions.begin() + 3, positions.begin() + 4, same);
+    appended.append(positions.begin() + 4, positions.end(), same);
+    EXPECT_EQ(appended.all(), positions);
 }
 
 TEST(LoadFileIndex, ProgressAndLoadReportTexts) {

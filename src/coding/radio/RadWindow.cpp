@@ -1,0 +1,406 @@
+#include "coding/radio/RadWindow.h"
+
+#include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
+#include "bus/Identity.h"
+#include "bus/Reply.h"
+#include "coding/CodingJob.h"
+#include "coding/radio/RadioType.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/LogSink.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "frame/Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace qm {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Canned replies of simulation mode: Read finds a new-generation radio, Code another one of the same kind. The
+// serial numbers are plainly made up.
+const QString kReadIdentity = QStringLiteral("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12");
+const QString kReadBlock = QStringLiteral("68 0B 3F A0 03 00 14 04 42 00 00 00 AD");
+const QString kReadSerial = QStringLiteral("68 08 3F A0 58 00 00 00 01 A6");
+const QString kCodeIdentity = QStringLiteral("68 11 3F A0 86 91 90 80 02 02 32 12 23 02 20 70 30 32 B2");
+const QString kCodeBlock = QStringLiteral("68 0B 3F A0 02 00 14 04 43 00 00 00 AD");
+const QString kCodeSerial = QStringLiteral("68 08 3F A0 58 00 00 00 02 A5");
+const QString kWriteAck = QStringLiteral("68 03 3F A0 F4");
+
+const QString kNoCoding = QStringLiteral("No coding possible with this device (Coding Index 00)");
+const QString kNotKnown = QStringLiteral("Coding for this radio type (CD_43?) is not known");
+
+void place(QWidget* w, int left, int top, int width = 0, int height = 0) {
+    w->move(twipsToPixelsX(left), twipsToPixelsY(top));
+    if (width > 0) w->resize(twipsToPixels(width, height));
+}
+
+BusRequest blockRead(const QString& canned) {
+    BusRequest r;
+    r.receiver = dev::kRadio;
+    r.data = QByteArray(1, '\x08');
+    r.replyTo = dev::kTester;
+    r.replyCommand = diag::kAcknowledged;
+    r.simulatedReply = canned;
+    return r;
+}
+
+// The block: the reply's bytes after the status byte, without the checksum.
+QByteArray blockOf(const QByteArray& reply) { return reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray(); }
+
+// The write's reply judged by its status: anything but 0xA0 is a refusal the user is told about.
+void judgeWrite(const QByteArray& reply) {
+    const quint8 status = quint8(reply.at(3));
+    QString text;
+    switch (status) {
+    case diag::kAcknowledged: return;
+    case diag::kBusy: text = LoadResString(61); break;
+    case diag::kNotAcknowledged: text = LoadResString(62); break;
+    default:
+        text = LoadResString(63).replace(QStringLiteral("%%"), HexPadded(status, 2)) + kCrLf + LoadResString(67);
+        raiseError(err::errRejected, text, QStringLiteral("WriteRADSettings"));
+    }
+    raiseError(err::errRejected, text + kCrLf + kCrLf + LoadResString(67), QStringLiteral("WriteRADSettings"));
+}
+
+}  // namespace
+
+// While a job runs: both buttons, Close and every setting control locked, and the window's close refused.
+class RadWindow::JobLock {
+public:
+    explicit JobLock(RadWindow& w) : w_(&w) {
+        w.jobRunning_ = true;
+        w.Cmd_Read->setEnabled(false);
+        w.Cmd_Code->setEnabled(false);
+        w.Cmd_Close->setEnabled(false);
+        w.applyFieldStates();
+    }
+    ~JobLock() { release(); }
+    void release() {
+        if (!w_) return;
+        w_->jobRunning_ = false;
+        w_->Cmd_Close->setEnabled(true);
+        w_->applyFieldStates();
+        w_ = nullptr;
+    }
+
+private:
+    RadWindow* w_;
+};
+
+RadWindow::RadWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(owner, Qt::Window), link_(link) {
+    setWindowTitle(QStringLiteral("RAD"));
+    resize(twipsToPixels(8805, 7215));
+    Frame1 = new QGroupBox(QStringLiteral("RAD"), this);
+    place(Frame1, 120, 120, 8565, 6375);
+    Label2 = new QLabel(QStringLiteral("Identification"), Frame1);
+    place(Label2, 240, 360);
+    Txt_ID = new QPlainTextEdit(Frame1);
+    Txt_ID->setObjectName(QStringLiteral("Txt_ID"));
+    Txt_ID->setReadOnly(true);
+    Txt_ID->setFrameShape(QFrame::NoFrame);
+    place(Txt_ID, 1560, 360, 4935, 495);
+    lbl_SN = new QLabel(QStringLiteral("Serial number"), Frame1);
+    place(lbl_SN, 240, 840);
+    txt_SN = new QLineEdit(Frame1);
+    txt_SN->setObjectName(QStringLiteral("txt_SN"));
+    txt_SN->setFrame(false);
+    place(txt_SN, 1560, 840, 4935, 285);
+    Lbl_RAD_Type = new QLabel(QStringLiteral("Type"), Frame1);
+    place(Lbl_RAD_Type, 240, 1200);
+    txt_RADtype = new QLineEdit(Frame1);
+    txt_RADtype->setObjectName(QStringLiteral("txt_RADtype"));
+    txt_RADtype->setReadOnly(true);
+    txt_RADtype->setFrame(false);
+    place(txt_RADtype, 1560, 1200, 4935, 255);
+    for (QWidget* box : {static_cast<QWidget*>(Txt_ID), static_cast<QWidget*>(txt_SN),
+                         static_cast<QWidget*>(txt_RADtype)}) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, palette().color(QPalette::Window));
+        box->setPalette(p);
+    }
+    Cmd_Read = new QPushButton(QStringLiteral("Read"), Frame1);
+    Cmd_Read->setObjectName(QStringLiteral("Cmd_Read"));
+    place(Cmd_Read, 6720, 240, 1575, 495);
+    Cmd_Code = new QPushButton(QStringLiteral("Code"), Frame1);
+    Cmd_Code->setObjectName(QStringLiteral("Cmd_Code"));
+    place(Cmd_Code, 6720, 840, 1575, 495);
+    Cmd_Close = new QPushButton(this);
+    Cmd_Close->setObjectName(QStringLiteral("Cmd_Close"));
+    place(Cmd_Close, 6990, 6600, 1695, 495);
+    connect(Cmd_Read, &QPushButton::clicked, this, &RadWindow::Cmd_Read_Click);
+    connect(Cmd_Code, &QPushButton::clicked, this, &RadWindow::Cmd_Code_Click);
+    connect(Cmd_Close, &QPushButton::clicked, this, [this] { close(); });
+
+    auto* area = new QGroupBox(QStringLiteral("Area"), Frame1);
+    place(area, 240, 1560, 8055, 735);
+    auto* rds = new QGroupBox(QStringLiteral("RDS"), Frame1);
+    place(rds, 240, 2400, 8055, 2175);
+    auto* general = new QGroupBox(QStringLiteral("General"), Frame1);
+    place(general, 240, 4680, 8055, 1455);
+    // Each field in its frame and row; the lists are filled once and start without a selection.
+    struct Place {
+        RadField field;
+        QGroupBox* frame;
+        int top;
+    };
+    const Place places[] = {
+        {RadField::Area, area, 240},    {RadField::RDS_AF, rds, 240},    {RadField::REG, rds, 720},
+        {RadField::PTY, rds, 1200},     {RadField::TPvol, rds, 1680},    {RadField::GAL, general, 240},
+        {RadField::KeyMemory, general, 600}, {RadField::CDC_digitalLine, general, 960},
+    };
+    for (const Place& p : places) {
+        const RadFieldRow& row = radFieldRow(p.field);
+        const size_t i = size_t(p.field);
+        if (row.items.isEmpty()) {
+            checks[i] = new QCheckBox(p.frame);
+            checks[i]->setObjectName(QString::fromLatin1(row.control));
+            place(checks[i], 1920, p.top, 5000, 315);
+            continue;
+        }
+        labels[i] = new QLabel(p.frame);
+        place(labels[i], 240, p.top + 40);
+        lists[i] = new QComboBox(p.frame);
+        lists[i]->setObjectName(QString::fromLatin1(row.control));
+        for (const RadListItem& item : row.items) lists[i]->addItem(item.text, item.value);
+        lists[i]->setCurrentIndex(-1);
+        place(lists[i], 1920, p.top, 1935, 315);
+    }
+    list(RadField::TPvol)->installEventFilter(this);
+    Cmd_Code->setEnabled(false);
+    applyFieldStates();
+    ApplyAppFont(this);
+}
+
+void RadWindow::loadLngResource(const QString& languageCode) {
+    chain(u"loadLngResource", [&] {
+        setWindowTitle(RemoveMenuControlChars(LoadResString(languageCode, 157)));
+        const std::pair<RadField, const char*> captions[] = {
+            {RadField::Area, "Area"}, {RadField::RDS_AF, "RDS AF"}, {RadField::REG, "REG"},
+            {RadField::PTY, "PTY table"}, {RadField::TPvol, "TP vol"}, {RadField::GAL, "GAL"},
+        };
+        for (const auto& [field, caption] : captions) labels[size_t(field)]->setText(QString::fromLatin1(caption));
+        check(RadField::KeyMemory)->setText(QStringLiteral("Key Memory"));
+        check(RadField::CDC_digitalLine)->setText(QStringLiteral("CD changer has digital interface"));
+        Cmd_Close->setText(LoadResString(languageCode, 807));
+        for (QLabel* l : labels)
+            if (l) l->adjustSize();
+        PadToolTips(this);
+    });
+}
+
+bool RadWindow::eventFilter(QObject* watched, QEvent* event) {
+    // TP volume: only digits and the signs pick an item by keyboard.
+    if (watched == list(RadField::TPvol) && event->type() == QEvent::KeyPress) {
+        const QString key = static_cast<QKeyEvent*>(event)->text();
+        const bool allowed = key.size() == 1 && (key[0].isDigit() || key[0] == QLatin1Char('-') ||
+                                                 key[0] == QLatin1Char('+'));
+        if (!allowed && !key.isEmpty()) return true;
+    }
+    return OneInstanceWindow::eventFilter(watched, event);
+}
+
+void RadWindow::closeEvent(QCloseEvent* e) {
+    // A job waits with events running: the window outlives it.
+    if (jobRunning_) {
+        e->ignore();
+        return;
+    }
+    OneInstanceWindow::closeEvent(e);
+}
+
+void RadWindow::applyFieldStates() {
+    for (const RadFieldRow& row : radFieldRows()) {
+        const size_t i = size_t(row.field);
+        const bool on = fieldEnabled_[i] && !jobRunning_;
+        if (lists[i]) lists[i]->setEnabled(on);
+        if (labels[i]) labels[i]->setEnabled(on);
+        if (checks[i]) checks[i]->setEnabled(on);
+    }
+}
+
+void RadWindow::DisplayRADdata(int codingIndex, const QByteArray& block) {
+    for (const RadFieldRow& row : radFieldRows()) {
+        const size_t i = size_t(row.field);
+        const bool enabled = radFieldEnabled(row, codingIndex, int(block.size()));
+        if (codingIndex <= 0) {
+            if (lists[i]) lists[i]->setCurrentIndex(-1);
+            if (checks[i]) checks[i]->setChecked(false);
+        } else if (enabled) {
+            const std::optional<int> shown = radFieldShown(row, block);
+            if (lists[i]) lists[i]->setCurrentIndex(shown.value_or(-1));
+            if (checks[i]) checks[i]->setChecked(shown.value_or(0) == 1);
+        } else if (lists[i] && row.field != RadField::PTY) {
+            lists[i]->setCurrentIndex(-1);
+        }
+        if (row.field == RadField::CDC_digitalLine && codingIndex != 1) checks[i]->setChecked(false);
+        fieldEnabled_[i] = enabled;
+    }
+    applyFieldStates();
+    Cmd_Code->setEnabled(codingIndex > 0 && !jobRunning_);
+}
+
+RadSettings RadWindow::settingsShown() const {
+    RadSettings s;
+    for (const RadFieldRow& row : radFieldRows()) {
+        const size_t i = size_t(row.field);
+        if (lists[i]) {
+            if (lists[i]->currentIndex() >= 0) s[row.field] = lists[i]->currentIndex();
+        } else {
+            s[row.field] = checks[i]->isChecked() ? 1 : 0;
+        }
+    }
+    return s;
+}
+
+void RadWindow::showIdentity(const DeviceIdentity& identity, const QString& serialReply) {
+    Txt_ID->setPlainText(formatIdentity(identity, 2));
+    QString type;
+    try {
+        radioTypeText(identity, RadioTypeUse::Coding, &type);
+    } catch (const QmError&) {
+        txt_RADtype->setText(type);  // "???" stays shown with the error
+        throw;
+    }
+    txt_RADtype->setText(type);
+    const QString serial = getRadioSerialNumber(link_, serialReply);
+    txt_SN->setText(serial.isEmpty() ? QStringLiteral("???") : serial);
+}
+
+DeviceIdentity RadWindow::getAndDisplayIDandSN(const QString& identityReply, const QString& serialReply) {
+    return chain(u"getAndDisplayIDandSN", [&] {
+        const DeviceIdentity identity = getIdentity(link_, dev::kRadio, identityReply);
+        if (identity.PartNumber.isEmpty()) CheckResponse(QByteArray());
+        showIdentity(identity, serialReply);
+        return identity;
+    });
+}
+
+QByteArray RadWindow::ReadRADSettings(const QString& cannedReply) {
+    return chain(u"ReadRADSettings", [&] {
+        const QByteArray reply = link_.request(blockRead(cannedReply));
+        CheckResponse(reply);
+        return blockOf(reply);
+    });
+}
+
+void RadWindow::endWithError(const QmError& e, QPushButton* button, QStringView handler) {
+    const HandlingError handling(e);
+    const QString description = e.number() == err::errCodingIndexUnsupported
+                                    ? LoadResString(10018) + kCrLf + kCrLf
+                                    : e.description();
+    bool expected = false;
+    ShowErrorMsg(this, e.number(), description, RemoveMenuControlChars(button->text()),
+                 handler.toString() + QLatin1Char('.') + e.source(), expected);
+}
+
+void RadWindow::Cmd_Read_Click() {
+    if (jobRunning_) return;
+    verboseTrace(QStringLiteral("! User clicked Read button (Sub RAD.Cmd_Read_Click started)"));
+    bool codeEnabled = false;
+    {
+        JobLock lock(*this);
+        const bool sim = link_.simulationMode();
+        try {
+            const BusJob hold = link_.beginBusJob();
+            const DeviceIdentity identity =
+                getAndDisplayIDandSN(sim ? kReadIdentity : QString(), sim ? kReadSerial : QString());
+            const int ci = codingIndexNumber(identity);
+            const QByteArray block = ci > 0 ? ReadRADSettings(sim ? kReadBlock : QString()) : QByteArray();
+            DisplayRADdata(ci, block);
+            haveRead_ = true;
+            readPartNumber_ = identity.PartNumber;
+            readCodingIndex_ = identity.CI;
+            codeEnabled = ci > 0;
+            lock.release();
+            ShowInfoMsg(this,
+                        ci > 0 ? QStringLiteral("Coding successfully read.") + kCrLf +
+                                     QStringLiteral("Quillmar has been updated with the current settings.")
+                               : kNoCoding,
+                        QStringLiteral("RAD: ") + Cmd_Read->text());
+        } catch (const QmError& e) {
+            lock.release();
+            codeEnabled = false;
+            endWithError(e, Cmd_Read, u"Cmd_Read_Click");
+        }
+    }
+    Cmd_Read->setEnabled(true);
+    Cmd_Code->setEnabled(codeEnabled);
+    Cmd_Read->setFocus();
+    verboseTrace(QStringLiteral("! Read finished (End of sub RAD.Cmd_Read_Click)"));
+}
+
+void RadWindow::Cmd_Code_Click() {
+    if (jobRunning_) return;
+    verboseTrace(QStringLiteral("! User clicked Code button (Sub RAD.Cmd_Code_Click started)"));
+    // The settings as the user left them, taken once: the write is built from these only.
+    const RadSettings settings = settingsShown();
+    bool coded = false;
+    QString refusal;  // a plain message that ends Code before anything is written
+    {
+        JobLock lock(*this);
+        const bool sim = link_.simulationMode();
+        QByteArray fresh;
+        CodingJobPlan plan;
+        plan.device = dev::kRadio;
+        plan.missingIdentity = MissingIdentity::Stop;
+        plan.identityReply = sim ? kCodeIdentity : QStringLiteral(" ");
+        plan.readsBefore = [&](const DeviceIdentity& identity) {
+            showIdentity(identity, sim ? kCodeSerial : QString());
+            // Another radio than the one read is never coded from this one's settings.
+            if (!sim && (!haveRead_ || identity.PartNumber != readPartNumber_ || identity.CI != readCodingIndex_)) {
+                refusal = LoadResString(68);
+                raiseError(err::UserInterrupt);
+            }
+            CodingStep read;
+            read.request = blockRead(sim ? kCodeBlock : QString());
+            read.received = [&](const QByteArray& reply) { fresh = blockOf(reply); };
+            return std::vector<CodingStep>{read};
+        };
+        plan.snapshot = [&](const DeviceIdentity& identity) {
+            const int ci = codingIndexNumber(identity);
+            if (ci <= 0) refusal = kNoCoding;
+            else if (fresh.size() < kRadMinWriteLength) refusal = kNotKnown;
+            if (!refusal.isEmpty()) raiseError(err::UserInterrupt);
+            CodingArea area;
+            area.writeCommand = QByteArray(1, '\x09');
+            area.readBackCommand = QByteArray(1, '\x08');
+            area.bytes = radBlockWithSettings(fresh, settings, ci);
+            area.writeReply = kWriteAck;
+            area.judgeWriteReply = judgeWrite;
+            CodingSnapshot snapshot;
+            snapshot.areas.push_back(area);
+            return snapshot;
+        };
+        try {
+            CodingJob job(link_, std::move(plan));
+            job.run();
+            coded = true;
+            lock.release();
+            ShowInfoMsg(this, LoadResString(60) + kCrLf + kCrLf + LoadResString(64), Cmd_Code->text());
+        } catch (const QmError& e) {
+            lock.release();
+            if (!refusal.isEmpty()) MsgBoxApi(this, refusal, box::OkOnly, app::AppTitle);
+            else endWithError(e, Cmd_Code, u"Cmd_Code_Click");
+        }
+    }
+    Cmd_Read->setEnabled(true);
+    Cmd_Code->setEnabled(coded);
+    (coded ? Cmd_Code : Cmd_Read)->setFocus();
+    if (coded) verboseTrace(QStringLiteral("! Code finished (End of sub RAD.Cmd_Code_Click)"));
+}
+
+}  // namespace qm

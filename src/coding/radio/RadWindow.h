@@ -1,0 +1,82 @@
+#pragma once
+// The radio coding window: the radio's identity, type and serial number, and its coding (area, TP volume, GAL,
+// REG, PTY, RDS/AF, key memory, CD changer line) read, changed and written through the coding job.
+#include "coding/radio/RadBlock.h"
+#include "frame/LanguageAware.h"
+#include "frame/OneInstanceWindow.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qm {
+
+class BusRequester;
+struct DeviceIdentity;
+
+class RadWindow : public OneInstanceWindow<RadWindow, QWidget>, public LanguageAware {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowName = "RAD";
+    static constexpr bool kKeepsBounds = true;
+
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPlainTextEdit* Txt_ID = nullptr;
+    QLabel* lbl_SN = nullptr;
+    QLineEdit* txt_SN = nullptr;
+    QLabel* Lbl_RAD_Type = nullptr;
+    QLineEdit* txt_RADtype = nullptr;
+    QPushButton* Cmd_Read = nullptr;
+    QPushButton* Cmd_Code = nullptr;
+    QPushButton* Cmd_Close = nullptr;
+    // The setting controls by field (RadField order): a list or a check box, and a label for a list.
+    std::array<QComboBox*, 8> lists{};
+    std::array<QCheckBox*, 8> checks{};
+    std::array<QLabel*, 8> labels{};
+    QComboBox* list(RadField f) const { return lists[size_t(f)]; }
+    QCheckBox* check(RadField f) const { return checks[size_t(f)]; }
+
+    void loadLngResource(const QString& languageCode) override;
+
+    void Cmd_Read_Click();
+    void Cmd_Code_Click();
+    // Shows a block for the coding index: every field selected as the block holds it, enabled as the table says.
+    void DisplayRADdata(int codingIndex, const QByteArray& block);
+    bool jobRunning() const { return jobRunning_; }
+    // The TP volume list takes only digits and signs from the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    friend class OneInstanceWindow<RadWindow, QWidget>;
+    class JobLock;
+    RadWindow(QWidget* owner, BusRequester& link);
+
+    DeviceIdentity getAndDisplayIDandSN(const QString& identityReply, const QString& serialReply);
+    void showIdentity(const DeviceIdentity& identity, const QString& serialReply);
+    QByteArray ReadRADSettings(const QString& cannedReply);
+    RadSettings settingsShown() const;
+    void applyFieldStates();
+    void endWithError(const QmError& e, QPushButton* button, QStringView handler);
+
+    BusRequester& link_;
+    bool jobRunning_ = false;
+    std::array<bool, 8> fieldEnabled_{};
+    // What the last Read saw: Code refuses a radio with another part number or coding index.
+    bool haveRead_ = false;
+    QString readPartNumber_;
+    QString readCodingIndex_;
+};
+
+}  // namespace qm

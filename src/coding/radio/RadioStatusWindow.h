@@ -1,0 +1,82 @@
+#pragma once
+// The radio status window: polls the radio's I/O status while it is open and shows power, telephone mute, speed,
+// the speed-dependent volume, field strength and RDS quality. Each poll skips its turn while a coding job holds
+// the bus.
+#include "coding/radio/RadioStatusDecode.h"
+#include "frame/LanguageAware.h"
+#include "frame/OneInstanceWindow.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace qm {
+
+class BusRequester;
+class ClassicTimer;
+class LedWidget;
+struct DeviceIdentity;
+
+class RadioStatusWindow : public OneInstanceWindow<RadioStatusWindow, QWidget>, public LanguageAware {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowName = "RadioStatus";
+    static constexpr bool kKeepsBounds = false;
+
+    QGroupBox* FrmID = nullptr;
+    QLabel* lbl_ID = nullptr;
+    QPlainTextEdit* txt_ID = nullptr;
+    QLabel* lbl_SN = nullptr;
+    QLineEdit* txt_SN = nullptr;
+    QLabel* Lbl_RAD_Type = nullptr;
+    QLineEdit* txt_RADtype = nullptr;
+    QGroupBox* Frm_Data = nullptr;
+    QLabel* lbl_Pwr = nullptr;
+    QLabel* lbl_TelMute = nullptr;
+    std::array<LedWidget*, 2> shp_LED{};
+    QLabel* lbl_Spd = nullptr;
+    QLineEdit* txt_Spd = nullptr;
+    std::array<QLabel*, 3> lbl_pbar{};
+    std::array<QProgressBar*, 3> pbar_sig{};
+    std::array<QLabel*, 3> lbl_SigMin{};
+    std::array<QLabel*, 3> lbl_SigMax{};
+    QPlainTextEdit* Text1 = nullptr;
+    QPushButton* Cmd_Close = nullptr;
+    ClassicTimer* Tmr_Radio_Poll = nullptr;
+
+    void loadLngResource(const QString& languageCode) override;
+    void Form_Resize() override;
+    bool isSizable() const override { return true; }
+
+    void Tmr_Radio_Poll_Timer();
+    void clearRadioStatusDisplay();
+    void decodeAndDisplayRadioRadioStatusData(const QByteArray& reply);
+    void setLEDstate(int led, bool isOn);
+    bool radioContact() const { return RadioContact; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    friend class OneInstanceWindow<RadioStatusWindow, QWidget>;
+    RadioStatusWindow(QWidget* owner, BusRequester& link);
+    DeviceIdentity getAndDisplayIDandSN(const QString& identityReply, const QString& serialReply);
+    void setProgBarToolTipText();
+    void restartTimer();
+
+    BusRequester& link_;
+    bool FormUnloading = false;
+    bool RadioContact = false;
+    bool polling_ = false;
+    bool closedDuringPoll_ = false;
+};
+
+}  // namespace qm

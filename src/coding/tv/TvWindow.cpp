@@ -1,0 +1,312 @@
+#include "coding/tv/TvWindow.h"
+
+#include "bus/DiagRequests.h"
+#include "bus/Identity.h"
+#include "bus/Reply.h"
+#include "coding/CodingJob.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/LocaleFont.h"
+#include "frame/LogSink.h"
+#include "frame/MessageBoxes.h"
+#include "frame/ProgramState.h"
+#include "frame/QmError.h"
+#include "frame/Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr quint8 kTvModule = 0xED;
+const QString kIdentityReply = QStringLiteral("ED 0F 3F A0 86 92 32 68 06 02 02 13 47 02 09 16 7C");
+const QString kReadReply = QStringLiteral("ED 05 3F A0 1C 80 EB");
+
+void place(QWidget* w, int left, int top, int width = 0, int height = 0) {
+    w->move(twipsToPixelsX(left), twipsToPixelsY(top));
+    if (width > 0) w->resize(twipsToPixels(width, height));
+}
+
+}  // namespace
+
+// While a job runs: both buttons, Close and every option control locked, and the window's close refused.
+class TvWindow::JobLock {
+public:
+    explicit JobLock(TvWindow& w) : w_(&w) { set(true); }
+    ~JobLock() { release(); }
+    void release() {
+        if (!w_) return;
+        set(false);
+        w_ = nullptr;
+    }
+
+private:
+    void set(bool locked) {
+        w_->jobRunning_ = locked;
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 w_->Cmd_Read, w_->Cmd_Code, w_->Cmd_Close, w_->Chk_EnableWhenMoving, w_->Chk_EnableTeletextWhenMoving,
+                 w_->Chk_HideWithHandbrake, w_->Chk_CountryVersionUSA, w_->Chk_TVclock, w_->Cbo_BackupCam})
+            c->setEnabled(!locked);
+    }
+    TvWindow* w_;
+};
+
+TvWindow::TvWindow(QWidget* owner, BusRequester& link)
+    : OneInstanceWindow(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      link_(link) {
+    setWindowTitle(QStringLiteral("TV"));
+    setFixedSize(twipsToPixels(6240, 5385));
+    Frame1 = new QGroupBox(QStringLiteral("TV Coding"), this);
+    place(Frame1, 120, 120, 6000, 4515);
+    Lbl_Ident = new QLabel(Frame1);
+    place(Lbl_Ident, 240, 360);
+    Txt_ID = new QLineEdit(Frame1);
+    Txt_ID->setObjectName(QStringLiteral("Txt_ID"));
+    Txt_ID->setReadOnly(true);
+    Txt_ID->setFrame(false);
+    QPalette p = Txt_ID->palette();
+    p.setColor(QPalette::Base, palette().color(QPalette::Window));
+    Txt_ID->setPalette(p);
+    place(Txt_ID, 240, 600, 3975, 285);
+    const auto check = [&](const char* name, const char* text, int top) {
+        auto* c = new QCheckBox(QString::fromLatin1(text), Frame1);
+        c->setObjectName(QString::fromLatin1(name));
+        place(c, 240, top, 3975, 315);
+        return c;
+    };
+    Chk_EnableWhenMoving = check("Chk_EnableWhenMoving", "Enable TV when moving", 1080);
+    Chk_EnableTeletextWhenMoving = check("Chk_EnableTeletextWhenMoving", "Enable Teletext when moving", 1440);
+    Chk_HideWithHandbrake = check("Chk_HideWithHandbrake", "Disable TV with handbrake", 1800);
+    Chk_CountryVersionUSA = check("Chk_CountryVersionUSA", "USA version", 2160);
+    Chk_TVclock = check("Chk_TVclock", "Show TV clock", 2520);
+    Line1 = new QFrame(Frame1);
+    Line1->setFrameShape(QFrame::HLine);
+    place(Line1, 240, 2950, 5520, 30);
+    Label3 = new QLabel(QStringLiteral("Backup camera"), Frame1);
+    place(Label3, 240, 3180);
+    Cbo_BackupCam = new QComboBox(Frame1);
+    Cbo_BackupCam->setObjectName(QStringLiteral("Cbo_BackupCam"));
+    place(Cbo_BackupCam, 1920, 3120, 1935, 315);
+    Label1 = new QLabel(Frame1);
+    Label1->setWordWrap(true);
+    place(Label1, 240, 3600, 5520, 735);
+    Cmd_Read = new QPushButton(QStringLiteral("Read TV"), Frame1);
+    Cmd_Read->setObjectName(QStringLiteral("Cmd_Read"));
+    place(Cmd_Read, 4320, 240, 1455, 495);
+    Cmd_Code = new QPushButton(QStringLiteral("Code TV"), Frame1);
+    Cmd_Code->setObjectName(QStringLiteral("Cmd_Code"));
+    place(Cmd_Code, 4320, 840, 1455, 495);
+    Cmd_Close = new QPushButton(QStringLiteral("Close"), this);
+    Cmd_Close->setObjectName(QStringLiteral("Cmd_Close"));
+    place(Cmd_Close, 4560, 4760, 1455, 495);
+    // No button is the default: Enter and Esc never start a job.
+    for (QPushButton* b : {Cmd_Read, Cmd_Code, Cmd_Close}) b->setAutoDefault(false);
+    connect(Cmd_Read, &QPushButton::clicked, this, &TvWindow::Cmd_Read_Click);
+    connect(Cmd_Code, &QPushButton::clicked, this, &TvWindow::Cmd_Code_Click);
+    connect(Cmd_Close, &QPushButton::clicked, this, [this] { close(); });
+    // clicked comes from the user only, so filling the boxes runs no rule.
+    connect(Chk_EnableWhenMoving, &QCheckBox::clicked, this, &TvWindow::Chk_EnableWhenMoving_Click);
+    connect(Chk_HideWithHandbrake, &QCheckBox::clicked, this, &TvWindow::Chk_HideWithHandbrake_Click);
+    Cmd_Code->setEnabled(false);
+    ApplyAppFont(this);
+}
+
+QCheckBox* TvWindow::box(TvSetting s) const {
+    switch (s) {
+    case TvSetting::EnableWhenMoving: return Chk_EnableWhenMoving;
+    case TvSetting::EnableTeletextWhenMoving: return Chk_EnableTeletextWhenMoving;
+    case TvSetting::TVclock: return Chk_TVclock;
+    case TvSetting::HideWithHandbrake: return Chk_HideWithHandbrake;
+    case TvSetting::CountryVersionUSA: return Chk_CountryVersionUSA;
+    case TvSetting::BackupCam: break;
+    }
+    return nullptr;
+}
+
+void TvWindow::loadLngResource(const QString& languageCode) {
+    chain(u"loadLngResource", [&] {
+        const auto text = [&](int id, int part = 1) { return LoadResString(languageCode, id, part); };
+        setWindowTitle(RemoveMenuControlChars(text(152)));
+        Frame1->setTitle(text(1550));
+        Lbl_Ident->setText(text(1551) + QLatin1Char(':'));
+        const std::pair<QCheckBox*, int> boxes[] = {{Chk_EnableWhenMoving, 1552}, {Chk_EnableTeletextWhenMoving, 1553},
+                                                    {Chk_HideWithHandbrake, 1554}, {Chk_CountryVersionUSA, 1555},
+                                                    {Chk_TVclock, 1556}};
+        for (const auto& [c, id] : boxes) {
+            c->setText(text(id));
+            c->setToolTip(text(id, 2));
+        }
+        Label3->setText(text(1557));
+        Label3->setToolTip(text(1557, 2));
+        Cbo_BackupCam->setToolTip(text(1557, 2));
+        Label1->setText(text(1558).replace(QStringLiteral("%%"), Chk_EnableWhenMoving->text()));
+        const int selected = qMax(0, Cbo_BackupCam->currentIndex());
+        Cbo_BackupCam->clear();
+        Cbo_BackupCam->addItems({QStringLiteral("NTSC (60Hz)"), QStringLiteral("PAL (50Hz)")});
+        Cbo_BackupCam->setCurrentIndex(selected);
+        Cmd_Read->setText(text(1559));
+        Cmd_Read->setToolTip(text(1559, 2));
+        Cmd_Code->setText(text(1560));
+        Cmd_Code->setToolTip(text(1560, 2));
+        Cmd_Close->setText(text(807));
+        Lbl_Ident->adjustSize();
+        Label3->adjustSize();
+        PadToolTips(this);
+    });
+}
+
+void TvWindow::Chk_EnableWhenMoving_Click() {
+    if (Chk_EnableWhenMoving->isChecked()) Chk_HideWithHandbrake->setChecked(false);
+}
+
+void TvWindow::Chk_HideWithHandbrake_Click() {
+    if (!Chk_HideWithHandbrake->isChecked()) return;
+    Chk_EnableWhenMoving->setChecked(false);
+    Chk_EnableTeletextWhenMoving->setChecked(false);
+}
+
+TvSettings TvWindow::settingsShown() const {
+    TvSettings s{};
+    for (const TvBit& b : tvBits())
+        s[size_t(b.setting)] = b.setting == TvSetting::BackupCam ? Cbo_BackupCam->currentIndex() == 1
+                                                                  : box(b.setting)->isChecked();
+    return s;
+}
+
+void TvWindow::showCodingBytes(const QByteArray& bytes) {
+    const TvSettings s = tvSettingsOf(bytes);
+    for (const TvBit& b : tvBits()) {
+        if (b.setting == TvSetting::BackupCam) Cbo_BackupCam->setCurrentIndex(s[size_t(b.setting)] ? 1 : 0);
+        else box(b.setting)->setChecked(s[size_t(b.setting)]);
+    }
+}
+
+void TvWindow::reject() {
+    if (jobRunning_) return;
+    close();
+}
+
+void TvWindow::closeEvent(QCloseEvent* e) {
+    if (jobRunning_) {
+        e->ignore();
+        return;
+    }
+    OneInstanceWindow::closeEvent(e);
+}
+
+QByteArray TvWindow::ReadTVCoding(const QString& cannedReply) {
+    return chain(u"ReadTVCoding", [&] {
+        if (!cannedReply.isEmpty()) cannedReadReply_ = cannedReply;
+        return tvCodingBytes(link_.request(tvReadRequest(cannedReadReply_)));
+    });
+}
+
+void TvWindow::endWithError(const QmError& e, QPushButton* button, QStringView handler) {
+    const HandlingError handling(e);
+    bool expected = false;
+    ShowErrorMsg(this, e.number(), e.description(), RemoveMenuControlChars(button->text()),
+                 handler.toString() + QLatin1Char('.') + e.source(), expected);
+}
+
+void TvWindow::Cmd_Read_Click() {
+    if (jobRunning_) return;
+    bool done = false;
+    {
+        JobLock lock(*this);
+        try {
+            const BusJob hold = link_.beginBusJob();
+            const DeviceIdentity identity = getIdentity(link_, kTvModule, kIdentityReply);
+            Txt_ID->setText(formatIdentity(identity, 0));
+            const QByteArray bytes = ReadTVCoding(kReadReply);
+            showCodingBytes(bytes);
+            haveRead_ = true;
+            readPartNumber_ = identity.PartNumber;
+            done = true;
+        } catch (const QmError& e) {
+            lock.release();
+            endWithError(e, Cmd_Read, u"Cmd_Read_Click");
+        }
+    }
+    if (done)
+        MsgBoxApi(nullptr, LoadResString(1561) + kCrLf + kCrLf + LoadResString(1562), box::Information | box::OkOnly,
+                  Cmd_Read->text() + QStringLiteral(" - ") + LoadResString(51));
+}
+
+void TvWindow::Cmd_Code_Click() {
+    if (jobRunning_) return;
+    bool coded = false;
+    QString refusal;
+    QByteArray written;
+    {
+        JobLock lock(*this);
+        WriteLogFile(QStringLiteral("! ") + Cmd_Code->text());
+        const TvSettings settings = settingsShown();
+        const bool sim = link_.simulationMode();
+        QByteArray old;
+        CodingJobPlan plan;
+        plan.device = kTvModule;
+        plan.missingIdentity = MissingIdentity::Stop;
+        plan.identityReply = kIdentityReply;
+        plan.checkFields = [&] {
+            if (!haveRead_) {
+                refusal = LoadResString(1563);
+                raiseError(err::UserInterrupt);
+            }
+        };
+        plan.confirm = [&] {
+            if (!settings[size_t(TvSetting::EnableWhenMoving)] &&
+                !settings[size_t(TvSetting::EnableTeletextWhenMoving)])
+                return true;
+            const QString warning = LoadResString(1566) + kCrLf + kCrLf + LoadResString(1567) + kCrLf + kCrLf +
+                                    LoadResString(1568) + kCrLf + kCrLf + LoadResString(1569);
+            return MsgBoxApi(nullptr, warning, box::YesNoCancel | box::Exclamation | box::DefaultButton3,
+                             LoadResString(1565)) == ResultYes;
+        };
+        plan.readsBefore = [&](const DeviceIdentity& identity) {
+            // Another module than the one read is never coded from this one's settings.
+            if (!sim && identity.PartNumber != readPartNumber_) {
+                refusal = LoadResString(1563);
+                raiseError(err::UserInterrupt);
+            }
+            CodingStep read;
+            read.request = tvReadRequest(cannedReadReply_);
+            read.received = [&](const QByteArray& reply) { old = tvCodingBytes(reply); };
+            return std::vector<CodingStep>{read};
+        };
+        plan.snapshot = [&](const DeviceIdentity&) {
+            CodingArea area;
+            area.writeCommand = tvWriteCommand();
+            area.readBackCommand = tvReadCommand();
+            area.bytes = tvBytesWithSettings(old, settings);
+            area.writeReply = builtReadBackReply(kTvModule, dev::kTester, area.bytes);
+            written = area.bytes;
+            CodingSnapshot snapshot;
+            snapshot.areas.push_back(area);
+            return snapshot;
+        };
+        try {
+            CodingJob job(link_, std::move(plan));
+            job.run();
+            // The module holds what was read back, which equals what was written.
+            showCodingBytes(written);
+            coded = true;
+        } catch (const QmError& e) {
+            lock.release();
+            if (!refusal.isEmpty()) MsgBoxApi(this, refusal, box::OkOnly | box::Exclamation, app::AppTitle);
+            else endWithError(e, Cmd_Code, u"Cmd_Code_Click");
+        }
+    }
+    if (coded) {
+        WriteLogFile(QStringLiteral("! ") + LoadResString(1570));
+        ShowInfoMsg(this, LoadResString(1570) + kCrLf + kCrLf + LoadResString(1571), windowTitle());
+    }
+}
+
+}  // namespace qm

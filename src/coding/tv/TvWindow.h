@@ -1,0 +1,81 @@
+#pragma once
+// The TV module coding window: six settings of the module's two coding bytes read, changed and written through
+// the coding job, with a warning before TV or teletext is enabled while driving.
+#include "coding/tv/TvCoding.h"
+#include "frame/LanguageAware.h"
+#include "frame/OneInstanceWindow.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qm {
+
+class BusRequester;
+
+class TvWindow : public OneInstanceWindow<TvWindow, QDialog>, public LanguageAware {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowName = "TV";
+    static constexpr bool kKeepsBounds = true;
+
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Lbl_Ident = nullptr;
+    QLineEdit* Txt_ID = nullptr;
+    QCheckBox* Chk_EnableWhenMoving = nullptr;
+    QCheckBox* Chk_EnableTeletextWhenMoving = nullptr;
+    QCheckBox* Chk_HideWithHandbrake = nullptr;
+    QCheckBox* Chk_CountryVersionUSA = nullptr;
+    QCheckBox* Chk_TVclock = nullptr;
+    QFrame* Line1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* Cbo_BackupCam = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* Cmd_Read = nullptr;
+    QPushButton* Cmd_Code = nullptr;
+    QPushButton* Cmd_Close = nullptr;
+
+    void loadLngResource(const QString& languageCode) override;
+    bool isSizable() const override { return false; }
+
+    void Cmd_Read_Click();
+    void Cmd_Code_Click();
+    // The exclusive rules, run when the user checks the box (never while the boxes are filled).
+    void Chk_EnableWhenMoving_Click();
+    void Chk_HideWithHandbrake_Click();
+
+    // The six settings as the controls show them, and showing bytes in the controls.
+    TvSettings settingsShown() const;
+    void showCodingBytes(const QByteArray& bytes);
+    bool jobRunning() const { return jobRunning_; }
+
+    // Esc closes the window when no job runs; it never codes.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    friend class OneInstanceWindow<TvWindow, QDialog>;
+    class JobLock;
+    TvWindow(QWidget* owner, BusRequester& link);
+    QCheckBox* box(TvSetting s) const;
+    QByteArray ReadTVCoding(const QString& cannedReply);
+    void endWithError(const QmError& e, QPushButton* button, QStringView handler);
+
+    BusRequester& link_;
+    bool jobRunning_ = false;
+    QString cannedReadReply_;
+    bool haveRead_ = false;
+    QString readPartNumber_;
+};
+
+}  // namespace qm

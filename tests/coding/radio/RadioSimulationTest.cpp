@@ -1,0 +1,71 @@
+// The radio windows end to end through the real link in simulation mode, where the canned replies answer.
+#include "RadioFixture.h"
+
+#include "coding/radio/LedWidget.h"
+#include "coding/radio/RadWindow.h"
+#include "coding/radio/RadioStatusWindow.h"
+#include "frame/Settings.h"
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
+#include "platform/PortCatalog.h"
+#include "support/RecordingShell.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <memory>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+class RadioSimulation : public RadioWindowTest {
+protected:
+    RadioSimulation() {
+        setSystemSerialDeviceSource([] { return QStringList{}; });
+        app::SimulationMode = true;
+        app::BusProtocol = app::ProtocolIK;
+        app::SeenDevices.fill(false);
+        SaveSetting(QStringLiteral("ComTimeout"), 80);
+        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
+        link_->setBusStatus(&shell_);
+        link_->BusIdleTime = 1000;
+        link_->startBusTimers();
+        setWindowRequester(link_.get());
+    }
+    ~RadioSimulation() override {
+        delete RadWindow::loaded();
+        delete RadioStatusWindow::loaded();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setWindowRequester(nullptr);
+        link_.reset();
+        setSystemSerialDeviceSource({});
+    }
+    RecordingShell shell_;
+    std::unique_ptr<LinkEngine> link_;
+};
+}  // namespace
+
+TEST_F(RadioSimulation, RadReadThenCode) {
+    RadWindow& w = *RadWindow::instance();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w.list(RadField::Area)->currentText(), QStringLiteral("Oceania"));
+    dialogs.messages.clear();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, T(60) + QStringLiteral("\r\n\r\n") + T(64));
+    EXPECT_EQ(w.txt_RADtype->text(), QStringLiteral("New Gen Radio BM53"));
+}
+
+TEST_F(RadioSimulation, RadioStatusPollsTheCannedStatus) {
+    SaveSetting(QStringLiteral("RadioPollInterval"), QStringLiteral("60"));
+    RadioStatusWindow& w = *RadioStatusWindow::instance();
+    w.show();
+    for (int i = 0; i < 100 && w.lbl_SigMax[0]->text() != QStringLiteral("5/6"); ++i) link_->Wait(20);
+    EXPECT_EQ(w.txt_RADtype->text(), QStringLiteral("Old Gen Radio C23 BM OCEANIA"));
+    EXPECT_EQ(w.lbl_SigMax[0]->text(), QStringLiteral("5/6"));
+    EXPECT_TRUE(w.shp_LED[0]->isOn());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}

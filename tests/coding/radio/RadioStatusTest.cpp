@@ -1,0 +1,185 @@
+// The radio status: the decoded reply, the poll interval, and the window's polls (first contact, a lost contact,
+// a turn skipped for a coding job, errors, and a close while a request waits).
+#include "RadioFixture.h"
+
+#include "coding/radio/LedWidget.h"
+#include "coding/radio/RadioStatusDecode.h"
+#include "coding/radio/RadioStatusWindow.h"
+#include "frame/ClassicTimer.h"
+#include "frame/Settings.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+
+const QByteArray kCanned = hex("68 0D 3F A0 21 00 56 20 20 20 20 20 31 35 A9");
+
+QByteArray withData(const char* data) { return replyFrom(0x68, 0xA0, hex(data)); }
+
+class RadioStatus : public RadioWindowTest {
+protected:
+    ~RadioStatus() override {
+        if (RadioStatusWindow* w = RadioStatusWindow::loaded()) {
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    RadioStatusWindow& w() { return *RadioStatusWindow::instance(); }
+};
+
+}  // namespace
+
+TEST(RadioStatusDecode, RepliesToValues) {
+    const RadioStatusValues canned = decodeRadioStatusReply(kCanned);
+    EXPECT_FALSE(canned.clear);
+    EXPECT_TRUE(canned.power);
+    EXPECT_FALSE(canned.telMute);
+    EXPECT_EQ(canned.speed, 0);
+    EXPECT_EQ(canned.gal, 5);
+    EXPECT_EQ(canned.fieldStrength, 0);
+    EXPECT_EQ(canned.rdsQuality, 15);
+    EXPECT_TRUE(canned.rdsAvailable);
+    EXPECT_EQ(canned.raw, QStringLiteral("Byte 1 = 0x21\r\nByte 2 = 0x00"));
+
+    struct Case {
+        const char* data;
+        int gal;
+        std::optional<int> speed, field, rds;
+        bool rdsAvailable;
+    };
+    const Case cases[] = {
+        {"38 00 56 31 32 30 30 37 31 30", 6, 120, 7, 10, true},          // bits 3 to 5 set: GAL 6
+        {"40 00 56 20 20 39 39 39 00 00", 1, 9, 15, 0, false},           // NUL RDS; 99 kept within the bar
+        {"08 00 56 20 20 20 2D 35 41 42", 2, 0, 0, 0, true},             // no digits read as 0, no sign below 0
+        {"21 00 56 20 20", 5, std::nullopt, std::nullopt, std::nullopt, true},  // too short for the bars
+    };
+    for (const Case& c : cases) {
+        const RadioStatusValues v = decodeRadioStatusReply(withData(c.data));
+        EXPECT_EQ(v.gal, c.gal) << c.data;
+        EXPECT_EQ(v.speed, c.speed) << c.data;
+        EXPECT_EQ(v.fieldStrength, c.field) << c.data;
+        EXPECT_EQ(v.rdsQuality, c.rds) << c.data;
+        EXPECT_EQ(v.rdsAvailable, c.rdsAvailable) << c.data;
+    }
+    EXPECT_EQ(decodeRadioStatusReply(withData("21")).raw, QStringLiteral("Byte 1 = 0x21")) << "one data byte";
+    EXPECT_TRUE(decodeRadioStatusReply(hex("68 03 3F A0 F4")).clear);
+}
+
+TEST(RadioStatusDecode, ThePollIntervalNeverStopsOrFloods) {
+    const SettingsSandbox sandbox;
+    const std::pair<const char*, int> cases[] = {{"", 200}, {"0", 200}, {"abc", 200}, {"-7", 200},
+                                                 {"30", 50},  {"500", 500}, {"100000", 60000}};
+    for (const auto& [setting, interval] : cases) {
+        SaveSetting(QStringLiteral("RadioPollInterval"), QString::fromLatin1(setting));
+        EXPECT_EQ(radioPollInterval(), interval) << setting;
+    }
+    SaveSetting(QStringLiteral("RadioPollInterval"), QStringLiteral("0"));
+    radioPollInterval();
+    EXPECT_EQ(GetSetting(QStringLiteral("RadioPollInterval"), {}), QStringLiteral("200"));
+}
+
+TEST_F(RadioStatus, TheFirstPollInSimulation) {
+    link.simulating = true;
+    app::VerboseDebugMode = true;
+    SaveSetting(QStringLiteral("RadioPollInterval"), QStringLiteral("750"));
+    EXPECT_TRUE(w().Tmr_Radio_Poll->enabled());
+    w().Tmr_Radio_Poll_Timer();
+    EXPECT_EQ(w().txt_RADtype->text(), QStringLiteral("Old Gen Radio C23 BM OCEANIA"));
+    EXPECT_FALSE(w().txt_SN->text().isEmpty());
+    EXPECT_TRUE(w().shp_LED[0]->isOn());
+    EXPECT_FALSE(w().shp_LED[1]->isOn());
+    EXPECT_EQ(w().shp_LED[0]->fillColor(), QColor(0x00, 0xFF, 0x00));
+    EXPECT_EQ(w().txt_Spd->text(), QStringLiteral("0"));
+    EXPECT_EQ(w().pbar_sig[0]->value(), 5);
+    EXPECT_EQ(w().lbl_SigMax[0]->text(), QStringLiteral("5/6"));
+    EXPECT_EQ(w().lbl_SigMax[1]->text(), QStringLiteral("0/15"));
+    EXPECT_EQ(w().lbl_SigMax[2]->text(), QStringLiteral("15/15"));
+    EXPECT_EQ(w().Text1->toPlainText(), QStringLiteral("Byte 1 = 0x21\nByte 2 = 0x00"));
+    EXPECT_EQ(w().pbar_sig[2]->toolTip(), QStringLiteral(" RDS quality:  15 "));
+    EXPECT_TRUE(w().radioContact());
+    EXPECT_TRUE(w().Tmr_Radio_Poll->enabled());
+    EXPECT_EQ(w().Tmr_Radio_Poll->interval(), 750);
+    const QStringList traces = {
+        "! Tmr_Radio_Poll fired", "! Disabling Tmr_Radio_Poll timer while we process data", "! No contact with Radio",
+        "! Getting Radio ID and SN...", "! Getting Radio IO status...", "! ACK received, decoding radio status data...",
+        "! Reenabling timer", "! Exiting Tmr_Radio_Poll_Timer sub"};
+    QStringList seen;
+    for (const QString& line : log.lines)
+        if (traces.contains(line)) seen.append(line);
+    EXPECT_EQ(seen, traces);
+
+    // From now on only the status is asked.
+    link.requests.clear();
+    w().Tmr_Radio_Poll_Timer();
+    ASSERT_EQ(link.requests.size(), 1u);
+    EXPECT_EQ(link.requests[0].data, hex("0B"));
+}
+
+TEST_F(RadioStatus, ALostContactClearsTheDisplayAndTheNextPollAsksTheIdentity) {
+    link.simulating = true;
+    w().Tmr_Radio_Poll_Timer();
+    link.answerWithSimulatedReply = false;
+    w().Tmr_Radio_Poll_Timer();  // the status goes unanswered
+    EXPECT_FALSE(w().radioContact());
+    EXPECT_TRUE(w().txt_RADtype->text().isEmpty());
+    EXPECT_FALSE(w().shp_LED[0]->isOn());
+    EXPECT_TRUE(w().Tmr_Radio_Poll->enabled());
+    // Bars out of range and RDS characters NUL in the next reply.
+    link.answerWithSimulatedReply = true;
+    link.replies = {hex("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12"),
+                    hex("68 08 3F A0 58 00 00 00 01 A6"), withData("21 00 56 20 20 20 39 39 00 00")};
+    link.requests.clear();
+    w().Tmr_Radio_Poll_Timer();
+    EXPECT_EQ(link.requests.front().data, hex("00")) << "the identity first";
+    EXPECT_EQ(w().pbar_sig[1]->value(), 15);
+    EXPECT_FALSE(w().pbar_sig[2]->isEnabled());
+    EXPECT_FALSE(w().lbl_pbar[2]->isEnabled());
+    EXPECT_EQ(w().lbl_SigMax[2]->text(), QStringLiteral("15"));
+}
+
+TEST_F(RadioStatus, APollSkipsItsTurnWhileACodingJobHoldsTheBus) {
+    link.simulating = true;
+    {
+        const BusJob job = link.beginBusJob();
+        w().Tmr_Radio_Poll_Timer();
+        EXPECT_TRUE(link.requests.empty());
+        EXPECT_TRUE(w().Tmr_Radio_Poll->enabled()) << "the next poll comes as usual";
+    }
+    w().Tmr_Radio_Poll_Timer();
+    EXPECT_FALSE(link.requests.empty());
+}
+
+TEST_F(RadioStatus, AnErrorStopsPollingAndTheWindowStays) {
+    link.answerWithSimulatedReply = false;  // no radio on the bus
+    w().setWindowTitle(QStringLiteral("Radio"));
+    w().Tmr_Radio_Poll_Timer();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Radio")));
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10001)));
+    EXPECT_FALSE(w().Tmr_Radio_Poll->enabled());
+    EXPECT_NE(RadioStatusWindow::loaded(), nullptr);
+}
+
+TEST_F(RadioStatus, ClosingDuringARequestLeavesTheWindowAloneAndDeletesItAfterwards) {
+    link.simulating = true;
+    QPointer<RadioStatusWindow> window(&w());
+    link.onRequest = [&](const BusRequest&) {
+        if (window && window->isVisible()) window->close();
+    };
+    w().show();
+    w().Tmr_Radio_Poll_Timer();
+    EXPECT_EQ(link.requests.size(), 1u) << "nothing asked after the close";
+    ASSERT_FALSE(window.isNull()) << "deleted only after the poll returned";
+    EXPECT_TRUE(window->txt_RADtype->text().isEmpty()) << "the identity was not shown";
+    EXPECT_FALSE(window->Tmr_Radio_Poll->enabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(RadioStatusWindow::loaded(), nullptr);
+}

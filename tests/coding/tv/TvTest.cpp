@@ -1,0 +1,247 @@
+// The TV module coding window: Read and Code, the exclusive options on user clicks only, the driving warning,
+// replies that are not exactly two coding bytes, the read-back, Esc and Close during a job.
+#include "../radio/RadioFixture.h"
+
+#include "coding/tv/TvCoding.h"
+#include "coding/tv/TvWindow.h"
+#include "frame/MessageBoxes.h"
+#include "frame/Settings.h"
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
+#include "platform/PortCatalog.h"
+#include "support/RecordingShell.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+
+const QByteArray kIdentity = hex("ED 0F 3F A0 86 92 32 68 06 02 02 13 47 02 09 16 7C");
+
+class Tv : public RadioWindowTest {
+protected:
+    ~Tv() override {
+        delete TvWindow::loaded();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TvWindow& w() { return *TvWindow::instance(); }
+    QByteArray written() const {
+        for (const BusRequest& r : link.requests)
+            if (r.data.startsWith(tvWriteCommand())) return r.data.mid(6);
+        return {};
+    }
+    void readReal(const QByteArray& codingReply) {
+        link.answerWithSimulatedReply = false;
+        link.replies = {kIdentity, codingReply};
+        w().Cmd_Read_Click();
+        link.requests.clear();
+        dialogs.messages.clear();
+        log.lines.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(Tv, ReadAndCodeInSimulation) {
+    link.simulating = true;
+    w().Cmd_Read_Click();
+    EXPECT_TRUE(sentFrames().contains(QStringLiteral("3F 08 ED 06 03 00 00 00 02 DD")));
+    for (QCheckBox* c : {w().Chk_EnableWhenMoving, w().Chk_EnableTeletextWhenMoving, w().Chk_HideWithHandbrake,
+                         w().Chk_CountryVersionUSA, w().Chk_TVclock})
+        EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
+    EXPECT_EQ(w().Cbo_BackupCam->currentText(), QStringLiteral("NTSC (60Hz)"));
+    EXPECT_FALSE(w().Txt_ID->text().isEmpty());
+    EXPECT_TRUE(w().Cmd_Code->isEnabled());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, T(1561) + QStringLiteral("\r\n\r\n") + T(1562));
+    EXPECT_EQ(dialogs.messages[0].title, T(1559) + QStringLiteral(" - ") + T(51));
+
+    dialogs.messages.clear();
+    link.requests.clear();
+    log.lines.clear();
+    w().Chk_TVclock->setChecked(true);
+    w().Cmd_Code_Click();
+    EXPECT_TRUE(dialogs.messages.size() == 1) << "no warning without a driving option";
+    EXPECT_TRUE(sentFrames().contains(QStringLiteral("3F 0A ED 07 03 00 00 00 02 9C 80 C2")))
+        << sentFrames().join(QLatin1Char('|')).toStdString();
+    bool readBack = false;
+    for (const BusRequest& r : link.requests)
+        if (r.data.startsWith(tvWriteCommand())) EXPECT_EQ(r.simulatedReply, QStringLiteral("ED 05 3F A0 9C 80 6B"));
+        else if (&r == &link.requests.back()) readBack = r.data == tvReadCommand();
+    EXPECT_TRUE(readBack) << "the written bytes are read back, in simulation too";
+    EXPECT_TRUE(w().Chk_TVclock->isChecked());
+    EXPECT_EQ(log.lines.value(0), QStringLiteral("! ") + T(1560));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! ") + T(1570)));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, T(1570) + QStringLiteral("\r\n\r\n") + T(1571));
+    EXPECT_TRUE(w().Cmd_Read->isEnabled() && w().Cmd_Code->isEnabled());
+}
+
+TEST_F(Tv, TheExclusiveRulesRunOnClicksOnly) {
+    // A module with TV while driving and TV off with the handbrake both set shows what it holds.
+    readReal(hex("ED 05 3F A0 03 10 64"));
+    EXPECT_TRUE(w().Chk_EnableWhenMoving->isChecked());
+    EXPECT_TRUE(w().Chk_EnableTeletextWhenMoving->isChecked());
+    EXPECT_TRUE(w().Chk_HideWithHandbrake->isChecked());
+
+    w().Chk_HideWithHandbrake->click();  // off: no rule
+    w().Chk_HideWithHandbrake->click();  // on: clears both driving boxes
+    EXPECT_FALSE(w().Chk_EnableWhenMoving->isChecked());
+    EXPECT_FALSE(w().Chk_EnableTeletextWhenMoving->isChecked());
+    w().Chk_EnableTeletextWhenMoving->click();
+    EXPECT_TRUE(w().Chk_HideWithHandbrake->isChecked()) << "teletext has no rule";
+    w().Chk_EnableWhenMoving->click();
+    EXPECT_FALSE(w().Chk_HideWithHandbrake->isChecked());
+}
+
+TEST_F(Tv, CodingWithoutChangesWritesWhatWasRead) {
+    readReal(hex("ED 05 3F A0 5D 96 BC"));
+    dialogs.answers.enqueue(ResultYes);  // the driving warning
+    link.replies = {kIdentity, hex("ED 05 3F A0 5D 96 BC"), hex("ED 05 3F A0 5D 96 BC"), hex("ED 05 3F A0 5D 96 BC")};
+    w().Cmd_Code_Click();
+    EXPECT_EQ(written(), hex("5D 96"));
+}
+
+TEST_F(Tv, TheDrivingWarningAndItsAnswers) {
+    link.simulating = true;
+    w().Cmd_Read_Click();
+    w().Chk_EnableWhenMoving->setChecked(true);
+    for (const BoxResult answer : {ResultNo, ResultCancel}) {
+        dialogs.messages.clear();
+        log.lines.clear();
+        link.requests.clear();
+        dialogs.answers.enqueue(answer);
+        w().Cmd_Code_Click();
+        EXPECT_TRUE(link.requests.empty());
+        EXPECT_EQ(log.lines, QStringList{QStringLiteral("! ") + T(1560)});
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, T(1565));
+        EXPECT_EQ(dialogs.messages[0].style, box::YesNoCancel | box::Exclamation | box::DefaultButton3);
+        EXPECT_EQ(dialogs.messages[0].text, T(1566) + QStringLiteral("\r\n\r\n") + T(1567) + QStringLiteral("\r\n\r\n") +
+                                                T(1568) + QStringLiteral("\r\n\r\n") + T(1569));
+        EXPECT_TRUE(w().Cmd_Code->isEnabled());
+    }
+    dialogs.answers.enqueue(ResultYes);
+    w().Cmd_Code_Click();
+    EXPECT_EQ(written(), hex("1D 80"));
+}
+
+TEST_F(Tv, RepliesThatAreNotTwoCodingBytesAreRefused) {
+    for (const char* reply : {"ED 04 3F A0 1C 6A", "ED 06 3F A0 1C 80 00 E8"}) {
+        SCOPED_TRACE(reply);
+        link.answerWithSimulatedReply = false;
+        link.replies = {kIdentity, hex(reply)};
+        dialogs.messages.clear();
+        w().Chk_TVclock->setChecked(true);
+        w().Cmd_Read_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(1564))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(w().Chk_TVclock->isChecked()) << "the boxes keep their values";
+    }
+    // Code's fresh read is checked the same way: nothing is written.
+    readReal(hex("ED 05 3F A0 1C 80 EB"));
+    link.replies = {kIdentity, hex("ED 04 3F A0 1C 6A")};
+    w().Cmd_Code_Click();
+    EXPECT_TRUE(written().isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(Tv, AReadBackThatDiffersIsAnError) {
+    readReal(hex("ED 05 3F A0 1C 80 EB"));
+    w().Chk_TVclock->setChecked(true);
+    link.replies = {kIdentity, hex("ED 05 3F A0 1C 80 EB"), hex("ED 05 3F A0 9C 80 6B"), hex("ED 05 3F A0 1C 80 EB")};
+    w().Cmd_Code_Click();
+    EXPECT_EQ(written(), hex("9C 80"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10005)));
+    EXPECT_TRUE(dialogs.messages[0].title.startsWith(T(1560)));
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("! ") + T(1570)));
+}
+
+TEST_F(Tv, AnotherModuleThanTheOneReadIsNotCoded) {
+    readReal(hex("ED 05 3F A0 1C 80 EB"));
+    QByteArray other = kIdentity;
+    other[5 + 1] = char(0x93);
+    other[other.size() - 1] = char(calcXorChecksum(other.left(other.size() - 1)));
+    link.replies = {other};
+    w().Cmd_Code_Click();
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_EQ(link.requests.size(), 1u);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, T(1563));
+}
+
+TEST_F(Tv, EscClosesWhenIdleAndNothingClosesDuringAJob) {
+    link.simulating = true;
+    bool checked = false;
+    link.onRequest = [&](const BusRequest&) {
+        if (checked) return;
+        checked = true;
+        EXPECT_FALSE(w().Cmd_Close->isEnabled());
+        EXPECT_FALSE(w().Chk_TVclock->isEnabled());
+        w().reject();
+        w().close();
+        EXPECT_EQ(TvWindow::loaded(), &w());
+    };
+    w().Cmd_Read_Click();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w().Chk_TVclock->isEnabled());
+    link.onRequest = {};
+    link.requests.clear();
+    w().reject();
+    EXPECT_TRUE(link.requests.empty()) << "Esc never codes";
+    EXPECT_EQ(TvWindow::loaded(), nullptr);
+}
+
+TEST_F(Tv, ALanguageReloadKeepsTheCameraSelection) {
+    w().Cbo_BackupCam->setCurrentIndex(1);
+    w().loadLngResource(QStringLiteral("EN"));
+    EXPECT_EQ(w().Cbo_BackupCam->currentIndex(), 1);
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("TV Module"));
+    EXPECT_EQ(w().Label1->text(), T(1558).replace(QStringLiteral("%%"), w().Chk_EnableWhenMoving->text()));
+}
+
+namespace {
+class TvSimulation : public Tv {
+protected:
+    TvSimulation() {
+        setSystemSerialDeviceSource([] { return QStringList{}; });
+        app::SimulationMode = true;
+        app::BusProtocol = app::ProtocolIK;
+        SaveSetting(QStringLiteral("ComTimeout"), 80);
+        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
+        link_->setBusStatus(&shell_);
+        link_->BusIdleTime = 1000;
+        link_->startBusTimers();
+        setWindowRequester(link_.get());
+    }
+    ~TvSimulation() override {
+        delete TvWindow::loaded();
+        setWindowRequester(nullptr);
+        link_.reset();
+        setSystemSerialDeviceSource({});
+    }
+    RecordingShell shell_;
+    std::unique_ptr<LinkEngine> link_;
+};
+}  // namespace
+
+TEST_F(TvSimulation, ReadThenCodeWithTheWarningAnswered) {
+    w().Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages[0].text.toStdString();
+    dialogs.messages.clear();
+    w().Chk_EnableTeletextWhenMoving->click();
+    dialogs.answers.enqueue(ResultYes);
+    w().Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.value(1).text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].title, T(1565));
+    EXPECT_EQ(dialogs.messages[1].text, T(1570) + QStringLiteral("\r\n\r\n") + T(1571));
+    EXPECT_TRUE(w().Chk_EnableTeletextWhenMoving->isChecked());
+}

@@ -1,0 +1,97 @@
+// The navigation and engine-control readouts end to end through the real link in simulation mode.
+#include "ScanTestSupport.h"
+
+#include "diagnostics/ScanWindow.h"
+#include "diagnostics/StatusReadout.h"
+#include "frame/ProgressBarWindow.h"
+#include "frame/Settings.h"
+#include "link/LinkEngine.h"
+#include "link/LinkState.h"
+#include "platform/PortCatalog.h"
+#include "support/FakeWindowHost.h"
+#include "support/RecordingDialogs.h"
+#include "support/RecordingLogSink.h"
+#include "support/RecordingShell.h"
+#include "support/SettingsSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+class StatusSimulation : public ::testing::Test {
+protected:
+    StatusSimulation() {
+        setSystemSerialDeviceSource([] { return QStringList{}; });
+        app::SimulationMode = true;
+        app::SeenDevices.fill(false);
+        SaveSetting(QStringLiteral("ComTimeout"), 80);
+        SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("50"));
+        dialogs.questionsAnswerNo = true;
+        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
+        link_->setBusStatus(&shell_);
+        link_->BusIdleTime = 1000;
+        link_->startBusTimers();
+        setWindowRequester(link_.get());
+    }
+    ~StatusSimulation() override {
+        ScanWindow::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setWindowRequester(nullptr);
+        link_.reset();
+        setSystemSerialDeviceSource({});
+    }
+    // Runs a readout until its text holds `expected`, then closes the window.
+    QString readout(quint8 device, const QString& expected) {
+        QString seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ScanWindow* w = ScanWindow::loaded();
+            if (!w) return;
+            seen = w->Text1->toPlainText();
+            if (seen.contains(expected)) w->close();
+        });
+        poll.start(20);
+        QTimer::singleShot(8000, [] {
+            if (ScanWindow* w = ScanWindow::loaded()) w->close();  // never hang
+        });
+        showDeviceIOstatus(*link_, scanReadoutView(), device, QStringLiteral("Status"));
+        return seen;
+    }
+    ScanTestState state;
+    SettingsSandbox settings;
+    RecordingLogSink log;
+    RecordingDialogs dialogs;
+    FakeWindowHost host;
+    RecordingShell shell_;
+    std::unique_ptr<LinkEngine> link_;
+};
+}  // namespace
+
+TEST_F(StatusSimulation, TheNavigationReadout) {
+    const QString text = readout(0x7F, QStringLiteral("13.473 V"));
+    EXPECT_TRUE(text.contains(QStringLiteral(" OK, 2477 mV"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" OK, 4.986 V")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" OK, 1.252 V")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" OK, 22\u00B0C")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(StatusSimulation, TheEngineControlReadout) {
+    // The engine control answers on the D-Bus; its long replies have no I/K frame.
+    app::BusProtocol = app::ProtocolDBus;
+    const QString text = readout(0x12, QStringLiteral("RPM"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Battery Volts:   14.0 V"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Engine Speed:   1590 RPM")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Intake Air Temperature:   20 \u00B0C     68.0 \u00B0F")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Coolant Temperature:   88 \u00B0C     190.4 \u00B0F")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Oil Temperature:   71 \u00B0C     159.8 \u00B0F")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
