@@ -333,6 +333,24 @@ void TelWindow::checkCodedUnit(const QString& partNumber, const QString& title) 
     }
 }
 
+QString TelWindow::fieldRule(int id, int number) {
+    return LoadResString(id).replace(QStringLiteral("%%"), QString::number(number));
+}
+
+void TelWindow::showReadDone(const QString& unitName, const QString& caption) {
+    ShowInfoMsg(this,
+                LoadResString(1630).replace(QStringLiteral("%%"), unitName) + kCrLf + kCrLf +
+                    LoadResString(1631).replace(QStringLiteral("\u00A7\u00A7"), unitName),
+                caption);
+}
+
+void TelWindow::showCodingDone(const QString& unitName, const QString& caption) {
+    ShowInfoMsg(this,
+                LoadResString(1636).replace(QStringLiteral("%%"), unitName) + kCrLf + kCrLf +
+                    LoadResString(1637).replace(QStringLiteral("%%"), unitName) + kCrLf,
+                caption);
+}
+
 void TelWindow::refuseField(const QString& fieldCaption, const QString& rule, const QString& title) {
     QString caption = fieldCaption;
     if (caption.endsWith(u':')) caption.chop(1);
