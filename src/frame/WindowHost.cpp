@@ -13,6 +13,11 @@ WindowHost& windowHost() {
     return *g_host;
 }
 
+void switchBusLoggingOnForCoding() {
+    WindowHost& host = windowHost();
+    if (!host.isLogMenuChecked()) host.setBusLogging(true);
+}
+
 WindowHost* setWindowHost(WindowHost* host) {
     WindowHost* previous = g_host;
     g_host = host;

@@ -44,4 +44,8 @@ WindowHost& windowHost();
 // Installs the host (nullptr takes it out); returns the previous one.
 WindowHost* setWindowHost(WindowHost* host);
 
+// Before a coding: the bus log is switched on as the log menu does when it is off (a new log file); a log that is
+// on already keeps its file.
+void switchBusLoggingOnForCoding();
+
 }  // namespace qm

@@ -64,10 +64,7 @@ void LcmWindow::Cmd_Code_Click() {
     plan.device = dev::kLightModule;
     plan.identityReply = canned.codeIdentity;
     plan.checkFields = [&] { checkCodingFields(snapshot); };
-    plan.started = [] {
-        // The coding's traffic is logged; a log that is on already keeps its file.
-        if (!windowHost().isLogMenuChecked()) windowHost().setBusLogging(true);
-    };
+    plan.started = switchBusLoggingOnForCoding;
     plan.readsBefore = [&](const DeviceIdentity& identity) {
         checkSameModule(identity);
         ci = codingIndexNumber(identity);

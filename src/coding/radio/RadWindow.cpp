@@ -10,6 +10,7 @@
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/LogSink.h"
+#include "frame/WindowHost.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
@@ -358,6 +359,7 @@ void RadWindow::Cmd_Code_Click() {
         plan.device = dev::kRadio;
         plan.missingIdentity = MissingIdentity::Stop;
         plan.identityReply = sim ? kCodeIdentity : QStringLiteral(" ");
+        plan.started = switchBusLoggingOnForCoding;
         plan.readsBefore = [&](const DeviceIdentity& identity) {
             showIdentity(identity, sim ? kCodeSerial : QString());
             // Another radio than the one read is never coded from this one's settings.

@@ -132,6 +132,11 @@ TEST_F(Rad, ReadAndCodeInSimulation) {
     EXPECT_EQ(logged(QStringLiteral("! Code finished")).value(0),
               QStringLiteral("! Code finished (End of sub RAD.Cmd_Code_Click)"));
     EXPECT_FALSE(link.busJobRunning());
+    EXPECT_EQ(host.loggingSwitches, QList<bool>{true}) << "the coding is logged";
+
+    // A log that is on keeps its file.
+    w().Cmd_Code_Click();
+    EXPECT_EQ(host.loggingSwitches, QList<bool>{true});
 }
 
 TEST_F(Rad, CodingIndexZeroClearsEverythingAndCodesNothing) {

@@ -7,6 +7,7 @@
 #include "frame/MainWindowHost.h"
 #include "frame/OneInstanceWindow.h"
 #include "frame/ProgramState.h"
+#include "support/FakeWindowHost.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
@@ -74,6 +75,7 @@ protected:
     RecordingDialogs dialogs;
     RecordingLogSink log;
     HookRequester link;
+    FakeWindowHost host;
     QWidget main_;
 };
 
