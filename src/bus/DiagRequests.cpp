@@ -12,6 +12,16 @@
 
 namespace qm {
 
+BusRequest acknowledgedRequest(quint8 receiver, const QByteArray& data, const QString& cannedReply) {
+    BusRequest r;
+    r.receiver = receiver;
+    r.data = data;
+    r.replyTo = dev::kTester;
+    r.replyCommand = diag::kAcknowledged;
+    r.simulatedReply = cannedReply;
+    return r;
+}
+
 namespace {
 
 using dev::kCluster;

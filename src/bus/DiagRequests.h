@@ -11,6 +11,9 @@
 
 namespace qm {
 
+// A request the device must answer with its acknowledgement, sent back to the tester.
+BusRequest acknowledgedRequest(quint8 receiver, const QByteArray& data, const QString& cannedReply);
+
 // The vehicle data as the light module gives it to the instrument cluster.
 struct ServiceInfo {
     QString VIN;

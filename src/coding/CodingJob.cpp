@@ -111,6 +111,15 @@ void CodingJob::verify(const CodingArea& area) {
     }
 }
 
+std::optional<QmError> CodingJob::runCaught() {
+    try {
+        run();
+    } catch (const QmError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 void CodingJob::run() {
     stepText_.clear();
     wroteAny_ = false;

@@ -6,6 +6,7 @@
 // that differs is an error, never a success. The job knows no window: what it shows goes through its callbacks.
 #include "bus/BusRequester.h"
 #include "bus/Identity.h"
+#include "frame/QmError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -122,6 +123,8 @@ public:
 
     // Runs the job to its end or its first error, which is raised; the bus is held throughout.
     void run();
+    // Runs the job like run() and gives back the error that ended it, if any.
+    std::optional<QmError> runCaught();
 
     // The progress text of the step running or failed; empty before the first step.
     const QString& stepText() const { return stepText_; }

@@ -7,6 +7,7 @@
 #include "diagnostics/ClockFrames.h"
 #include "frame/ByteText.h"
 #include "frame/ClassicTimer.h"
+#include "frame/ControlBuilding.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/Twips.h"
@@ -44,15 +45,14 @@ ClockWindow::ClockWindow(QWidget* owner, BusRequester& link)
                                    Qt::WindowMinMaxButtonsHint),
       link_(link) {
     const auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
+        auto* l = makeNamed<QLabel>(this, name);
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
         return l;
     };
     const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = makeNamed<QPushButton>(this, name);
+        b->setText(QString::fromLatin1(caption));
         return b;
     };
     Cmd_SyncPC = button("Cmd_SyncPC", "Sync car to PC time");

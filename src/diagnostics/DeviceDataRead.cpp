@@ -1,6 +1,7 @@
 #include "diagnostics/DeviceDataRead.h"
 
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
 #include "bus/DeviceNames.h"
 #include "bus/Reply.h"
 #include "frame/ByteText.h"
@@ -24,13 +25,7 @@ constexpr quint8 kReadMemory = 0x06;
 }  // namespace
 
 BusRequest memoryRead(quint8 device, int offset, const QString& cannedReply) {
-    BusRequest r;
-    r.receiver = device;
-    r.data = QByteArray(1, char(kReadMemory)) + QByteArray(1, char(offset));
-    r.replyTo = dev::kTester;
-    r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = cannedReply;
-    return r;
+    return acknowledgedRequest(device, QByteArray(1, char(kReadMemory)) + QByteArray(1, char(offset)), cannedReply);
 }
 
 QString simulatedBlockReply() { return kCanned; }

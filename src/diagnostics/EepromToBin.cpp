@@ -2,6 +2,7 @@
 
 #include "bus/BusRequester.h"
 #include "diagnostics/DeviceDataRead.h"
+#include "frame/ControlBuilding.h"
 #include "frame/LocaleFont.h"
 #include "frame/Paths.h"
 #include "frame/QmError.h"
@@ -23,20 +24,16 @@ namespace qm {
 namespace {
 constexpr qint32 kFileError = 75;  // path/file access error
 
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
 QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromLatin1(caption), parent);
-    l->setObjectName(QString::fromLatin1(name));
+    auto* l = makeNamed<QLabel>(parent, name);
     l->setTextFormat(Qt::PlainText);
+    l->setText(QString::fromLatin1(caption));
     return l;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = makeNamed<QPushButton>(parent, name);
+    b->setText(QString::fromLatin1(caption));
     return b;
 }
 }  // namespace
@@ -52,35 +49,30 @@ EepromToBin::EepromToBin(QWidget* owner, BusRequester& link)
       link_(link) {
     setModal(false);
     setWindowTitle(QStringLiteral("Read EEPROM Device"));
-    Frame1 = new QGroupBox(QStringLiteral("Device to Read"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    place(Frame1, 120, 60, 6000, 2400);
-    label(Frame1, "Label1", "Device:")->setGeometry(twipsToPixelsX(120), twipsToPixelsY(360), twipsToPixelsX(1100),
-                                                     twipsToPixelsY(300));
-    Cbo_Device = new QComboBox(Frame1);
-    Cbo_Device->setObjectName(QStringLiteral("Cbo_Device"));
-    place(Cbo_Device, 1300, 320, 2400, 315);
-    label(Frame1, "Label2", "Output File:")
-        ->setGeometry(twipsToPixelsX(120), twipsToPixelsY(800), twipsToPixelsX(1100), twipsToPixelsY(300));
-    Txt_OutputFile = new QLineEdit(Frame1);
-    Txt_OutputFile->setObjectName(QStringLiteral("Txt_OutputFile"));
+    Frame1 = makeNamed<QGroupBox>(this, "Frame1");
+    Frame1->setTitle(QStringLiteral("Device to Read"));
+    placeInTwips(Frame1, 120, 60, 6000, 2400);
+    placeInTwips(label(Frame1, "Label1", "Device:"), 120, 360, 1100, 300);
+    Cbo_Device = makeNamed<QComboBox>(Frame1, "Cbo_Device");
+    placeInTwips(Cbo_Device, 1300, 320, 2400, 315);
+    placeInTwips(label(Frame1, "Label2", "Output File:"), 120, 800, 1100, 300);
+    Txt_OutputFile = makeNamed<QLineEdit>(Frame1, "Txt_OutputFile");
     Txt_OutputFile->setReadOnly(true);
     Txt_OutputFile->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
     Txt_OutputFile->installEventFilter(this);
-    place(Txt_OutputFile, 1300, 760, 3400, 315);
+    placeInTwips(Txt_OutputFile, 1300, 760, 3400, 315);
     Cmd_OutputFile = button(Frame1, "Cmd_OutputFile", "Modify...");
-    place(Cmd_OutputFile, 4800, 740, 1080, 360);
-    label(Frame1, "Label3", "Status:")
-        ->setGeometry(twipsToPixelsX(120), twipsToPixelsY(1240), twipsToPixelsX(1100), twipsToPixelsY(300));
+    placeInTwips(Cmd_OutputFile, 4800, 740, 1080, 360);
+    placeInTwips(label(Frame1, "Label3", "Status:"), 120, 1240, 1100, 300);
     Label4 = label(Frame1, "Label4", "");
-    place(Label4, 1300, 1240, 4600, 600);
+    placeInTwips(Label4, 1300, 1240, 4600, 600);
     Label4->setWordWrap(true);
-    label(Frame1, "Label5", "Reads 32 bytes per command. Loops from 00 to FF at the moment.")
-        ->setGeometry(twipsToPixelsX(120), twipsToPixelsY(1900), twipsToPixelsX(5760), twipsToPixelsY(300));
+    placeInTwips(label(Frame1, "Label5", "Reads 32 bytes per command. Loops from 00 to FF at the moment."), 120, 1900,
+                 5760, 300);
     Cmd_Read = button(this, "Cmd_Read", "Read");
-    place(Cmd_Read, 3480, 2580, 1200, 420);
+    placeInTwips(Cmd_Read, 3480, 2580, 1200, 420);
     Cmd_Close = button(this, "Cmd_Close", "Close");
-    place(Cmd_Close, 4920, 2580, 1200, 420);
+    placeInTwips(Cmd_Close, 4920, 2580, 1200, 420);
     setFixedSize(twipsToPixels(6240, 3120));
 
     connect(Cbo_Device, &QComboBox::activated, this, [this] { Cbo_Device_Click(); });

@@ -7,6 +7,7 @@
 #include "bus/Identity.h"
 #include "bus/Reply.h"
 #include "frame/ClassicTimer.h"
+#include "frame/ControlBuilding.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/LogSink.h"
@@ -70,8 +71,7 @@ void SensorShape::paintEvent(QPaintEvent*) {
 }
 
 PdcWindow::PdcWindow(QWidget* owner, BusRequester& link)
-    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : OneInstanceWindow(owner, kFixedDialogFlags),
       link_(link) {
     Tmr_PDC_Test = new ClassicTimer(this);
     connect(Tmr_PDC_Test, &ClassicTimer::tick, this, [this] { Tmr_PDC_Test_Timer(); });
@@ -102,12 +102,10 @@ void PdcWindow::buildControls() {
     const int frameWidth = kCircleLeft + 3 * kCircleStep + kCircleSize + kCircleLeft;
     const int frameHeight = kCircleTop + kCircleSize + kGap + 300 + 150;
     constexpr int frameLeft = 120;
-    Frame[1] = new QGroupBox(this);
-    Frame[1]->setObjectName(QStringLiteral("Frame(1)"));
-    Frame[1]->setGeometry(tx(frameLeft), ty(120), tx(frameWidth), ty(frameHeight));
-    Frame[0] = new QGroupBox(this);
-    Frame[0]->setObjectName(QStringLiteral("Frame(0)"));
-    Frame[0]->setGeometry(tx(frameLeft), ty(120 + frameHeight + kGap), tx(frameWidth), ty(frameHeight));
+    Frame[1] = makeNamed<QGroupBox>(this, "Frame(1)");
+    placeInTwips(Frame[1], frameLeft, 120, frameWidth, frameHeight);
+    Frame[0] = makeNamed<QGroupBox>(this, "Frame(0)");
+    placeInTwips(Frame[0], frameLeft, 120 + frameHeight + kGap, frameWidth, frameHeight);
     for (int s = 0; s < pdc::kSensors; ++s) {
         QGroupBox* frame = Frame[s < 4 ? 0 : 1];
         const int left = kCircleLeft + (s % 4) * kCircleStep;
@@ -120,22 +118,18 @@ void PdcWindow::buildControls() {
         Lbl_PDC_Dist[s]->move(tx(left), ty(kCircleTop + kCircleSize + kGap));
     }
     const int below = 120 + 2 * frameHeight + kGap;
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = makeNamed<QLabel>(this, "Label1");
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setGeometry(tx(frameLeft), ty(below + 120), tx(700), ty(300));
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    placeInTwips(Label1, frameLeft, below + 120, 700, 300);
+    Label2 = makeNamed<QLabel>(this, "Label2");
     Label2->setTextFormat(Qt::PlainText);  // device text
-    Label2->setGeometry(tx(frameLeft + 750), ty(below + 120), tx(frameWidth - 750), ty(300));
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    placeInTwips(Label2, frameLeft + 750, below + 120, frameWidth - 750, 300);
+    Label3 = makeNamed<QLabel>(this, "Label3");
     Label3->setTextFormat(Qt::PlainText);
-    Label3->setGeometry(tx(frameLeft), ty(below + 120 + 300 + kGap), tx(frameWidth), ty(300));
+    placeInTwips(Label3, frameLeft, below + 120 + 300 + kGap, frameWidth, 300);
     const int runTop = below + 120 + 600 + 2 * kGap;
-    Cmd_Run = new QPushButton(this);
-    Cmd_Run->setObjectName(QStringLiteral("Cmd_Run"));
-    Cmd_Run->setGeometry(tx(frameLeft + frameWidth - 1300), ty(runTop), tx(1300), ty(420));
+    Cmd_Run = makeNamed<QPushButton>(this, "Cmd_Run");
+    placeInTwips(Cmd_Run, frameLeft + frameWidth - 1300, runTop, 1300, 420);
     const char* units[] = {"cm", "in"};
     for (int i = 0; i < 2; ++i) {
         OptUnits[i] = new QRadioButton(QString::fromLatin1(units[i]), this);

@@ -6,9 +6,7 @@
 #include "diagnostics/PdcWindow.h"
 #include "frame/Settings.h"
 #include "link/LinkEngine.h"
-#include "link/LinkState.h"
-#include "platform/PortCatalog.h"
-#include "support/RecordingShell.h"
+#include "support/SimulatedEngine.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -17,36 +15,22 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include <memory>
-
 using namespace qm;
 
 namespace {
 class DeviceToolsSimulation : public qmtest::DeviceToolsTest {
 protected:
     DeviceToolsSimulation() {
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = true;
-        app::BusProtocol = app::ProtocolIK;
-        app::SeenDevices.fill(false);
         SaveSetting(QStringLiteral("ComTimeout"), 80);
         dialogs.questionsAnswerNo = true;
-        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        link_->setBusStatus(&shell_);
-        link_->BusIdleTime = 1000;
-        link_->startBusTimers();
-        setWindowRequester(link_.get());
+        link_.start();
     }
     ~DeviceToolsSimulation() override {
         closeAndDelete(PdcWindow::loaded());
         closeAndDelete(EepromToBin::loaded());
         closeAndDelete(ClockWindow::loaded());
-        setWindowRequester(nullptr);
-        link_.reset();
-        setSystemSerialDeviceSource({});
     }
-    qmtest::RecordingShell shell_;
-    std::unique_ptr<LinkEngine> link_;
+    qmtest::SimulatedEngine link_;
 };
 }  // namespace
 

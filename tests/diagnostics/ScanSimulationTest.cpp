@@ -5,21 +5,15 @@
 #include "bus/DeviceNames.h"
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanTexts.h"
-#include "link/LinkFixture.h"
+#include "support/SimulatedLinkTest.h"
 
 using namespace qm;
 using namespace qmtest;
 
 namespace {
 
-class ScanSimulation : public LinkTest {
+class ScanSimulation : public SimulatedLinkTest {
 protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        app::SimulationMode = true;
-        engine().BusIdleTime = 1000;
-        engine().startBusTimers();
-    }
     ScanTestState scanState;
     RecordingProgress progress;
     RecordingSink sink;

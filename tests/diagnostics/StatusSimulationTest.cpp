@@ -6,21 +6,17 @@
 #include "frame/ProgressBarWindow.h"
 #include "frame/Settings.h"
 #include "link/LinkEngine.h"
-#include "link/LinkState.h"
-#include "platform/PortCatalog.h"
 #include "support/FakeWindowHost.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
-#include "support/RecordingShell.h"
 #include "support/SettingsSandbox.h"
+#include "support/SimulatedEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTimer>
-
-#include <memory>
 
 using namespace qm;
 using namespace qmtest;
@@ -29,24 +25,14 @@ namespace {
 class StatusSimulation : public ::testing::Test {
 protected:
     StatusSimulation() {
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = true;
-        app::SeenDevices.fill(false);
         SaveSetting(QStringLiteral("ComTimeout"), 80);
         SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("50"));
         dialogs.questionsAnswerNo = true;
-        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        link_->setBusStatus(&shell_);
-        link_->BusIdleTime = 1000;
-        link_->startBusTimers();
-        setWindowRequester(link_.get());
+        link_.start();
     }
     ~StatusSimulation() override {
         ScanWindow::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setWindowRequester(nullptr);
-        link_.reset();
-        setSystemSerialDeviceSource({});
     }
     // Runs a readout until its text holds `expected`, then closes the window.
     QString readout(quint8 device, const QString& expected) {
@@ -70,8 +56,7 @@ protected:
     RecordingLogSink log;
     RecordingDialogs dialogs;
     FakeWindowHost host;
-    RecordingShell shell_;
-    std::unique_ptr<LinkEngine> link_;
+    SimulatedEngine link_;
 };
 }  // namespace
 

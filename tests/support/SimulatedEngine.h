@@ -40,6 +40,7 @@ public:
         qm::setWindowRequester(link_.get());
     }
     qm::LinkEngine* operator->() const { return link_.get(); }
+    qm::LinkEngine& operator*() const { return *link_; }
 
     RecordingShell shell;
 

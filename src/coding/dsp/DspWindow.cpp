@@ -4,6 +4,7 @@
 #include "bus/Identity.h"
 #include "bus/Reply.h"
 #include "frame/ByteText.h"
+#include "frame/ControlBuilding.h"
 #include "frame/LocaleFont.h"
 #include "frame/Twips.h"
 
@@ -25,19 +26,10 @@ constexpr int kHeightTwips = 9300;
 constexpr int kRow = 315;
 const QString kCrLf = QStringLiteral("\r\n");
 
-void place(QWidget* w, int left, int top, int width, int height = kRow) {
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
-template <class T>
-T* make(QWidget* parent, const char* name) {
-    T* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+void place(QWidget* w, int left, int top, int width, int height = kRow) { placeInTwips(w, left, top, width, height); }
 
 QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    QLabel* l = make<QLabel>(parent, name);
+    QLabel* l = makeNamed<QLabel>(parent, name);
     l->setTextFormat(Qt::PlainText);
     l->setText(QString::fromLatin1(caption));
     return l;
@@ -45,7 +37,7 @@ QLabel* label(QWidget* parent, const char* name, const char* caption) {
 
 // A multi-line text the device fills: read-only, no border, the window's background.
 QPlainTextEdit* shownText(QWidget* parent, const char* name) {
-    QPlainTextEdit* t = make<QPlainTextEdit>(parent, name);
+    QPlainTextEdit* t = makeNamed<QPlainTextEdit>(parent, name);
     t->setReadOnly(true);
     t->setFrameShape(QFrame::NoFrame);
     t->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
@@ -55,8 +47,7 @@ QPlainTextEdit* shownText(QWidget* parent, const char* name) {
 }  // namespace
 
 DspWindow::DspWindow(QWidget* owner, BusRequester& link)
-    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : OneInstanceWindow(owner, kFixedDialogFlags),
       link_(link) {
     buildControls();
     setFixedSize(twipsToPixels(kWidthTwips, kHeightTwips));
@@ -66,7 +57,7 @@ DspWindow::DspWindow(QWidget* owner, BusRequester& link)
 }
 
 void DspWindow::buildControls() {
-    Frame1 = make<QGroupBox>(this, "Frame1");
+    Frame1 = makeNamed<QGroupBox>(this, "Frame1");
     Frame1->setTitle(QStringLiteral("DSP Coding"));
     place(Frame1, 120, 60, 8565, 8460);
     Lbl_Ident = label(Frame1, "Lbl_Ident", "Identification:");
@@ -77,52 +68,52 @@ void DspWindow::buildControls() {
     place(Lbl_DSPType, 240, 1100, 1700);
     txt_DSPtype = shownText(Frame1, "txt_DSPtype");
     place(txt_DSPtype, 2000, 1070, 2400, 400);
-    Cmd_Read = make<QPushButton>(Frame1, "Cmd_Read");
+    Cmd_Read = makeNamed<QPushButton>(Frame1, "Cmd_Read");
     Cmd_Read->setText(QStringLiteral("Read DSP"));
     place(Cmd_Read, 6600, 7800, 1800, 420);
 
-    Frm_Vehicle = make<QGroupBox>(Frame1, "Frm_Vehicle");
+    Frm_Vehicle = makeNamed<QGroupBox>(Frame1, "Frm_Vehicle");
     Frm_Vehicle->setTitle(QStringLiteral("Vehicle"));
     place(Frm_Vehicle, 240, 1700, 8085, 1400);
     Lbl_VIN = label(Frm_Vehicle, "Lbl_VIN", "VIN:");
     place(Lbl_VIN, 240, 380, 1500);
-    Txt_VIN = make<QLineEdit>(Frm_Vehicle, "Txt_VIN");
+    Txt_VIN = makeNamed<QLineEdit>(Frm_Vehicle, "Txt_VIN");
     Txt_VIN->setMaxLength(7);
     Txt_VIN->setText(QStringLiteral("BM12345"));
     place(Txt_VIN, 2000, 360, 1500);
     Lbl_Chassis = label(Frm_Vehicle, "Lbl_Chassis", "Chassis:");
     place(Lbl_Chassis, 240, 820, 1500);
-    Cbo_Chassis = make<QComboBox>(Frm_Vehicle, "Cbo_Chassis");
+    Cbo_Chassis = makeNamed<QComboBox>(Frm_Vehicle, "Cbo_Chassis");
     place(Cbo_Chassis, 2000, 800, 2500);
 
-    Frm_Controller = make<QGroupBox>(Frame1, "Frm_Controller");
+    Frm_Controller = makeNamed<QGroupBox>(Frame1, "Frm_Controller");
     Frm_Controller->setTitle(QStringLiteral("DSP Controller"));
     place(Frm_Controller, 240, 3300, 8085, 1900);
     Lbl_Controller = label(Frm_Controller, "Lbl_Controller", "Controller:");
     place(Lbl_Controller, 240, 380, 1700);
-    Cbo_Controller = make<QComboBox>(Frm_Controller, "Cbo_Controller");
+    Cbo_Controller = makeNamed<QComboBox>(Frm_Controller, "Cbo_Controller");
     place(Cbo_Controller, 2000, 360, 2500);
-    Chk_RearMID = make<QCheckBox>(Frm_Controller, "Chk_RearMID");
+    Chk_RearMID = makeNamed<QCheckBox>(Frm_Controller, "Chk_RearMID");
     Chk_RearMID->setText(QStringLiteral("Rear MID fitted"));
     place(Chk_RearMID, 240, 820, 3000);
     Lbl_FMID = label(Frm_Controller, "Lbl_FMID", "Rear MID operation:");
     place(Lbl_FMID, 240, 1300, 1700);
-    Cbo_RMID = make<QComboBox>(Frm_Controller, "Cbo_RMID");
+    Cbo_RMID = makeNamed<QComboBox>(Frm_Controller, "Cbo_RMID");
     place(Cbo_RMID, 2000, 1280, 3000);
 
-    Frm_Sound = make<QGroupBox>(Frame1, "Frm_Sound");
+    Frm_Sound = makeNamed<QGroupBox>(Frame1, "Frm_Sound");
     Frm_Sound->setTitle(QStringLiteral("Acoustic Parameters"));
     place(Frm_Sound, 240, 5400, 8085, 1400);
     Lbl_Sub = label(Frm_Sound, "Lbl_Sub", "Sub coupling:");
     place(Lbl_Sub, 240, 380, 1700);
-    Cbo_Sub = make<QComboBox>(Frm_Sound, "Cbo_Sub");
+    Cbo_Sub = makeNamed<QComboBox>(Frm_Sound, "Cbo_Sub");
     place(Cbo_Sub, 2000, 360, 2000);
     Lbl_MidFreqBand1 = label(Frm_Sound, "Lbl_MidFreqBand1", "Mid freq band 1:");
     place(Lbl_MidFreqBand1, 240, 820, 1700);
-    Cbo_MidFreqBand1 = make<QComboBox>(Frm_Sound, "Cbo_MidFreqBand1");
+    Cbo_MidFreqBand1 = makeNamed<QComboBox>(Frm_Sound, "Cbo_MidFreqBand1");
     place(Cbo_MidFreqBand1, 2000, 800, 2000);
 
-    Cmd_Close = make<QPushButton>(this, "Cmd_Close");
+    Cmd_Close = makeNamed<QPushButton>(this, "Cmd_Close");
     Cmd_Close->setText(QStringLiteral("Close"));
     place(Cmd_Close, 7365, 8700, 1320, 420);
 

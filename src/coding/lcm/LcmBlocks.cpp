@@ -1,6 +1,7 @@
 #include "coding/lcm/LcmBlocks.h"
 
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/lcm/LcmVariants.h"
 #include "frame/ByteText.h"
@@ -22,13 +23,7 @@ QByteArray blockWriteCommand() { return QByteArray{"\x09"}; }
 QByteArray blockReadCommand(int block) { return QByteArray{"\x08"} + char(block); }
 
 BusRequest blockReadRequest(int block, const QString& cannedReply) {
-    BusRequest r;
-    r.receiver = dev::kLightModule;
-    r.data = blockReadCommand(block);
-    r.replyTo = dev::kTester;
-    r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = cannedReply;
-    return r;
+    return acknowledgedRequest(dev::kLightModule, blockReadCommand(block), cannedReply);
 }
 
 QByteArray blockFromReply(const QByteArray& reply, int block) {

@@ -1,6 +1,7 @@
 // Read Language and Code Language: the GT's three navigation languages into the lists, and the lists written
 // into the GT through the coding job, read back and compared.
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
 #include "bus/DeviceNames.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
@@ -21,13 +22,7 @@ const QString kWriteReply = QStringLiteral("3B 03 3F A0 A7");
 const QString kCrLf = QStringLiteral("\r\n");
 
 BusRequest languageRead() {
-    BusRequest r;
-    r.receiver = dev::kGt;
-    r.data = nav::languageReadCommand();
-    r.replyTo = dev::kTester;
-    r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = nav::languageReadReply();
-    return r;
+    return acknowledgedRequest(dev::kGt, nav::languageReadCommand(), nav::languageReadReply());
 }
 
 void select(QComboBox* list, int position) {

@@ -27,13 +27,7 @@ const QString kBlankNumberReply =
     QStringLiteral("3B 11 3F A0 20 20 20 20 20 20 20 20 20 20 20 20 20 20 B5");
 
 BusRequest codingRead(quint16 offset, int length, const QString& cannedReply) {
-    BusRequest r;
-    r.receiver = dev::kGt;
-    r.data = nav::readCodingCommand(offset, length);
-    r.replyTo = dev::kTester;
-    r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = cannedReply;
-    return r;
+    return acknowledgedRequest(dev::kGt, nav::readCodingCommand(offset, length), cannedReply);
 }
 }  // namespace
 

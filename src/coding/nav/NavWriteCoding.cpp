@@ -1,6 +1,7 @@
 // Code Nav: the window's navigation coding written into the GT through the coding job, verified, and the
 // navigation computer restarted so that it takes the new coding.
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "coding/nav/NavJobLock.h"
@@ -30,13 +31,7 @@ constexpr int kRestartTries = 5;
 constexpr int kRestartWaitMs = 4000;
 
 BusRequest toGt(const QByteArray& data, const QString& cannedReply) {
-    BusRequest r;
-    r.receiver = dev::kGt;
-    r.data = data;
-    r.replyTo = dev::kTester;
-    r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = cannedReply;
-    return r;
+    return acknowledgedRequest(dev::kGt, data, cannedReply);
 }
 
 const QString kEllipsis = QStringLiteral("\u2026");
@@ -159,12 +154,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
     plan.progress = showProgress;
 
     CodingJob job(link_, std::move(plan));
-    std::optional<QmError> failure;
-    try {
-        job.run();
-    } catch (const QmError& e) {
-        failure = e;
-    }
+    const std::optional<QmError> failure = job.runCaught();
     if (failure) {
         const QString title = job.stepText().isEmpty() ? caption : caption + u' ' + job.stepText();
         runHandler(this, u"Cmd_CodeNav", title, [&] { throw *failure; });

@@ -24,12 +24,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kTcuName = QStringLiteral("TCU");
 
 BusRequest toTcu(quint8 receiver, const QByteArray& data, const QString& cannedReply, bool acknowledgedOnly) {
-    BusRequest r;
-    r.receiver = receiver;
-    r.data = data;
-    r.replyTo = dev::kTester;
-    if (acknowledgedOnly) r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = cannedReply;
+    BusRequest r = acknowledgedRequest(receiver, data, cannedReply);
+    if (!acknowledgedOnly) r.replyCommand.reset();
     return r;
 }
 
@@ -59,21 +55,18 @@ tcu::TcuFields TelWindow::tcuFields() const {
 }
 
 void TelWindow::checkTcuFields(const tcu::TcuFields& fields, int ci, const QString& title) {
-    const auto rule = [](int id, int number = 0) {
-        return LoadResString(id).replace(QStringLiteral("%%"), QString::number(number));
-    };
     switch (tcu::firstUncodableField(fields, ci)) {
-    case tcu::TcuField::TrackWidth: refuseField(Lbl_Trackwidth->text(), rule(1675), title);
-    case tcu::TcuField::WheelCircumference: refuseField(Lbl_WheelCirc->text(), rule(1675), title);
-    case tcu::TcuField::Wheelbase: refuseField(Lbl_Wheelbase->text(), rule(1675), title);
-    case tcu::TcuField::DriveWheels: refuseField(Lbl_DriveWheels->text(), rule(1674), title);
-    case tcu::TcuField::SdvSteps: refuseField(Label4->text(), rule(1674), title);
-    case tcu::TcuField::SdvSpeed: refuseField(Label6->text(), rule(1674), title);
-    case tcu::TcuField::SdvDelay: refuseField(Label7->text(), rule(1674), title);
-    case tcu::TcuField::Vin: refuseField(Lbl_VIN->text(), rule(1676), title);
-    case tcu::TcuField::Name: refuseField(Lbl_Name->text(), rule(1671, tcu::kNameLength), title);
+    case tcu::TcuField::TrackWidth: refuseField(Lbl_Trackwidth->text(), fieldRule(1675), title);
+    case tcu::TcuField::WheelCircumference: refuseField(Lbl_WheelCirc->text(), fieldRule(1675), title);
+    case tcu::TcuField::Wheelbase: refuseField(Lbl_Wheelbase->text(), fieldRule(1675), title);
+    case tcu::TcuField::DriveWheels: refuseField(Lbl_DriveWheels->text(), fieldRule(1674), title);
+    case tcu::TcuField::SdvSteps: refuseField(Label4->text(), fieldRule(1674), title);
+    case tcu::TcuField::SdvSpeed: refuseField(Label6->text(), fieldRule(1674), title);
+    case tcu::TcuField::SdvDelay: refuseField(Label7->text(), fieldRule(1674), title);
+    case tcu::TcuField::Vin: refuseField(Lbl_VIN->text(), fieldRule(1676), title);
+    case tcu::TcuField::Name: refuseField(Lbl_Name->text(), fieldRule(1671, tcu::kNameLength), title);
     case tcu::TcuField::EmergencyNumber:
-        refuseField(Lbl_EmergNbr->text(), rule(1673, tcu::kEmergencyLength), title);
+        refuseField(Lbl_EmergNbr->text(), fieldRule(1673, tcu::kEmergencyLength), title);
     default: return;
     }
 }
@@ -143,10 +136,7 @@ void TelWindow::read_TCU_AllSettings() {
         lastReadCi_ = ci;
 
         lock.release();
-        ShowInfoMsg(this,
-                    LoadResString(1630).replace(QStringLiteral("%%"), kTcuName) + kCrLf + kCrLf +
-                        LoadResString(1631).replace(QStringLiteral("\u00A7\u00A7"), kTcuName),
-                    caption);
+        showReadDone(kTcuName, caption);
         Cmd_CodeTel->setEnabled(true);
     });
 }
@@ -228,12 +218,7 @@ void TelWindow::Code_TCU_All_Settings() {
     };
 
     CodingJob job(link_, std::move(plan));
-    std::optional<QmError> failure;
-    try {
-        job.run();
-    } catch (const QmError& e) {
-        failure = e;
-    }
+    const std::optional<QmError> failure = job.runCaught();
     lock.release();
     bool expected = false;
     if (failure) {
@@ -245,10 +230,7 @@ void TelWindow::Code_TCU_All_Settings() {
             ShowErrorMsg(this, 0, text, caption, QString(), expected);
         }
     } else {
-        ShowInfoMsg(this,
-                    LoadResString(1636).replace(QStringLiteral("%%"), kTcuName) + kCrLf + kCrLf +
-                        LoadResString(1637).replace(QStringLiteral("%%"), kTcuName) + kCrLf,
-                    caption);
+        showCodingDone(kTcuName, caption);
     }
 }
 

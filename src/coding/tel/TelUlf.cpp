@@ -28,13 +28,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kUlfName = QStringLiteral("ULF");
 
 BusRequest toUlf(const QByteArray& data, const QString& cannedReply) {
-    BusRequest r;
-    r.receiver = dev::kTelephone;
-    r.data = data;
-    r.replyTo = dev::kTester;
-    r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = cannedReply;
-    return r;
+    return acknowledgedRequest(dev::kTelephone, data, cannedReply);
 }
 
 QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& cannedReply, int minimumLength = 0) {
@@ -94,10 +88,7 @@ void TelWindow::read_ULF_AllSettings() {
         lastReadPartNumber_ = identity.PartNumber;
 
         lock.release();
-        ShowInfoMsg(this,
-                    LoadResString(1630).replace(QStringLiteral("%%"), kUlfName) + kCrLf + kCrLf +
-                        LoadResString(1631).replace(QStringLiteral("\u00A7\u00A7"), kUlfName),
-                    caption);
+        showReadDone(kUlfName, caption);
         Cmd_CodeTel->setEnabled(true);
     });
 }
@@ -113,18 +104,15 @@ void TelWindow::Code_ULF_All_Settings() {
     plan.missingIdentity = MissingIdentity::Stop;
     plan.identityReply = ulf::canned::kIdentityCoding;
     plan.checkFields = [&] {
-        const auto rule = [](int id, int number = 0) {
-            return LoadResString(id).replace(QStringLiteral("%%"), QString::number(number));
-        };
         switch (ulf::firstUncodableField(fields)) {
         case ulf::UlfField::None: return;
-        case ulf::UlfField::Name: refuseField(Lbl_Name->text(), rule(1671, ulf::kNameLength), caption);
-        case ulf::UlfField::Passkey: refuseField(Lbl_Passkey->text(), rule(1672), caption);
+        case ulf::UlfField::Name: refuseField(Lbl_Name->text(), fieldRule(1671, ulf::kNameLength), caption);
+        case ulf::UlfField::Passkey: refuseField(Lbl_Passkey->text(), fieldRule(1672), caption);
         case ulf::UlfField::EmergencyNumber:
-            refuseField(Lbl_EmergNbr->text(), rule(1673, ulf::kEmergencyLength), caption);
-        case ulf::UlfField::SdvSteps: refuseField(Label4->text(), rule(1674), caption);
-        case ulf::UlfField::SdvSpeed: refuseField(Label6->text(), rule(1674), caption);
-        case ulf::UlfField::SdvDelay: refuseField(Label7->text(), rule(1674), caption);
+            refuseField(Lbl_EmergNbr->text(), fieldRule(1673, ulf::kEmergencyLength), caption);
+        case ulf::UlfField::SdvSteps: refuseField(Label4->text(), fieldRule(1674), caption);
+        case ulf::UlfField::SdvSpeed: refuseField(Label6->text(), fieldRule(1674), caption);
+        case ulf::UlfField::SdvDelay: refuseField(Label7->text(), fieldRule(1674), caption);
         }
     };
     plan.checkIdentity = [&](const DeviceIdentity& identity) {
@@ -185,12 +173,7 @@ void TelWindow::Code_ULF_All_Settings() {
     };
 
     CodingJob job(link_, std::move(plan));
-    std::optional<QmError> failure;
-    try {
-        job.run();
-    } catch (const QmError& e) {
-        failure = e;
-    }
+    const std::optional<QmError> failure = job.runCaught();
     lock.release();
     bool expected = false;
     if (failure) {
@@ -202,10 +185,7 @@ void TelWindow::Code_ULF_All_Settings() {
         // A unit changed part-way is never left unreported.
         if (job.wroteAny()) ShowErrorMsg(this, 0, LoadResString(1645) + kCrLf, caption, QString(), expected);
     } else {
-        ShowInfoMsg(this,
-                    LoadResString(1636).replace(QStringLiteral("%%"), kUlfName) + kCrLf + kCrLf +
-                        LoadResString(1637).replace(QStringLiteral("%%"), kUlfName) + kCrLf,
-                    caption);
+        showCodingDone(kUlfName, caption);
     }
     closeProgress();
 }

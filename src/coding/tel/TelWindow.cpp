@@ -7,6 +7,7 @@
 #include "coding/tel/TelTypes.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/ByteText.h"
+#include "frame/ControlBuilding.h"
 #include "frame/LocaleFont.h"
 #include "frame/Twips.h"
 
@@ -29,27 +30,18 @@ constexpr int kHeightTwips = 8970;
 constexpr int kRow = 315;
 const QString kCrLf = QStringLiteral("\r\n");
 
-void place(QWidget* w, int left, int top, int width, int height = kRow) {
-    w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width), twipsToPixelsY(height));
-}
-
-template <class T>
-T* make(QWidget* parent, const char* name) {
-    T* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+void place(QWidget* w, int left, int top, int width, int height = kRow) { placeInTwips(w, left, top, width, height); }
 
 // Device and user text is never read as rich text.
 QLabel* label(QWidget* parent, const char* name, const char* caption = "") {
-    QLabel* l = make<QLabel>(parent, name);
+    QLabel* l = makeNamed<QLabel>(parent, name);
     l->setTextFormat(Qt::PlainText);
     l->setText(QString::fromLatin1(caption));
     return l;
 }
 
 QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
-    QLineEdit* e = make<QLineEdit>(parent, name);
+    QLineEdit* e = makeNamed<QLineEdit>(parent, name);
     e->setMaxLength(maxLength);
     return e;
 }
@@ -61,7 +53,7 @@ void readOnlyBox(QLineEdit* e) {
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    QPushButton* b = make<QPushButton>(parent, name);
+    QPushButton* b = makeNamed<QPushButton>(parent, name);
     b->setText(QString::fromLatin1(caption));
     return b;
 }
@@ -87,8 +79,7 @@ QStringList listEntries(const QString& text) {
 }  // namespace
 
 TelWindow::TelWindow(QWidget* owner, BusRequester& link)
-    : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : OneInstanceWindow(owner, kFixedDialogFlags),
       link_(link) {
     buildControls();
     setFixedSize(twipsToPixels(kWidthTwips, kHeightTwips));
@@ -106,24 +97,24 @@ TelWindow::TelWindow(QWidget* owner, BusRequester& link)
 }
 
 void TelWindow::buildControls() {
-    Frame1 = make<QGroupBox>(this, "Frame1");
+    Frame1 = makeNamed<QGroupBox>(this, "Frame1");
     place(Frame1, 120, 60, 8640, 8260);
     Lbl_Ident = label(Frame1, "Lbl_Ident", "Identification:");
     place(Lbl_Ident, 120, 330, 1560);
-    Txt_ID = make<QLineEdit>(Frame1, "Txt_ID");
+    Txt_ID = makeNamed<QLineEdit>(Frame1, "Txt_ID");
     Txt_ID->setReadOnly(true);
     Txt_ID->setFrame(false);
     Txt_ID->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     place(Txt_ID, 1700, 330, 6800);
     Lbl_TelType = label(Frame1, "Lbl_TelType", "Unit type:");
     place(Lbl_TelType, 120, 720, 1560);
-    Cbo_TelType = make<QComboBox>(Frame1, "Cbo_TelType");
+    Cbo_TelType = makeNamed<QComboBox>(Frame1, "Cbo_TelType");
     place(Cbo_TelType, 1700, 700, 3000);
 
-    Frm_BT = make<QGroupBox>(this, "Frm_BT");
+    Frm_BT = makeNamed<QGroupBox>(this, "Frm_BT");
     Frm_BT->setTitle(QStringLiteral("Bluetooth"));
     place(Frm_BT, 240, 1200, 8400, 1980);
-    Chk_BT = make<QCheckBox>(Frm_BT, "Chk_BT");
+    Chk_BT = makeNamed<QCheckBox>(Frm_BT, "Chk_BT");
     place(Chk_BT, 120, 300, 2400);
     Lbl_VIN = label(Frm_BT, "Lbl_VIN", "VIN:");
     place(Lbl_VIN, 120, 720, 1000);
@@ -148,7 +139,7 @@ void TelWindow::buildControls() {
     Cmd_Pairing = button(Frm_BT, "Cmd_Pairing", "Pairing");
     place(Cmd_Pairing, 6350, 1500, 1900, 400);
 
-    Frm_Assist = make<QGroupBox>(Frame1, "Frm_Assist");
+    Frm_Assist = makeNamed<QGroupBox>(Frame1, "Frm_Assist");
     place(Frm_Assist, 120, 3200, 8400, 1560);
     const char* sizeLabels[] = {"Lbl_Trackwidth", "Lbl_Wheelbase", "Lbl_WheelCirc"};
     const char* sizeFields[] = {"Txt_Trackwidth", "Txt_Wheelbase", "Txt_WheelCirc"};
@@ -173,7 +164,7 @@ void TelWindow::buildControls() {
     Txt_WheelCirc = sizeField[2];
     Lbl_DriveWheels = label(Frm_Assist, "Lbl_DriveWheels");
     place(Lbl_DriveWheels, 3700, 320, 2000);
-    Cbo_DriveWheels = make<QComboBox>(Frm_Assist, "Cbo_DriveWheels");
+    Cbo_DriveWheels = makeNamed<QComboBox>(Frm_Assist, "Cbo_DriveWheels");
     place(Cbo_DriveWheels, 5800, 300, 2450);
     Lbl_EmergNbr = label(Frm_Assist, "Lbl_EmergNbr");
     place(Lbl_EmergNbr, 3700, 720, 2000);
@@ -185,34 +176,34 @@ void TelWindow::buildControls() {
     readOnlyBox(Txt_IMEI_ESN);
     place(Txt_IMEI_ESN, 5800, 1100, 2450);
 
-    Frm_VR = make<QGroupBox>(Frame1, "Frm_VR");
+    Frm_VR = makeNamed<QGroupBox>(Frame1, "Frm_VR");
     place(Frm_VR, 120, 4860, 2700, 1500);
-    Chk_VR = make<QCheckBox>(Frm_VR, "Chk_VR");
+    Chk_VR = makeNamed<QCheckBox>(Frm_VR, "Chk_VR");
     place(Chk_VR, 120, 320, 2450);
     Lbl_VRlng = label(Frm_VR, "Lbl_VRlng");
     place(Lbl_VRlng, 120, 720, 2450);
-    Cbo_VRlng = make<QComboBox>(Frm_VR, "Cbo_VRlng");
+    Cbo_VRlng = makeNamed<QComboBox>(Frm_VR, "Cbo_VRlng");
     place(Cbo_VRlng, 120, 1040, 2450);
 
-    Frm_SDV = make<QGroupBox>(Frame1, "Frm_SDV");
+    Frm_SDV = makeNamed<QGroupBox>(Frame1, "Frm_SDV");
     place(Frm_SDV, 2940, 4860, 5580, 2580);
     Lbl_DSP_Profile = label(Frm_SDV, "Lbl_DSP_Profile");
     place(Lbl_DSP_Profile, 120, 320, 1900);
-    Cbo_DSP_Profile = make<QComboBox>(Frm_SDV, "Cbo_DSP_Profile");
+    Cbo_DSP_Profile = makeNamed<QComboBox>(Frm_SDV, "Cbo_DSP_Profile");
     place(Cbo_DSP_Profile, 2100, 300, 1500);
     Label4 = label(Frm_SDV, "Label4");
     place(Label4, 120, 720, 1900);
-    Cbo_SDVsteps = make<QComboBox>(Frm_SDV, "Cbo_SDVsteps");
+    Cbo_SDVsteps = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVsteps");
     place(Cbo_SDVsteps, 2100, 700, 800);
     Label6 = label(Frm_SDV, "Label6");
     place(Label6, 120, 1120, 1900);
-    Cbo_SDVlevels = make<QComboBox>(Frm_SDV, "Cbo_SDVlevels");
+    Cbo_SDVlevels = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVlevels");
     place(Cbo_SDVlevels, 2100, 1100, 800);
     Label2 = label(Frm_SDV, "Label2", "km/h");
     place(Label2, 2950, 1120, 600);
     Label7 = label(Frm_SDV, "Label7");
     place(Label7, 120, 1520, 1900);
-    Cbo_SDVhysterisis = make<QComboBox>(Frm_SDV, "Cbo_SDVhysterisis");
+    Cbo_SDVhysterisis = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVhysterisis");
     place(Cbo_SDVhysterisis, 2100, 1500, 800);
     Label1 = label(Frm_SDV, "Label1", "km/h");
     place(Label1, 2950, 1520, 600);
@@ -340,6 +331,24 @@ void TelWindow::checkCodedUnit(const QString& partNumber, const QString& title) 
                   box::OkOnly | box::Exclamation, title);
         raiseError(err::UserInterrupt);
     }
+}
+
+QString TelWindow::fieldRule(int id, int number) {
+    return LoadResString(id).replace(QStringLiteral("%%"), QString::number(number));
+}
+
+void TelWindow::showReadDone(const QString& unitName, const QString& caption) {
+    ShowInfoMsg(this,
+                LoadResString(1630).replace(QStringLiteral("%%"), unitName) + kCrLf + kCrLf +
+                    LoadResString(1631).replace(QStringLiteral("\u00A7\u00A7"), unitName),
+                caption);
+}
+
+void TelWindow::showCodingDone(const QString& unitName, const QString& caption) {
+    ShowInfoMsg(this,
+                LoadResString(1636).replace(QStringLiteral("%%"), unitName) + kCrLf + kCrLf +
+                    LoadResString(1637).replace(QStringLiteral("%%"), unitName) + kCrLf,
+                caption);
 }
 
 void TelWindow::refuseField(const QString& fieldCaption, const QString& rule, const QString& title) {

@@ -150,6 +150,11 @@ private:
     [[noreturn]] void refuseField(const QString& fieldCaption, const QString& rule, const QString& title);
     // The mismatch check and, on a real bus, the unit must be the one last read; raises the user's cancel.
     void checkCodedUnit(const QString& partNumber, const QString& title);
+    // A field's rule, its number put in.
+    static QString fieldRule(int id, int number = 0);
+    // The boxes after a read run and after a coding run of the unit named.
+    void showReadDone(const QString& unitName, const QString& caption);
+    void showCodingDone(const QString& unitName, const QString& caption);
 
     BusRequester& link_;
     bool jobRunning_ = false;

@@ -5,11 +5,7 @@
 #include "frame/Language.h"
 #include "frame/Settings.h"
 #include "link/LinkEngine.h"
-#include "link/LinkState.h"
-#include "platform/PortCatalog.h"
-#include "support/RecordingShell.h"
-
-#include <memory>
+#include "support/SimulatedEngine.h"
 
 using namespace qm;
 
@@ -17,25 +13,11 @@ namespace {
 class TelSimulation : public qmtest::TelWindowTest {
 protected:
     TelSimulation() {
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = true;
-        app::BusProtocol = app::ProtocolIK;
-        app::SeenDevices.fill(false);
         SaveSetting(QStringLiteral("ComTimeout"), 80);
-        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        link_->setBusStatus(&shell_);
-        link_->BusIdleTime = 1000;
-        link_->startBusTimers();
-        setWindowRequester(link_.get());
+        link_.start();
     }
-    ~TelSimulation() override {
-        delete TelWindow::loaded();
-        setWindowRequester(nullptr);
-        link_.reset();
-        setSystemSerialDeviceSource({});
-    }
-    qmtest::RecordingShell shell_;
-    std::unique_ptr<LinkEngine> link_;
+    ~TelSimulation() override { delete TelWindow::loaded(); }
+    qmtest::SimulatedEngine link_;
 };
 }  // namespace
 

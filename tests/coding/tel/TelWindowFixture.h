@@ -1,21 +1,10 @@
 #pragma once
-// The telephone window under test: English texts, a sandboxed settings store, recorded boxes, log lines and
-// requests, and an owner standing in for the main window.
+// The telephone window under test on the window bench, canned identities answering.
 #include "coding/tel/TelWindow.h"
 
 #include "frame/ByteText.h"
-#include "frame/LocaleFont.h"
-#include "frame/MainWindowHost.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/ProgramState.h"
 #include "frame/ProgressLogWindow.h"
-#include "support/ProgramStateGuard.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/RecordingRequester.h"
-#include "support/SettingsSandbox.h"
-
-#include <gtest/gtest.h>
+#include "support/WindowBench.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,20 +18,15 @@ namespace qmtest {
 
 inline QByteArray hex(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
 
-class TelWindowTest : public ::testing::Test {
+class TelWindowTest : public WindowBench {
 protected:
     TelWindowTest() {
-        qm::app::CurrentLanguage = QStringLiteral("EN");
-        qm::setMainWindow(&main_);
-        qm::setWindowRequester(&link);
         link.simulating = true;  // canned identities answer; a test of a real bus switches it off
         dialogs.questionsAnswerNo = true;  // no error report
     }
     ~TelWindowTest() override {
         delete qm::TelWindow::loaded();
         if (qm::ProgressLogWindow* p = qm::ProgressLogWindow::loaded()) delete p;
-        qm::setMainWindow(nullptr);
-        qm::setWindowRequester(nullptr);
     }
     qm::TelWindow& window() { return *qm::TelWindow::instance(); }
 
@@ -65,13 +49,6 @@ protected:
         for (const auto& m : dialogs.messages) texts.append(m.text);
         return texts;
     }
-
-    const ProgramStateGuard state_;
-    const SettingsSandbox settings_;
-    RecordingDialogs dialogs;
-    RecordingLogSink log;
-    RecordingRequester link;
-    QWidget main_;
 };
 
 }  // namespace qmtest
