@@ -23,19 +23,6 @@ namespace qm {
 
 namespace {
 constexpr qint32 kFileError = 75;  // path/file access error
-
-QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    auto* l = makeNamed<QLabel>(parent, name);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(QString::fromLatin1(caption));
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = makeNamed<QPushButton>(parent, name);
-    b->setText(QString::fromLatin1(caption));
-    return b;
-}
 }  // namespace
 
 std::function<QDateTime()>& EepromToBin::fileClock() {
@@ -52,26 +39,26 @@ EepromToBin::EepromToBin(QWidget* owner, BusRequester& link)
     Frame1 = makeNamed<QGroupBox>(this, "Frame1");
     Frame1->setTitle(QStringLiteral("Device to Read"));
     placeInTwips(Frame1, 120, 60, 6000, 2400);
-    placeInTwips(label(Frame1, "Label1", "Device:"), 120, 360, 1100, 300);
+    placeInTwips(namedLabel(Frame1, "Label1", "Device:"), 120, 360, 1100, 300);
     Cbo_Device = makeNamed<QComboBox>(Frame1, "Cbo_Device");
     placeInTwips(Cbo_Device, 1300, 320, 2400, 315);
-    placeInTwips(label(Frame1, "Label2", "Output File:"), 120, 800, 1100, 300);
+    placeInTwips(namedLabel(Frame1, "Label2", "Output File:"), 120, 800, 1100, 300);
     Txt_OutputFile = makeNamed<QLineEdit>(Frame1, "Txt_OutputFile");
     Txt_OutputFile->setReadOnly(true);
     Txt_OutputFile->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
     Txt_OutputFile->installEventFilter(this);
     placeInTwips(Txt_OutputFile, 1300, 760, 3400, 315);
-    Cmd_OutputFile = button(Frame1, "Cmd_OutputFile", "Modify...");
+    Cmd_OutputFile = namedButton(Frame1, "Cmd_OutputFile", "Modify...");
     placeInTwips(Cmd_OutputFile, 4800, 740, 1080, 360);
-    placeInTwips(label(Frame1, "Label3", "Status:"), 120, 1240, 1100, 300);
-    Label4 = label(Frame1, "Label4", "");
+    placeInTwips(namedLabel(Frame1, "Label3", "Status:"), 120, 1240, 1100, 300);
+    Label4 = namedLabel(Frame1, "Label4", "");
     placeInTwips(Label4, 1300, 1240, 4600, 600);
     Label4->setWordWrap(true);
-    placeInTwips(label(Frame1, "Label5", "Reads 32 bytes per command. Loops from 00 to FF at the moment."), 120, 1900,
+    placeInTwips(namedLabel(Frame1, "Label5", "Reads 32 bytes per command. Loops from 00 to FF at the moment."), 120, 1900,
                  5760, 300);
-    Cmd_Read = button(this, "Cmd_Read", "Read");
+    Cmd_Read = namedButton(this, "Cmd_Read", "Read");
     placeInTwips(Cmd_Read, 3480, 2580, 1200, 420);
-    Cmd_Close = button(this, "Cmd_Close", "Close");
+    Cmd_Close = namedButton(this, "Cmd_Close", "Close");
     placeInTwips(Cmd_Close, 4920, 2580, 1200, 420);
     setFixedSize(twipsToPixels(6240, 3120));
 

@@ -1,8 +1,11 @@
 #pragma once
 // What the windows that build their controls by hand share: a control made with its name, placed at a rectangle
-// given in twips, the flags of a fixed-size dialog, and a control's own enabled state.
+// given in twips, a plain-text label and a button with their captions, the flags of a fixed-size dialog, and a
+// control's own enabled state.
 #include "frame/Twips.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +26,20 @@ T* makeNamed(QWidget* parent, const char* name) {
 }
 
 // A negative length (a window narrower than its layout) places the control with none.
+// A named label that shows its caption as plain text (device and file texts never become markup).
+inline QLabel* namedLabel(QWidget* parent, const char* name, const char* caption = "") {
+    QLabel* l = makeNamed<QLabel>(parent, name);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(QString::fromLatin1(caption));
+    return l;
+}
+
+inline QPushButton* namedButton(QWidget* parent, const char* name, const char* caption) {
+    QPushButton* b = makeNamed<QPushButton>(parent, name);
+    b->setText(QString::fromLatin1(caption));
+    return b;
+}
+
 inline void placeInTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(std::max(0, width)),
                    twipsToPixelsY(std::max(0, height)));

@@ -28,13 +28,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void place(QWidget* w, int left, int top, int width, int height = kRow) { placeInTwips(w, left, top, width, height); }
 
-QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    QLabel* l = makeNamed<QLabel>(parent, name);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(QString::fromLatin1(caption));
-    return l;
-}
-
 // A multi-line text the device fills: read-only, no border, the window's background.
 QPlainTextEdit* shownText(QWidget* parent, const char* name) {
     QPlainTextEdit* t = makeNamed<QPlainTextEdit>(parent, name);
@@ -60,11 +53,11 @@ void DspWindow::buildControls() {
     Frame1 = makeNamed<QGroupBox>(this, "Frame1");
     Frame1->setTitle(QStringLiteral("DSP Coding"));
     place(Frame1, 120, 60, 8565, 8460);
-    Lbl_Ident = label(Frame1, "Lbl_Ident", "Identification:");
+    Lbl_Ident = namedLabel(Frame1, "Lbl_Ident", "Identification:");
     place(Lbl_Ident, 240, 360, 1700);
     Txt_ID = shownText(Frame1, "Txt_ID");
     place(Txt_ID, 2000, 330, 6400, 640);
-    Lbl_DSPType = label(Frame1, "Lbl_DSPType", "Type:");
+    Lbl_DSPType = namedLabel(Frame1, "Lbl_DSPType", "Type:");
     place(Lbl_DSPType, 240, 1100, 1700);
     txt_DSPtype = shownText(Frame1, "txt_DSPtype");
     place(txt_DSPtype, 2000, 1070, 2400, 400);
@@ -75,13 +68,13 @@ void DspWindow::buildControls() {
     Frm_Vehicle = makeNamed<QGroupBox>(Frame1, "Frm_Vehicle");
     Frm_Vehicle->setTitle(QStringLiteral("Vehicle"));
     place(Frm_Vehicle, 240, 1700, 8085, 1400);
-    Lbl_VIN = label(Frm_Vehicle, "Lbl_VIN", "VIN:");
+    Lbl_VIN = namedLabel(Frm_Vehicle, "Lbl_VIN", "VIN:");
     place(Lbl_VIN, 240, 380, 1500);
     Txt_VIN = makeNamed<QLineEdit>(Frm_Vehicle, "Txt_VIN");
     Txt_VIN->setMaxLength(7);
     Txt_VIN->setText(QStringLiteral("BM12345"));
     place(Txt_VIN, 2000, 360, 1500);
-    Lbl_Chassis = label(Frm_Vehicle, "Lbl_Chassis", "Chassis:");
+    Lbl_Chassis = namedLabel(Frm_Vehicle, "Lbl_Chassis", "Chassis:");
     place(Lbl_Chassis, 240, 820, 1500);
     Cbo_Chassis = makeNamed<QComboBox>(Frm_Vehicle, "Cbo_Chassis");
     place(Cbo_Chassis, 2000, 800, 2500);
@@ -89,14 +82,14 @@ void DspWindow::buildControls() {
     Frm_Controller = makeNamed<QGroupBox>(Frame1, "Frm_Controller");
     Frm_Controller->setTitle(QStringLiteral("DSP Controller"));
     place(Frm_Controller, 240, 3300, 8085, 1900);
-    Lbl_Controller = label(Frm_Controller, "Lbl_Controller", "Controller:");
+    Lbl_Controller = namedLabel(Frm_Controller, "Lbl_Controller", "Controller:");
     place(Lbl_Controller, 240, 380, 1700);
     Cbo_Controller = makeNamed<QComboBox>(Frm_Controller, "Cbo_Controller");
     place(Cbo_Controller, 2000, 360, 2500);
     Chk_RearMID = makeNamed<QCheckBox>(Frm_Controller, "Chk_RearMID");
     Chk_RearMID->setText(QStringLiteral("Rear MID fitted"));
     place(Chk_RearMID, 240, 820, 3000);
-    Lbl_FMID = label(Frm_Controller, "Lbl_FMID", "Rear MID operation:");
+    Lbl_FMID = namedLabel(Frm_Controller, "Lbl_FMID", "Rear MID operation:");
     place(Lbl_FMID, 240, 1300, 1700);
     Cbo_RMID = makeNamed<QComboBox>(Frm_Controller, "Cbo_RMID");
     place(Cbo_RMID, 2000, 1280, 3000);
@@ -104,11 +97,11 @@ void DspWindow::buildControls() {
     Frm_Sound = makeNamed<QGroupBox>(Frame1, "Frm_Sound");
     Frm_Sound->setTitle(QStringLiteral("Acoustic Parameters"));
     place(Frm_Sound, 240, 5400, 8085, 1400);
-    Lbl_Sub = label(Frm_Sound, "Lbl_Sub", "Sub coupling:");
+    Lbl_Sub = namedLabel(Frm_Sound, "Lbl_Sub", "Sub coupling:");
     place(Lbl_Sub, 240, 380, 1700);
     Cbo_Sub = makeNamed<QComboBox>(Frm_Sound, "Cbo_Sub");
     place(Cbo_Sub, 2000, 360, 2000);
-    Lbl_MidFreqBand1 = label(Frm_Sound, "Lbl_MidFreqBand1", "Mid freq band 1:");
+    Lbl_MidFreqBand1 = namedLabel(Frm_Sound, "Lbl_MidFreqBand1", "Mid freq band 1:");
     place(Lbl_MidFreqBand1, 240, 820, 1700);
     Cbo_MidFreqBand1 = makeNamed<QComboBox>(Frm_Sound, "Cbo_MidFreqBand1");
     place(Cbo_MidFreqBand1, 2000, 800, 2000);

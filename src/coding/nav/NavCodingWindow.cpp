@@ -26,24 +26,11 @@ const QString kSection = QStringLiteral("Settings");
 const QString kNumberDefault = QString(13, u' ');
 
 // Device and user text is never read as rich text.
-QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    QLabel* l = makeNamed<QLabel>(parent, name);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(QString::fromLatin1(caption));
-    return l;
-}
-
 QLabel* note(QWidget* parent, const char* name) {
-    QLabel* l = label(parent, name, "");
+    QLabel* l = namedLabel(parent, name, "");
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    QPushButton* b = makeNamed<QPushButton>(parent, name);
-    b->setText(QString::fromLatin1(caption));
-    return b;
 }
 
 QFrame* separator(QWidget* parent, const char* name) {
@@ -79,7 +66,7 @@ void NavCodingWindow::buildControls() {
     constexpr int checkLeft = 2400;  // right of the longest check-box caption
     constexpr int rowHeight = 315;
 
-    Label16 = label(Frame2, "Label16", "Identification:");
+    Label16 = namedLabel(Frame2, "Label16", "Identification:");
     placeInTwips(Label16, labelLeft, 300, labelWidth, rowHeight);
     Txt_ID = makeNamed<QLineEdit>(Frame2, "Txt_ID");
     Txt_ID->setReadOnly(true);
@@ -87,24 +74,24 @@ void NavCodingWindow::buildControls() {
     Txt_ID->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     placeInTwips(Txt_ID, fieldLeft, 300, 4200, rowHeight);
 
-    Label6 = label(Frame2, "Label6", "Nav type:");
+    Label6 = namedLabel(Frame2, "Label6", "Nav type:");
     placeInTwips(Label6, labelLeft, 680, labelWidth, rowHeight);
     Cbo_NavType = makeNamed<QComboBox>(Frame2, "Cbo_NavType");
     placeInTwips(Cbo_NavType, fieldLeft, 660, 2400, rowHeight);
     Label15 = note(Frame2, "Label15");
     placeInTwips(Label15, 4800, 600, 1700, 480);
 
-    Label13 = label(Frame2, "Label13", "Region:");
+    Label13 = namedLabel(Frame2, "Label13", "Region:");
     placeInTwips(Label13, labelLeft, 1060, labelWidth, rowHeight);
     Cbo_Region = makeNamed<QComboBox>(Frame2, "Cbo_Region");
     placeInTwips(Cbo_Region, fieldLeft, 1040, 2400, rowHeight);
 
-    Label14 = label(Frame2, "Label14", "Telematics settings");
+    Label14 = namedLabel(Frame2, "Label14", "Telematics settings");
     placeInTwips(Label14, labelLeft, 1500, 2000, rowHeight);
     Line2 = separator(Frame2, "Line2");
     placeInTwips(Line2, 2130, 1650, 4350, 30);
 
-    lbl_ChassisNbr = label(Frame2, "lbl_ChassisNbr", "VIN:");
+    lbl_ChassisNbr = namedLabel(Frame2, "lbl_ChassisNbr", "VIN:");
     placeInTwips(lbl_ChassisNbr, labelLeft, 1880, labelWidth, rowHeight);
     Txt_ChassisNbr = makeNamed<QLineEdit>(Frame2, "Txt_ChassisNbr");
     Txt_ChassisNbr->setMaxLength(nav::kVinLength);
@@ -116,24 +103,24 @@ void NavCodingWindow::buildControls() {
     Label7 = note(Frame2, "Label7");
     placeInTwips(Label7, fieldLeft, 2200, 4200, rowHeight);
 
-    lbl_BMWassist = label(Frame2, "lbl_BMWassist", "BMW Assist:");
+    lbl_BMWassist = namedLabel(Frame2, "lbl_BMWassist", "BMW Assist:");
     placeInTwips(lbl_BMWassist, labelLeft, 2560, checkLeft - labelLeft, rowHeight);
     Chk_BMWassist = makeNamed<QCheckBox>(Frame2, "Chk_BMWassist");
     placeInTwips(Chk_BMWassist, checkLeft, 2540, 400, rowHeight);
-    lbl_AutoEmCall = label(Frame2, "lbl_AutoEmCall", "Auto emergency call:");
+    lbl_AutoEmCall = namedLabel(Frame2, "lbl_AutoEmCall", "Auto emergency call:");
     placeInTwips(lbl_AutoEmCall, labelLeft, 2900, checkLeft - labelLeft, rowHeight);
     Chk_AutoEmCall = makeNamed<QCheckBox>(Frame2, "Chk_AutoEmCall");
     placeInTwips(Chk_AutoEmCall, checkLeft, 2880, 400, rowHeight);
 
-    lbl_Default_SMSC_Address = label(Frame2, "lbl_Default_SMSC_Address", "SMSC Centre:");
+    lbl_Default_SMSC_Address = namedLabel(Frame2, "lbl_Default_SMSC_Address", "SMSC Centre:");
     placeInTwips(lbl_Default_SMSC_Address, labelLeft, 3260, labelWidth, rowHeight);
     Txt_Default_SMSC_Address = makeNamed<QLineEdit>(Frame2, "Txt_Default_SMSC_Address");
     placeInTwips(Txt_Default_SMSC_Address, fieldLeft, 3240, 1900, rowHeight);
-    lbl_Def_Destination_Address = label(Frame2, "lbl_Def_Destination_Address", "SMS number:");
+    lbl_Def_Destination_Address = namedLabel(Frame2, "lbl_Def_Destination_Address", "SMS number:");
     placeInTwips(lbl_Def_Destination_Address, labelLeft, 3620, labelWidth, rowHeight);
     Txt_Def_Destination_Address = makeNamed<QLineEdit>(Frame2, "Txt_Def_Destination_Address");
     placeInTwips(Txt_Def_Destination_Address, fieldLeft, 3600, 1900, rowHeight);
-    lbl_Hotline = label(Frame2, "lbl_Hotline", "Hotline:");
+    lbl_Hotline = namedLabel(Frame2, "lbl_Hotline", "Hotline:");
     placeInTwips(lbl_Hotline, labelLeft, 3980, labelWidth, rowHeight);
     Txt_Hotline = makeNamed<QLineEdit>(Frame2, "Txt_Hotline");
     placeInTwips(Txt_Hotline, fieldLeft, 3960, 1900, rowHeight);
@@ -142,42 +129,42 @@ void NavCodingWindow::buildControls() {
     Label4 = note(Frame2, "Label4");
     placeInTwips(Label4, 4260, 3240, 2250, 1100);
 
-    Label3 = label(Frame2, "Label3", "Other settings");
+    Label3 = namedLabel(Frame2, "Label3", "Other settings");
     placeInTwips(Label3, labelLeft, 4420, 2000, rowHeight);
     Line1 = separator(Frame2, "Line1");
     placeInTwips(Line1, 1700, 4570, 4780, 30);
 
-    Label2 = label(Frame2, "Label2", "Widescreen mode:");
+    Label2 = namedLabel(Frame2, "Label2", "Widescreen mode:");
     placeInTwips(Label2, labelLeft, 4800, labelWidth, rowHeight);
     Cbo_Widescreen = makeNamed<QComboBox>(Frame2, "Cbo_Widescreen");
     placeInTwips(Cbo_Widescreen, fieldLeft, 4780, 1900, rowHeight);
-    lbl_ArrivalTime = label(Frame2, "lbl_ArrivalTime", "Show arrival time:");
+    lbl_ArrivalTime = namedLabel(Frame2, "lbl_ArrivalTime", "Show arrival time:");
     placeInTwips(lbl_ArrivalTime, labelLeft, 5180, checkLeft - labelLeft, rowHeight);
     Chk_ArrivalTime = makeNamed<QCheckBox>(Frame2, "Chk_ArrivalTime");
     placeInTwips(Chk_ArrivalTime, checkLeft, 5160, 400, rowHeight);
     Label1 = note(Frame2, "Label1");
     placeInTwips(Label1, 2880, 5180, 3600, rowHeight);
-    lbl_FleetMode = label(Frame2, "lbl_FleetMode", "Fleet mode (EjectLock):");
+    lbl_FleetMode = namedLabel(Frame2, "lbl_FleetMode", "Fleet mode (EjectLock):");
     placeInTwips(lbl_FleetMode, labelLeft, 5540, checkLeft - labelLeft, rowHeight);
     Chk_FleetMode = makeNamed<QCheckBox>(Frame2, "Chk_FleetMode");
     placeInTwips(Chk_FleetMode, checkLeft, 5520, 400, rowHeight);
-    lbl_PositionDisplayOff = label(Frame2, "lbl_PositionDisplayOff", "Disable position display:");
+    lbl_PositionDisplayOff = namedLabel(Frame2, "lbl_PositionDisplayOff", "Disable position display:");
     placeInTwips(lbl_PositionDisplayOff, labelLeft, 5900, checkLeft - labelLeft, rowHeight);
     Chk_PositionDisplayOff = makeNamed<QCheckBox>(Frame2, "Chk_PositionDisplayOff");
     placeInTwips(Chk_PositionDisplayOff, checkLeft, 5880, 400, rowHeight);
 
-    Cmd_ReadSysParam = button(Frame2, "Cmd_ReadSysParam", "Read System Parameters");
+    Cmd_ReadSysParam = namedButton(Frame2, "Cmd_ReadSysParam", "Read System Parameters");
     placeInTwips(Cmd_ReadSysParam, 120, 6660, 2700, 420);
-    Cmd_QueryVIN = button(Frame2, "Cmd_QueryVIN", "Query VIN");
+    Cmd_QueryVIN = namedButton(Frame2, "Cmd_QueryVIN", "Query VIN");
     placeInTwips(Cmd_QueryVIN, 2900, 6660, 1500, 420);
-    Cmd_ReadNav = button(Frame2, "Cmd_ReadNav", "Read Nav");
+    Cmd_ReadNav = namedButton(Frame2, "Cmd_ReadNav", "Read Nav");
     placeInTwips(Cmd_ReadNav, 3780, 7200, 1300, 420);
-    Cmd_CodeNav = button(Frame2, "Cmd_CodeNav", "Code Nav");
+    Cmd_CodeNav = namedButton(Frame2, "Cmd_CodeNav", "Code Nav");
     placeInTwips(Cmd_CodeNav, 5160, 7200, 1300, 420);
-    Cmd_ResetAdaptiveValues = button(Frame2, "Cmd_ResetAdaptiveValues", "Reset Adaptive Values");
+    Cmd_ResetAdaptiveValues = namedButton(Frame2, "Cmd_ResetAdaptiveValues", "Reset Adaptive Values");
     placeInTwips(Cmd_ResetAdaptiveValues, 120, 7200, 2700, 420);
     Cmd_ResetAdaptiveValues->hide();
-    Cmd_Diagnostics = button(Frame2, "Cmd_Diagnostics", "Diagnostics");
+    Cmd_Diagnostics = namedButton(Frame2, "Cmd_Diagnostics", "Diagnostics");
     placeInTwips(Cmd_Diagnostics, 4500, 6660, 1500, 420);
     Cmd_Diagnostics->hide();
 
@@ -190,7 +177,7 @@ void NavCodingWindow::buildControls() {
     const char* genderLists[] = {"Cbo_Gndr1", "Cbo_Gndr2", "Cbo_Gndr3"};
     for (int i = 0; i < 3; ++i) {
         const int top = 300 + i * 380;
-        Lbl_Lang[i] = label(Frame1, langLabels[i], "");
+        Lbl_Lang[i] = namedLabel(Frame1, langLabels[i], "");
         Lbl_Lang[i]->setText(QStringLiteral("Language %1:").arg(i + 1));
         placeInTwips(Lbl_Lang[i], 120, top + 20, 1150, rowHeight);
         Cbo_Lang[i] = makeNamed<QComboBox>(Frame1, langLists[i]);
@@ -200,9 +187,9 @@ void NavCodingWindow::buildControls() {
     }
     Label9 = note(Frame1, "Label9");
     placeInTwips(Label9, 120, 1500, 3840, 1980);
-    Cmd_ReadLang = button(Frame1, "Cmd_ReadLang", "Read Language");
+    Cmd_ReadLang = namedButton(Frame1, "Cmd_ReadLang", "Read Language");
     placeInTwips(Cmd_ReadLang, 840, 3620, 1500, 420);
-    Cmd_CodeLang = button(Frame1, "Cmd_CodeLang", "Code Language");
+    Cmd_CodeLang = namedButton(Frame1, "Cmd_CodeLang", "Code Language");
     placeInTwips(Cmd_CodeLang, 2420, 3620, 1500, 420);
 
     // Output mode and default coding.
@@ -217,14 +204,14 @@ void NavCodingWindow::buildControls() {
     placeInTwips(Opt_Output[1], 1900, 300, 1500, rowHeight);
     Label5 = note(Frame3, "Label5");
     placeInTwips(Label5, 120, 720, 3840, 900);
-    Cmd_CheckScreenCoding = button(Frame3, "Cmd_CheckScreenCoding", "Read Output Mode");
+    Cmd_CheckScreenCoding = namedButton(Frame3, "Cmd_CheckScreenCoding", "Read Output Mode");
     placeInTwips(Cmd_CheckScreenCoding, 120, 1800, 1880, 420);
-    Cmd_CodeOutputMode = button(Frame3, "Cmd_CodeOutputMode", "Code Output Mode");
+    Cmd_CodeOutputMode = namedButton(Frame3, "Cmd_CodeOutputMode", "Code Output Mode");
     placeInTwips(Cmd_CodeOutputMode, 2080, 1800, 1880, 420);
-    Cmd_Reset = button(Frame3, "Cmd_Reset", "Code Defaults");
+    Cmd_Reset = namedButton(Frame3, "Cmd_Reset", "Code Defaults");
     placeInTwips(Cmd_Reset, 2080, 2380, 1880, 420);
 
-    Cmd_Close = button(this, "Cmd_Close", "Close");
+    Cmd_Close = namedButton(this, "Cmd_Close", "Close");
     placeInTwips(Cmd_Close, 9600, 7500, 1320, 420);
 
     connect(Cbo_NavType, &QComboBox::activated, this, [this] { Cbo_NavType_Click(); });

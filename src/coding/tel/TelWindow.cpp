@@ -33,13 +33,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 void place(QWidget* w, int left, int top, int width, int height = kRow) { placeInTwips(w, left, top, width, height); }
 
 // Device and user text is never read as rich text.
-QLabel* label(QWidget* parent, const char* name, const char* caption = "") {
-    QLabel* l = makeNamed<QLabel>(parent, name);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(QString::fromLatin1(caption));
-    return l;
-}
-
 QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
     QLineEdit* e = makeNamed<QLineEdit>(parent, name);
     e->setMaxLength(maxLength);
@@ -50,12 +43,6 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
 void readOnlyBox(QLineEdit* e) {
     e->setReadOnly(true);
     e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    QPushButton* b = makeNamed<QPushButton>(parent, name);
-    b->setText(QString::fromLatin1(caption));
-    return b;
 }
 
 void fillNumbers(QComboBox* list, int last) {
@@ -99,14 +86,14 @@ TelWindow::TelWindow(QWidget* owner, BusRequester& link)
 void TelWindow::buildControls() {
     Frame1 = makeNamed<QGroupBox>(this, "Frame1");
     place(Frame1, 120, 60, 8640, 8260);
-    Lbl_Ident = label(Frame1, "Lbl_Ident", "Identification:");
+    Lbl_Ident = namedLabel(Frame1, "Lbl_Ident", "Identification:");
     place(Lbl_Ident, 120, 330, 1560);
     Txt_ID = makeNamed<QLineEdit>(Frame1, "Txt_ID");
     Txt_ID->setReadOnly(true);
     Txt_ID->setFrame(false);
     Txt_ID->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     place(Txt_ID, 1700, 330, 6800);
-    Lbl_TelType = label(Frame1, "Lbl_TelType", "Unit type:");
+    Lbl_TelType = namedLabel(Frame1, "Lbl_TelType", "Unit type:");
     place(Lbl_TelType, 120, 720, 1560);
     Cbo_TelType = makeNamed<QComboBox>(Frame1, "Cbo_TelType");
     place(Cbo_TelType, 1700, 700, 3000);
@@ -116,27 +103,27 @@ void TelWindow::buildControls() {
     place(Frm_BT, 240, 1200, 8400, 1980);
     Chk_BT = makeNamed<QCheckBox>(Frm_BT, "Chk_BT");
     place(Chk_BT, 120, 300, 2400);
-    Lbl_VIN = label(Frm_BT, "Lbl_VIN", "VIN:");
+    Lbl_VIN = namedLabel(Frm_BT, "Lbl_VIN", "VIN:");
     place(Lbl_VIN, 120, 720, 1000);
     Txt_VIN = field(Frm_BT, "Txt_VIN", 7);
     place(Txt_VIN, 1200, 700, 1300);
-    Lbl_MAC = label(Frm_BT, "Lbl_MAC", "MAC address:");
+    Lbl_MAC = namedLabel(Frm_BT, "Lbl_MAC", "MAC address:");
     place(Lbl_MAC, 2700, 720, 1400);
     Txt_MAC = field(Frm_BT, "Txt_MAC", 32);
     readOnlyBox(Txt_MAC);
     Txt_MAC->setToolTip(QStringLiteral("MAC address of TCU Bluetooth module"));
     place(Txt_MAC, 4200, 700, 2000);
-    Lbl_Name = label(Frm_BT, "Lbl_Name", "Name:");
+    Lbl_Name = namedLabel(Frm_BT, "Lbl_Name", "Name:");
     place(Lbl_Name, 120, 1120, 1000);
     Txt_Name = field(Frm_BT, "Txt_Name", 20);
     place(Txt_Name, 1200, 1100, 2700);
-    Lbl_Passkey = label(Frm_BT, "Lbl_Passkey", "Passkey:");
+    Lbl_Passkey = namedLabel(Frm_BT, "Lbl_Passkey", "Passkey:");
     place(Lbl_Passkey, 4050, 1120, 1000);
     Txt_Passkey = field(Frm_BT, "Txt_Passkey", 4);
     place(Txt_Passkey, 5100, 1100, 1100);
-    Cmd_SetStdName = button(Frm_BT, "Cmd_SetStdName", "Standard name");
+    Cmd_SetStdName = namedButton(Frm_BT, "Cmd_SetStdName", "Standard name");
     place(Cmd_SetStdName, 6350, 1060, 1900, 400);
-    Cmd_Pairing = button(Frm_BT, "Cmd_Pairing", "Pairing");
+    Cmd_Pairing = namedButton(Frm_BT, "Cmd_Pairing", "Pairing");
     place(Cmd_Pairing, 6350, 1500, 1900, 400);
 
     Frm_Assist = makeNamed<QGroupBox>(Frame1, "Frm_Assist");
@@ -148,12 +135,12 @@ void TelWindow::buildControls() {
     std::array<QLineEdit*, 3> sizeField{};
     for (int i = 0; i < 3; ++i) {
         const int top = 320 + i * 400;
-        sizeLabel[i] = label(Frm_Assist, sizeLabels[i]);
+        sizeLabel[i] = namedLabel(Frm_Assist, sizeLabels[i]);
         place(sizeLabel[i], 120, top, 1900);
         sizeField[i] = field(Frm_Assist, sizeFields[i], 5);
         sizeField[i]->setAlignment(Qt::AlignRight);
         place(sizeField[i], 2100, top - 20, 800);
-        Lbl_mm[i] = label(Frm_Assist, mmLabels[i], "mm");
+        Lbl_mm[i] = namedLabel(Frm_Assist, mmLabels[i], "mm");
         place(Lbl_mm[i], 2950, top, 500);
     }
     Lbl_Trackwidth = sizeLabel[0];
@@ -162,15 +149,15 @@ void TelWindow::buildControls() {
     Txt_Trackwidth = sizeField[0];
     Txt_Wheelbase = sizeField[1];
     Txt_WheelCirc = sizeField[2];
-    Lbl_DriveWheels = label(Frm_Assist, "Lbl_DriveWheels");
+    Lbl_DriveWheels = namedLabel(Frm_Assist, "Lbl_DriveWheels");
     place(Lbl_DriveWheels, 3700, 320, 2000);
     Cbo_DriveWheels = makeNamed<QComboBox>(Frm_Assist, "Cbo_DriveWheels");
     place(Cbo_DriveWheels, 5800, 300, 2450);
-    Lbl_EmergNbr = label(Frm_Assist, "Lbl_EmergNbr");
+    Lbl_EmergNbr = namedLabel(Frm_Assist, "Lbl_EmergNbr");
     place(Lbl_EmergNbr, 3700, 720, 2000);
     Txt_EmergNbr = field(Frm_Assist, "Txt_EmergNbr", 20);
     place(Txt_EmergNbr, 5800, 700, 2450);
-    Lbl_IMEI_ESN = label(Frm_Assist, "Lbl_IMEI_ESN", "IMEI:");
+    Lbl_IMEI_ESN = namedLabel(Frm_Assist, "Lbl_IMEI_ESN", "IMEI:");
     place(Lbl_IMEI_ESN, 3700, 1120, 2000);
     Txt_IMEI_ESN = field(Frm_Assist, "Txt_IMEI_ESN", 32);
     readOnlyBox(Txt_IMEI_ESN);
@@ -180,49 +167,49 @@ void TelWindow::buildControls() {
     place(Frm_VR, 120, 4860, 2700, 1500);
     Chk_VR = makeNamed<QCheckBox>(Frm_VR, "Chk_VR");
     place(Chk_VR, 120, 320, 2450);
-    Lbl_VRlng = label(Frm_VR, "Lbl_VRlng");
+    Lbl_VRlng = namedLabel(Frm_VR, "Lbl_VRlng");
     place(Lbl_VRlng, 120, 720, 2450);
     Cbo_VRlng = makeNamed<QComboBox>(Frm_VR, "Cbo_VRlng");
     place(Cbo_VRlng, 120, 1040, 2450);
 
     Frm_SDV = makeNamed<QGroupBox>(Frame1, "Frm_SDV");
     place(Frm_SDV, 2940, 4860, 5580, 2580);
-    Lbl_DSP_Profile = label(Frm_SDV, "Lbl_DSP_Profile");
+    Lbl_DSP_Profile = namedLabel(Frm_SDV, "Lbl_DSP_Profile");
     place(Lbl_DSP_Profile, 120, 320, 1900);
     Cbo_DSP_Profile = makeNamed<QComboBox>(Frm_SDV, "Cbo_DSP_Profile");
     place(Cbo_DSP_Profile, 2100, 300, 1500);
-    Label4 = label(Frm_SDV, "Label4");
+    Label4 = namedLabel(Frm_SDV, "Label4");
     place(Label4, 120, 720, 1900);
     Cbo_SDVsteps = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVsteps");
     place(Cbo_SDVsteps, 2100, 700, 800);
-    Label6 = label(Frm_SDV, "Label6");
+    Label6 = namedLabel(Frm_SDV, "Label6");
     place(Label6, 120, 1120, 1900);
     Cbo_SDVlevels = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVlevels");
     place(Cbo_SDVlevels, 2100, 1100, 800);
-    Label2 = label(Frm_SDV, "Label2", "km/h");
+    Label2 = namedLabel(Frm_SDV, "Label2", "km/h");
     place(Label2, 2950, 1120, 600);
-    Label7 = label(Frm_SDV, "Label7");
+    Label7 = namedLabel(Frm_SDV, "Label7");
     place(Label7, 120, 1520, 1900);
     Cbo_SDVhysterisis = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVhysterisis");
     place(Cbo_SDVhysterisis, 2100, 1500, 800);
-    Label1 = label(Frm_SDV, "Label1", "km/h");
+    Label1 = namedLabel(Frm_SDV, "Label1", "km/h");
     place(Label1, 2950, 1520, 600);
-    Cmd_SDVdefault = button(Frm_SDV, "Cmd_SDVdefault", "Defaults");
+    Cmd_SDVdefault = namedButton(Frm_SDV, "Cmd_SDVdefault", "Defaults");
     place(Cmd_SDVdefault, 3750, 700, 1650, 400);
-    Lbl_SDVhint = label(Frm_SDV, "Lbl_SDVhint");
+    Lbl_SDVhint = namedLabel(Frm_SDV, "Lbl_SDVhint");
     Lbl_SDVhint->setWordWrap(true);
     Lbl_SDVhint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(Lbl_SDVhint, 120, 1900, 5340, 600);
 
-    Cmd_ReadTel = button(Frame1, "Cmd_ReadTel", "Read ???");
+    Cmd_ReadTel = namedButton(Frame1, "Cmd_ReadTel", "Read ???");
     place(Cmd_ReadTel, 120, 7600, 1900, 420);
-    Cmd_CodeTel = button(Frame1, "Cmd_CodeTel", "Code ???");
+    Cmd_CodeTel = namedButton(Frame1, "Cmd_CodeTel", "Code ???");
     place(Cmd_CodeTel, 2100, 7600, 1900, 420);
 
     // Read ID sits beside the unit-type list, above the frame that holds it.
-    Cmd_ReadID = button(this, "Cmd_ReadID", "Read ID");
+    Cmd_ReadID = namedButton(this, "Cmd_ReadID", "Read ID");
     place(Cmd_ReadID, 4950, 740, 1800, 400);
-    Cmd_Close = button(this, "Cmd_Close", "Close");
+    Cmd_Close = namedButton(this, "Cmd_Close", "Close");
     place(Cmd_Close, 7440, 8440, 1320, 420);
 
     connect(Cbo_TelType, &QComboBox::activated, this, [this] { Cbo_TelType_Click(); });
