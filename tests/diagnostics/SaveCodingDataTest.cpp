@@ -12,6 +12,7 @@
 #include "support/FakeWindowHost.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +28,6 @@ namespace {
 const QString kCaption = QStringLiteral("Save raw coding data");
 
 QByteArray frame(const char* hex) { return HexToBytes(QString::fromLatin1(hex)); }
-
-// A block reply of `sender` with `status` and data, checksum added.
-QByteArray blockReply(quint8 sender, quint8 status, const QByteArray& data = {}) {
-    QByteArray f;
-    f.append(char(sender));
-    f.append(char(data.size() + 3));
-    f.append(char(0x3F));
-    f.append(char(status));
-    f.append(data);
-    f.append(char(calcXorChecksum(f)));
-    return f;
-}
 
 class SaveCodingData : public ::testing::Test {
 protected:
@@ -186,9 +175,9 @@ TEST_F(SaveCodingData, TheNavigationComputerQuestion) {
 }
 
 TEST_F(SaveCodingData, BlockReadingEndsAsTheRepliesSay) {
-    const QByteArray ack = blockReply(0x3B, 0xA0);
-    const QByteArray busy = blockReply(0x3B, 0xA1);
-    const QByteArray data = blockReply(0x3B, 0xA0, frame("11 22"));
+    const QByteArray ack = qmtest::replyToTester(0x3B, 0xA0);
+    const QByteArray busy = qmtest::replyToTester(0x3B, 0xA1);
+    const QByteArray data = qmtest::replyToTester(0x3B, 0xA0, frame("11 22"));
     struct Case {
         const char* name;
         QList<QByteArray> replies;
@@ -210,10 +199,10 @@ TEST_F(SaveCodingData, BlockReadingEndsAsTheRepliesSay) {
          false},
         {"busy five times at block 1", {data, busy, busy, busy, busy, busy, data}, {0, 1, 1, 1, 1, 1},
          {QStringLiteral("00 : 11 22")}, true},
-        {"busy, then data", {busy, data, blockReply(0x3B, 0xB2, frame("01 03"))}, {0, 0, 1},
+        {"busy, then data", {busy, data, qmtest::replyToTester(0x3B, 0xB2, frame("01 03"))}, {0, 0, 1},
          {QStringLiteral("00 : 11 22")}, false},
         {"no reply at block 1", {data}, {0, 1}, {QStringLiteral("00 : 11 22")}, true},
-        {"rejected at once", {blockReply(0x3B, 0xA2)}, {0}, {none}, false},
+        {"rejected at once", {qmtest::replyToTester(0x3B, 0xA2)}, {0}, {none}, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -247,7 +236,7 @@ TEST_F(SaveCodingData, BlockReadingEndsAsTheRepliesSay) {
 }
 
 TEST_F(SaveCodingData, TheSingleDeviceFileAndItsDialog) {
-    oneDevice(0x3B, {blockReply(0x3B, 0xA0, frame("01")), blockReply(0x3B, 0xFF)});
+    oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
     const QString path = chosenFolder.filePath(QStringLiteral("gt.txt"));
     {
         QFile old(path);
@@ -273,7 +262,7 @@ TEST_F(SaveCodingData, TheSingleDeviceFileAndItsDialog) {
     EXPECT_TRUE(dataFiles().isEmpty());
 
     // A cancelled save dialog writes nothing and closes the progress window.
-    oneDevice(0x3B, {blockReply(0x3B, 0xFF)});
+    oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xFF)});
     host.savePathAnswer.clear();
     progress = RecordingProgress();
     SaveRawCodingData(link, progress, kCaption);
@@ -337,7 +326,7 @@ TEST_F(SaveCodingData, ErrorsEndTheJobInTheBox) {
     // A file that cannot be created: the job's box names the device and the latest status.
     dialogs.messages.clear();
     progress = RecordingProgress();
-    oneDevice(0x3B, {blockReply(0x3B, 0xA0, frame("01")), blockReply(0x3B, 0xB0)});
+    oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xB0)});
     host.savePathAnswer = chosenFolder.filePath(QStringLiteral("missing/folder/x.txt"));
     SaveRawCodingData(link, progress, kCaption);
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -393,10 +382,10 @@ TEST_F(SaveCodingData, AllModeWarnsOnceAtTheEndAboutTruncatedDevices) {
             const bool identity = r.data == QByteArray(1, '\0');
             if (r.receiver == 0x3B) {
                 if (identity) return SetNewTxAdr(HexToBytes(GetSimulatedCodingReply(0, 0x3B, 0)), 0x3B);
-                return r.data[1] == '\0' ? blockReply(0x3B, 0xA0, frame("01 02")) : QByteArray();
+                return r.data[1] == '\0' ? qmtest::replyToTester(0x3B, 0xA0, frame("01 02")) : QByteArray();
             }
             if (r.receiver == 0xC8)
-                return identity ? HexToBytes(GetSimulatedCodingReply(0, 0xC8, 0)) : blockReply(0xC8, 0xA1);
+                return identity ? HexToBytes(GetSimulatedCodingReply(0, 0xC8, 0)) : qmtest::replyToTester(0xC8, 0xA1);
             return {};
         }
     } link2;

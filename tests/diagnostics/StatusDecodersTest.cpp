@@ -7,6 +7,7 @@
 #include "diagnostics/StatusDecoders.h"
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@ protected:
 };
 
 const QString kCrLfText = QStringLiteral("\r\n");
-
-// A reply from `sender` with status `status` and the given data bytes, checksum added.
-QByteArray reply(quint8 sender, quint8 status, const QByteArray& data) {
-    QByteArray frame;
-    frame.append(char(sender));
-    frame.append(char(data.size() + 3));
-    frame.append(char(0x3F));
-    frame.append(char(status));
-    frame.append(data);
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
-}
 
 QByteArray cannedNav() { return HexToBytes(cannedReadoutStatus(0x7F, 2)); }
 QByteArray cannedDme() { return HexToBytes(cannedReadoutStatus(0x12)); }
@@ -82,14 +71,14 @@ TEST_F(StatusDecoders, OnlyAnAcknowledgedReplyIsDecoded) {
     const Case cases[] = {
         {0x7F, {}, T(20) + kCrLfText},
         {0x68, HexToBytes(QStringLiteral("68 03 3F")), unexpected},
-        {0x12, reply(0x12, 0xA1, {}), T(22) + kCrLfText},
-        {0x68, reply(0x68, 0xFF, {}), T(23) + kCrLfText},
-        {0x12, reply(0x12, 0xB0, QByteArray(40, '\0')), dmeParameter},
+        {0x12, qmtest::replyToTester(0x12, 0xA1, {}), T(22) + kCrLfText},
+        {0x68, qmtest::replyToTester(0x68, 0xFF, {}), T(23) + kCrLfText},
+        {0x12, qmtest::replyToTester(0x12, 0xB0, QByteArray(40, '\0')), dmeParameter},
         // Error statuses carry no live values: their name is the status, whatever data follow.
         {0x7F, withDataByte(cannedNav(), 0, 0xB0).replace(3, 1, QByteArray(1, char(0xB0))),
          getDiagCommandName(0xB0) + kCrLfText},
-        {0x68, reply(0x68, 0xA2, cannedRadio().mid(4, 10)), getDiagCommandName(0xA2) + kCrLfText},
-        {0x12, reply(0x12, 0xB1, QByteArray(40, '\0')), getDiagCommandName(0xB1) + kCrLfText},
+        {0x68, qmtest::replyToTester(0x68, 0xA2, cannedRadio().mid(4, 10)), getDiagCommandName(0xA2) + kCrLfText},
+        {0x12, qmtest::replyToTester(0x12, 0xB1, QByteArray(40, '\0')), getDiagCommandName(0xB1) + kCrLfText},
     };
     for (const Case& c : cases) {
         const QString text = c.device == 0x7F   ? decodeNavStatus(c.reply)
@@ -137,8 +126,8 @@ TEST_F(StatusDecoders, NavigationValuesThatOverflowedOrWereSignedWrongly) {
 }
 
 TEST_F(StatusDecoders, ShortDataAndListEntriesBeyondTheirListAreErrors) {
-    EXPECT_EQ(errorNumber([] { decodeNavStatus(reply(0x7F, 0xA0, QByteArray(20, '\0'))); }), err::InvalidCall);
-    EXPECT_EQ(errorNumber([] { decodeRadioStatus(reply(0x68, 0xA0, QByteArray(3, '\0'))); }), err::InvalidCall);
+    EXPECT_EQ(errorNumber([] { decodeNavStatus(qmtest::replyToTester(0x7F, 0xA0, QByteArray(20, '\0'))); }), err::InvalidCall);
+    EXPECT_EQ(errorNumber([] { decodeRadioStatus(qmtest::replyToTester(0x68, 0xA0, QByteArray(3, '\0'))); }), err::InvalidCall);
     EXPECT_EQ(errorNumber([] { decodeNavStatus(withDataByte(cannedNav(), 19, 9)); }), err::SubscriptOutOfRange);
     EXPECT_EQ(errorNumber([] { decodeNavStatus(withDataByte(cannedNav(), 26, 3)); }), err::SubscriptOutOfRange);
 }
@@ -225,7 +214,7 @@ TEST_F(StatusDecoders, NavigationBusyIsAskedFiveTimes) {
 
 TEST_F(StatusDecoders, DecoderErrorsNameTheDecoder) {
     RecordingRequester link;
-    link.replies = {reply(0x68, 0xA0, QByteArray(2, '\0'))};
+    link.replies = {qmtest::replyToTester(0x68, 0xA0, QByteArray(2, '\0'))};
     try {
         getRadioStatus(link);
         FAIL() << "short data must raise";

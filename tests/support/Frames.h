@@ -27,6 +27,13 @@ inline QByteArray withLengthAndChecksum(QByteArray frame) {
     return frame;
 }
 
+// A device's reply to the tester 0x3F: sender, length, 0x3F, the status byte, the data and the checksum.
+inline QByteArray replyToTester(quint8 sender, quint8 status, const QByteArray& data = {}) {
+    QByteArray frame;
+    frame.append(char(sender)).append(char(0)).append(char(0x3F)).append(char(status)).append(data);
+    return withLengthAndChecksum(frame);
+}
+
 // The frame with its checksum (the last byte) worked out again, after a byte of it was changed.
 inline QByteArray withFreshChecksum(QByteArray frame) {
     frame.chop(1);

@@ -23,7 +23,7 @@ const QByteArray kIdentity = hex("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 8
 const QByteArray kSerial = hex("68 08 3F A0 58 00 00 00 01 A6");
 const QByteArray kAck = hex("68 03 3F A0 F4");
 
-QByteArray block(const char* bytes) { return replyFrom(0x68, 0xA0, hex(bytes)); }
+QByteArray block(const char* bytes) { return qmtest::replyToTester(0x68, 0xA0, hex(bytes)); }
 // The identity with another coding index (its 10th data byte).
 QByteArray identityWithCi(quint8 ci) {
     QByteArray id = kIdentity;
@@ -199,7 +199,7 @@ TEST_F(Rad, TheRadiosAnswerToTheWriteIsJudged) {
     };
     for (const Case& c : cases) {
         readReal(block("03 00 14 04 42 00 00 00"));
-        link.replies = {kIdentity, kSerial, block("03 00 14 04 42 00 00 00"), replyFrom(0x68, c.status)};
+        link.replies = {kIdentity, kSerial, block("03 00 14 04 42 00 00 00"), qmtest::replyToTester(0x68, c.status)};
         w().Cmd_Code_Click();
         ASSERT_FALSE(written().isEmpty());
         EXPECT_FALSE(link.requests.back().replyCommand.has_value()) << "the write takes any status";

@@ -13,6 +13,7 @@
 #include "support/RecordingLogSink.h"
 #include "support/RecordingRequester.h"
 #include "support/SettingsSandbox.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@ namespace qmtest {
 
 inline QByteArray hex(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
 inline QString T(int id, int part = 1) { return qm::LoadResString(QStringLiteral("EN"), id, part); }
-
-// A reply from `sender` to the tester with `status` and data, checksum added.
-inline QByteArray replyFrom(quint8 sender, quint8 status, const QByteArray& data = {}) {
-    QByteArray f;
-    f.append(char(sender));
-    f.append(char(data.size() + 3));
-    f.append(char(0x3F));
-    f.append(char(status));
-    f.append(data);
-    f.append(char(qm::calcXorChecksum(f)));
-    return f;
-}
 
 // Runs a hook before answering each request.
 class HookRequester : public RecordingRequester {

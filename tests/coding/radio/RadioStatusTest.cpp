@@ -21,7 +21,7 @@ namespace {
 
 const QByteArray kCanned = hex("68 0D 3F A0 21 00 56 20 20 20 20 20 31 35 A9");
 
-QByteArray withData(const char* data) { return replyFrom(0x68, 0xA0, hex(data)); }
+QByteArray withData(const char* data) { return qmtest::replyToTester(0x68, 0xA0, hex(data)); }
 
 class RadioStatus : public RadioWindowTest {
 protected:

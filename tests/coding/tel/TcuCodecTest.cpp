@@ -6,6 +6,7 @@
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
 #include "support/ErrorMatchers.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@ using namespace qm;
 
 namespace {
 QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
-QByteArray reply(quint8 device, quint8 status, const QByteArray& data) {
-    QByteArray frame = HexToBytes(builtReadBackReply(device, 0x3F, data));
-    frame[3] = char(status);
-    frame[frame.size() - 1] = char(calcXorChecksum(frame.left(frame.size() - 1)));
-    return frame;
-}
-
 // A 29-byte block with every coded byte at a value no case writes.
 QByteArray baseBlock() { return QByteArray(29, '\x77'); }
 
@@ -136,17 +130,17 @@ TEST(TcuCodec, BlockDecodesByLayout) {
 }
 
 TEST(TcuCodec, AdjustmentValuesAndTheirForms) {
-    EXPECT_EQ(tcu::macText(reply(0xCA, 0xA0, hex("01 02 0A 0B 0C 0D"))), QStringLiteral("01-02-0A-0B-0C-0D"));
-    EXPECT_EQ(tcu::macText(reply(0xCA, 0xA2, hex("01 02"))), QString());
-    EXPECT_EQ(tcu::adjustmentText(reply(0xCA, 0xA0, QByteArray(" TCU 1\0\0\0", 9))), QStringLiteral("TCU 1"));
-    EXPECT_EQ(tcu::adjustmentText(reply(0xCA, 0xA2, QByteArray("1234"))), QString()) << "a refused value is empty";
+    EXPECT_EQ(tcu::macText(qmtest::replyToTester(0xCA, 0xA0, hex("01 02 0A 0B 0C 0D"))), QStringLiteral("01-02-0A-0B-0C-0D"));
+    EXPECT_EQ(tcu::macText(qmtest::replyToTester(0xCA, 0xA2, hex("01 02"))), QString());
+    EXPECT_EQ(tcu::adjustmentText(qmtest::replyToTester(0xCA, 0xA0, QByteArray(" TCU 1\0\0\0", 9))), QStringLiteral("TCU 1"));
+    EXPECT_EQ(tcu::adjustmentText(qmtest::replyToTester(0xCA, 0xA2, QByteArray("1234"))), QString()) << "a refused value is empty";
     struct Case { const char* imei; const char* shown; };
     const Case imeis[] = {{"001010000000001", "00-101000-000000-1"}, {"35123456789012", "35123456789012"}, {"", ""}};
     for (const Case& c : imeis) EXPECT_EQ(tcu::imeiText(QLatin1String(c.imei)), QLatin1String(c.shown));
     EXPECT_EQ(tcu::adjustmentReceiver(tcu::kImeiId), 0xC8);
     for (quint8 id : {tcu::kPasskeyId, tcu::kMacId, tcu::kNameId, tcu::kEsnId}) EXPECT_EQ(tcu::adjustmentReceiver(id), 0xCA);
     EXPECT_EQ(tcu::emergencyText(HexToBytes(tcu::canned::emergency())), QStringLiteral("112"));
-    EXPECT_EQ(tcu::emergencyText(reply(0xCA, 0xA0, hex("05 31 31 32"))), QString()) << "below 25 bytes";
+    EXPECT_EQ(tcu::emergencyText(qmtest::replyToTester(0xCA, 0xA0, hex("05 31 31 32"))), QString()) << "below 25 bytes";
 }
 
 TEST(TcuCodec, WritesAndCannedRepliesCarryExactlyTheirBytes) {
