@@ -18,6 +18,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/RecordingShell.h"
+#include "support/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -96,17 +97,6 @@ public:
     std::function<void(const QByteArray&)> onScript;
     std::vector<qm::FrameRegistration> registrations;
 };
-
-// Runs events until `done` holds or `ms` pass; returns `done()`.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(300);
-    }
-    return true;
-}
 
 // Runs events for `ms`.
 inline void pumpFor(int ms) {

@@ -14,6 +14,7 @@
 #include "scripting/MsgEditorWindow.h"
 #include "viewer/FileViewer.h"
 #include "viewer/FlexGrid.h"
+#include "support/EventWait.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -27,15 +28,7 @@ namespace {
 
 using qmtest::MainFormTest;
 
-bool waitFor(const std::function<bool()>& done, int ms = 4000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+constexpr int kWaitMs = 4000;  // the check-control line clears after its set time
 
 class EmulatorMenu : public MainFormTest {
 protected:
@@ -81,13 +74,13 @@ TEST_F(EmulatorMenu, WindowsOpenedFromTheMenuShowWhatTheMessageEditorTransmits) 
     editor->Txt_IbusMsg->setText(QStringLiteral(
         "68 LL 80 23 40 20 \"ABCDEFGH12 TP   \" CK, 30 LL 80 1A 35 01 \"CHECK LIGHTS\" CK"));
     editor->Cmd_TransmitMsg_Click();
-    EXPECT_TRUE(waitFor([&] { return k1200->Display->text() == QStringLiteral("ABCDEFG.H"); }));
+    EXPECT_TRUE(qmtest::waitUntil([&] { return k1200->Display->text() == QStringLiteral("ABCDEFG.H"); }, kWaitMs));
     EXPECT_EQ(k1200->DisplayMem->text(), QStringLiteral("1"));
     EXPECT_EQ(k1200->DisplayTP->text(), QStringLiteral("TP\n"));
-    EXPECT_TRUE(waitFor([&] { return cc->CCtext->text() == QStringLiteral("<CHECK LIGHTS        >"); }));
-    EXPECT_TRUE(waitFor([&] { return cc->CCtext->text() == QStringLiteral("<                    >"); }))
+    EXPECT_TRUE(qmtest::waitUntil([&] { return cc->CCtext->text() == QStringLiteral("<CHECK LIGHTS        >"); }, kWaitMs));
+    EXPECT_TRUE(qmtest::waitUntil([&] { return cc->CCtext->text() == QStringLiteral("<                    >"); }, kWaitMs))
         << "cleared after the set time";
-    EXPECT_TRUE(waitFor([&] { return !liveFrames(QStringLiteral("80 04 BF 11 03")).isEmpty(); }))
+    EXPECT_TRUE(qmtest::waitUntil([&] { return !liveFrames(QStringLiteral("80 04 BF 11 03")).isEmpty(); }, kWaitMs))
         << "the K1200 switched the radio on";
 
     // The wheel and the MID send; their frames come back as echoes.
@@ -96,8 +89,8 @@ TEST_F(EmulatorMenu, WindowsOpenedFromTheMenuShowWhatTheMessageEditorTransmits) 
     ASSERT_NE(wheel, nullptr);
     wheel->Btn_MouseDown(17);
     form->runCommand(QStringLiteral("menuMIDrear"));
-    EXPECT_TRUE(waitFor([&] { return !liveFrames(QStringLiteral("50 04 68 32 11")).isEmpty(); }));
-    EXPECT_TRUE(waitFor([&] { return !liveFrames(QStringLiteral("A0 03 68 01")).isEmpty(); }));
+    EXPECT_TRUE(qmtest::waitUntil([&] { return !liveFrames(QStringLiteral("50 04 68 32 11")).isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(qmtest::waitUntil([&] { return !liveFrames(QStringLiteral("A0 03 68 01")).isEmpty(); }, kWaitMs));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "scripting/MsgEditorWindow.h"
 #include "viewer/FileViewer.h"
 #include "viewer/FlexGrid.h"
+#include "support/EventWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,11 +90,7 @@ TEST_F(MessageEditorMenu, InSimulationModeTransmittedFramesComeBackIntoTheLiveVi
     ASSERT_NE(editor, nullptr);
     editor->Txt_IbusMsg->setText(QStringLiteral("80 LL BF 11 01 CK, W1000, 80 LL BF 11 00 CK"));
     editor->Cmd_TransmitMsg_Click();
-    const QDeadlineTimer deadline(3000);
-    while (frames().size() < 2 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    qmtest::waitUntil([&] { return frames().size() >= 2; });
     EXPECT_EQ(frames(), (QStringList{"80 04 BF 11 01 2B", "80 04 BF 11 00 2A"}));
 }
 

@@ -7,6 +7,7 @@
 #include "link/LinkState.h"
 #include "scripting/ScriptEngine.h"
 #include "support/RecordingLogSink.h"
+#include "support/EventWait.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -18,16 +19,6 @@
 namespace {
 
 using qmtest::MainFormTest;
-
-bool waitFor(const std::function<bool()>& done, int ms = 3000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 TEST_F(MainFormTest, ScriptFramesGoOutThroughTheLinkAndComeBackMarkedAsSentByTheScript) {
     qm::QuillmarMainForm& form = loadForm();
@@ -50,7 +41,7 @@ TEST_F(MainFormTest, ScriptFramesGoOutThroughTheLinkAndComeBackMarkedAsSentByThe
     EXPECT_EQ(form.panelText(2), "Scripting");
 
     // The load event sends the tester's frame; its echo fires the message event, which answers as the radio.
-    ASSERT_TRUE(waitFor([&] { return shown.size() >= 2; })) << shown.size();
+    ASSERT_TRUE(qmtest::waitUntil([&] { return shown.size() >= 2; })) << shown.size();
     const int scriptKind = qm::qmItemMessage + qm::qmItemSentByScript;
     EXPECT_EQ(shown.at(0).hex, "3F 03 68 00 54");
     EXPECT_EQ(shown.at(0).kind, scriptKind);
@@ -64,8 +55,8 @@ TEST_F(MainFormTest, ScriptFramesGoOutThroughTheLinkAndComeBackMarkedAsSentByThe
     EXPECT_EQ(form.panelText(2), QString());
     shown.clear();
     form.link().comSendTxMsg(qm::HexToBytes(u"3F 03 68 00 54"));
-    ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
-    waitFor([] { return false; }, 100);
+    ASSERT_TRUE(qmtest::waitUntil([&] { return !shown.isEmpty(); }));
+    qmtest::waitUntil([] { return false; }, 100);
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).kind, qm::qmItemMessage);
 }
@@ -86,7 +77,7 @@ TEST_F(MainFormTest, ScriptFramesLeaveOneTickApart) {
     file.write("ONLOADEVENT()\nSEND(\"3F 03 68 00 54\")\nSEND(\"3F 03 60 00 5C\")\n");
     file.close();
     form.scriptEngine().loadScriptFile(path, true);
-    ASSERT_TRUE(waitFor([&] { return shownAt.size() >= 2; }));
+    ASSERT_TRUE(qmtest::waitUntil([&] { return shownAt.size() >= 2; }));
     EXPECT_GE(shownAt.at(1) - shownAt.at(0), 18);  // one 20 ms tick of the send timer, less the timer's slack
 }
 
@@ -129,8 +120,8 @@ TEST_F(MainFormTest, TheSentByScriptMarkSurvivesProtocolDetection) {
     const auto scriptFrameShown = [&](const QString& hex) {
         return std::any_of(shown.cbegin(), shown.cend(), [&](const auto& s) { return s.first == hex; });
     };
-    ASSERT_TRUE(waitFor([&] { return scriptFrameShown("68 03 3F A0 F4"); }, 5000));
-    waitFor([] { return false; }, 200);
+    ASSERT_TRUE(qmtest::waitUntil([&] { return scriptFrameShown("68 03 3F A0 F4"); }, 5000));
+    qmtest::waitUntil([] { return false; }, 200);
     const int scriptKind = qm::qmItemMessage + qm::qmItemSentByScript;
     for (const auto& [hex, kind] : shown) {
         const bool fromScript = hex == "3F 03 68 00 54" || hex == "68 03 3F A0 F4";

@@ -5,6 +5,7 @@
 #include "frame/Language.h"
 #include "frame/QmError.h"
 #include "frame/QtDialogs.h"
+#include "support/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,16 +17,6 @@ using namespace qm;
 namespace {
 
 QByteArray bytes(const char* hex) { return HexToBytes(QString::fromLatin1(hex)); }
-
-bool waitUntil(const std::function<bool()>& done, int ms = 2000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 class ScriptEngineTest : public ::testing::Test, protected qmtest::ScriptEngineBench {
 protected:
@@ -91,7 +82,7 @@ TEST_F(ScriptEngineTest, WaitPausesTheEventAndGoesOnWhereItStopped) {
     load("ONCOMEVENT(MSG=\"01 01\")\nSEND(\"0A 0A\")\nWAIT(100)\nSEND(\"0B 0B\")\n");
     engine.executeOnEvent(script::OnComEvent, bytes("01 01"));
     EXPECT_EQ(sentHex(), QStringList{"0A 0A"});
-    ASSERT_TRUE(waitUntil([&] { return host.frames.size() == 2; }));
+    ASSERT_TRUE(qmtest::waitUntil([&] { return host.frames.size() == 2; }));
     EXPECT_EQ(sentHex(), (QStringList{"0A 0A", "0B 0B"}));
     EXPECT_GE(host.queuedAt.at(1) - host.queuedAt.at(0), 100);
 }
@@ -100,7 +91,7 @@ TEST_F(ScriptEngineTest, ScriptTimersFireTheirEventsUntilSwitchedOff) {
     load("ONLOADEVENT()\nTIMER(ON, INDEX=1, INTERVAL=50)\n"
          "ONTMREVENT(1)\nSEND(\"0A 0A\")\nONTMREVENT(2)\nSEND(\"0C 0C\")\nONTMREVENT(1)\nSEND(\"0B 0B\")\n"
          "ONCOMEVENT(MSG=\"01 01\")\nTIMER(OFF, INDEX=1)\n");
-    ASSERT_TRUE(waitUntil([&] { return host.frames.size() >= 4; }));
+    ASSERT_TRUE(qmtest::waitUntil([&] { return host.frames.size() >= 4; }));
     EXPECT_EQ(sentHex().mid(0, 4), (QStringList{"0A 0A", "0B 0B", "0A 0A", "0B 0B"}));
     engine.executeOnEvent(script::OnComEvent, bytes("01 01"));
     const auto sent = host.frames.size();
@@ -262,7 +253,7 @@ TEST_F(ScriptEngineTest, RunStartsTheProgramWithoutAShell) {
     // Shell syntax in the command line stays literal text: the file made has exactly that name.
     const QString name = program.path() + QStringLiteral("/$(echo x);y");
     QtShellHost().run(QStringLiteral("touch \"") + name + QLatin1Char('"'));
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(name); }, 5000));
+    EXPECT_TRUE(qmtest::waitUntil([&] { return QFileInfo::exists(name); }, 5000));
     try {
         QtShellHost().run(QStringLiteral("/nonexistent/program --flag"));
         ADD_FAILURE() << "no error";

@@ -12,6 +12,7 @@
 #include "link/LinkEngine.h"
 #include "support/Frames.h"
 #include "viewer/BusLog.h"
+#include "support/EventWait.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -21,12 +22,6 @@ using qmtest::RecordingShell;
 using qmtest::ViewerTest;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 3000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     app::SimulationMode = true;
@@ -43,7 +38,7 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     const QByteArray reply =
         link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
     ASSERT_EQ(reply, canned);
-    ASSERT_TRUE(waitFor([&] { return v->counters().totalRecords >= 2; }));
+    ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords >= 2; }));
 
     FlexGrid* g = v->MSFlexGrid1;
     ASSERT_EQ(g->Rows() - 1, 2);

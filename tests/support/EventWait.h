@@ -1,0 +1,22 @@
+#pragma once
+// Waiting in a test for something the event loop brings about (a simulated echo, a timer, a reply).
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <functional>
+
+namespace qmtest {
+
+// Runs events until `done` holds or `ms` pass; returns `done()`.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(300);
+    }
+    return true;
+}
+
+}  // namespace qmtest
