@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qm {
@@ -24,15 +25,38 @@ void checkRange(const QByteArray& bytes, int pos, int count) {
 }
 }  // namespace
 
+namespace {
+// The two digits of every byte: the receive path writes hex text for every frame.
+struct HexPairs {
+    char digits[256][2];
+    constexpr HexPairs() : digits() {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = kHexDigits[b >> 4];
+            digits[b][1] = kHexDigits[b & 0x0F];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+}  // namespace
+
 QString BytesToHex(const QByteArray& bytes) {
     if (bytes.isEmpty()) return {};
     QString out(bytes.size() * 3 - 1, Qt::Uninitialized);
-    QChar* p = out.data();
+    char16_t* p = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<quint8>(bytes[i]);
-        if (i > 0) *p++ = QLatin1Char(' ');
-        *p++ = QLatin1Char(kHexDigits[b >> 4]);
-        *p++ = QLatin1Char(kHexDigits[b & 0x0F]);
+        const char* pair = kHexPairs.digits[quint8(bytes[i])];
+        if (i > 0) *p++ = u' ';
+        *p++ = char16_t(pair[0]);
+        *p++ = char16_t(pair[1]);
+    }
+    return out;
+}
+
+char* writeHexText(char* out, QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0) *out++ = ' ';
+        std::memcpy(out, kHexPairs.digits[quint8(bytes[i])], 2);
+        out += 2;
     }
     return out;
 }

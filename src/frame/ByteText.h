@@ -9,6 +9,8 @@ namespace qm {
 
 // "3B 05 FF": two upper-case digits per byte, one blank between bytes.
 QString BytesToHex(const QByteArray& bytes);
+// BytesToHex's text as 8-bit characters at `out`, which has room for 3 * size - 1 of them; returns their end.
+char* writeHexText(char* out, QByteArrayView bytes);
 
 // Reverse of BytesToHex. Blanks at both ends are ignored; an empty piece (two blanks in a row) or a piece that is
 // not hexadecimal raises 13, a piece above FF raises 5.

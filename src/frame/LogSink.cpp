@@ -1,5 +1,7 @@
 #include "frame/LogSink.h"
 
+#include "frame/ByteText.h"
+
 namespace qm {
 
 namespace {
@@ -18,6 +20,12 @@ LogSink* logSink() { return g_sink; }
 void WriteLogFile(const QString& text) {
     if (g_sink) g_sink->writeLogLine(text);
 }
+
+void WriteFrameToLogFile(const QByteArray& frame) {
+    if (g_sink) g_sink->writeFrameLine(frame);
+}
+
+void LogSink::writeFrameLine(const QByteArray& frame) { writeLogLine(BytesToHex(frame)); }
 
 LogLineBatch::LogLineBatch() { ++g_batchDepth; }
 

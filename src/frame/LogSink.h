@@ -14,6 +14,8 @@ class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void writeLogLine(const QString& text) = 0;
+    // The raw line of a frame: its bytes as BytesToHex writes them. A sink may write it without making the text.
+    virtual void writeFrameLine(const QByteArray& frame);
     // The outermost LogLineBatch ended: lines held back meanwhile are due now.
     virtual void logBatchEnded() {}
 };
@@ -24,6 +26,8 @@ LogSink* logSink();
 
 // Writes one line to the bus log.
 void WriteLogFile(const QString& text);
+// Writes the raw line of a frame (its hex text) to the bus log.
+void WriteFrameToLogFile(const QByteArray& frame);
 
 // A trace line, written only in verbose debug mode. Where the text is built (hex of a frame, numbers), pass a
 // callable that builds it: the receive path is hot, and with verbose logging off it costs one test.

@@ -87,35 +87,37 @@ QString HexMsgSuffix(const QByteArray& message);
 // Display form of a source chain: a trailing product name moves to the front, and one trailing full stop goes.
 QString TidyErrorSource(const QString& source);
 
-// Runs `body`; an error it raises is passed on with `procName` in front of its source.
-template <class Body>
-decltype(auto) chain(QStringView procName, Body&& body) {
+// Runs `body`; an error it raises is passed on with `procName` in front of its source. The name (usually a u""
+// literal) becomes a QStringView only when an error passes: measuring a literal's length costs more than a hot
+// procedure's own work.
+template <class Name, class Body>
+decltype(auto) chain(const Name& procName, Body&& body) {
     try {
         return std::forward<Body>(body)();
     } catch (const QmError& e) {
-        throw e.passedOnBy(procName);
+        throw e.passedOnBy(QStringView(procName));
     }
 }
 
 // As chain(), and appends what `suffix()` returns when the error passes to the description: the procedure's
 // state at that moment ("\r\n State=..."), the message in hand.
-template <class Suffix, class Body>
+template <class Name, class Suffix, class Body>
 requires std::invocable<Suffix&>
-decltype(auto) chain(QStringView procName, Suffix&& suffix, Body&& body) {
+decltype(auto) chain(const Name& procName, Suffix&& suffix, Body&& body) {
     try {
         return std::forward<Body>(body)();
     } catch (const QmError& e) {
-        throw e.passedOnBy(procName, suffix());
+        throw e.passedOnBy(QStringView(procName), suffix());
     }
 }
 
 // As chain(), and appends HexMsgSuffix(message) to the description: for procedures that handle a message.
-template <class Body>
-decltype(auto) chainWithMessage(QStringView procName, const QByteArray& message, Body&& body) {
+template <class Name, class Body>
+decltype(auto) chainWithMessage(const Name& procName, const QByteArray& message, Body&& body) {
     try {
         return std::forward<Body>(body)();
     } catch (const QmError& e) {
-        throw e.passedOnBy(procName, HexMsgSuffix(message));
+        throw e.passedOnBy(QStringView(procName), HexMsgSuffix(message));
     }
 }
 

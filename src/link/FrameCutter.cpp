@@ -94,8 +94,8 @@ FrameCutter::Cut FrameCutter::cutNext(bool giveUpWaiting) {
 
 FrameCutter::Cut FrameCutter::cutAt(qsizetype start, int length) {
     Cut cut;
-    cut.skipped = data_.mid(head_, start - head_);
-    cut.frame = data_.mid(start, length);
+    if (start > head_) cut.skipped = QByteArray(data_.constData() + head_, start - head_);
+    cut.frame = QByteArray(data_.constData() + start, length);
     head_ = scanFrom_ = start + length;
     compact();
     return cut;

@@ -281,7 +281,7 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
         if (DoNotRemoveFromBuffer) return peekFrame(cutter_.bytes(), protocol, app::DeveloperMode);
 
         // A quiet line gives up the frames still waiting; what no frame follows is discarded.
-        const FrameCutter::Cut cut = lineIdle ? cutter_.resolveNext(protocol, app::DeveloperMode)
+        FrameCutter::Cut cut = lineIdle ? cutter_.resolveNext(protocol, app::DeveloperMode)
                                               : cutter_.next(protocol, app::DeveloperMode);
         if (cut.frame.isEmpty()) {
             // Bytes that can no longer start a frame go once the buffer grows past its bound.
@@ -320,22 +320,21 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
             ReceiveMsgStack.append(cut.frame);
         }
         state = u"returning msg";
-        return cut.frame;
+        return std::move(cut.frame);
     });
 }
 
 void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Timestamp, bool DiscardedData) {
     if (msg.isEmpty()) return;
     chainWithMessage(u"showMsg", msg, [&] {
-        const QString hex = BytesToHex(msg);
         verboseTrace([&] {
             return (DiscardedData ? QStringLiteral("! Displaying discarded data: [")
                                   : QStringLiteral("! Displaying msg: [")) +
-                   hex + QLatin1Char(']');
+                   BytesToHex(msg) + QLatin1Char(']');
         });
-        if (!DoNotLog) WriteLogFile(hex);
+        if (!DoNotLog) WriteFrameToLogFile(msg);
         const QString decoded =
-            DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(hex)
+            DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(BytesToHex(msg))
                           : describeMessage(msg, currentBusOptions());
         if (!DoNotLog) WriteLogFile(decoded);
         if (listeners_.isActive(FrameSlot::LiveView)) {

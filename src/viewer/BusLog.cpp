@@ -18,7 +18,11 @@
 #include <QFileInfo>
 #include <QStringBuilder>
 
-#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 
@@ -30,34 +34,52 @@ constexpr qsizetype kMaxHeldBytes = 64 * 1024;
 // A day's worth of switch-ons within one second would be absurd; past this the folder is unusable.
 constexpr int kMaxSameNameFiles = 999;
 
-// "stamp:  text" and CR LF in 8-bit text at the end of `out`, the text kept on its line: formatLogLine's line,
-// built in place without a text copy.
-void appendLogLine(QByteArray& out, QStringView stamp, QStringView text) {
+// Narrows `n` characters into `out` when every one is printable ASCII, as nearly every log line is; false (and
+// `out` partly written) otherwise.
+bool narrowPrintableAscii(const char16_t* in, qsizetype n, char* out) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // As signed 16-bit values everything from U+8000 up is negative, so two compares find any other character.
+    const auto narrowEight = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        const __m128i other =
+            _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(v, v));
+        return _mm_movemask_epi8(other) == 0;
+    };
+    if (n >= 8) {
+        for (; i + 8 <= n; i += 8)
+            if (!narrowEight(i)) return false;
+        // The last few characters as the eight that end the text, overlapping what is done.
+        return i == n || narrowEight(n - 8);
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x20 || c > 0x7E) return false;
+        out[i] = char(c);
+    }
+    return true;
+}
+
+// Room for a line of `textBytes` at the end of `out`: "stamp:  ", then the text, then CR LF. Writes all but the
+// text and returns where the text goes.
+char* appendLineAround(QByteArray& out, QByteArrayView stamp, qsizetype textBytes) {
     const qsizetype at = out.size();
-    out.resize(at + stamp.size() + 3 + text.size() + 2);
+    out.resize(at + stamp.size() + 3 + textBytes + 2);
     char* p = out.data() + at;
-    for (const QChar c : stamp) *p++ = char(c.unicode());  // digits, blanks, '-', ':' and '.'
-    *p++ = ':';
-    *p++ = ' ';
-    *p++ = ' ';
-    const char16_t* in = text.utf16();
-    const qsizetype n = text.size();
-    // Nearly every line is printable ASCII: checked and narrowed in two branch-free loops the compiler vectorises.
-    // As signed 16-bit values, everything from U+8000 up is negative and so below the blank.
-    qint16 lowest = 0x7FFF;
-    qint16 highest = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        lowest = std::min(lowest, qint16(in[i]));
-        highest = std::max(highest, qint16(in[i]));
-    }
-    if (lowest >= 0x20 && highest < 0x7F) {
-        for (qsizetype i = 0; i < n; ++i) p[i] = char(in[i]);
-        p += n;
-    } else {
-        for (const QChar c : text) *p++ = cp1252Byte(breaksLine(c) ? u' ' : c.unicode());
-    }
-    *p++ = '\r';
-    *p++ = '\n';
+    std::memcpy(p, stamp.data(), size_t(stamp.size()));
+    p += stamp.size();
+    std::memcpy(p, ":  ", 3);
+    std::memcpy(p + 3 + textBytes, "\r\n", 2);
+    return p + 3;
+}
+
+// formatLogLine's line in 8-bit text, built in place without a text copy: the text kept on its line.
+void appendLogLine(QByteArray& out, QByteArrayView stamp, QStringView text) {
+    char* p = appendLineAround(out, stamp, text.size());
+    if (narrowPrintableAscii(text.utf16(), text.size(), p)) return;
+    for (const QChar c : text) *p++ = cp1252Byte(breaksLine(c) ? u' ' : c.unicode());
 }
 
 }  // namespace
@@ -80,8 +102,33 @@ bool BusLog::isOpen() const { return file_ && file_->isOpen(); }
 void BusLog::writeLogLine(const QString& text) {
     if (!isOpen()) return;
     if (held_.capacity() < kMaxHeldBytes) held_.reserve(2 * kMaxHeldBytes);
-    appendLogLine(held_, TimestampMs(), text);
+    appendLogLine(held_, stampAt(QDateTime::currentMSecsSinceEpoch()), text);
+    lineHeld();
+}
+
+// The hex text goes straight into the line: it is ASCII and never breaks it.
+void BusLog::writeFrameLine(const QByteArray& frame) {
+    if (!isOpen()) return;
+    if (frame.isEmpty()) {
+        writeLogLine({});
+        return;
+    }
+    if (held_.capacity() < kMaxHeldBytes) held_.reserve(2 * kMaxHeldBytes);
+    writeHexText(appendLineAround(held_, stampAt(QDateTime::currentMSecsSinceEpoch()), frame.size() * 3 - 1), frame);
+    lineHeld();
+}
+
+void BusLog::lineHeld() {
     if (!logBatchOpen() || held_.size() >= kMaxHeldBytes) writeHeldLines();
+}
+
+// The lines of one millisecond share their stamp, made once.
+QByteArrayView BusLog::stampAt(qint64 msecsSinceEpoch) {
+    if (msecsSinceEpoch != stampMsecs_ || stamp_.isEmpty()) {
+        stamp_ = TimestampMsAt(msecsSinceEpoch).toLatin1();
+        stampMsecs_ = msecsSinceEpoch;
+    }
+    return stamp_;
 }
 
 void BusLog::logBatchEnded() { writeHeldLines(); }

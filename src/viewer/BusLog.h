@@ -57,6 +57,7 @@ public:
     // WriteLogFile: one line to the open file; dropped silently when none is open or the write fails. While a
     // LogLineBatch is open the lines are held and written with one call when it ends (or when they grow large).
     void writeLogLine(const QString& text) override;
+    void writeFrameLine(const QByteArray& frame) override;
     void logBatchEnded() override;
 
     // "yyyy-mm-dd hh:mm:ss.zzz:  text" with the text on one line (singleLineText), so a text from the bus, a file or
@@ -67,11 +68,15 @@ public:
 
 private:
     void writeHeldLines();
+    void lineHeld();
+    QByteArrayView stampAt(qint64 msecsSinceEpoch);
 
     LoggingView& view_;
     QString logFile_;
     std::unique_ptr<QFile> file_;
     QByteArray held_;  // complete lines not yet written
+    QByteArray stamp_;  // the time stamp of the millisecond stampMsecs_
+    qint64 stampMsecs_ = 0;
 };
 
 }  // namespace qm

@@ -191,7 +191,7 @@ TEST_F(BusLogTest, ControlCharactersInALoggedTextBecomeBlanks) {
 
 // Plain ASCII lines take a short way into the file; every other text must come out as the formatted line does.
 TEST_F(BusLogTest, EveryTextIsWrittenAsItsFormattedLineInEightBitText) {
-    const QStringList texts = {
+    QStringList texts = {
         QString(),
         QStringLiteral(" ~ plain ASCII at both ends of the printable range ~ "),
         QStringLiteral("DEL \x7F and unit separator \x1F"),
@@ -200,6 +200,16 @@ TEST_F(BusLogTest, EveryTextIsWrittenAsItsFormattedLineInEightBitText) {
         QStringLiteral("no byte for \u4E2D, \u8000, \uFFFF or \u0100; \u00FF and \u00A0 have one"),
         QStringLiteral("\u20AC\u2122 at the start, curly quotes \u201C\u201D at the end"),
     };
+    // Short texts, with one line-breaking character at each place: wherever it falls among the characters looked
+    // at together, it must be found.
+    for (int length = 1; length <= 19; ++length) {
+        texts << QString(length, QLatin1Char('a'));
+        for (int at = 0; at < length; ++at) {
+            QString text(length, QLatin1Char('b'));
+            text[at] = QChar(at % 2 ? 0x0A : 0x2028);
+            texts << text;
+        }
+    }
     qm::BusLog log(view_);
     log.CreateNewLogFile();
     const qsizetype headerBytes = content(log.LogFile()).size();
