@@ -1,5 +1,6 @@
 // The decoded line of a frame, diagnostic data in both modes, and the dispatch rules around the command cases.
 #include "bus/Decoder.h"
+#include "bus/DecoderText.h"
 #include "support/Frames.h"
 
 #include "bus/Frame.h"
@@ -108,14 +109,12 @@ TEST(ToPrintableText, ControlCharactersBecomeBlanks) {
 
 // The dispatch rules, with stand-in cases.
 namespace {
-QString paddedText(const decoder::CaseInput&) {
-    return QStringLiteral("  On ");
+void paddedText(TextBuffer& out, const decoder::CaseInput&) {
+    out += u"  On ";
 }
-QString emptyText(const decoder::CaseInput&) {
-    return {};
-}
-QString senderAndData(const decoder::CaseInput& in) {
-    return QStringLiteral("%1 %2").arg(in.sender).arg(BytesToHex(in.data));
+void emptyText(TextBuffer&, const decoder::CaseInput&) {}
+void senderAndData(TextBuffer& out, const decoder::CaseInput& in) {
+    out += QStringLiteral("%1 %2").arg(in.sender).arg(BytesToHex(in.data));
 }
 }  // namespace
 

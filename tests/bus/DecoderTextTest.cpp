@@ -71,12 +71,13 @@ TEST(DecoderText, SmallTextPieces) {
     EXPECT_EQ(twoDigits(123), QStringLiteral("23"));
     EXPECT_EQ(bytesAsText(HexToBytes(u"41 00 80")), QStringView(u"A\0€", 3).toString());
 
-    QString listed = QStringLiteral("Flags=");
+    TextBuffer listed;
+    listed += u"Flags=";
     appendWithCommaRule(listed, u"Scan");
     appendWithCommaRule(listed, u"Random");
-    EXPECT_EQ(listed, QStringLiteral("Flags=Scan,Random"));
+    EXPECT_EQ(listed.toString(), QStringLiteral("Flags=Scan,Random"));
 
-    QString bits;
+    TextBuffer bits;
     appendBitNames(bits, 0x05, {{2, u" Two"}, {0, u" Zero"}, {1, u" One"}});
-    EXPECT_EQ(bits, QStringLiteral(" Two Zero"));
+    EXPECT_EQ(bits.toString(), QStringLiteral(" Two Zero"));
 }
