@@ -44,6 +44,15 @@ TEST_P(DecoderTest, DescribeMessage) {
     for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame, options_), c.line) << BytesToHex(c.frame).toStdString();
 }
 
+// The longest frame's line is far longer than a usual one and comes out whole.
+TEST_P(DecoderTest, LongestFrameComesOutWhole) {
+    QByteArray data;
+    for (int i = 0; i < 252; ++i) data.append(char(i));
+    const QByteArray frame = qmtest::withLengthAndChecksum(qmtest::hexBytes("68 00 18 FF") + data);
+    EXPECT_EQ(describeMessage(frame, options_),
+              QStringLiteral("! RAD  --> CDC : Cmd_0xFF, Data=\"") + BytesToHex(data) + u'"');
+}
+
 TEST_P(DecoderTest, FrameTooShortForItsFormRaises9) {
     for (const char* hex : {"", "80", "80 04", "80 02", "80 05 3F"})
         EXPECT_QM_ERROR(describeMessage(qmtest::hexBytes(hex), options_), err::SubscriptOutOfRange);
