@@ -1,5 +1,6 @@
 #pragma once
-// Text helpers shared by the command cases of the message decoder, and the one way every case reads its data.
+// The buffer every decoded line is written into, text helpers shared by the command cases of the message decoder,
+// and the one way every case reads its data.
 #include "frame/ByteText.h"
 
 #include <QByteArray>
