@@ -9,11 +9,12 @@ namespace qm::decoder {
 namespace {
 constexpr int kPresetSize = 8;
 
-QString volume(const CaseInput& in) {  // 0x32
+void volume(TextBuffer& t, const CaseInput& in) {  // 0x32
     const quint8 b = DataBytes(in.data).at(1);
     const int steps = b >> 4;
-    return ((b & 0x01) ? QStringLiteral("Increase ") : QStringLiteral("Decrease ")) + QString::number(steps) +
-           QStringLiteral(" step") + pluralS(steps);
+    t += either(b & 0x01, u"Increase ", u"Decrease ");
+    appendDecimal(t, steps);
+    append(t, u" step", pluralS(steps));
 }
 
 // Bass and treble: a sign from bit 4 unless the amount is 0.
@@ -34,8 +35,7 @@ QString audioSource(quint8 b) {
     }
 }
 
-QString audioControl(const CaseInput& in) {  // 0x36
-    const quint8 b = DataBytes(in.data).at(1);
+QString audioControlText(quint8 b) {
     const int amount = b & 0x0F;
     const bool bit4 = b & 0x10;
     switch (b & 0xF0) {
@@ -61,9 +61,11 @@ QString audioControl(const CaseInput& in) {  // 0x36
     }
 }
 
-QString empty(const CaseInput&) {  // 0x37
-    return {};
+void audioControl(TextBuffer& t, const CaseInput& in) {  // 0x36
+    t += audioControlText(DataBytes(in.data).at(1));
 }
+
+void empty(TextBuffer&, const CaseInput&) {}  // 0x37
 
 QString modeFunction(quint8 mode, quint8 function) {
     return QStringLiteral(" Mode") + QString::number(mode) + QStringLiteral("_Function_") + ByteHex(function);
@@ -73,8 +75,7 @@ QString offOn(quint8 b) {
     return b == 0 ? QStringLiteral("_Off") : b == 1 ? QStringLiteral("_On") : QString();
 }
 
-QString cdControl(const CaseInput& in) {  // 0x38
-    const DataBytes d(in.data);
+QString cdControlText(const DataBytes& d) {
     const quint8 request = d.at(1);
     switch (request) {
     case 0: return QStringLiteral(" Status_Request");
@@ -98,6 +99,10 @@ QString cdControl(const CaseInput& in) {  // 0x38
     }
 }
 
+void cdControl(TextBuffer& t, const CaseInput& in) {  // 0x38
+    t += cdControlText(DataBytes(in.data));
+}
+
 QString cdState(quint8 state, quint8 function) {
     switch (state) {
     case 0: return QStringLiteral(" Stop");
@@ -113,11 +118,11 @@ QString cdState(quint8 state, quint8 function) {
     }
 }
 
-QString cdStatus(const CaseInput& in) {  // 0x39
+void cdStatus(TextBuffer& t, const CaseInput& in) {  // 0x39
     const DataBytes d(in.data);
     const quint8 state = d.at(1), flags = d.at(2), errors = d.at(3), magazine = d.at(4);
     const quint8 disc = d.at(6), track = d.at(7);
-    QString t = cdState(state, flags);
+    t += cdState(state, flags);
     if ((flags & 0x0F) == 2) t += u"  Request=Pause";
     if ((flags & 0x0F) == 9) t += u"  Request=Play";
     if (flags & 0xF0) {
@@ -126,7 +131,7 @@ QString cdStatus(const CaseInput& in) {  // 0x39
         for (int bit = 4; bit <= 7; ++bit)
             if ((flags >> bit) & 1) appendWithCommaRule(t, names[bit - 4]);
     }
-    t += QStringLiteral("  CD=") + HexDigits(disc) + QStringLiteral("  Track=") + HexDigits(track);
+    append(t, u"  CD=", HexDigits(disc), u"  Track=", HexDigits(track));
     t += u"  CDs_Loaded=";
     if (magazine == 0) {
         t += u"None";
@@ -135,7 +140,8 @@ QString cdStatus(const CaseInput& in) {  // 0x39
         for (int bit = 0; bit <= 5; ++bit)
             if ((magazine >> bit) & 1) {
                 if (!first) t += u',';
-                t += u'P' + QString::number(bit + 1);
+                t += u'P';
+                appendDecimal(t, bit + 1);
                 first = false;
             }
     }
@@ -146,7 +152,6 @@ QString cdStatus(const CaseInput& in) {  // 0x39
         for (int bit = 0; bit <= 7; ++bit)
             if ((errors >> bit) & 1) appendWithCommaRule(t, names[bit]);
     }
-    return t;
 }
 
 // (n - 1) / 8 rounded to the nearest whole number, an exact half to the even neighbour.
@@ -157,14 +162,19 @@ int presetCount(int dataSize) {
     return whole;
 }
 
-QString soundPresets(const CaseInput& in) {  // 0x3C
+void soundPresets(TextBuffer& t, const CaseInput& in) {  // 0x3C
     const DataBytes d(in.data);
-    QString t = QStringLiteral("  Mode_") + HexPadded(d.at(1), 2);
+    const quint8 mode = d.at(1);
+    t += u"  Mode_";
+    appendHexPadded(t, mode, 2);
     const int presets = presetCount(d.size());
-    for (int i = 1; i <= presets; ++i)
-        t += QStringLiteral("  Preset_") + QString::number(i) + QStringLiteral("=\"") +
-             bytesAsText(d.upTo(kPresetSize * i - 6, kPresetSize)) + u'"';
-    return t;
+    for (int i = 1; i <= presets; ++i) {
+        t += u"  Preset_";
+        appendDecimal(t, i);
+        t += u"=\"";
+        appendBytesAsText(t, d.upTo(kPresetSize * i - 6, kPresetSize));
+        t += u'"';
+    }
 }
 
 constexpr std::array kCases{

@@ -15,67 +15,73 @@ bool isTextByte(quint8 b) {
     return b >= 0x10;
 }
 
-QString textWithGong(const CaseInput& in) {  // 0x1A
+void textWithGong(TextBuffer& t, const CaseInput& in) {  // 0x1A
     const DataBytes d(in.data);
     const quint8 flags = d.at(1);
-    QString t = u'"' + fromBusCharset(d.from(3)) + u'"';
+    t += u'"';
+    appendFromBusCharset(t, d.from(3));
+    t += u'"';
     if ((flags & 0x07) != 0x07) t += u" Immediate";
-    t += (flags & 0x08) ? u" Not_clear" : u" Clear";
+    t += either(flags & 0x08, u" Not_clear", u" Clear");
     appendBitNames(t, flags, {{4, u" Gong_off"}, {5, u" Warning_symbol_off"}, {6, u" Bit6"}, {7, u" Bit7"}});
-    return t;
 }
 
-QString acknowledgedCount(int count) {
-    return QString::number(count) + QStringLiteral(" text message") + pluralS(count) + QStringLiteral(" acknowledged");
+void appendAcknowledgedCount(TextBuffer& t, int count) {
+    appendDecimal(t, count);
+    append(t, u" text message", pluralS(count), u" acknowledged");
 }
 
-QString textStatus(const CaseInput& in) {  // 0x1B
-    return acknowledgedCount(DataBytes(in.data).at(1));
+void textStatus(TextBuffer& t, const CaseInput& in) {  // 0x1B
+    appendAcknowledgedCount(t, DataBytes(in.data).at(1));
 }
 
-QString displayStatus(const CaseInput& in) {  // 0x20
+void displayStatus(TextBuffer& t, const CaseInput& in) {  // 0x20
     const DataBytes d(in.data);
     const quint8 b1 = d.at(1), b2 = d.at(2);
-    QString t;
     appendBitNames(t, b1,
                    {{0, u" AUDIO"}, {1, u" TEL"}, {2, u" HANDSET"}, {3, u" CLOCK"}, {4, u" BC"},
                     {5, u" Audio_On/Off"}, {7, u" DSP"}});
-    t += (b1 & 0x40) ? u"_long" : u"_short";
+    t += either(b1 & 0x40, u"_long", u"_short");
     appendBitNames(t, b2,
                    {{0, u" Request_Initial_Text"}, {1, u" Request_Clock"}, {2, u" Show_TEL_Menu"},
                     {3, u" Show_TEL_Main"}, {4, u" Show_AUDIO_Menu"}, {5, u" Show_AUDIO_Main"},
                     {6, u" Show_BC_Menu"}, {7, u" Show_BC_Main"}});
-    return t;
 }
 
 // Layout names shared by the menu (0x21) and display (0x23, 0x24) texts; the rest differ.
-QString sharedLayout(quint8 layout) {
+void appendSharedLayout(TextBuffer& t, quint8 layout) {
     switch (layout) {
-    case 0x60: return QStringLiteral("Menu");
-    case 0x61: return QStringLiteral("TMC");
-    case 0x62: return QStringLiteral("RadioDisplay");
-    default: return HexPadded(layout, 2) + u':';
+    case 0x60: t += u"Menu"; break;
+    case 0x61: t += u"TMC"; break;
+    case 0x62: t += u"RadioDisplay"; break;
+    default:
+        appendHexPadded(t, layout, 2);
+        t += u':';
+        break;
     }
 }
 
-QString menuLayout(quint8 layout) {
+void appendMenuLayout(TextBuffer& t, quint8 layout) {
     switch (layout) {
-    case 0x40: return QStringLiteral("Buttons");
-    case 0xC0: return QStringLiteral("Softkeys");
-    default: return sharedLayout(layout);
+    case 0x40: t += u"Buttons"; break;
+    case 0xC0: t += u"Softkeys"; break;
+    default: appendSharedLayout(t, layout); break;
     }
 }
 
-QString displayLayout(quint8 layout) {
-    if (layout >= 0x01 && layout <= 0x1F) return getObcFieldName(layout);
+void appendDisplayLayout(TextBuffer& t, quint8 layout) {
+    if (layout >= 0x01 && layout <= 0x1F) {
+        t += getObcFieldName(layout);
+        return;
+    }
     switch (layout) {
-    case 0x24: return QStringLiteral("CheckControl");
-    case 0x40: return QStringLiteral("DisplayText");
-    default: return sharedLayout(layout);
+    case 0x24: t += u"CheckControl"; break;
+    case 0x40: t += u"DisplayText"; break;
+    default: appendSharedLayout(t, layout); break;
     }
 }
 
-void appendFlags(QString& t, quint8 flags) {
+void appendFlags(TextBuffer& t, quint8 flags) {
     t += u"  Flags=";
     constexpr std::array<QStringView, 4> names{u"Bit4", u"CLS", u"PartTx", u"SetCursor"};
     for (int bit = 4; bit <= 7; ++bit)
@@ -88,7 +94,7 @@ void appendFlags(QString& t, quint8 flags) {
 // Texts between quotes, with the display character set turned into ordinary text; control bytes spelled out by
 // `control` (which gets the index of the control byte). The pieces around them are plain ASCII.
 template <class ControlFn>
-void walkText(QString& t, QByteArrayView bytes, ControlFn control) {
+void walkText(TextBuffer& t, QByteArrayView bytes, ControlFn control) {
     bool quoteOpen = false;
     qsizetype i = 0;
     while (i < bytes.size()) {
@@ -109,13 +115,12 @@ void walkText(QString& t, QByteArrayView bytes, ControlFn control) {
     if (quoteOpen) t += u'"';
 }
 
-QString menuText(const CaseInput& in) {  // 0x21
+void menuText(TextBuffer& t, const CaseInput& in) {  // 0x21
     const DataBytes d(in.data);
     const quint8 flags = d.at(3);
     const QByteArray text = d.from(4);
-    QString t;
-    t.reserve(48 + text.size() * 2);
-    append(t, u" Layout=", menuLayout(d.at(1)));
+    t += u" Layout=";
+    appendMenuLayout(t, d.at(1));
     appendFlags(t, flags);
     int button = flags & 0x0F;
     walkText(t, text, [&](qsizetype i) {
@@ -133,17 +138,15 @@ QString menuText(const CaseInput& in) {  // 0x21
             t += u':';
         }
     });
-    return t;
 }
 
-QString displayText(const CaseInput& in) {  // 0x23, 0x24
+void displayText(TextBuffer& t, const CaseInput& in) {  // 0x23, 0x24
     const DataBytes d(in.data);
     const quint8 layout = d.at(1);
     const quint8 flags = d.at(2);
     const QByteArrayView text = QByteArrayView(d.bytes()).sliced(2);  // from the third byte, read above
-    QString t;
-    t.reserve(48 + text.size() * 2);
-    append(t, u" Layout=", displayLayout(layout));
+    t += u" Layout=";
+    appendDisplayLayout(t, layout);
     appendFlags(t, flags);
     walkText(t, text, [&](qsizetype i) {
         const quint8 c = quint8(text[i]);
@@ -155,31 +158,32 @@ QString displayText(const CaseInput& in) {  // 0x23, 0x24
             t += u':';
         }
     });
-    return t;
 }
 
-QString textConfirmation(const CaseInput& in) {  // 0x22
+void textConfirmation(TextBuffer& t, const CaseInput& in) {  // 0x22
     const DataBytes d(in.data);
     const bool screenText = d.size() >= 2 && d.at(2) != 0xFF;
     const int count = d.at(screenText ? 2 : 1) + 1;
-    return (screenText ? QStringLiteral("Screen Text") : QStringLiteral("Menu Text")) + QStringLiteral(": ") +
-           acknowledgedCount(count);
+    t += either(screenText, u"Screen Text: ", u"Menu Text: ");
+    appendAcknowledgedCount(t, count);
 }
 
-QString midRequest(const CaseInput& in) {  // 0x27
+void midRequest(TextBuffer& t, const CaseInput& in) {  // 0x27
     const DataBytes d(in.data);
-    return d.at(1) == 1 ? QStringLiteral("Phone_mode") : dataHexText(d.bytes());
+    if (d.at(1) == 1)
+        t += u"Phone_mode";
+    else
+        appendDataHex(t, d.bytes());
 }
 
-QString auxHeatingIndicator(const CaseInput& in) {  // 0x2A
+void auxHeatingIndicator(TextBuffer& t, const CaseInput& in) {  // 0x2A
     const quint8 state = DataBytes(in.data).at(2);
-    QString t = QStringLiteral(" Aux_Heating_LED = ");
+    t += u" Aux_Heating_LED = ";
     if (state == 0) t += u"Off";
     if (state & 0x08)
         t += u"On_blink";
     else if (state & 0x04)
         t += u"On";
-    return t;
 }
 
 constexpr std::array kCases{

@@ -13,16 +13,15 @@ namespace qm::decoder {
 namespace {
 constexpr quint8 kGpsFix = 1;
 
-QString emergencyNumber(const CaseInput& in) {  // 0x85
-    return QStringLiteral("Emergency number = ") + bytesAsText(in.data);
+void emergencyNumber(TextBuffer& t, const CaseInput& in) {  // 0x85
+    t += u"Emergency number = ";
+    appendBytesAsText(t, in.data);
 }
 
-QString empty(const CaseInput&) {  // 0xA1, 0xA3
-    return {};
-}
+void empty(TextBuffer&, const CaseInput&) {}  // 0xA1, 0xA3
 
-QString currentPosition(const CaseInput& in) {  // 0xA2
-    return CPosition(in.data);
+void currentPosition(TextBuffer& t, const CaseInput& in) {  // 0xA2
+    t += CPosition(in.data);
 }
 
 // Packed decimal digits of two bytes: the first without, the second with its leading zero, or only the second
@@ -36,22 +35,21 @@ QString minutesSeconds(const DataBytes& d, int pos, QStringView positive, QStrin
            (tenth[1] == u'1' ? negative : positive).toString();
 }
 
-QString currentLocation(const CaseInput& in) {  // 0xA4
+void currentLocation(TextBuffer& t, const CaseInput& in) {  // 0xA4
     const DataBytes d(in.data);
-    QString t;
+    QString text;
     switch (d.at(2)) {
-    case 1: t = QStringLiteral("Town = ") + bytesAsText(d.from(3)); break;
-    case 2: t = QStringLiteral("Street = ") + bytesAsText(d.from(3)); break;
-    default: t = BytesToHex(d.from(3)); break;
+    case 1: text = QStringLiteral("Town = ") + bytesAsText(d.from(3)); break;
+    case 2: text = QStringLiteral("Street = ") + bytesAsText(d.from(3)); break;
+    default: text = BytesToHex(d.from(3)); break;
     }
-    return CutAtNul(t);
+    t += CutAtNul(text);
 }
 
-QString specialIndicators(const CaseInput& in) {  // 0xA6
+void specialIndicators(TextBuffer& t, const CaseInput& in) {  // 0xA6
     const DataBytes d(in.data);
-    QString t = (d.at(1) & 0x80) ? QStringLiteral(" Acknowledge") : QStringLiteral(" Request");
+    t += either(d.at(1) & 0x80, u" Acknowledge", u" Request");
     appendBitNames(t, d.at(2), {{0, u" SMS_Symbol_On"}, {1, u" Yellow_blink"}});
-    return t;
 }
 
 // Byte 2 as a digit character; anything else, or no byte 2, counts 0.
@@ -70,8 +68,7 @@ QString leadingNumber(const QString& text) {
     return end == 0 ? QStringLiteral("0") : text.mid(start, end - start);
 }
 
-QString telephoneData(const CaseInput& in) {  // 0xA9
-    const DataBytes d(in.data);
+QString telephoneDataText(const DataBytes& d) {
     auto count = [&](const char* label) { return QLatin1StringView(label) + QString::number(telephoneCount(d)); };
     auto text = [&](const char* label) { return QLatin1StringView(label) + bytesAsText(d.from(4)); };
     switch (d.at(1)) {
@@ -89,6 +86,10 @@ QString telephoneData(const CaseInput& in) {  // 0xA9
     case 53: return text("Telematics_settings, Colour = ");
     default: return dataHexText(d.bytes());
     }
+}
+
+void telephoneData(TextBuffer& t, const CaseInput& in) {  // 0xA9
+    t += telephoneDataText(DataBytes(in.data));
 }
 
 QString mapScale(quint8 scale) {
@@ -121,8 +122,7 @@ QString placeOfInterest(quint8 place) {
     return t + ((place & 0x01) ? QStringLiteral(" at current location") : QStringLiteral(" at destination"));
 }
 
-QString navControl(const CaseInput& in) {  // 0xAA
-    const DataBytes d(in.data);
+QString navControlText(const DataBytes& d) {
     switch (d.at(1)) {
     case 0: return QStringLiteral("Voice recognition active");
     case 1: return QStringLiteral("Voice recognition off");
@@ -138,8 +138,13 @@ QString navControl(const CaseInput& in) {  // 0xAA
     }
 }
 
-QString remoteControlStatus(const CaseInput& in) {  // 0xAB
-    return QStringLiteral(", ") + dataHexText(in.data);
+void navControl(TextBuffer& t, const CaseInput& in) {  // 0xAA
+    t += navControlText(DataBytes(in.data));
+}
+
+void remoteControlStatus(TextBuffer& t, const CaseInput& in) {  // 0xAB
+    t += u", ";
+    appendDataHex(t, in.data);
 }
 
 constexpr std::array kCases{

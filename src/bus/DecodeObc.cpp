@@ -14,8 +14,7 @@ constexpr double kKmPerMile = 1.609344;
 
 enum ObcField : quint8 { FieldTime = 1, FieldDate = 2, FieldDistance = 7 };
 
-QString obcSetData(const CaseInput& in) {  // 0x40
-    const DataBytes d(in.data);
+QString obcSetDataText(const DataBytes& d) {
     const quint8 field = d.at(1);
     QString t = QStringLiteral(": Set ") + getObcFieldName(field) + QStringLiteral(" = ");
     switch (field) {
@@ -26,23 +25,24 @@ QString obcSetData(const CaseInput& in) {  // 0x40
     }
 }
 
-QString obcDataRequest(const CaseInput& in) {  // 0x41
+void obcSetData(TextBuffer& t, const CaseInput& in) {  // 0x40
+    t += obcSetDataText(DataBytes(in.data));
+}
+
+void obcDataRequest(TextBuffer& t, const CaseInput& in) {  // 0x41
     const DataBytes d(in.data);
-    QString t = getObcFieldName(d.at(1));
+    t += getObcFieldName(d.at(1));
     if (d.size() >= 2)
         appendBitNames(t, d.at(2),
                        {{0, u": current value request"}, {1, u": status request"}, {2, u": switch on"},
                         {3, u": switch off"}, {4, u": reset"}, {7, u": take over current speed"}});
-    return t;
 }
 
-QString rawOnly(const CaseInput& in) {  // 0x43
-    return dataHexText(in.data);
+void rawOnly(TextBuffer& t, const CaseInput& in) {  // 0x43
+    appendDataHex(t, in.data);
 }
 
-QString empty(const CaseInput&) {  // 0x53
-    return {};
-}
+void empty(TextBuffer&, const CaseInput&) {}  // 0x53
 
 // The byte's hex digits read as a decimal number up to the first digit A to F.
 int packedDecimal(quint8 b) {
@@ -54,25 +54,31 @@ int packedDecimal(quint8 b) {
     return n;
 }
 
-QString clusterDistanceText(const CaseInput& in) {  // 0x44
+void clusterDistanceText(TextBuffer& t, const CaseInput& in) {  // 0x44
     const DataBytes d(in.data);
-    if (d.size() <= 1) return {};
+    if (d.size() <= 1) return;
     const quint8 flags = d.at(1);
-    if (!(flags & 0x01)) return QStringLiteral("Clear_Display");
+    if (!(flags & 0x01)) {
+        t += u"Clear_Display";
+        return;
+    }
     const int metres = packedDecimal(d.at(2)) * ((flags & 0x08) ? 10 : 1);
-    return QStringLiteral("Distance=") + QString::number(metres) + u'm';
+    t += u"Distance=";
+    appendDecimal(t, metres);
+    t += u'm';
 }
 
-QString checkControlSensors(const CaseInput& in) {  // 0x51
-    QString t;
+void checkControlSensors(TextBuffer& t, const CaseInput& in) {  // 0x51
     appendBitNames(t, DataBytes(in.data).at(1),
                    {{0, u" Low_Brake_Fluid"}, {1, u" Seatbelt_not_Fastened"}, {2, u" Key_in_Ignition"},
                     {5, u" Bit5"}, {6, u" Bit6"}, {7, u" Bit7"}});
-    return t;
 }
 
-QString textDisplayUpdate(const CaseInput& in) {  // 0x52
-    return u'"' + fromBusCharset(DataBytes(in.data).from(3)) + u'"';
+void textDisplayUpdate(TextBuffer& t, const CaseInput& in) {  // 0x52
+    const QByteArray text = DataBytes(in.data).from(3);
+    t += u'"';
+    appendFromBusCharset(t, text);
+    t += u'"';
 }
 
 // Distance, service litres and service days laid out as words from byte `p`.
@@ -86,28 +92,32 @@ QString serviceData(const DataBytes& d, int p) {
            QStringLiteral(" days since last service");
 }
 
-QString vehicleData(const CaseInput& in) {  // 0x54
+void vehicleData(TextBuffer& t, const CaseInput& in) {  // 0x54
     const DataBytes d(in.data);
     // Two letters and five digits of the short vehicle identification number.
     d.require(5);
     const QString vin = QStringLiteral("VIN ") + bytesAsText(d.upTo(1, 2)) + ByteHex(d.at(3)) + ByteHex(d.at(4)) +
                         ByteHex(d.at(5)).left(1) + QStringLiteral("; ");
-    return vin + serviceData(d, 6);
+    append(t, vin, serviceData(d, 6));
 }
 
-QString serviceInterval(const CaseInput& in) {  // 0x55
-    return serviceData(DataBytes(in.data), 1);
+void serviceInterval(TextBuffer& t, const CaseInput& in) {  // 0x55
+    t += serviceData(DataBytes(in.data), 1);
 }
 
-QString checkControlButton(const CaseInput& in) {  // 0x57
+void checkControlButton(TextBuffer& t, const CaseInput& in) {  // 0x57
     const quint8 b = DataBytes(in.data).at(1);
     const int button = b & 0x3F;
-    QString t = button == 1   ? QStringLiteral("CHECK")
-                : button == 2 ? QStringLiteral("BC")
-                              : QStringLiteral("Button ") + QString::number(button);
+    if (button == 1) {
+        t += u"CHECK";
+    } else if (button == 2) {
+        t += u"BC";
+    } else {
+        t += u"Button ";
+        appendDecimal(t, button);
+    }
     if ((b & 0xC0) == 0x00) t += u"_pressed";
     if ((b & 0xC0) == 0x40) t += u"_released";
-    return t;
 }
 
 constexpr std::array kCases{

@@ -52,17 +52,14 @@ QLatin1StringView panelPressState(quint8 b) {
     }
 }
 
-QString lcdClear(const CaseInput& in) {  // 0x46
-    QString t;
+void lcdClear(TextBuffer& t, const CaseInput& in) {  // 0x46
     appendBitNames(t, DataBytes(in.data).at(1),
                    {{0, u": No display required"}, {1, u": Radio display off"}, {2, u": Select menu off"},
                     {3, u": Tone menu off"}});
-    return t;
 }
 
-QString panelStatus(const CaseInput& in) {  // 0x47
+void panelStatus(TextBuffer& t, const CaseInput& in) {  // 0x47
     const DataBytes d(in.data);
-    QString t;
     appendBitNames(t, d.at(1), {{0, u"Video_Module_Over_Temperature "}, {1, u"LCD_Over_Temperature "}});
     if (d.size() >= 2) {
         const quint8 c = d.at(2);
@@ -70,30 +67,37 @@ QString panelStatus(const CaseInput& in) {  // 0x47
         if ((c & 0x3F) == 0x38) t += u"INFO";
         t += panelPressState(c);
     }
-    return t;
 }
 
-QString panelButton(const CaseInput& in) {  // 0x48
+void panelButton(TextBuffer& t, const CaseInput& in) {  // 0x48
     const quint8 b = DataBytes(in.data).at(1);
     const int code = b & 0x3F;
-    QString t = kPanelButtons[code] ? QString(QLatin1StringView(kPanelButtons[code]))
-                                     : QStringLiteral("Button ") + QString::number(code);
-    return t + panelPressState(b);
+    if (kPanelButtons[code]) {
+        t += QLatin1StringView(kPanelButtons[code]);
+    } else {
+        t += u"Button ";
+        appendDecimal(t, code);
+    }
+    t += panelPressState(b);
 }
 
-QString panelKnob(const CaseInput& in) {  // 0x49
+void panelKnob(TextBuffer& t, const CaseInput& in) {  // 0x49
     const quint8 b = DataBytes(in.data).at(1);
     const int steps = b & 0x0F;
-    return ((b & 0x80) ? QStringLiteral("Right ") : QStringLiteral("Left ")) + QString::number(steps) +
-           QStringLiteral(" step") + pluralS(steps);
+    t += either(b & 0x80, u"Right ", u"Left ");
+    appendDecimal(t, steps);
+    append(t, u" step", pluralS(steps));
 }
 
-QString cassetteControl(const CaseInput& in) {  // 0x4A
+void cassetteControl(TextBuffer& t, const CaseInput& in) {  // 0x4A
     const DataBytes d(in.data);
     switch (d.at(1)) {
-    case 0x00: return QStringLiteral("Power_Off");
-    case 0xFF: return QStringLiteral("Power_On");
-    default: return QStringLiteral("State_unknown, ") + dataHexText(d.bytes());
+    case 0x00: t += u"Power_Off"; break;
+    case 0xFF: t += u"Power_On"; break;
+    default:
+        t += u"State_unknown, ";
+        appendDataHex(t, d.bytes());
+        break;
     }
 }
 
@@ -111,86 +115,94 @@ QStringView cassetteMode(quint8 b) {
     }
 }
 
-QString cassetteStatus(const CaseInput& in) {  // 0x4B
+void cassetteStatus(TextBuffer& t, const CaseInput& in) {  // 0x4B
     const DataBytes d(in.data);
     const quint8 tape = d.at(1);
-    QString t = tape == 5   ? QStringLiteral(" No_Tape")
-                : tape == 6 ? QStringLiteral(" Tape_In")
-                            : QStringLiteral(" TapeStatus_") + QString::number(tape);
+    if (tape == 5) {
+        t += u" No_Tape";
+    } else if (tape == 6) {
+        t += u" Tape_In";
+    } else {
+        t += u" TapeStatus_";
+        appendDecimal(t, tape);
+    }
     if (d.size() > 2) t += cassetteMode(d.at(2));
-    return t;
 }
 
-QString empty(const CaseInput&) {  // 0x4E
-    return {};
-}
+void empty(TextBuffer&, const CaseInput&) {}  // 0x4E
 
-QString videoControl(const CaseInput& in) {  // 0x4F
+void videoControl(TextBuffer& t, const CaseInput& in) {  // 0x4F
     const DataBytes d(in.data);
     const quint8 b1 = d.at(1);
-    QString t = (b1 & 0x10) ? QStringLiteral(" LCD_on") : QStringLiteral(" LCD_off");
+    t += either(b1 & 0x10, u" LCD_on", u" LCD_off");
     appendBitNames(t, b1,
                    {{0, u" TV"}, {1, u" GT"}, {2, u" NAVJ"}, {3, u" Byte1_Bit3"}, {5, u" Byte1_Bit5"},
                     {6, u" Byte1_Bit6"}, {7, u" Byte1_Bit7"}});
     if (d.size() > 2) {
         const quint8 b2 = d.at(2);
         appendBitNames(t, b2, {{0, u" 60Hz"}, {1, u" 50Hz"}});
-        t += (b2 & 0x10) ? u" 16:9" : u" 4:3";
+        t += either(b2 & 0x10, u" 16:9", u" 4:3");
         appendBitNames(t, b2,
                        {{5, u" Zoom"}, {2, u" Byte2_Bit2"}, {3, u" Byte2_Bit3"}, {6, u" Byte2_Bit6"},
                         {7, u" Byte2_Bit7"}});
     }
-    return t;
 }
 
-QString headphones(const CaseInput& in) {  // 0x9F
+void headphones(TextBuffer& t, const CaseInput& in) {  // 0x9F
     const quint8 b = DataBytes(in.data).at(1);
-    QString t = QStringLiteral(":");
+    t += u':';
     if (b & 0x02) t += u" Headphones connected";
     if (b == 0) t += u" Nothing connected";
-    return t;
 }
 
-QString screenText(const CaseInput& in) {  // 0xA5
+void screenText(TextBuffer& t, const CaseInput& in) {  // 0xA5
     const DataBytes d(in.data);
     const quint8 layout = d.at(1), function = d.at(2), field = d.at(3);
     const QByteArrayView text = QByteArrayView(d.bytes()).sliced(3);  // from the fourth byte, read above
-    QString t;
-    t.reserve(48 + text.size());
     t += u"Layout=";
     switch (layout) {
     case 0x60: t += u"Menu"; break;
     case 0x61: t += u"TMC"; break;
     case 0x62: t += u"RadioDisplay"; break;
-    default: append(t, HexPadded(layout, 2), u':'); break;
+    default:
+        appendHexPadded(t, layout, 2);
+        t += u':';
+        break;
     }
-    append(t, u"  FC2=", HexPadded(function, 2), u"  Fld");
+    t += u"  FC2=";
+    appendHexPadded(t, function, 2);
+    t += u"  Fld";
     appendDecimal(t, field & 0x0F);
     appendBitNames(t, field, {{4, u",Bit4"}, {5, u",CLS"}});
-    t += (field & 0x40) ? u",PartTx" : u",EndTx";
+    t += either(field & 0x40, u",PartTx", u",EndTx");
     if (field & 0x80) t += u",SetCursor";
     t += u"=\"";
     appendBytesAsText(t, text);
     t += u'"';
-    return t;
 }
 
-QString stationList(const CaseInput& in) {  // 0xD4, returned untrimmed
+void stationList(TextBuffer& t, const CaseInput& in) {  // 0xD4, returned untrimmed
     const DataBytes d(in.data);
     const int function = d.at(1) & 0x0F;
-    if (function == kStationListAcknowledged) return QStringLiteral(" Station_List_Acknowledged");
+    if (function == kStationListAcknowledged) {
+        t += u" Station_List_Acknowledged";
+        return;
+    }
     const quint8 buttons = d.at(2);
     const int list = d.at(3) & 0x3F;
     const QByteArrayView entries = QByteArrayView(d.bytes()).sliced(3);  // from the fourth byte, read above
-    QString t;
-    t.reserve(64 + entries.size() * 2);
+    const qsizetype start = t.size();
     switch (function) {
     case 1: t += u" Selected_Station"; break;
     case 3: t += u" Station_List:"; break;
     case 5: t += u" Selected_Item"; break;
     case 6: t += u" Menu_List_Acknowledged"; break;
     case 7: t += u" Menu_List:"; break;
-    default: append(t, u" Function", HexPadded(quint8(function), 2), u':'); break;
+    default:
+        t += u" Function";
+        appendHexPadded(t, quint8(function), 2);
+        t += u':';
+        break;
     }
     t += u" StnList";
     appendDecimal(t, list);
@@ -221,10 +233,10 @@ QString stationList(const CaseInput& in) {  // 0xD4, returned untrimmed
     t += u" Btn";
     appendDecimal(t, buttons & 0x0F);
     appendBitNames(t, buttons, {{4, u"_Immed_dsply"}, {5, u"_CLS"}});
-    t += (buttons & 0x40) ? u"_PartTx" : u"_EndTx";
+    t += either(buttons & 0x40, u"_PartTx", u"_EndTx");
     if (buttons & 0x80) t += u"_SetCursor";
     // Only the acknowledgement above keeps its blanks.
-    return trimBlanks(t);
+    t.trimBlanksFrom(start);
 }
 
 constexpr std::array kCases{

@@ -21,30 +21,29 @@ quint32 threeBytes(const DataBytes& d, int pos) {
     return quint32(d.at(pos)) << 16 | quint32(d.at(pos + 1)) << 8 | d.at(pos + 2);
 }
 
-QString tmcStatusRequest(const CaseInput& in) {  // 0xA7
-    return QStringLiteral("Update_Class=") + HexDigits(DataBytes(in.data).at(1));
+void tmcStatusRequest(TextBuffer& t, const CaseInput& in) {  // 0xA7
+    append(t, u"Update_Class=", HexDigits(DataBytes(in.data).at(1)));
 }
 
-QString tmcData(const CaseInput& in) {  // 0xA8
+void tmcData(TextBuffer& t, const CaseInput& in) {  // 0xA8
     const DataBytes d(in.data);
-    QString t;
     int i = 1;
     while (i <= d.size()) {
         const quint8 type = d.at(i++);
-        t += QStringLiteral("   Type") + HexDigits(type) + QStringLiteral(": ");
+        append(t, u"   Type", HexDigits(type), u": ");
         switch (type) {
         case 0x30:
         case 0x33: {
             const QByteArray block = d.upTo(i, kBlockSize);
             const int group = d.at(i) >> 4;
-            t += QStringLiteral(" Group") + HexDigits(group);
+            append(t, u" Group", HexDigits(group));
             if (group == kClockTimeGroup) {
-                t += QStringLiteral("_Clock_Date_&_Time: ") + decodeRdsClockTime(block);
+                append(t, u"_Clock_Date_&_Time: ", decodeRdsClockTime(block));
             } else if (group == kTrafficMessageGroup) {
-                t += QStringLiteral("_TMC_Data: ") + decodeTmcMessage(block);
+                append(t, u"_TMC_Data: ", decodeTmcMessage(block));
             } else {
                 if (group != 0) t += u": ";
-                t += dataHexText(block);
+                appendDataHex(t, block);
             }
             i += kBlockSize;
             break;
@@ -53,16 +52,16 @@ QString tmcData(const CaseInput& in) {  // 0xA8
         case 0x34:
         case 0x37:
         case 0x3F:
-            t += dataHexText(d.upTo(i, 1));
+            appendDataHex(t, d.upTo(i, 1));
             ++i;
             break;
         default:
             // The next byte is read as a type again.
-            t += QStringLiteral("TypeUnknown_") + dataHexText(d.bytes());
+            t += u"TypeUnknown_";
+            appendDataHex(t, d.bytes());
             break;
         }
     }
-    return t;
 }
 
 constexpr std::array kCases{
@@ -111,7 +110,7 @@ QString decodeTmcMessage(const QByteArray& block) {
     const bool firstGroup = b & 0x80;
     QString t;
     if (a == 0x10) t += u" Group3A_detected";
-    t += (a & 0x10) ? u" Tuning_Info" : u" User_Msg,";
+    t += either(a & 0x10, u" Tuning_Info", u" User_Msg,");
     if (!singleGroup) {
         t += u"Multi_Grp";
         if (firstGroup) t += u",First_Grp";
@@ -121,7 +120,7 @@ QString decodeTmcMessage(const QByteArray& block) {
         const int event = (d.at(2) << 8 | d.at(3)) & 0x7FF;
         t += QStringLiteral(" Loc=") + QString::number(location) + QStringLiteral(" Evnt=") + QString::number(event);
         // Bit 6 of block byte 2 is the direction.
-        t += (b & 0x40) ? u" Dir=Neg" : u" Dir=Pos";
+        t += either(b & 0x40, u" Dir=Neg", u" Dir=Pos");
         t += QStringLiteral(" Extnt=") + QString::number((b & 0x38) >> 3);
     }
     t += (singleGroup ? QStringLiteral(" Dur=") : QStringLiteral(" ConIndex=")) + QString::number(a & 0x07);

@@ -17,20 +17,17 @@ constexpr quint8 kTelephone = 0xC8;
 constexpr quint8 kTimeDateCommand = 0x1F;
 constexpr int kTimeDateTextFormSize = 15;
 
-QString deviceStatus(const CaseInput& in) {  // 0x02
+void deviceStatus(TextBuffer& t, const CaseInput& in) {  // 0x02
     const DataBytes d(in.data);
-    if (d.isEmpty()) return {};
-    QString t;
-    const QStringView bit4 = in.sender == kTelephone ? u" Assist_ready_after_Reset" : u" Bit4";
+    if (d.isEmpty()) return;
+    const QStringView bit4 = either(in.sender == kTelephone, u" Assist_ready_after_Reset", u" Bit4");
     appendBitNames(t, d.at(1),
                    {{0, u" after Reset"}, {1, u" Bit1"}, {2, u" Bit2"}, {3, u" Bit3"}, {4, bit4}, {5, u" Bit5"},
                     {6, u" Bit6"}, {7, u" Bit7"}});
-    return t;
 }
 
-QString backlight(const CaseInput& in) {  // 0x05
+void backlight(TextBuffer& t, const CaseInput& in) {  // 0x05
     const DataBytes d(in.data);
-    QString t;
     if (d.size() >= 3) {
         const quint8 b = d.at(3);
         const int level = b & 0x7F;
@@ -38,28 +35,24 @@ QString backlight(const CaseInput& in) {  // 0x05
         if (level == 0) {
             t += u'0';
         } else {
-            t += (b & 0x80) ? u" -" : u" +";
-            t += QString::number(level);
+            t += either(b & 0x80, u" -", u" +");
+            appendDecimal(t, level);
         }
         t += u", ";
     }
-    return t + dataHexText(d.bytes());
+    appendDataHex(t, d.bytes());
 }
 
-QString rawOnly(const CaseInput& in) {  // 0x06, 0x07
-    return dataHexText(in.data);
+void rawOnly(TextBuffer& t, const CaseInput& in) {  // 0x06, 0x07
+    appendDataHex(t, in.data);
 }
 
-QString empty(const CaseInput&) {  // 0x14, 0x16
-    return {};
-}
+void empty(TextBuffer&, const CaseInput&) {}  // 0x14, 0x16
 
-QString ignition(const CaseInput& in) {  // 0x11
+void ignition(TextBuffer& t, const CaseInput& in) {  // 0x11
     const quint8 b = DataBytes(in.data).at(1);
-    QString t;
     if (b == 0) t += u" Off";
     appendBitNames(t, b, {{0, u" Pos1_Acc"}, {1, u" Pos2_On"}, {2, u" Pos3_Start"}});
-    return t;
 }
 
 QStringView gearName(quint8 highBits) {
@@ -77,10 +70,9 @@ QStringView gearName(quint8 highBits) {
     }
 }
 
-QString sensors(const CaseInput& in) {  // 0x13
+void sensors(TextBuffer& t, const CaseInput& in) {  // 0x13
     const DataBytes d(in.data);
     const quint8 b1 = d.at(1), b2 = d.at(2), b3 = d.at(3);
-    QString t;
     appendBitNames(t, b1,
                    {{0, u" Handbrake_On "}, {1, u" Oil_Pressure_Low "}, {2, u" Brake_Pads_Worn "},
                     {4, u" Trans_Emergency_Program "}, {5, u" Trans_not_in_P "}});
@@ -89,7 +81,6 @@ QString sensors(const CaseInput& in) {  // 0x13
     appendBitNames(t, b3,
                    {{0, u" Alarm_Siren_On "}, {1, u" Immobiliser_On "}, {2, u" Aux_Heat_On "},
                     {3, u" Aux_Vent_On "}, {6, u" Temp_F "}});
-    return t;
 }
 
 QString carLine(quint8 highBits) {
@@ -125,45 +116,44 @@ QString consumptionUnit(int code) {
     }
 }
 
-QString countryCoding(const CaseInput& in) {  // 0x15
+void countryCoding(TextBuffer& t, const CaseInput& in) {  // 0x15
     const DataBytes d(in.data);
     const quint8 b1 = d.at(1), b2 = d.at(2), b3 = d.at(3), b4 = d.at(4);
     const int language = b1 & 0x0F;
-    QString t = QStringLiteral("Ntwk=") + carLine(b1 & 0xF0) + QStringLiteral(" Lang=");
+    append(t, u"Ntwk=", carLine(b1 & 0xF0), u" Lang=");
     t += language < int(kLanguages.size()) ? QLatin1StringView(kLanguages[language]) : QString::number(language);
     t += u" Clock=";
-    t += (b2 & 0x01) ? u"12h" : u"24h";
+    t += either(b2 & 0x01, u"12h", u"24h");
     t += u" OutTemp=°";
-    t += (b2 & 0x02) ? u"F" : u"C";
+    t += either(b2 & 0x02, u"F", u"C");
     t += u" AvgSpd=";
-    t += (b2 & 0x10) ? u"mph" : u"km/h";
+    t += either(b2 & 0x10, u"mph", u"km/h");
     t += u" Limit=";
-    t += (b2 & 0x20) ? u"mls" : u"km";
+    t += either(b2 & 0x20, u"mls", u"km");
     t += u" Dist=";
-    t += (b2 & 0x40) ? u"mls" : u"km";
+    t += either(b2 & 0x40, u"mls", u"km");
     // The arrival time has its own unit bit.
     t += u" ArrTime=";
-    t += (b2 & 0x80) ? u"12h" : u"24h";
+    t += either(b2 & 0x80, u"12h", u"24h");
     t += QStringLiteral(" Consump=") + consumptionUnit(b3 & 0x0F);
     t += u" Motor=";
-    t += (b4 & 0x01) ? u"Diesel" : u"Petrol";
-    return t;
+    t += either(b4 & 0x01, u"Diesel", u"Petrol");
 }
 
-QString odometer(const CaseInput& in) {  // 0x17
+void odometer(TextBuffer& t, const CaseInput& in) {  // 0x17
     const DataBytes d(in.data);
     const double km = d.at(1) | d.at(2) << 8 | d.at(3) << 16;
-    return formatNumber(km, u"###,###,##0 kms") + QStringLiteral("  [") +
-           formatNumber(km / kKmPerMile, u"###,###,##0 mls") + u']';
+    append(t, formatNumber(km, u"###,###,##0 kms"), u"  [", formatNumber(km / kKmPerMile, u"###,###,##0 mls"), u']');
 }
 
-QString speedRpm(const CaseInput& in) {  // 0x18
+void speedRpm(TextBuffer& t, const CaseInput& in) {  // 0x18
     const DataBytes d(in.data);
     const int speed = d.at(1) * 2;
     const int rpm = d.at(2) * 100;
-    return QStringLiteral("Speed ") + QString::number(speed) + QStringLiteral(" km/h  [") +
-           formatNumber(speed / kKmPerMile, u"#,##0") + QStringLiteral(" mph], ") + formatNumber(rpm, u"###,##0") +
-           QStringLiteral(" RPM");
+    t += u"Speed ";
+    appendDecimal(t, speed);
+    append(t, u" km/h  [", formatNumber(speed / kKmPerMile, u"#,##0"), u" mph], ", formatNumber(rpm, u"###,##0"),
+           u" RPM");
 }
 
 QString celsiusAndFahrenheit(int celsius) {
@@ -171,37 +161,38 @@ QString celsiusAndFahrenheit(int celsius) {
            QStringLiteral("°F]");
 }
 
-QString temperature(const CaseInput& in) {  // 0x19
+void temperature(TextBuffer& t, const CaseInput& in) {  // 0x19
     const DataBytes d(in.data);
-    QString t = QStringLiteral("Outside ") + celsiusAndFahrenheit(toSignedByte(d.at(1)));
+    append(t, u"Outside ", celsiusAndFahrenheit(toSignedByte(d.at(1))));
     // One byte carries no coolant reading; from three bytes on the coolant is bytes 2 and 3 added.
     if (d.size() >= 2) {
         const int coolant = toSignedByte(d.at(2)) + (d.size() >= 3 ? toSignedByte(d.at(3)) : 0);
-        t += QStringLiteral(", Coolant ") + celsiusAndFahrenheit(coolant);
+        append(t, u", Coolant ", celsiusAndFahrenheit(coolant));
     }
-    return t;
 }
 
-QString timeDate(const CaseInput& in) {  // 0x1F
+void timeDate(TextBuffer& t, const CaseInput& in) {  // 0x1F
     const DataBytes d(in.data);
     const QDateTime at = decodeTimeDate(d.bytes(), in.command);
-    if (d.size() >= kTimeDateTextFormSize) return QStringLiteral("  ") + formatDateTime(at, u"hh:mm  dd MMMM yyyy");
+    if (d.size() >= kTimeDateTextFormSize) {
+        append(t, u"  ", formatDateTime(at, u"hh:mm  dd MMMM yyyy"));
+        return;
+    }
     const quint8 flags = d.at(1);
     const bool local = flags & 0x80;
-    QString t;
     if (flags & 0x40) t += u"UTC";
     if (local) {
         t += u"Local_";
-        t += (flags & 0x02) ? u"Summer" : u"Winter";
+        t += either(flags & 0x02, u"Summer", u"Winter");
         t += u"_time";
     }
-    t += QStringLiteral("  ") + formatDateTime(at, u"hh:mm");
+    append(t, u"  ", formatDateTime(at, u"hh:mm"));
     if (local) {
         const int weekday = d.at(5);
         if (weekday < 1 || weekday > 7) raiseError(err::InvalidCall);
-        t += QLocale().dayName(weekday, QLocale::LongFormat) + QStringLiteral("  ");
+        append(t, QLocale().dayName(weekday, QLocale::LongFormat), u"  ");
     }
-    return t + formatDateTime(at, u" dd MMMM yyyy");
+    t += formatDateTime(at, u" dd MMMM yyyy");
 }
 
 // Two BCD digits; a digit above 9 raises 13.

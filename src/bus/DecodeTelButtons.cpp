@@ -13,9 +13,8 @@ constexpr std::array<const char*, 15> kK1200Buttons = {
     nullptr,  nullptr, nullptr, " TP_MUTE", " VOLUME_+", " VOLUME_-", " SEEK_<", " SEEK_>",
     " CC/CD", " FM",   " AM",   " TONE",    " MAN",      " MEM",      " SC/RP"};
 
-QString telephoneIndicators(const CaseInput& in) {  // 0x2B
+void telephoneIndicators(TextBuffer& t, const CaseInput& in) {  // 0x2B
     const quint8 b = DataBytes(in.data).at(1);
-    QString t;
     if (b == 0) t += u" All_off";
     if (b & 0x02)
         t += u"  Red_blink";
@@ -29,58 +28,50 @@ QString telephoneIndicators(const CaseInput& in) {  // 0x2B
         t += u"  Green_blink";
     else if (b & 0x10)
         t += u"  Green";
-    return t;
 }
 
-QString telephoneStatus(const CaseInput& in) {  // 0x2C
+void telephoneStatus(TextBuffer& t, const CaseInput& in) {  // 0x2C
     const quint8 b = DataBytes(in.data).at(1);
-    QString t;
     if (b == 0) t += u" Phone_Inactive";
     appendBitNames(t, b,
                    {{0, u" Hands_Free"}, {1, u" Active_Call"}, {2, u" Incoming_Call"}, {3, u" Phone_Display_Off"},
                     {4, u" Phone_On"}, {5, u" Phone_Active"}, {6, u" Phone_Adapter_Fitted"}});
-    return t;
 }
 
-QString telephoneNumber(const CaseInput& in) {  // 0x2D
+void telephoneNumber(TextBuffer& t, const CaseInput& in) {  // 0x2D
     const DataBytes d(in.data);
-    QString t;
     appendBitNames(t, d.at(2), {{0, u" Phone_number"}, {1, u" Memory_number"}, {2, u" Name"}});
+    const QByteArray number = d.from(3);
     t += u"  \"";
-    t += bytesAsText(d.from(3));
+    appendBytesAsText(t, number);
     t += u'"';
-    return t;
 }
 
-QString radioControllerButton(const CaseInput& in) {  // 0x31
+void radioControllerButton(TextBuffer& t, const CaseInput& in) {  // 0x31
     const quint8 b = DataBytes(in.data).at(3);
     const int code = b & 0x0F;
-    QString t;
     if (in.k1200Open && code >= 3 && code <= 14)
         t += QLatin1StringView(kK1200Buttons[code]);
     else
-        t += QStringLiteral(" Button_") + HexDigits(code);
-    t += (b & 0x40) ? u"_released" : u"_pressed";
+        append(t, u" Button_", HexDigits(code));
+    t += either(b & 0x40, u"_released", u"_pressed");
     if (b & 0x20) t += u"_long";
-    return t;
 }
 
-QString recirculation(const CaseInput& in) {  // 0x3A
-    return (DataBytes(in.data).at(1) & 0x01) ? QStringLiteral("AUC_pressed") : QStringLiteral("AUC_released");
+void recirculation(TextBuffer& t, const CaseInput& in) {  // 0x3A
+    t += either(DataBytes(in.data).at(1) & 0x01, u"AUC_pressed", u"AUC_released");
 }
 
-QString radioTelephoneControl(const CaseInput& in) {  // 0x3B
+void radioTelephoneControl(TextBuffer& t, const CaseInput& in) {  // 0x3B
     const quint8 b = DataBytes(in.data).at(1);
-    QString t;
     appendBitNames(t, b,
                    {{0, u" Search_Up"}, {1, u" R/T"}, {2, u" Bit2"}, {3, u" Search_Down"}, {6, u" Mode_Toggle"},
                     {7, u" Send/End"}});
     if (b != 0)
-        t += (b & 0x20) ? u"_released" : u"_pressed";
+        t += either(b & 0x20, u"_released", u"_pressed");
     else
         t += u" No_buttons_pressed";
     if (b & 0x10) t += u"_long";
-    return t;
 }
 
 constexpr std::array kCases{

@@ -1,12 +1,11 @@
 #include "bus/Decoder.h"
 
+#include "bus/DecoderText.h"
 #include "bus/DeviceNames.h"
 #include "bus/E31.h"
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
-
-#include <algorithm>
 
 namespace qm {
 
@@ -14,25 +13,12 @@ namespace {
 
 constexpr int kNameColumns = 4;
 
-// Appends the quoted hex text in place: this runs for nearly every frame shown or logged.
-void appendQuotedHex(QString& out, const QByteArray& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out.reserve(out.size() + bytes.size() * 3 + 2);
-    out += QLatin1Char('"');
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = quint8(bytes[i]);
-        if (i > 0) out += QLatin1Char(' ');
-        out += QLatin1Char(kDigits[b >> 4]);
-        out += QLatin1Char(kDigits[b & 0x0F]);
-    }
-    out += QLatin1Char('"');
-}
-
 // Hex text of `hexBytes` beside the printable text of `printableBytes`.
 QString hexBesidePrintable(const QByteArray& hexBytes, const QByteArray& printableBytes) {
-    QString text = QStringLiteral("Data=");
-    appendQuotedHex(text, hexBytes);
-    return text + QStringLiteral("    [") + toPrintableText(printableBytes) + QLatin1Char(']');
+    TextBuffer text;
+    decoder::appendDataHex(text, hexBytes);
+    decoder::append(text, u"    [", toPrintableText(printableBytes), u']');
+    return text.toString();
 }
 
 QString expertDiagText(quint8 command, const QByteArray& data) {
@@ -70,6 +56,34 @@ QString expertDiagText(quint8 command, const QByteArray& data) {
     }
 }
 
+// The decoded data appended to the line; errors become the error text in its place.
+void appendMessageData(TextBuffer& out, quint8 sender, quint8 receiver, quint8 command, const QByteArray& data,
+                       const BusOptions& options) {
+    if (options.e31) {
+        out += decodeE31MessageData(sender, receiver, command, data);
+        return;
+    }
+    const qsizetype start = out.size();
+    try {
+        if (sender == kTesterAddress || receiver == kTesterAddress)
+            out += decodeDiagData(command, data, options.expertMode);
+        else
+            decoder::appendCase(out, decoder::findCase(command),
+                                decoder::CaseInput{sender, receiver, command, data, options.k1200Open});
+    } catch (const QmError& e) {
+        out.truncate(start);
+        out += decodingErrorText(data, e.description());
+    } catch (const std::exception& e) {
+        out.truncate(start);
+        out += decodingErrorText(data, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void appendPaddedName(TextBuffer& out, QStringView name) {
+    out += name;
+    for (qsizetype i = name.size(); i < kNameColumns; ++i) out += u' ';
+}
+
 }  // namespace
 
 QString describeMessage(const QByteArray& frame, const BusOptions& options) {
@@ -92,52 +106,30 @@ QString describeMessage(const QByteArray& frame, const BusOptions& options) {
         dataStart = 4;
     }
 
+    // The whole line is written into one buffer and becomes one string: this runs for every frame received.
     const bool e31 = options.e31;
-    const QString senderName = getDeviceName(sender, true, e31);
-    const QString receiverName = getDeviceName(receiver, true, e31);
-    const QString messageName = getMessageName(sender, receiver, command, e31);
+    TextBuffer line;
+    line += u"! ";
+    appendPaddedName(line, getDeviceName(sender, true, e31));
+    line += u" --> ";
+    appendPaddedName(line, getDeviceName(receiver, true, e31));
+    line += u": ";
+    line += getMessageName(sender, receiver, command, e31);
     const qsizetype dataSize = frame.size() - dataStart - 1;  // data bytes between the command and the checksum
-    // The data are decoded in place: the frame outlives the call and nothing keeps the bytes.
-    const QString data =
-        dataSize > 0 ? decodeMessageData(sender, receiver, command,
-                                         QByteArray::fromRawData(frame.constData() + dataStart, dataSize), options)
-                     : QString();
-
-    // One allocation for the whole line: this runs for every frame received.
-    static constexpr QStringView kHead = u"! ", kArrow = u" --> ", kColon = u": ", kComma = u", ";
-    const qsizetype total = kHead.size() + std::max(senderName.size(), qsizetype(kNameColumns)) + kArrow.size() +
-                            std::max(receiverName.size(), qsizetype(kNameColumns)) + kColon.size() +
-                            messageName.size() + (dataSize > 0 ? kComma.size() + data.size() : 0);
-    QString line(total, Qt::Uninitialized);
-    QChar* out = line.data();
-    const auto put = [&out](QStringView piece) {
-        std::copy_n(piece.data(), piece.size(), out);
-        out += piece.size();
-    };
-    const auto putPadded = [&out, &put](QStringView name) {
-        put(name);
-        for (qsizetype i = name.size(); i < kNameColumns; ++i) *out++ = QLatin1Char(' ');
-    };
-    put(kHead);
-    putPadded(senderName);
-    put(kArrow);
-    putPadded(receiverName);
-    put(kColon);
-    put(messageName);
     if (dataSize > 0) {
-        put(kComma);
-        put(data);
+        line += u", ";
+        // The data are decoded in place: the frame outlives the call and nothing keeps the bytes.
+        appendMessageData(line, sender, receiver, command,
+                          QByteArray::fromRawData(frame.constData() + dataStart, dataSize), options);
     }
-    return line;
+    return line.toString();
 }
 
 QString decodeMessageData(quint8 sender, quint8 receiver, quint8 command, const QByteArray& data,
                           const BusOptions& options) {
-    if (options.e31) return decodeE31MessageData(sender, receiver, command, data);
-    return decodeOrErrorText(data, [&] {
-        if (sender == kTesterAddress || receiver == kTesterAddress) return decodeDiagData(command, data, options.expertMode);
-        return decoder::applyCase(decoder::findCase(command), decoder::CaseInput{sender, receiver, command, data, options.k1200Open});
-    });
+    TextBuffer text;
+    appendMessageData(text, sender, receiver, command, data, options);
+    return text.toString();
 }
 
 QString decodeDiagData(quint8 command, const QByteArray& data, bool expertMode) {
@@ -154,15 +146,15 @@ QString toPrintableText(const QByteArray& bytes) {
 }
 
 QString quotedHexText(const QByteArray& bytes) {
-    QString text;
-    appendQuotedHex(text, bytes);
-    return text;
+    TextBuffer text;
+    decoder::appendQuotedHex(text, bytes);
+    return text.toString();
 }
 
 QString dataHexText(const QByteArray& data) {
-    QString text = QStringLiteral("Data=");
-    appendQuotedHex(text, data);
-    return text;
+    TextBuffer text;
+    decoder::appendDataHex(text, data);
+    return text.toString();
 }
 
 QString dataAndPrintableText(const QByteArray& data) {
@@ -170,18 +162,29 @@ QString dataAndPrintableText(const QByteArray& data) {
 }
 
 QString decodingErrorText(const QByteArray& data, const QString& description) {
-    QString text = QStringLiteral("Error decoding data: ");
-    appendQuotedHex(text, data);
-    if (!description.isEmpty()) text += QStringLiteral(" Error = ") + description;
-    return text;
+    TextBuffer text;
+    text += u"Error decoding data: ";
+    decoder::appendQuotedHex(text, data);
+    if (!description.isEmpty()) decoder::append(text, u" Error = ", description);
+    return text.toString();
 }
 
 namespace decoder {
 
+void appendCase(TextBuffer& out, const Case* commandCase, const CaseInput& input) {
+    if (!commandCase) {
+        if (!input.data.isEmpty()) appendDataHex(out, input.data);
+        return;
+    }
+    const qsizetype start = out.size();
+    commandCase->decode(out, input);
+    if (!commandCase->untrimmed) out.trimBlanksFrom(start);
+}
+
 QString applyCase(const Case* commandCase, const CaseInput& input) {
-    if (!commandCase) return input.data.isEmpty() ? QString() : dataHexText(input.data);
-    QString text = commandCase->decode(input);
-    return commandCase->untrimmed ? text : trimBlanks(text);
+    TextBuffer text;
+    appendCase(text, commandCase, input);
+    return text.toString();
 }
 
 }  // namespace decoder

@@ -55,6 +55,8 @@ namespace decoder {
 // The text of one command: the case's text (blanks at both ends removed unless the case is untrimmed), or for a
 // command without a case the "Data=" text of its data. Errors pass through.
 QString applyCase(const Case* commandCase, const CaseInput& input);
+// The same text appended to `out`; after an error `out` may hold part of it.
+void appendCase(TextBuffer& out, const Case* commandCase, const CaseInput& input);
 }  // namespace decoder
 
 }  // namespace qm

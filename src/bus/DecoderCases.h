@@ -7,6 +7,10 @@
 
 #include <span>
 
+namespace qm {
+class TextBuffer;
+}
+
 namespace qm::decoder {
 
 struct CaseInput {
@@ -17,7 +21,9 @@ struct CaseInput {
     bool k1200Open = false;  // the K1200 emulator's window is open
 };
 
-using CaseFn = QString (*)(const CaseInput&);
+// A case appends its text to `out`, which may already hold the start of the line; a case reads nothing of `out`
+// before its own text.
+using CaseFn = void (*)(TextBuffer& out, const CaseInput&);
 
 struct Case {
     quint8 command;

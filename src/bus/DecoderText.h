@@ -1,14 +1,76 @@
 #pragma once
-// Text helpers shared by the command cases of the message decoder, and the one way every case reads its data.
+// The buffer every decoded line is written into, text helpers shared by the command cases of the message decoder,
+// and the one way every case reads its data.
 #include "frame/ByteText.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
+#include <memory>
 
 namespace qm {
+
+// Text written piece by piece in place: the decoder writes a whole line into one of these and makes a single
+// string of it at the end, instead of a string per piece and a copy per join. Short lines stay on the stack;
+// appending is inline and only a line longer than the stack part allocates.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    qsizetype size() const { return end_ - begin_; }
+    bool isEmpty() const { return end_ == begin_; }
+    bool endsWith(char16_t c) const { return end_ != begin_ && end_[-1] == c; }
+    QStringView view() const { return QStringView(begin_, end_); }
+    QString toString() const { return view().toString(); }
+    // Drops everything from position `size` on.
+    void truncate(qsizetype size) { end_ = begin_ + std::min(size, this->size()); }
+    // Removes the blanks (U+0020) at both ends of the text from position `from` on.
+    void trimBlanksFrom(qsizetype from);
+
+    // Room for `count` more characters, to be written through the pointer returned.
+    char16_t* extend(qsizetype count) {
+        if (capEnd_ - end_ < count) grow(count);
+        char16_t* at = end_;
+        end_ += count;
+        return at;
+    }
+
+    TextBuffer& operator+=(QStringView s) {
+        std::copy_n(s.utf16(), s.size(), extend(s.size()));
+        return *this;
+    }
+    // String literals (u"..."): their length is known without a search for the end.
+    template <std::size_t N>
+    TextBuffer& operator+=(const char16_t (&literal)[N]) {
+        return *this += QStringView(literal, qsizetype(N - 1));
+    }
+    TextBuffer& operator+=(QLatin1StringView s) {
+        char16_t* out = extend(s.size());
+        for (const char c : s) *out++ = char16_t(uchar(c));
+        return *this;
+    }
+    TextBuffer& operator+=(char16_t c) {
+        *extend(1) = c;
+        return *this;
+    }
+    TextBuffer& operator+=(QChar c) { return *this += c.unicode(); }
+
+private:
+    void grow(qsizetype count);
+
+    static constexpr qsizetype kOnStack = 512;
+    char16_t stack_[kOnStack];
+    std::unique_ptr<char16_t[]> heap_;
+    char16_t* begin_ = stack_;
+    char16_t* end_ = stack_;
+    char16_t* capEnd_ = stack_ + kOnStack;
+};
 
 // Display text with the car displays' own codes for the German letters, the degree sign and three symbols
 // turned into ordinary characters. The text holds one character per byte (8-bit text), possibly with plain
@@ -16,7 +78,7 @@ namespace qm {
 QString fromBusCharset(QString text);
 QString fromBusCharset(const QByteArray& bytes);
 // The same text appended to `text`, without a string of its own in between.
-void appendFromBusCharset(QString& text, QByteArrayView bytes);
+void appendFromBusCharset(TextBuffer& text, QByteArrayView bytes);
 
 // Name of an on-board computer field; a number without a name reads "OBC_Mode_" and two hex digits.
 QString getObcFieldName(quint8 field);
@@ -66,25 +128,39 @@ struct BitName {
 };
 
 // Appends the name of each bit of `value` that is 1, in the order of the list.
-void appendBitNames(QString& text, unsigned value, std::initializer_list<BitName> names);
+void appendBitNames(TextBuffer& text, unsigned value, std::initializer_list<BitName> names);
 
 // Appends `name`, preceded by "," unless the text so far ends with "=".
-void appendWithCommaRule(QString& text, QStringView name);
+void appendWithCommaRule(TextBuffer& text, QStringView name);
+
+// `yes` or `no` by the condition, for appending: the literals' lengths are known without a search for their end.
+template <std::size_t N, std::size_t M>
+constexpr QStringView either(bool condition, const char16_t (&yes)[N], const char16_t (&no)[M]) {
+    return condition ? QStringView(yes, qsizetype(N - 1)) : QStringView(no, qsizetype(M - 1));
+}
 
 // Appends the pieces in turn (QString, QStringView, QLatin1StringView, QChar or a u"" literal) without building
 // temporaries.
 template <class... Pieces>
-void append(QString& text, const Pieces&... pieces) {
+void append(TextBuffer& text, const Pieces&... pieces) {
     ((text += pieces), ...);
 }
 
 // Appends the number in decimal.
-void appendDecimal(QString& text, qint64 value);
+void appendDecimal(TextBuffer& text, qint64 value);
+
+// Appends what HexPadded(value, digits) gives for `digits` from 1 to 8: "0x" and the last `digits` hex digits.
+void appendHexPadded(TextBuffer& text, quint32 value, int digits);
+
+// Appends the hex text of the bytes between double quotes: "\"3B 05\"".
+void appendQuotedHex(TextBuffer& text, QByteArrayView bytes);
+// Appends "Data=" and the quoted hex text: the text of data nobody interprets.
+void appendDataHex(TextBuffer& text, QByteArrayView bytes);
 
 // The bytes as characters, one per byte, unchanged (8-bit text).
 QString bytesAsText(QByteArrayView bytes);
 // The same characters appended to `text`.
-void appendBytesAsText(QString& text, QByteArrayView bytes);
+void appendBytesAsText(TextBuffer& text, QByteArrayView bytes);
 // The last two characters of "0" followed by the decimal number: "07", "12", and "23" for 123.
 QString twoDigits(int value);
 // "s" unless the count is 1.

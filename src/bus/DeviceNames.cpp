@@ -207,7 +207,7 @@ std::span<const NameRow> diagnosticNameRows() {
     return kDiagnostics;
 }
 
-QString getDeviceName(quint8 address, bool shortName, bool e31) {
+const QString& getDeviceName(quint8 address, bool shortName, bool e31) {
     if (e31) return getE31DeviceName(address, shortName);
     return shortName ? deviceShortNames()[address] : deviceLongNames()[address];
 }
@@ -223,13 +223,13 @@ quint8 getDeviceAddress(const QString& shortName) {
     return it.value();
 }
 
-QString getMessageName(quint8 sender, quint8 receiver, quint8 command, bool e31) {
+const QString& getMessageName(quint8 sender, quint8 receiver, quint8 command, bool e31) {
     if (e31) return getE31MessageName(sender, receiver, command);
     if (sender == kTesterAddress || receiver == kTesterAddress) return getDiagCommandName(command);
     return messageNames()[command];
 }
 
-QString getDiagCommandName(quint8 code) {
+const QString& getDiagCommandName(quint8 code) {
     return diagNames()[code];
 }
 

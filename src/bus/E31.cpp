@@ -350,11 +350,11 @@ E31Case findE31Case(quint8 command) {
 
 }  // namespace
 
-QString getE31DeviceName(quint8 address, bool shortName) {
+const QString& getE31DeviceName(quint8 address, bool shortName) {
     return shortName ? e31ShortNames()[address] : e31LongNames()[address];
 }
 
-QString getE31MessageName(quint8 sender, quint8 receiver, quint8 command) {
+const QString& getE31MessageName(quint8 sender, quint8 receiver, quint8 command) {
     if (sender == kTesterAddress) return e31FromTesterNames()[command];
     if (receiver == kTesterAddress) return e31ToTesterNames()[command];
     return e31MessageNames()[command];

@@ -7,11 +7,11 @@
 namespace qm {
 
 // Short or long E31 name of an address; unknown addresses read "0x80" (short) or "Adr_0x80" (long).
-QString getE31DeviceName(quint8 address, bool shortName);
+const QString& getE31DeviceName(quint8 address, bool shortName);
 
 // E31 name of a message: tester requests, replies to the tester and messages between devices each have their
 // own names; unknown commands read "Cmd_0x82".
-QString getE31MessageName(quint8 sender, quint8 receiver, quint8 command);
+const QString& getE31MessageName(quint8 sender, quint8 receiver, quint8 command);
 
 // Readable text of an E31 frame's data. Never raises: errors become the decoder's error text. The text is not
 // trimmed (some start with a blank). The sender is not looked at.

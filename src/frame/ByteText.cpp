@@ -116,10 +116,12 @@ bool HexPairsToBytes(QStringView text, QByteArray& bytes) {
 
 QString HexPadded(quint32 value, int digits) {
     if (digits < 1) return QStringLiteral("0x") + (digits < 0 ? HexDigits(value) : QString());
-    // The decoder writes many of these: the last `digits` digits, built in place.
-    QString h(digits + 2, QLatin1Char('0'));
-    h[1] = QLatin1Char('x');
-    for (int i = digits + 1; i >= 2 && value != 0; --i, value >>= 4) h[i] = QLatin1Char(kHexDigits[value & 0x0F]);
+    // The last `digits` digits, written in place once; a digit past the value's own is a '0'.
+    QString h(digits + 2, Qt::Uninitialized);
+    QChar* p = h.data();
+    p[0] = QLatin1Char('0');
+    p[1] = QLatin1Char('x');
+    for (int i = digits + 1; i >= 2; --i, value >>= 4) p[i] = QLatin1Char(kHexDigits[value & 0x0F]);
     return h;
 }
 

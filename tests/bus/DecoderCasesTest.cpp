@@ -40,7 +40,7 @@ TEST_F(DecoderCasesAnyData, DecodesOrRaisesAProgramError) {
                     QByteArray data(length, Qt::Uninitialized);
                     for (char& b : data) b = char(round == 0 ? 0x00 : round == 1 ? 0xFF : byte(random));
                     try {
-                        (void)c.decode({0x68, 0x18, c.command, data});
+                        (void)applyCase(&c, {0x68, 0x18, c.command, data});
                     } catch (const qm::QmError&) {
                         // the program's own error: allowed
                     } catch (const std::exception& e) {
@@ -66,7 +66,7 @@ TEST_F(DecoderCasesAnyData, EveryFrameOfTheCapturesDecodes) {
             if (!c || sender == 0x3F || receiver == 0x3F) continue;
             const QByteArray data = frame.mid(4, frame.size() - 5);
             try {
-                (void)c->decode({sender, receiver, cmd, data});
+                (void)applyCase(c, {sender, receiver, cmd, data});
                 ++decoded;
             } catch (const qm::QmError& e) {
                 ADD_FAILURE() << file << ": " << frame.toHex(' ').toStdString() << " raised " << e.what();

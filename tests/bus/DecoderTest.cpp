@@ -1,5 +1,6 @@
 // The decoded line of a frame, diagnostic data in both modes, and the dispatch rules around the command cases.
 #include "bus/Decoder.h"
+#include "bus/DecoderText.h"
 #include "support/Frames.h"
 
 #include "bus/Frame.h"
@@ -41,6 +42,15 @@ TEST_P(DecoderTest, DescribeMessage) {
         {qmtest::hexBytes("68 09 18 FF 1A 1B 91"), "! RAD  --> CDC : Cmd_0xFF, Data=\"1A 1B\""},
     };
     for (const Case& c : cases) EXPECT_EQ(describeMessage(c.frame, options_), c.line) << BytesToHex(c.frame).toStdString();
+}
+
+// The longest frame's line is far longer than a usual one and comes out whole.
+TEST_P(DecoderTest, LongestFrameComesOutWhole) {
+    QByteArray data;
+    for (int i = 0; i < 252; ++i) data.append(char(i));
+    const QByteArray frame = qmtest::withLengthAndChecksum(qmtest::hexBytes("68 00 18 FF") + data);
+    EXPECT_EQ(describeMessage(frame, options_),
+              QStringLiteral("! RAD  --> CDC : Cmd_0xFF, Data=\"") + BytesToHex(data) + u'"');
 }
 
 TEST_P(DecoderTest, FrameTooShortForItsFormRaises9) {
@@ -108,14 +118,12 @@ TEST(ToPrintableText, ControlCharactersBecomeBlanks) {
 
 // The dispatch rules, with stand-in cases.
 namespace {
-QString paddedText(const decoder::CaseInput&) {
-    return QStringLiteral("  On ");
+void paddedText(TextBuffer& out, const decoder::CaseInput&) {
+    out += u"  On ";
 }
-QString emptyText(const decoder::CaseInput&) {
-    return {};
-}
-QString senderAndData(const decoder::CaseInput& in) {
-    return QStringLiteral("%1 %2").arg(in.sender).arg(BytesToHex(in.data));
+void emptyText(TextBuffer&, const decoder::CaseInput&) {}
+void senderAndData(TextBuffer& out, const decoder::CaseInput& in) {
+    out += QStringLiteral("%1 %2").arg(in.sender).arg(BytesToHex(in.data));
 }
 }  // namespace
 

@@ -1,11 +1,14 @@
-// The decoder's text helpers: the display character set, the on-board computer field names, blank trimming and
-// the bounds-checked reading of data bytes.
+// The decoder's text helpers: the display character set, the on-board computer field names, blank trimming, the
+// bounds-checked reading of data bytes, and the text buffer every line is written into.
 #include "bus/DecoderText.h"
 
 #include "frame/ByteText.h"
+#include "frame/Cp1252.h"
 #include "support/ErrorMatchers.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace qm;
 using qm::decoder::DataBytes;
@@ -71,12 +74,62 @@ TEST(DecoderText, SmallTextPieces) {
     EXPECT_EQ(twoDigits(123), QStringLiteral("23"));
     EXPECT_EQ(bytesAsText(HexToBytes(u"41 00 80")), QStringView(u"A\0€", 3).toString());
 
-    QString listed = QStringLiteral("Flags=");
+    TextBuffer listed;
+    listed += u"Flags=";
     appendWithCommaRule(listed, u"Scan");
     appendWithCommaRule(listed, u"Random");
-    EXPECT_EQ(listed, QStringLiteral("Flags=Scan,Random"));
+    EXPECT_EQ(listed.toString(), QStringLiteral("Flags=Scan,Random"));
 
-    QString bits;
+    TextBuffer bits;
     appendBitNames(bits, 0x05, {{2, u" Two"}, {0, u" Zero"}, {1, u" One"}});
-    EXPECT_EQ(bits, QStringLiteral(" Two Zero"));
+    EXPECT_EQ(bits.toString(), QStringLiteral(" Two Zero"));
+}
+
+// The appending helpers write what the string helpers return, for every byte and for numbers at the edges.
+TEST(DecoderText, AppendingHelpersWriteWhatTheStringHelpersReturn) {
+    using namespace qm::decoder;
+    const auto appended = [](auto append) {
+        TextBuffer text;
+        text += u"x";  // something before, as in a line
+        append(text);
+        return text.view().sliced(1).toString();
+    };
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, char(b));
+        EXPECT_EQ(appended([&](TextBuffer& t) { appendFromBusCharset(t, byte); }), fromBusCharset(byte)) << b;
+        EXPECT_EQ(appended([&](TextBuffer& t) { appendBytesAsText(t, byte); }), fromCp1252(byte)) << b;
+    }
+    for (const qint64 v : {qint64(0), qint64(7), qint64(9), qint64(10), qint64(99), qint64(-1), qint64(-10),
+                           qint64(123456789), std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()})
+        EXPECT_EQ(appended([&](TextBuffer& t) { appendDecimal(t, v); }), QString::number(v)) << v;
+    for (const quint32 v : {0u, 0x5u, 0xABu, 0x1234u, 0x80000000u, 0xFFFFFFFFu})
+        for (int digits = 1; digits <= 8; ++digits)
+            EXPECT_EQ(appended([&](TextBuffer& t) { appendHexPadded(t, v, digits); }), HexPadded(v, digits))
+                << v << " " << digits;
+    const QByteArray bytes = HexToBytes(u"00 3B FF");
+    EXPECT_EQ(appended([&](TextBuffer& t) { appendDataHex(t, bytes); }), QStringLiteral("Data=\"00 3B FF\""));
+    EXPECT_EQ(appended([&](TextBuffer& t) { appendQuotedHex(t, {}); }), QStringLiteral("\"\""));
+}
+
+// A text longer than the buffer's stack part moves to the heap whole; trimming and cutting work the same there.
+TEST(DecoderText, TextBufferKeepsEveryPiecePastItsStackPart) {
+    TextBuffer text;
+    QString expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString piece = QStringLiteral(" %1,").arg(i);
+        text += piece;
+        expected += piece;
+        text += QLatin1StringView("ab");
+        expected += QLatin1StringView("ab");
+    }
+    text += u"   ";
+    ASSERT_EQ(text.toString(), expected + QStringLiteral("   "));
+    text.trimBlanksFrom(0);
+    EXPECT_EQ(text.toString(), expected.trimmed());
+    text.truncate(5);
+    EXPECT_EQ(text.toString(), QStringLiteral("0,ab "));
+    text.trimBlanksFrom(2);
+    EXPECT_EQ(text.toString(), QStringLiteral("0,ab"));
+    text.truncate(100);  // never longer than it is
+    EXPECT_EQ(text.size(), 4);
 }
