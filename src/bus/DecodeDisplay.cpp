@@ -48,19 +48,6 @@ void displayStatus(TextBuffer& t, const CaseInput& in) {  // 0x20
                     {6, u" Show_BC_Menu"}, {7, u" Show_BC_Main"}});
 }
 
-// Layout names shared by the menu (0x21) and display (0x23, 0x24) texts; the rest differ.
-void appendSharedLayout(TextBuffer& t, quint8 layout) {
-    switch (layout) {
-    case 0x60: t += u"Menu"; break;
-    case 0x61: t += u"TMC"; break;
-    case 0x62: t += u"RadioDisplay"; break;
-    default:
-        appendHexPadded(t, layout, 2);
-        t += u':';
-        break;
-    }
-}
-
 void appendMenuLayout(TextBuffer& t, quint8 layout) {
     switch (layout) {
     case 0x40: t += u"Buttons"; break;
@@ -192,6 +179,18 @@ constexpr std::array kCases{
     Case{0x24, displayText},  Case{0x27, midRequest},       Case{0x2A, auxHeatingIndicator},
 };
 }  // namespace
+
+void appendSharedLayout(TextBuffer& t, quint8 layout) {
+    switch (layout) {
+    case 0x60: t += u"Menu"; break;
+    case 0x61: t += u"TMC"; break;
+    case 0x62: t += u"RadioDisplay"; break;
+    default:
+        appendHexPadded(t, layout, 2);
+        t += u':';
+        break;
+    }
+}
 
 std::span<const Case> displayCases() {
     return kCases;

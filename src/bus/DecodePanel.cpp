@@ -160,15 +160,7 @@ void screenText(TextBuffer& t, const CaseInput& in) {  // 0xA5
     const quint8 layout = d.at(1), function = d.at(2), field = d.at(3);
     const QByteArrayView text = QByteArrayView(d.bytes()).sliced(3);  // from the fourth byte, read above
     t += u"Layout=";
-    switch (layout) {
-    case 0x60: t += u"Menu"; break;
-    case 0x61: t += u"TMC"; break;
-    case 0x62: t += u"RadioDisplay"; break;
-    default:
-        appendHexPadded(t, layout, 2);
-        t += u':';
-        break;
-    }
+    appendSharedLayout(t, layout);
     t += u"  FC2=";
     appendHexPadded(t, function, 2);
     t += u"  Fld";

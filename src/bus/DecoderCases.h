@@ -62,5 +62,8 @@ QString CPosition(const QByteArray& data);
 QString decodeRdsClockTime(const QByteArray& block);
 // Text of a traffic-message radio data group of five bytes; a byte it needs that is missing raises 9.
 QString decodeTmcMessage(const QByteArray& block);
+// The screen layout names that the menu, display and screen texts share ("Menu", "TMC", "RadioDisplay"); any other
+// layout as its hex value and a colon.
+void appendSharedLayout(TextBuffer& t, quint8 layout);
 
 }  // namespace qm::decoder
