@@ -29,84 +29,24 @@
 namespace qmtest {
 
 // The texts the main window's tests read; ids not listed show the "Lng Text" marker.
-inline QStringList mainWindowTexts() {
-    return {
-        "30;Sending", "31;Waiting for reply", "32;Receiving", "33;Ready", "34;Logging",
-        "100;&File", "101;&Edit", "102;&View", "103;&Scan", "104;&Code", "105;St&atus", "106;&Tools", "107;&Window",
-        "108;&Help", "110;&New Live Data Session", "111;&Open", "113;&Save", "120;Cu&t", "121;&Copy", "122;&Paste",
-        "125;&Find", "130;&Grid View", "131;&Text View", "135;Tool&bars", "144;&Service Information",
-        "145;&Vehicle ID", "180;&Simulation Mode", "187;Message E&ditor", "189;&Options", "208;First link;https://a",
-        "209;Second link;https://b", "220;Cu&t", "221;&Copy", "222;&Paste", "223;&Insert", "224;De&lete",
-        "225;&Details", "226;Select &All", "230;&Standard", "231;&Buffer", "232;Scroll live data",
-        "233;Pause live data", "234;&Customize", "240;&First", "241;&Previous", "242;&Next", "243;&Last",
-        "270;&AutoFilter", "1001;COM port;Choose the COM port", "1002;Settings;Serial line settings",
-        "1003;Bus protocol;Protocol tip", "1010;Bus", "1011;busy", "1012;idle", "1013;asleep", "1014;s",
-        "1016;Expert Mode", "1018;Battery", "1019;Auto ! I/K-Bus!D-Bus ", "1020;Workbench", "1022;Scan for ports",
-        "3030;Low battery", "3031;The battery voltage is low.", "3032;Voltage", "3033;Charge the battery.",
-        "10015;No COM port was found.",
-    };
-}
+QStringList mainWindowTexts();
 
 class MainFormTest : public ::testing::Test {
 protected:
-    MainFormTest() : previousData_(qgetenv("QUILLMAR_DATA_DIR")) {
-        qputenv("QUILLMAR_DATA_DIR", data_.path().toLocal8Bit());
-        qm::app::AppTitle = QStringLiteral("Quillmar");
-        qm::app::AppVersionText = QStringLiteral("2.9.183.Beta");
-        qm::app::DebugMode = qm::app::VerboseDebugMode = qm::app::ExpertMode = qm::app::E31Mode = false;
-        qm::app::SimulationMode = qm::app::DeveloperMode = qm::app::StartupLogging = false;
-        qm::app::BetaBuild = true;
-        qm::app::BusProtocol = qm::app::ProtocolAuto;
-        qm::app::CommandLine.clear();
-        qm::app::CurrentLanguage = QStringLiteral("EN");
-        writeTexts(mainWindowTexts());
-        // No serial device: the machine's own ports stay out of the tests.
-        qm::setSystemSerialDeviceSource([] { return QStringList(); });
-        qm::mainServices() = qm::MainServices{};
-        qm::mainServices().endProgram = [this] { ++programEnds; };
-        qm::mainServices().newLiveDataSession = [this](qm::QuillmarMainForm&) { calls << "newLiveDataSession"; };
-        qm::mainServices().checkForUpdatesIfDue = [this](qm::QuillmarMainForm&) {
-            calls << QStringLiteral("checkForUpdatesIfDue silent=%1").arg(qm::app::SilentUpdate);
-        };
-        qm::mainServices().executeOnEvent = [this](int kind) { calls << QStringLiteral("executeOnEvent %1").arg(kind); };
-    }
-    ~MainFormTest() override {
-        form.reset();
-        qm::mainServices() = qm::MainServices{};
-        qm::setSystemSerialDeviceSource({});
-        qputenv("QUILLMAR_DATA_DIR", previousData_);
-    }
+    MainFormTest();
+    ~MainFormTest() override;
 
     // A new window (not yet loaded) with the given command line.
-    qm::QuillmarMainForm& makeForm(const QString& commandLine = {}) {
-        form = std::make_unique<qm::QuillmarMainForm>();
-        form->setCommandLine(commandLine);
-        return *form;
-    }
-    qm::QuillmarMainForm& loadForm(const QString& commandLine = {}) {
-        makeForm(commandLine).MDIForm_Load();
-        return *form;
-    }
+    qm::QuillmarMainForm& makeForm(const QString& commandLine = {});
+    qm::QuillmarMainForm& loadForm(const QString& commandLine = {});
 
     QAction* item(const QString& name) const { return form->menuItem(name); }
     // Items without a command stay disabled; these get one that does nothing, so their state logic shows.
-    void giveStandInCommands(const QStringList& names) const {
-        for (const QString& name : names)
-            if (!form->hasCommand(name)) form->setCommand(name, [] {});
-    }
+    void giveStandInCommands(const QStringList& names) const;
     // The English language file of the temporary program folder, with these texts.
-    void writeTexts(const QStringList& lines) const {
-        program_.writeLngFile(QStringLiteral("QuillmarEN.lng"), QStringList{"0;Quillmar", "1;English"} + lines);
-    }
-    QStringList startupLogLines() const {
-        QFile f(qm::dataPath(QStringLiteral("_StartupLog.log")));
-        QStringList out;
-        if (!f.open(QIODevice::ReadOnly)) return out;
-        for (const QString& line : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            out << line.mid(26);
-        return out;
-    }
-    QStringList logFiles() const { return QDir(data_.path()).entryList({QStringLiteral("*_Log_*.log")}, QDir::Files); }
+    void writeTexts(const QStringList& lines) const;
+    QStringList startupLogLines() const;
+    QStringList logFiles() const;
 
     ProgramStateGuard state_;
     SettingsSandbox settings_;

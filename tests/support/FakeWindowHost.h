@@ -11,8 +11,8 @@ namespace qmtest {
 
 class FakeWindowHost final : public qm::WindowHost {
 public:
-    FakeWindowHost() { previous_ = qm::setWindowHost(this); }
-    ~FakeWindowHost() override { qm::setWindowHost(previous_); }
+    FakeWindowHost();
+    ~FakeWindowHost() override;
     FakeWindowHost(const FakeWindowHost&) = delete;
     FakeWindowHost& operator=(const FakeWindowHost&) = delete;
 
@@ -45,34 +45,19 @@ public:
     int editingControlUpdates = 0;
     int viewerClears = 0;
 
-    QString getDevice(int devSelectOptions) override {
-        deviceRequests.append(devSelectOptions);
-        return deviceAnswer;
-    }
-    void ViewAsciiText(const QString& title, const QString& asciiText) override {
-        shown.append({title, asciiText, false});
-    }
-    void ViewTextFile(const QString& title, const QString& txtFile) override { shown.append({title, txtFile, true}); }
+    QString getDevice(int devSelectOptions) override;
+    void ViewAsciiText(const QString& title, const QString& asciiText) override;
+    void ViewTextFile(const QString& title, const QString& txtFile) override;
     QString SaveFileDialog(const QString& seed, const QString& filter, int filterIndex, const QString& dialogTitle,
-                           bool askOverwrite = true) override {
-        saveDialogTitles.append(dialogTitle);
-        saveDialogs.append({seed, filter, filterIndex, dialogTitle, askOverwrite});
-        return savePathAnswer;
-    }
-    void showStatusPanel4Text(const QString& text, bool) override {
-        panel4Texts.append(text);
-        panel4Text = text;
-    }
-    QString statusPanel4Text() const override { return panel4Text; }
-    void setBusLogging(bool on) override {
-        loggingSwitches.append(on);
-        logChecked = logOpen = on;
-    }
-    bool isBusLogOpen() const override { return logOpen; }
-    bool isLogMenuChecked() const override { return logChecked; }
-    void setLogMenuChecked(bool on) override { logChecked = on; }
-    void EnableEditingControls() override { ++editingControlUpdates; }
-    void mnuEClear_Click() override { ++viewerClears; }
+                           bool askOverwrite = true) override;
+    void showStatusPanel4Text(const QString& text, bool) override;
+    QString statusPanel4Text() const override;
+    void setBusLogging(bool on) override;
+    bool isBusLogOpen() const override;
+    bool isLogMenuChecked() const override;
+    void setLogMenuChecked(bool on) override;
+    void EnableEditingControls() override;
+    void mnuEClear_Click() override;
 
 private:
     qm::WindowHost* previous_ = nullptr;

@@ -23,56 +23,23 @@ public:
         bool timed = false;  // shown through timedMessage
     };
 
-    RecordingDialogs() { previous_ = qm::setDialogPresenter(this); }
-    ~RecordingDialogs() override { qm::setDialogPresenter(previous_); }
+    RecordingDialogs();
+    ~RecordingDialogs() override;
     RecordingDialogs(const RecordingDialogs&) = delete;
     RecordingDialogs& operator=(const RecordingDialogs&) = delete;
 
-    qm::BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override {
-        return answer({text, style, title, owner});
-    }
-
+    qm::BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override;
     // A timed box is recorded like any box and answered from the same queue.
     qm::BoxResult timedMessage(QWidget* owner, const QString& text, int style, const QString& title,
-                               int seconds) override {
-        return answer({text, style, title, owner, seconds, true});
-    }
-
-    qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest& request) override {
-        return answerFileDialog(request, openAnswers);
-    }
-
-    qm::FileDialogResult saveFileName(QWidget*, const qm::FileDialogRequest& request) override {
-        return answerFileDialog(request, saveAnswers);
-    }
-
-    bool chooseFont(QWidget*, QFont& font, const QString& title) override {
-        fontTitles.append(title);
-        if (fontAnswers.isEmpty()) return false;
-        font = fontAnswers.dequeue();
-        return true;
-    }
-
+                               int seconds) override;
+    qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest& request) override;
+    qm::FileDialogResult saveFileName(QWidget*, const qm::FileDialogRequest& request) override;
+    bool chooseFont(QWidget*, QFont& font, const QString& title) override;
     // Input boxes are recorded; each answers the next queued text, or its offered text when none is queued.
-    QString inputText(QWidget*, const QString& prompt, const QString& title, const QString& defaultText) override {
-        inputs.append({prompt, title, defaultText});
-        return inputAnswers.isEmpty() ? defaultText : inputAnswers.dequeue();
-    }
+    QString inputText(QWidget*, const QString& prompt, const QString& title, const QString& defaultText) override;
 
     // The button a box of that style has as its default.
-    static qm::BoxResult defaultAnswer(int style) {
-        using namespace qm;
-        QList<BoxResult> buttons;
-        switch (box::buttonsOf(style)) {
-        case box::OkCancel: buttons = {ResultOk, ResultCancel}; break;
-        case box::AbortRetryIgnore: buttons = {ResultAbort, ResultRetry, ResultIgnore}; break;
-        case box::YesNoCancel: buttons = {ResultYes, ResultNo, ResultCancel}; break;
-        case box::YesNo: buttons = {ResultYes, ResultNo}; break;
-        case box::RetryCancel: buttons = {ResultRetry, ResultCancel}; break;
-        default: buttons = {ResultOk}; break;
-        }
-        return buttons.value(box::defaultButtonOf(style), buttons.first());
-    }
+    static qm::BoxResult defaultAnswer(int style);
 
     struct Input {
         QString prompt;
@@ -97,21 +64,8 @@ public:
 
 private:
     // Records the box and answers it.
-    qm::BoxResult answer(const Message& shown) {
-        const int style = shown.style;
-        messages.append(shown);
-        if (onMessage) onMessage(messages.last());
-        if (!answers.isEmpty()) return answers.dequeue();
-        const int buttons = qm::box::buttonsOf(style);
-        if (questionsAnswerNo && (buttons == qm::box::YesNo || buttons == qm::box::YesNoCancel)) return qm::ResultNo;
-        return defaultAnswer(style);
-    }
-
-    qm::FileDialogResult answerFileDialog(const qm::FileDialogRequest& request, QQueue<QString>& paths) {
-        fileRequests.append(request);
-        const int filter = filterAnswers.isEmpty() ? request.filterIndex : filterAnswers.dequeue();
-        return {paths.isEmpty() ? QString() : paths.dequeue(), filter};
-    }
+    qm::BoxResult answer(const Message& shown);
+    qm::FileDialogResult answerFileDialog(const qm::FileDialogRequest& request, QQueue<QString>& paths);
 
     qm::DialogPresenter* previous_ = nullptr;
 };

@@ -8,12 +8,12 @@ namespace qmtest {
 
 class RecordingLogSink : public qm::LogSink {
 public:
-    RecordingLogSink() { previous_ = qm::setLogSink(this); }
-    ~RecordingLogSink() override { qm::setLogSink(previous_); }
+    RecordingLogSink();
+    ~RecordingLogSink() override;
     RecordingLogSink(const RecordingLogSink&) = delete;
     RecordingLogSink& operator=(const RecordingLogSink&) = delete;
 
-    void writeLogLine(const QString& text) override { lines.append(text); }
+    void writeLogLine(const QString& text) override;
 
     QStringList lines;
 

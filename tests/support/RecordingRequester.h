@@ -18,27 +18,18 @@ namespace qmtest {
 
 class RecordingRequester : public qm::BusRequester {
 public:
-    QByteArray request(const qm::BusRequest& r) override {
-        requests.push_back(r);
-        if (onRequest) onRequest(r);
-        if (failure) throw *failure;
-        if (answer)
-            if (std::optional<QByteArray> reply = answer(r)) return *reply;
-        if (!replies.isEmpty()) return replies.takeFirst();
-        return answerWithSimulatedReply ? qm::HexToBytes(r.simulatedReply.trimmed()) : QByteArray();
-    }
-    bool comSendTxMsg(const QByteArray& frame, bool sentByScript = false) override {
-        sent.append(frame);
-        sentByScriptFlags.append(sentByScript);
-        return !frame.isEmpty();
-    }
-    void Wait(int milliseconds) override { waits.append(milliseconds); }
-    bool deviceSeen(quint8 address) const override { return seen.count(address) > 0; }
-    bool simulationMode() const override { return simulating; }
+    RecordingRequester();
+    ~RecordingRequester() override;
 
-    qm::BusJob beginBusJob() override { return jobs.begin(); }
-    qm::BusJob tryBusTurn() override { return jobs.tryTurn(); }
-    bool busJobRunning() const override { return jobs.held(); }
+    QByteArray request(const qm::BusRequest& r) override;
+    bool comSendTxMsg(const QByteArray& frame, bool sentByScript = false) override;
+    void Wait(int milliseconds) override;
+    bool deviceSeen(quint8 address) const override;
+    bool simulationMode() const override;
+
+    qm::BusJob beginBusJob() override;
+    qm::BusJob tryBusTurn() override;
+    bool busJobRunning() const override;
 
     // What was asked and sent.
     std::vector<qm::BusRequest> requests;

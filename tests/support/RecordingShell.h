@@ -19,86 +19,51 @@ public:
         int value;
     };
 
-    // ---- MainShell ----
-    QWidget* shellWidget() override { return nullptr; }
-    bool IsLoading() const override { return loading; }
-    QString panelText(int p) const override { return panels.value(p); }
-    void setPanelText(int p, const QString& t) override {
-        panels[p] = t;
-        panelHistory[p].append(t);
-    }
-    bool panelEnabled(int p) const override { return !greyed.value(p, false); }
-    void setPanelEnabled(int p, bool enabled) override { greyed[p] = !enabled; }
-    void showStatusPanel4Text(const QString& text, bool workbench) override {
-        panels[qm::panel::Vehicle] = workbench ? QStringLiteral("<workbench>") : text;
-    }
-    int comCount() const override { return int(com.size()); }
-    QString comCaption(int i) const override { return com.at(size_t(i)).caption; }
-    int comItemValue(int i) const override { return com.at(size_t(i)).value; }
-    void comInsert(int i, const QString& caption, int value) override {
-        com.insert(com.begin() + i, ComEntry{caption, value});
-        if (selected >= i) ++selected;
-    }
-    void comRemove(int i) override {
-        com.erase(com.begin() + i);
-        if (selected == i) selected = -1;
-        else if (selected > i) --selected;
-    }
-    void comClear() override {
-        com.clear();
-        selected = -1;
-    }
-    int comSelectedIndex() const override { return selected; }
-    void setComSelectedIndex(int i) override { selected = i; }
-    QString comSettingsText() const override { return settingsBox; }
-    void setComSettingsText(const QString& t) override { settingsBox = t; }
-    void setComPortText(const QString& t) override { portText = t; }
-    int busProtocolIndex() const override { return protocolIndex; }
-    QString busProtocolEntry(int i) const override { return protocolEntries.value(i); }
-    void setWaitCursor(bool w) override { waitCursor = w; }
-    void setDBusMenusHidden(bool hidden) override { dbusMenusHidden = hidden; }
-    void setSimulationMenuChecked(bool checked) override {
-        simulationChecked = checked;
-        ++simulationCheckChanges;
-    }
-    void updateMainCaption() override { ++captionUpdates; }
-    void MDIForm_Resize() override { ++resizes; }
-    void showBatteryVoltage(const QString&, int mv) override { batteryShown.append(mv); }
+    RecordingShell();
+    ~RecordingShell() override;
 
-    QStringList comCaptions() const {
-        QStringList l;
-        for (const auto& e : com) l.append(e.caption);
-        return l;
-    }
-    QList<int> comValues() const {
-        QList<int> l;
-        for (const auto& e : com) l.append(e.value);
-        return l;
-    }
+    // ---- MainShell ----
+    QWidget* shellWidget() override;
+    bool IsLoading() const override;
+    QString panelText(int p) const override;
+    void setPanelText(int p, const QString& t) override;
+    bool panelEnabled(int p) const override;
+    void setPanelEnabled(int p, bool enabled) override;
+    void showStatusPanel4Text(const QString& text, bool workbench) override;
+    int comCount() const override;
+    QString comCaption(int i) const override;
+    int comItemValue(int i) const override;
+    void comInsert(int i, const QString& caption, int value) override;
+    void comRemove(int i) override;
+    void comClear() override;
+    int comSelectedIndex() const override;
+    void setComSelectedIndex(int i) override;
+    QString comSettingsText() const override;
+    void setComSettingsText(const QString& t) override;
+    void setComPortText(const QString& t) override;
+    int busProtocolIndex() const override;
+    QString busProtocolEntry(int i) const override;
+    void setWaitCursor(bool w) override;
+    void setDBusMenusHidden(bool hidden) override;
+    void setSimulationMenuChecked(bool checked) override;
+    void updateMainCaption() override;
+    void MDIForm_Resize() override;
+    void showBatteryVoltage(const QString&, int mv) override;
+
+    QStringList comCaptions() const;
+    QList<int> comValues() const;
 
     // ---- BusStatusListener ----
-    void showActivity(Activity a) override { activities.append(a); }
-    void showBusBusy() override {
-        busStates.append(QStringLiteral("busy"));
-        lampLit = true;
-    }
-    void showBusIdle() override {
-        busStates.append(QStringLiteral("idle"));
-        lampLit = false;
-    }
-    void showBusIdleFor(int ms) override { busStates.append(QStringLiteral("idle %1 ms").arg(ms)); }
-    void showBusAsleep() override { busStates.append(QStringLiteral("asleep")); }
-    bool showBufferFill(int bytes) override {
-        gaugeFills.append(bytes);
-        return gaugeGrows;
-    }
-    void clearBufferFill() override { ++gaugeClears; }
-    bool shrinkBufferScale() override {
-        ++gaugeShrinks;
-        return gaugeAtSmallest;
-    }
-    void frameShown() override { ++framesShown; }
-    void pollMouse() override { ++mousePolls; }
+    void showActivity(Activity a) override;
+    void showBusBusy() override;
+    void showBusIdle() override;
+    void showBusIdleFor(int ms) override;
+    void showBusAsleep() override;
+    bool showBufferFill(int bytes) override;
+    void clearBufferFill() override;
+    bool shrinkBufferScale() override;
+    void frameShown() override;
+    void pollMouse() override;
 
     // MainShell's record.
     bool loading = false;

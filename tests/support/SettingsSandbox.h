@@ -11,11 +11,7 @@ public:
     SettingsSandbox(const SettingsSandbox&) = delete;
     SettingsSandbox& operator=(const SettingsSandbox&) = delete;
 
-    static void clear() {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar"));
-        s.clear();
-        s.sync();
-    }
+    static void clear();
 };
 
 }  // namespace qmtest

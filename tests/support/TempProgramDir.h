@@ -15,15 +15,8 @@ class TempProgramDir {
 public:
     enum class Encoding { Cp1252, Utf16LE };
 
-    TempProgramDir()
-        : previous_(qgetenv("QUILLMAR_PROGRAM_DIR")), hadPrevious_(qEnvironmentVariableIsSet("QUILLMAR_PROGRAM_DIR")) {
-        qputenv("QUILLMAR_PROGRAM_DIR", dir_.path().toLocal8Bit());
-        QDir(dir_.path()).mkpath(QStringLiteral("lng"));
-    }
-    ~TempProgramDir() {
-        if (hadPrevious_) qputenv("QUILLMAR_PROGRAM_DIR", previous_);
-        else qunsetenv("QUILLMAR_PROGRAM_DIR");
-    }
+    TempProgramDir();
+    ~TempProgramDir();
     TempProgramDir(const TempProgramDir&) = delete;
     TempProgramDir& operator=(const TempProgramDir&) = delete;
 
@@ -31,36 +24,14 @@ public:
     QString lngDir() const { return dir_.path() + QStringLiteral("/lng"); }
 
     // Writes lng/<fileName> with the lines joined by CR LF.
-    QString writeLngFile(const QString& fileName, const QStringList& lines, Encoding encoding = Encoding::Cp1252) const {
-        const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-        QByteArray bytes;
-        if (encoding == Encoding::Cp1252) {
-            bytes = qm::toCp1252(text);
-        } else {
-            bytes = QByteArrayLiteral("\xFF\xFE");
-            for (QChar c : text) {
-                bytes.append(char(c.unicode() & 0xFF));
-                bytes.append(char(c.unicode() >> 8));
-            }
-        }
-        return writeRaw(fileName, bytes);
-    }
+    QString writeLngFile(const QString& fileName, const QStringList& lines,
+                         Encoding encoding = Encoding::Cp1252) const;
 
-    QString writeRaw(const QString& fileName, const QByteArray& bytes) const {
-        const QString path = lngDir() + QLatin1Char('/') + fileName;
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-        return path;
-    }
+    QString writeRaw(const QString& fileName, const QByteArray& bytes) const;
 
     // A minimal valid language file: text 0 is the product name, text 1 the given display name.
     QString writeLanguage(const QString& code, const QString& displayName = QStringLiteral("Language"),
-                          Encoding encoding = Encoding::Cp1252) const {
-        return writeLngFile(QStringLiteral("Quillmar%1.lng").arg(code),
-                            {QStringLiteral("! test language"), QStringLiteral("0;Quillmar"),
-                             QStringLiteral("1;%1;%1").arg(displayName)},
-                            encoding);
-    }
+                          Encoding encoding = Encoding::Cp1252) const;
 
 private:
     QTemporaryDir dir_;
