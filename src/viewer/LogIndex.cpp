@@ -290,8 +290,8 @@ private:
             types_[batched] = type;
             batched += size_t(type != NotARecord);
             const qint64 position = line.offset + line.length + 1;
-            if ((position >= nextCheck) & (type != NotARecord)) [[unlikely]]
-                nextCheck = reportProgress(position, batched);
+            if (position >= nextCheck) [[unlikely]]
+                if (type != NotARecord) nextCheck = reportProgress(position, batched);
         });
         flush(batched);
     }

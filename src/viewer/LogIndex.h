@@ -216,12 +216,15 @@ void LogLineReader::forEachLine(Take&& take) {
         qsizetype pos = pos_;
         qsizetype block = pos;
         // Bits of the bytes that end a line: the LF of a CR LF is left out (the CR ends that line), so the bits
-        // do not wait for the bytes of each line.
+        // do not wait for the bytes of each line. `crLfs` marks the CRs of CR LFs.
         quint64 crBefore = 0;  // a CR at the last byte of the block before
+        quint64 crLfs = 0;
         const auto lineEnds = [&](qsizetype at) {
             const auto [crs, lfs] = Scan::in64(base + at);
             const quint64 lfsAfterCr = lfs & (crs << 1 | crBefore);
             crBefore = crs >> 63;
+            // The NULs after the chunk stop a CR LF at its end.
+            crLfs = crs & (lfs >> 1 | quint64(base[at + 64] == '\n') << 63);
             return (crs | lfs) & ~lfsAfterCr;
         };
         quint64 ends = pos < end ? lineEnds(block) : 0;
@@ -232,14 +235,14 @@ void LogLineReader::forEachLine(Take&& take) {
                 ends = lineEnds(block);
                 continue;
             }
-            const qsizetype stop = block + std::countr_zero(ends);
+            const int bit = std::countr_zero(ends);
+            const qsizetype stop = block + bit;
             ends &= ends - 1;
             Line found;
             found.offset = start + pos;
             found.length = stop - pos;
             found.head = QByteArrayView(base + pos, std::min(stop - pos, kMaxLogLineBytes));
-            // The NUL after the chunk stops a CR LF at its end.
-            pos = stop + 1 + qsizetype((base[stop] == '\r') & (base[stop + 1] == '\n'));
+            pos = stop + 1 + qsizetype((crLfs >> bit) & 1);
             take(std::as_const(found));
         }
         if (pos == end && end > 0 && base[end - 1] == '\r') crAtChunkEnd_ = true;
