@@ -16,13 +16,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace qm {
@@ -39,31 +44,68 @@ constexpr char16_t code(QChar c) { return c.unicode(); }
 constexpr char16_t code(char c) { return uchar(c); }
 
 qsizetype findSeparator(QStringView line) { return line.indexOf(QLatin1StringView(":  ")); }
-// The indexer's hot path; the separator normally ends a time stamp of 23 characters, so the first 32 bytes are
-// looked at together where the processor allows.
+
+// Bit i set for positions 0 to 29 where ":  " starts among the 32 bytes from p, which must be readable.
+Q_ALWAYS_INLINE quint32 separatorsIn32(const char* p) {
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const quint32 colons = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(a, colon))) |
+                           quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(b, colon))) << 16;
+    const quint32 blanks = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) |
+                           quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank))) << 16;
+    return colons & (blanks >> 1) & (blanks >> 2) & 0x3FFF'FFFFu;
+#else
+    quint32 hits = 0;
+    for (int i = 0; i < 30; ++i) hits |= quint32(p[i] == ':' && p[i + 1] == ' ' && p[i + 2] == ' ') << i;
+    return hits;
+#endif
+}
+
+// The separator normally ends a time stamp of 23 characters, so the first 32 bytes are looked at together.
 Q_ALWAYS_INLINE qsizetype findSeparator(QByteArrayView line) {
     const char* const p = line.data();
     qsizetype from = 0;
-#if defined(__SSE2__)
     if (line.size() >= 32) {
-        const __m128i colon = _mm_set1_epi8(':');
-        const __m128i blank = _mm_set1_epi8(' ');
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const quint32 colons = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(a, colon))) |
-                               quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(b, colon))) << 16;
-        const quint32 blanks = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) |
-                               quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank))) << 16;
-        // Positions 0 to 29, whose two following bytes are among the 32.
-        const quint32 hits = colons & (blanks >> 1) & (blanks >> 2) & 0x3FFF'FFFFu;
+        const quint32 hits = separatorsIn32(p);
         if (hits != 0) return std::countr_zero(hits);
         from = 30;
     }
-#endif
     for (qsizetype i = from, last = line.size() - 3; i <= last; ++i)
         if (p[i] == ':' && p[i + 1] == ' ' && p[i + 2] == ' ') return i;
     return -1;
 }
+
+// The scans of the indexer's hot loop: line ends and separators.
+struct BaseScan : LineEndScan {
+    static quint32 separatorsIn32(const char* p) { return qm::separatorsIn32(p); }
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+#define QM_AVX2_AT_RUN_TIME 1
+// The same scans 32 bytes at a time, for processors that have AVX2 (looked at when indexing starts).
+struct Avx2Scan {
+    [[gnu::target("avx2")]] static LineEndScan::Ends in64(const char* p) {
+        const __m256i lf = _mm256_set1_epi8('\n');
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const quint32 crsLow = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, cr)));
+        const quint32 crsHigh = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr)));
+        const quint32 lfsLow = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
+        const quint32 lfsHigh = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)));
+        return {quint64(crsHigh) << 32 | crsLow, quint64(lfsHigh) << 32 | lfsLow};
+    }
+    [[gnu::target("avx2")]] static quint32 separatorsIn32(const char* p) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const quint32 colons = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(':'))));
+        const quint32 blanks = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))));
+        return colons & (blanks >> 1) & (blanks >> 2) & 0x3FFF'FFFFu;
+    }
+};
+#endif
 
 // One rule for QString lines and the raw bytes the indexer sees; only ASCII characters decide.
 template <class View>
@@ -98,6 +140,44 @@ Q_ALWAYS_INLINE quint8 classify(View line) {
     for (int k = 0; k < 5; ++k)
         if (at(4 + k) != kArrow[k]) return MessageRecord;
     return NotARecord;
+}
+
+constexpr quint8 kUndecided = 0xFF;
+
+// For a lambda that must be inlined into the loop that calls it.
+#if defined(__GNUC__) || defined(__clang__)
+#define QM_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define QM_ALWAYS_INLINE_LAMBDA
+#endif
+
+// The indexer's hot path: nearly every line has its separator among its first 30 bytes and a text that neither
+// begins nor ends with a blank, and for those a few bytes at fixed places give the same type as classify().
+// Others give kUndecided. `line` must be followed by LogLineReader::kReadableAfterHead readable bytes.
+template <class Scan>
+Q_ALWAYS_INLINE quint8 quickType(QByteArrayView line) {
+    const char* const p = line.data();
+    const qsizetype size = line.size();
+    const quint32 hits = Scan::separatorsIn32(p);
+    const qsizetype begin = hits != 0 ? std::countr_zero(hits) + 3 : size;
+    if (begin >= size || p[begin] == ' ' || p[size - 1] == ' ') return kUndecided;
+    const char first = p[begin];
+    if (first == '/' || first == '!' || first == '\'') {
+        qsizetype i = begin + 1;
+        i += qsizetype(p[i] == ' ');
+        if (p[i] == ' ') return kUndecided;
+        // "WARNING" in either case: a letter's case is its bit 0x20.
+        static constexpr char kFold[8] = {'\xDF', '\xDF', '\xDF', '\xDF', '\xDF', '\xDF', '\xDF', 0};
+        static constexpr char kWarning[8] = {'W', 'A', 'R', 'N', 'I', 'N', 'G', 0};
+        quint64 word, fold, warning;
+        std::memcpy(&word, p + i, 8);
+        std::memcpy(&fold, kFold, 8);
+        std::memcpy(&warning, kWarning, 8);
+        return i + 7 <= size && (word & fold) == warning ? WarningRecord : CommentRecord;
+    }
+    if (size - begin < 9) return NotARecord;
+    // Blanks at 2, 5 and 8 rule out a decoded line's " --> " at 4 to 8.
+    return p[begin + 2] == ' ' && p[begin + 5] == ' ' && p[begin + 8] == ' ' ? MessageRecord : NotARecord;
 }
 
 // The warning that follows the hex line of discarded bytes, as the receive path writes it.
@@ -182,52 +262,64 @@ public:
     Indexer(LogFileIndex& index, ProgressReport& progress, qint64 fileSize)
         : index_(index), progress_(progress), fileSize_(fileSize) {}
 
-    void run(QIODevice& device) {
-        LogLineReader reader(device, kReadChunkBytes);
-        reader.forEachLine(*this);
-        flush();
-        fitToSize();
-    }
-
-    // Takes one line; inlined into the reader's loop, so a record costs a classification and a store into a batch.
-    Q_ALWAYS_INLINE void operator()(const LogLineReader::Line& line) {
-        const quint8 type = classify(line.head);
-        // Discarded bytes are logged as a hex line followed by their warning: that hex line is no frame.
-        if (type == WarningRecord && previousWasMessage_ && discardWarning(line.head)) lastKeptIsWarning();
-        previousWasMessage_ = type == MessageRecord;
-        if (type == NotARecord) return;
-        if (batched_ == kBatchSize) flush();
-        batch_[batched_++] = {line.offset, type};
-        const qint64 position = line.offset + line.length + 1;
-        if (position >= progress_.nextCheck()) [[unlikely]]
-            progress_.recordKept(position, qint64(index_.recordOffsets.size() + batched_));
-    }
+    void run(QIODevice& device);
+#if defined(QM_AVX2_AT_RUN_TIME)
+    void indexWithAvx2(LogLineReader& reader);
+#endif
 
 private:
-    // A record kept but not yet in the index.
-    struct Kept {
-        qint64 offset;
-        quint32 type;
-    };
+    // The pass over the reader's lines. The state carried from line to line lives in locals, kept in registers;
+    // a record costs a classification and a store into the batch.
+    template <class Scan>
+    Q_ALWAYS_INLINE void index(LogLineReader& reader) {
+        size_t batched = 0;  // records in offsets_ and types_
+        bool previousWasMessage = false;
+        qint64 nextCheck = progress_.nextCheck();  // the position from which progress_ wants to hear of a record
+        reader.forEachLine<Scan>([&](const LogLineReader::Line& line) QM_ALWAYS_INLINE_LAMBDA {
+            quint8 type = quickType<Scan>(line.head);
+            if (type == kUndecided) [[unlikely]]
+                type = classifyLine(line.head);
+            // Discarded bytes are logged as a hex line followed by their warning: that hex line is no frame.
+            if ((type == WarningRecord) & previousWasMessage) [[unlikely]]
+                if (isDiscardWarning(line.head)) lastKeptIsWarning(batched);
+            previousWasMessage = type == MessageRecord;
+            if (batched == kBatchSize) [[unlikely]]
+                batched = flush(batched);
+            // Stored whatever the type; only a record moves on.
+            offsets_[batched] = line.offset;
+            types_[batched] = type;
+            batched += size_t(type != NotARecord);
+            const qint64 position = line.offset + line.length + 1;
+            if (position >= nextCheck) [[unlikely]]
+                if (type != NotARecord) nextCheck = reportProgress(position, batched);
+        });
+        flush(batched);
+    }
 
-    void lastKeptIsWarning() {
-        if (batched_ > 0) batch_[batched_ - 1].type = WarningRecord;
+    [[gnu::noinline]] static quint8 classifyLine(QByteArrayView line) { return classify(line); }
+
+    [[gnu::noinline]] void lastKeptIsWarning(size_t batched) {
+        if (batched > 0) types_[batched - 1] = WarningRecord;
         else index_.recordTypes.back() = WarningRecord;
     }
 
-    void flush() {
-        if (batched_ == 0) return;
-        if (index_.recordOffsets.size() + batched_ > size_t(std::numeric_limits<qint32>::max()))
+    // Tells progress_ of the record just kept; returns the position from which it wants to hear of the next.
+    [[gnu::noinline]] qint64 reportProgress(qint64 position, size_t batched) {
+        progress_.recordKept(position, qint64(index_.recordOffsets.size() + batched));
+        return progress_.nextCheck();
+    }
+
+    // Moves the batch into the index; returns the records left in the batch (none).
+    [[gnu::noinline]] size_t flush(size_t batched) {
+        if (batched == 0) return 0;
+        if (index_.recordOffsets.size() + batched > size_t(std::numeric_limits<qint32>::max()))
             raiseError(err::Overflow, QStringLiteral("The log file holds too many records."));
-        const qint64 last = batch_[batched_ - 1].offset;
-        if (!reserved_ && last >= kSampleBytes) reserveFromSample(index_.recordOffsets.size() + batched_, last);
-        const Kept* const kept = batch_.data();
-        index_.recordOffsets.append(kept, kept + batched_, [](const Kept& k) { return k.offset; });
-        const size_t had = index_.recordTypes.size();
-        index_.recordTypes.resize(had + batched_);
-        quint8* const types = index_.recordTypes.data() + had;
-        for (size_t i = 0; i < batched_; ++i) types[i] = quint8(kept[i].type);
-        batched_ = 0;
+        const qint64 last = offsets_[batched - 1];
+        if (!reserved_ && last >= kSampleBytes) reserveFromSample(index_.recordOffsets.size() + batched, last);
+        const qint64* const offsets = offsets_.data();
+        index_.recordOffsets.append(offsets, offsets + batched, [](qint64 offset) { return offset; });
+        index_.recordTypes.insert(index_.recordTypes.end(), types_.begin(), types_.begin() + qsizetype(batched));
+        return 0;
     }
 
     // Room for the records of the whole file, judged by the records of its first part.
@@ -252,12 +344,27 @@ private:
     LogFileIndex& index_;
     ProgressReport& progress_;
     qint64 fileSize_;
-    std::vector<Kept> batch_ = std::vector<Kept>(kBatchSize);
-    size_t batched_ = 0;
+    // Records kept but not yet in the index; the slot after the last one is written for every line.
+    std::array<qint64, kBatchSize> offsets_;
+    std::array<quint8, kBatchSize> types_;
     bool reserved_ = false;
-    bool previousWasMessage_ = false;
 };
 
+#if defined(QM_AVX2_AT_RUN_TIME)
+// Flattened, so that the scans are inlined into a loop built for AVX2.
+[[gnu::target("avx2"), gnu::flatten]] void Indexer::indexWithAvx2(LogLineReader& reader) { index<Avx2Scan>(reader); }
+#endif
+
+void Indexer::run(QIODevice& device) {
+    LogLineReader reader(device, kReadChunkBytes);
+#if defined(QM_AVX2_AT_RUN_TIME)
+    if (__builtin_cpu_supports("avx2"))
+        indexWithAvx2(reader);
+    else
+#endif
+        index<BaseScan>(reader);
+    fitToSize();
+}
 
 // Cells come from the file: a TAB inside one would shift every cell after it.
 QString joinCells(std::initializer_list<QString> cells) {
@@ -299,21 +406,22 @@ bool isDiscardWarning(QByteArrayView fileLine) { return discardWarning(fileLine)
 LogLineReader::LogLineReader(QIODevice& device, qsizetype chunkBytes)
     : device_(device), chunkBytes_(std::max<qsizetype>(chunkBytes, 1)) {
     chunkStart_ = device.isSequential() ? 0 : device.pos();
-    head_.reserve(kMaxLogLineBytes);
+    head_.fill('\0', kMaxLogLineBytes + kReadableAfterHead);
 }
 
 bool LogLineReader::fill() {
     for (;;) {
         chunkStart_ += end_;
-        // 64 bytes of room after the chunk, for lineEndsIn64 at its end.
-        if (chunk_.size() != chunkBytes_ + 64) chunk_.fill('\0', chunkBytes_ + 64);
-        const qint64 count = device_.read(chunk_.data(), chunkBytes_);
+        if (chunk_.size() != chunkBytes_ + kReadableAfterHead) chunk_.fill('\0', chunkBytes_ + kReadableAfterHead);
+        char* const data = chunk_.data();
+        const qint64 count = device_.read(data, chunkBytes_);
         if (count < 0) raiseReadError(device_);
         pos_ = 0;
         end_ = qsizetype(count);
+        std::memset(data + end_, 0, kReadableAfterHead);
         if (count == 0) return false;
         // The LF of a CR LF that the previous chunk ended in the middle of.
-        if (std::exchange(crAtChunkEnd_, false) && chunk_[0] == '\n') pos_ = 1;
+        if (std::exchange(crAtChunkEnd_, false) && data[0] == '\n') pos_ = 1;
         if (pos_ < end_) return true;
     }
 }
@@ -324,22 +432,23 @@ qsizetype LogLineReader::nextLineEnd() const {
 }
 
 void LogLineReader::keepInHead(qsizetype from, qsizetype to) {
-    const qsizetype room = kMaxLogLineBytes - head_.size();
-    if (room > 0) head_.append(chunk_.constData() + from, std::min(room, to - from));
+    const qsizetype taken = std::min(kMaxLogLineBytes - headSize_, to - from);
+    if (taken <= 0) return;
+    std::memcpy(head_.data() + headSize_, chunk_.constData() + from, size_t(taken));
+    headSize_ += taken;
 }
 
 bool LogLineReader::next(Line& line) {
     if (pos_ == end_ && !fill()) return false;
     line.offset = chunkStart_ + pos_;
-    // Kept for a line that runs on over chunks; emptied without giving up its room.
-    if (!head_.isEmpty()) head_.resize(0);
+    headSize_ = 0;  // the kept start of a line that runs on over chunks
     bool spanning = false;  // the line began in an earlier chunk
     for (;;) {
         const qsizetype stop = nextLineEnd();
         if (stop < end_) {
             if (spanning) {
                 keepInHead(pos_, stop);
-                line.head = head_;
+                line.head = QByteArrayView(head_.constData(), headSize_);
             } else {
                 line.head = QByteArrayView(chunk_.constData() + pos_, std::min(stop - pos_, kMaxLogLineBytes));
             }
@@ -356,7 +465,7 @@ bool LogLineReader::next(Line& line) {
         const qint64 lineEnd = chunkStart_ + end_;
         pos_ = end_;
         if (!fill()) {  // the last line has no line end
-            line.head = head_;
+            line.head = QByteArrayView(head_.constData(), headSize_);
             line.length = lineEnd - line.offset;
             return true;
         }

@@ -57,9 +57,15 @@ public:
     // The positions `offsetOf(*it)` of a range, in ascending order after the last one held.
     template <class It, class OffsetOf>
     void append(It first, It last, OffsetOf offsetOf) {
+        if (first == last) return;
         size_t at = low_.size();
         low_.resize(at + size_t(last - first));
         quint32* const out = low_.data();
+        // A range below the next 4 GiB border needs no look at each position's high part.
+        if (qint64(highStarts_.size()) == (offsetOf(*(last - 1)) >> 32)) {
+            for (; first != last; ++first, ++at) out[at] = quint32(offsetOf(*first));
+            return;
+        }
         for (; first != last; ++first, ++at) {
             const qint64 offset = offsetOf(*first);
             while (qint64(highStarts_.size()) < (offset >> 32)) highStarts_.push_back(at);
@@ -129,10 +135,42 @@ LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nul
 // True for the error of a file without records: a matter of the user's file, not a fault of the program.
 bool isLogWithoutRecords(const QmError& error);
 
+// How a line reader finds line ends, 64 bytes at a time: SSE2 where the build has it, else byte by byte.
+struct LineEndScan {
+    struct Ends {
+        quint64 crs, lfs;  // bit i set where p[i] is a CR, an LF
+    };
+    // 64 bytes from p must be readable.
+    static Ends in64(const char* p) {
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        Ends ends{0, 0};
+        for (int at = 0; at < 64; at += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            ends.crs |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << at;
+            ends.lfs |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << at;
+        }
+        return ends;
+#else
+        Ends ends{0, 0};
+        for (int i = 0; i < 64; ++i) {
+            ends.crs |= quint64(p[i] == '\r') << i;
+            ends.lfs |= quint64(p[i] == '\n') << i;
+        }
+        return ends;
+#endif
+    }
+};
+
 // Reads a device's lines in order from its current position. CR LF, LF and CR alone each end a line; a line's
 // first kMaxLogLineBytes bytes are kept and the rest of a longer line is skipped. A read failure raises 75.
 class LogLineReader {
 public:
+    // Bytes that may be read after the end of a line's head (of no given content), so that fixed-width loads from
+    // a line's start need no bounds check.
+    static constexpr qsizetype kReadableAfterHead = 64;
+
     struct Line {
         qint64 offset = 0;  // of the line's first byte, from the device's start
         qint64 length = 0;  // the whole line's length in bytes, without its line end
@@ -146,41 +184,27 @@ public:
     // The next line; false at the end of the device.
     bool next(Line& line);
     // Hands every line still to come to `take(const Line&)`, as next() would one by one; the lines lying wholly in
-    // the chunk read are cut from it 64 bytes at a time, without a call per line.
-    template <class Take>
-    void forEachLine(Take&& take);
+    // the chunk read are cut from it 64 bytes at a time, without a call per line. `Scan` is LineEndScan or one
+    // like it.
+    template <class Scan = LineEndScan, class Take>
+    Q_ALWAYS_INLINE void forEachLine(Take&& take);
 
 private:
-    // Bit i set where p[i] is a CR or an LF, for i below `count`; 64 bytes from p must be readable.
-    static quint64 lineEndsIn64(const char* p, qsizetype count) {
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i cr = _mm_set1_epi8('\r');
-        const auto ends16 = [&](int at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-            return quint64(quint32(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))));
-        };
-        const quint64 ends = ends16(0) | ends16(16) << 16 | ends16(32) << 32 | ends16(48) << 48;
-#else
-        quint64 ends = 0;
-        for (int i = 0; i < 64; ++i) ends |= quint64(p[i] == '\n' || p[i] == '\r') << i;
-#endif
-        return count >= 64 ? ends : ends & ((quint64(1) << count) - 1);
-    }
     bool fill();
     qsizetype nextLineEnd() const;
     void keepInHead(qsizetype from, qsizetype to);
 
     QIODevice& device_;
     qsizetype chunkBytes_;
-    QByteArray chunk_;
+    QByteArray chunk_;  // the bytes read, then kReadableAfterHead NULs: no line end is seen beyond them
     qint64 chunkStart_ = 0;  // device position of chunk_[0]
     qsizetype pos_ = 0, end_ = 0;  // the unread part of the chunk
     bool crAtChunkEnd_ = false;  // a line ended with the chunk's last byte, a CR: an LF after it belongs to it
-    QByteArray head_;  // the kept start of a line that runs on over chunks
+    QByteArray head_;  // the kept start of a line that runs on over chunks, in its first headSize_ bytes
+    qsizetype headSize_ = 0;
 };
 
-template <class Take>
+template <class Scan, class Take>
 void LogLineReader::forEachLine(Take&& take) {
     Line line;
     while (next(line)) {  // the first line of a chunk, or one that runs on over chunks
@@ -191,32 +215,37 @@ void LogLineReader::forEachLine(Take&& take) {
         const qint64 start = chunkStart_;
         qsizetype pos = pos_;
         qsizetype block = pos;
-        quint64 ends = pos < end ? lineEndsIn64(base + block, end - block) : 0;
+        // Bits of the bytes that end a line: the LF of a CR LF is left out (the CR ends that line), so the bits
+        // do not wait for the bytes of each line. `crLfs` marks the CRs of CR LFs.
+        quint64 crBefore = 0;  // a CR at the last byte of the block before
+        quint64 crLfs = 0;
+        const auto lineEnds = [&](qsizetype at) {
+            const auto [crs, lfs] = Scan::in64(base + at);
+            const quint64 lfsAfterCr = lfs & (crs << 1 | crBefore);
+            crBefore = crs >> 63;
+            // The NULs after the chunk stop a CR LF at its end.
+            crLfs = crs & (lfs >> 1 | quint64(base[at + 64] == '\n') << 63);
+            return (crs | lfs) & ~lfsAfterCr;
+        };
+        quint64 ends = pos < end ? lineEnds(block) : 0;
         while (pos < end) {
             if (ends == 0) {
                 block += 64;
                 if (block >= end) break;  // the rest of the chunk starts a line that runs on
-                // Bit 0 may be the LF of a CR LF that the last block ended with.
-                ends = lineEndsIn64(base + block, end - block) & ~quint64(pos > block);
+                ends = lineEnds(block);
                 continue;
             }
-            const qsizetype stop = block + std::countr_zero(ends);
+            const int bit = std::countr_zero(ends);
+            const qsizetype stop = block + bit;
             ends &= ends - 1;
             Line found;
             found.offset = start + pos;
             found.length = stop - pos;
             found.head = QByteArrayView(base + pos, std::min(stop - pos, kMaxLogLineBytes));
-            pos = stop + 1;
-            if (base[stop] == '\r') {
-                if (pos == end) {
-                    crAtChunkEnd_ = true;
-                } else if (base[pos] == '\n') {
-                    ++pos;
-                    ends &= ~(quint64(2) << (stop - block));  // that LF's bit, when in this block
-                }
-            }
+            pos = stop + 1 + qsizetype((crLfs >> bit) & 1);
             take(std::as_const(found));
         }
+        if (pos == end && end > 0 && base[end - 1] == '\r') crAtChunkEnd_ = true;
         pos_ = pos;
     }
 }

@@ -242,6 +242,51 @@ TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
     EXPECT_EQ(readLogLine(buffer, index.recordOffsets.back()), QString::fromUtf8("ä last"));
 }
 
+TEST(LoadFileIndex, OddLinesGetTheTypeOfTheirLineAlone) {
+    // Lines the indexer could take for an ordinary record by a few bytes at fixed places.
+    const QByteArray stamp = kTime.toLatin1();
+    const QByteArray cases[] = {
+        "", "x", "2012-09-15", stamp, stamp + ":", stamp + ": ", stamp + ":  ", stamp + ":   ", stamp + ":     ",
+        stamp + ": 3B 05 3F A0 01", stamp + ";  3B 05 3F A0 01", stamp + " :  3B 05 3F A0 01",
+        "2012-09-15 08:04:31.04:  3B 05 3F A0 01", "2012-09-15 08:04:31.0456:  3B 05 3F A0 01",
+        "2012-09-15 08:  :31.045:  3B 05 3F A0 01",  // an earlier separator ends the time stamp
+        "a time stamp far longer than the usual one:  3B 05 3F A0 01", "no time stamp, 3B 05 3F A0 01 02 99",
+        logLine("3B 05 3F"), logLine("3B 05 3F "), logLine("3B 05 3F A"), logLine(" 3B 05 3F A0"),
+        logLine("3B 05 3F A0 01 "), logLine("3B 053F A0 01"), logLine("GT   --> RAD : x"), logLine("AB  --> CD"),
+        logLine("!"), logLine("! "), logLine("!W"), logLine("!WARNIN"), logLine("!WARNING"), logLine("! WARNING"),
+        logLine("! WARNIN"), logLine("!  WARNING"), logLine("!   warning"), logLine("/wArNiNg x"),
+        logLine("' WARNINGS"), logLine("! WARNING "), logLine("! WARN ING"), logLine("! \xD7" "ARNING"),
+        logLine("! WARNING: Discarded 2 bytes: [FF 00]"), stamp + QByteArray(":  \0 WARNING", 13),
+        stamp + QByteArray(":\0  3B 05 3F A0", 15), logLine("3B 05\0 3F A0"),
+        logLine("3B 05 3F A0 ") + QByteArray(kMaxLogLineBytes, ' ') + "x",  // kept part ends in blanks
+        logLine("! WARNING ") + QByteArray(kMaxLogLineBytes, 'w'),
+    };
+    const char* const lineEnds[] = {"\r\n", "\n", "\r"};
+    // Each case after every kind of line end and at many places of the 64-byte blocks and the read chunks; a
+    // line of separators and blanks before the chunk borders leaves them behind the kept part of later lines.
+    std::mt19937 random(7);
+    QByteArray bytes;
+    int turn = 0;
+    while (bytes.size() < 3 * (1 << 20)) {
+        if (turn % 500 == 0) bytes += QByteArray(100'000, ' ') + ":  WARNING  :  " + lineEnds[turn % 3];
+        for (const QByteArray& line : cases) {
+            bytes += QByteArray(qsizetype(random() % 70), '-') + lineEnds[random() % 3];
+            bytes += line;
+            bytes += lineEnds[++turn % 3];
+        }
+    }
+    bytes += cases[std::size(cases) - 7];  // the last line without a line end
+
+    const LogFileIndex index = indexOf(bytes);
+    const auto expected = referenceIndex(bytes);
+    ASSERT_EQ(size_t(index.totalRecords()), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(index.recordOffsets[i], expected[i].first) << "record " << i + 1;
+        ASSERT_EQ(index.recordTypes[i], expected[i].second)
+            << "record " << i + 1 << ": " << bytes.mid(expected[i].first, 60).toStdString();
+    }
+}
+
 TEST(LogLineReader, SplitsAtEveryKindOfLineEndWhateverTheChunkSize) {
     // The CR LF after 255 bytes straddles the first block that a record's read looks at.
     const QByteArray bytes = QByteArray("crlf\r\nlf\ncr\r\r\n\n\rcr-lf split\r") + "\n" + QByteArray(40, 'L') +
