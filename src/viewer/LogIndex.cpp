@@ -357,6 +357,7 @@ private:
 
 void Indexer::run(QIODevice& device) {
     LogLineReader reader(device, kReadChunkBytes);
+    reader.mapLargeFile();
 #if defined(QM_AVX2_AT_RUN_TIME)
     if (__builtin_cpu_supports("avx2"))
         indexWithAvx2(reader);
@@ -409,11 +410,21 @@ LogLineReader::LogLineReader(QIODevice& device, qsizetype chunkBytes)
     head_.fill('\0', kMaxLogLineBytes + kReadableAfterHead);
 }
 
+LogLineReader::~LogLineReader() { unmap(); }
+
 bool LogLineReader::fill() {
     for (;;) {
         chunkStart_ += end_;
+        if (mapped_) {
+            // The rest of the file, from just after the mapped part's last LF, is read in chunks.
+            unmap();
+            if (!device_.seek(chunkStart_)) raiseReadError(device_);
+        } else if (std::exchange(mayMap_, false) && mapStart()) {
+            return true;
+        }
         if (chunk_.size() != chunkBytes_ + kReadableAfterHead) chunk_.fill('\0', chunkBytes_ + kReadableAfterHead);
         char* const data = chunk_.data();
+        data_ = data;
         const qint64 count = device_.read(data, chunkBytes_);
         if (count < 0) raiseReadError(device_);
         pos_ = 0;
@@ -426,15 +437,40 @@ bool LogLineReader::fill() {
     }
 }
 
+bool LogLineReader::mapStart() {
+    auto* const file = qobject_cast<QFileDevice*>(&device_);
+    const qint64 size = file && !file->isSequential() && chunkStart_ == 0 ? file->size() : 0;
+    if (size < kMappedLogFileBytes || size > std::numeric_limits<qsizetype>::max()) return false;
+    uchar* const map = file->map(0, size);
+    if (!map) return false;
+    // The mapped part ends after the last LF that leaves the bytes the scans read beyond it inside the file.
+    const auto* const bytes = reinterpret_cast<const char*>(map);
+    const void* const lastLf = memrchr(bytes, '\n', size_t(size - kReadableAfterHead - 1));
+    if (!lastLf) {
+        file->unmap(map);
+        return false;
+    }
+    mapped_ = map;
+    data_ = bytes;
+    pos_ = 0;
+    end_ = qsizetype(static_cast<const char*>(lastLf) - bytes) + 1;
+    return true;
+}
+
+void LogLineReader::unmap() {
+    if (!mapped_) return;
+    static_cast<QFileDevice&>(device_).unmap(std::exchange(mapped_, nullptr));
+    data_ = nullptr;
+}
+
 qsizetype LogLineReader::nextLineEnd() const {
-    const char* const base = chunk_.constData();
-    return qsizetype(findLineEnd(base + pos_, base + end_) - base);
+    return qsizetype(findLineEnd(data_ + pos_, data_ + end_) - data_);
 }
 
 void LogLineReader::keepInHead(qsizetype from, qsizetype to) {
     const qsizetype taken = std::min(kMaxLogLineBytes - headSize_, to - from);
     if (taken <= 0) return;
-    std::memcpy(head_.data() + headSize_, chunk_.constData() + from, size_t(taken));
+    std::memcpy(head_.data() + headSize_, data_ + from, size_t(taken));
     headSize_ += taken;
 }
 
@@ -450,13 +486,13 @@ bool LogLineReader::next(Line& line) {
                 keepInHead(pos_, stop);
                 line.head = QByteArrayView(head_.constData(), headSize_);
             } else {
-                line.head = QByteArrayView(chunk_.constData() + pos_, std::min(stop - pos_, kMaxLogLineBytes));
+                line.head = QByteArrayView(data_ + pos_, std::min(stop - pos_, kMaxLogLineBytes));
             }
             line.length = chunkStart_ + stop - line.offset;
             pos_ = stop + 1;
-            if (chunk_[stop] == '\r') {
+            if (data_[stop] == '\r') {
                 if (pos_ == end_) crAtChunkEnd_ = true;
-                else if (chunk_[pos_] == '\n') ++pos_;
+                else if (data_[pos_] == '\n') ++pos_;
             }
             return true;
         }
