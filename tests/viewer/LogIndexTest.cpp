@@ -486,6 +486,46 @@ TEST(LoadFileIndex, LargeFileModeAndProgressFromTwentyMillionBytes) {
     }
 }
 
+// Another program cuts a large log short while it is indexed straight from its mapped pages: the pages past the
+// new end are gone. The indexing fails with a read error and the program goes on.
+TEST(LoadFileIndex, ALargeFileCutShortWhileIndexedIsAReadError) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.log"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray line = logLine("3B 05 3F A0 01 02 99") + "\r\n";
+    QByteArray block;
+    while (block.size() < (1 << 20)) block += line;
+    while (file.size() < kLargeLogFileBytes + (1 << 20)) file.write(block);
+    file.close();
+
+    class CuttingProgress : public RecordingProgress {
+    public:
+        explicit CuttingProgress(const QString& path) : path_(path) {}
+        void indexingProgressed(int percent, const QString& label) override {
+            RecordingProgress::indexingProgressed(percent, label);
+            if (percents.size() == 1) QFile::resize(path_, 4096);
+        }
+
+    private:
+        QString path_;
+    } progress(path);
+    try {
+        loadFileIndex(path, &progress);
+        FAIL() << "the cut went unnoticed";
+    } catch (const QmError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("cut short"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(progress.finishes, 1);
+
+    // The next file is indexed as ever.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    while (file.size() < kMappedLogFileBytes + (1 << 20)) file.write(block);
+    file.close();
+    EXPECT_EQ(loadFileIndex(path).totalRecords(), file.size() / line.size());
+}
+
 TEST(RecordOffsets, KeepPositionsBeyondEveryFourGiB) {
     constexpr qint64 k4GiB = qint64(1) << 32;
     const std::vector<qint64> positions{0, 100, k4GiB - 1, k4GiB, k4GiB + 5, 3 * k4GiB + 7, 3 * k4GiB + 8};
