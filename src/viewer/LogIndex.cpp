@@ -21,7 +21,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <utility>
+
+#include <setjmp.h>
+#include <signal.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -215,6 +219,65 @@ const char* findLineEnd(const char* p, const char* const end) {
     raiseError(75, QStringLiteral("Path/File access error: %1").arg(device.errorString()));
 }
 
+// A file cut short by another program while its pages are mapped raises SIGBUS where a page past its new end is
+// read. During a pass over a mapping the signal returns to the start of the pass, which then fails with a read
+// error; anywhere else it goes where it went before.
+thread_local sigjmp_buf* t_mappedPass = nullptr;
+struct sigaction g_previousBusErrorAction;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    if (sigjmp_buf* const pass = t_mappedPass) siglongjmp(*pass, 1);
+    const struct sigaction& previous = g_previousBusErrorAction;
+    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
+        previous.sa_sigaction(signal, info, context);
+    } else if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+    } else {
+        ::signal(signal, SIG_DFL);  // the faulting read runs again on return, now with the default action
+    }
+}
+
+// Runs `pass`; false when a mapped page it read had gone. The stack frames a fault can happen in hold only
+// trivially destructible objects, so jumping out of them skips nothing.
+template <class Pass>
+bool passSurvivesCutShortFile(Pass& pass) {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &g_previousBusErrorAction);
+    });
+    sigjmp_buf jump;
+    sigjmp_buf* const outer = t_mappedPass;
+    if (sigsetjmp(jump, 1) != 0) {
+        t_mappedPass = outer;
+        return false;
+    }
+    t_mappedPass = &jump;
+    try {
+        pass();
+    } catch (...) {
+        t_mappedPass = outer;
+        throw;
+    }
+    t_mappedPass = outer;
+    return true;
+}
+
+// Code called from within a mapped pass that reads no mapping (the progress window) runs without the jump.
+class OutsideMappedPass {
+public:
+    OutsideMappedPass() : pass_(std::exchange(t_mappedPass, nullptr)) {}
+    ~OutsideMappedPass() { t_mappedPass = pass_; }
+    OutsideMappedPass(const OutsideMappedPass&) = delete;
+    OutsideMappedPass& operator=(const OutsideMappedPass&) = delete;
+
+private:
+    sigjmp_buf* pass_;
+};
+
 // Reports to the window layer while a large file is indexed: only when the whole percentage grows, and finishes
 // the report however the pass ends.
 class ProgressReport {
@@ -305,6 +368,7 @@ private:
 
     // Tells progress_ of the record just kept; returns the position from which it wants to hear of the next.
     [[gnu::noinline]] qint64 reportProgress(qint64 position, size_t batched) {
+        const OutsideMappedPass windowLayer;
         progress_.recordKept(position, qint64(index_.recordOffsets.size() + batched));
         return progress_.nextCheck();
     }
@@ -357,12 +421,20 @@ private:
 
 void Indexer::run(QIODevice& device) {
     LogLineReader reader(device, kReadChunkBytes);
+    reader.mapLargeFile();
+    auto pass = [&] {
 #if defined(QM_AVX2_AT_RUN_TIME)
-    if (__builtin_cpu_supports("avx2"))
-        indexWithAvx2(reader);
-    else
+        if (__builtin_cpu_supports("avx2"))
+            indexWithAvx2(reader);
+        else
 #endif
-        index<BaseScan>(reader);
+            index<BaseScan>(reader);
+    };
+    if (!passSurvivesCutShortFile(pass)) {
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        raiseError(75, QStringLiteral("Path/File access error: %1 (the file was cut short while it was read)")
+                           .arg(file ? file->fileName() : QString()));
+    }
     fitToSize();
 }
 
@@ -409,11 +481,21 @@ LogLineReader::LogLineReader(QIODevice& device, qsizetype chunkBytes)
     head_.fill('\0', kMaxLogLineBytes + kReadableAfterHead);
 }
 
+LogLineReader::~LogLineReader() { unmap(); }
+
 bool LogLineReader::fill() {
     for (;;) {
         chunkStart_ += end_;
+        if (mapped_) {
+            // The rest of the file, from just after the mapped part's last LF, is read in chunks.
+            unmap();
+            if (!device_.seek(chunkStart_)) raiseReadError(device_);
+        } else if (std::exchange(mayMap_, false) && mapStart()) {
+            return true;
+        }
         if (chunk_.size() != chunkBytes_ + kReadableAfterHead) chunk_.fill('\0', chunkBytes_ + kReadableAfterHead);
         char* const data = chunk_.data();
+        data_ = data;
         const qint64 count = device_.read(data, chunkBytes_);
         if (count < 0) raiseReadError(device_);
         pos_ = 0;
@@ -426,15 +508,40 @@ bool LogLineReader::fill() {
     }
 }
 
+bool LogLineReader::mapStart() {
+    auto* const file = qobject_cast<QFileDevice*>(&device_);
+    const qint64 size = file && !file->isSequential() && chunkStart_ == 0 ? file->size() : 0;
+    if (size < kMappedLogFileBytes || size > std::numeric_limits<qsizetype>::max()) return false;
+    uchar* const map = file->map(0, size);
+    if (!map) return false;
+    // The mapped part ends after the last LF that leaves the bytes the scans read beyond it inside the file.
+    const auto* const bytes = reinterpret_cast<const char*>(map);
+    const void* const lastLf = memrchr(bytes, '\n', size_t(size - kReadableAfterHead - 1));
+    if (!lastLf) {
+        file->unmap(map);
+        return false;
+    }
+    mapped_ = map;
+    data_ = bytes;
+    pos_ = 0;
+    end_ = qsizetype(static_cast<const char*>(lastLf) - bytes) + 1;
+    return true;
+}
+
+void LogLineReader::unmap() {
+    if (!mapped_) return;
+    static_cast<QFileDevice&>(device_).unmap(std::exchange(mapped_, nullptr));
+    data_ = nullptr;
+}
+
 qsizetype LogLineReader::nextLineEnd() const {
-    const char* const base = chunk_.constData();
-    return qsizetype(findLineEnd(base + pos_, base + end_) - base);
+    return qsizetype(findLineEnd(data_ + pos_, data_ + end_) - data_);
 }
 
 void LogLineReader::keepInHead(qsizetype from, qsizetype to) {
     const qsizetype taken = std::min(kMaxLogLineBytes - headSize_, to - from);
     if (taken <= 0) return;
-    std::memcpy(head_.data() + headSize_, chunk_.constData() + from, size_t(taken));
+    std::memcpy(head_.data() + headSize_, data_ + from, size_t(taken));
     headSize_ += taken;
 }
 
@@ -450,13 +557,13 @@ bool LogLineReader::next(Line& line) {
                 keepInHead(pos_, stop);
                 line.head = QByteArrayView(head_.constData(), headSize_);
             } else {
-                line.head = QByteArrayView(chunk_.constData() + pos_, std::min(stop - pos_, kMaxLogLineBytes));
+                line.head = QByteArrayView(data_ + pos_, std::min(stop - pos_, kMaxLogLineBytes));
             }
             line.length = chunkStart_ + stop - line.offset;
             pos_ = stop + 1;
-            if (chunk_[stop] == '\r') {
+            if (data_[stop] == '\r') {
                 if (pos_ == end_) crAtChunkEnd_ = true;
-                else if (chunk_[pos_] == '\n') ++pos_;
+                else if (data_[pos_] == '\n') ++pos_;
             }
             return true;
         }

@@ -37,6 +37,10 @@ enum LogRecordType : quint8 {
 // Files of this many bytes or more are paged while scrolling and show the progress window while being indexed.
 constexpr qint64 kLargeLogFileBytes = 20'000'000;
 
+// Files of this many bytes or more are indexed straight from their pages, mapped into memory: copying the bytes
+// of a large file would take about as long as looking at them. Below it, copying costs little.
+constexpr qint64 kMappedLogFileBytes = 4 << 20;
+
 // Only this much of a line is kept; the rest of a longer line is skipped, so a file without line ends cannot
 // make one huge line.
 constexpr qsizetype kMaxLogLineBytes = 64 * 1024;
@@ -178,8 +182,14 @@ public:
     };
 
     explicit LogLineReader(QIODevice& device, qsizetype chunkBytes = 64 * 1024);
+    ~LogLineReader();
     LogLineReader(const LogLineReader&) = delete;
     LogLineReader& operator=(const LogLineReader&) = delete;
+
+    // Lets the reader take the lines of a file of kMappedLogFileBytes or more, read from its start, straight from
+    // its pages mapped into memory instead of copying them in chunks; forEachLine() fetches the bytes ahead of its
+    // scan. The part after the last LF near the file's end is read as usual.
+    void mapLargeFile() { mayMap_ = true; }
 
     // The next line; false at the end of the device.
     bool next(Line& line);
@@ -191,13 +201,20 @@ public:
 
 private:
     bool fill();
+    bool mapStart();
+    void unmap();
     qsizetype nextLineEnd() const;
     void keepInHead(qsizetype from, qsizetype to);
 
     QIODevice& device_;
     qsizetype chunkBytes_;
     QByteArray chunk_;  // the bytes read, then kReadableAfterHead NULs: no line end is seen beyond them
-    qint64 chunkStart_ = 0;  // device position of chunk_[0]
+    // The chunk's bytes: chunk_, or a mapped start of the file that ends just after an LF and is followed by at
+    // least kReadableAfterHead + 1 bytes of the file.
+    const char* data_ = nullptr;
+    uchar* mapped_ = nullptr;
+    bool mayMap_ = false;
+    qint64 chunkStart_ = 0;  // device position of data_[0]
     qsizetype pos_ = 0, end_ = 0;  // the unread part of the chunk
     bool crAtChunkEnd_ = false;  // a line ended with the chunk's last byte, a CR: an LF after it belongs to it
     QByteArray head_;  // the kept start of a line that runs on over chunks, in its first headSize_ bytes
@@ -210,7 +227,7 @@ void LogLineReader::forEachLine(Take&& take) {
     while (next(line)) {  // the first line of a chunk, or one that runs on over chunks
         take(std::as_const(line));
         // The lines wholly in the chunk, on local copies of the position.
-        const char* const base = chunk_.constData();
+        const char* const base = data_;
         const qsizetype end = end_;
         const qint64 start = chunkStart_;
         qsizetype pos = pos_;
@@ -220,6 +237,7 @@ void LogLineReader::forEachLine(Take&& take) {
         quint64 crBefore = 0;  // a CR at the last byte of the block before
         quint64 crLfs = 0;
         const auto lineEnds = [&](qsizetype at) {
+            __builtin_prefetch(base + at + 4096);  // in a mapped file, the next pages are not yet in the cache
             const auto [crs, lfs] = Scan::in64(base + at);
             const quint64 lfsAfterCr = lfs & (crs << 1 | crBefore);
             crBefore = crs >> 63;

@@ -399,6 +399,61 @@ TEST(LoadFileIndex, ReadsAFileFromDisk) {
     EXPECT_EQ(index.recordTypes, (std::vector<quint8>{MessageRecord, CommentRecord}));
 }
 
+TEST(LoadFileIndex, LargeFilesFromDiskMatchPlainLineSplitting) {
+    // A large file is read from its mapped pages up to its last LF that leaves 65 bytes after it, and on from there
+    // in chunks; the ends below put that LF, or a CR LF, just before, at and after that place.
+    QByteArray body;
+    const char* const lineEnds[] = {"\r\n", "\n", "\r"};
+    const QByteArray lines[] = {logLine("3B 05 3F A0 01 02 99"), logLine("! GT   --> RAD : ") + QByteArray(900, 'd'), "x",
+                                QByteArray(500, 'z')};
+    for (int n = 0; body.size() < kMappedLogFileBytes; ++n) body += lines[n % 4] + lineEnds[n % 7 % 3];
+    body += "\r\n";
+    // Every line of the body is a record; the records of the tail follow them.
+    const auto bodyRecords = referenceIndex(body);
+    struct Case {
+        const char* name;
+        QByteArray tail;
+    };
+    const Case cases[] = {
+        {"line end last", logLine("! last") + "\r\n"},
+        {"no line end last", logLine("! last")},
+        {"LF 64 bytes before the end", "\n" + QByteArray(64, 'y')},
+        {"LF 65 bytes before the end", "\n" + QByteArray(65, 'y')},
+        {"LF 66 bytes before the end", "\n" + QByteArray(66, 'y')},
+        {"CR LF around the place", "\r\n" + QByteArray(64, 'y')},
+        {"CR LF after the place", "\r\n" + QByteArray(63, 'y')},
+        {"only CRs at the end", QByteArray(200, '\r') + logLine("! last")},
+        {"LF last, at the end of a page", QByteArray(4095 - body.size() % 4096, 'p') + "\n"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.log"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = body + c.tail;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const LogFileIndex index = loadFileIndex(path);
+        auto expected = bodyRecords;
+        for (const auto& [offset, type] : referenceIndex(c.tail)) expected.emplace_back(body.size() + offset, type);
+        ASSERT_EQ(size_t(index.totalRecords()), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(index.recordOffsets[i], expected[i].first) << "record " << i + 1;
+            ASSERT_EQ(index.recordTypes[i], expected[i].second) << "record " << i + 1;
+        }
+    }
+
+    // A large file without any LF is read in chunks alone.
+    QByteArray crOnly = body;
+    crOnly.replace('\n', '\r');
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(crOnly);
+    file.close();
+    EXPECT_EQ(loadFileIndex(path).totalRecords(), crOnly.count('\r'));
+}
+
 TEST(LoadFileIndex, LargeFileModeAndProgressFromTwentyMillionBytes) {
     const QByteArray line = logLine("3B 05 3F A0 01 02 99") + "\r\n";
     for (const qint64 size : {kLargeLogFileBytes - 1, kLargeLogFileBytes}) {
@@ -429,6 +484,46 @@ TEST(LoadFileIndex, LargeFileModeAndProgressFromTwentyMillionBytes) {
         EXPECT_TRUE(progress.lastLabel.startsWith(QStringLiteral("   (100%;  "))) << progress.lastLabel.toStdString();
         EXPECT_TRUE(progress.lastLabel.endsWith(QStringLiteral(" msgs/s)")));
     }
+}
+
+// Another program cuts a large log short while it is indexed straight from its mapped pages: the pages past the
+// new end are gone. The indexing fails with a read error and the program goes on.
+TEST(LoadFileIndex, ALargeFileCutShortWhileIndexedIsAReadError) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.log"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray line = logLine("3B 05 3F A0 01 02 99") + "\r\n";
+    QByteArray block;
+    while (block.size() < (1 << 20)) block += line;
+    while (file.size() < kLargeLogFileBytes + (1 << 20)) file.write(block);
+    file.close();
+
+    class CuttingProgress : public RecordingProgress {
+    public:
+        explicit CuttingProgress(const QString& path) : path_(path) {}
+        void indexingProgressed(int percent, const QString& label) override {
+            RecordingProgress::indexingProgressed(percent, label);
+            if (percents.size() == 1) QFile::resize(path_, 4096);
+        }
+
+    private:
+        QString path_;
+    } progress(path);
+    try {
+        loadFileIndex(path, &progress);
+        FAIL() << "the cut went unnoticed";
+    } catch (const QmError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("cut short"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(progress.finishes, 1);
+
+    // The next file is indexed as ever.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    while (file.size() < kMappedLogFileBytes + (1 << 20)) file.write(block);
+    file.close();
+    EXPECT_EQ(loadFileIndex(path).totalRecords(), file.size() / line.size());
 }
 
 TEST(RecordOffsets, KeepPositionsBeyondEveryFourGiB) {
