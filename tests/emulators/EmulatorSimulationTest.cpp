@@ -39,7 +39,7 @@ protected:
     }
     // The frame goes out and its echo comes back to the dispatch.
     void transmit(const QByteArray& f) {
-        const qsizetype before = live.items.size();
+        const size_t before = live.items.size();
         engine().comSendTxMsg(f);
         ASSERT_TRUE(waitUntil([&] { return live.items.size() > before; }));
     }

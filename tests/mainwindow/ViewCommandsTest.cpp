@@ -300,12 +300,16 @@ TEST_F(ViewCommandsTest, TheWindowMenuArrangesAndListsTheViewers) {
     form->runCommand(QStringLiteral("mnuWTile(1)"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(subs[i]->geometry().width(), area.width()) << i;
-        if (i > 0) EXPECT_EQ(subs[i]->geometry().top(), subs[i - 1]->geometry().bottom() + 1) << i;
+        if (i > 0) {
+            EXPECT_EQ(subs[i]->geometry().top(), subs[i - 1]->geometry().bottom() + 1) << i;
+        }
     }
     form->runCommand(QStringLiteral("mnuWTile(2)"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(subs[i]->geometry().height(), area.height()) << i;
-        if (i > 0) EXPECT_EQ(subs[i]->geometry().left(), subs[i - 1]->geometry().right() + 1) << i;
+        if (i > 0) {
+            EXPECT_EQ(subs[i]->geometry().left(), subs[i - 1]->geometry().right() + 1) << i;
+        }
     }
     form->runCommand(QStringLiteral("mnuWCascade"));
     EXPECT_NE(subs[0]->pos(), subs[1]->pos());

@@ -435,8 +435,9 @@ TEST_F(ViewerTest, ProgressLetsEventsRunAtFirstThenOncePerInterval) {
     const int afterFirst = turns;
     EXPECT_GE(afterFirst, 1);
     while (!clock.hasExpired(FileReadProgress::kEventIntervalMs / 2)) EXPECT_FALSE(progress.cancelled());
-    if (!clock.hasExpired(FileReadProgress::kEventIntervalMs - 5))  // a loaded machine may have passed it
+    if (!clock.hasExpired(FileReadProgress::kEventIntervalMs - 5)) {  // a loaded machine may have passed it
         EXPECT_EQ(turns, afterFirst);
+    }
 
     QTimer::singleShot(0, [] {
         if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel->click();

@@ -95,9 +95,14 @@ TEST_F(LogViewTest, LogsThatMisledTheViewerShowOnlyRealFramesAsDecodedRows) {
             const quint8 type = c.recordTypes[size_t(row - 1)];
             EXPECT_TRUE(grid->TextMatrix(row, 1).startsWith(QStringLiteral("2026-03-01 10:20:")));
             // A row with a source name is a decoded frame; every other row shows its text in the last column.
-            if (!grid->TextMatrix(row, 3).isEmpty()) decoded << HexToBytes(grid->TextMatrix(row, 2));
-            else EXPECT_FALSE(grid->TextMatrix(row, 6).isEmpty());
-            if (type == WarningRecord) EXPECT_EQ(grid->cellForeColor(row, 6), kDarkRed);
+            if (!grid->TextMatrix(row, 3).isEmpty()) {
+                decoded << HexToBytes(grid->TextMatrix(row, 2));
+            } else {
+                EXPECT_FALSE(grid->TextMatrix(row, 6).isEmpty());
+            }
+            if (type == WarningRecord) {
+                EXPECT_EQ(grid->cellForeColor(row, 6), kDarkRed);
+            }
         }
         EXPECT_EQ(decoded, c.frames);
         v->close();

@@ -174,7 +174,9 @@ TEST_F(NavOutputWindow, CodeDefaultsWritesOnlyTheDefaultCoding) {
         codeOutputMode(false);
         EXPECT_TRUE(progressText.contains(LoadResString(1523).replace(QStringLiteral("%%"), QStringLiteral("300"))));
         EXPECT_EQ(link.requests[4].data, hex("10 00 42 4D 57 43 30 31 53 00 00"));
-        if (stored) EXPECT_EQ(GetSetting(kComTimeout, {}), QString::fromLatin1(stored));
+        if (stored) {
+            EXPECT_EQ(GetSetting(kComTimeout, {}), QString::fromLatin1(stored));
+        }
     }
 }
 

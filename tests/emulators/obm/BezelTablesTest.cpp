@@ -78,8 +78,9 @@ TEST(BezelTables, EveryTableKeepsTheRulesOfItsLayout) {
             if (i.control == BezelControl::Line) continue;
             EXPECT_TRUE(frame.contains(i.rect)) << "inside the frame: control " << int(i.control) << " " << i.index;
             if (i.control == BezelControl::Button || i.control == BezelControl::Volume ||
-                i.control == BezelControl::KnobTurn)
+                i.control == BezelControl::KnobTurn) {
                 EXPECT_FALSE(lcd.intersects(i.rect)) << "off the LCD: " << i.index;
+            }
         }
         EXPECT_EQ(codes, model.codes);
         EXPECT_EQ(arrows, model.codes.empty() ? 0 : 4);
