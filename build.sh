@@ -44,7 +44,9 @@ case "$mode" in
         install_missing
         configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DQUILLMAR_SANITIZE=ON -DQUILLMAR_TESTS=ON
         cd build/test
-        ctest --output-on-failure --parallel "$(nproc)" "$@"
+        # Two tests per core: about half of a test's time is spent waiting in the event loop (timers, simulated
+        # replies), so one per core leaves the cores idle half the time.
+        ctest --output-on-failure --parallel "$((2 * $(nproc)))" "$@"
         ;;
     *)
         echo "usage: $0 run|test|build" >&2
