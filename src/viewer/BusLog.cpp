@@ -29,6 +29,8 @@ namespace qm {
 namespace {
 
 constexpr qint32 kFileAccessError = 75;
+// "yyyy-mm-dd hh:mm:ss.zzz": every stamp of the years 1000 to 9999.
+constexpr qsizetype kStandardStampChars = 23;
 // Held lines are written once they reach this size even while the batch goes on.
 constexpr qsizetype kMaxHeldBytes = 64 * 1024;
 // A day's worth of switch-ons within one second would be absurd; past this the folder is unusable.
@@ -68,7 +70,10 @@ char* appendLineAround(QByteArray& out, QByteArrayView stamp, qsizetype textByte
     const qsizetype at = out.size();
     out.resize(at + stamp.size() + 3 + textBytes + 2);
     char* p = out.data() + at;
-    std::memcpy(p, stamp.data(), size_t(stamp.size()));
+    // A copy of a length known here is a few moves; the library's copy of any length took a third of the receive
+    // path's time (measured), for these 23 bytes.
+    if (stamp.size() == kStandardStampChars) std::memcpy(p, stamp.data(), kStandardStampChars);
+    else std::memcpy(p, stamp.data(), size_t(stamp.size()));
     p += stamp.size();
     std::memcpy(p, ":  ", 3);
     std::memcpy(p + 3 + textBytes, "\r\n", 2);
