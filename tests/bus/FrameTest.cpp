@@ -6,6 +6,7 @@
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingLogSink.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,19 @@ using namespace qm;
 using qmtest::raisedBy;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+using qmtest::hexBytes;
 }  // namespace
 
 TEST(Frame, ChecksumIsXorOfAllBytes) {
     EXPECT_EQ(calcXorChecksum({}), 0);
-    EXPECT_EQ(calcXorChecksum(hex("3F 03 68 00")), 0x54);
-    EXPECT_EQ(calcXorChecksum(hex("FF FF")), 0);
+    EXPECT_EQ(calcXorChecksum(hexBytes("3F 03 68 00")), 0x54);
+    EXPECT_EQ(calcXorChecksum(hexBytes("FF FF")), 0);
 }
 
 TEST(Frame, BuildSerialPacketFollowsBusProtocol) {
     struct Case { int protocol; const char* frame; };
     for (const Case& c : {Case{0, "3F 03 68 00 54"}, Case{1, "3F 03 68 00 54"}, Case{2, "68 04 00 6C"}}) {
-        EXPECT_EQ(BytesToHex(buildSerialPacket(0x3F, 0x68, hex("00"), c.protocol)), c.frame) << "protocol " << c.protocol;
+        EXPECT_EQ(BytesToHex(buildSerialPacket(0x3F, 0x68, hexBytes("00"), c.protocol)), c.frame) << "protocol " << c.protocol;
     }
 }
 
@@ -63,7 +64,7 @@ TEST(Frame, ConvertFrameForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.frame) + " -> " + std::to_string(c.target));
-        EXPECT_EQ(BytesToHex(convertFrameForm(hex(c.frame), c.target)), c.result);
+        EXPECT_EQ(BytesToHex(convertFrameForm(hexBytes(c.frame), c.target)), c.result);
     }
 }
 
@@ -72,14 +73,14 @@ TEST(Frame, ConvertFrameFormRejectsFramesTooShortForTheirForm) {
     for (const Case& c : {Case{"68", 1}, Case{"68", 2}, Case{"68 02", 1}, Case{"3F 05 68", 2},
                           Case{"3F 07 68 00 54", 2}}) {
         SCOPED_TRACE(std::string(c.frame) + " -> " + std::to_string(c.target));
-        EXPECT_QM_ERROR(convertFrameForm(hex(c.frame), c.target), err::SubscriptOutOfRange);
+        EXPECT_QM_ERROR(convertFrameForm(hexBytes(c.frame), c.target), err::SubscriptOutOfRange);
     }
 }
 
 TEST(Frame, SetNewTxAdrKeepsTheKindOfText) {
     EXPECT_EQ(SetNewTxAdr(QStringLiteral("3B 05 3F A0 01 02 A2"), 0x68), "68 05 3F A0 01 02 F1");
-    EXPECT_EQ(BytesToHex(SetNewTxAdr(hex("3B 05 3F A0 01 02 A2"), 0x68)), "68 05 3F A0 01 02 F1");
-    EXPECT_EQ(SetNewTxAdr(fromCp1252(hex("3B 05 3F A0 01 02 A2")), 0x68), fromCp1252(hex("68 05 3F A0 01 02 F1")));
+    EXPECT_EQ(BytesToHex(SetNewTxAdr(hexBytes("3B 05 3F A0 01 02 A2"), 0x68)), "68 05 3F A0 01 02 F1");
+    EXPECT_EQ(SetNewTxAdr(fromCp1252(hexBytes("3B 05 3F A0 01 02 A2")), 0x68), fromCp1252(hexBytes("68 05 3F A0 01 02 F1")));
     EXPECT_EQ(SetNewTxAdr(QStringLiteral("   "), 0x68), "   ");
     EXPECT_EQ(SetNewTxAdr(QString(), 0x68), "");
     EXPECT_EQ(SetNewTxAdr(QByteArray("  "), 0x68), QByteArray("  "));
@@ -107,17 +108,17 @@ TEST(Frame, ParseMessageTextSplitsBothForms) {
     EXPECT_EQ(d.Dst, 0x3F);
     EXPECT_EQ(d.Cmd, 0xA0);
     EXPECT_EQ(d.LL, 6);
-    EXPECT_EQ(d.Data, hex("01 02"));
+    EXPECT_EQ(d.Data, hexBytes("01 02"));
     EXPECT_EQ(d.Checksum, 0xCD);
     EXPECT_EQ(d.MsgHex, "68 06 A0 01 02 CD");
-    EXPECT_EQ(d.Msg, hex("68 06 A0 01 02 CD"));
+    EXPECT_EQ(d.Msg, hexBytes("68 06 A0 01 02 CD"));
 
     const ParsedMessage request = parseMessageText(QStringLiteral("68 04 00 6C"), true);
     EXPECT_EQ(request.FrameForm, FormDBus);
     EXPECT_EQ(request.Src, 0x3F);
     EXPECT_EQ(request.Dst, 0x68);
 
-    const ParsedMessage ik = parseMessageText(fromCp1252(hex("3F 03 68 00 54")), false);
+    const ParsedMessage ik = parseMessageText(fromCp1252(hexBytes("3F 03 68 00 54")), false);
     EXPECT_EQ(ik.FrameForm, FormIK);
     EXPECT_EQ(ik.Src, 0x3F);
     EXPECT_EQ(ik.Dst, 0x68);
@@ -137,14 +138,14 @@ TEST(Frame, ParseMessageTextRejectsFramesTooShortForTheirForm) {
 
 TEST(Frame, ToMessageRecord) {
     EXPECT_EQ(toMessageRecord({}), BusMessage{});
-    const BusMessage m = toMessageRecord(hex("68 05 3F A0 01 02 F1"));
-    EXPECT_EQ(m, (BusMessage{0x68, 0x05, 0x3F, 0xA0, hex("01 02"), 0xF1}));
+    const BusMessage m = toMessageRecord(hexBytes("68 05 3F A0 01 02 F1"));
+    EXPECT_EQ(m, (BusMessage{0x68, 0x05, 0x3F, 0xA0, hexBytes("01 02"), 0xF1}));
     // The real length cuts Data, not LL.
-    EXPECT_EQ(toMessageRecord(hex("68 09 3F A0 01 F1")).Data, hex("01"));
+    EXPECT_EQ(toMessageRecord(hexBytes("68 09 3F A0 01 F1")).Data, hexBytes("01"));
     for (const char* frame : {"68", "68 05", "68 05 3F", "68 05 3F A0"}) {
         SCOPED_TRACE(frame);
-        EXPECT_QM_ERROR(toMessageRecord(hex(frame)), err::InvalidCall);
-        EXPECT_QM_ERROR(toMessageRecordUnchecked(hex(frame)), err::InvalidCall);
+        EXPECT_QM_ERROR(toMessageRecord(hexBytes(frame)), err::InvalidCall);
+        EXPECT_QM_ERROR(toMessageRecordUnchecked(hexBytes(frame)), err::InvalidCall);
     }
     EXPECT_QM_ERROR(toMessageRecordUnchecked({}), err::InvalidCall);
 }
@@ -153,11 +154,11 @@ TEST(Frame, StrConvBTracesUnderVerboseDebugMode) {
     qmtest::ProgramStateGuard state;
     qmtest::RecordingLogSink log;
     app::VerboseDebugMode = false;
-    EXPECT_EQ(StrConvB(hex("01 02 03")), hex("01 02 03"));
+    EXPECT_EQ(StrConvB(hexBytes("01 02 03")), hexBytes("01 02 03"));
     EXPECT_TRUE(log.lines.isEmpty());
 
     app::VerboseDebugMode = true;
-    EXPECT_EQ(StrConvB(hex("01 02 03")), hex("01 02 03"));
+    EXPECT_EQ(StrConvB(hexBytes("01 02 03")), hexBytes("01 02 03"));
     EXPECT_EQ(log.lines, QStringList({"! StrConvB: inputString = 3 bytes, Byte array redimmed to 3 items",
                                       "! StrConvB: loop finished, setting StrConvB to the byteArray()"}));
 
@@ -168,7 +169,7 @@ TEST(Frame, StrConvBTracesUnderVerboseDebugMode) {
 }
 
 TEST(Frame, ByteHelpers) {
-    const QByteArray b = hex("0A FF");
+    const QByteArray b = hexBytes("0A FF");
     EXPECT_EQ(byteToHex(b, 1, false), "A");
     EXPECT_EQ(byteToHex(b, 1, true), "0A");
     EXPECT_EQ(byteToHex(b, 2, false), "FF");

@@ -6,6 +6,7 @@
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingLogSink.h"
 #include "support/RecordingRequester.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 const char* kIdentity = "3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 30 34 30 31 34 35 30 36 37 "
                         "2E 31 30 30 30 A7";
 
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+using qmtest::hexBytes;
 
 class CodingJobTest : public ::testing::Test {
 protected:
@@ -24,7 +25,7 @@ protected:
     qmtest::RecordingLogSink log;
     qmtest::RecordingRequester link;
     std::vector<QString> events;
-    QByteArray block = hex("05 FF FF FF 41 42");
+    QByteArray block = hexBytes("05 FF FF FF 41 42");
 
     CodingJobPlan plan() {
         CodingJobPlan s;
@@ -43,7 +44,7 @@ protected:
             read.number = 2;
             read.progressText = QStringLiteral("read");
             read.request.receiver = 0x3B;
-            read.request.data = hex("08 00 00 0F");
+            read.request.data = hexBytes("08 00 00 0F");
             read.request.simulatedReply = QStringLiteral("3B 04 3F A0 00 A0");
             return std::vector<CodingStep>{read};
         };
@@ -55,8 +56,8 @@ protected:
             area.writeText = QStringLiteral("write");
             area.verifyStep = 4;
             area.verifyText = QStringLiteral("verify");
-            area.writeCommand = hex("09 00 00");
-            area.readBackCommand = hex("08 00 00 0F");
+            area.writeCommand = hexBytes("09 00 00");
+            area.readBackCommand = hexBytes("08 00 00 0F");
             area.bytes = block;
             area.writeReply = QStringLiteral("3B 03 3F A0 A7");
             snap.areas.push_back(area);
@@ -64,7 +65,7 @@ protected:
             restart.number = 5;
             restart.progressText = QStringLiteral("restart");
             restart.request.receiver = 0x7F;
-            restart.request.data = hex("9F 0C");
+            restart.request.data = hexBytes("9F 0C");
             restart.request.simulatedReply = QStringLiteral("7F 03 3F A0 E3");
             restart.tries = 5;
             restart.waitAfterEmptyMs = 4000;
@@ -90,15 +91,15 @@ protected:
 }  // namespace
 
 TEST_F(CodingJobTest, GoodWriteRunsInOrderAndWritesOnlyTheSnapshot) {
-    link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"),
-                    HexToBytes(builtReadBackReply(0x3B, 0x3F, block) ), {}, {}, hex("7F 03 3F A0 E3")};
+    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"),
+                    HexToBytes(builtReadBackReply(0x3B, 0x3F, block) ), {}, {}, hexBytes("7F 03 3F A0 E3")};
     CodingJob job(link, plan());
     job.run();
     const std::vector<QString> expected = {
         "check", "confirm", "started", "1 identity", "2 read", "snapshot CI 08", "3 write", "4 verify", "5 restart"};
     EXPECT_EQ(events, std::vector<QString>(expected.begin(), expected.end()));
-    const std::vector<QByteArray> data = {hex("00"), hex("08 00 00 0F"), hex("09 00 00") + block,
-                                          hex("08 00 00 0F"), hex("9F 0C"), hex("9F 0C"), hex("9F 0C")};
+    const std::vector<QByteArray> data = {hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("09 00 00") + block,
+                                          hexBytes("08 00 00 0F"), hexBytes("9F 0C"), hexBytes("9F 0C"), hexBytes("9F 0C")};
     EXPECT_EQ(sentData(), data);
     EXPECT_EQ(link.waits, (QList<int>{4000, 4000})) << "a pause after each empty restart answer";
     EXPECT_EQ(link.jobStarts, 1);
@@ -113,7 +114,7 @@ TEST_F(CodingJobTest, GoodWriteRunsInOrderAndWritesOnlyTheSnapshot) {
 TEST_F(CodingJobTest, ReadBackThatDiffersIsAnErrorAndNothingFollows) {
     QByteArray changed = HexToBytes(builtReadBackReply(0x3B, 0x3F, block));
     changed[6] = char(0xFE);
-    link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"), changed};
+    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"), changed};
     CodingJob job(link, plan());
     const auto error = qmtest::raisedBy([&] { job.run(); });
     ASSERT_TRUE(error.has_value());
@@ -124,7 +125,7 @@ TEST_F(CodingJobTest, ReadBackThatDiffersIsAnErrorAndNothingFollows) {
 
     // A read-back that stops short of the written bytes is no match either.
     link.requests.clear();
-    link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), hex("3B 03 3F A0 A7"), hex("3B 06 3F A0 05 FF FF 50")};
+    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"), hexBytes("3B 06 3F A0 05 FF FF 50")};
     EXPECT_QM_ERROR(CodingJob(link, plan()).run(), err::errVerifyFailed);
 }
 
@@ -181,13 +182,13 @@ TEST_F(CodingJobTest, SecondJobWhileOneRunsIsRefusedBeforeItSends) {
 
 TEST_F(CodingJobTest, EchoThatDiffersWritesTheOldBytesBackAndFails) {
     CodingJobPlan s = plan();
-    const QByteArray oldBytes = hex("01 0C 00 01");
-    const QByteArray newBytes = hex("01 0C 01 01");
+    const QByteArray oldBytes = hexBytes("01 0C 00 01");
+    const QByteArray newBytes = hexBytes("01 0C 01 01");
     s.snapshot = [&](const DeviceIdentity&) {
         CodingSnapshot snap;
         CodingArea area;
-        area.writeCommand = hex("09");
-        area.readBackCommand = hex("08 01");
+        area.writeCommand = hexBytes("09");
+        area.readBackCommand = hexBytes("08 01");
         area.bytes = newBytes;
         area.echoed = true;
         area.restoreBytes = oldBytes;
@@ -198,14 +199,14 @@ TEST_F(CodingJobTest, EchoThatDiffersWritesTheOldBytesBackAndFails) {
     std::vector<bool> writes;
     s.echoDiffers = [&](const CodingArea&, const QByteArray& echo) { echoSeen = echo; };
     s.written = [&](const CodingArea&, bool restore) { writes.push_back(restore); };
-    link.replies = {hex(kIdentity), hex("3B 04 3F A0 00 A0"), HexToBytes(builtReadBackReply(0x3B, 0x3F, oldBytes)),
+    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), HexToBytes(builtReadBackReply(0x3B, 0x3F, oldBytes)),
                     HexToBytes(builtReadBackReply(0x3B, 0x3F, oldBytes))};
     CodingJob job(link, s);
     EXPECT_QM_ERROR(job.run(), err::errVerifyFailed);
     EXPECT_TRUE(job.wroteAny());
     EXPECT_EQ(echoSeen, oldBytes);
     EXPECT_EQ(writes, std::vector<bool>{true}) << "only the restore was acknowledged";
-    const std::vector<QByteArray> data = {hex("00"), hex("08 00 00 0F"), hex("09") + newBytes, hex("09") + oldBytes};
+    const std::vector<QByteArray> data = {hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("09") + newBytes, hexBytes("09") + oldBytes};
     EXPECT_EQ(sentData(), data) << "no read-back after a failed echo";
 
     // A matching echo goes on to the read-back; in simulation the echo and read-back are built from the bytes.
@@ -215,7 +216,7 @@ TEST_F(CodingJobTest, EchoThatDiffersWritesTheOldBytesBackAndFails) {
     CodingJob good(link, s);
     good.run();
     EXPECT_EQ(writes, std::vector<bool>{false});
-    EXPECT_EQ(HexToBytes(link.requests[2].simulatedReply.trimmed()), hex("3B 07 3F A0 01 0C 01 01 AE"))
+    EXPECT_EQ(HexToBytes(link.requests[2].simulatedReply.trimmed()), hexBytes("3B 07 3F A0 01 0C 01 01 AE"))
         << "length byte counts the data written";
 }
 
@@ -224,7 +225,7 @@ TEST_F(CodingJobTest, IdentityOfAnotherDeviceStopsBeforeAnyRead) {
     s.checkIdentity = [](const DeviceIdentity& id) {
         if (id.CI != QStringLiteral("07")) raiseError(err::UserInterrupt);
     };
-    link.replies = {hex(kIdentity)};
+    link.replies = {hexBytes(kIdentity)};
     CodingJob job(link, s);
     EXPECT_QM_ERROR(job.run(), err::UserInterrupt);
     EXPECT_EQ(link.requests.size(), 1u);
@@ -243,32 +244,32 @@ TEST_F(CodingJobTest, AreasVerifiedOneByOneWithTheirOwnRepliesAndFurtherIdentiti
         CodingSnapshot snap;
         snap.verifyEachWrite = true;
         CodingArea first;
-        first.writeCommand = hex("07 01 FF");
-        first.bytes = hex("FF FF FF 00");
+        first.writeCommand = hexBytes("07 01 FF");
+        first.bytes = hexBytes("FF FF FF 00");
         first.writeReply = QStringLiteral("3B 03 3F A0 A7");
         first.writeTries = 3;
         first.writeWaitAfterEmptyMs = 4000;
-        first.readBackCommand = hex("06");
+        first.readBackCommand = hexBytes("06");
         first.readBackReply = QStringLiteral("3B 06 3F A0 FF FF FF A6");
-        first.readBackMatches = [](const QByteArray& reply) { return reply.mid(4, 3) == hex("FF FF FF"); };
+        first.readBackMatches = [](const QByteArray& reply) { return reply.mid(4, 3) == hexBytes("FF FF FF"); };
         CodingArea second;
-        second.writeCommand = hex("10 00");
-        second.bytes = hex("41 42");
+        second.writeCommand = hexBytes("10 00");
+        second.bytes = hexBytes("41 42");
         second.writeReply = QStringLiteral("3B 03 3F A2 A5");
         second.writeReplyTimeoutMs = 10000;
         second.judgeWriteReply = [](const QByteArray& reply) {
             if (quint8(reply[3]) != 0xA0) raiseError(err::InvalidPropertyValue, QStringLiteral("rejected"));
         };
-        second.readBackCommand = hex("11");
+        second.readBackCommand = hexBytes("11");
         snap.areas = {first, second};
         return snap;
     };
     // The first write needs three tries; the second is rejected by its judge, so nothing reads it back.
-    link.replies = {hex(kIdentity), hex(kIdentity), {}, {}, hex("3B 03 3F A0 A7"), hex("3B 06 3F A0 FF FF FF A6"),
-                    hex("3B 03 3F A2 A5")};
+    link.replies = {hexBytes(kIdentity), hexBytes(kIdentity), {}, {}, hexBytes("3B 03 3F A0 A7"), hexBytes("3B 06 3F A0 FF FF FF A6"),
+                    hexBytes("3B 03 3F A2 A5")};
     EXPECT_QM_ERROR(CodingJob(link, s).run(), err::InvalidPropertyValue);
-    const std::vector<QByteArray> data = {hex("00"), hex("00"), hex("07 01 FF FF FF FF 00"), hex("07 01 FF FF FF FF 00"),
-                                          hex("07 01 FF FF FF FF 00"), hex("06"), hex("10 00 41 42")};
+    const std::vector<QByteArray> data = {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("07 01 FF FF FF FF 00"),
+                                          hexBytes("07 01 FF FF FF FF 00"), hexBytes("06"), hexBytes("10 00 41 42")};
     EXPECT_EQ(sentData(), data);
     EXPECT_EQ(link.requests[0].receiver, 0x7F);
     EXPECT_EQ(link.requests[1].receiver, 0x3B);
@@ -280,7 +281,7 @@ TEST_F(CodingJobTest, AreasVerifiedOneByOneWithTheirOwnRepliesAndFurtherIdentiti
 
     // A further identity that does not answer stops the job before any write, simulated or not.
     link.requests.clear();
-    link.replies = {hex(kIdentity)};
+    link.replies = {hexBytes(kIdentity)};
     link.answerWithSimulatedReply = false;
     EXPECT_QM_ERROR(CodingJob(link, s).run(), err::errNoResponse);
     EXPECT_EQ(link.requests.size(), 2u);

@@ -9,6 +9,7 @@
 #include "frame/ByteText.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@ using namespace qm;
 using namespace qmtest;
 
 namespace {
-
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 
 class ScanRun : public ::testing::Test {
 protected:
@@ -91,10 +90,10 @@ TEST_F(ScanRun, ProgressPerDeviceAndItsLabel) {
 
 TEST_F(ScanRun, ReportOfOneDeviceWithTwoCodes) {
     // The light module: identity, two stored faults, their codes.
-    link.replies = {hex("D0 0F 3F A0 06 93 68 25 25 35 30 14 14 04 09 36 83"), hex("D0 04 3F A0 02 49"),
-                    hex("D0 08 3F A0 02 01 1F 04 01 89")};
+    link.replies = {hexBytes("D0 0F 3F A0 06 93 68 25 25 35 30 14 14 04 09 36 83"), hexBytes("D0 04 3F A0 02 49"),
+                    hexBytes("D0 08 3F A0 02 01 1F 04 01 89")};
     run(qmScanSingle, 0xD0);
-    const DeviceIdentity id = DecodeIdentity(hex("D0 0F 3F A0 06 93 68 25 25 35 30 14 14 04 09 36 83"));
+    const DeviceIdentity id = DecodeIdentity(hexBytes("D0 0F 3F A0 06 93 68 25 25 35 30 14 14 04 09 36 83"));
     const QString block = deviceBlock(0xD0, formatScanIdentity(id),
                                       faultLine(2, {QStringLiteral("0x011F"), QStringLiteral("0x0401")}));
     const QStringList found{QString(), QStringLiteral("208,2,0x011F,0x0401")};
@@ -104,19 +103,19 @@ TEST_F(ScanRun, ReportOfOneDeviceWithTwoCodes) {
     EXPECT_EQ(sink.focusTaken, 1);
 
     ASSERT_EQ(link.requests.size(), 3u);
-    EXPECT_EQ(link.requests[1].data, hex("04 00"));
-    EXPECT_EQ(link.requests[2].data, hex("04 01"));
+    EXPECT_EQ(link.requests[1].data, hexBytes("04 00"));
+    EXPECT_EQ(link.requests[2].data, hexBytes("04 01"));
 }
 
 TEST_F(ScanRun, ADeviceWithoutIdentity) {
     // On the I/K-bus the status request follows; its answer lists the device by its names.
-    link.replies = {QByteArray(), hex("18 04 80 02 00 9E"), hex("18 04 3F A0 00 83")};
+    link.replies = {QByteArray(), hexBytes("18 04 80 02 00 9E"), hexBytes("18 04 3F A0 00 83")};
     run(qmScanSingle, 0x18);
     ASSERT_EQ(link.requests.size(), 3u);
     const BusRequest& status = link.requests[1];
     EXPECT_EQ(status.sender, 0x80);
     EXPECT_EQ(status.receiver, 0x18);
-    EXPECT_EQ(status.data, hex("01"));
+    EXPECT_EQ(status.data, hexBytes("01"));
     EXPECT_FALSE(status.replyTo.has_value());
     EXPECT_EQ(status.replyCommand, std::optional<quint8>(0x02));
     EXPECT_EQ(status.simulatedReply, SetNewTxAdr(kStatusReply, 0x18));
@@ -147,14 +146,14 @@ TEST_F(ScanRun, FaultCountsAndFailedCodeRequests) {
         QString entry;  // empty: no entry
     };
     const Case cases[] = {
-        {"no faults", {hex("D0 04 3F A0 00 4B")}, faultLine(0, {}), {}},
-        {"busy codes", {hex("D0 04 3F A0 02 49"), hex("D0 03 3F A1 6D")}, faultLine(2, {QStringLiteral("-2")}),
+        {"no faults", {hexBytes("D0 04 3F A0 00 4B")}, faultLine(0, {}), {}},
+        {"busy codes", {hexBytes("D0 04 3F A0 02 49"), hexBytes("D0 03 3F A1 6D")}, faultLine(2, {QStringLiteral("-2")}),
          QStringLiteral("208,2,-2")},
         {"no fault memory reply", {QByteArray()}, faultLine(-1, {}), {}},
     };
     for (const Case& c : cases) {
         link.requests.clear();
-        link.replies = QList<QByteArray>{hex("D0 0F 3F A0 06 93 68 25 25 35 30 14 14 04 09 36 83")} + c.replies;
+        link.replies = QList<QByteArray>{hexBytes("D0 0F 3F A0 06 93 68 25 25 35 30 14 14 04 09 36 83")} + c.replies;
         link.answerWithSimulatedReply = false;
         run(qmScanSingle, 0xD0);
         EXPECT_TRUE(sink.text.contains(c.fault + QStringLiteral("\r\n\r\n"))) << c.name;
@@ -178,9 +177,9 @@ TEST_F(ScanRun, CannedRepliesFollowTheDevices) {
     run(qmScanAudioNav);
     QHash<quint8, QString> identityCanned, memoryCanned, codesCanned;
     for (const BusRequest& r : link.requests) {
-        if (r.data == hex("00")) identityCanned[r.receiver] = r.simulatedReply;
-        if (r.data == hex("04 00")) memoryCanned[r.receiver] = r.simulatedReply;
-        if (r.data == hex("04 01")) codesCanned[r.receiver] = r.simulatedReply;
+        if (r.data == hexBytes("00")) identityCanned[r.receiver] = r.simulatedReply;
+        if (r.data == hexBytes("04 00")) memoryCanned[r.receiver] = r.simulatedReply;
+        if (r.data == hexBytes("04 01")) codesCanned[r.receiver] = r.simulatedReply;
     }
     // Readdressed with a fresh checksum; 0xC8 takes the text of the device before it (0xED).
     EXPECT_EQ(identityCanned[0x47], SetNewTxAdr(cannedIdentityReply(0x47), 0x47));
@@ -211,7 +210,7 @@ TEST_F(ScanRun, CancelledBetweenDevices) {
     app::DebugMode = true;
     int identities = 0;
     link.onRequest = [&](const BusRequest& r) {
-        if (r.data == hex("00") && ++identities == 3) progress.close();  // the user's Cancel
+        if (r.data == hexBytes("00") && ++identities == 3) progress.close();  // the user's Cancel
     };
     run(qmScanAll);
     EXPECT_EQ(asked('\x00').size(), 3);
@@ -249,7 +248,7 @@ TEST_F(ScanRun, ServiceInformationOrNoAnswer) {
 
 TEST_F(ScanRun, AnErrorEndsTheRunInItsReportAndTheErrorBox) {
     // A malformed fault-memory reply (three bytes) cannot be read.
-    link.replies = {hex("D0 0F 3F A0 06 93 68 25 25 35 30 14 14 04 09 36 83"), hex("D0 03 3F")};
+    link.replies = {hexBytes("D0 0F 3F A0 06 93 68 25 25 35 30 14 14 04 09 36 83"), hexBytes("D0 03 3F")};
     run(qmScanSingle, 0xD0);
     ASSERT_GE(dialogs.messages.size(), 1);
     const QString errorLine = QStringLiteral("\r\n\r\n") + T(50) + QStringLiteral(" - ") +
@@ -281,7 +280,7 @@ TEST_F(ScanRun, ASecondJobIsRefusedBeforeItTouchesTheReport) {
 
 TEST_F(ScanRun, ATakenOverWindowGetsNothingMore) {
     link.onRequest = [&](const BusRequest& r) {
-        if (r.data == hex("00") && r.receiver == 0x50) sink.wanted = false;  // a text view takes the window
+        if (r.data == hexBytes("00") && r.receiver == 0x50) sink.wanted = false;  // a text view takes the window
     };
     run(qmScanAudioNav);
     const QString atTakeOver = sink.text;

@@ -13,9 +13,8 @@ using namespace qm;
 using namespace qmtest;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 
-BusRequest identityOf(quint8 device) { return {.receiver = device, .data = hex("00"), .replyTo = dev::kTester}; }
+BusRequest identityOf(quint8 device) { return {.receiver = device, .data = hexBytes("00"), .replyTo = dev::kTester}; }
 
 class BusJobs : public LinkTest {};
 }  // namespace
@@ -24,8 +23,8 @@ TEST_F(BusJobs, ASecondJobWhileOneRunsIsRefusedWithABoxAndSendsNothing) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 1000);
     PtyBus& bus = idleBus();
-    const QByteArray firstRequest = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
-    const QByteArray secondRequest = buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol);
+    const QByteArray firstRequest = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
+    const QByteArray secondRequest = buildSerialPacket(0x3F, 0x80, hexBytes("00"), qm::app::BusProtocol);
     const QByteArray firstReply = qmtest::frameOf("68 04 3F A0 01");
     bus.answer(firstRequest, firstReply, 250, 1);
     bus.answer(secondRequest, qmtest::frameOf("80 04 3F A0 02"), 5, 1);
@@ -66,8 +65,8 @@ TEST_F(BusJobs, PollsSkipTheirTurnWhileAJobRunsAndFramesWithoutReplyNeedNoHold) 
     SaveSetting(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 1);
     PtyBus& bus = idleBus();
     app::SeenDevices[0x7F] = true;
-    const QByteArray batteryRequest = buildSerialPacket(0x3F, 0x7F, hex("0B"), qm::app::BusProtocol);
-    const QByteArray scriptFrame = hex("3F 03 68 00 54");
+    const QByteArray batteryRequest = buildSerialPacket(0x3F, 0x7F, hexBytes("0B"), qm::app::BusProtocol);
+    const QByteArray scriptFrame = hexBytes("3F 03 68 00 54");
     {
         const BusJob job = engine().beginBusJob();
         EXPECT_FALSE(engine().tryBusTurn());
@@ -92,7 +91,7 @@ TEST_F(BusJobs, AJobStartsWithoutRepliesLeftFromEarlierRequests) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
     const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
     // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
     bus.answer(request, qmtest::frameOf("50 04 68 3B 01").repeated(6) + late, 0, 1);

@@ -8,7 +8,6 @@ using namespace qm;
 using namespace qmtest;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 }  // namespace
 
 using Dispatch = LinkTest;
@@ -25,12 +24,12 @@ TEST_F(Dispatch, MarksEverySenderIncludingTheTesterEcho) {
 
 TEST_F(Dispatch, GpsDateAndTimeInBothForms) {
     const QDateTime before = QDateTime::currentDateTime();
-    engine().parseMsg(hex("7F 0B 80 1F 40 13 45 25 00 12 20 09 E3"));
+    engine().parseMsg(hexBytes("7F 0B 80 1F 40 13 45 25 00 12 20 09 E3"));
     EXPECT_EQ(app::GpsDateTime, QDateTime(QDate(2009, 12, 25), QTime(13, 45)));
     EXPECT_GE(app::GpsDateTimeReceived, before);
 
     // ASCII form: hours at 6-7, minutes 8-9, day 12-13, month 14-15, year 16-19.
-    QByteArray ascii = hex("7F 13 80 1F 20");
+    QByteArray ascii = hexBytes("7F 13 80 1F 20");
     ascii += QByteArray("0742  0306201");
     ascii += QByteArray("0");
     ascii = qmtest::frameOf(qPrintable(BytesToHex(ascii)));

@@ -5,6 +5,7 @@
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "support/TestData.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 using namespace qm;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+using qmtest::hexBytes;
 QByteArray withChecksum(QByteArray b) {
     b.append(char(calcXorChecksum(b)));
     return b;
@@ -47,19 +48,19 @@ struct CutCase {
 }  // namespace
 
 TEST(FrameCutter, RulesByCase) {
-    const QByteArray stray = hex("55");
+    const QByteArray stray = hexBytes("55");
     const QByteArray longFrame = ikFrame(38);
     const QByteArray tooLong = ikFrame(58);
-    const QByteArray frame18 = withChecksum(hex("18 04 68 38 00"));  // sender 0x18: 0x18 + 2 = 26 bytes
+    const QByteArray frame18 = withChecksum(hexBytes("18 04 68 38 00"));  // sender 0x18: 0x18 + 2 = 26 bytes
     const std::vector<CutCase> cases = {
-        {"two pieces", 1, false, {{hex("68 04 18"), {}, {}}, {hex("38 00 4C"), hex("68 04 18 38 00 4C"), {}}}},
-        {"stray byte before a frame", 1, false, {{stray + hex("68 04 18 38 00 4C"), hex("68 04 18 38 00 4C"), stray}}},
+        {"two pieces", 1, false, {{hexBytes("68 04 18"), {}, {}}, {hexBytes("38 00 4C"), hexBytes("68 04 18 38 00 4C"), {}}}},
+        {"stray byte before a frame", 1, false, {{stray + hexBytes("68 04 18 38 00 4C"), hexBytes("68 04 18 38 00 4C"), stray}}},
         {"wrong checksum is never cut", 1, false,
-         {{hex("68 04 3B 38 00 4D"), {}, {}}, {hex("3F 03 68 00 54"), hex("3F 03 68 00 54"), hex("68 04 3B 38 00 4D")}}},
+         {{hexBytes("68 04 3B 38 00 4D"), {}, {}}, {hexBytes("3F 03 68 00 54"), hexBytes("3F 03 68 00 54"), hexBytes("68 04 3B 38 00 4D")}}},
         {"length byte 0x24 refused", 1, false, {{longFrame, {}, {}}}},
         {"length byte 0x24 in developer mode", 1, true, {{longFrame, longFrame, {}}}},
         {"length byte 0x38 refused in developer mode", 1, true, {{tooLong, {}, {}}}},
-        {"D-Bus length 3 is no frame", 2, false, {{withChecksum(hex("12 03")), {}, {}}}},
+        {"D-Bus length 3 is no frame", 2, false, {{withChecksum(hexBytes("12 03")), {}, {}}}},
         {"D-Bus frame of 64 bytes", 2, false, {{dbusFrame(64), dbusFrame(64), {}}}},
     };
     for (const CutCase& c : cases) {
@@ -80,7 +81,7 @@ TEST(FrameCutter, RulesByCase) {
     while (1 + frame18.size() + filler.size() < 25) filler.append(char(0x00));
     cutter.append(filler);
     EXPECT_TRUE(cutter.next(1, false).frame.isEmpty()) << "25 bytes";
-    cutter.append(hex("00"));
+    cutter.append(hexBytes("00"));
     const FrameCutter::Cut cut = cutter.next(1, false);
     EXPECT_EQ(cut.frame, frame18);
     EXPECT_EQ(cut.skipped, stray);
@@ -97,7 +98,7 @@ TEST(FrameCutter, NoiseIsBoundedAndFramesAfterItStillCut) {
         dropped += cutter.trimDeadPrefix(1, false);
         ASSERT_LE(cutter.size(), 2 * maxFrameLength(1, false) + 1);
     }
-    const QByteArray frame = hex("68 04 18 38 00 4C");
+    const QByteArray frame = hexBytes("68 04 18 38 00 4C");
     cutter.append(frame);
     const FrameCutter::Cut cut = cutter.next(1, false);
     EXPECT_EQ(cut.frame, frame);
@@ -116,8 +117,8 @@ TEST(FrameCutter, TrimKeepsAFrameStillArriving) {
 }
 
 TEST(FrameCutter, PeekLeavesTheBufferAlone) {
-    const QByteArray bytes = hex("55 68 04 18 38 00 4C");
-    EXPECT_EQ(peekFrame(bytes, 1, false), hex("68 04 18 38 00 4C"));
+    const QByteArray bytes = hexBytes("55 68 04 18 38 00 4C");
+    EXPECT_EQ(peekFrame(bytes, 1, false), hexBytes("68 04 18 38 00 4C"));
     EXPECT_TRUE(peekFrame(bytes.left(5), 1, false).isEmpty());
 }
 
@@ -175,12 +176,12 @@ QStringList lines(std::initializer_list<const char*> texts) {
 
 TEST(FrameCutter, AFrameStillArrivingHoldsWhatFollowsUntilTheLineIsQuiet) {
     // Each long frame carries a run that reads as a short frame of its own.
-    const QByteArray ikFrame = hex("68 0A 18 38 3F 03 68 00 54 01 02 41");
-    QByteArray dbusLong = hex("00 28 A0 3F 04 00 3B");
+    const QByteArray ikFrame = hexBytes("68 0A 18 38 3F 03 68 00 54 01 02 41");
+    QByteArray dbusLong = hexBytes("00 28 A0 3F 04 00 3B");
     dbusLong.append(QByteArray(40 - 1 - dbusLong.size(), '\x30'));
     dbusLong = withChecksum(dbusLong);
-    const QByteArray dbusShort = withChecksum(hex("00 0B A0 3F 04 00 3B 01 02 03"));
-    QByteArray devFrame = hex("68 30 3B 23 3F 03 68 00 54");
+    const QByteArray dbusShort = withChecksum(hexBytes("00 0B A0 3F 04 00 3B 01 02 03"));
+    QByteArray devFrame = hexBytes("68 30 3B 23 3F 03 68 00 54");
     devFrame.append(QByteArray(50 - 1 - devFrame.size(), '\x41'));
     devFrame = withChecksum(devFrame);
     const QString ik = BytesToHex(ikFrame), dbl = BytesToHex(dbusLong), dbs = BytesToHex(dbusShort),
@@ -195,29 +196,29 @@ TEST(FrameCutter, AFrameStillArrivingHoldsWhatFollowsUntilTheLineIsQuiet) {
         QStringList expected;
     } cases[] = {
         {"I/K: a stray byte, then the frame in 10 + 3 bytes", 1, false,
-         {hex("00") + ikFrame.left(9), ikFrame.mid(9)}, QStringList{"skip 00", cut(ik), "idle"}},
-        {"I/K: the same in one piece", 1, false, {hex("00") + ikFrame}, QStringList{"skip 00", cut(ik), "idle"}},
+         {hexBytes("00") + ikFrame.left(9), ikFrame.mid(9)}, QStringList{"skip 00", cut(ik), "idle"}},
+        {"I/K: the same in one piece", 1, false, {hexBytes("00") + ikFrame}, QStringList{"skip 00", cut(ik), "idle"}},
         {"D-Bus: a stray byte, then the frame in two pieces", 2, false,
-         {hex("55") + dbusShort.left(7), dbusShort.mid(7)}, QStringList{"skip 55", cut(dbs), "idle"}},
+         {hexBytes("55") + dbusShort.left(7), dbusShort.mid(7)}, QStringList{"skip 55", cut(dbs), "idle"}},
         {"D-Bus: a frame of 40 bytes in two pieces", 2, false, {dbusLong.left(10), dbusLong.mid(10)},
          QStringList{cut(dbl), "idle"}},
         {"developer mode: a frame of 50 bytes in two pieces", 1, true, {devFrame.left(20), devFrame.mid(20)},
          QStringList{cut(dev), "idle"}},
         {"developer mode: a stray byte, then that frame in three pieces", 1, true,
-         {hex("00") + devFrame.left(12), devFrame.mid(12, 30), devFrame.mid(42)},
+         {hexBytes("00") + devFrame.left(12), devFrame.mid(12, 30), devFrame.mid(42)},
          QStringList{"skip 00", cut(dev), "idle"}},
-        {"I/K: two stray bytes read as a length hold a complete frame", 1, false, {hex("55 0C 3F 03 68 00 54")},
+        {"I/K: two stray bytes read as a length hold a complete frame", 1, false, {hexBytes("55 0C 3F 03 68 00 54")},
          lines({"idle", "skip 55 0C", "cut 3F 03 68 00 54"})},
-        {"D-Bus: two stray bytes read as a length hold a complete frame", 2, false, {hex("55 20 3F 04 00 3B")},
+        {"D-Bus: two stray bytes read as a length hold a complete frame", 2, false, {hexBytes("55 20 3F 04 00 3B")},
          lines({"idle", "skip 55 20", "cut 3F 04 00 3B"})},
-        {"developer mode: a length only that mode allows holds the frame", 1, true, {hex("55 30 3F 03 68 00 54")},
+        {"developer mode: a length only that mode allows holds the frame", 1, true, {hexBytes("55 30 3F 03 68 00 54")},
          lines({"idle", "skip 55 30", "cut 3F 03 68 00 54"})},
-        {"I/K: the same bytes outside developer mode", 1, false, {hex("55 30 3F 03 68 00 54")},
+        {"I/K: the same bytes outside developer mode", 1, false, {hexBytes("55 30 3F 03 68 00 54")},
          lines({"skip 55 30", "cut 3F 03 68 00 54", "idle"})},
         {"a frame the line ends in the middle of goes, the frame before it stays", 1, false,
-         {hex("3F 03 68 00 54 68 0A 18")}, lines({"cut 3F 03 68 00 54", "idle", "skip 68 0A 18"})},
+         {hexBytes("3F 03 68 00 54 68 0A 18")}, lines({"cut 3F 03 68 00 54", "idle", "skip 68 0A 18"})},
         {"a frame that never completes gives up, the frame inside it is cut, the rest discarded", 1, false,
-         {hex("68 0A 18 38 3F 03 68 00 54 01 02 FF")},
+         {hexBytes("68 0A 18 38 3F 03 68 00 54 01 02 FF")},
          lines({"idle", "skip 68 0A 18 38", "cut 3F 03 68 00 54", "skip 01 02 FF"})},
     };
     for (const auto& c : cases) {

@@ -10,7 +10,6 @@ using namespace qm;
 using namespace qmtest;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 const QString kRule = QStringLiteral("!") + QString(54, u'-');
 
 class ProtocolDetect : public LinkTest {
@@ -62,7 +61,7 @@ TEST_F(ProtocolDetect, SetBusProtocolAppliesTheChoice) {
 }
 
 TEST_F(ProtocolDetect, TooLittleDataIsNotAnalysed) {
-    engine().detectBusProtocol(true, hex("68 04"));
+    engine().detectBusProtocol(true, hexBytes("68 04"));
     EXPECT_EQ(log.lines, QStringList{QStringLiteral(
                              "! Protocol Detector: Not enough data in DataBuffer to perform Protocol Detection, exiting...")});
     EXPECT_EQ(app::BusProtocol, app::ProtocolAuto);
@@ -72,9 +71,9 @@ TEST_F(ProtocolDetect, FromDataIkComesFirstAndTheVinIsAskedAfterTheReceive) {
     PtyBus& bus = openBus();
     engine().startBusTimers();
     engine().BusIdleTime = 1000;
-    bus.answer(buildSerialPacket(0x3F, 0xD0, hex("02 02"), qm::app::BusProtocol), hex("D0 09 3F A0 02 4A 4E 03 85 00 C6"), 5, 1);
+    bus.answer(buildSerialPacket(0x3F, 0xD0, hexBytes("02 02"), qm::app::BusProtocol), hexBytes("D0 09 3F A0 02 4A 4E 03 85 00 C6"), 5, 1);
     // These bytes are a valid I/K frame and start with a valid D-Bus frame.
-    const QByteArray both = hex("12 04 00 16 00 00");
+    const QByteArray both = hexBytes("12 04 00 16 00 00");
     ASSERT_FALSE(peekFrame(both, 2, false).isEmpty());
     bus.send(both);
     ASSERT_TRUE(waitUntil([&] { return linesWith(QStringLiteral("Connected to VIN")) == 1; }, 3000))
@@ -97,7 +96,7 @@ TEST_F(ProtocolDetect, ByRequestDBusComesFirst) {
     engine().BusIdleTime = 1000;
     engine().startBusTimers();
     const QByteArray reply =
-        engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, QStringLiteral("68 04 3F A0 00 F3"));
+        engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, QStringLiteral("68 04 3F A0 00 F3"));
     EXPECT_EQ(app::BusProtocol, app::ProtocolDBus);
     const int start = indexOfLine(QStringLiteral("! Databus protocol unknown, starting Protocol Detection..."));
     EXPECT_EQ(log.lines.value(start + 1),
@@ -108,7 +107,7 @@ TEST_F(ProtocolDetect, ByRequestDBusComesFirst) {
               (QStringList{kRule, "!     Connected to VIN JN03850 via OBD (d-bus)", kRule}));
     // The request then goes out in the D-Bus form, and its reply comes back in the I/K form.
     EXPECT_TRUE(rawLines().contains(BytesToHex(qmtest::frameOf("68 04 00"))));
-    EXPECT_EQ(reply, hex("68 04 3F A0 00 F3"));
+    EXPECT_EQ(reply, hexBytes("68 04 3F A0 00 F3"));
 }
 
 TEST_F(ProtocolDetect, NobodyAnswersSoTheRequestGoesOutInIkForm) {
@@ -119,7 +118,7 @@ TEST_F(ProtocolDetect, NobodyAnswersSoTheRequestGoesOutInIkForm) {
     engine().startBusTimers();
     engine().BusIdleTime = 1000;
     shell.panels[panel::Vehicle] = QStringLiteral("WBA0000");
-    engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {});
+    engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {});
     EXPECT_EQ(linesWith(QStringLiteral("! Detecting protocol via VIN Request; trying OBD (d-bus) protocol...")), 1);
     EXPECT_EQ(linesWith(QStringLiteral("! Detecting protocol via VIN Request; trying i/k-bus protocol...")), 1);
     EXPECT_EQ(linesWith(QStringLiteral(
@@ -134,7 +133,7 @@ TEST_F(ProtocolDetect, NobodyAnswersSoTheRequestGoesOutInIkForm) {
 
 TEST_F(ProtocolDetect, AnErrorDuringDetectionLeavesAuto) {
     engine().BusIdleTime = 1000;  // no port open: the VIN request fails
-    EXPECT_TRUE(raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}); })
+    EXPECT_TRUE(raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); })
                     .has_value());
     EXPECT_EQ(app::BusProtocol, app::ProtocolAuto);
     EXPECT_FALSE(shell.panelEnabled(panel::Protocol));

@@ -6,6 +6,7 @@
 #include "frame/ByteText.h"
 #include "support/ErrorMatchers.h"
 #include "support/TestData.h"
+#include "support/Frames.h"
 
 #include <QRandomGenerator>
 
@@ -13,7 +14,6 @@ using namespace qm;
 using namespace qmtest;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 
 // A port that stands in for a device whose reads fail once.
 class FailingPort : public SerialPortIo {
@@ -95,21 +95,21 @@ TEST_F(ReceivePipeline, MessyCaptureLosesOnlyTheInsertedText) {
 
 TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
     PtyBus& bus = openBus();
-    bus.send(hex("68 04 18"));
+    bus.send(hexBytes("68 04 18"));
     ASSERT_TRUE(waitUntil([&] { return engine().DataBuffer().size() == 3; }));
     EXPECT_TRUE(rawLines().isEmpty());
-    bus.send(hex("38 00 4C"));
+    bus.send(hexBytes("38 00 4C"));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
     EXPECT_EQ(rawLines().first(), QStringLiteral("68 04 18 38 00 4C"));
 
     log.lines.clear();
     live.items.clear();
     shell.framesShown = 0;
-    bus.send(hex("55 3F 03 68 00 54"));
+    bus.send(hexBytes("55 3F 03 68 00 54"));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }));
     // The discard warning comes first, logged and shown, then the frame's two lines.
     EXPECT_EQ(log.lines.mid(0, 4), (QStringList{QStringLiteral("55"), QStringLiteral("! WARNING: Discarded 1 bytes: [55]"),
-                                                QStringLiteral("3F 03 68 00 54"), describeMessage(hex("3F 03 68 00 54"), qm::currentBusOptions())}));
+                                                QStringLiteral("3F 03 68 00 54"), describeMessage(hexBytes("3F 03 68 00 54"), qm::currentBusOptions())}));
     ASSERT_EQ(live.items.size(), 2u);
     EXPECT_EQ(live.items[0].kind, qmItemDiscarded);
     EXPECT_EQ(live.items[0].decoded, QStringLiteral("! WARNING: Discarded 1 bytes: [55]"));
@@ -121,16 +121,16 @@ TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
 
 // Bytes sent piece by piece; after the first piece the buffer holds `held` bytes and nothing is logged.
 TEST_F(ReceivePipeline, AFrameStillArrivingIsNotCutThroughAndAQuietLineLetsHeldFramesOut) {
-    const QByteArray real = hex("68 0A 18 38 3F 03 68 00 54 01 02 41");  // carries 3F 03 68 00 54 inside
+    const QByteArray real = hexBytes("68 0A 18 38 3F 03 68 00 54 01 02 41");  // carries 3F 03 68 00 54 inside
     const struct {
         const char* name;
         std::vector<QByteArray> pieces;
         qsizetype held;
         QByteArray skipped, frame;
     } cases[] = {
-        {"a stray byte, then a frame in 10 + 3 bytes", {hex("00") + real.left(9), real.mid(9)}, 10, hex("00"), real},
+        {"a stray byte, then a frame in 10 + 3 bytes", {hexBytes("00") + real.left(9), real.mid(9)}, 10, hexBytes("00"), real},
         {"two stray bytes that read as a length, then a complete frame; the line goes quiet",
-         {hex("55 0C 3F 03 68 00 54")}, 7, hex("55 0C"), hex("3F 03 68 00 54")},
+         {hexBytes("55 0C 3F 03 68 00 54")}, 7, hexBytes("55 0C"), hexBytes("3F 03 68 00 54")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,11 +156,11 @@ TEST_F(ReceivePipeline, AFrameStillArrivingIsNotCutThroughAndAQuietLineLetsHeldF
 
 TEST_F(ReceivePipeline, ShowMsgKindsAndLogging) {
     consumers.scripting = true;
-    engine().ScriptFramesAwaitingEcho = {hex("3F 03 68 00 54"), hex("55 55")};
-    engine().showMsg(hex("3F 03 68 00 54"));
-    engine().showMsg(hex("3F 03 68 00 54"));  // the mark is used up
-    engine().showMsg(hex("55 55"), false, {}, true);  // discarded bytes are never the script's
-    engine().showMsg(hex("68 03 3F 00 54"), true, QStringLiteral("2024-01-02 03:04:05.006"));
+    engine().ScriptFramesAwaitingEcho = {hexBytes("3F 03 68 00 54"), hexBytes("55 55")};
+    engine().showMsg(hexBytes("3F 03 68 00 54"));
+    engine().showMsg(hexBytes("3F 03 68 00 54"));  // the mark is used up
+    engine().showMsg(hexBytes("55 55"), false, {}, true);  // discarded bytes are never the script's
+    engine().showMsg(hexBytes("68 03 3F 00 54"), true, QStringLiteral("2024-01-02 03:04:05.006"));
     engine().showMsg({});
     ASSERT_EQ(live.items.size(), 4u);
     EXPECT_EQ(live.items[0].kind, 11);
@@ -172,17 +172,17 @@ TEST_F(ReceivePipeline, ShowMsgKindsAndLogging) {
     EXPECT_EQ(log.lines.size(), 6) << "DoNotLog writes nothing; an empty message does nothing";
 
     // Other frames in between neither take the mark nor clear it; an echo takes older frames that lost theirs.
-    engine().ScriptFramesAwaitingEcho = {hex("01 01"), hex("3F 03 68 00 54")};
-    engine().showMsg(hex("3F 03 60 00 5C"));
-    engine().showMsg(hex("3F 03 68 00 54"));
+    engine().ScriptFramesAwaitingEcho = {hexBytes("01 01"), hexBytes("3F 03 68 00 54")};
+    engine().showMsg(hexBytes("3F 03 60 00 5C"));
+    engine().showMsg(hexBytes("3F 03 68 00 54"));
     EXPECT_EQ(live.items[4].kind, 3);
     EXPECT_EQ(live.items[5].kind, 11);
     EXPECT_TRUE(engine().ScriptFramesAwaitingEcho.empty());
 
     // With scripting off the mark stays for a later frame.
     consumers.scripting = false;
-    engine().ScriptFramesAwaitingEcho = {hex("3F 03 68 00 54")};
-    engine().showMsg(hex("3F 03 68 00 54"));
+    engine().ScriptFramesAwaitingEcho = {hexBytes("3F 03 68 00 54")};
+    engine().showMsg(hexBytes("3F 03 68 00 54"));
     EXPECT_EQ(live.items.back().kind, 3);
     EXPECT_EQ(engine().ScriptFramesAwaitingEcho.size(), 1u);
 }
@@ -226,7 +226,7 @@ TEST_F(ReceivePipeline, ReadFailureShowsTheComReadErrorAndReceivingGoesOn) {
     auto port = std::make_unique<FailingPort>();
     FailingPort* raw = port.get();
     makeEngine(std::move(port));
-    raw->waiting = hex("3F 03 68 00 54");
+    raw->waiting = hexBytes("3F 03 68 00 54");
     engine().MSComm1_OnComm(comev::Receive);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10014))) << dialogs.messages[0].text.toStdString();
@@ -240,7 +240,7 @@ TEST_F(ReceivePipeline, ReadFailureShowsTheComReadErrorAndReceivingGoesOn) {
 
 TEST_F(ReceivePipeline, AnInterfaceThatGoesAwayGivesOneBoxAndClosesThePort) {
     PtyBus& bus = openBus();
-    bus.send(hex("3F 03 68 00 54"));
+    bus.send(hexBytes("3F 03 68 00 54"));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
     bus.hangUp();
     ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 1000));
@@ -255,7 +255,7 @@ TEST_F(ReceivePipeline, AnErrorOnEveryFrameShowsOneBoxWhileItIsOpen) {
     app::SimulationMode = true;
     consumers.scripting = true;
     consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
-    const QByteArray frame = hex("3F 03 68 00 54");
+    const QByteArray frame = hexBytes("3F 03 68 00 54");
     int shown = 0;
     dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
         if (shown++ > 0) return;
@@ -280,10 +280,10 @@ TEST_F(ReceivePipeline, FramesThatCameWhileABoxWasOpenAreHandledAfterIt) {
     int shown = 0;
     dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
         if (shown++ > 0) return;
-        bus.send(hex("3F 03 68 00 54 3F 03 68 00 54"));
+        bus.send(hexBytes("3F 03 68 00 54 3F 03 68 00 54"));
         pumpFor(50);
     };
-    bus.send(hex("3F 03 68 00 54"));
+    bus.send(hexBytes("3F 03 68 00 54"));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 3; }, 2000)) << rawLines().size();
     EXPECT_EQ(engine().DataBuffer().size(), 0);
 }
@@ -294,7 +294,7 @@ TEST_F(ReceivePipeline, AnErrorTellsTheStepOfTheReceiveLoop) {
     consumers.scripting = true;
     consumers.onScript = [](const QByteArray&) { raiseError(err::InvalidCall, {}, QStringLiteral("executeOnEvent")); };
     try {
-        engine().dataBufferUpdaterFromFile(hex("3F 03 68 00 54"));
+        engine().dataBufferUpdaterFromFile(hexBytes("3F 03 68 00 54"));
         ADD_FAILURE() << "no error";
     } catch (const QmError& e) {
         EXPECT_TRUE(e.description().endsWith(QStringLiteral("\r\n State=calling parseMsg")))
@@ -306,7 +306,7 @@ TEST_F(ReceivePipeline, AnErrorTellsTheStepOfTheReceiveLoop) {
         raiseError(err::InvalidCall, {}, QStringLiteral("AddItem"));
     });
     try {
-        engine().dataBufferUpdaterFromFile(hex("3F 03 68 00 54"));
+        engine().dataBufferUpdaterFromFile(hexBytes("3F 03 68 00 54"));
         ADD_FAILURE() << "no error";
     } catch (const QmError& e) {
         EXPECT_TRUE(e.description().contains(QStringLiteral("\r\n State=some valid msg, calling showMsg")))
@@ -317,7 +317,7 @@ TEST_F(ReceivePipeline, AnErrorTellsTheStepOfTheReceiveLoop) {
 namespace {
 
 TEST_F(ReceivePipeline, AReplaysPausesBetweenChunksNeverGiveUpAFrame) {
-    const QByteArray real = hex("68 0A 18 38 3F 03 68 00 54 01 02 41");
+    const QByteArray real = hexBytes("68 0A 18 38 3F 03 68 00 54 01 02 41");
     app::SimulationMode = true;
     for (const bool replaying : {true, false}) {
         SCOPED_TRACE(replaying ? "while the replay reads" : "a quiet line");

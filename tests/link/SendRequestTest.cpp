@@ -12,7 +12,6 @@ using namespace qm;
 using namespace qmtest;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 class SendRequest : public LinkTest {
 protected:
     qint64 elapsedMs(const std::function<void()>& body) {
@@ -36,7 +35,7 @@ TEST_F(SendRequest, EmptyFrameChangesNothing) {
 TEST_F(SendRequest, SendsOnAnIdleBusAndTheEchoIsShown) {
     app::VerboseDebugMode = true;
     PtyBus& bus = idleBus();
-    const QByteArray frame = hex("3F 03 68 00 54");
+    const QByteArray frame = hexBytes("3F 03 68 00 54");
     EXPECT_TRUE(engine().comSendTxMsg(frame));
     EXPECT_EQ(linesWith(QStringLiteral("! Sending msg out COM3 port: [3F 03 68 00 54]")), 1);
     ASSERT_TRUE(waitUntil([&] { return rawLines().contains(QStringLiteral("3F 03 68 00 54")); }));
@@ -55,7 +54,7 @@ TEST_F(SendRequest, IdleGateSetting) {
 TEST_F(SendRequest, BusyBusDropsTheFrameAfterTenChecks) {
     PtyBus& bus = openBus(3);  // timer 0 is not running: the bus never counts as idle
     bool sent = true;
-    const qint64 ms = elapsedMs([&] { sent = engine().comSendTxMsg(hex("3F 03 68 00 54")); });
+    const qint64 ms = elapsedMs([&] { sent = engine().comSendTxMsg(hexBytes("3F 03 68 00 54")); });
     EXPECT_FALSE(sent);
     EXPECT_GE(ms, 1000);
     EXPECT_LT(ms, 1700);
@@ -68,9 +67,9 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
     SaveSetting(QStringLiteral("ComRetries"), 2);
     SaveSetting(QStringLiteral("ComTimeout"), 60);
     PtyBus& bus = idleBus();
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {});
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {});
     EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol)), 3);
+    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol)), 3);
     const QString ellipsis(QChar(0x2026));
     for (const QString& line : {QStringLiteral("! comSendTxGetRx Attempt #0") + ellipsis,
                                 QStringLiteral("! comSendTxGetRx Retry #1") + ellipsis,
@@ -86,10 +85,10 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
 TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {
     SaveSetting(QStringLiteral("ComTimeout"), 600);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
     bus.answer(request, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
     bus.answer(request, qmtest::frameOf("68 04 3F A0 07"), 5, 1);
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, true, 0xA0, {});
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, true, 0xA0, {});
     EXPECT_EQ(reply, qmtest::frameOf("68 04 3F A0 07"));
     EXPECT_EQ(bus.timesWritten(request), 2);
 }
@@ -99,10 +98,10 @@ TEST_F(SendRequest, DBusReplyComesBackInIkFormAndTheEchoIsRejected) {
     app::BusProtocol = app::ProtocolDBus;
     SaveSetting(QStringLiteral("ComTimeout"), 200);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x12, hex("00"), qm::app::BusProtocol);
+    const QByteArray request = buildSerialPacket(0x3F, 0x12, hexBytes("00"), qm::app::BusProtocol);
     ASSERT_EQ(request, qmtest::frameOf("12 04 00"));
     bus.answer(request, qmtest::frameOf("12 05 A0 01"), 5, 1);
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x12, hex("00"), true, 0x3F, true, 0xA0, {});
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x12, hexBytes("00"), true, 0x3F, true, 0xA0, {});
     EXPECT_EQ(BytesToHex(reply), BytesToHex(qmtest::frameOf("12 04 3F A0 01")));
     EXPECT_EQ(linesWith(QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [") +
                         BytesToHex(request) + u']'),
@@ -113,15 +112,15 @@ TEST_F(SendRequest, AReplyLeftQueuedIsTakenByTheNextRequest) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol);
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
     const QByteArray foreign = qmtest::frameOf("50 04 68 3B 01");
     const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
     // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
     bus.answer(request, foreign.repeated(6) + late, 0, 1);
-    EXPECT_TRUE(engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}).isEmpty());
+    EXPECT_TRUE(engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}).isEmpty());
     EXPECT_TRUE(engine().ReceiveMsgStack.contains(late));
     SaveSetting(QStringLiteral("ComTimeout"), 2000);
-    EXPECT_EQ(engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}), late);
+    EXPECT_EQ(engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}), late);
 }
 
 TEST_F(SendRequest, TimeoutZeroCountsAs300) {
@@ -156,15 +155,15 @@ TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
     PtyBus& bus = idleBus();
     const QByteArray outerReply = qmtest::frameOf("68 04 3F A0 01");
     const QByteArray innerReply = qmtest::frameOf("80 04 3F A0 02");
-    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol), outerReply, 600, 1);
-    bus.answer(buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol), innerReply, 5, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol), outerReply, 600, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x80, hexBytes("00"), qm::app::BusProtocol), innerReply, 5, 1);
     QByteArray inner;
     bool collectingAfterInner = false;
     QTimer::singleShot(20, [&] {
-        inner = engine().comSendTxGetRx(0x3F, 0x80, hex("00"), true, 0x3F, false, 0, {});
+        inner = engine().comSendTxGetRx(0x3F, 0x80, hexBytes("00"), true, 0x3F, false, 0, {});
         collectingAfterInner = engine().ReceiveMsgStackEnabled();
     });
-    const QByteArray outer = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {});
+    const QByteArray outer = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {});
     EXPECT_EQ(inner, innerReply);
     EXPECT_TRUE(collectingAfterInner);
     EXPECT_EQ(outer, outerReply);
@@ -173,7 +172,7 @@ TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
 
 TEST_F(SendRequest, AFailedRequestSwitchesCollectionOff) {
     engine().BusIdleTime = 1000;  // no port open: the write fails
-    const auto error = raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, false, 0, {}); });
+    const auto error = raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number(), comerr::PortNotOpen);
     EXPECT_TRUE(error->source().startsWith(QStringLiteral("comSendTxGetRx.comSendTxMsg.")));
@@ -187,25 +186,25 @@ TEST_F(SendRequest, ARequestValueKeepsItsFiltersAndItsOwnTimeout) {
     PtyBus& bus = idleBus();
 
     // Receiver filter: a reply from the device to someone else is passed over.
-    BusRequest identity{.receiver = 0x68, .data = hex("00"), .replyTo = 0x3F};
+    BusRequest identity{.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F};
     const QByteArray wanted = qmtest::frameOf("68 04 3F A0 01");
-    bus.answer(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol), qmtest::frameOf("68 04 80 A0 02") + wanted, 5, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol), qmtest::frameOf("68 04 80 A0 02") + wanted, 5, 1);
     EXPECT_EQ(engine().request(identity), wanted);
 
     // Command filter: a busy reply uses up an attempt, the retry gets the acknowledgement.
-    const BusRequest faults{.receiver = 0x68, .data = hex("04 00"), .replyTo = 0x3F, .replyCommand = 0xA0};
-    const QByteArray faultRequest = buildSerialPacket(0x3F, 0x68, hex("04 00"), qm::app::BusProtocol);
+    const BusRequest faults{.receiver = 0x68, .data = hexBytes("04 00"), .replyTo = 0x3F, .replyCommand = 0xA0};
+    const QByteArray faultRequest = buildSerialPacket(0x3F, 0x68, hexBytes("04 00"), qm::app::BusProtocol);
     bus.answer(faultRequest, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
     bus.answer(faultRequest, qmtest::frameOf("68 04 3F A0 03"), 5, 1);
     EXPECT_EQ(engine().request(faults), qmtest::frameOf("68 04 3F A0 03"));
     EXPECT_EQ(bus.timesWritten(faultRequest), 2);
 
     // Its own time-out bounds each wait, whatever "ComTimeout" says.
-    const BusRequest unanswered{.receiver = 0x68, .data = hex("0B"), .replyTo = 0x3F, .replyTimeoutMs = 80};
+    const BusRequest unanswered{.receiver = 0x68, .data = hexBytes("0B"), .replyTo = 0x3F, .replyTimeoutMs = 80};
     QByteArray reply = "not asked";
     const qint64 ms = elapsedMs([&] { reply = engine().request(unanswered); });
     EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hex("0B"), qm::app::BusProtocol)), 2);
+    EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hexBytes("0B"), qm::app::BusProtocol)), 2);
     EXPECT_GE(ms, 160);
     EXPECT_LT(ms, 1500);
 }
@@ -215,7 +214,7 @@ TEST_F(SendRequest, InSimulationARequestValueIsAnsweredByItsSimulatedReply) {
     engine().BusIdleTime = 1000;
     engine().startBusTimers();
     const QByteArray canned = qmtest::frameOf("68 04 3F A0 06");
-    BusRequest request{.receiver = 0x68, .data = hex("00"), .replyTo = 0x3F, .replyCommand = 0xA0,
+    BusRequest request{.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F, .replyCommand = 0xA0,
                        .simulatedReply = BytesToHex(canned)};
     EXPECT_EQ(engine().request(request), canned);
     request.replyCommand = 0xA1;  // the simulated reply is judged by the same filters

@@ -5,12 +5,12 @@
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
+#include "support/Frames.h"
 
 using namespace qm;
 using namespace qmtest;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 
 class Simulation : public LinkTest {
 protected:
@@ -29,7 +29,7 @@ TEST_F(Simulation, TheEchoComesBackAbout20msAfterEverySendEvenADroppedOne) {
     idle();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(engine().comSendTxMsg(hex("3F 03 68 00 54")));
+    EXPECT_TRUE(engine().comSendTxMsg(hexBytes("3F 03 68 00 54")));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }, 500));
     EXPECT_GE(clock.elapsed(), 15);
     EXPECT_LT(clock.elapsed(), 200);
@@ -38,7 +38,7 @@ TEST_F(Simulation, TheEchoComesBackAbout20msAfterEverySendEvenADroppedOne) {
 
     engine().Tmr(0).setEnabled(false);
     engine().BusIdleTime = 0;
-    EXPECT_FALSE(engine().comSendTxMsg(hex("3F 03 80 00 BC")));
+    EXPECT_FALSE(engine().comSendTxMsg(hexBytes("3F 03 80 00 BC")));
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }, 500));
     EXPECT_EQ(rawLines().last(), QStringLiteral("3F 03 80 00 BC"));
 }
@@ -48,19 +48,19 @@ TEST_F(Simulation, TheCannedReplyComesOncePerRequestNeverForRetries) {
     SaveSetting(QStringLiteral("ComTimeout"), 100);
     idle();
     const QString wrongCommand = QStringLiteral("68 04 3F A1 00 F2");
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hex("00"), true, 0x3F, true, 0xA0, wrongCommand);
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, true, 0xA0, wrongCommand);
     EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(rawLines().count(BytesToHex(buildSerialPacket(0x3F, 0x68, hex("00"), qm::app::BusProtocol))), 3);
+    EXPECT_EQ(rawLines().count(BytesToHex(buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol))), 3);
     EXPECT_EQ(rawLines().count(wrongCommand), 1);
 }
 
 TEST_F(Simulation, TheCannedReplyTravelsInTheDBusForm) {
     app::BusProtocol = app::ProtocolDBus;
     idle();
-    QByteArray canned = hex("12 04 3F A0 01");
+    QByteArray canned = hexBytes("12 04 3F A0 01");
     canned.append(char(calcXorChecksum(canned)));
     const QByteArray reply =
-        engine().comSendTxGetRx(0x3F, 0x12, hex("00"), true, 0x3F, true, 0xA0, BytesToHex(canned));
+        engine().comSendTxGetRx(0x3F, 0x12, hexBytes("00"), true, 0x3F, true, 0xA0, BytesToHex(canned));
     EXPECT_TRUE(rawLines().contains(BytesToHex(convertFrameForm(canned, 2))));
     EXPECT_EQ(reply, canned);
 }
@@ -86,12 +86,12 @@ TEST_F(Simulation, SwitchingTheModeSavesItAndRebuildsTheTitle) {
 
 TEST_F(Simulation, EmulateReceiveShowsWithoutDispatching) {
     consumers.scripting = true;
-    EXPECT_EQ(engine().EmulateReceive(QStringLiteral("3F 03 00 CS")), hex("3F 03 00 3C"));
+    EXPECT_EQ(engine().EmulateReceive(QStringLiteral("3F 03 00 CS")), hexBytes("3F 03 00 3C"));
     EXPECT_EQ(rawLines(), QStringList{QStringLiteral("3F 03 00 3C")});
     ASSERT_EQ(live.items.size(), 1u);
     EXPECT_TRUE(consumers.calls.isEmpty());
     EXPECT_FALSE(app::SeenDevices[0x3F]);
-    EXPECT_EQ(engine().EmulateReceive(QStringLiteral("3F 03 00 3C")), hex("3F 03 00 3C"));
+    EXPECT_EQ(engine().EmulateReceive(QStringLiteral("3F 03 00 3C")), hexBytes("3F 03 00 3C"));
     EXPECT_QM_ERROR(engine().EmulateReceive(QStringLiteral("3F 0G")), err::TypeMismatch);
 }
 
@@ -115,7 +115,7 @@ TEST_F(Simulation, TheTestButtonInjectsItsSamples) {
 
 TEST_F(Simulation, ADeliveryWaitsWhileAReceiveIsHandled) {
     engine().IsProcessingComReceiveEvent = true;
-    engine().putTestMsginTestRxBuffer(hex("3F 03 68 00 54"));
+    engine().putTestMsginTestRxBuffer(hexBytes("3F 03 68 00 54"));
     engine().Tmr(LinkEngine::TmrSimEcho).setEnabled(true);
     pumpFor(80);
     EXPECT_TRUE(rawLines().isEmpty());
@@ -127,7 +127,7 @@ TEST_F(Simulation, ADeliveryWaitsWhileAReceiveIsHandled) {
 
 TEST_F(Simulation, BytesFromARealPortAreDropped) {
     PtyBus& bus = openBus();
-    bus.send(hex("3F 03 68 00 54"));
+    bus.send(hexBytes("3F 03 68 00 54"));
     pumpFor(80);
     EXPECT_TRUE(rawLines().isEmpty());
 }

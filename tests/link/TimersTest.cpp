@@ -5,6 +5,7 @@
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "frame/ClassicTimer.h"
+#include "support/Frames.h"
 
 #include <climits>
 
@@ -12,7 +13,6 @@ using namespace qm;
 using namespace qmtest;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
 
 using Timers = LinkTest;
 }  // namespace
@@ -67,8 +67,8 @@ TEST_F(Timers, Tick0CountsIdleTimeAndSendsOneScriptFramePerTick) {
     app::SimulationMode = true;
     consumers.scripting = true;
     engine().BusIdleTime = 1000;
-    engine().queueScriptMsg(hex("3F 03 68 00 54"));
-    engine().queueScriptMsg(hex("3F 03 80 00 BC"));
+    engine().queueScriptMsg(hexBytes("3F 03 68 00 54"));
+    engine().queueScriptMsg(hexBytes("3F 03 80 00 BC"));
     engine().IsProcessingComReceiveEvent = true;
     engine().Tmr_Timer(0);
     EXPECT_EQ(engine().ScriptTxQueue.size(), 2u) << "nothing leaves while a receive is handled";
@@ -146,7 +146,7 @@ TEST_F(Timers, Tick7KeepAliveAsksTheClusterOnDBusOnly) {
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrKeepAlive).enabled());
     engine().Tmr_Timer(7);
     EXPECT_EQ(log.lines.value(0), QStringLiteral("! Keep-alive fired (5.0s): requesting IKE identity..."));
-    EXPECT_TRUE(rawLines().contains(BytesToHex(buildSerialPacket(0x3F, 0x80, hex("00"), qm::app::BusProtocol))));
+    EXPECT_TRUE(rawLines().contains(BytesToHex(buildSerialPacket(0x3F, 0x80, hexBytes("00"), qm::app::BusProtocol))));
     EXPECT_TRUE(rawLines().contains(QStringLiteral("80 12 A0 F8 00 80 07 05 03 51 10 10 99 26 15 03 35 86")));
     EXPECT_TRUE(engine().Tmr(LinkEngine::TmrKeepAlive).enabled());
 }
@@ -189,7 +189,7 @@ TEST_F(Timers, Tick9BatteryCheck) {
 TEST_F(Timers, TickErrorsEndInOneBoxWhileItIsOpen) {
     // No port is open, so a script frame cannot be written.
     engine().BusIdleTime = 1000;
-    for (int i = 0; i < 20; ++i) engine().queueScriptMsg(hex("3F 03 68 00 54"));
+    for (int i = 0; i < 20; ++i) engine().queueScriptMsg(hexBytes("3F 03 68 00 54"));
     dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) { pumpFor(150); };  // ticks go on while the box is open
     engine().startBusTimers();
     ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 1000));

@@ -13,6 +13,7 @@
 #include "support/RecordingLogSink.h"
 #include "support/RecordingRequester.h"
 #include "support/SettingsSandbox.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@
 using namespace qm;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+using qmtest::hexBytes;
 
 QByteArray withChecksum(QByteArray frame) {
     frame[frame.size() - 1] = char(calcXorChecksum(frame.left(frame.size() - 1)));
@@ -96,9 +97,9 @@ TEST(DspDecode, SettingsBlockSelectsItsEntriesByItemValue) {
         EXPECT_EQ(texts(s), c.shown) << c.what;
         EXPECT_EQ(s.rearMidFitted, c.rearMid) << c.what;
     }
-    EXPECT_QM_ERROR(dsp::decodeSettings(hex("11 01 40 3C")), err::InvalidCall);
+    EXPECT_QM_ERROR(dsp::decodeSettings(hexBytes("11 01 40 3C")), err::InvalidCall);
     EXPECT_EQ(dsp::vinFromBlock(dataOf(HexToBytes(dsp::canned::vinBlock()))), QStringLiteral("SM00001"));
-    EXPECT_EQ(dsp::vinFromBlock(hex("4A 4E 03 85 0F")), QStringLiteral("JN03850"));
+    EXPECT_EQ(dsp::vinFromBlock(hexBytes("4A 4E 03 85 0F")), QStringLiteral("JN03850"));
 }
 
 TEST(DspDecode, GenerationByCodingIndex) {
@@ -125,7 +126,7 @@ TEST_F(DspWindowTest, ReadShowsTheCannedAmplifier) {
     EXPECT_TRUE(w.Chk_RearMID->isChecked());
     std::vector<QByteArray> data;
     for (const BusRequest& r : link.requests) data.push_back(r.data);
-    EXPECT_EQ(data, (std::vector<QByteArray>{hex("00"), hex("08 53"), hex("08 54")}));
+    EXPECT_EQ(data, (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 53"), hexBytes("08 54")}));
     EXPECT_EQ(link.requests[1].receiver, 0x6A);
     EXPECT_EQ(link.requests[1].replyCommand, std::optional<quint8>(0xA0));
     EXPECT_TRUE(w.Cmd_Read->isEnabled());
@@ -149,7 +150,7 @@ TEST_F(DspWindowTest, EachReadStartsFromEmptyFields) {
     EXPECT_EQ(w.Cbo_Controller->currentText(), QStringLiteral("High MID"));
 
     // A block too short: the error box, and no value of the earlier reads.
-    link.replies = {identityWithCi(1), hex("6A 06 3F A0 53 11 01 40 00")};
+    link.replies = {identityWithCi(1), hexBytes("6A 06 3F A0 53 11 01 40 00")};
     link.replies[1] = withChecksum(link.replies[1]);
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);

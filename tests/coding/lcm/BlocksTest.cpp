@@ -7,6 +7,7 @@
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingRequester.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace qm;
 using namespace qm::lcm;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+using qmtest::hexBytes;
 
 // A full reply for `block` carrying `echo` as its block number, `dataLength` data bytes.
 QByteArray blockReply(int echo, int dataLength = kBlockDataLength) {
@@ -37,8 +38,8 @@ TEST_F(LcmBlocks, BlockReadAsksTheLightModuleAsTester) {
     EXPECT_EQ(BytesToHex(buildSerialPacket(r.sender, r.receiver, r.data, 1)), QStringLiteral("3F 04 D0 08 00 E3"));
     EXPECT_EQ(r.replyTo, std::optional<quint8>(0x3F));
     EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0));
-    EXPECT_EQ(blockWriteCommand(), hex("09"));
-    EXPECT_EQ(HexToBytes(lcmAcknowledgement()), hex("D0 03 3F A0 4C"));
+    EXPECT_EQ(blockWriteCommand(), hexBytes("09"));
+    EXPECT_EQ(HexToBytes(lcmAcknowledgement()), hexBytes("D0 03 3F A0 4C"));
 }
 
 TEST_F(LcmBlocks, OnlyAFullReplyOfTheBlockAskedIsTaken) {
@@ -66,7 +67,7 @@ TEST_F(LcmBlocks, GetWantedBlocksReadsEachListedBlockInOrder) {
     EXPECT_TRUE(blocks[0].isEmpty() && blocks[3].isEmpty() && blocks[4].isEmpty());
     EXPECT_EQ(blocks[5].size(), kBlockDataLength);
     ASSERT_EQ(link.requests.size(), 3u);
-    EXPECT_EQ(link.requests[2].data, hex("08 05"));
+    EXPECT_EQ(link.requests[2].data, hexBytes("08 05"));
 
     // No reply: the no-response error with the call path.
     qmtest::RecordingRequester silent;
@@ -79,7 +80,7 @@ TEST_F(LcmBlocks, GetWantedBlocksReadsEachListedBlockInOrder) {
 }
 
 TEST_F(LcmBlocks, AWriteIsTakenOnlyWithTheExactAcknowledgement) {
-    EXPECT_NO_THROW(judgeWriteReply(hex("D0 03 3F A0 4C")));
+    EXPECT_NO_THROW(judgeWriteReply(hexBytes("D0 03 3F A0 4C")));
     struct Refusal {
         const char* reply;
         QString text;
@@ -93,7 +94,7 @@ TEST_F(LcmBlocks, AWriteIsTakenOnlyWithTheExactAcknowledgement) {
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.reply);
-        const auto e = qmtest::raisedBy([&] { judgeWriteReply(hex(r.reply)); });
+        const auto e = qmtest::raisedBy([&] { judgeWriteReply(hexBytes(r.reply)); });
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->number(), 0);  // the module's own answer: an expected message, no error report
         EXPECT_EQ(e->description().section(u'\t', 0, 0), r.text);

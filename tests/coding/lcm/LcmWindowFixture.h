@@ -6,6 +6,7 @@
 #include "frame/ByteText.h"
 #include "support/FakeWindowHost.h"
 #include "support/WindowBench.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 #include <QTabBar>
 
 namespace qmtest {
-
-inline QByteArray hex(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
 
 class LcmWindowTest : public WindowBench {
 protected:

@@ -10,10 +10,11 @@
 #include "support/Frames.h"
 
 using namespace qm;
-using qmtest::hex;
+using qmtest::hexBytes;
 using qmtest::LcmWindowTest;
 
 namespace {
+
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString frameOf(const BusRequest& r) { return BytesToHex(buildSerialPacket(r.sender, r.receiver, r.data, 1)); }
@@ -134,7 +135,7 @@ TEST_F(LcmWindowTest, ReadShowsTheSimulatedLcm2) {
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(dialogs.messages[0].text, LoadResString(1326) + kCrLf + kCrLf + LoadResString(1327));
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(w.Cmd_Read->text()));
-    EXPECT_EQ(asked(), (QList<QByteArray>{hex("00"), hex("08 00"), hex("08 12")}));
+    EXPECT_EQ(asked(), (QList<QByteArray>{hexBytes("00"), hexBytes("08 00"), hexBytes("08 12")}));
     EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LCM_II (E38, E39)"));
     EXPECT_TRUE(w.Txt_ID->toPlainText().contains(QStringLiteral("8 372 874"))) << w.Txt_ID->toPlainText().toStdString();
     EXPECT_TRUE(w.Cmd_Code->isEnabled());
@@ -166,7 +167,7 @@ TEST_F(LcmWindowTest, ReadErrorsNameTheIdentityAndLeaveCodeClosed) {
     };
     const Case cases[] = {
         {"no answer", {}, err::errNoResponse, LoadResString(10001), "", ""},
-        {"coding index 40", hex("D0 0F 3F A0 08 37 28 74 00 40 12 00 46 96 09 31 99"), err::errCodingIndexUnsupported,
+        {"coding index 40", hexBytes("D0 0F 3F A0 08 37 28 74 00 40 12 00 46 96 09 31 99"), err::errCodingIndexUnsupported,
          LoadResString(10018), "08 37 28 74 00 40 12 00 46 96 09 31", "???"},
     };
     for (const Case& c : cases) {
@@ -174,7 +175,7 @@ TEST_F(LcmWindowTest, ReadErrorsNameTheIdentityAndLeaveCodeClosed) {
         dialogs.messages.clear();
         link.requests.clear();
         link.answer = [&c](const BusRequest& r) -> std::optional<QByteArray> {
-            if (r.data == hex("00")) return c.identity;
+            if (r.data == hexBytes("00")) return c.identity;
             return std::nullopt;
         };
         LcmWindow& w = window();
@@ -185,7 +186,7 @@ TEST_F(LcmWindowTest, ReadErrorsNameTheIdentityAndLeaveCodeClosed) {
         EXPECT_TRUE(text.contains(QStringLiteral("ID.RawData=") + QString::fromLatin1(c.raw) + kCrLf))
             << text.toStdString();
         EXPECT_EQ(w.txt_LCMtype->text(), QString::fromLatin1(c.type));
-        EXPECT_EQ(asked(), QList<QByteArray>{hex("00")});  // no block read
+        EXPECT_EQ(asked(), QList<QByteArray>{hexBytes("00")});  // no block read
         EXPECT_TRUE(w.Cmd_Read->isEnabled());
         EXPECT_FALSE(w.Cmd_Code->isEnabled());
         EXPECT_TRUE(log.lines.filter(QStringLiteral("! ERROR: ")).join(u'\n').contains(QStringLiteral("Cmd_Read_Click.")));
@@ -198,7 +199,7 @@ TEST_F(LcmWindowTest, ADisplayErrorCarriesTheBlockDump) {
     w.Cmd_Code->setEnabled(true);
     CodingBlocks blocks(19);
     blocks[0] = QByteArray(31, 0);
-    blocks[18] = hex("01 02");
+    blocks[18] = hexBytes("01 02");
     const auto e = qmtest::raisedBy([&] { w.DisplayLCMdata(QString(), 17, blocks); });
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->number(), err::InvalidCall);
@@ -262,19 +263,19 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
     const Case cases[] = {
         {"a late reply of another block", nullptr,
          [&](const BusRequest& r) -> std::optional<QByteArray> {
-             if (r.data == hex("08 03")) return withEcho(cannedBlock3, 0);
+             if (r.data == hexBytes("08 03")) return withEcho(cannedBlock3, 0);
              return std::nullopt;
          },
          LoadResString(1341).replace(QStringLiteral("%%"), QStringLiteral("3")), 0, 3},
         {"a busy module", nullptr,
          [](const BusRequest& r) -> std::optional<QByteArray> {
-             if (r.data.startsWith(hex("09"))) return hex("D0 03 3F A1 4D");
+             if (r.data.startsWith(hexBytes("09"))) return hexBytes("D0 03 3F A1 4D");
              return std::nullopt;
          },
          LoadResString(1336), 1, 4},
         {"a read-back that differs", nullptr,
          [&](const BusRequest& r) -> std::optional<QByteArray> {
-             if (r.data == hex("08 00") && ++readsOfBlock0 == 2) {
+             if (r.data == hexBytes("08 00") && ++readsOfBlock0 == 2) {
                  QByteArray other = HexToBytes(lcm::defaultCannedReplies().codeBlocks[0]);
                  other[10] = char(0x55);
                  other.chop(1);
@@ -327,7 +328,7 @@ TEST_F(LcmWindowTest, OnARealBusCodeRefusesAnotherModuleThanTheOneRead) {
     const lcm::LcmCannedReplies canned = lcm::defaultCannedReplies();
     QByteArray identity = HexToBytes(canned.readIdentity);  // an LCM_II
     link.answer = [&identity](const BusRequest& r) -> std::optional<QByteArray> {
-        if (r.data == hex("00")) return identity;
+        if (r.data == hexBytes("00")) return identity;
         return std::nullopt;  // the blocks: their canned replies
     };
     LcmWindow& w = window();
@@ -339,7 +340,7 @@ TEST_F(LcmWindowTest, OnARealBusCodeRefusesAnotherModuleThanTheOneRead) {
     w.Cmd_Code_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1361))) << dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(asked(), QList<QByteArray>{hex("00")});
+    EXPECT_EQ(asked(), QList<QByteArray>{hexBytes("00")});
     EXPECT_FALSE(w.Cmd_Code->isEnabled());
 
     // The module read is coded.
@@ -355,7 +356,7 @@ TEST_F(LcmWindowTest, TheWindowCannotBeClosedWhileAJobRuns) {
     LcmWindow& w = window();
     bool closedDuringJob = true;
     link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
-        if (r.data == hex("08 00")) {
+        if (r.data == hexBytes("08 00")) {
             w.Cmd_Close->click();
             w.close();
             closedDuringJob = LcmWindow::loaded() == nullptr;
@@ -411,7 +412,7 @@ TEST_F(LcmWindowTest, AnLsz2IsReadWithItsListsAndCodedThroughBlocks125) {
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LSZ2 (E46, E83, E85, E86)"));
-    EXPECT_EQ(asked(), (QList<QByteArray>{hex("00"), hex("08 01"), hex("08 02"), hex("08 05")}));
+    EXPECT_EQ(asked(), (QList<QByteArray>{hexBytes("00"), hexBytes("08 01"), hexBytes("08 02"), hexBytes("08 05")}));
     EXPECT_EQ(w.cbo_WarnBlinker->currentText(), QStringLiteral("Fast Flash (02)"));
     EXPECT_EQ(w.cbo_DRL_FL_dimming->currentText(), QStringLiteral("Medium (21)"));
     EXPECT_EQ(w.cbo_FMHtime->currentText(), QStringLiteral("240"));
@@ -435,11 +436,11 @@ TEST_F(LcmWindowTest, AnLsz2IsReadWithItsListsAndCodedThroughBlocks125) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333)));
     QStringList writes;
     for (const BusRequest& r : link.requests)
-        if (r.data.startsWith(hex("09"))) writes.append(BytesToHex(r.data.mid(1)));
+        if (r.data.startsWith(hexBytes("09"))) writes.append(BytesToHex(r.data.mid(1)));
     EXPECT_EQ(writes, (QStringList{BytesToHex(char(1) + bytes31({{1, 0x06}, {27, 0x20}})),
                                    BytesToHex(char(2) + bytes31({{5, 0x2C}, {7, 0x21}, {12, 240}, {13, 0x81}})),
                                    BytesToHex(char(5) + bytes31({{0, 0x04}}))}));
-    EXPECT_EQ(asked().mid(7), (QList<QByteArray>{hex("08 01"), hex("08 02"), hex("08 05")}));  // the read-backs
+    EXPECT_EQ(asked().mid(7), (QList<QByteArray>{hexBytes("08 01"), hexBytes("08 02"), hexBytes("08 05")}));  // the read-backs
 
     // A second Read of an LCM_III takes the LSZ2 dimming list away.
     w.canned = lcm::defaultCannedReplies();

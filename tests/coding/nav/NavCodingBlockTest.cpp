@@ -3,6 +3,7 @@
 
 #include "frame/ByteText.h"
 #include "support/ErrorMatchers.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace qm;
 using namespace qm::nav;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+using qmtest::hexBytes;
 
 // Every box ticked, so the coding index alone decides which bits are written.
 NavCodingFields allTicked() {
@@ -43,7 +44,7 @@ TEST(NavCodingBlock, BuildsTheBlockByCodingIndex) {
         {6, "05 FF FF FF 41 42 31 32 33 20 20 32 07 04"},
         {7, "05 FF FF FF 41 42 31 32 33 20 20 32 1F 04"},
     };
-    for (const Case& c : cases) EXPECT_EQ(makeCodeNavCmd(allTicked(), c.ci), hex(c.block)) << "CI " << c.ci;
+    for (const Case& c : cases) EXPECT_EQ(makeCodeNavCmd(allTicked(), c.ci), hexBytes(c.block)) << "CI " << c.ci;
 }
 
 TEST(NavCodingBlock, WidescreenCodesBothWays) {
@@ -58,7 +59,7 @@ TEST(NavCodingBlock, WidescreenCodesBothWays) {
 
 TEST(NavCodingBlock, ShowsABlockByCodingIndexAndWritesItBack) {
     // The canned block of a GT: region 0, VIN "DN65317", series 0 / model 1, arrival time, widescreen code 1.
-    const QByteArray reply = hex("3B 23 3F A0 00 FF FF FF 44 4E 36 35 33 31 37 10 04 01 00 00 20 20 20 20 20 20 20 20 "
+    const QByteArray reply = hexBytes("3B 23 3F A0 00 FF FF FF 44 4E 36 35 33 31 37 10 04 01 00 00 20 20 20 20 20 20 20 20 "
                                  "20 20 20 20 20 20 00 00 51");
     NavCodingFields before = allTicked();
     before.widescreen = 2;
@@ -89,15 +90,15 @@ TEST(NavCodingBlock, ShowsABlockByCodingIndexAndWritesItBack) {
 }
 
 TEST(NavCodingBlock, FlagBitsAboveFourAreDroppedAndCodeThreeBecomesFour) {
-    const QByteArray block = hex("07 FF FF FF 41 42 43 44 45 46 47 21 FF 03");
+    const QByteArray block = hexBytes("07 FF FF FF 41 42 43 44 45 46 47 21 FF 03");
     const NavCodingFields shown = parseNavReply(replyAround(block), 7, NavCodingFields{});
     EXPECT_EQ(shown.widescreen, 3);
-    EXPECT_EQ(makeCodeNavCmd(shown, 7), hex("07 FF FF FF 41 42 43 44 45 46 47 21 1F 04"));
+    EXPECT_EQ(makeCodeNavCmd(shown, 7), hexBytes("07 FF FF FF 41 42 43 44 45 46 47 21 1F 04"));
 }
 
 TEST(NavCodingBlock, ShortOrOddRepliesRaiseFromDisplay) {
     const NavCodingFields before = allTicked();
-    EXPECT_EQ(parseNavReply(hex("3B 05 3F A0 00"), 7, before), before) << "a reply under 6 bytes changes nothing";
+    EXPECT_EQ(parseNavReply(hexBytes("3B 05 3F A0 00"), 7, before), before) << "a reply under 6 bytes changes nothing";
 
     struct Case {
         const char* reply;
@@ -112,7 +113,7 @@ TEST(NavCodingBlock, ShortOrOddRepliesRaiseFromDisplay) {
         {"3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00 10 00", 4, err::InvalidPropertyValue},
     };
     for (const Case& c : cases) {
-        const auto error = qmtest::raisedBy([&] { parseNavReply(hex(c.reply), c.ci, before); });
+        const auto error = qmtest::raisedBy([&] { parseNavReply(hexBytes(c.reply), c.ci, before); });
         ASSERT_TRUE(error.has_value()) << c.reply;
         EXPECT_EQ(error->number(), c.error) << c.reply;
         EXPECT_TRUE(error->source().startsWith(QStringLiteral("DisplayNavSettings."))) << error->source();
@@ -120,20 +121,20 @@ TEST(NavCodingBlock, ShortOrOddRepliesRaiseFromDisplay) {
     // A region or series outside a shorter list.
     NavCodingFields shortLists = before;
     shortLists.regionCount = 3;
-    EXPECT_QM_ERROR(parseNavReply(hex("3B 06 3F A0 03 FF 00"), 0, shortLists), err::InvalidPropertyValue);
+    EXPECT_QM_ERROR(parseNavReply(hexBytes("3B 06 3F A0 03 FF 00"), 0, shortLists), err::InvalidPropertyValue);
     shortLists = before;
     shortLists.seriesCount = 2;
-    EXPECT_QM_ERROR(parseNavReply(hex("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 02 00 00 00"), 2, shortLists),
+    EXPECT_QM_ERROR(parseNavReply(hexBytes("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 02 00 00 00"), 2, shortLists),
                     err::InvalidPropertyValue);
 }
 
 TEST(NavCodingBlock, NumbersArePaddedToFourteenAndShownWithoutBlanks) {
     EXPECT_EQ(paddedNumber(QStringLiteral("+4912")), QByteArray("+4912         "));
     EXPECT_EQ(paddedNumber(QString(13, u' ')), QByteArray(14, ' '));
-    EXPECT_EQ(numberFromReply(hex("3B 11 3F A0 20 20 20 20 20 20 20 20 20 20 20 20 20 20 B5")), QString());
-    EXPECT_EQ(numberFromReply(hex("3B 11 3F A0 31 32 33 34 20 20 20 20 20 20 20 20 20 20 B5")), QStringLiteral("1234"));
+    EXPECT_EQ(numberFromReply(hexBytes("3B 11 3F A0 20 20 20 20 20 20 20 20 20 20 20 20 20 20 B5")), QString());
+    EXPECT_EQ(numberFromReply(hexBytes("3B 11 3F A0 31 32 33 34 20 20 20 20 20 20 20 20 20 20 B5")), QStringLiteral("1234"));
     // The GT pads with a zero byte: it stays in the text, and the text is written back as the same bytes.
-    const QByteArray withZero = hex("2B 34 39 31 37 31 32 33 34 35 36 37 38 00");
+    const QByteArray withZero = hexBytes("2B 34 39 31 37 31 32 33 34 35 36 37 38 00");
     const QString shown = numberFromReply(HexToBytes(readBackReply(withZero)));
     EXPECT_EQ(shown.size(), 14);
     EXPECT_EQ(paddedNumber(shown), withZero);
@@ -176,7 +177,7 @@ TEST(NavCodingBlock, FieldCheckNamesTheFirstUncodableField) {
 }
 
 TEST(NavCodingBlock, EbyteCountsFromOneAndRefusesPastTheEnd) {
-    const QByteArray data = hex("3B 05");
+    const QByteArray data = hexBytes("3B 05");
     EXPECT_EQ(Ebyte(data, 2), 0x05);
     EXPECT_QM_ERROR(Ebyte(data, 3), err::InvalidCall);
 }

@@ -12,9 +12,10 @@
 
 using namespace qm;
 using namespace qm::nav;
-using qmtest::hex;
+using qmtest::hexBytes;
 
 namespace {
+
 const char* kGtIdentity = "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 "
                           "2E 31 30 30 30 AA";
 const char* kAck = "3B 03 3F A0 A7";
@@ -22,7 +23,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // A reply to 06 whose data bytes are `data` (positions 5 onwards), with its length and checksum.
 QByteArray languageReply(const char* data) {
-    return qmtest::withLengthAndChecksum(hex("3B 00 3F A0") + hex(data));
+    return qmtest::withLengthAndChecksum(hexBytes("3B 00 3F A0") + hexBytes(data));
 }
 }  // namespace
 
@@ -43,7 +44,7 @@ TEST(NavLanguageSlots, ChoicesAndSlotBytesBothWays) {
         EXPECT_EQ(choiceFromSlotByte(c.byte), c.choice) << int(c.byte);
 
     EXPECT_EQ(languageWriteCommand() + languageWriteBytes({slotByte({2, 1}), slotByte({0, 0}), slotByte({5, 1})}),
-              hex("07 01 FF 82 FF 85 00"));
+              hexBytes("07 01 FF 82 FF 85 00"));
     EXPECT_EQ(LanguageQuillmarToBMW(6), 9);
     EXPECT_EQ(LanguageBMWTOQuillmar(8), 1);
     EXPECT_EQ(LanguageBMWTOQuillmar(6), 6);
@@ -114,7 +115,7 @@ TEST_F(NavLanguageWindow, ReadLanguageSelectsTheSlotsOfEitherGroup) {
     link.replies = {languageReply("00 01 04 01 00 00 04 01 FF")};
     w.Cmd_ReadLang_Click();
     ASSERT_EQ(link.requests.size(), 1u);
-    EXPECT_EQ(link.requests[0].data, hex("06"));
+    EXPECT_EQ(link.requests[0].data, hexBytes("06"));
     EXPECT_EQ(link.requests[0].receiver, 0x3B);
     EXPECT_EQ(link.requests[0].replyTo, std::optional<quint8>(0x3F));
     EXPECT_EQ(link.requests[0].replyCommand, std::optional<quint8>(0xA0));
@@ -161,11 +162,11 @@ TEST_F(NavLanguageWindow, CodeLanguageWarnsWritesTheChosenSlotsAndVerifiesThem) 
         if (ProgressLogWindow* p = ProgressLogWindow::loaded()) progressAtEnd = p->Text->toPlainText();
         listsLockedAtEnd = !w.Cbo_Lang[0]->isEnabled();
     };
-    link.replies = {hex(kGtIdentity), hex(kAck), languageReply("00 01 82 FF 85 00 04 01 FF")};
+    link.replies = {hexBytes(kGtIdentity), hexBytes(kAck), languageReply("00 01 82 FF 85 00 04 01 FF")};
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeLang_Click();
 
-    const std::vector<QByteArray> expected = {hex("00"), hex("07 01 FF 82 FF 85 00"), hex("06")};
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("07 01 FF 82 FF 85 00"), hexBytes("06")};
     ASSERT_EQ(asked(), expected);
     EXPECT_EQ(link.requests[1].replyCommand, std::nullopt) << "the write takes any status";
     EXPECT_EQ(link.requests[2].replyCommand, std::optional<quint8>(0xA0));
@@ -208,7 +209,7 @@ TEST_F(NavLanguageWindow, CodeLanguageOnlySucceedsOnAnAcknowledgedAndMatchingWri
         link.requests.clear();
         dialogs.messages.clear();
         choose({{{2, 1}, {0, 0}, {5, 1}}});
-        link.replies = {hex(kGtIdentity), hex(c.writeReply), c.readBack};
+        link.replies = {hexBytes(kGtIdentity), hexBytes(c.writeReply), c.readBack};
         dialogs.answers.enqueue(ResultOk);
         window().Cmd_CodeLang_Click();
         EXPECT_EQ(link.requests.size(), c.requests) << c.writeReply;
@@ -224,7 +225,7 @@ TEST_F(NavLanguageWindow, CodeLanguageOnlySucceedsOnAnAcknowledgedAndMatchingWri
     // The rejection is a report, titled with the caption alone.
     link.requests.clear();
     dialogs.messages.clear();
-    link.replies = {hex(kGtIdentity), hex("3B 03 3F A2 A5")};
+    link.replies = {hexBytes(kGtIdentity), hexBytes("3B 03 3F A2 A5")};
     dialogs.answers.enqueue(ResultOk);
     window().Cmd_CodeLang_Click();
     EXPECT_EQ(dialogs.messages.value(1).title, window().Cmd_CodeLang->text());
@@ -261,7 +262,7 @@ TEST_F(NavLanguageWindow, NothingIsSentForABadChoiceACancelOrASilentGt) {
         link.answerWithSimulatedReply = false;
         dialogs.answers.enqueue(ResultOk);
         window().Cmd_CodeLang_Click();
-        EXPECT_EQ(asked(), std::vector<QByteArray>{hex("00")});
+        EXPECT_EQ(asked(), std::vector<QByteArray>{hexBytes("00")});
         ASSERT_EQ(dialogs.messages.size(), 2);
         EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(10001)));
         EXPECT_TRUE(usable());

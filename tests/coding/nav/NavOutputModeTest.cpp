@@ -14,9 +14,10 @@
 
 using namespace qm;
 using namespace qm::nav;
-using qmtest::hex;
+using qmtest::hexBytes;
 
 namespace {
+
 const QString kCrLf = QStringLiteral("\r\n");
 const char* kIdentity = "7F 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 "
                         "2E 31 30 30 30 AA";
@@ -27,7 +28,7 @@ const QString kComTimeout = QStringLiteral("ComTimeout");
 QString item(int id, int part) { return LoadResString(id, part); }
 
 QByteArray screenModeReply(const char* text) {
-    return qmtest::withLengthAndChecksum(hex("3B 00 3F A0") + QByteArray(text) + QByteArray(2, '\0'));
+    return qmtest::withLengthAndChecksum(hexBytes("3B 00 3F A0") + QByteArray(text) + QByteArray(2, '\0'));
 }
 }  // namespace
 
@@ -54,8 +55,8 @@ TEST(NavScreenMode, FieldsReadAsTheirItems) {
     EXPECT_TRUE(five.contains(item(1530, 1) + QStringLiteral(" = ") + item(1530, 5) + QStringLiteral(" <M0>") + kCrLf));
     EXPECT_TRUE(five.contains(item(1531, 1) + QStringLiteral(" = ") + item(1531, 4) + QStringLiteral(" <>") + kCrLf));
 
-    EXPECT_EQ(screenModeWriteCommand() + screenModeText(u'm'), hex("10 00 42 4D 57 4D 30 31 53 00 00"));
-    EXPECT_EQ(screenModeText(u'C'), hex("42 4D 57 43 30 31 53 00 00"));
+    EXPECT_EQ(screenModeWriteCommand() + screenModeText(u'm'), hexBytes("10 00 42 4D 57 4D 30 31 53 00 00"));
+    EXPECT_EQ(screenModeText(u'C'), hexBytes("42 4D 57 43 30 31 53 00 00"));
     EXPECT_TRUE(screenModeReadBackMatches(screenModeReply("BMWM01S"), screenModeText(u'M')));
     EXPECT_FALSE(screenModeReadBackMatches(screenModeReply("BMWC01S"), screenModeText(u'M')));
     EXPECT_FALSE(screenModeReadBackMatches(screenModeReply("BMWM01"), screenModeText(u'M')));
@@ -98,7 +99,7 @@ TEST_F(NavOutputWindow, ReadOutputModeExplainsTheGtsText) {
     NavCodingWindow& w = window();
     w.Cmd_CheckScreenCoding_Click();
     ASSERT_EQ(link.requests.size(), 1u);
-    EXPECT_EQ(link.requests[0].data, hex("11"));
+    EXPECT_EQ(link.requests[0].data, hexBytes("11"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, explainScreenMode(QStringLiteral("BMWC01S")));
     EXPECT_EQ(dialogs.messages[0].style, box::Information);
@@ -122,8 +123,8 @@ TEST_F(NavOutputWindow, CodeOutputModeWritesDefaultsThenTheScreenModeEachReadBac
     NavCodingWindow& w = window();
     codeOutputMode(true);
 
-    const std::vector<QByteArray> expected = {hex("00"), hex("00"), hex("07 01 FF FF FF FF 00"), hex("06"),
-                                              hex("10 00 42 4D 57 4D 30 31 53 00 00"), hex("11")};
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("06"),
+                                              hexBytes("10 00 42 4D 57 4D 30 31 53 00 00"), hexBytes("11")};
     ASSERT_EQ(asked(), expected);
     EXPECT_EQ(link.requests[0].receiver, 0x7F);
     for (size_t i = 1; i < expected.size(); ++i) EXPECT_EQ(link.requests[i].receiver, 0x3B) << i;
@@ -157,7 +158,7 @@ TEST_F(NavOutputWindow, CodeDefaultsWritesOnlyTheDefaultCoding) {
     w.setNavType(1);
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_Reset_Click();
-    const std::vector<QByteArray> expected = {hex("00"), hex("00"), hex("07 01 FF FF FF FF 00"), hex("06")};
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("06")};
     EXPECT_EQ(asked(), expected);
     EXPECT_EQ(link.requests[3].simulatedReply, QString::fromLatin1(kNoLanguagesRead));
     ASSERT_EQ(dialogs.messages.size(), 2);
@@ -173,7 +174,7 @@ TEST_F(NavOutputWindow, CodeDefaultsWritesOnlyTheDefaultCoding) {
         link.requests.clear();
         codeOutputMode(false);
         EXPECT_TRUE(progressText.contains(LoadResString(1523).replace(QStringLiteral("%%"), QStringLiteral("300"))));
-        EXPECT_EQ(link.requests[4].data, hex("10 00 42 4D 57 43 30 31 53 00 00"));
+        EXPECT_EQ(link.requests[4].data, hexBytes("10 00 42 4D 57 43 30 31 53 00 00"));
         if (stored) {
             EXPECT_EQ(GetSetting(kComTimeout, {}), QString::fromLatin1(stored));
         }
@@ -188,31 +189,31 @@ TEST_F(NavOutputWindow, FailuresStopBeforeTheNextWriteAndNeverReportSuccess) {
         qint32 error;
         std::vector<int> waits;
     };
-    const QByteArray id = hex(kIdentity);
+    const QByteArray id = hexBytes(kIdentity);
     const QByteArray none;
     const Case cases[] = {
-        {"navigation computer silent", {none}, {hex("00")}, err::errNoResponse, {}},
-        {"GT silent", {id, none}, {hex("00"), hex("00")}, err::errNoResponse, {}},
+        {"navigation computer silent", {none}, {hexBytes("00")}, err::errNoResponse, {}},
+        {"GT silent", {id, none}, {hexBytes("00"), hexBytes("00")}, err::errNoResponse, {}},
         {"defaults never acknowledged",
          {id, id, none, none, none, none, none},
-         {hex("00"), hex("00"), hex("07 01 FF FF FF FF 00"), hex("07 01 FF FF FF FF 00"), hex("07 01 FF FF FF FF 00"),
-          hex("07 01 FF FF FF FF 00"), hex("07 01 FF FF FF FF 00")},
+         {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("07 01 FF FF FF FF 00"),
+          hexBytes("07 01 FF FF FF FF 00"), hexBytes("07 01 FF FF FF FF 00")},
          err::errNoResponse,
          {4000, 4000, 4000, 4000, 4000}},
         {"defaults not taken",
-         {id, id, hex(kAck), hex("3B 0C 3F A0 00 01 04 01 00 00 04 01 FF 56")},
-         {hex("00"), hex("00"), hex("07 01 FF FF FF FF 00"), hex("06")},
+         {id, id, hexBytes(kAck), hexBytes("3B 0C 3F A0 00 01 04 01 00 00 04 01 FF 56")},
+         {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("06")},
          err::errVerifyFailed,
          {}},
         {"screen mode not acknowledged",
-         {id, id, hex(kAck), hex(kNoLanguagesRead), none},
-         {hex("00"), hex("00"), hex("07 01 FF FF FF FF 00"), hex("06"), hex("10 00 42 4D 57 4D 30 31 53 00 00")},
+         {id, id, hexBytes(kAck), hexBytes(kNoLanguagesRead), none},
+         {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("06"), hexBytes("10 00 42 4D 57 4D 30 31 53 00 00")},
          err::errNoResponse,
          {}},
         {"screen mode not taken",
-         {id, id, hex(kAck), hex(kNoLanguagesRead), hex(kAck), screenModeReply("BMWC01S")},
-         {hex("00"), hex("00"), hex("07 01 FF FF FF FF 00"), hex("06"), hex("10 00 42 4D 57 4D 30 31 53 00 00"),
-          hex("11")},
+         {id, id, hexBytes(kAck), hexBytes(kNoLanguagesRead), hexBytes(kAck), screenModeReply("BMWC01S")},
+         {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("06"), hexBytes("10 00 42 4D 57 4D 30 31 53 00 00"),
+          hexBytes("11")},
          err::errVerifyFailed,
          {}},
     };

@@ -11,10 +11,11 @@
 #include <QProgressBar>
 
 using namespace qm;
-using qmtest::hex;
+using qmtest::hexBytes;
 using qmtest::NavWindowTest;
 
 namespace {
+
 const char* kIdentityCi08 = "3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 30 34 30 31 34 35 30 36 "
                             "37 2E 31 30 30 30 A7";
 const char* kBlock = "3B 23 3F A0 00 FF FF FF 44 4E 36 35 33 31 37 10 04 01 00 00 20 20 20 20 20 20 20 20 20 20 20 "
@@ -24,7 +25,7 @@ const char* kAck = "3B 03 3F A0 A7";
 // The GT identity above with another coding index; with `unlisted`, a part number no nav generation lists, so
 // that the coding index gives the nav type.
 QByteArray identityWithCi(int ci, bool unlisted = true) {
-    QByteArray frame = hex(kIdentityCi08);
+    QByteArray frame = hexBytes(kIdentityCi08);
     if (unlisted) frame[4] = '1';
     frame[13] = char('0' + ci / 10);
     frame[14] = char('0' + ci % 10);
@@ -76,8 +77,8 @@ TEST_F(NavJobs, ReadNavAsksTheGtInOrderAndShowsItsCoding) {
     NavCodingWindow& w = window();
     w.Cmd_ReadNav_Click();
 
-    const std::vector<QByteArray> expected = {hex("00"), hex("0B"), hex("08 00 00 20"), hex("08 00 10 0E"),
-                                              hex("08 00 30 0E"), hex("08 00 50 0E")};
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("0B"), hexBytes("08 00 00 20"), hexBytes("08 00 10 0E"),
+                                              hexBytes("08 00 30 0E"), hexBytes("08 00 50 0E")};
     ASSERT_EQ(gt.requests.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const BusRequest& r = gt.requests[i];
@@ -89,7 +90,7 @@ TEST_F(NavJobs, ReadNavAsksTheGtInOrderAndShowsItsCoding) {
         EXPECT_EQ(r.replyTo, std::optional<quint8>(0x3F)) << i;
         EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0)) << i;
     }
-    const DeviceIdentity identity = DecodeIdentity(hex(kIdentityCi08));
+    const DeviceIdentity identity = DecodeIdentity(hexBytes(kIdentityCi08));
     EXPECT_EQ(w.Txt_ID->text(), formatIdentity(identity, 0) + QStringLiteral(",  BMWC01S"));
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 2);
     EXPECT_EQ(w.Cbo_Region->currentIndex(), 0);
@@ -114,7 +115,7 @@ TEST_F(NavJobs, ReadNavAsksTheGtInOrderAndShowsItsCoding) {
 
 TEST_F(NavJobs, ReadNavBelowCodingIndexSixReadsOnlyTheBlock) {
     gt.simulating = true;
-    gt.replies = {identityWithCi(5), hex("3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"), hex(kBlock)};
+    gt.replies = {identityWithCi(5), hexBytes("3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"), hexBytes(kBlock)};
     NavCodingWindow& w = window();
     w.Txt_Hotline->setText(QStringLiteral("12"));
     w.Cmd_ReadNav_Click();
@@ -136,15 +137,15 @@ TEST_F(NavJobs, ReadNavFailuresLeaveTheCodingFieldsAsTheyWere) {
         qint32 error;
         const char* inSource;
     };
-    const QByteArray screen = hex("3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1");
+    const QByteArray screen = hexBytes("3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1");
     const QByteArray blanks = numberReply(QByteArray(14, ' '));
     const Case cases[] = {
         {"silent GT", {QByteArray()}, err::errNoResponse, "CheckResponse"},
-        {"block too short for the flags", {hex(kIdentityCi08), screen, hex("3B 06 3F A0 07 FF 00")}, err::InvalidCall,
+        {"block too short for the flags", {hexBytes(kIdentityCi08), screen, hexBytes("3B 06 3F A0 07 FF 00")}, err::InvalidCall,
          "DisplayNavSettings"},
-        {"region outside its list", {hex(kIdentityCi08), screen, hex("3B 11 3F A0 20 FF FF FF 41 42 43 44 45 46 47 10 00 00 00")},
+        {"region outside its list", {hexBytes(kIdentityCi08), screen, hexBytes("3B 11 3F A0 20 FF FF FF 41 42 43 44 45 46 47 10 00 00 00")},
          err::InvalidPropertyValue, "DisplayNavSettings"},
-        {"silent at the hotline", {hex(kIdentityCi08), screen, hex(kBlock), blanks, blanks, QByteArray()},
+        {"silent at the hotline", {hexBytes(kIdentityCi08), screen, hexBytes(kBlock), blanks, blanks, QByteArray()},
          err::errNoResponse, "CheckResponse"},
     };
     for (const Case& c : cases) {
@@ -175,20 +176,20 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
     w.Txt_ChassisNbr->setText(QStringLiteral("DN65317"));
     w.Txt_Default_SMSC_Address->setText(QStringLiteral("+491712345678") + QChar(0));
     const QByteArray block = nav::makeCodeNavCmd(w.codingFields(), 8);
-    const QByteArray smsc = hex("2B 34 39 31 37 31 32 33 34 35 36 37 38 00");
+    const QByteArray smsc = hexBytes("2B 34 39 31 37 31 32 33 34 35 36 37 38 00");
     const QByteArray blank = QByteArray(13, ' ') + ' ';
     const QByteArray zeros = numberReply(QByteArray(14, '\0'));
     dialogs.answers.enqueue(ResultOk);
-    gt.replies = {hex(kIdentityCi08), hex(kBlock), zeros, zeros, zeros, hex(kAck), hex(kAck), hex(kAck), hex(kAck),
+    gt.replies = {hexBytes(kIdentityCi08), hexBytes(kBlock), zeros, zeros, zeros, hexBytes(kAck), hexBytes(kAck), hexBytes(kAck), hexBytes(kAck),
                   numberReply(block + QByteArray(1, '\0')), numberReply(smsc), numberReply(blank),
-                  numberReply(blank), {}, {}, hex("7F 03 3F A0 E3")};
+                  numberReply(blank), {}, {}, hexBytes("7F 03 3F A0 E3")};
     w.Cmd_CodeNav_Click();
 
     const std::vector<QByteArray> expected = {
-        hex("00"), hex("08 00 00 0F"), hex("08 00 10 0E"), hex("08 00 30 0E"), hex("08 00 50 0E"),
-        hex("09 00 00") + block, hex("09 00 10") + smsc, hex("09 00 30") + blank, hex("09 00 50") + blank,
-        hex("08 00 00 0F"), hex("08 00 10 0E"), hex("08 00 30 0E"), hex("08 00 50 0E"),
-        hex("9F 0C"), hex("9F 0C"), hex("9F 0C")};
+        hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("08 00 10 0E"), hexBytes("08 00 30 0E"), hexBytes("08 00 50 0E"),
+        hexBytes("09 00 00") + block, hexBytes("09 00 10") + smsc, hexBytes("09 00 30") + blank, hexBytes("09 00 50") + blank,
+        hexBytes("08 00 00 0F"), hexBytes("08 00 10 0E"), hexBytes("08 00 30 0E"), hexBytes("08 00 50 0E"),
+        hexBytes("9F 0C"), hexBytes("9F 0C"), hexBytes("9F 0C")};
     EXPECT_EQ(asked(), expected);
     EXPECT_EQ(gt.requests.back().receiver, 0x7F);
     EXPECT_EQ(gt.waits, (QList<int>{4000, 4000})) << "the navigation computer answers the third try";
@@ -216,8 +217,8 @@ TEST_F(NavJobs, CodeNavInSimulationWritesTheFiveByteBlockOfAGtWithoutIdentity) {
     w.Cbo_Region->setCurrentIndex(2);
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
-    const std::vector<QByteArray> expected = {hex("00"), hex("08 00 00 0F"), hex("09 00 00 02 FF FF FF 00"),
-                                              hex("08 00 00 0F"), hex("9F 0C")};
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("09 00 00 02 FF FF FF 00"),
+                                              hexBytes("08 00 00 0F"), hexBytes("9F 0C")};
     EXPECT_EQ(asked(), expected);
     EXPECT_EQ(gt.percents, (QList<int>{7, 14, 42, 71, 100})) << "steps 1, 2, 6, 10 and 14";
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 0);
@@ -240,7 +241,7 @@ TEST_F(NavJobs, CodeNavLeavesTheNumbersAloneWhereReadNavCannotReadThem) {
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 2);
     const std::vector<QByteArray> data = asked();
     ASSERT_EQ(data.size(), 5u);
-    EXPECT_EQ(data[2].left(3), hex("09 00 00"));
+    EXPECT_EQ(data[2].left(3), hexBytes("09 00 00"));
     EXPECT_EQ(data[2].size(), 3 + 14);
     EXPECT_EQ(gt.percents, (QList<int>{7, 14, 42, 71, 100}));
     EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
@@ -249,9 +250,9 @@ TEST_F(NavJobs, CodeNavLeavesTheNumbersAloneWhereReadNavCannotReadThem) {
 TEST_F(NavJobs, CodeNavStopsAtAReadBackThatDiffers) {
     gt.simulating = true;
     NavCodingWindow& w = window();
-    QByteArray changed = numberReply(hex("00 FF FF FF 00"));
+    QByteArray changed = numberReply(hexBytes("00 FF FF FF 00"));
     changed[8] = 0x10;
-    gt.replies = {QByteArray(), hex(kBlock), hex(kAck), changed};
+    gt.replies = {QByteArray(), hexBytes(kBlock), hexBytes(kAck), changed};
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
     EXPECT_EQ(gt.requests.size(), 4u) << "no restart after a failed verify";
@@ -295,7 +296,7 @@ TEST_F(NavJobs, CodeNavWritesNothingWhenRefusedCancelledOrUnidentified) {
     gt.answerWithSimulatedReply = false;
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
-    EXPECT_EQ(asked(), std::vector<QByteArray>{hex("00")});
+    EXPECT_EQ(asked(), std::vector<QByteArray>{hexBytes("00")});
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(10001)));
     EXPECT_TRUE(dialogs.messages[1].title.startsWith(w.Cmd_CodeNav->text() + u' ' + LoadResString(1452)));
@@ -325,16 +326,16 @@ TEST_F(NavJobs, CodeNavRunsToItsEndWhateverIsClosedMeanwhile) {
 
 TEST_F(NavJobs, ReadThenCodeWritesBackTheBytesThatWereRead) {
     gt.simulating = true;
-    const QByteArray smsc = hex("2B 34 39 31 37 31 32 33 34 35 36 37 38 00");
+    const QByteArray smsc = hexBytes("2B 34 39 31 37 31 32 33 34 35 36 37 38 00");
     NavCodingWindow& w = window();
     w.Cmd_ReadNav_Click();
     gt.requests.clear();
-    gt.replies = {hex(kIdentityCi08)};
+    gt.replies = {hexBytes(kIdentityCi08)};
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
     const std::vector<QByteArray> data = asked();
     ASSERT_GE(data.size(), 9u);
-    EXPECT_EQ(data[5], hex("09 00 00") + hex(kBlock).mid(4, 14));
-    EXPECT_EQ(data[6], hex("09 00 10") + smsc);
+    EXPECT_EQ(data[5], hexBytes("09 00 00") + hexBytes(kBlock).mid(4, 14));
+    EXPECT_EQ(data[6], hexBytes("09 00 10") + smsc);
     EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
 }

@@ -48,7 +48,7 @@ TEST_F(NavSimulation, ReadNavShowsTheCannedCodingAndCodeNavWritesAndVerifiesTheF
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 0);
     const QStringList lines = log.lines;
     EXPECT_TRUE(lines.contains(QStringLiteral("3F 0A 3B 09 00 00 00 FF FF FF 00 F8"))) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.contains(nav::readBackReply(qmtest::hex("00 FF FF FF 00"))));
+    EXPECT_TRUE(lines.contains(nav::readBackReply(qmtest::hexBytes("00 FF FF FF 00"))));
     EXPECT_TRUE(lines.contains(QStringLiteral("7F 03 3F A0 E3")));
     EXPECT_FALSE(ProgressBarWindow::isShown());
     EXPECT_TRUE(w.Cmd_CodeNav->isEnabled());
@@ -102,7 +102,7 @@ TEST_F(NavSimulation, SystemParametersVinAndTheAnswerWait) {
     EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("JN03850"));
 
     // An empty command text is the awaited one: the answer goes out at once.
-    const QByteArray answer = qmtest::hex("3F 03 7F 01 41");
+    const QByteArray answer = qmtest::hexBytes("3F 03 7F 01 41");
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(w.AnswerCommand(QString(), answer, 2), 0);

@@ -4,18 +4,20 @@
 
 #include "frame/Language.h"
 #include "support/FakeWindowHost.h"
+#include "support/Frames.h"
 
 #include <QProgressBar>
 
 using namespace qm;
-using qmtest::hex;
+using qmtest::hexBytes;
 
 namespace {
+
 const QString kCrLf = QStringLiteral("\r\n");
 
 // A reply of the navigation computer to 40 n carrying `text` after its first data byte.
 QByteArray parameterReply(const QByteArray& text) {
-    QByteArray frame = hex("7F 00 3F A0 11") + text;
+    QByteArray frame = hexBytes("7F 00 3F A0 11") + text;
     frame[1] = char(frame.size() - 1);
     frame.append('\0');  // the checksum is not judged here
     return frame;
@@ -75,7 +77,7 @@ TEST_F(NavSystemCommands, ReadSystemParametersAsksAfterAWarningAndShowsTheTexts)
     w.Cmd_ReadSysParam_Click();
     ASSERT_EQ(nav.requests.size(), 15u);
     for (int n = 1; n <= 15; ++n) {
-        EXPECT_EQ(nav.requests[n - 1].data, hex("40") + QByteArray(1, char(n)));
+        EXPECT_EQ(nav.requests[n - 1].data, hexBytes("40") + QByteArray(1, char(n)));
         EXPECT_EQ(nav.requests[n - 1].receiver, 0x7F);
     }
     EXPECT_TRUE(host.logChecked);
@@ -135,9 +137,9 @@ TEST_F(NavSystemCommands, QueryVinFillsTheBoxOnlyWithSevenCharacters) {
         int error;  // text id of the box, 0 for none
     };
     const Case cases[] = {
-        {hex("D0 09 3F A0 02 4A 4E 03 85 00 C6"), QStringLiteral("JN03850"), 0},
+        {hexBytes("D0 09 3F A0 02 4A 4E 03 85 00 C6"), QStringLiteral("JN03850"), 0},
         {QByteArray(), QStringLiteral("AA12345"), 10001},
-        {hex("D0 07 3F A0 02 4A 4E 03 C6"), QStringLiteral("AA12345"), 10004},  // five characters
+        {hexBytes("D0 07 3F A0 02 4A 4E 03 C6"), QStringLiteral("AA12345"), 10004},  // five characters
     };
     for (const Case& c : cases) {
         window().Txt_ChassisNbr->setText(QStringLiteral("AA12345"));
@@ -148,7 +150,7 @@ TEST_F(NavSystemCommands, QueryVinFillsTheBoxOnlyWithSevenCharacters) {
         window().Cmd_QueryVIN_Click();
         ASSERT_EQ(nav.requests.size(), 1u);
         EXPECT_EQ(nav.requests[0].receiver, 0xD0);
-        EXPECT_EQ(nav.requests[0].data, hex("02 02"));
+        EXPECT_EQ(nav.requests[0].data, hexBytes("02 02"));
         EXPECT_EQ(window().Txt_ChassisNbr->text(), c.box) << c.error;
         if (c.error == 0) {
             EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -168,7 +170,7 @@ TEST_F(NavSystemCommands, ResetAdaptiveValuesReportsOnlyAnAcknowledgedReset) {
     ASSERT_EQ(nav.requests.size(), 1u);
     const BusRequest& r = nav.requests[0];
     EXPECT_EQ(r.receiver, 0x7F);
-    EXPECT_EQ(r.data, hex("43"));
+    EXPECT_EQ(r.data, hexBytes("43"));
     EXPECT_EQ(r.replyTo, std::optional<quint8>(0x3F));
     EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0));
     EXPECT_EQ(r.simulatedReply, QStringLiteral("7F 03 3F A0 E3"));

@@ -7,6 +7,7 @@
 #include "frame/ProgressBarWindow.h"
 #include "frame/ProgressLogWindow.h"
 #include "support/WindowBench.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 #include <QRadioButton>
 
 namespace qmtest {
-
-inline QByteArray hex(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
 
 class NavWindowTest : public WindowBench {
 protected:

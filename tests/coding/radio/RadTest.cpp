@@ -6,6 +6,7 @@
 #include "coding/radio/RadWindow.h"
 #include "frame/MessageBoxes.h"
 #include "frame/QmError.h"
+#include "support/Frames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,11 +20,11 @@ using namespace qmtest;
 
 namespace {
 
-const QByteArray kIdentity = hex("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12");  // 6927910, CI 02
-const QByteArray kSerial = hex("68 08 3F A0 58 00 00 00 01 A6");
-const QByteArray kAck = hex("68 03 3F A0 F4");
+const QByteArray kIdentity = hexBytes("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12");  // 6927910, CI 02
+const QByteArray kSerial = hexBytes("68 08 3F A0 58 00 00 00 01 A6");
+const QByteArray kAck = hexBytes("68 03 3F A0 F4");
 
-QByteArray block(const char* bytes) { return qmtest::replyToTester(0x68, 0xA0, hex(bytes)); }
+QByteArray block(const char* bytes) { return qmtest::replyToTester(0x68, 0xA0, hexBytes(bytes)); }
 // The identity with another coding index (its 10th data byte).
 QByteArray identityWithCi(quint8 ci) {
     QByteArray id = kIdentity;
@@ -229,7 +230,7 @@ TEST_F(Rad, FieldsTheUserCannotSeeKeepTheirBits) {
     w().list(RadField::GAL)->setCurrentIndex(5);  // the user picks GAL 6
     link.replies = {kIdentity, kSerial, block("05 00 14 04 42 01 01 7E"), kAck, block("05 00 14 06 42 01 01 7E")};
     w().Cmd_Code_Click();
-    EXPECT_EQ(written(), hex("09 05 00 14 06 42 01 01 7E"));
+    EXPECT_EQ(written(), hexBytes("09 05 00 14 06 42 01 01 7E"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, T(60) + QStringLiteral("\r\n\r\n") + T(64));
 }

@@ -23,7 +23,6 @@
 
 namespace qmtest {
 
-inline QByteArray hex(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
 inline QString T(int id, int part = 1) { return qm::LoadResString(QStringLiteral("EN"), id, part); }
 
 // Runs a hook before answering each request.

@@ -7,6 +7,7 @@
 #include "coding/radio/RadioStatusWindow.h"
 #include "frame/ClassicTimer.h"
 #include "frame/Settings.h"
+#include "support/Frames.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +20,9 @@ using namespace qmtest;
 
 namespace {
 
-const QByteArray kCanned = hex("68 0D 3F A0 21 00 56 20 20 20 20 20 31 35 A9");
+const QByteArray kCanned = hexBytes("68 0D 3F A0 21 00 56 20 20 20 20 20 31 35 A9");
 
-QByteArray withData(const char* data) { return qmtest::replyToTester(0x68, 0xA0, hex(data)); }
+QByteArray withData(const char* data) { return qmtest::replyToTester(0x68, 0xA0, hexBytes(data)); }
 
 class RadioStatus : public RadioWindowTest {
 protected:
@@ -69,7 +70,7 @@ TEST(RadioStatusDecode, RepliesToValues) {
         EXPECT_EQ(v.rdsAvailable, c.rdsAvailable) << c.data;
     }
     EXPECT_EQ(decodeRadioStatusReply(withData("21")).raw, QStringLiteral("Byte 1 = 0x21")) << "one data byte";
-    EXPECT_TRUE(decodeRadioStatusReply(hex("68 03 3F A0 F4")).clear);
+    EXPECT_TRUE(decodeRadioStatusReply(hexBytes("68 03 3F A0 F4")).clear);
 }
 
 TEST(RadioStatusDecode, ThePollIntervalNeverStopsOrFloods) {
@@ -119,7 +120,7 @@ TEST_F(RadioStatus, TheFirstPollInSimulation) {
     link.requests.clear();
     w().Tmr_Radio_Poll_Timer();
     ASSERT_EQ(link.requests.size(), 1u);
-    EXPECT_EQ(link.requests[0].data, hex("0B"));
+    EXPECT_EQ(link.requests[0].data, hexBytes("0B"));
 }
 
 TEST_F(RadioStatus, ALostContactClearsTheDisplayAndTheNextPollAsksTheIdentity) {
@@ -133,11 +134,11 @@ TEST_F(RadioStatus, ALostContactClearsTheDisplayAndTheNextPollAsksTheIdentity) {
     EXPECT_TRUE(w().Tmr_Radio_Poll->enabled());
     // Bars out of range and RDS characters NUL in the next reply.
     link.answerWithSimulatedReply = true;
-    link.replies = {hex("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12"),
-                    hex("68 08 3F A0 58 00 00 00 01 A6"), withData("21 00 56 20 20 20 39 39 00 00")};
+    link.replies = {hexBytes("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12"),
+                    hexBytes("68 08 3F A0 58 00 00 00 01 A6"), withData("21 00 56 20 20 20 39 39 00 00")};
     link.requests.clear();
     w().Tmr_Radio_Poll_Timer();
-    EXPECT_EQ(link.requests.front().data, hex("00")) << "the identity first";
+    EXPECT_EQ(link.requests.front().data, hexBytes("00")) << "the identity first";
     EXPECT_EQ(w().pbar_sig[1]->value(), 15);
     EXPECT_FALSE(w().pbar_sig[2]->isEnabled());
     EXPECT_FALSE(w().lbl_pbar[2]->isEnabled());

@@ -15,7 +15,7 @@
 using namespace qm;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+using qmtest::hexBytes;
 // A 29-byte block with every coded byte at a value no case writes.
 QByteArray baseBlock() { return QByteArray(29, '\x77'); }
 
@@ -48,7 +48,7 @@ TEST(TcuCodec, CodingIndexDecidesTheLayout) {
     for (const Case& c : cases) {
         const tcu::TcuLayout l = tcu::layoutFor(c.ci);
         EXPECT_EQ(l.dataOffset, c.offset) << c.ci;
-        EXPECT_EQ(l.writeCommand, hex(c.write)) << c.ci;
+        EXPECT_EQ(l.writeCommand, hexBytes(c.write)) << c.ci;
         EXPECT_EQ(l.emergencyRead, c.emergencyRead) << c.ci;
         EXPECT_EQ(l.emergencyWritten, c.emergencyWritten) << c.ci;
         EXPECT_EQ(l.voiceRecognition, c.voice) << c.ci;
@@ -89,7 +89,7 @@ TEST(TcuCodec, EachCodedFieldChangesOnlyItsBytes) {
         QByteArray block = baseBlock();
         c.set(f, block);
         const QByteArray patched = tcu::patchBlock(block, f, c.ci);
-        const QByteArray expected = hex(c.expected);
+        const QByteArray expected = hexBytes(c.expected);
         EXPECT_EQ(patched.mid(c.firstByte - 1, expected.size()), expected) << c.what;
         // Bytes no field names go back as they were.
         for (int unnamed : {14, 15, 16, 17, 18, 19, 27})
@@ -130,8 +130,8 @@ TEST(TcuCodec, BlockDecodesByLayout) {
 }
 
 TEST(TcuCodec, AdjustmentValuesAndTheirForms) {
-    EXPECT_EQ(tcu::macText(qmtest::replyToTester(0xCA, 0xA0, hex("01 02 0A 0B 0C 0D"))), QStringLiteral("01-02-0A-0B-0C-0D"));
-    EXPECT_EQ(tcu::macText(qmtest::replyToTester(0xCA, 0xA2, hex("01 02"))), QString());
+    EXPECT_EQ(tcu::macText(qmtest::replyToTester(0xCA, 0xA0, hexBytes("01 02 0A 0B 0C 0D"))), QStringLiteral("01-02-0A-0B-0C-0D"));
+    EXPECT_EQ(tcu::macText(qmtest::replyToTester(0xCA, 0xA2, hexBytes("01 02"))), QString());
     EXPECT_EQ(tcu::adjustmentText(qmtest::replyToTester(0xCA, 0xA0, QByteArray(" TCU 1\0\0\0", 9))), QStringLiteral("TCU 1"));
     EXPECT_EQ(tcu::adjustmentText(qmtest::replyToTester(0xCA, 0xA2, QByteArray("1234"))), QString()) << "a refused value is empty";
     struct Case { const char* imei; const char* shown; };
@@ -140,11 +140,11 @@ TEST(TcuCodec, AdjustmentValuesAndTheirForms) {
     EXPECT_EQ(tcu::adjustmentReceiver(tcu::kImeiId), 0xC8);
     for (quint8 id : {tcu::kPasskeyId, tcu::kMacId, tcu::kNameId, tcu::kEsnId}) EXPECT_EQ(tcu::adjustmentReceiver(id), 0xCA);
     EXPECT_EQ(tcu::emergencyText(HexToBytes(tcu::canned::emergency())), QStringLiteral("112"));
-    EXPECT_EQ(tcu::emergencyText(qmtest::replyToTester(0xCA, 0xA0, hex("05 31 31 32"))), QString()) << "below 25 bytes";
+    EXPECT_EQ(tcu::emergencyText(qmtest::replyToTester(0xCA, 0xA0, hexBytes("05 31 31 32"))), QString()) << "below 25 bytes";
 }
 
 TEST(TcuCodec, WritesAndCannedRepliesCarryExactlyTheirBytes) {
-    EXPECT_EQ(tcu::cmd::kWriteName + tcu::nameBytes(QStringLiteral("TCU 1")), hex("41 13 54 43 55 20 31"));
+    EXPECT_EQ(tcu::cmd::kWriteName + tcu::nameBytes(QStringLiteral("TCU 1")), hexBytes("41 13 54 43 55 20 31"));
     EXPECT_EQ(BytesToHex(buildSerialPacket(0x3F, 0xCA, tcu::cmd::kWriteBlock + tcu::emergencyBytes("112"), 0)),
               QStringLiteral("3F 18 CA 09 05 31 31 32") + QStringLiteral(" 00").repeated(17) + QStringLiteral(" D3"));
     EXPECT_EQ(tcu::canned::emergency(),

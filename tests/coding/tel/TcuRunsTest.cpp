@@ -6,17 +6,19 @@
 #include "coding/CodingJob.h"
 #include "coding/tel/TcuCodec.h"
 #include "frame/Language.h"
+#include "support/Frames.h"
 
 using namespace qm;
-using qmtest::hex;
+using qmtest::hexBytes;
 
 namespace {
+
 const QString kCrLf = QStringLiteral("\r\n");
 QString text(int id) { return LoadResString(id); }
 
 // A TCU identity of part number 9129850 (type 3) with the given coding index.
 QByteArray identityWithCi(quint8 ci) {
-    QByteArray frame = hex("CA 0F 3F A0 89 12 98 50 50 05 21 12 18 06 23 34 00");
+    QByteArray frame = hexBytes("CA 0F 3F A0 89 12 98 50 50 05 21 12 18 06 23 34 00");
     frame[9] = char(ci);
     frame[frame.size() - 1] = char(calcXorChecksum(frame.left(frame.size() - 1)));
     return frame;
@@ -74,7 +76,7 @@ TEST_F(TcuRuns, ReadRunFillsEveryFieldFromTheCannedUnit) {
     EXPECT_EQ(w.Txt_EmergNbr->text(), QStringLiteral("112"));
     EXPECT_EQ(w.Txt_IMEI_ESN->text(), QStringLiteral("00-101000-000000-1"));
     for (const BusRequest& r : link.requests)
-        EXPECT_EQ(r.receiver, r.data == hex("40 23") ? 0xC8 : 0xCA) << BytesToHex(r.data).toStdString();
+        EXPECT_EQ(r.receiver, r.data == hexBytes("40 23") ? 0xC8 : 0xCA) << BytesToHex(r.data).toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, text(1630).replace("%%", "TCU") + kCrLf + kCrLf +
                                             text(1631).replace(QStringLiteral("\u00A7\u00A7"), "TCU"));
@@ -85,13 +87,13 @@ TEST_F(TcuRuns, ReadRunFillsEveryFieldFromTheCannedUnit) {
     link.requests.clear();
     w.Cmd_ReadTel_Click();
     EXPECT_EQ(w.Txt_IMEI_ESN->text(), QStringLiteral("012345678901234"));
-    EXPECT_EQ(link.requests.back().data, hex("40 20"));
+    EXPECT_EQ(link.requests.back().data, hexBytes("40 20"));
     EXPECT_EQ(link.requests.back().receiver, 0xCA);
 }
 
 TEST_F(TcuRuns, RefusedPasskeyLeavesItsFieldEmptyAndTheReadGoesOn) {
     link.onRequest = [&](const BusRequest& r) {
-        if (r.data == hex("40 11")) link.replies = {replyWith(0xA2, QByteArray())};
+        if (r.data == hexBytes("40 11")) link.replies = {replyWith(0xA2, QByteArray())};
     };
     TelWindow& w = window();
     w.setTelType(3);
@@ -109,9 +111,9 @@ TEST_F(TcuRuns, CodingRunWritesNameBlockAndEmergencyNumberAndReadsThemBack) {
     w.Cmd_CodeTel_Click();
     QByteArray block = cannedBlockData();
     block[3] = char(0x05), block[4] = char(0xDC);  // 1500 mm
-    const std::vector<QByteArray> expected = {hex("00"), hex("08 00"), hex("41 13 54 43 55 20 31"), hex("09") + block,
-                                              hex("09") + tcu::emergencyBytes(QStringLiteral("112")), hex("40 13"),
-                                              hex("08 00"), hex("08 05")};
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("08 00"), hexBytes("41 13 54 43 55 20 31"), hexBytes("09") + block,
+                                              hexBytes("09") + tcu::emergencyBytes(QStringLiteral("112")), hexBytes("40 13"),
+                                              hexBytes("08 00"), hexBytes("08 05")};
     std::vector<QByteArray> sent;
     for (const BusRequest& r : link.requests) sent.push_back(r.data);
     EXPECT_EQ(sent, expected);
@@ -139,7 +141,7 @@ TEST_F(TcuRuns, LayoutOfTheCodingIndexDecidesWhatIsReadAndWritten) {
         w.Code_TCU_All_Settings();
         const std::vector<QByteArray> written = writes();
         ASSERT_EQ(written.size(), 2u) << int(c.ci) << " name and block, never the emergency number";
-        EXPECT_EQ(written[1], hex(c.blockWrite) + data.mid(c.echo ? 1 : 0)) << int(c.ci);
+        EXPECT_EQ(written[1], hexBytes(c.blockWrite) + data.mid(c.echo ? 1 : 0)) << int(c.ci);
         ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages[0].text.toStdString();
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(1636).replace("%%", "TCU"))) << int(c.ci);
         dialogs.messages.clear();
@@ -153,7 +155,7 @@ TEST_F(TcuRuns, BusyBlockWriteIsAskedAgainAndAStillBusyUnitStopsTheRun) {
     TelWindow& w = readTcu();
     QList<QByteArray> blockReplies = {busy, busy, acknowledged};
     link.onRequest = [&](const BusRequest& r) {
-        if (r.data.startsWith(hex("09 00"))) link.replies = {blockReplies.takeFirst()};
+        if (r.data.startsWith(hexBytes("09 00"))) link.replies = {blockReplies.takeFirst()};
     };
     w.Code_TCU_All_Settings();
     EXPECT_EQ(link.waits, (QList<int>{100, 100}));
@@ -167,7 +169,7 @@ TEST_F(TcuRuns, BusyBlockWriteIsAskedAgainAndAStillBusyUnitStopsTheRun) {
     blockReplies = {busy, busy, busy};
     w.Code_TCU_All_Settings();
     EXPECT_EQ(link.waits, (QList<int>{100, 100, 100}));
-    for (const QByteArray& data : writes()) EXPECT_FALSE(data.startsWith(hex("09 05"))) << "no write after a refusal";
+    for (const QByteArray& data : writes()) EXPECT_FALSE(data.startsWith(hexBytes("09 05"))) << "no write after a refusal";
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Diagnostic is busy")));
     EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf + kCrLf + QStringLiteral("Diagnostic is busy"));
@@ -177,7 +179,7 @@ TEST_F(TcuRuns, BusyBlockWriteIsAskedAgainAndAStillBusyUnitStopsTheRun) {
 TEST_F(TcuRuns, ReadBackThatDiffersFailsTheRun) {
     TelWindow& w = readTcu();
     link.onRequest = [&](const BusRequest& r) {
-        if (r.data == hex("40 13")) link.replies = {replyWith(0xA0, QByteArray("TCU-TEST2"))};
+        if (r.data == hexBytes("40 13")) link.replies = {replyWith(0xA0, QByteArray("TCU-TEST2"))};
     };
     w.Code_TCU_All_Settings();
     ASSERT_EQ(dialogs.messages.size(), 2);
@@ -209,7 +211,7 @@ TEST_F(TcuRuns, FieldsTheUnitCannotTakeAreRefusedBeforeAnythingIsWritten) {
     // A CI 5 block of 29 data bytes holds no voice-recognition language: the error box, nothing written.
     TelWindow& w = readTcu();
     link.onRequest = [&](const BusRequest& r) {
-        if (r.data == hex("08 00")) link.replies = {replyWith(0xA0, cannedBlockData().left(29))};
+        if (r.data == hexBytes("08 00")) link.replies = {replyWith(0xA0, cannedBlockData().left(29))};
     };
     w.Code_TCU_All_Settings();
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -246,7 +248,7 @@ TEST_F(TcuRuns, EmptyVinIsAskedOfTheLightModuleAndNeverWrittenAsAPlaceholder) {
     w.Code_TCU_All_Settings();
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("BM03850"));
     ASSERT_FALSE(writes().empty());
-    EXPECT_EQ(writes()[0], hex("41 13") + QByteArray("BM03850"));
+    EXPECT_EQ(writes()[0], hexBytes("41 13") + QByteArray("BM03850"));
 }
 
 TEST_F(TcuRuns, AnotherUnitIsNeverCoded) {

@@ -5,6 +5,7 @@
 #include "frame/ByteText.h"
 #include "frame/ProgressLogWindow.h"
 #include "support/WindowBench.h"
+#include "support/Frames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +16,6 @@
 #include <QPushButton>
 
 namespace qmtest {
-
-inline QByteArray hex(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
 
 class TelWindowTest : public WindowBench {
 protected:

@@ -5,13 +5,15 @@
 #include "coding/tel/UlfCodec.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
+#include "support/Frames.h"
 
 #include <QPlainTextEdit>
 
 using namespace qm;
-using qmtest::hex;
+using qmtest::hexBytes;
 
 namespace {
+
 const QString kCrLf = QStringLiteral("\r\n");
 const char* kReadIdentity = "C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65";  // 6987546, a ULF
 
@@ -19,9 +21,9 @@ QString text(int id) { return LoadResString(id); }
 
 // Everything a ULF coding run writes and reads back with the window's sample fields.
 std::vector<QByteArray> ulfCodingRequests(const char* vrBlock) {
-    const QByteArray name = hex("09") + ulf::nameBytes(QStringLiteral("BMW 12345"));
-    return {hex("00"), hex("08 01"), name, hex("1C 86 12 34 FF FF"), hex("1C 85 31 31 32"), hex(vrBlock),
-            hex("09 02 06 28 0A"), hex("08 03"), hex("1B 86"), hex("1B 85"), hex("08 01"), hex("08 02")};
+    const QByteArray name = hexBytes("09") + ulf::nameBytes(QStringLiteral("BMW 12345"));
+    return {hexBytes("00"), hexBytes("08 01"), name, hexBytes("1C 86 12 34 FF FF"), hexBytes("1C 85 31 31 32"), hexBytes(vrBlock),
+            hexBytes("09 02 06 28 0A"), hexBytes("08 03"), hexBytes("1B 86"), hexBytes("1B 85"), hexBytes("08 01"), hexBytes("08 02")};
 }
 
 class TelWindowUlf : public qmtest::TelWindowTest {
@@ -159,8 +161,8 @@ TEST_F(TelWindowUlf, ReadRunFillsTheFieldsAndOffersCode) {
     TelWindow& w = window();
     w.setTelType(1);
     w.read_ULF_AllSettings();
-    EXPECT_EQ(sentData(), (std::vector<QByteArray>{hex("00"), hex("08 03"), hex("1B 86"), hex("1B 85"), hex("08 01"),
-                                                   hex("08 02")}));
+    EXPECT_EQ(sentData(), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 03"), hexBytes("1B 86"), hexBytes("1B 85"), hexBytes("08 01"),
+                                                   hexBytes("08 02")}));
     for (const BusRequest& r : link.requests) {
         EXPECT_EQ(r.receiver, 0xC8);
         EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0));
@@ -186,11 +188,11 @@ TEST_F(TelWindowUlf, ReadRunErrorsEndInTheBoxWithoutOfferingCode) {
     struct Case { const char* what; QList<QByteArray> replies; qint32 error; };
     const Case cases[] = {
         {"no unit", {QByteArray(), QByteArray()}, err::errNoResponse},
-        {"short passkey", {hex(kReadIdentity), HexToBytes(ulf::canned::name()), hex("C8 05 3F A0 86 12 00")},
+        {"short passkey", {hexBytes(kReadIdentity), HexToBytes(ulf::canned::name()), hexBytes("C8 05 3F A0 86 12 00")},
          err::errResponseTooShort},
-        {"SDV past the list", {hex(kReadIdentity), HexToBytes(ulf::canned::name()), HexToBytes(ulf::canned::passkey()),
-                               HexToBytes(ulf::canned::emergency()), hex(ulf::canned::kVrRead.toLatin1()),
-                               hex("C8 07 3F A0 02 1F 28 0A 00")},
+        {"SDV past the list", {hexBytes(kReadIdentity), HexToBytes(ulf::canned::name()), HexToBytes(ulf::canned::passkey()),
+                               HexToBytes(ulf::canned::emergency()), hexBytes(ulf::canned::kVrRead.toLatin1()),
+                               hexBytes("C8 07 3F A0 02 1F 28 0A 00")},
          err::InvalidPropertyValue},
     };
     for (const Case& c : cases) {
@@ -217,7 +219,7 @@ TEST_F(TelWindowUlf, CodingRunWritesTheSnapshotReadsEveryValueBackAndReports) {
     sampleFields(w);
     app::DebugMode = true;
     link.simulating = false;
-    link.replies = {hex(kReadIdentity)};  // the unit read, on a real bus
+    link.replies = {hexBytes(kReadIdentity)};  // the unit read, on a real bus
     w.Code_ULF_All_Settings();
     EXPECT_EQ(sentData(), ulfCodingRequests("09 01 0C 01 01"));
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'|').toStdString();
@@ -237,7 +239,7 @@ TEST_F(TelWindowUlf, AnotherUnitIsNeverCodedFromTheFieldsOfTheOneRead) {
     for (BoxResult answer : {ResultYes, ResultNo}) {
         TelWindow& w = readUlf();
         sampleFields(w);
-        link.replies = {hex("C8 0F 3F A0 89 12 31 90 12 06 15 13 25 06 57 76 00")};  // 9123190, a TCU
+        link.replies = {hexBytes("C8 0F 3F A0 89 12 31 90 12 06 15 13 25 06 57 76 00")};  // 9123190, a TCU
         dialogs.answers.enqueue(answer);
         w.Code_ULF_All_Settings();
         ASSERT_EQ(dialogs.messages.size(), 1);
@@ -246,7 +248,7 @@ TEST_F(TelWindowUlf, AnotherUnitIsNeverCodedFromTheFieldsOfTheOneRead) {
                       kCrLf + QStringLiteral("Telephone type = ") + w.Cbo_TelType->itemText(1) + kCrLf +
                       QStringLiteral("Detected Telephone = ") + w.Cbo_TelType->itemText(2));
         EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNo);
-        EXPECT_EQ(sentData(), std::vector<QByteArray>{hex("00")});
+        EXPECT_EQ(sentData(), std::vector<QByteArray>{hexBytes("00")});
         EXPECT_FALSE(w.jobRunning());
         EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
     }
@@ -255,7 +257,7 @@ TEST_F(TelWindowUlf, AnotherUnitIsNeverCodedFromTheFieldsOfTheOneRead) {
     TelWindow& w = readUlf();
     sampleFields(w);
     link.simulating = false;
-    link.replies = {hex("C8 0F 3F A0 86 95 00 89 08 03 15 13 19 04 57 56 D3")};  // 6950089
+    link.replies = {hexBytes("C8 0F 3F A0 86 95 00 89 08 03 15 13 19 04 57 56 D3")};  // 6950089
     w.Code_ULF_All_Settings();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("6950089")));
@@ -299,10 +301,10 @@ TEST_F(TelWindowUlf, FieldsTheUnitCannotTakeAreRefusedNamingTheFieldBeforeAnythi
 TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsTheRun) {
     TelWindow& w = readUlf();
     sampleFields(w);
-    link.replies = {hex(kReadIdentity), hex("C8 07 3F A0 01 0C 00 01 5C"), HexToBytes(ulf::canned::name()),
+    link.replies = {hexBytes(kReadIdentity), hexBytes("C8 07 3F A0 01 0C 00 01 5C"), HexToBytes(ulf::canned::name()),
                     HexToBytes(ulf::canned::passkey()), HexToBytes(ulf::canned::emergency()),
-                    hex("C8 07 3F A0 01 0C 00 01 5C"),   // the unit kept voice recognition off
-                    hex("C8 07 3F A0 01 0C 00 01 5C")};  // the old block written back
+                    hexBytes("C8 07 3F A0 01 0C 00 01 5C"),   // the unit kept voice recognition off
+                    hexBytes("C8 07 3F A0 01 0C 00 01 5C")};  // the old block written back
     // Every line the progress log shows while the step runs.
     QString progress;
     link.onRequest = [&](const BusRequest&) {
@@ -311,7 +313,7 @@ TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsT
     w.Code_ULF_All_Settings();
     std::vector<QByteArray> expected = ulfCodingRequests("09 01 0C 01 01");
     expected.resize(6);
-    expected.push_back(hex("09 01 0C 00 01"));
+    expected.push_back(hexBytes("09 01 0C 00 01"));
     EXPECT_EQ(sentData(), expected) << "the old block goes back; nothing after it";
     EXPECT_TRUE(progress.contains(QStringLiteral("Verify failled, tried to load coding 01 0C 01 01, current coding "
                                                  "response is 01 0C 00 01\nRestoring original Bluetooth VR coding...")))
@@ -326,22 +328,22 @@ TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsT
 TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {
     TelWindow& w = readUlf();
     sampleFields(w);
-    link.replies = {hex(kReadIdentity)};
+    link.replies = {hexBytes(kReadIdentity)};
     // The name reads back as another name after every write was echoed.
     link.onRequest = [&](const BusRequest& r) {
-        if (r.data == hex("08 03")) link.replies = {HexToBytes(ulf::replyWith(0xC8, ulf::nameBytes(QStringLiteral("OLD"))))};
+        if (r.data == hexBytes("08 03")) link.replies = {HexToBytes(ulf::replyWith(0xC8, ulf::nameBytes(QStringLiteral("OLD"))))};
     };
     w.Code_ULF_All_Settings();
     ASSERT_EQ(dialogs.messages.size(), 2) << boxTexts().join(u'|').toStdString();
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10005)));
     EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
-    EXPECT_EQ(link.requests.back().data, hex("08 03")) << "the run stops at the first difference";
+    EXPECT_EQ(link.requests.back().data, hexBytes("08 03")) << "the run stops at the first difference";
 }
 
 TEST_F(TelWindowUlf, BusyLockCoversCodeReadIdTheTypeListAndClose) {
     TelWindow& w = readUlf();
     sampleFields(w);
-    link.replies = {hex(kReadIdentity)};
+    link.replies = {hexBytes(kReadIdentity)};
     bool checked = false;
     link.onRequest = [&](const BusRequest&) {
         if (checked) return;
@@ -368,7 +370,7 @@ TEST_F(TelWindowUlf, PairingShowsThePasskeyButNeverLogsIt) {
     TelWindow& w = window();
     w.setTelType(1);
     w.Cmd_Pairing_Click();
-    EXPECT_EQ(sentData(), (std::vector<QByteArray>{hex("1B 86"), hex("1C 84")}));
+    EXPECT_EQ(sentData(), (std::vector<QByteArray>{hexBytes("1B 86"), hexBytes("1C 84")}));
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString head = text(1625).replace("%%", "ULF") + kCrLf + kCrLf + text(1626) + kCrLf + kCrLf;
     EXPECT_EQ(dialogs.messages[0].text, head + text(1627).replace("%%", "1234"));

@@ -5,13 +5,14 @@
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
 #include "support/ErrorMatchers.h"
+#include "support/Frames.h"
 
 #include <gtest/gtest.h>
 
 using namespace qm;
 
 namespace {
-QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text)); }
+using qmtest::hexBytes;
 
 // The frame the tester sends to the unit, as hex text.
 QString frameTo(const QByteArray& data) { return BytesToHex(buildSerialPacket(0x3F, 0xC8, data, 0)); }
@@ -22,9 +23,9 @@ TEST(UlfCodec, WriteFramesCarryExactlyTheFieldsBytes) {
               QStringLiteral("3F 18 C8 09 03 42 4D 57 20 31 32 33 34 35 00 00 00 00 00 00 00 00 00 00 00 AC"));
     EXPECT_EQ(frameTo(ulf::cmd::kWriteValue + ulf::passkeyBytes(QStringLiteral("1234"))),
               QStringLiteral("3F 08 C8 1C 86 12 34 FF FF 43"));
-    EXPECT_EQ(ulf::cmd::kWriteValue + ulf::passkeyBytes(QString()), hex("1C 86 FF FF"));
-    EXPECT_EQ(ulf::cmd::kWriteValue + ulf::emergencyBytes(QStringLiteral("112")), hex("1C 85 31 31 32"));
-    EXPECT_EQ(ulf::cmd::kWriteBlock + ulf::sdvBytes(6, 40, 10), hex("09 02 06 28 0A"));
+    EXPECT_EQ(ulf::cmd::kWriteValue + ulf::passkeyBytes(QString()), hexBytes("1C 86 FF FF"));
+    EXPECT_EQ(ulf::cmd::kWriteValue + ulf::emergencyBytes(QStringLiteral("112")), hexBytes("1C 85 31 31 32"));
+    EXPECT_EQ(ulf::cmd::kWriteBlock + ulf::sdvBytes(6, 40, 10), hexBytes("09 02 06 28 0A"));
 
     struct NameCase { const char* name; int characters; };
     const NameCase names[] = {{"ABC", 3}, {"ABCDEFGHIJKLMNOP", 16}};
@@ -39,7 +40,7 @@ TEST(UlfCodec, WriteFramesCarryExactlyTheFieldsBytes) {
 TEST(UlfCodec, PasskeyRoundTripsThroughBcd) {
     struct Case { const char* passkey; const char* bytes; };
     const Case encode[] = {{"1234", "12 34"}, {"0000", "00 00"}, {"9087", "90 87"}, {"", ""}};
-    for (const Case& c : encode) EXPECT_EQ(ulf::EncodePasskey(QString::fromLatin1(c.passkey)), hex(c.bytes)) << c.passkey;
+    for (const Case& c : encode) EXPECT_EQ(ulf::EncodePasskey(QString::fromLatin1(c.passkey)), hexBytes(c.bytes)) << c.passkey;
 
     const Case extract[] = {
         {"1234", "C8 08 3F A0 86 12 34 FF FF 43"},
@@ -47,23 +48,23 @@ TEST(UlfCodec, PasskeyRoundTripsThroughBcd) {
         {"1A34", "C8 08 3F A0 86 1A 34 FF FF 00"},      // not BCD: its hex digits
         {"", "C8 08 3F A0 86 FF FF FF FF 00"},
     };
-    for (const Case& c : extract) EXPECT_EQ(ulf::ExtractPasskey(hex(c.bytes)), QString::fromLatin1(c.passkey)) << c.bytes;
-    EXPECT_QM_ERROR(ulf::ExtractPasskey(hex("C8 06 3F A0 86 12 34 00")), err::errResponseTooShort);
+    for (const Case& c : extract) EXPECT_EQ(ulf::ExtractPasskey(hexBytes(c.bytes)), QString::fromLatin1(c.passkey)) << c.bytes;
+    EXPECT_QM_ERROR(ulf::ExtractPasskey(hexBytes("C8 06 3F A0 86 12 34 00")), err::errResponseTooShort);
     EXPECT_QM_ERROR(ulf::ExtractPasskey(QByteArray()), err::errNoResponse);
 }
 
 TEST(UlfCodec, RepliesAndVoiceRecognitionBlock) {
     EXPECT_EQ(ulf::replyText(HexToBytes(ulf::canned::name())), QStringLiteral("BMW 12345"));
-    EXPECT_EQ(ulf::replyText(hex("C8 08 3F A0 85 20 31 31 32 20 00")), QStringLiteral("112"));
+    EXPECT_EQ(ulf::replyText(hexBytes("C8 08 3F A0 85 20 31 31 32 20 00")), QStringLiteral("112"));
     EXPECT_EQ(ulf::ExtractPasskey(HexToBytes(ulf::canned::passkey())), QStringLiteral("1234"));
 
     // Only bit 0 of the block's second byte is the switch; the rest goes back as read.
-    EXPECT_EQ(ulf::voiceRecognitionBlock(hex("01 0C 00 01"), true), hex("01 0C 01 01"));
-    EXPECT_EQ(ulf::voiceRecognitionBlock(hex("01 0C 03 01"), false), hex("01 0C 02 01"));
-    EXPECT_EQ(ulf::voiceRecognitionBlock(hex("01 0C 03 01"), true), hex("01 0C 03 01"));
-    EXPECT_QM_ERROR(ulf::voiceRecognitionBlock(hex("01 0C"), true), err::SubscriptOutOfRange);
-    EXPECT_TRUE(ulf::voiceRecognitionOn(hex("C8 07 3F A0 01 0C 01 07 5B")));
-    EXPECT_FALSE(ulf::voiceRecognitionOn(hex("C8 07 3F A0 01 0C 02 07 58")));
+    EXPECT_EQ(ulf::voiceRecognitionBlock(hexBytes("01 0C 00 01"), true), hexBytes("01 0C 01 01"));
+    EXPECT_EQ(ulf::voiceRecognitionBlock(hexBytes("01 0C 03 01"), false), hexBytes("01 0C 02 01"));
+    EXPECT_EQ(ulf::voiceRecognitionBlock(hexBytes("01 0C 03 01"), true), hexBytes("01 0C 03 01"));
+    EXPECT_QM_ERROR(ulf::voiceRecognitionBlock(hexBytes("01 0C"), true), err::SubscriptOutOfRange);
+    EXPECT_TRUE(ulf::voiceRecognitionOn(hexBytes("C8 07 3F A0 01 0C 01 07 5B")));
+    EXPECT_FALSE(ulf::voiceRecognitionOn(hexBytes("C8 07 3F A0 01 0C 02 07 58")));
 }
 
 TEST(UlfCodec, OnlyFieldsTheUnitTakesAsTheyStandPassTheCheck) {

@@ -10,6 +10,7 @@
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"
 #include "support/RecordingShell.h"
+#include "support/Frames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,7 @@ using namespace qmtest;
 
 namespace {
 
-const QByteArray kIdentity = hex("ED 0F 3F A0 86 92 32 68 06 02 02 13 47 02 09 16 7C");
+const QByteArray kIdentity = hexBytes("ED 0F 3F A0 86 92 32 68 06 02 02 13 47 02 09 16 7C");
 
 class Tv : public RadioWindowTest {
 protected:
@@ -86,7 +87,7 @@ TEST_F(Tv, ReadAndCodeInSimulation) {
 
 TEST_F(Tv, TheExclusiveRulesRunOnClicksOnly) {
     // A module with TV while driving and TV off with the handbrake both set shows what it holds.
-    readReal(hex("ED 05 3F A0 03 10 64"));
+    readReal(hexBytes("ED 05 3F A0 03 10 64"));
     EXPECT_TRUE(w().Chk_EnableWhenMoving->isChecked());
     EXPECT_TRUE(w().Chk_EnableTeletextWhenMoving->isChecked());
     EXPECT_TRUE(w().Chk_HideWithHandbrake->isChecked());
@@ -102,11 +103,11 @@ TEST_F(Tv, TheExclusiveRulesRunOnClicksOnly) {
 }
 
 TEST_F(Tv, CodingWithoutChangesWritesWhatWasRead) {
-    readReal(hex("ED 05 3F A0 5D 96 BC"));
+    readReal(hexBytes("ED 05 3F A0 5D 96 BC"));
     dialogs.answers.enqueue(ResultYes);  // the driving warning
-    link.replies = {kIdentity, hex("ED 05 3F A0 5D 96 BC"), hex("ED 05 3F A0 5D 96 BC"), hex("ED 05 3F A0 5D 96 BC")};
+    link.replies = {kIdentity, hexBytes("ED 05 3F A0 5D 96 BC"), hexBytes("ED 05 3F A0 5D 96 BC"), hexBytes("ED 05 3F A0 5D 96 BC")};
     w().Cmd_Code_Click();
-    EXPECT_EQ(written(), hex("5D 96"));
+    EXPECT_EQ(written(), hexBytes("5D 96"));
 }
 
 TEST_F(Tv, TheDrivingWarningAndItsAnswers) {
@@ -130,14 +131,14 @@ TEST_F(Tv, TheDrivingWarningAndItsAnswers) {
     }
     dialogs.answers.enqueue(ResultYes);
     w().Cmd_Code_Click();
-    EXPECT_EQ(written(), hex("1D 80"));
+    EXPECT_EQ(written(), hexBytes("1D 80"));
 }
 
 TEST_F(Tv, RepliesThatAreNotTwoCodingBytesAreRefused) {
     for (const char* reply : {"ED 04 3F A0 1C 6A", "ED 06 3F A0 1C 80 00 E8"}) {
         SCOPED_TRACE(reply);
         link.answerWithSimulatedReply = false;
-        link.replies = {kIdentity, hex(reply)};
+        link.replies = {kIdentity, hexBytes(reply)};
         dialogs.messages.clear();
         w().Chk_TVclock->setChecked(true);
         w().Cmd_Read_Click();
@@ -146,19 +147,19 @@ TEST_F(Tv, RepliesThatAreNotTwoCodingBytesAreRefused) {
         EXPECT_TRUE(w().Chk_TVclock->isChecked()) << "the boxes keep their values";
     }
     // Code's fresh read is checked the same way: nothing is written.
-    readReal(hex("ED 05 3F A0 1C 80 EB"));
-    link.replies = {kIdentity, hex("ED 04 3F A0 1C 6A")};
+    readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
+    link.replies = {kIdentity, hexBytes("ED 04 3F A0 1C 6A")};
     w().Cmd_Code_Click();
     EXPECT_TRUE(written().isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST_F(Tv, AReadBackThatDiffersIsAnError) {
-    readReal(hex("ED 05 3F A0 1C 80 EB"));
+    readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
     w().Chk_TVclock->setChecked(true);
-    link.replies = {kIdentity, hex("ED 05 3F A0 1C 80 EB"), hex("ED 05 3F A0 9C 80 6B"), hex("ED 05 3F A0 1C 80 EB")};
+    link.replies = {kIdentity, hexBytes("ED 05 3F A0 1C 80 EB"), hexBytes("ED 05 3F A0 9C 80 6B"), hexBytes("ED 05 3F A0 1C 80 EB")};
     w().Cmd_Code_Click();
-    EXPECT_EQ(written(), hex("9C 80"));
+    EXPECT_EQ(written(), hexBytes("9C 80"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10005)));
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(T(1560)));
@@ -166,7 +167,7 @@ TEST_F(Tv, AReadBackThatDiffersIsAnError) {
 }
 
 TEST_F(Tv, AnotherModuleThanTheOneReadIsNotCoded) {
-    readReal(hex("ED 05 3F A0 1C 80 EB"));
+    readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
     QByteArray other = kIdentity;
     other[5 + 1] = char(0x93);
     other[other.size() - 1] = char(calcXorChecksum(other.left(other.size() - 1)));
