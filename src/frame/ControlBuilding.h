@@ -1,10 +1,12 @@
 #pragma once
 // What the windows that build their controls by hand share: a control made with its name, placed at a rectangle
-// given in twips, a plain-text label and a button with their captions, the flags of a fixed-size dialog, and a
-// control's own enabled state.
+// given in twips, a plain-text label and a button with their captions, a text the device fills, the flags of a
+// fixed-size dialog, and a control's own enabled state.
 #include "frame/Twips.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -38,6 +40,22 @@ inline QPushButton* namedButton(QWidget* parent, const char* name, const char* c
     QPushButton* b = makeNamed<QPushButton>(parent, name);
     b->setText(QString::fromLatin1(caption));
     return b;
+}
+
+// A text the device fills and the user only reads: read-only, without a border, on the window's background.
+inline QLineEdit* shownLine(QWidget* parent, const char* name) {
+    auto* line = makeNamed<QLineEdit>(parent, name);
+    line->setReadOnly(true);
+    line->setFrame(false);
+    line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    return line;
+}
+inline QPlainTextEdit* shownText(QWidget* parent, const char* name) {
+    auto* text = makeNamed<QPlainTextEdit>(parent, name);
+    text->setReadOnly(true);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    return text;
 }
 
 inline void placeInTwips(QWidget* w, int left, int top, int width, int height) {

@@ -28,12 +28,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void place(QWidget* w, int left, int top, int width, int height = kRow) { placeInTwips(w, left, top, width, height); }
 
-// A multi-line text the device fills: read-only, no border, the window's background.
-QPlainTextEdit* shownText(QWidget* parent, const char* name) {
-    QPlainTextEdit* t = makeNamed<QPlainTextEdit>(parent, name);
-    t->setReadOnly(true);
-    t->setFrameShape(QFrame::NoFrame);
-    t->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+// A multi-line text the device fills, without a scroll bar.
+QPlainTextEdit* deviceText(QWidget* parent, const char* name) {
+    QPlainTextEdit* t = shownText(parent, name);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return t;
 }
@@ -55,11 +52,11 @@ void DspWindow::buildControls() {
     place(Frame1, 120, 60, 8565, 8460);
     Lbl_Ident = namedLabel(Frame1, "Lbl_Ident", "Identification:");
     place(Lbl_Ident, 240, 360, 1700);
-    Txt_ID = shownText(Frame1, "Txt_ID");
+    Txt_ID = deviceText(Frame1, "Txt_ID");
     place(Txt_ID, 2000, 330, 6400, 640);
     Lbl_DSPType = namedLabel(Frame1, "Lbl_DSPType", "Type:");
     place(Lbl_DSPType, 240, 1100, 1700);
-    txt_DSPtype = shownText(Frame1, "txt_DSPtype");
+    txt_DSPtype = deviceText(Frame1, "txt_DSPtype");
     place(txt_DSPtype, 2000, 1070, 2400, 400);
     Cmd_Read = makeNamed<QPushButton>(Frame1, "Cmd_Read");
     Cmd_Read->setText(QStringLiteral("Read DSP"));

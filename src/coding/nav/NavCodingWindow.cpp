@@ -68,10 +68,7 @@ void NavCodingWindow::buildControls() {
 
     Label16 = namedLabel(Frame2, "Label16", "Identification:");
     placeInTwips(Label16, labelLeft, 300, labelWidth, rowHeight);
-    Txt_ID = makeNamed<QLineEdit>(Frame2, "Txt_ID");
-    Txt_ID->setReadOnly(true);
-    Txt_ID->setFrame(false);
-    Txt_ID->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    Txt_ID = shownLine(Frame2, "Txt_ID");
     placeInTwips(Txt_ID, fieldLeft, 300, 4200, rowHeight);
 
     Label6 = namedLabel(Frame2, "Label6", "Nav type:");

@@ -88,10 +88,7 @@ void TelWindow::buildControls() {
     place(Frame1, 120, 60, 8640, 8260);
     Lbl_Ident = namedLabel(Frame1, "Lbl_Ident", "Identification:");
     place(Lbl_Ident, 120, 330, 1560);
-    Txt_ID = makeNamed<QLineEdit>(Frame1, "Txt_ID");
-    Txt_ID->setReadOnly(true);
-    Txt_ID->setFrame(false);
-    Txt_ID->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    Txt_ID = shownLine(Frame1, "Txt_ID");
     place(Txt_ID, 1700, 330, 6800);
     Lbl_TelType = namedLabel(Frame1, "Lbl_TelType", "Unit type:");
     place(Lbl_TelType, 120, 720, 1560);

@@ -5,6 +5,7 @@
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "frame/ByteText.h"
+#include "frame/ControlBuilding.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/LogSink.h"
@@ -67,13 +68,7 @@ TvWindow::TvWindow(QWidget* owner, BusRequester& link)
     place(Frame1, 120, 120, 6000, 4515);
     Lbl_Ident = new QLabel(Frame1);
     place(Lbl_Ident, 240, 360);
-    Txt_ID = new QLineEdit(Frame1);
-    Txt_ID->setObjectName(QStringLiteral("Txt_ID"));
-    Txt_ID->setReadOnly(true);
-    Txt_ID->setFrame(false);
-    QPalette p = Txt_ID->palette();
-    p.setColor(QPalette::Base, palette().color(QPalette::Window));
-    Txt_ID->setPalette(p);
+    Txt_ID = shownLine(Frame1, "Txt_ID");
     place(Txt_ID, 240, 600, 3975, 285);
     const auto check = [&](const char* name, const char* text, int top) {
         auto* c = new QCheckBox(QString::fromLatin1(text), Frame1);
