@@ -34,6 +34,9 @@ QByteArray identityWithCi(int ci, bool unlisted = true) {
 
 QByteArray numberReply(const QByteArray& data) { return HexToBytes(nav::readBackReply(data)); }
 
+// The GT's reply to Code Nav's read of the block's fifteen bytes.
+QByteArray blockOf15() { return numberReply(hexBytes(kBlock).mid(4, 15)); }
+
 // Notes the progress window's state whenever the job asks the bus, and whether the coding fields are editable.
 class WatchingRequester : public qmtest::RecordingRequester {
 public:
@@ -141,10 +144,15 @@ TEST_F(NavJobs, ReadNavFailuresLeaveTheCodingFieldsAsTheyWere) {
     const QByteArray blanks = numberReply(QByteArray(14, ' '));
     const Case cases[] = {
         {"silent GT", {QByteArray()}, err::errNoResponse, "CheckResponse"},
-        {"block too short for the flags", {hexBytes(kIdentityCi08), screen, hexBytes("3B 06 3F A0 07 FF 00")}, err::InvalidCall,
-         "DisplayNavSettings"},
-        {"region outside its list", {hexBytes(kIdentityCi08), screen, hexBytes("3B 11 3F A0 20 FF FF FF 41 42 43 44 45 46 47 10 00 00 00")},
-         err::InvalidPropertyValue, "DisplayNavSettings"},
+        // A reply that is not the shape of the read is not its reply, whatever it holds.
+        {"block too short for the flags", {hexBytes(kIdentityCi08), screen, hexBytes("3B 06 3F A0 07 FF 00")},
+         err::errResponseTooShort, "CheckResponse"},
+        {"block answered by the screen mode's reply", {hexBytes(kIdentityCi08), screen, screen}, err::errResponseTooShort,
+         "CheckResponse"},
+        {"block answered by the identity's reply", {hexBytes(kIdentityCi08), screen, hexBytes(kIdentityCi08)},
+         err::errResponseTooShort, "CheckResponse"},
+        {"block of more bytes than asked for", {hexBytes(kIdentityCi08), screen, numberReply(QByteArray(33, '\0'))},
+         err::errNoResponse, "CheckResponse"},
         {"silent at the hotline", {hexBytes(kIdentityCi08), screen, hexBytes(kBlock), blanks, blanks, QByteArray()},
          err::errNoResponse, "CheckResponse"},
     };
@@ -164,8 +172,9 @@ TEST_F(NavJobs, ReadNavFailuresLeaveTheCodingFieldsAsTheyWere) {
         EXPECT_TRUE(dialogs.messages[0].title.startsWith(w.Cmd_ReadNav->text() + QStringLiteral(" - "))) << c.what;
         EXPECT_TRUE(log.lines.filter(QStringLiteral("! ERROR: ")).join(u'|').contains(QLatin1String(c.inSource)))
             << c.what << log.lines.join(u'|').toStdString();
-        const bool noResponse = dialogs.messages[0].text.startsWith(LoadResString(10001));
-        EXPECT_EQ(noResponse, c.error == err::errNoResponse) << c.what;
+        // A plain message, never the unexpected-error box.
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(c.error == err::errNoResponse ? 10001 : 10004)))
+            << c.what << dialogs.messages[0].text.toStdString();
         EXPECT_TRUE(buttonsUsable()) << c.what;
     }
 }
@@ -180,7 +189,7 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
     const QByteArray blank = QByteArray(13, ' ') + ' ';
     const QByteArray zeros = numberReply(QByteArray(14, '\0'));
     dialogs.answers.enqueue(ResultOk);
-    gt.replies = {hexBytes(kIdentityCi08), hexBytes(kBlock), zeros, zeros, zeros, hexBytes(kAck), hexBytes(kAck), hexBytes(kAck), hexBytes(kAck),
+    gt.replies = {hexBytes(kIdentityCi08), blockOf15(), zeros, zeros, zeros, hexBytes(kAck), hexBytes(kAck), hexBytes(kAck), hexBytes(kAck),
                   numberReply(block + QByteArray(1, '\0')), numberReply(smsc), numberReply(blank),
                   numberReply(blank), {}, {}, hexBytes("7F 03 3F A0 E3")};
     w.Cmd_CodeNav_Click();
@@ -193,7 +202,7 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
     EXPECT_EQ(asked(), expected);
     EXPECT_EQ(gt.requests.back().receiver, 0x7F);
     EXPECT_EQ(gt.waits, (QList<int>{4000, 4000})) << "the navigation computer answers the third try";
-    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100, 100, 100}));
+    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79, 86, 93, 100, 100, 100})) << "rounded";
     const QString ellipsis = QStringLiteral("\u2026");
     EXPECT_EQ(gt.texts[0], LoadResString(1452) + u' ' + LoadResString(1455) + ellipsis);
     EXPECT_EQ(gt.texts[6], LoadResString(1453) + u' ' + LoadResString(1457) + ellipsis);
@@ -217,10 +226,11 @@ TEST_F(NavJobs, CodeNavInSimulationWritesTheFiveByteBlockOfAGtWithoutIdentity) {
     w.Cbo_Region->setCurrentIndex(2);
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
-    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("09 00 00 02 FF FF FF 00"),
+    // Below CI 2 no field maps the byte after the three FF: it is written as the simulated GT holds it.
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("09 00 00 02 FF FF FF 50"),
                                               hexBytes("08 00 00 0F"), hexBytes("9F 0C")};
     EXPECT_EQ(asked(), expected);
-    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 42, 71, 100})) << "steps 1, 2, 6, 10 and 14";
+    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 43, 71, 100})) << "steps 1, 2, 6, 10 and 14";
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 0);
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461));
@@ -243,16 +253,16 @@ TEST_F(NavJobs, CodeNavLeavesTheNumbersAloneWhereReadNavCannotReadThem) {
     ASSERT_EQ(data.size(), 5u);
     EXPECT_EQ(data[2].left(3), hexBytes("09 00 00"));
     EXPECT_EQ(data[2].size(), 3 + 14);
-    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 42, 71, 100}));
+    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 43, 71, 100}));
     EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
 }
 
 TEST_F(NavJobs, CodeNavStopsAtAReadBackThatDiffers) {
     gt.simulating = true;
     NavCodingWindow& w = window();
-    QByteArray changed = numberReply(hexBytes("00 FF FF FF 00"));
-    changed[8] = 0x10;
-    gt.replies = {QByteArray(), hexBytes(kBlock), hexBytes(kAck), changed};
+    QByteArray changed = blockOf15();
+    changed[4] = 0x10;
+    gt.replies = {QByteArray(), blockOf15(), hexBytes(kAck), changed};
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
     EXPECT_EQ(gt.requests.size(), 4u) << "no restart after a failed verify";
