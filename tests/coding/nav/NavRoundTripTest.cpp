@@ -103,6 +103,8 @@ const Row kRows[] = {
      0, 0xFF},
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 class NavRoundTrip : public qmtest::NavWindowTest, public ::testing::WithParamInterface<Row> {
 protected:
     NavRoundTrip() {
