@@ -206,7 +206,7 @@ void ScanWindow::OpenTextFile(const QString& filename, QFile& FileHandle) {
 }
 
 void ScanWindow::showText(const QString& title, const QString& frameCaption, const QString& text, bool saveShown) {
-    if (run_) takenOver_ = true;  // the run stops at its next check and writes nothing more here
+    if (run_) takenOver_ = true;  // the run asks nothing after its request under way and writes nothing more here
     ++viewGeneration_;
     const QString caption = captionFromMenu(title);
     setWindowTitle(caption);
