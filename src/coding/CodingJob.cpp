@@ -156,6 +156,7 @@ void CodingJob::judgeStatus(const CodingArea& area, const QByteArray& reply) {
     if (area.judgeWriteReply) area.judgeWriteReply(reply);
     if (status != diag::kAcknowledged) throw QmError(0, getDiagCommandName(status), app::AppTitle);
 }
+
 void CodingJob::verify(const CodingArea& area) {
     begin(area.verifyStep, area.verifyText);
     at_.stage = CodingStage::ReadBack;

@@ -325,6 +325,44 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
     }
 }
 
+TEST_F(LcmWindowTest, ASecondBlockThatFailsIsNamedAndTheFirstIsSaidToBeWritten) {
+    // Blocks 0 and 3: block 0 is written and read back before block 3 is sent.
+    struct Case {
+        const char* what;
+        QList<QByteArray> block3Replies;  // an empty reply: no answer
+        int writes;
+    };
+    const QByteArray refused = qmtest::replyToTester(0xD0, 0xA2);
+    const QByteArray busy = qmtest::replyToTester(0xD0, 0xA1);
+    const Case cases[] = {
+        {"refused", {refused}, 2},
+        {"busy", {busy, busy, busy}, 4},
+        {"unanswered", {QByteArray()}, 2},
+    };
+    const auto block = [](int n) { return LoadResString(1363).replace(QStringLiteral("%%"), QString::number(n)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LcmWindow& w = window();
+        link.answer = nullptr;
+        w.Cmd_Read_Click();
+        dialogs.messages.clear();
+        link.requests.clear();
+        QList<QByteArray> replies = c.block3Replies;
+        link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
+            if (r.data.startsWith(hexBytes("09 03"))) return replies.isEmpty() ? QByteArray() : replies.takeFirst();
+            return std::nullopt;
+        };
+        w.Cmd_Code_Click();
+        EXPECT_EQ(writesAsked(), c.writes);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString text = dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(LoadResString(1681).replace(QStringLiteral("%%"), block(3)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(LoadResString(1682).replace(QStringLiteral("%%"), block(0)))) << text.toStdString();
+        link.answer = nullptr;
+        closeWindow();
+    }
+}
+
 TEST_F(LcmWindowTest, OnARealBusCodeRefusesAnotherModuleThanTheOneRead) {
     link.simulating = false;
     const lcm::LcmCannedReplies canned = lcm::defaultCannedReplies();
