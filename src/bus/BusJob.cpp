@@ -14,8 +14,27 @@ BusJob& BusJob::operator=(BusJob&& other) noexcept {
 }
 
 void BusJob::release() {
-    if (guard_) guard_->held_ = false;
-    guard_ = nullptr;
+    if (BusJobGuard* guard = std::exchange(guard_, nullptr)) guard->ended();
+}
+
+void BusJobGuard::ended() {
+    held_ = false;
+    turn_ = false;
+    // A callback may take the bus again; later ones then wait for that hold.
+    while (!held_ && !whenFree_.empty()) {
+        const std::function<void()> next = std::move(whenFree_.front());
+        whenFree_.erase(whenFree_.begin());
+        next();
+    }
+}
+
+void BusJobGuard::whenFree(std::function<void()> callback) {
+    if (!callback) return;
+    if (!held_) {
+        callback();
+        return;
+    }
+    whenFree_.push_back(std::move(callback));
 }
 
 BusJob BusJobGuard::begin() {
@@ -31,6 +50,7 @@ BusJob BusJobGuard::begin() {
 BusJob BusJobGuard::tryTurn() {
     if (held_) return {};
     held_ = true;
+    turn_ = true;
     return BusJob(this);
 }
 

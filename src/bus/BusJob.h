@@ -4,6 +4,7 @@
 // a job runs. Frames sent without waiting for a reply need no hold.
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -42,11 +43,20 @@ public:
     // The hold for one turn of a poll; empty while another hold exists.
     BusJob tryTurn();
     bool held() const { return held_; }
+    // True while the hold is a poll's turn, which ends after its one request.
+    bool turnHeld() const { return held_ && turn_; }
+    // Calls `callback` once the current hold has ended (at once while none exists). A job asked for during a
+    // poll's turn runs then: it cannot wait for the turn inside the turn's own reply wait.
+    void whenFree(std::function<void()> callback);
 
 private:
     friend class BusJob;
+    void ended();
+
     std::function<void()> onJobStart_;
+    std::vector<std::function<void()>> whenFree_;
     bool held_ = false;
+    bool turn_ = false;
 };
 
 }  // namespace qm

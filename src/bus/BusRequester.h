@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -54,6 +55,10 @@ public:
     // The hold for one turn of a poll, never for its pause; empty (skip the turn) while another hold exists.
     virtual BusJob tryBusTurn() = 0;
     virtual bool busJobRunning() const = 0;
+    // True while a poll's turn holds the bus: it ends after the turn's one request.
+    virtual bool busTurnRunning() const = 0;
+    // Calls `callback` once the current hold has ended, at once while none exists.
+    virtual void whenBusFree(std::function<void()> callback) = 0;
     // True in simulation mode: requests are answered by their canned replies.
     virtual bool simulationMode() const = 0;
 };

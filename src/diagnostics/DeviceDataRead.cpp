@@ -22,6 +22,24 @@ namespace {
 const QString kCanned = QStringLiteral(
     "C8 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 30 59");
 constexpr quint8 kReadMemory = 0x06;
+
+// "; short blocks: 31 bytes at offsets 0, 32; 0 bytes at offset 64", the blocks grouped by their size; empty
+// when no block is of that kind.
+QString unevenBlocksText(const QList<std::pair<int, int>>& blocks, const QString& kind) {
+    QList<int> sizes;
+    for (const auto& block : blocks)
+        if (!sizes.contains(block.second)) sizes.append(block.second);
+    QStringList groups;
+    for (const int size : sizes) {
+        QStringList offsets;
+        for (const auto& [offset, bytes] : blocks)
+            if (bytes == size) offsets.append(QString::number(offset));
+        const QString plural = offsets.size() > 1 ? QStringLiteral("s") : QString();
+        groups.append(
+            QStringLiteral("%1 bytes at offset%2 %3").arg(size).arg(plural, offsets.join(QStringLiteral(", "))));
+    }
+    return groups.isEmpty() ? QString() : QStringLiteral("; %1 blocks: ").arg(kind) + groups.join(QStringLiteral("; "));
+}
 }  // namespace
 
 BusRequest memoryRead(quint8 device, int offset, const QString& cannedReply) {
@@ -59,10 +77,23 @@ QString savedLine(int bytes, const QString& extension) {
         .arg(HexPadded(quint32(bytes), 4), extension);
 }
 
-QString stoppedLine(int bytes, int offset, const QString& extension) {
-    return savedLine(bytes, extension) + QStringLiteral("; no reply from offset %1 (%2) on, the dump stopped")
-                                             .arg(offset)
-                                             .arg(HexPadded(quint32(offset), 4));
+void DumpOutcome::add(int offset, int bytes) {
+    saved += bytes;
+    if (bytes != kBlockSize) unevenBlocks.append({offset, bytes});
+}
+
+
+QString dumpLine(const DumpOutcome& outcome, const QString& extension) {
+    QList<std::pair<int, int>> shortBlocks;
+    QList<std::pair<int, int>> longBlocks;
+    for (const auto& block : outcome.unevenBlocks)
+        (block.second < kBlockSize ? shortBlocks : longBlocks).append(block);
+    const QString line = savedLine(outcome.saved, extension) + unevenBlocksText(shortBlocks, QStringLiteral("short")) +
+                         unevenBlocksText(longBlocks, QStringLiteral("long"));
+    if (!outcome.unansweredAt) return line;
+    return line + QStringLiteral("; no reply from offset %1 (%2) on, the dump stopped")
+                      .arg(*outcome.unansweredAt)
+                      .arg(HexPadded(quint32(*outcome.unansweredAt), 4));
 }
 
 std::optional<quint8> parseDeviceAddress(const QString& text) {

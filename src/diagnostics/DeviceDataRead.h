@@ -4,10 +4,12 @@
 #include "bus/BusRequester.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -28,12 +30,24 @@ quint8 entryAddress(const QString& entry);
 // "<folder>/<first four characters of the entry, trimmed>_yyyyMMdd_hhmmss.bin".
 QString defaultFileName(const QString& folder, const QString& entry, const QDateTime& at);
 
+// What a dump put into its file.
+struct DumpOutcome {
+    int saved = 0;  // bytes written
+    // Each block whose reply did not carry 32 data bytes: its offset and the bytes it brought. The bytes after
+    // it in the file are no longer at their memory offsets.
+    QList<std::pair<int, int>> unevenBlocks;
+    std::optional<int> unansweredAt;  // the offset whose request got no reply; the dump stopped there
+    // Counts one block's bytes as written.
+    void add(int offset, int bytes);
+};
+
 // "Reading 32 bytes from offset 32    0x0020".
 QString readingLine(int offset);
 // "256  [0x0100] bytes read and saved to .bin file".
 QString savedLine(int bytes, const QString& extension);
-// The dump stopped at a block without reply: the bytes saved and that block's offset.
-QString stoppedLine(int bytes, int offset, const QString& extension);
+// The status line at the end of a dump: the bytes saved, then the short or long blocks by size and offset, then
+// the block without reply that stopped it.
+QString dumpLine(const DumpOutcome& outcome, const QString& extension);
 
 // A device address typed by the user: one or two hex digits, alone or after "0x" or "h", blanks at both ends
 // ignored. None for anything else.

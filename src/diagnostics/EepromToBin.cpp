@@ -3,12 +3,12 @@
 #include "bus/BusRequester.h"
 #include "diagnostics/DeviceDataRead.h"
 #include "frame/ControlBuilding.h"
+#include "frame/FileHelpers.h"
 #include "frame/LocaleFont.h"
 #include "frame/Paths.h"
 #include "frame/QmError.h"
 #include "frame/Twips.h"
 #include "frame/WindowHost.h"
-
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,10 +20,6 @@
 #include <QPushButton>
 
 namespace qm {
-
-namespace {
-constexpr qint32 kFileError = 75;  // path/file access error
-}  // namespace
 
 std::function<QDateTime()>& EepromToBin::fileClock() {
     static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -109,31 +105,28 @@ void EepromToBin::Cmd_Read_Click() {
 }
 
 void EepromToBin::dump(const QString& path, quint8 device) {
+    // The bus first: a dump refused because another job runs leaves an existing file as it was.
+    const BusJob hold = link_.beginBusJob();
     QFile file(path);
     // An existing file is replaced without a question.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raiseError(kFileError, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
-    const BusJob hold = link_.beginBusJob();
-    int saved = 0;
-    for (int offset = 0; offset < dump::kMemorySize; offset += dump::kBlockSize) {
-        if (stopRequested_) {
-            Label4->setText(dump::stoppedLine(saved, offset, defaultExtension()));
-            return;
-        }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file);
+    dump::DumpOutcome outcome;
+    for (int offset = 0; offset < dump::kMemorySize && !stopRequested_; offset += dump::kBlockSize) {
         Label4->setText(dump::readingLine(offset));
         const QByteArray reply = link_.request(dump::memoryRead(device, offset, dump::simulatedBlockReply()));
         // A block without reply would move every later byte: the file keeps the correct prefix and stops here.
         if (reply.isEmpty()) {
-            Label4->setText(dump::stoppedLine(saved, offset, defaultExtension()));
-            return;
+            outcome.unansweredAt = offset;
+            break;
         }
         const QByteArray data = reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray();
-        if (file.write(data) != data.size())
-            raiseError(kFileError, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
-        saved += int(data.size());
+        if (file.write(data) != data.size()) raiseFileError(file);
+        outcome.add(offset, int(data.size()));
     }
+    // The bytes reach the disk here; a full disk shows only now, and the line below then never claims them.
+    if (!file.flush()) raiseFileError(file);
     file.close();
-    Label4->setText(dump::savedLine(dump::kMemorySize, defaultExtension()));
+    Label4->setText(dump::dumpLine(outcome, defaultExtension()));
 }
 
 void EepromToBin::closeEvent(QCloseEvent* e) {

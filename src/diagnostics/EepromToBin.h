@@ -50,7 +50,8 @@ protected:
 private:
     friend class OneInstanceWindow<EepromToBin, QDialog>;
     EepromToBin(QWidget* owner, BusRequester& link);
-    // The dump itself; raises on a file or link error. The file holds what was read until then.
+    // The dump itself: takes the bus, then replaces the file; raises on a busy bus (file untouched), a file or a
+    // link error (the file holds what was read until then).
     void dump(const QString& path, quint8 device);
 
     BusRequester& link_;

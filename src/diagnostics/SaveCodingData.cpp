@@ -202,18 +202,24 @@ void WriteCodingDataFile(const QString& path, const QString& vehicleVin, const D
             idLine,
             QStringLiteral("ID : ") + BytesToHex(identity.RawData),
         };
-        for (const QString& l : head) {
-            const QByteArray bytes = line(l);
-            if (file.write(bytes) != bytes.size()) raiseFileError(file);
-        }
-        // From here a line that fails is passed over; the file is closed in every case.
+        const auto written = [&](const QString& text) {
+            const QByteArray bytes = line(text);
+            return file.write(bytes) == bytes.size();
+        };
+        for (const QString& l : head)
+            if (!written(l)) raiseFileError(file);
+        // A block line that fails does not stop the others, but the file is reported as failed once they are
+        // written: a file short of lines is never taken as saved.
+        bool allWritten = true;
         if (blocks.isEmpty()) {
-            file.write(line(QStringLiteral("! No coding data was read from device")));
+            allWritten = written(QStringLiteral("! No coding data was read from device"));
         } else {
             for (int i = 0; i < blocks.size(); ++i)
-                file.write(line(ByteHex(quint8(i)) + QStringLiteral(" : ") + BytesToHex(blocks[i])));
+                allWritten &= written(ByteHex(quint8(i)) + QStringLiteral(" : ") + BytesToHex(blocks[i]));
         }
-        file.write(line(QString()));
+        allWritten &= written(QString());
+        // Buffered lines reach the disk here; a full disk shows only now.
+        if (!file.flush() || !allWritten) raiseFileError(file);
         file.close();
     });
 }
@@ -291,8 +297,9 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
                         path = pathInFolder(dataDir(), name);
                         if (path.isEmpty()) raiseError(err::InvalidCall, QString(), QStringLiteral("SaveRawCodingData"));
                     } else {
+                        // The file is added to, never replaced: the dialog asks no "replace?" question.
                         path = windowHost().SaveFileDialog(name, QStringLiteral("Text Files|*.txt"), 2,
-                                                           QStringLiteral("Save coding data file"));
+                                                           QStringLiteral("Save coding data file"), false);
                         if (path.isEmpty()) {
                             progress.close();
                             return;

@@ -37,7 +37,8 @@ QString codingDataFileName(const DeviceIdentity& identity, const QDateTime& at);
 QString pathInFolder(const QString& folder, const QString& name);
 
 // Appends one coding-data file: header, identity and block lines, CR LF line ends, 8-bit text. A failure to open
-// the file or to write its first ten lines raises a file error; a failing block line is passed over.
+// the file or to write its first ten lines raises a file error at once; a failing block line is passed over and
+// the file error raised after the last line.
 void WriteCodingDataFile(const QString& path, const QString& vehicleVin, const DeviceIdentity& identity,
                          const CodingBlocks& blocks);
 

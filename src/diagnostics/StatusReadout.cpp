@@ -24,8 +24,9 @@ namespace qm {
 namespace {
 
 constexpr int kMaxPollingIntervalMs = 64000;
-// A turn skipped while another job holds the bus still lets events run before the next try.
-constexpr int kSkippedTurnPauseMs = 50;
+// A turn that sent no request (a device without status, or a turn skipped while another job holds the bus) has
+// let no events run; with no pause set it still pauses this long, so the window answers and Close works.
+constexpr int kIdleTurnPauseMs = 50;
 
 class ScanReadoutView final : public ReadoutView {
 public:
@@ -99,10 +100,12 @@ void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr,
         const auto owned = [&] { return view.stillOwned(); };
         while (view.stillOwned()) {
             bool turnTaken = true;
+            bool asked = false;  // a request's wait for its reply lets events run
             QString status;
             if (hasStatus(DeviceAdr)) {
                 BusJob turn = link.tryBusTurn();
                 turnTaken = bool(turn);
+                asked = turnTaken;
                 if (turnTaken) status = statusOf(link, DeviceAdr, owned);
             } else {
                 status = statusOf(link, DeviceAdr, owned);
@@ -112,7 +115,7 @@ void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr,
             if (turnTaken) view.write(readoutText(identityPart, status));
             const int pause = statusPollingInterval();
             if (pause > 0) link.Wait(pause);
-            else if (!turnTaken) link.Wait(kSkippedTurnPauseMs);
+            else if (!asked) link.Wait(kIdleTurnPauseMs);
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "frame/OneInstanceWindow.h"
 
+#include "frame/Language.h"
 #include "frame/LanguageAware.h"
 #include "frame/MainWindowHost.h"
 #include "frame/QmError.h"
@@ -23,6 +24,10 @@ BusRequester& windowRequester() {
 QWidget* oneInstanceOwner() { return mainWindow(); }
 
 namespace detail {
+
+void refuseSecondJob() {
+    throw QmError(err::errBusJobRunning, LoadResString(errorTextId(err::errBusJobRunning)), QString());
+}
 
 void loadOneInstance(QWidget* window, const QString& name, bool keepsBounds) {
     window->setObjectName(name);

@@ -153,6 +153,8 @@ public:
     BusJob beginBusJob() override { return jobs_.begin(); }
     BusJob tryBusTurn() override { return jobs_.tryTurn(); }
     bool busJobRunning() const override { return jobs_.held(); }
+    bool busTurnRunning() const override { return jobs_.turnHeld(); }
+    void whenBusFree(std::function<void()> callback) override { jobs_.whenFree(std::move(callback)); }
 
     // ---- Bus protocol ----
     void setBusProtocol(int newProtocolSetting);

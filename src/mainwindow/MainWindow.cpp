@@ -21,6 +21,7 @@
 #include "frame/OneInstanceWindow.h"
 #include "frame/ShellHooks.h"
 #include "frame/WindowBounds.h"
+#include "frame/WindowJob.h"
 #include "frame/WindowRegistry.h"
 #include "link/LinkEngine.h"
 
@@ -50,7 +51,6 @@ QuillmarMainForm* g_instance = nullptr;
 constexpr int kMinWidthTwips = 10000;
 constexpr int kMinHeightTwips = 5000;
 // How often a close that waits for a running coding job is tried again.
-constexpr int kCloseRetryMs = 250;
 constexpr int kLastProtocolIndex = app::ProtocolDBus;
 
 enum Timer : int { TmrIdle = 0, TmrBattery = 9 };
@@ -448,12 +448,22 @@ void QuillmarMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // A window whose coding job is still writing refuses its close; the program ends once the job has.
+    // A window's bus job (a coding being written) is never cut short: the program ends once the last job has.
+    if (runningWindowJobs() > 0) {
+        event->ignore();
+        if (!exitWhenJobsEnd_) {
+            exitWhenJobsEnd_ = true;
+            whenWindowJobsEnd(this, [this] {
+                exitWhenJobsEnd_ = false;
+                close();
+            });
+        }
+        return;
+    }
     for (QWidget* w : LoadedWindows()) {
         if (w == this || !w->isWindow() || !w->isVisible() || w->windowType() == Qt::Popup) continue;
         if (!w->close()) {
             event->ignore();
-            QTimer::singleShot(kCloseRetryMs, this, &QWidget::close);
             return;
         }
     }

@@ -461,6 +461,8 @@ private:
     QString serialSettingsText() const;
 
     bool isLoading_ = false;
+    // File > Exit came while a window's bus job ran: the close is carried out once the last job has ended.
+    bool exitWhenJobsEnd_ = false;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool programEnded_ = false;

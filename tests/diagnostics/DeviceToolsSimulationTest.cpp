@@ -63,7 +63,9 @@ TEST_F(DeviceToolsSimulation, OnlyTheTelephoneAnswersADump) {
         const char* entry;
         qint64 size;
         const char* status;
-    } cases[] = {{"TEL 0xC8", 248, "256  [0x0100] bytes read and saved to .bin file"},
+    } cases[] = {{"TEL 0xC8", 248,
+                  "248  [0x00F8] bytes read and saved to .bin file; short blocks: 31 bytes at offsets 0, 32, 64, 96, "
+                  "128, 160, 192, 224"},
                  {"IKE 0x80", 0, "0  [0x0000] bytes read and saved to .bin file; no reply from offset 0"}};
     for (const auto& c : cases) {
         w.Cbo_Device->setCurrentIndex(w.Cbo_Device->findText(QString::fromLatin1(c.entry)));

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -111,6 +112,67 @@ TEST_F(DumpWindowTest, AFullDumpKeepsEveryByteAtItsOffsetAndReplacesTheFile) {
     for (int k = 0; k < 256; ++k) EXPECT_EQ(quint8(bytes[k]), k);
     EXPECT_EQ(w.Label4->text(), QStringLiteral("256  [0x0100] bytes read and saved to .bin file"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(DumpWindowTest, TheStatusLineNamesTheBytesSavedAndEveryUnevenBlock) {
+    const QString saved = QStringLiteral(" bytes read and saved to .bin file");
+    struct Case {
+        const char* name;
+        QList<int> blockSizes;  // data bytes of the reply to each offset in turn
+        qint64 fileSize;
+        QString line;
+    };
+    const Case cases[] = {
+        {"every block short", QList<int>(8, 31), 248,
+         QStringLiteral("248  [0x00F8]") + saved +
+             QStringLiteral("; short blocks: 31 bytes at offsets 0, 32, 64, 96, 128, 160, 192, 224")},
+        {"short and empty blocks grouped by size", {32, 31, 32, 0, 32, 31, 32, 32}, 222,
+         QStringLiteral("222  [0x00DE]") + saved +
+             QStringLiteral("; short blocks: 31 bytes at offsets 32, 160; 0 bytes at offset 96")},
+        {"a long block", {32, 33, 32, 32, 32, 32, 32, 32}, 257,
+         QStringLiteral("257  [0x0101]") + saved + QStringLiteral("; long blocks: 33 bytes at offset 32")},
+    };
+    EepromToBin& w = window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.replies.clear();
+        for (int i = 0; i < c.blockSizes.size(); ++i) link.replies.append(block(0x80, i * 32, c.blockSizes[i]));
+        w.Cmd_Read_Click();
+        EXPECT_EQ(fileBytes(path).size(), c.fileSize);
+        EXPECT_EQ(w.Label4->text(), c.line);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(DumpWindowTest, ARefusedDumpLeavesAnExistingFileUntouched) {
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier dump");
+    }
+    EepromToBin& w = window();
+    {
+        const BusJob other = link.beginBusJob();  // a coding window's job holds the bus
+        w.Cmd_Read_Click();
+    }
+    EXPECT_TRUE(link.requests.empty());
+    ASSERT_EQ(dialogs.messages.size(), 1) << "the busy bus is said once";
+    EXPECT_EQ(fileBytes(path), QByteArray("earlier dump"));
+    EXPECT_TRUE(w.Cmd_Read->isEnabled());
+}
+
+TEST_F(DumpWindowTest, AFileThatCannotTakeTheBytesIsOneErrorAndNoSavedLine) {
+    // The device for a full disk: opening and buffered writes succeed, the bytes never reach it.
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) GTEST_SKIP() << "no /dev/full here";
+    path = QStringLiteral("/dev/full");
+    EepromToBin& w = window();
+    for (int offset = 0; offset < 256; offset += 32) link.replies.append(block(0x80, offset));
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("/dev/full")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(w.Label4->text().contains(QStringLiteral("saved"))) << w.Label4->text().toStdString();
+    EXPECT_FALSE(link.busJobRunning());
 }
 
 TEST_F(DumpWindowTest, ABlockWithoutReplyStopsTheDumpWithACorrectPrefix) {

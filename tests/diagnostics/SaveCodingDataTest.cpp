@@ -9,6 +9,7 @@
 #include "diagnostics/SaveCodingData.h"
 #include "frame/ByteText.h"
 #include "frame/Paths.h"
+#include "frame/QmError.h"
 #include "support/FakeWindowHost.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace qm;
@@ -250,6 +252,7 @@ TEST_F(SaveCodingData, TheSingleDeviceFileAndItsDialog) {
     EXPECT_EQ(host.saveDialogs[0].filter, QStringLiteral("Text Files|*.txt"));
     EXPECT_EQ(host.saveDialogs[0].filterIndex, 2);
     EXPECT_EQ(host.saveDialogs[0].title, QStringLiteral("Save coding data file"));
+    EXPECT_FALSE(host.saveDialogs[0].askOverwrite) << "no replace? question for a file that is added to";
     const QStringList lines = fileLines(path);
     EXPECT_EQ(lines.value(0), QStringLiteral("old content")) << "an existing file is added to";
     EXPECT_EQ(lines.value(1), QStringLiteral("! Quillmar v1.2.3 - Coding Data File"));
@@ -400,4 +403,28 @@ TEST_F(SaveCodingData, AllModeWarnsOnceAtTheEndAboutTruncatedDevices) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(3045)));
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("GT")));
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("TEL")));
+}
+
+TEST_F(SaveCodingData, AFileThatCannotBeWrittenIsOneErrorAndNeverSaved) {
+    // The device for a full disk: opening and buffered writes succeed, the lines never reach it.
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) GTEST_SKIP() << "no /dev/full here";
+    DeviceIdentity id = DecodeIdentity(HexToBytes(GetSimulatedCodingReply(0, 0x3B, 0)));
+    for (const CodingBlocks& blocks : {CodingBlocks(), CodingBlocks{frame("01 02")}}) {
+        try {
+            WriteCodingDataFile(QStringLiteral("/dev/full"), QString(), id, blocks);
+            ADD_FAILURE() << "the writer reported success for lines that were not written";
+        } catch (const QmError& e) {
+            EXPECT_EQ(e.number(), 75);
+        }
+    }
+
+    // The job shows the file error once and nothing after it.
+    oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
+    host.savePathAnswer = QStringLiteral("/dev/full");
+    SaveRawCodingData(link, progress, kCaption);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("/dev/full")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(progress.closes, 1);
+    EXPECT_FALSE(link.busJobRunning());
 }

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include <optional>
 
@@ -143,16 +144,29 @@ TEST_F(StatusReadout, AnUnansweredIdentityStillPollsTheStatus) {
 }
 
 TEST_F(StatusReadout, ThePauseIsReadAfreshEveryTurn) {
-    const std::pair<const char*, QList<int>> cases[] = {
-        {"0", {}}, {"-5", {}}, {"", {}}, {"abc", {}}, {"100000", {64000, 64000}}, {"250", {250, 250}},
-        {"1e30", {64000, 64000}},
+    // The engine control is asked every turn; the GT, without status, sends nothing and pauses briefly even when
+    // no pause is set.
+    struct Case {
+        const char* setting;
+        QList<int> engine, gt;
     };
-    for (const auto& [setting, pauses] : cases) {
-        SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QString::fromLatin1(setting));
-        link.waits.clear();
-        FakeView v;
-        showDeviceIOstatus(link, v, 0x3B, QStringLiteral("GT"));
-        EXPECT_EQ(link.waits, pauses) << setting;
+    const Case cases[] = {
+        {"0", {}, {50, 50}},
+        {"-5", {}, {50, 50}},
+        {"", {}, {50, 50}},
+        {"abc", {}, {50, 50}},
+        {"100000", {64000, 64000}, {64000, 64000}},
+        {"250", {250, 250}, {250, 250}},
+        {"1e30", {64000, 64000}, {64000, 64000}},
+    };
+    for (const Case& c : cases) {
+        SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QString::fromLatin1(c.setting));
+        for (const auto& [device, pauses] : {std::pair{quint8(0x12), &c.engine}, std::pair{quint8(0x3B), &c.gt}}) {
+            link.waits = {};  // not clear(): an emptied list that keeps its storage trips Qt's compare of two empties
+            FakeView v;
+            showDeviceIOstatus(link, v, device, QStringLiteral("Readout"));
+            EXPECT_EQ(link.waits, *pauses) << c.setting << " device " << int(device);
+        }
     }
     SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("300"));
     link.waits.clear();
@@ -177,6 +191,61 @@ TEST_F(StatusReadout, ATurnIsSkippedWhileAnotherJobHoldsTheBus) {
     EXPECT_EQ(link.statusRequests(), 2) << "no request while the other job held the bus";
     // Two turns written, two skipped (during the second and third pause), each followed by its pause.
     EXPECT_EQ(link.waits, (QList<int>{10, 10, 10, 10})) << "a skipped turn still pauses";
+}
+
+TEST_F(StatusReadout, EveryTurnLetsEventsRunSoCloseWorksWithoutAPause) {
+    // The link lets events run while a request waits and during a pause, as the real one does. A close posted
+    // when the window opens must end the readout within its first turn, whatever the device, with no pause set.
+    class PumpingRequester : public ReadoutRequester {
+    public:
+        QByteArray request(const BusRequest& r) override {
+            QCoreApplication::processEvents();
+            return ReadoutRequester::request(r);
+        }
+        void Wait(int milliseconds) override {
+            ReadoutRequester::Wait(milliseconds);
+            QCoreApplication::processEvents();
+        }
+    };
+    // Owned until an event closes it; a readout that never lets events run stops at the cap instead of hanging.
+    class ClosableView : public FakeView {
+    public:
+        void open(const QString& title) override {
+            FakeView::open(title);
+            if (onOpen) onOpen();
+        }
+        bool stillOwned() const override { return !titles.isEmpty() && !closed && texts.size() < 1000; }
+        std::function<void()> onOpen;
+        bool closed = false;
+    };
+    struct Case {
+        const char* name;
+        quint8 device;
+        bool busTaken;  // another job holds the bus from the first turn on: every turn is skipped
+    };
+    for (const Case& c : {Case{"no status", 0x3B, false}, Case{"engine", 0x12, false},
+                          Case{"navigation", 0x7F, false}, Case{"skipped turns", 0x12, true}}) {
+        for (const char* setting : {"0", "-5"}) {
+            SCOPED_TRACE(std::string(c.name) + ", pause " + setting);
+            SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QString::fromLatin1(setting));
+            PumpingRequester pumping;
+            pumping.simulating = true;
+            std::optional<BusJob> otherJob;
+            const QObject context;
+            ClosableView v;
+            // Close is pressed once the window is open (the identity's request has let events run before).
+            v.onOpen = [&] {
+                QTimer::singleShot(0, &context, [&v] { v.closed = true; });
+                if (c.busTaken) otherJob.emplace(pumping.beginBusJob());
+            };
+            showDeviceIOstatus(pumping, v, c.device, QStringLiteral("Readout"));
+            EXPECT_TRUE(v.closed);
+            EXPECT_LE(v.texts.size(), 1);
+            if (c.busTaken) {
+                EXPECT_EQ(pumping.statusRequests(), 0) << "every turn was skipped";
+            }
+        }
+    }
 }
 
 TEST_F(StatusReadout, ClosingTheWindowDuringARequestEndsTheReadout) {

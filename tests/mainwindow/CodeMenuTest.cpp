@@ -4,26 +4,15 @@
 #include "frame/WindowQueries.h"
 #include "frame/WindowRegistry.h"
 
-#include <QCloseEvent>
+#include "frame/WindowJob.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
+
+#include <memory>
 
 namespace {
 
 using qmtest::MainFormTest;
-
-// Stands for a window whose coding job is still running.
-class BusyWindow : public QWidget {
-public:
-    BusyWindow() : QWidget(nullptr, Qt::Window) {}
-    bool busy = true;
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        if (busy) e->ignore();
-        else e->accept();
-    }
-};
 
 TEST_F(MainFormTest, CodeNavigationOpensTheNavigationWindow) {
     loadForm();
@@ -45,20 +34,22 @@ TEST_F(MainFormTest, CodeLightControlModuleOpensTheLightModuleWindow) {
     EXPECT_EQ(lcm->parentWidget(), form.get());
 }
 
-TEST_F(MainFormTest, ClosingWaitsForAWindowThatCannotCloseYet) {
+TEST_F(MainFormTest, ExitWaitsForTheRunningBusJobsAndEndsTheProgramOnceTheLastHasEnded) {
     loadForm();
     form->show();
-    BusyWindow busy;
-    qm::RegisterWindow(&busy, QStringLiteral("Busy"));
-    busy.show();
-    EXPECT_FALSE(form->close());
-    EXPECT_EQ(programEnds, 0);
-    busy.busy = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (programEnds == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(programEnds, 1) << "the close is carried out once the window lets go";
-    qm::UnregisterWindow(&busy);
+    {
+        // What a window's job counts while it runs.
+        const qm::detail::RunningWindowJob first;
+        auto second = std::make_unique<qm::detail::RunningWindowJob>();
+        EXPECT_FALSE(form->close());
+        EXPECT_FALSE(form->close());  // asked twice: still one exit
+        second.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(programEnds, 0);
+    }
+    EXPECT_EQ(programEnds, 0) << "never from inside the job's last frame";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(programEnds, 1) << "the close is carried out once the last job has ended";
 }
 
 }  // namespace

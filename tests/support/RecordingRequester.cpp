@@ -29,5 +29,7 @@ bool RecordingRequester::simulationMode() const { return simulating; }
 qm::BusJob RecordingRequester::beginBusJob() { return jobs.begin(); }
 qm::BusJob RecordingRequester::tryBusTurn() { return jobs.tryTurn(); }
 bool RecordingRequester::busJobRunning() const { return jobs.held(); }
+bool RecordingRequester::busTurnRunning() const { return jobs.turnHeld(); }
+void RecordingRequester::whenBusFree(std::function<void()> callback) { jobs.whenFree(std::move(callback)); }
 
 }  // namespace qmtest

@@ -30,6 +30,8 @@ public:
     qm::BusJob beginBusJob() override;
     qm::BusJob tryBusTurn() override;
     bool busJobRunning() const override;
+    bool busTurnRunning() const override;
+    void whenBusFree(std::function<void()> callback) override;
 
     // What was asked and sent.
     std::vector<qm::BusRequest> requests;

@@ -37,28 +37,6 @@ void place(QWidget* w, int left, int top, int width = 0, int height = 0) {
 
 }  // namespace
 
-// While a job runs: both buttons, Close and every option control locked, and the window's close refused.
-class TvWindow::JobLock {
-public:
-    explicit JobLock(TvWindow& w) : w_(&w) { set(true); }
-    ~JobLock() { release(); }
-    void release() {
-        if (!w_) return;
-        set(false);
-        w_ = nullptr;
-    }
-
-private:
-    void set(bool locked) {
-        w_->jobRunning_ = locked;
-        for (QWidget* c : std::initializer_list<QWidget*>{
-                 w_->Cmd_Read, w_->Cmd_Code, w_->Cmd_Close, w_->Chk_EnableWhenMoving, w_->Chk_EnableTeletextWhenMoving,
-                 w_->Chk_HideWithHandbrake, w_->Chk_CountryVersionUSA, w_->Chk_TVclock, w_->Cbo_BackupCam})
-            c->setEnabled(!locked);
-    }
-    TvWindow* w_;
-};
-
 TvWindow::TvWindow(QWidget* owner, BusRequester& link)
     : OneInstanceWindow(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       link_(link) {
@@ -183,17 +161,9 @@ void TvWindow::showCodingBytes(const QByteArray& bytes) {
     }
 }
 
-void TvWindow::reject() {
-    if (jobRunning_) return;
-    close();
-}
-
-void TvWindow::closeEvent(QCloseEvent* e) {
-    if (jobRunning_) {
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
+QList<QWidget*> TvWindow::jobControls() {
+    return {Cmd_Read, Cmd_Code, Chk_EnableWhenMoving, Chk_EnableTeletextWhenMoving, Chk_HideWithHandbrake,
+            Chk_CountryVersionUSA, Chk_TVclock, Cbo_BackupCam};
 }
 
 QByteArray TvWindow::ReadTVCoding(const QString& cannedReply) {
@@ -203,105 +173,79 @@ QByteArray TvWindow::ReadTVCoding(const QString& cannedReply) {
     });
 }
 
-void TvWindow::endWithError(const QmError& e, QPushButton* button, QStringView handler) {
-    const HandlingError handling(e);
-    bool expected = false;
-    ShowErrorMsg(this, e.number(), e.description(), RemoveMenuControlChars(button->text()),
-                 handler.toString() + QLatin1Char('.') + e.source(), expected);
-}
-
 void TvWindow::Cmd_Read_Click() {
-    if (jobRunning_) return;
-    bool done = false;
-    {
-        JobLock lock(*this);
-        try {
-            const BusJob hold = link_.beginBusJob();
-            const DeviceIdentity identity = getIdentity(link_, kTvModule, kIdentityReply);
-            Txt_ID->setText(formatIdentity(identity, 0));
-            const QByteArray bytes = ReadTVCoding(kReadReply);
-            showCodingBytes(bytes);
-            haveRead_ = true;
-            readPartNumber_ = identity.PartNumber;
-            done = true;
-        } catch (const QmError& e) {
-            lock.release();
-            endWithError(e, Cmd_Read, u"Cmd_Read_Click");
-        }
-    }
-    if (done)
-        MsgBoxApi(nullptr, LoadResString(1561) + kCrLf + kCrLf + LoadResString(1562), box::Information | box::OkOnly,
-                  Cmd_Read->text() + QStringLiteral(" - ") + LoadResString(51));
+    runJob(&TvWindow::Cmd_Read_Click, u"Cmd_Read_Click", RemoveMenuControlChars(Cmd_Read->text()),
+           [this](WindowJob& job) {
+               // Coding becomes possible once the first Read has ended, whether it succeeded or not.
+               setEnabledAfterJob(Cmd_Code, true);
+               const DeviceIdentity identity = getIdentity(link_, kTvModule, kIdentityReply);
+               Txt_ID->setText(formatIdentity(identity, 0));
+               const QByteArray bytes = ReadTVCoding(kReadReply);
+               showCodingBytes(bytes);
+               haveRead_ = true;
+               readPartNumber_ = identity.PartNumber;
+               job.finish();
+               MsgBoxApi(boxParent(), LoadResString(1561) + kCrLf + kCrLf + LoadResString(1562),
+                         box::Information | box::OkOnly, Cmd_Read->text() + QStringLiteral(" - ") + LoadResString(51));
+           });
 }
 
 void TvWindow::Cmd_Code_Click() {
-    if (jobRunning_) return;
-    bool coded = false;
-    QString refusal;
-    QByteArray written;
-    {
-        JobLock lock(*this);
-        WriteLogFile(QStringLiteral("! ") + Cmd_Code->text());
-        const TvSettings settings = settingsShown();
-        const bool sim = link_.simulationMode();
-        QByteArray old;
-        CodingJobPlan plan;
-        plan.device = kTvModule;
-        plan.missingIdentity = MissingIdentity::Stop;
-        plan.identityReply = kIdentityReply;
-        plan.checkFields = [&] {
-            if (!haveRead_) {
-                refusal = LoadResString(1563);
+    runJob(
+        &TvWindow::Cmd_Code_Click, u"Cmd_Code_Click", RemoveMenuControlChars(Cmd_Code->text()),
+        [this](WindowJob& job) {
+            WriteLogFile(QStringLiteral("! ") + Cmd_Code->text());
+            const TvSettings settings = settingsShown();
+            const bool sim = link_.simulationMode();
+            const auto refuse = [this] {
+                MsgBoxApi(boxParent(), LoadResString(1563), box::OkOnly | box::Exclamation, app::AppTitle);
                 raiseError(err::UserInterrupt);
-            }
-        };
-        plan.confirm = [&] {
-            if (!settings[size_t(TvSetting::EnableWhenMoving)] &&
-                !settings[size_t(TvSetting::EnableTeletextWhenMoving)])
-                return true;
-            const QString warning = LoadResString(1566) + kCrLf + kCrLf + LoadResString(1567) + kCrLf + kCrLf +
-                                    LoadResString(1568) + kCrLf + kCrLf + LoadResString(1569);
-            return MsgBoxApi(nullptr, warning, box::YesNoCancel | box::Exclamation | box::DefaultButton3,
-                             LoadResString(1565)) == ResultYes;
-        };
-        plan.readsBefore = [&](const DeviceIdentity& identity) {
-            // Another module than the one read is never coded from this one's settings.
-            if (!sim && identity.PartNumber != readPartNumber_) {
-                refusal = LoadResString(1563);
-                raiseError(err::UserInterrupt);
-            }
-            CodingStep read;
-            read.request = tvReadRequest(cannedReadReply_);
-            read.received = [&](const QByteArray& reply) { old = tvCodingBytes(reply); };
-            return std::vector<CodingStep>{read};
-        };
-        plan.snapshot = [&](const DeviceIdentity&) {
-            CodingArea area;
-            area.writeCommand = tvWriteCommand();
-            area.readBackCommand = tvReadCommand();
-            area.bytes = tvBytesWithSettings(old, settings);
-            area.writeReply = builtReadBackReply(kTvModule, dev::kTester, area.bytes);
-            written = area.bytes;
-            CodingSnapshot snapshot;
-            snapshot.areas.push_back(area);
-            return snapshot;
-        };
-        try {
-            CodingJob job(link_, std::move(plan));
-            job.run();
+            };
+            QByteArray old;
+            QByteArray written;
+            CodingJobPlan plan;
+            plan.device = kTvModule;
+            plan.missingIdentity = MissingIdentity::Stop;
+            plan.identityReply = kIdentityReply;
+            plan.checkFields = [&] {
+                if (!haveRead_) refuse();
+            };
+            plan.confirm = [&] {
+                if (!settings[size_t(TvSetting::EnableWhenMoving)] &&
+                    !settings[size_t(TvSetting::EnableTeletextWhenMoving)])
+                    return true;
+                const QString warning = LoadResString(1566) + kCrLf + kCrLf + LoadResString(1567) + kCrLf + kCrLf +
+                                        LoadResString(1568) + kCrLf + kCrLf + LoadResString(1569);
+                return MsgBoxApi(nullptr, warning, box::YesNoCancel | box::Exclamation | box::DefaultButton3,
+                                 LoadResString(1565)) == ResultYes;
+            };
+            plan.readsBefore = [&](const DeviceIdentity& identity) {
+                // Another module than the one read is never coded from this one's settings.
+                if (!sim && identity.PartNumber != readPartNumber_) refuse();
+                CodingStep read;
+                read.request = tvReadRequest(cannedReadReply_);
+                read.received = [&](const QByteArray& reply) { old = tvCodingBytes(reply); };
+                return std::vector<CodingStep>{read};
+            };
+            plan.snapshot = [&](const DeviceIdentity&) {
+                CodingArea area;
+                area.writeCommand = tvWriteCommand();
+                area.readBackCommand = tvReadCommand();
+                area.bytes = tvBytesWithSettings(old, settings);
+                area.writeReply = builtReadBackReply(kTvModule, dev::kTester, area.bytes);
+                written = area.bytes;
+                CodingSnapshot snapshot;
+                snapshot.areas.push_back(area);
+                return snapshot;
+            };
+            CodingJob(link_, std::move(plan)).run();
             // The module holds what was read back, which equals what was written.
             showCodingBytes(written);
-            coded = true;
-        } catch (const QmError& e) {
-            lock.release();
-            if (!refusal.isEmpty()) MsgBoxApi(this, refusal, box::OkOnly | box::Exclamation, app::AppTitle);
-            else endWithError(e, Cmd_Code, u"Cmd_Code_Click");
-        }
-    }
-    if (coded) {
-        WriteLogFile(QStringLiteral("! ") + LoadResString(1570));
-        ShowInfoMsg(this, LoadResString(1570) + kCrLf + kCrLf + LoadResString(1571), windowTitle());
-    }
+            job.finish();
+            WriteLogFile(QStringLiteral("! ") + LoadResString(1570));
+            ShowInfoMsg(boxParent(), LoadResString(1570) + kCrLf + kCrLf + LoadResString(1571), windowTitle());
+        },
+        JobBus::Own);
 }
 
 }  // namespace qm

@@ -26,6 +26,8 @@ class TvWindow : public OneInstanceWindow<TvWindow, QDialog>, public LanguageAwa
 public:
     static constexpr const char* kWindowName = "TV";
     static constexpr bool kKeepsBounds = true;
+    // Closing during a Read or Code hides the window; the job ends (a write is read back) before it goes.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::FinishThenClose;
 
     QGroupBox* Frame1 = nullptr;
     QLabel* Lbl_Ident = nullptr;
@@ -55,24 +57,18 @@ public:
     // The six settings as the controls show them, and showing bytes in the controls.
     TvSettings settingsShown() const;
     void showCodingBytes(const QByteArray& bytes);
-    bool jobRunning() const { return jobRunning_; }
-
-    // Esc closes the window when no job runs; it never codes.
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // Read and Code lock both buttons and the settings; Close stays, and closes once the job has ended.
+    QList<QWidget*> jobControls() override;
 
 private:
     friend class OneInstanceWindow<TvWindow, QDialog>;
-    class JobLock;
     TvWindow(QWidget* owner, BusRequester& link);
     QCheckBox* box(TvSetting s) const;
     QByteArray ReadTVCoding(const QString& cannedReply);
-    void endWithError(const QmError& e, QPushButton* button, QStringView handler);
 
     BusRequester& link_;
-    bool jobRunning_ = false;
     QString cannedReadReply_;
     bool haveRead_ = false;
     QString readPartNumber_;

@@ -2,6 +2,7 @@
 // replies that are not exactly two coding bytes, the read-back, Esc and Close during a job.
 #include "../radio/RadioFixture.h"
 
+#include "bus/DeviceNames.h"
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
 #include "frame/MessageBoxes.h"
@@ -14,9 +15,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace qm;
@@ -166,6 +171,31 @@ TEST_F(Tv, AReadBackThatDiffersIsAnError) {
     EXPECT_FALSE(log.lines.contains(QStringLiteral("! ") + T(1570)));
 }
 
+TEST_F(Tv, ARefusedWriteIsReportedByItsStatusAndNeverSentAgainBlindly) {
+    struct Case {
+        quint8 status;
+        int writes;  // a busy module is asked again after a pause
+    };
+    for (const Case c : {Case{0xA1, 3}, Case{0xA2, 1}, Case{0xFF, 1}}) {
+        SCOPED_TRACE(int(c.status));
+        readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
+        link.replies = {kIdentity, hexBytes("ED 05 3F A0 1C 80 EB")};
+        for (int i = 0; i < c.writes; ++i) link.replies.append(replyToTester(0xED, c.status));
+        w().Cmd_Code_Click();
+        int writes = 0;
+        for (const BusRequest& r : link.requests) {
+            if (!r.data.startsWith(tvWriteCommand())) continue;
+            ++writes;
+            EXPECT_FALSE(r.replyCommand.has_value()) << "the write takes any status";
+        }
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(link.requests.size(), size_t(2 + c.writes)) << "nothing read back";
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(getDiagCommandName(c.status)))
+            << dialogs.messages[0].text.toStdString();
+    }
+}
+
 TEST_F(Tv, AnotherModuleThanTheOneReadIsNotCoded) {
     readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
     QByteArray other = kIdentity;
@@ -179,26 +209,54 @@ TEST_F(Tv, AnotherModuleThanTheOneReadIsNotCoded) {
     EXPECT_EQ(dialogs.messages[0].text, T(1563));
 }
 
-TEST_F(Tv, EscClosesWhenIdleAndNothingClosesDuringAJob) {
-    link.simulating = true;
-    bool checked = false;
-    link.onRequest = [&](const BusRequest&) {
-        if (checked) return;
-        checked = true;
-        EXPECT_FALSE(w().Cmd_Close->isEnabled());
-        EXPECT_FALSE(w().Chk_TVclock->isEnabled());
-        w().reject();
-        w().close();
-        EXPECT_EQ(TvWindow::loaded(), &w());
+TEST_F(Tv, CloseEscAndTheTitleBarCloseTheWindowAndDuringAJobItGoesOnceTheJobHasEnded) {
+    // The window once rejected its own close: Close, Esc and the title bar all failed on a shown window.
+    const auto esc = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
     };
-    w().Cmd_Read_Click();
-    EXPECT_TRUE(checked);
-    EXPECT_TRUE(w().Chk_TVclock->isEnabled());
-    link.onRequest = {};
-    link.requests.clear();
-    w().reject();
-    EXPECT_TRUE(link.requests.empty()) << "Esc never codes";
-    EXPECT_EQ(TvWindow::loaded(), nullptr);
+    const auto titleBar = [](QWidget* w) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(w, &close);
+        if (close.isAccepted()) w->hide();
+    };
+    const std::pair<const char*, std::function<void(TvWindow*)>> ways[] = {
+        {"Close", [](TvWindow* w) { w->Cmd_Close->click(); }},
+        {"Esc", [&](TvWindow* w) { esc(w); }},
+        {"title bar", [&](TvWindow* w) { titleBar(w); }},
+    };
+    link.simulating = true;
+    for (const auto& [name, closeIt] : ways) {
+        SCOPED_TRACE(name);
+        TvWindow* idle = TvWindow::instance();
+        idle->show();
+        closeIt(idle);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(TvWindow::loaded(), nullptr);
+
+        TvWindow* busy = TvWindow::instance();
+        busy->show();
+        QPointer<TvWindow> guard(busy);
+        bool lockedDuring = false;
+        link.onRequest = [&](const BusRequest&) {
+            if (!busy->isVisible()) return;
+            lockedDuring = !busy->Cmd_Code->isEnabled() && !busy->Chk_TVclock->isEnabled();
+            closeIt(busy);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(guard.isNull()) << "never freed under its job";
+        };
+        link.requests.clear();
+        busy->Cmd_Read_Click();
+        link.onRequest = {};
+        EXPECT_TRUE(lockedDuring);
+        EXPECT_EQ(link.requests.size(), 2u) << "the read ran to its end";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_EQ(TvWindow::loaded(), nullptr);
+    }
+    EXPECT_TRUE(std::none_of(link.requests.begin(), link.requests.end(),
+                             [](const BusRequest& r) { return r.data.startsWith(tvWriteCommand()); }))
+        << "Esc never codes";
 }
 
 TEST_F(Tv, ALanguageReloadKeepsTheCameraSelection) {
