@@ -1,6 +1,7 @@
 #include "coding/nav/NavCodingBlock.h"
 
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "frame/ByteText.h"
@@ -213,6 +214,12 @@ QByteArray writeCodingCommand(quint16 offset) {
     data.append(char(offset >> 8));
     data.append(char(offset & 0xFF));
     return data;
+}
+
+BusRequest codingReadRequest(quint16 offset, int length, const QString& cannedReply) {
+    BusRequest r = acknowledgedRequest(dev::kGt, readCodingCommand(offset, length), cannedReply);
+    r.replyLength = length + 5;
+    return r;
 }
 
 QByteArray codingReadData(const QByteArray& reply, int length) {

@@ -29,9 +29,6 @@ const QString kBlankNumberReply =
 
 constexpr int kBlockReadLength = 0x20;
 
-BusRequest codingRead(quint16 offset, int length, const QString& cannedReply) {
-    return acknowledgedRequest(dev::kGt, nav::readCodingCommand(offset, length), cannedReply);
-}
 }  // namespace
 
 QString NavCodingWindow::readScreenMode() {
@@ -48,7 +45,7 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
         CheckResponse(identity.PartNumber.toLatin1());
         Txt_ID->setText(formatIdentity(identity, 0) + QStringLiteral(",  ") + readScreenMode());
 
-        const QByteArray block = link_.request(codingRead(nav::kBlockOffset, kBlockReadLength, kBlockReply));
+        const QByteArray block = link_.request(nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, kBlockReply));
         const QByteArray blockData = nav::codingReadData(block, kBlockReadLength);
         const int ci = int(ValLeadingNumber(identity.CI));
         const int navType = NavType(identity);
@@ -62,7 +59,7 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
             const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
             const QString replies[] = {kSmscReply, kBlankNumberReply, kBlankNumberReply};
             for (int i = 0; i < 3; ++i) {
-                const QByteArray reply = link_.request(codingRead(offsets[i], nav::kNumberLength, replies[i]));
+                const QByteArray reply = link_.request(nav::codingReadRequest(offsets[i], nav::kNumberLength, replies[i]));
                 numberData[i] = nav::codingReadData(reply, nav::kNumberLength);
                 numberTexts[i] = nav::numberFromReply(reply);
             }

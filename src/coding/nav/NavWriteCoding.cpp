@@ -144,7 +144,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 CodingStep block;
                 block.number = 2;
                 block.progressText = stepText(1452, 1456);
-                block.request = toGt(nav::readCodingCommand(nav::kBlockOffset, kBlockReadLength), kBlockReadReply);
+                block.request = nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, kBlockReadReply);
                 block.received = [&, navType](const QByteArray& reply) {
                     gtBlock = nav::codingReadData(reply, kBlockReadLength);
                     showGtKind(navType, ci, numbers);
@@ -156,7 +156,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                         CodingStep read;
                         read.number = 3 + i;
                         read.progressText = stepText(1452, 1457 + i);
-                        read.request = toGt(nav::readCodingCommand(offsets[i], nav::kNumberLength), kNumberReadReply);
+                        read.request = nav::codingReadRequest(offsets[i], nav::kNumberLength, kNumberReadReply);
                         read.received = [&gtNumbers, i](const QByteArray& reply) {
                             gtNumbers[i] = nav::codingReadData(reply, nav::kNumberLength);
                         };
@@ -177,9 +177,11 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 CodingSnapshot snapshot;
                 const auto area = [&](int index, quint16 offset, int readLength, const QByteArray& bytes) {
                     CodingArea a;
-                    a.writeStep = 6 + index;
+                    // Each area is read back before the next is written: with the numbers, the bar moves on step
+                    // by step.
+                    a.writeStep = numbers ? 6 + 2 * index : 6;
                     a.writeText = stepText(1453, 1456 + index);
-                    a.verifyStep = 10 + index;
+                    a.verifyStep = numbers ? 7 + 2 * index : 10;
                     a.verifyText = stepText(1454, 1456 + index);
                     a.writeCommand = nav::writeCodingCommand(offset);
                     a.readBackCommand = nav::readCodingCommand(offset, readLength);

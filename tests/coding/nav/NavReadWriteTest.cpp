@@ -93,6 +93,9 @@ TEST_F(NavJobs, ReadNavAsksTheGtInOrderAndShowsItsCoding) {
         EXPECT_EQ(r.replyTo, std::optional<quint8>(0x3F)) << i;
         EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0)) << i;
     }
+    // A coding read of n bytes is answered by n + 5: no reply of another shape is taken for it.
+    EXPECT_EQ(gt.requests[2].replyLength, 0x20 + 5);
+    for (size_t i = 3; i < 6; ++i) EXPECT_EQ(gt.requests[i].replyLength, 14 + 5) << i;
     const DeviceIdentity identity = DecodeIdentity(hexBytes(kIdentityCi08));
     EXPECT_EQ(w.Txt_ID->text(), formatIdentity(identity, 0) + QStringLiteral(",  BMWC01S"));
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 2);
@@ -189,23 +192,27 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
     const QByteArray blank = QByteArray(13, ' ') + ' ';
     const QByteArray zeros = numberReply(QByteArray(14, '\0'));
     dialogs.answers.enqueue(ResultOk);
-    gt.replies = {hexBytes(kIdentityCi08), blockOf15(), zeros, zeros, zeros, hexBytes(kAck), hexBytes(kAck), hexBytes(kAck), hexBytes(kAck),
-                  numberReply(block + QByteArray(1, '\0')), numberReply(smsc), numberReply(blank),
-                  numberReply(blank), {}, {}, hexBytes("7F 03 3F A0 E3")};
+    gt.replies = {hexBytes(kIdentityCi08), blockOf15(), zeros, zeros, zeros,
+                  hexBytes(kAck), numberReply(block + QByteArray(1, '\0')), hexBytes(kAck), numberReply(smsc),
+                  hexBytes(kAck), numberReply(blank), hexBytes(kAck), numberReply(blank),
+                  {}, {}, hexBytes("7F 03 3F A0 E3")};
     w.Cmd_CodeNav_Click();
 
+    // Each area is read back before the next is written.
     const std::vector<QByteArray> expected = {
         hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("08 00 10 0E"), hexBytes("08 00 30 0E"), hexBytes("08 00 50 0E"),
-        hexBytes("09 00 00") + block, hexBytes("09 00 10") + smsc, hexBytes("09 00 30") + blank, hexBytes("09 00 50") + blank,
-        hexBytes("08 00 00 0F"), hexBytes("08 00 10 0E"), hexBytes("08 00 30 0E"), hexBytes("08 00 50 0E"),
+        hexBytes("09 00 00") + block, hexBytes("08 00 00 0F"), hexBytes("09 00 10") + smsc, hexBytes("08 00 10 0E"),
+        hexBytes("09 00 30") + blank, hexBytes("08 00 30 0E"), hexBytes("09 00 50") + blank, hexBytes("08 00 50 0E"),
         hexBytes("9F 0C"), hexBytes("9F 0C"), hexBytes("9F 0C")};
     EXPECT_EQ(asked(), expected);
+    EXPECT_EQ(gt.requests[1].replyLength, 15 + 5);
     EXPECT_EQ(gt.requests.back().receiver, 0x7F);
     EXPECT_EQ(gt.waits, (QList<int>{4000, 4000})) << "the navigation computer answers the third try";
     EXPECT_EQ(gt.percents, (QList<int>{7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79, 86, 93, 100, 100, 100})) << "rounded";
     const QString ellipsis = QStringLiteral("\u2026");
     EXPECT_EQ(gt.texts[0], LoadResString(1452) + u' ' + LoadResString(1455) + ellipsis);
-    EXPECT_EQ(gt.texts[6], LoadResString(1453) + u' ' + LoadResString(1457) + ellipsis);
+    EXPECT_EQ(gt.texts[6], LoadResString(1454) + u' ' + LoadResString(1456) + ellipsis);
+    EXPECT_EQ(gt.texts[7], LoadResString(1453) + u' ' + LoadResString(1457) + ellipsis);
     EXPECT_EQ(gt.texts[13], LoadResString(1460) + ellipsis);
     EXPECT_FALSE(gt.vinEditable.contains(true)) << "the coding fields are read-only from the warning to the end";
 
@@ -346,6 +353,6 @@ TEST_F(NavJobs, ReadThenCodeWritesBackTheBytesThatWereRead) {
     const std::vector<QByteArray> data = asked();
     ASSERT_GE(data.size(), 9u);
     EXPECT_EQ(data[5], hexBytes("09 00 00") + hexBytes(kBlock).mid(4, 14));
-    EXPECT_EQ(data[6], hexBytes("09 00 10") + smsc);
+    EXPECT_EQ(data[7], hexBytes("09 00 10") + smsc);
     EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
 }
