@@ -39,6 +39,7 @@ BusRequest toGt(const QByteArray& data, const QString& cannedReply) {
 }
 
 const QString kEllipsis = QStringLiteral("\u2026");
+const QString kCrLf = QStringLiteral("\r\n");
 
 // Phase text, a blank, the step text and "…".
 QString stepText(int phaseId, int stepId) {
@@ -105,7 +106,6 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
         [this, caption](WindowJob& windowJob) {
             int ci = 0;
             bool numbers = false;
-            bool restarting = false;
             QString partNumber;
             QByteArray gtBlock;                  // the block as the GT holds it, read just before the write
             std::array<QByteArray, 3> gtNumbers;  // the numbers likewise, where they are written
@@ -187,6 +187,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                     a.readBackCommand = nav::readCodingCommand(offset, readLength);
                     a.bytes = bytes;
                     a.writeReply = kWriteReply;
+                    a.name = LoadResString(1456 + index);
                     a.readBackMatches = [readLength, bytes](const QByteArray& reply) {
                         return nav::readBackHolds(reply, readLength, bytes);
                     };
@@ -215,6 +216,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 CodingStep restart;
                 restart.number = kNumberSteps;
                 restart.progressText = LoadResString(1460) + kEllipsis;
+                restart.name = LoadResString(1450);
                 restart.request = toGt(QByteArray("\x9F\x0C", 2), kRestartReply);
                 restart.request.receiver = dev::kNavComputer;
                 restart.tries = kRestartTries;
@@ -222,26 +224,27 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 snapshot.after.push_back(restart);
                 return snapshot;
             };
-            plan.progress = [&restarting](int step, const QString& text) {
-                restarting = step == kNumberSteps;
-                showProgress(step, text);
-            };
+            plan.progress = showProgress;
 
             CodingJob codingJob(link_, std::move(plan));
-            const std::optional<QmError> failure = codingJob.runCaught();
-            // The coding is in the GT once its read-back matched; only the restart may have gone unanswered.
-            const bool verified = !failure || (restarting && failure->number() == err::errNoResponse);
+            const std::optional<QmError> error = codingJob.runCaught();
+            const std::optional<CodingFailure>& failure = codingJob.failure();
+            // The coding is in the GT once its read-back matched; only the restart may have gone wrong after it.
+            const bool verified = !error || (failure && failure->codingVerified());
             if (verified) navShown_ = NavShown{codingFields(), writtenBlock, writtenNumbers, partNumber, ci};
             else if (codingJob.wroteAny()) navShown_.reset();  // what the GT holds now is not known
             closeProgress();
             windowJob.finish();
-            if (!failure) {
+            if (!error) {
                 ShowInfoMsg(boxParent(), LoadResString(1461), caption);
-            } else if (verified) {
-                ShowWarningMsg(boxParent(), LoadResString(1450), caption);
+            } else if (verified && error->number() == err::errNoResponse) {
+                ShowWarningMsg(boxParent(), codingFailureText(*failure) + kCrLf + kCrLf + LoadResString(1513), caption);
             } else {
+                // Once something was sent, the box says where the job stopped and what the GT holds.
+                const QString text = codingJob.wroteAny() && failure ? codingFailureText(*failure) : error->description();
                 const QString title = codingJob.stepText().isEmpty() ? caption : caption + u' ' + codingJob.stepText();
-                runHandler(boxParent(), u"Cmd_CodeNav", title, [&] { throw *failure; });
+                runHandler(boxParent(), u"Cmd_CodeNav", title,
+                           [&] { throw QmError(error->number(), text, error->source(), error->helpRef()); });
             }
         },
         JobBus::Own);

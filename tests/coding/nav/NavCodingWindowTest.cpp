@@ -273,6 +273,7 @@ TEST_F(NavWindowTest, TextsComeFromTheLanguageFileAndSwitchWithoutTouchingLists)
     EXPECT_EQ(w.Cbo_Model->toolTip(), u' ' + LoadResString(1406, 4) + u' ');
     EXPECT_EQ(w.Lbl_Lang[2]->text(), LoadResString(1427).replace(QStringLiteral("%%"), QStringLiteral("3")) + u':');
     EXPECT_EQ(w.Cmd_ResetAdaptiveValues->text(), LoadResString(1423));
+    EXPECT_TRUE(w.Cmd_QueryVIN->toolTip().contains(QStringLiteral("light module"))) << "where the VIN comes from";
     EXPECT_EQ(w.Cmd_Diagnostics->toolTip(), u' ' + LoadResString(1421, 2) + u' ');
     EXPECT_TRUE(w.Label5->text().contains(w.Cmd_Reset->text()));
     EXPECT_EQ(w.Label16->textFormat(), Qt::PlainText);

@@ -64,10 +64,10 @@ private:
     static int offset(const QByteArray& data) { return data.size() > 2 ? quint8(data[1]) << 8 | quint8(data[2]) : 0; }
 };
 
-// The model on a pseudo-terminal bus: every frame the program writes is answered as soon as it is seen.
+// The model on a pseudo-terminal bus: every frame the program writes is answered `delayMs` after it is seen.
 class PtyGt : public QObject {
 public:
-    PtyGt(PtyBus& bus, NavGtModel& model) : bus_(bus), model_(model) {
+    PtyGt(PtyBus& bus, NavGtModel& model, int delayMs = 0) : bus_(bus), model_(model), delayMs_(delayMs) {
         connect(&poll_, &QTimer::timeout, this, [this] { answer(); });
         poll_.start(1);
     }
@@ -80,13 +80,16 @@ private:
             if (written.size() - seen_ < length) return;
             const QByteArray f = written.mid(seen_, length);  // 3F, LL, receiver, data, checksum
             seen_ += length;
-            if (const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), f.mid(3, length - 4)))
-                bus_.send(*reply);
+            const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), f.mid(3, length - 4));
+            if (!reply) continue;
+            if (delayMs_ <= 0) bus_.send(*reply);
+            else QTimer::singleShot(delayMs_, this, [this, bytes = *reply] { bus_.send(bytes); });
         }
     }
 
     PtyBus& bus_;
     NavGtModel& model_;
+    int delayMs_;
     QTimer poll_;
     qsizetype seen_ = 0;
 };

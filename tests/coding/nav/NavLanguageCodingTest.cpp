@@ -259,6 +259,28 @@ TEST_F(NavLanguageWindow, CodeLanguageOnlySucceedsOnAnAcknowledgedAndMatchingWri
     EXPECT_EQ(dialogs.messages.value(1).title, window().Cmd_CodeLang->text());
 }
 
+TEST_F(NavLanguageWindow, NoLanguageIsSentAsFFAndASlotTheListsCannotShowWaitsForTheUsersChoice) {
+    // The first load: languages 1, "No language" and 6, all male voices.
+    link.replies = {hexBytes(kGtIdentity), hexBytes(kAck), languageReply("00 01 81 FF 86 00")};
+    dialogs.answers.enqueue(ResultOk);
+    window().Cmd_CodeLang_Click();
+    ASSERT_EQ(asked().size(), 3u);
+    EXPECT_EQ(asked()[1], hexBytes("07 01 FF 81 FF 86 00"));
+    EXPECT_TRUE(dialogs.messages.last().text.startsWith(LoadResString(1512)));
+
+    // A voice the list cannot show: a new language in that slot needs a voice picked first.
+    link.requests.clear();
+    dialogs.messages.clear();
+    link.replies = {languageReply("00 01 C3 81 FF 00")};
+    window().Cmd_ReadLang_Click();
+    window().Cbo_Lang[0]->setCurrentIndex(5);
+    window().Cmd_CodeLang_Click();
+    EXPECT_EQ(link.requests.size(), 1u) << "nothing sent for the code";
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1532).replace(QStringLiteral("%%"), QStringLiteral("1")));
+    EXPECT_TRUE(usable());
+}
+
 TEST_F(NavLanguageWindow, NothingIsSentForABadChoiceACancelOrASilentGt) {
     // A language without its voice, a voice beyond the list: refused before any request.
     for (const auto& choices : {std::array<LanguageChoice, 3>{{{2, -1}, {0, 0}, {5, 1}}},

@@ -320,6 +320,81 @@ TEST_F(NavJobs, CodeNavWritesNothingWhenRefusedCancelledOrUnidentified) {
     EXPECT_TRUE(buttonsUsable());
 }
 
+TEST_F(NavJobs, CodeNavClosesItsProgressBeforeItsBoxAndTellsAnUnansweredRestartApart) {
+    gt.simulating = true;
+    NavCodingWindow& w = window();
+    w.show();
+    bool progressUnderBox = false;
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message& m) {
+        if (m.text != LoadResString(1451)) progressUnderBox = progressUnderBox || ProgressBarWindow::isShown();
+    };
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461));
+
+    // The navigation computer never acknowledges its restart: the coding is in the GT all the same.
+    gt.answer = [](const BusRequest& r) -> std::optional<QByteArray> {
+        if (r.receiver == 0x7F) return QByteArray();
+        return std::nullopt;
+    };
+    gt.requests.clear();
+    dialogs.messages.clear();
+    log.lines.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    EXPECT_EQ(gt.waits, QList<int>(5, 4000));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    const auto& box = dialogs.messages[1];
+    EXPECT_TRUE(box.text.startsWith(LoadResString(1686).replace(QStringLiteral("%%"), LoadResString(1450))))
+        << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains(LoadResString(10001))) << "not a failed coding";
+    EXPECT_EQ(box.owner, &w);
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("! ERROR")).isEmpty()) << log.lines.join(u'|').toStdString();
+    EXPECT_FALSE(progressUnderBox) << "the progress window is closed before the box opens";
+    EXPECT_TRUE(buttonsUsable());
+}
+
+TEST_F(NavJobs, CodeNavChecksOnlyTheValuesOfTheUsersThatItWrites) {
+    NavCodingWindow& w = window();
+    const QByteArray screen = hexBytes("3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1");
+    gt.simulating = true;
+
+    // A nav type 1 system writes no numbers: what its disabled boxes hold is never checked.
+    w.setNavType(1);
+    w.Txt_Hotline->setText(QStringLiteral("not a number"));
+    QByteArray gen1 = identityWithCi(8, false);
+    gen1.replace(4, 7, "6908529");
+    gt.replies = {qmtest::withFreshChecksum(gen1)};
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
+
+    // Nor does a GT of coding index 5, listed as nav type 2: Read Nav disabled its number boxes.
+    gt.requests.clear();
+    dialogs.messages.clear();
+    gt.replies = {identityWithCi(5, false), screen, hexBytes(kBlock)};
+    w.Cmd_ReadNav_Click();
+    EXPECT_EQ(w.Cbo_NavType->currentIndex(), 2);
+    EXPECT_FALSE(w.Txt_Hotline->isEnabled());
+    gt.replies = {identityWithCi(5, false)};
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
+    EXPECT_EQ(gt.requests.size(), 3u + 5u);
+
+    // A number the user typed into a box he can edit is checked before anything is asked.
+    gt.requests.clear();
+    dialogs.messages.clear();
+    w.setNavType(2);
+    w.Txt_Hotline->setEnabled(true);
+    w.Txt_Hotline->setText(QStringLiteral("12a"));
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(LoadResString(1415)));
+    EXPECT_TRUE(gt.requests.empty());
+}
+
 TEST_F(NavJobs, CodeNavRunsToItsEndWhateverIsClosedMeanwhile) {
     gt.simulating = true;
     NavCodingWindow& w = window();

@@ -175,3 +175,27 @@ TEST_P(NavRoundTrip, ReadThenCodeChangesOnlyWhatTheUserChanged) {
 
 INSTANTIATE_TEST_SUITE_P(GtStates, NavRoundTrip, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+TEST_F(NavRoundTrip, AGtThatAnswersLateIsNeverTakenForAnotherRequestsReply) {
+    // Every reply comes after the request's wait has ended: the next attempt, or the next request, gets it.
+    SaveSetting(QStringLiteral("ComTimeout"), 200);
+    qmtest::NavGtModel gt = modelOf(kArrivalTimeNavType1);
+    const qmtest::PtyGt device(bus_, gt, 300);
+    NavCodingWindow& w = window();
+    const nav::NavCodingFields before = w.codingFields();
+    w.Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages[0].text;
+    if (text.startsWith(LoadResString(1447))) {
+        // Each reply was taken by its own request.
+        EXPECT_TRUE(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S"))) << w.Txt_ID->text().toStdString();
+        EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("DN65317"));
+        EXPECT_TRUE(w.Chk_ArrivalTime->isChecked());
+    } else {
+        // A plain message, the fields as they were.
+        EXPECT_TRUE(text.startsWith(LoadResString(10001)) || text.startsWith(LoadResString(10004)))
+            << text.toStdString();
+        EXPECT_EQ(w.codingFields(), before);
+    }
+    EXPECT_FALSE(w.Txt_ID->text().contains(QStringLiteral("69085"))) << "no identity shown as the screen mode";
+}
