@@ -25,7 +25,7 @@ namespace qm {
 
 namespace {
 // The first fifteen bytes of the simulated GT's coding: a read answers exactly the bytes asked for.
-const QString kBlockReadReply = nav::readBackReply(QByteArray::fromHex("00FFFFFF5058383134353822000000"));
+QString blockReadReply() { return nav::readBackReply(QByteArray::fromHex("00FFFFFF5058383134353822000000")); }
 const QString kNumberReadReply =
     QStringLiteral("3B 11 3F A0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 B5");
 const QString kWriteReply = QStringLiteral("3B 03 3F A0 A7");
@@ -33,10 +33,6 @@ const QString kRestartReply = QStringLiteral("7F 03 3F A0 E3");
 constexpr int kBlockReadLength = 0x0F;
 constexpr int kRestartTries = 5;
 constexpr int kRestartWaitMs = 4000;
-
-BusRequest toGt(const QByteArray& data, const QString& cannedReply) {
-    return acknowledgedRequest(dev::kGt, data, cannedReply);
-}
 
 const QString kEllipsis = QStringLiteral("\u2026");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -144,7 +140,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 CodingStep block;
                 block.number = 2;
                 block.progressText = stepText(1452, 1456);
-                block.request = nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, kBlockReadReply);
+                block.request = nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, blockReadReply());
                 block.received = [&, navType](const QByteArray& reply) {
                     gtBlock = nav::codingReadData(reply, kBlockReadLength);
                     showGtKind(navType, ci, numbers);
@@ -217,8 +213,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 restart.number = kNumberSteps;
                 restart.progressText = LoadResString(1460) + kEllipsis;
                 restart.name = LoadResString(1450);
-                restart.request = toGt(QByteArray("\x9F\x0C", 2), kRestartReply);
-                restart.request.receiver = dev::kNavComputer;
+                restart.request = acknowledgedRequest(dev::kNavComputer, QByteArray("\x9F\x0C", 2), kRestartReply);
                 restart.tries = kRestartTries;
                 restart.waitAfterEmptyMs = kRestartWaitMs;
                 snapshot.after.push_back(restart);

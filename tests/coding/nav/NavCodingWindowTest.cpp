@@ -174,11 +174,11 @@ TEST_F(NavWindowTest, DuringACodingNothingUnlocksTheWindowAndItNeitherClosesNorG
     const Row rows[] = {
         {"nav type rules", [](NavCodingWindow& w) { w.setNavType(2); }, false, false},
         {"click on an output-mode button", [](NavCodingWindow& w) { w.Cmd_CodeOutputMode->click(); }, false, false},
-        {"second job", [](NavCodingWindow& w) { w.Cmd_CodeOutputMode_Click(); }, true, false},
+        {"second job", [](NavCodingWindow& w) { w.Cmd_ReadLang_Click(); }, true, false},
         // Once the refused job's lock released the running one's: Close came back and the box went to a freed window.
-        {"second job, then Close",
+        {"output mode refused, then Close",
          [](NavCodingWindow& w) {
-             w.Cmd_ReadLang_Click();
+             w.Cmd_CodeOutputMode_Click();
              w.Cmd_Close->click();
              w.close();
          },
