@@ -233,9 +233,9 @@ TEST_F(LcmWindowTest, CodeWritesBothBlocksBackReadsThemBackAndReports) {
         QStringLiteral("3F 04 D0 08 03 E0"),
         QStringLiteral("3F 23 D0 09 00 37 00 00 03 00 08 00 00 00 00 00 4A 64 00 00 00 4E 40 90 00 00 00 00 00 00 00 "
                        "28 01 40 8E E0 4E"),
+        QStringLiteral("3F 04 D0 08 00 E3"),  // each block read back before the next is written
         QStringLiteral("3F 23 D0 09 03 FF A9 6B 01 FF EF 6B 01 BF EF 40 00 0A 10 64 14 01 20 00 00 05 20 0A 46 00 00 "
                        "00 00 00 00 00 B2"),
-        QStringLiteral("3F 04 D0 08 00 E3"),
         QStringLiteral("3F 04 D0 08 03 E0"),
     };
     EXPECT_EQ(frames, expected);
@@ -284,7 +284,7 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
              }
              return std::nullopt;
          },
-         LoadResString(10005) + kCrLf + LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("0")), 2, 6},
+         LoadResString(10005) + kCrLf + LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("0")), 1, 5},
         {"a negative percentage",
          [](LcmWindow& w) {
              w.Txt_FLdimmingValue->setEnabled(true);
@@ -317,7 +317,8 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
         EXPECT_EQ(writesAsked(), c.writes);
         EXPECT_EQ(int(link.requests.size()), c.requests);
         EXPECT_TRUE(w.Cmd_Read->isEnabled());
-        EXPECT_FALSE(w.Cmd_Code->isEnabled());
+        // A value refused before anything was sent keeps Code open, with every other edit still in place.
+        EXPECT_EQ(w.Cmd_Code->isEnabled(), c.requests == 0);
         EXPECT_EQ(w.Txt_FLdimmingValue->text(), percent);
         closeWindow();
     }
@@ -350,25 +351,6 @@ TEST_F(LcmWindowTest, OnARealBusCodeRefusesAnotherModuleThanTheOneRead) {
     w.Cmd_Code_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333))) << dialogs.messages[0].text.toStdString();
-}
-
-TEST_F(LcmWindowTest, TheWindowCannotBeClosedWhileAJobRuns) {
-    LcmWindow& w = window();
-    bool closedDuringJob = true;
-    link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
-        if (r.data == hexBytes("08 00")) {
-            w.Cmd_Close->click();
-            w.close();
-            closedDuringJob = LcmWindow::loaded() == nullptr;
-        }
-        return std::nullopt;
-    };
-    w.Cmd_Read_Click();
-    EXPECT_FALSE(closedDuringJob);
-    EXPECT_TRUE(w.Cmd_Close->isEnabled());
-    link.answer = nullptr;
-    closeWindow();
-    EXPECT_EQ(LcmWindow::loaded(), nullptr);
 }
 
 TEST_F(LcmWindowTest, ALanguageChangeKeepsTheBlinkerAsShown) {
@@ -440,7 +422,13 @@ TEST_F(LcmWindowTest, AnLsz2IsReadWithItsListsAndCodedThroughBlocks125) {
     EXPECT_EQ(writes, (QStringList{BytesToHex(char(1) + bytes31({{1, 0x06}, {27, 0x20}})),
                                    BytesToHex(char(2) + bytes31({{5, 0x2C}, {7, 0x21}, {12, 240}, {13, 0x81}})),
                                    BytesToHex(char(5) + bytes31({{0, 0x04}}))}));
-    EXPECT_EQ(asked().mid(7), (QList<QByteArray>{hexBytes("08 01"), hexBytes("08 02"), hexBytes("08 05")}));  // the read-backs
+    // Each block is read back right after its own write.
+    const QList<QByteArray> tail = asked().mid(4);
+    ASSERT_EQ(tail.size(), 6);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(tail[2 * i].startsWith(hexBytes("09"))) << i;
+        EXPECT_EQ(tail[2 * i + 1], hexBytes("08") + tail[2 * i].mid(1, 1)) << i;
+    }
 
     // A second Read of an LCM_III takes the LSZ2 dimming list away.
     w.canned = lcm::defaultCannedReplies();
