@@ -95,8 +95,6 @@ void LcmWindow::codeModule(WindowJob& job) {
         CodingBlocks working = fresh;
         coding::writeCodingMap(lcm::lcmMapTable(family), ci, working, snapshot);
         CodingSnapshot written;
-        // A later block is only written over a verified one.
-        written.verifyEachWrite = true;
         for (int b : blockList) {
             CodingArea area;
             area.writeCommand = lcm::blockWriteCommand();
@@ -119,8 +117,10 @@ void LcmWindow::codeModule(WindowJob& job) {
         if (e.number() == err::UserInterrupt) return;
         setEnabledAfterJob(Cmd_Code, false);
         job.finish();
-        const QString message =
-            e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf + kCrLf : e.description();
+        // Once a block has been sent, the box names the block and says what the module holds.
+        const QString message = e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf + kCrLf
+                                : coding.wroteAny()                          ? codingFailureText(*coding.failure())
+                                                                             : e.description();
         // A refusal of the module itself is titled with the button, like the success.
         const QString title = e.number() == 0 ? caption : app::AppTitle;
         runHandler(boxParent(), u"Cmd_Code_Click", title,

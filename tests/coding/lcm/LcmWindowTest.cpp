@@ -272,7 +272,7 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
              if (r.data.startsWith(hexBytes("09"))) return hexBytes("D0 03 3F A1 4D");
              return std::nullopt;
          },
-         LoadResString(1336), 1, 4},
+         LoadResString(1336), 3, 6},  // asked three times
         {"a read-back that differs", nullptr,
          [&](const BusRequest& r) -> std::optional<QByteArray> {
              if (r.data == hexBytes("08 00") && ++readsOfBlock0 == 2) {
@@ -284,7 +284,9 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
              }
              return std::nullopt;
          },
-         LoadResString(10005) + kCrLf + LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("0")), 1, 5},
+         LoadResString(10005) + kCrLf + kCrLf +
+             LoadResString(1681).replace(QStringLiteral("%%"), LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("0"))),
+         1, 5},
         {"a negative percentage",
          [](LcmWindow& w) {
              w.Txt_FLdimmingValue->setEnabled(true);
@@ -320,6 +322,44 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
         // A value refused before anything was sent keeps Code open, with every other edit still in place.
         EXPECT_EQ(w.Cmd_Code->isEnabled(), c.requests == 0);
         EXPECT_EQ(w.Txt_FLdimmingValue->text(), percent);
+        closeWindow();
+    }
+}
+
+TEST_F(LcmWindowTest, ASecondBlockThatFailsIsNamedAndTheFirstIsSaidToBeWritten) {
+    // Blocks 0 and 3: block 0 is written and read back before block 3 is sent.
+    struct Case {
+        const char* what;
+        QList<QByteArray> block3Replies;  // an empty reply: no answer
+        int writes;
+    };
+    const QByteArray refused = qmtest::replyToTester(0xD0, 0xA2);
+    const QByteArray busy = qmtest::replyToTester(0xD0, 0xA1);
+    const Case cases[] = {
+        {"refused", {refused}, 2},
+        {"busy", {busy, busy, busy}, 4},
+        {"unanswered", {QByteArray()}, 2},
+    };
+    const auto block = [](int n) { return LoadResString(1363).replace(QStringLiteral("%%"), QString::number(n)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LcmWindow& w = window();
+        link.answer = nullptr;
+        w.Cmd_Read_Click();
+        dialogs.messages.clear();
+        link.requests.clear();
+        QList<QByteArray> replies = c.block3Replies;
+        link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
+            if (r.data.startsWith(hexBytes("09 03"))) return replies.isEmpty() ? QByteArray() : replies.takeFirst();
+            return std::nullopt;
+        };
+        w.Cmd_Code_Click();
+        EXPECT_EQ(writesAsked(), c.writes);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString text = dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(LoadResString(1681).replace(QStringLiteral("%%"), block(3)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(LoadResString(1682).replace(QStringLiteral("%%"), block(0)))) << text.toStdString();
+        link.answer = nullptr;
         closeWindow();
     }
 }
