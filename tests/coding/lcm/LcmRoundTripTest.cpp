@@ -132,9 +132,10 @@ const Row kRows[] = {
      [](LcmWindow& w) { userPicks(w.cbo_WarnBlinker, 2); }, {{2, 5, 0x30, 0x20}}},
 };
 
-class LcmRoundTrip : public qmtest::LcmWindowTest, public testing::WithParamInterface<Row> {
+// The window on the real link, the light module on a pseudo-terminal.
+class LcmOnPty : public qmtest::LcmWindowTest {
 protected:
-    LcmRoundTrip() {
+    LcmOnPty() {
         // Short waits: the module answers at once.
         SaveSetting(QStringLiteral("ComTimeout"), 150);
         SaveSetting(QStringLiteral("ComRetries"), 0);
@@ -150,24 +151,28 @@ protected:
         engine_->BusIdleTime = 1000;
         setWindowRequester(engine_.get());
     }
-    ~LcmRoundTrip() override {
+    ~LcmOnPty() override {
         delete LcmWindow::loaded();
         setWindowRequester(nullptr);
         engine_.reset();
         setSystemSerialDeviceSource({});
     }
 
-    // The module: it gives its identity and `blocks`, acknowledges the writes of `coded` and from then on gives
-    // back `coded`. A write of other bytes gets no answer.
-    void fitModule(quint8 ci, const QList<int>& list, const CodingBlocks& blocks, const CodingBlocks& coded) {
+    // The module: it gives its identity and `blocks`, acknowledges the writes of `coded` (but for the block
+    // `ownWriteReply`, which the test answers itself) and from then on gives back `coded`. A write of other bytes
+    // gets no answer.
+    void fitModule(quint8 ci, const QList<int>& list, const CodingBlocks& blocks, const CodingBlocks& coded,
+                   int ownWriteReply = -1) {
         bus_.answer(frameTo(kModule, hexBytes("00")), identityWithCi(ci), 2);
         for (int b : list) {
             const QByteArray read = frameTo(kModule, QByteArray("\x08", 1) + char(b));
             bus_.answer(read, blockReply(b, blocks[b]), 2, 2);  // the Read, and Code's fresh read
             bus_.answer(read, blockReply(b, coded[b]), 2);
-            bus_.answer(frameTo(kModule, QByteArray("\x09", 1) + char(b) + coded[b]),
-                        HexToBytes(lcm::lcmAcknowledgement()), 2);
+            if (b != ownWriteReply) bus_.answer(writeFrame(b, coded[b]), HexToBytes(lcm::lcmAcknowledgement()), 2);
         }
+    }
+    static QByteArray writeFrame(int block, const QByteArray& data) {
+        return frameTo(kModule, QByteArray("\x09", 1) + char(block) + data);
     }
 
     // The blocks the program wrote, by block, in the order written.
@@ -188,6 +193,8 @@ protected:
     qmtest::RecordingShell shell_;
     std::unique_ptr<LinkEngine> engine_;
 };
+
+class LcmRoundTrip : public LcmOnPty, public testing::WithParamInterface<Row> {};
 
 }  // namespace
 
@@ -231,3 +238,60 @@ INSTANTIATE_TEST_SUITE_P(Modules, LcmRoundTrip, testing::ValuesIn(kRows), [](con
         if (!c.isLetterOrNumber()) c = u'_';
     return name.toStdString();
 });
+
+namespace {
+// How the module answers the write of block 3, the second block of an LCM_IV, each time it is sent.
+struct SecondBlockAnswer {
+    const char* name;
+    QList<QByteArray> replies;  // none: no answer at all
+    int writesOfBlock3;         // a busy module is asked again; any other answer is final
+    int textId;                 // the window's own words for the answer
+};
+
+class LcmPartialWrite : public LcmOnPty, public testing::WithParamInterface<SecondBlockAnswer> {};
+
+void PrintTo(const SecondBlockAnswer& a, std::ostream* out) { *out << a.name; }
+}  // namespace
+
+TEST_P(LcmPartialWrite, ASecondBlockThatFailsIsNamedAndTheFirstIsSaidToBeInTheModule) {
+    const SecondBlockAnswer& answer = GetParam();
+    const QList<int> list = {0, 3};
+    CodingBlocks blocks = lcm::emptyBlocksFor(list);
+    for (int b : list) blocks[b] = mixedBlock(quint32(b) + 7u);
+    fitModule(0x13, list, blocks, blocks, 3);
+    for (const QByteArray& reply : answer.replies) bus_.answer(writeFrame(3, blocks[3]), reply, 2, 1);
+
+    LcmWindow& w = window();
+    w.show();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    dialogs.messages.clear();
+    w.Cmd_Code_Click();
+
+    // Block 0 was written and read back before block 3 was sent.
+    const QByteArray readBack0 = frameTo(kModule, hexBytes("08 00"));
+    const QByteArray& sent = bus_.written();
+    const qsizetype write3 = sent.indexOf(writeFrame(3, blocks[3]));
+    ASSERT_GE(write3, 0);
+    EXPECT_GT(sent.lastIndexOf(readBack0, write3), sent.indexOf(writeFrame(0, blocks[0])));
+    EXPECT_EQ(bus_.timesWritten(writeFrame(3, blocks[3])), answer.writesOfBlock3);
+    EXPECT_EQ(bus_.timesWritten(frameTo(kModule, hexBytes("08 03"))), 2) << "block 3 is never read back";
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages[0].text;
+    const auto block = [](int n) { return LoadResString(1363).replace(QStringLiteral("%%"), QString::number(n)); };
+    EXPECT_TRUE(text.startsWith(LoadResString(answer.textId).replace(QStringLiteral("%%"), QStringLiteral("0xA2"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(LoadResString(1681).replace(QStringLiteral("%%"), block(3)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(LoadResString(1682).replace(QStringLiteral("%%"), block(0)))) << text.toStdString();
+    EXPECT_FALSE(w.Cmd_Code->isEnabled()) << "the module is read again before it is coded again";
+    EXPECT_TRUE(w.Cmd_Read->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lcm, LcmPartialWrite,
+    testing::Values(SecondBlockAnswer{"refused", {qmtest::replyToTester(kModule, 0xA2)}, 1, 1340},
+                    SecondBlockAnswer{"not_acknowledged", {qmtest::replyToTester(kModule, 0xFF)}, 1, 1338},
+                    SecondBlockAnswer{"busy", QList<QByteArray>(3, qmtest::replyToTester(kModule, 0xA1)), 3, 1336},
+                    SecondBlockAnswer{"unanswered", {}, 1, 10001}),
+    [](const auto& info) { return std::string(info.param.name); });
