@@ -2,56 +2,17 @@
 // coding indexes whose maps differ. With no change the blocks written are exactly the blocks read, whatever the
 // module holds (bits no control stands for, grey boxes, bytes no list item stands for, levels a percentage cannot
 // give back). When the user changes one control, exactly its bits change.
-#include "LcmWindowFixture.h"
+#include "LcmPtyFixture.h"
 
-#include "bus/Frame.h"
-#include "coding/CodingJob.h"
 #include "frame/Language.h"
-#include "frame/Settings.h"
-#include "link/LinkEngine.h"
-#include "link/LinkState.h"
-#include "platform/PortCatalog.h"
-#include "support/PtyBus.h"
-#include "support/RecordingShell.h"
 
 #include <functional>
-#include <map>
-#include <memory>
 #include <vector>
 
 using namespace qm;
-using qmtest::hexBytes;
+using namespace qmtest;
 
 namespace {
-
-constexpr quint8 kModule = 0xD0;
-constexpr quint8 kTester = 0x3F;
-
-QByteArray frameTo(quint8 receiver, const QByteArray& data) {
-    return buildSerialPacket(kTester, receiver, data, app::ProtocolIK);
-}
-
-// The module's identity with the coding index byte `ci`.
-QByteArray identityWithCi(quint8 ci) {
-    QByteArray frame = HexToBytes(lcm::defaultCannedReplies().readIdentity);
-    frame[9] = char(ci);
-    return qmtest::withFreshChecksum(frame);
-}
-
-QByteArray blockReply(int block, const QByteArray& data) {
-    return HexToBytes(builtReadBackReply(kModule, kTester, char(block) + data));
-}
-
-// 31 bytes that differ from module to module: every bit pattern shows up somewhere.
-QByteArray mixedBlock(quint32 seed) {
-    QByteArray block(lcm::kBlockDataLength, 0);
-    quint32 x = seed * 2654435761u + 12345u;
-    for (char& c : block) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    return block;
-}
 
 // Some bits of one block byte.
 struct Bits {
@@ -132,68 +93,6 @@ const Row kRows[] = {
      [](LcmWindow& w) { userPicks(w.cbo_WarnBlinker, 2); }, {{2, 5, 0x30, 0x20}}},
 };
 
-// The window on the real link, the light module on a pseudo-terminal.
-class LcmOnPty : public qmtest::LcmWindowTest {
-protected:
-    LcmOnPty() {
-        // Short waits: the module answers at once.
-        SaveSetting(QStringLiteral("ComTimeout"), 150);
-        SaveSetting(QStringLiteral("ComRetries"), 0);
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = false;
-        app::BusProtocol = app::ProtocolIK;
-        app::SeenDevices.fill(false);
-        engine_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        engine_->setBusStatus(&shell_);
-        SaveSetting(QStringLiteral("ComDevice3"), bus_.slavePath());
-        engine_->setComPort(3);
-        engine_->startBusTimers();
-        engine_->BusIdleTime = 1000;
-        setWindowRequester(engine_.get());
-    }
-    ~LcmOnPty() override {
-        delete LcmWindow::loaded();
-        setWindowRequester(nullptr);
-        engine_.reset();
-        setSystemSerialDeviceSource({});
-    }
-
-    // The module: it gives its identity and `blocks`, acknowledges the writes of `coded` (but for the block
-    // `ownWriteReply`, which the test answers itself) and from then on gives back `coded`. A write of other bytes
-    // gets no answer.
-    void fitModule(quint8 ci, const QList<int>& list, const CodingBlocks& blocks, const CodingBlocks& coded,
-                   int ownWriteReply = -1) {
-        bus_.answer(frameTo(kModule, hexBytes("00")), identityWithCi(ci), 2);
-        for (int b : list) {
-            const QByteArray read = frameTo(kModule, QByteArray("\x08", 1) + char(b));
-            bus_.answer(read, blockReply(b, blocks[b]), 2, 2);  // the Read, and Code's fresh read
-            bus_.answer(read, blockReply(b, coded[b]), 2);
-            if (b != ownWriteReply) bus_.answer(writeFrame(b, coded[b]), HexToBytes(lcm::lcmAcknowledgement()), 2);
-        }
-    }
-    static QByteArray writeFrame(int block, const QByteArray& data) {
-        return frameTo(kModule, QByteArray("\x09", 1) + char(block) + data);
-    }
-
-    // The blocks the program wrote, by block, in the order written.
-    std::vector<std::pair<int, QByteArray>> blocksWritten() const {
-        std::vector<std::pair<int, QByteArray>> out;
-        const QByteArray& all = bus_.written();
-        for (qsizetype at = 0; at + 1 < all.size();) {
-            const qsizetype size = quint8(all[at + 1]) + 2;
-            const QByteArray frame = all.mid(at, size);
-            if (frame.size() > 5 && quint8(frame[2]) == kModule && frame[3] == '\x09')
-                out.emplace_back(quint8(frame[4]), frame.mid(5, frame.size() - 6));
-            at += size;
-        }
-        return out;
-    }
-
-    qmtest::PtyBus bus_;
-    qmtest::RecordingShell shell_;
-    std::unique_ptr<LinkEngine> engine_;
-};
-
 class LcmRoundTrip : public LcmOnPty, public testing::WithParamInterface<Row> {};
 
 }  // namespace
@@ -238,60 +137,3 @@ INSTANTIATE_TEST_SUITE_P(Modules, LcmRoundTrip, testing::ValuesIn(kRows), [](con
         if (!c.isLetterOrNumber()) c = u'_';
     return name.toStdString();
 });
-
-namespace {
-// How the module answers the write of block 3, the second block of an LCM_IV, each time it is sent.
-struct SecondBlockAnswer {
-    const char* name;
-    QList<QByteArray> replies;  // none: no answer at all
-    int writesOfBlock3;         // a busy module is asked again; any other answer is final
-    int textId;                 // the window's own words for the answer
-};
-
-class LcmPartialWrite : public LcmOnPty, public testing::WithParamInterface<SecondBlockAnswer> {};
-
-void PrintTo(const SecondBlockAnswer& a, std::ostream* out) { *out << a.name; }
-}  // namespace
-
-TEST_P(LcmPartialWrite, ASecondBlockThatFailsIsNamedAndTheFirstIsSaidToBeInTheModule) {
-    const SecondBlockAnswer& answer = GetParam();
-    const QList<int> list = {0, 3};
-    CodingBlocks blocks = lcm::emptyBlocksFor(list);
-    for (int b : list) blocks[b] = mixedBlock(quint32(b) + 7u);
-    fitModule(0x13, list, blocks, blocks, 3);
-    for (const QByteArray& reply : answer.replies) bus_.answer(writeFrame(3, blocks[3]), reply, 2, 1);
-
-    LcmWindow& w = window();
-    w.show();
-    w.Cmd_Read_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    dialogs.messages.clear();
-    w.Cmd_Code_Click();
-
-    // Block 0 was written and read back before block 3 was sent.
-    const QByteArray readBack0 = frameTo(kModule, hexBytes("08 00"));
-    const QByteArray& sent = bus_.written();
-    const qsizetype write3 = sent.indexOf(writeFrame(3, blocks[3]));
-    ASSERT_GE(write3, 0);
-    EXPECT_GT(sent.lastIndexOf(readBack0, write3), sent.indexOf(writeFrame(0, blocks[0])));
-    EXPECT_EQ(bus_.timesWritten(writeFrame(3, blocks[3])), answer.writesOfBlock3);
-    EXPECT_EQ(bus_.timesWritten(frameTo(kModule, hexBytes("08 03"))), 2) << "block 3 is never read back";
-
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    const QString text = dialogs.messages[0].text;
-    const auto block = [](int n) { return LoadResString(1363).replace(QStringLiteral("%%"), QString::number(n)); };
-    EXPECT_TRUE(text.startsWith(LoadResString(answer.textId).replace(QStringLiteral("%%"), QStringLiteral("0xA2"))))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(LoadResString(1681).replace(QStringLiteral("%%"), block(3)))) << text.toStdString();
-    EXPECT_TRUE(text.contains(LoadResString(1682).replace(QStringLiteral("%%"), block(0)))) << text.toStdString();
-    EXPECT_FALSE(w.Cmd_Code->isEnabled()) << "the module is read again before it is coded again";
-    EXPECT_TRUE(w.Cmd_Read->isEnabled());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lcm, LcmPartialWrite,
-    testing::Values(SecondBlockAnswer{"refused", {qmtest::replyToTester(kModule, 0xA2)}, 1, 1340},
-                    SecondBlockAnswer{"not_acknowledged", {qmtest::replyToTester(kModule, 0xFF)}, 1, 1338},
-                    SecondBlockAnswer{"busy", QList<QByteArray>(3, qmtest::replyToTester(kModule, 0xA1)), 3, 1336},
-                    SecondBlockAnswer{"unanswered", {}, 1, 10001}),
-    [](const auto& info) { return std::string(info.param.name); });
