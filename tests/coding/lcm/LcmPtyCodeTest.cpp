@@ -1,6 +1,6 @@
 // The light module's Code on the real link: a second block that fails is named and the first is said to be in the
 // module; a reply of the module that is not the block asked (a stale identity, waiting or arriving with the block)
-// is never taken for it.
+// is never taken for it; a value refused before anything is sent leaves Code open with every edit.
 #include "LcmPtyFixture.h"
 
 #include "frame/Language.h"
@@ -109,3 +109,45 @@ INSTANTIATE_TEST_SUITE_P(Lcm, LcmStaleReply,
                          testing::Values(StaleIdentity{"arriving_with_the_block", true},
                                          StaleIdentity{"left_waiting", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LcmOnPty, AValueRefusedBeforeAnythingIsSentKeepsCodeOpenAndEveryOtherEdit) {
+    // An LCM_III: the ECE daytime lights at block 0 byte 19, the high beam level at byte 14.
+    const QList<int> list = {0, 18};
+    CodingBlocks blocks = lcm::emptyBlocksFor(list);
+    for (int b : list) blocks[b] = mixedBlock(quint32(b) + 23u);
+    blocks[0][19] = char(quint8(blocks[0][19]) & ~0x02);
+    CodingBlocks coded = blocks;
+    coded[0][19] = char(quint8(coded[0][19]) | 0x02);
+    coded[0][14] = char((quint8(coded[0][14]) & 0x80) | coding::levelOfPercent(25));
+    fitModule(0x17, list, blocks, coded);
+
+    LcmWindow& w = window();
+    w.show();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_FALSE(w.Chk_TAGFAHRLICHT_ECE->isChecked());
+    w.Chk_TAGFAHRLICHT_ECE->click();
+    const auto typePercent = [&](const QString& text) {
+        w.Txt_FLdimmingValue->setText(text);
+        emit w.Txt_FLdimmingValue->textEdited(text);
+    };
+    typePercent(QStringLiteral("-5"));
+    dialogs.messages.clear();
+    const qsizetype sentBefore = bus_.written().size();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1322));
+    EXPECT_EQ(bus_.written().size(), sentBefore) << "nothing sent";
+    EXPECT_TRUE(w.Cmd_Code->isEnabled());
+    EXPECT_TRUE(w.Chk_TAGFAHRLICHT_ECE->isChecked());
+
+    // The user mends the value and codes without a new Read: both edits are written.
+    typePercent(QStringLiteral("25"));
+    dialogs.messages.clear();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333))) << dialogs.messages[0].text.toStdString();
+    const auto written = blocksWritten();
+    ASSERT_EQ(written.size(), 2u);
+    for (const auto& [block, data] : written) EXPECT_EQ(BytesToHex(data), BytesToHex(coded[block])) << block;
+}
