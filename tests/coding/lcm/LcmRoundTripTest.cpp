@@ -131,7 +131,7 @@ TEST_P(LcmRoundTrip, CodeWritesBackWhatWasReadAndOnlyWhatTheUserChanged) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, LcmRoundTrip, testing::ValuesIn(kRows), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Lcm, LcmRoundTrip, testing::ValuesIn(kRows), [](const auto& info) {
     QString name = QString::fromLatin1(info.param.name);
     for (QChar& c : name)
         if (!c.isLetterOrNumber()) c = u'_';
