@@ -37,7 +37,7 @@ QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& can
     return reply;
 }
 
-// The coding run's steps: the writes first, then their read-backs.
+// The coding run's steps: each write, and its read-back numbered kReadBack after it.
 enum UlfStep { kName = 1, kPasskey, kEmergency, kVoiceRecognition, kSdv };
 constexpr int kReadBack = 10;
 
@@ -160,13 +160,14 @@ void TelWindow::Code_ULF_All_Settings() {
         if (step == kVoiceRecognition && !text.isEmpty()) ShowProgressLog(caption);
         if (app::DebugMode && step < kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
     };
-    plan.written = [&](const CodingArea& area, bool) {
-        if (area.writeStep == kVoiceRecognition) appendProgress(LoadResString(17) + kCrLf);
+    bool vrRestored = false;  // only once the unit has echoed the old block
+    plan.written = [&](const CodingArea& area, bool restore) {
+        if (area.writeStep != kVoiceRecognition) return;
+        vrRestored = restore;
+        appendProgress(LoadResString(17) + kCrLf);
     };
-    bool vrRestored = false;
     plan.echoDiffers = [&](const CodingArea& area, const QByteArray& echo) {
         if (area.writeStep != kVoiceRecognition) return;
-        vrRestored = true;
         appendProgress(QStringLiteral("Verify failled, tried to load coding ") + BytesToHex(area.bytes) +
                        QStringLiteral(", current coding response is ") + BytesToHex(echo) + kCrLf +
                        QStringLiteral("Restoring original Bluetooth VR coding...") + kCrLf);
