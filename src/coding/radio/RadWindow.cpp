@@ -312,6 +312,7 @@ void RadWindow::Cmd_Read_Click() {
                    haveRead_ = true;
                    readPartNumber_ = identity.PartNumber;
                    readCodingIndex_ = identity.CI;
+                   readBlockLength_ = int(block.size());
                });
                codeAllowed_ = ci > 0;
                job.finish();
@@ -350,6 +351,8 @@ void RadWindow::Cmd_Code_Click() {
                 }
                 CodingStep read;
                 read.request = blockRead(sim ? kCodeBlock : QString());
+                // The radio read gives a block of the same length again: a frame of another shape is no answer.
+                if (!sim && readBlockLength_ > 0) read.request.replyLength = readBlockLength_ + 5;
                 read.received = [&](const QByteArray& reply) { fresh = blockOf(reply); };
                 return std::vector<CodingStep>{read};
             };

@@ -78,10 +78,12 @@ private:
     // Set by the job that ends: whether Code may run next, and which button gets the focus.
     bool codeAllowed_ = false;
     bool focusCode_ = false;
-    // What the last Read saw: Code refuses a radio with another part number or coding index.
+    // What the last Read saw: Code refuses a radio with another part number or coding index, and takes only a
+    // block of the length read.
     bool haveRead_ = false;
     QString readPartNumber_;
     QString readCodingIndex_;
+    int readBlockLength_ = 0;
 };
 
 }  // namespace qm
