@@ -68,8 +68,7 @@ const Row kRows[] = {
     {"cd_changer_line_on", 1, kUnshown, toggle(RadField::CDC_digitalLine), "FD AA EA F0 DB FF FF FF"},
 };
 
-// Each row its own test, so the rows wait for the serial line side by side.
-class RadOnTheBus : public PtyWindowTest, public ::testing::WithParamInterface<Row> {
+class RadioOnTheBus : public PtyWindowTest {
 protected:
     void TearDown() override {
         delete RadWindow::loaded();
@@ -79,17 +78,23 @@ protected:
 
     // A radio with coding index `ci` holding `block`. Read and Code's fresh read get `block`; the write is
     // acknowledged only when it carries `written`, which the read-back then gives.
-    PtyBus& radio(quint8 ci, const QByteArray& block, const QByteArray& written) {
+    // Code's block read gets `beforeCodesBlock` first, when given.
+    PtyBus& radio(quint8 ci, const QByteArray& block, const QByteArray& written,
+                  const QByteArray& beforeCodesBlock = {}) {
         PtyBus& bus = freshBus();
         bus.answer(toRadio(hexBytes("00")), identityWithCi(ci));
         bus.answer(toRadio(hexBytes("53")), kSerial);
         const QByteArray blockRead = toRadio(hexBytes("08"));
-        bus.answer(blockRead, replyToTester(0x68, 0xA0, block), 5, 2);
+        bus.answer(blockRead, replyToTester(0x68, 0xA0, block), 5, 1);
+        bus.answer(blockRead, beforeCodesBlock + replyToTester(0x68, 0xA0, block), 5, 1);
         bus.answer(toRadio(QByteArray(1, '\x09') + written), replyToTester(0x68, 0xA0));
         bus.answer(blockRead, replyToTester(0x68, 0xA0, written));
         return bus;
     }
 };
+
+// Each row its own test, so the rows wait for the serial line side by side.
+class RadOnTheBus : public RadioOnTheBus, public ::testing::WithParamInterface<Row> {};
 
 }  // namespace
 
@@ -115,3 +120,16 @@ TEST_P(RadOnTheBus, CodeWritesTheBlockReadWithExactlyTheUsersChange) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RadOnTheBus, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+TEST_F(RadioOnTheBus, CodeTakesOnlyABlockOfTheLengthReadFromTheRadio) {
+    // The radio sends a frame of another shape (its identity again) just before Code's block: taken as the block,
+    // the identity's bytes were coded into the radio.
+    const QByteArray block = hexBytes(kUnshown);
+    PtyBus& bus = radio(1, block, block, identityWithCi(1));
+    w().Cmd_Read_Click();
+    ASSERT_TRUE(w().Cmd_Code->isEnabled());
+    w().Cmd_Code_Click();
+    EXPECT_EQ(bus.timesWritten(toRadio(QByteArray(1, '\x09') + block)), 1) << BytesToHex(bus.written()).toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64));
+}
