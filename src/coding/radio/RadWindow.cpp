@@ -371,10 +371,16 @@ void RadWindow::Cmd_Code_Click() {
                 snapshot.areas.push_back(area);
                 return snapshot;
             };
+            CodingJob coding(link_, std::move(plan));
             try {
-                withCodingIndexText([&] { CodingJob(link_, std::move(plan)).run(); });
-            } catch (const QmError&) {
-                if (refusal.isEmpty()) throw;
+                withCodingIndexText([&] { coding.run(); });
+            } catch (const QmError& e) {
+                if (refusal.isEmpty()) {
+                    // Once the block has been sent, the box also says what the radio holds now; the radio's own
+                    // refusal of the block says that already.
+                    if (!coding.wroteAny() || e.number() == err::errRejected) throw;
+                    throw QmError(e.number(), codingFailureText(*coding.failure()), e.source(), e.helpRef());
+                }
                 job.finish();
                 MsgBoxApi(boxParent(), refusal, box::OkOnly, app::AppTitle);
                 return;

@@ -239,7 +239,14 @@ void TvWindow::Cmd_Code_Click() {
                 snapshot.areas.push_back(area);
                 return snapshot;
             };
-            CodingJob(link_, std::move(plan)).run();
+            CodingJob coding(link_, std::move(plan));
+            try {
+                coding.run();
+            } catch (const QmError& e) {
+                // Once the bytes have been sent, the box also says what the module holds now.
+                if (!coding.wroteAny()) throw;
+                throw QmError(e.number(), codingFailureText(*coding.failure()), e.source(), e.helpRef());
+            }
             // The module holds what was read back, which equals what was written.
             showCodingBytes(written);
             job.finish();

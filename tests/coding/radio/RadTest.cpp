@@ -234,13 +234,27 @@ TEST_F(Rad, TheRadiosAnswerToTheWriteIsJudged) {
     }
 }
 
-TEST_F(Rad, AReadBackThatDiffersIsAnErrorNeverASuccess) {
-    readReal(block("03 00 14 04 42 00 00 00"));
-    link.replies = {kIdentity, kSerial, block("03 00 14 04 42 00 00 00"), kAck, block("03 00 14 04 43 00 00 00")};
-    w().Cmd_Code_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10005))) << dialogs.messages[0].text.toStdString();
-    EXPECT_FALSE(w().Cmd_Code->isEnabled());
+TEST_F(Rad, AWriteUnansweredOrReadBackDifferentIsAnErrorThatSaysTheRadioMayHaveChanged) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> afterTheWrite;  // the replies to the write and the read-back
+        int text;
+    };
+    const Case cases[] = {
+        {"the read-back differs", {kAck, block("03 00 14 04 43 00 00 00")}, 10005},
+        {"no answer to the write", {}, 10001},
+    };
+    const QString mayHaveChanged = T(1683).replace(QStringLiteral("%%"), T(1689));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readReal(block("03 00 14 04 42 00 00 00"));
+        link.replies = QList<QByteArray>{kIdentity, kSerial, block("03 00 14 04 42 00 00 00")} + c.afterTheWrite;
+        w().Cmd_Code_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(c.text))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(mayHaveChanged)) << dialogs.messages[0].text.toStdString();
+        EXPECT_FALSE(w().Cmd_Code->isEnabled());
+    }
 }
 
 TEST_F(Rad, FieldsTheUserCannotSeeKeepTheirBits) {

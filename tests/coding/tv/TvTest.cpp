@@ -254,16 +254,30 @@ TEST_F(Tv, RepliesThatAreNotTwoCodingBytesAreRefused) {
     ASSERT_EQ(dialogs.messages.size(), 1);
 }
 
-TEST_F(Tv, AReadBackThatDiffersIsAnError) {
-    readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
-    w().Chk_TVclock->setChecked(true);
-    link.replies = {kIdentity, hexBytes("ED 05 3F A0 1C 80 EB"), hexBytes("ED 05 3F A0 9C 80 6B"), hexBytes("ED 05 3F A0 1C 80 EB")};
-    w().Cmd_Code_Click();
-    EXPECT_EQ(written(), hexBytes("9C 80"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10005)));
-    EXPECT_TRUE(dialogs.messages[0].title.startsWith(T(1560)));
-    EXPECT_FALSE(log.lines.contains(QStringLiteral("! ") + T(1570)));
+TEST_F(Tv, AWriteUnansweredOrReadBackDifferentIsAnErrorThatSaysTheModuleMayHaveChanged) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> afterTheWrite;  // the replies to the write and the read-back
+        int text;
+    };
+    const Case cases[] = {
+        {"the read-back differs", {hexBytes("ED 05 3F A0 9C 80 6B"), hexBytes("ED 05 3F A0 1C 80 EB")}, 10005},
+        {"no answer to the write", {}, 10001},
+    };
+    const QString mayHaveChanged = T(1683).replace(QStringLiteral("%%"), T(1689));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
+        w().Chk_TVclock->setChecked(true);
+        link.replies = QList<QByteArray>{kIdentity, hexBytes("ED 05 3F A0 1C 80 EB")} + c.afterTheWrite;
+        w().Cmd_Code_Click();
+        EXPECT_EQ(written(), hexBytes("9C 80"));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(c.text))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(mayHaveChanged)) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].title.startsWith(T(1560)));
+        EXPECT_FALSE(log.lines.contains(QStringLiteral("! ") + T(1570)));
+    }
 }
 
 TEST_F(Tv, ARefusedWriteIsReportedByItsStatusAndNeverSentAgainBlindly) {
