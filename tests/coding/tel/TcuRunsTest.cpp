@@ -208,8 +208,10 @@ TEST_F(TcuRuns, FieldsTheUnitCannotTakeAreRefusedBeforeAnythingIsWritten) {
         EXPECT_TRUE(writes().empty()) << c.what;
     }
 
-    // A CI 5 block of 29 data bytes holds no voice-recognition language: the error box, nothing written.
+    // A CI 5 block of 29 data bytes holds no voice-recognition language: once the user picks one, the error box,
+    // nothing written. (Left as read, the short block goes back as it is: see the round trips.)
     TelWindow& w = readTcu();
+    w.Cbo_VRlng->setCurrentIndex(4);
     link.onRequest = [&](const BusRequest& r) {
         if (r.data == hexBytes("08 00")) link.replies = {replyWith(0xA0, cannedBlockData().left(29))};
     };
