@@ -46,12 +46,6 @@ protected:
         link.requests.clear();
         return w;
     }
-    std::vector<QByteArray> writes() const {
-        std::vector<QByteArray> out;
-        for (const BusRequest& r : link.requests)
-            if (!r.data.isEmpty() && (quint8(r.data[0]) == 0x09 || quint8(r.data[0]) == 0x41)) out.push_back(r.data);
-        return out;
-    }
 };
 }  // namespace
 

@@ -20,16 +20,6 @@ using qmtest::hexBytes;
 
 namespace {
 
-// The data of every request that writes (09, 1C, 41), in order.
-std::vector<QByteArray> writesOf(const std::vector<BusRequest>& requests) {
-    std::vector<QByteArray> out;
-    for (const BusRequest& r : requests) {
-        const quint8 command = r.data.isEmpty() ? 0 : quint8(r.data[0]);
-        if (command == 0x09 || command == 0x1C || command == 0x41) out.push_back(r.data);
-    }
-    return out;
-}
-
 FakeUlf ulfHolding(const QByteArray& name, const char* passkey, const QByteArray& emergency, const char* vr,
                    const char* sdv) {
     FakeUlf unit;
@@ -131,13 +121,13 @@ TEST_F(TelRoundTrip, UlfCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
         FakeUlf unit = row.unit;
         TelWindow& w = read(unit, 1);
         code(w);
-        EXPECT_EQ(writesOf(link.requests), ulfWrites(row.unit));
+        EXPECT_EQ(writes(), ulfWrites(row.unit));
         EXPECT_TRUE(unit == row.unit);
         // A second Code with no change writes the same again.
         dialogs.messages.clear();
         link.requests.clear();
         code(w);
-        EXPECT_EQ(writesOf(link.requests), ulfWrites(row.unit));
+        EXPECT_EQ(writes(), ulfWrites(row.unit));
         delete TelWindow::loaded();
     }
 }
@@ -200,7 +190,7 @@ TEST_F(TelRoundTrip, TcuCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
         FakeTcu unit = row.unit;
         TelWindow& w = read(unit, 3);
         code(w);
-        EXPECT_EQ(writesOf(link.requests), tcuWrites(row.unit));
+        EXPECT_EQ(writes(), tcuWrites(row.unit));
         EXPECT_TRUE(unit == row.unit);
         EXPECT_FALSE(std::any_of(link.requests.begin(), link.requests.end(),
                                  [](const BusRequest& r) { return r.receiver == 0xD0; }))

@@ -7,7 +7,12 @@
 #include "frame/LanguageAware.h"
 #include "support/Frames.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+
+#include <functional>
+#include <utility>
 
 using namespace qm;
 using qmtest::hexBytes;
@@ -340,27 +345,73 @@ TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {
     EXPECT_EQ(link.requests.back().data, hexBytes("08 03")) << "the run stops at the first difference";
 }
 
-TEST_F(TelWindowUlf, BusyLockCoversCodeReadIdTheTypeListAndClose) {
-    TelWindow& w = readUlf();
-    sampleFields(w);
-    link.replies = {hexBytes(kReadIdentity)};
-    bool checked = false;
-    link.onRequest = [&](const BusRequest&) {
-        if (checked) return;
-        checked = true;
-        for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadID, w.Cbo_TelType, w.Cmd_Close,
-                                                          w.Cmd_ReadTel, w.Cmd_Pairing, w.Txt_Name})
-            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        EXPECT_FALSE(w.close()) << "the window outlives its job";
+TEST_F(TelWindowUlf, DuringAJobNothingUnlocksItsControlsAndTheWindowStaysUntilItHasEnded) {
+    // Each row happens at the coding's first request; the coding then runs to its end.
+    const auto esc = [](TelWindow& w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &press);
     };
-    w.Code_ULF_All_Settings();
-    EXPECT_TRUE(checked);
-    EXPECT_EQ(TelWindow::loaded(), &w);
-    for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadID, w.Cbo_TelType, w.Cmd_Close,
-                                                      w.Cmd_ReadTel, w.Cmd_Pairing, w.Txt_Name})
-        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    const auto titleBar = [](TelWindow& w) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&w, &close);
+        EXPECT_FALSE(close.isAccepted());
+    };
+    struct Row { const char* what; std::function<void(TelWindow&)> act; const char* box; };
+    const Row rows[] = {
+        {"a second job", [](TelWindow& w) { w.Cmd_ReadID_Click(); }, "Another bus job"},
+        {"Read, Pairing and Standard name", [](TelWindow& w) { w.Cmd_ReadTel_Click(), w.Cmd_Pairing_Click(), w.Cmd_SetStdName_Click(); },
+         "Another bus job"},
+        {"a rule enabling the job's buttons", [](TelWindow& w) { w.EnableTelButtons(true), w.Cmd_CodeTel->setEnabled(true); }, nullptr},
+        {"Close", [](TelWindow& w) { w.Cmd_Close_Click(); }, nullptr},
+        {"Esc", esc, nullptr},
+        {"the title bar", titleBar, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TelWindow& w = readUlf();
+        w.show();
+        QPointer<TelWindow> guard(&w);
+        sampleFields(w);
+        link.replies = {hexBytes(kReadIdentity)};
+        bool acted = false;
+        link.onRequest = [&](const BusRequest&) {
+            if (std::exchange(acted, true)) return;
+            const size_t sent = link.requests.size();
+            row.act(w);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(guard.isNull()) << "never freed under its job";
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.jobRunning());
+            EXPECT_EQ(link.requests.size(), sent) << "a refused job sends nothing";
+            for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadTel, w.Cmd_ReadID, w.Cbo_TelType,
+                                                              w.Cmd_Close, w.Cmd_Pairing, w.Cmd_SDVdefault, w.Txt_Name,
+                                                              w.Cbo_SDVsteps})
+                EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        };
+        w.Code_ULF_All_Settings();
+        link.onRequest = nullptr;
+        ASSERT_TRUE(acted);
+        ASSERT_FALSE(guard.isNull());
+        EXPECT_EQ(writes().size(), 5u) << "the coding ran to its end";
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        if (row.box) {
+            EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1String(row.box))) << dialogs.messages[0].text.toStdString();
+        }
+        EXPECT_TRUE(dialogs.messages.last().text.startsWith(text(1636).replace("%%", "ULF")));
+        EXPECT_EQ(dialogs.messages.last().owner, &w);
+        for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadTel, w.Cmd_ReadID, w.Cbo_TelType,
+                                                          w.Cmd_Close, w.Cmd_Pairing, w.Txt_Name})
+            EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+
+        // Without a job the window closes.
+        w.Cmd_Close->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(TelWindow::loaded(), nullptr);
+        delete guard.data();
+    }
 
     // Pairing is offered for the ULF only, also after a job.
+    TelWindow& w = window();
     w.setTelType(3);
     w.Cmd_SetStdName_Click();
     EXPECT_FALSE(w.Cmd_Pairing->isEnabled());
