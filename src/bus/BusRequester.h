@@ -13,7 +13,9 @@
 
 namespace qm {
 
-// One request to one device. The reply must come from the device asked; the filters narrow it further.
+// One request to one device. The reply must come from the device asked; the filters narrow it further. A reply
+// with the wrong command or status byte uses up an attempt; a reply that carries it but not the reply's shape is
+// not the reply at all: the wait goes on.
 struct BusRequest {
     quint8 sender = dev::kTester;
     quint8 receiver = 0;  // the device asked
@@ -22,7 +24,17 @@ struct BusRequest {
     std::optional<quint8> replyCommand;  // the reply's command or status byte must be this
     QString simulatedReply;              // hex text; delivered instead of a device in simulation mode
     int replyTimeoutMs = 0;              // the wait per attempt for this request; 0 follows "ComTimeout"
+    int replyLength = 0;                 // the whole reply in I/K form, checksum included; 0: any length
+    QByteArray replyData;                // the bytes right after the reply's status byte; empty: any
 };
+
+// True when the reply (I/K form) has the shape the request gives it.
+inline bool fitsReplyShape(const BusRequest& request, const QByteArray& reply) {
+    if (request.replyLength > 0 && reply.size() != request.replyLength) return false;
+    if (request.replyData.isEmpty()) return true;
+    // The data stands before the checksum, never in its place.
+    return reply.size() > 4 + request.replyData.size() && reply.mid(4, request.replyData.size()) == request.replyData;
+}
 
 class BusRequester {
 public:

@@ -56,6 +56,13 @@ BusRequest fixed(quint8 sender, quint8 receiver, const char* data, quint8 replyC
             .replyCommand = replyCommand, .simulatedReply = QString::fromLatin1(cannedReply)};
 }
 
+// A read of `count` bytes of the GT's coding data: the GT answers with those bytes after its status byte.
+BusRequest gtCodingRead(const char* data, int count, const char* cannedReply) {
+    BusRequest r = fixed(kTester, kGt, data, diag::kAcknowledged, cannedReply);
+    r.replyLength = count + 5;
+    return r;
+}
+
 // The request table.
 const RequestEntry kIdentity{u"getIdentity",
     toDevice("00", diag::kAcknowledged,
@@ -75,7 +82,7 @@ const RequestEntry kIOStatus{u"getIOStatus",
 const RequestEntry kMfrData{u"getMfrData", toDevice("53", {}, "68 08 3F A0 50 01 17 08 64 D5"), true,
     Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
 const RequestEntry kVinFromGt{u"getVINfmDevice",
-    fixed(kTester, kGt, "08 00 04 07", diag::kAcknowledged, "3B 0A 3F A0 47 4C 39 30 32 33 37 9A"), false,
+    gtCodingRead("08 00 04 07", 7, "3B 0A 3F A0 47 4C 39 30 32 33 37 9A"), false,
     Readdress::Never, "", ""};
 const RequestEntry kVinFromVehicleData{u"getVINfmDevice",
     fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 42 57 71 62 60 03 64 00 9A 00 00 00 30 BF"), false,

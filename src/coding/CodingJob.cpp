@@ -24,6 +24,55 @@ QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data) {
     return BytesToHex(frame);
 }
 
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString withName(int textId, const QString& name) { return LoadResString(textId).replace(QStringLiteral("%%"), name); }
+
+// The areas as a failure names them: their own names, or counted when a snapshot has several.
+QStringList areaNames(const std::vector<CodingArea>& areas) {
+    QStringList names;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const QString& own = areas[i].name;
+        names.append(!own.isEmpty() || areas.size() == 1 ? own : withName(1688, QString::number(i + 1)));
+    }
+    return names;
+}
+
+// A step after the writes: its own name, or its progress text without the trailing dots, quoted.
+QString stepName(const CodingStep& step) {
+    if (!step.name.isEmpty()) return step.name;
+    QString text = step.progressText.trimmed();
+    while (text.endsWith(u'.') || text.endsWith(QChar(0x2026))) text.chop(1);
+    return text.isEmpty() ? QString() : u'"' + text + u'"';
+}
+
+// The echo of a write: the reply's bytes after its status byte, before its checksum.
+QByteArray echoOf(const QByteArray& reply) { return reply.mid(4, reply.size() - 5); }
+}  // namespace
+
+QString codingFailureText(const CodingFailure& f) {
+    // The error's own text, then what the job left in the device; a message the error carries after its TAB
+    // stays at the end, where the error box expects it.
+    const qsizetype tab = f.error.description().indexOf(u'\t');
+    const QString own = f.error.description().left(tab);
+    const QString message = tab < 0 ? QString() : f.error.description().mid(tab);
+    QStringList lines;
+    if (f.codingVerified()) {
+        // The coding holds; only what follows it went wrong.
+        if (f.error.number() == err::errNoResponse) return withName(1686, f.where);
+        return own + kCrLf + kCrLf + withName(1687, f.where) + message;
+    }
+    if (f.stage != CodingStage::BeforeWrites && !f.where.isEmpty()) lines.append(withName(1681, f.where));
+    if (!f.verified.isEmpty()) lines.append(withName(1682, f.verified.join(QStringLiteral(", "))));
+    const QString area = f.where.isEmpty() ? LoadResString(1689) : f.where;
+    if (f.stage == CodingStage::Restore) lines.append(withName(1685, area));
+    else if (f.restored) lines.append(withName(1684, area));
+    else if (f.areaMayHaveChanged) lines.append(withName(1683, area));
+    else if (f.nothingWritten()) lines.append(LoadResString(1680));
+    return own + kCrLf + kCrLf + lines.join(kCrLf) + message;
+}
+
 CodingJob::CodingJob(BusRequester& link, CodingJobPlan plan) : link_(link), plan_(std::move(plan)) {}
 
 void CodingJob::begin(int step, const QString& text) {
@@ -50,15 +99,21 @@ QByteArray CodingJob::ask(const CodingStep& step) {
 
 void CodingJob::write(const CodingArea& area) {
     begin(area.writeStep, area.writeText);
+    at_.stage = CodingStage::Write;
     const QByteArray reply = send(area, area.bytes);
-    const QByteArray echo = reply.mid(4, reply.size() - 5);  // after the status byte, before the checksum
+    const QByteArray echo = echoOf(reply);
     if (area.echoed && echo != area.bytes) {
         if (plan_.echoDiffers) plan_.echoDiffers(area, echo);
-        if (!area.restoreBytes.isEmpty()) {
-            send(area, area.restoreBytes);
-            if (plan_.written) plan_.written(area, true);
-        }
-        throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+        const QmError differs(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
+        if (area.restoreBytes.isEmpty()) throw differs;
+        // The area holds the echo now; the old bytes count as back only when the device echoes them.
+        at_.stage = CodingStage::Restore;
+        if (echoOf(send(area, area.restoreBytes)) != area.restoreBytes) throw differs;
+        at_.stage = CodingStage::Write;
+        at_.restored = true;
+        at_.areaMayHaveChanged = false;
+        if (plan_.written) plan_.written(area, true);
+        throw differs;
     }
     if (plan_.written) plan_.written(area, false);
 }
@@ -68,31 +123,43 @@ QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
     write.request.receiver = plan_.device;
     write.request.data = area.writeCommand + bytes;
     write.request.replyTo = write.request.sender;
-    if (!area.judgeWriteReply && area.busyTries <= 0) write.request.replyCommand = diag::kAcknowledged;
+    // Any status is a reply: the job judges it below, the link never sends the write again because of it.
     write.request.simulatedReply = area.echoed && area.writeReply.isEmpty()
                                        ? builtReadBackReply(plan_.device, write.request.sender, bytes)
                                        : area.writeReply;
     write.request.replyTimeoutMs = area.writeReplyTimeoutMs;
     write.tries = area.writeTries;
     write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
-    write.received = area.judgeWriteReply;
-    write.errorSource = area.writeSource;
     wroteAny_ = true;
-    if (area.busyTries <= 0) return ask(write);
+    at_.areaMayHaveChanged = true;
+    const auto sendAndJudge = [&] {
+        QByteArray reply;
+        for (int attempt = 0; attempt < qMax(1, area.busyTries); ++attempt) {
+            reply = ask(write);
+            if (ByteAt(reply, 4) != diag::kBusy) break;
+            link_.Wait(area.busyWaitMs);
+        }
+        judgeStatus(area, reply);
+        return reply;
+    };
+    return area.writeSource.isEmpty() ? sendAndJudge() : chain(area.writeSource, sendAndJudge);
+}
 
-    QByteArray reply;
-    for (int attempt = 0; attempt < area.busyTries; ++attempt) {
-        reply = ask(write);
-        if (ByteAt(reply, 4) != diag::kBusy) break;
-        link_.Wait(area.busyWaitMs);
-    }
+void CodingJob::judgeStatus(const CodingArea& area, const QByteArray& reply) {
     const quint8 status = ByteAt(reply, 4);
+    if (status != diag::kAcknowledged) {
+        // The device says it did not take the write; what the area held before is still there (or, after an echo
+        // that differed, what it echoed).
+        at_.status = status;
+        if (at_.stage != CodingStage::Restore) at_.areaMayHaveChanged = false;
+    }
+    if (area.judgeWriteReply) area.judgeWriteReply(reply);
     if (status != diag::kAcknowledged) throw QmError(0, getDiagCommandName(status), app::AppTitle);
-    return reply;
 }
 
 void CodingJob::verify(const CodingArea& area) {
     begin(area.verifyStep, area.verifyText);
+    at_.stage = CodingStage::ReadBack;
     CodingStep readBack;
     readBack.request.receiver = plan_.device;
     readBack.request.data = area.readBackCommand;
@@ -104,11 +171,7 @@ void CodingJob::verify(const CodingArea& area) {
     const QByteArray reply = ask(readBack);
     const bool matches =
         area.readBackMatches ? area.readBackMatches(reply) : reply.mid(4, area.bytes.size()) == area.bytes;
-    if (!matches) {
-        const QString text = LoadResString(10005);
-        throw QmError(err::errVerifyFailed, area.name.isEmpty() ? text : text + QStringLiteral("\r\n") + area.name,
-                      app::AppTitle);
-    }
+    if (!matches) throw QmError(err::errVerifyFailed, LoadResString(10005), app::AppTitle);
 }
 
 std::optional<QmError> CodingJob::runCaught() {
@@ -123,6 +186,20 @@ std::optional<QmError> CodingJob::runCaught() {
 void CodingJob::run() {
     stepText_.clear();
     wroteAny_ = false;
+    failure_.reset();
+    at_ = CodingFailure{QmError(0, QString(), QString())};
+    try {
+        runSteps();
+    } catch (const QmError& e) {
+        failure_ = at_;
+        failure_->error = e;
+        if (failure_->stage == CodingStage::BeforeWrites || failure_->stage == CodingStage::After)
+            failure_->areaMayHaveChanged = false;
+        throw;
+    }
+}
+
+void CodingJob::runSteps() {
     if (!plan_.snapshot) raiseError(err::InvalidCall, QStringLiteral("A coding job without a snapshot"));
     if (plan_.checkFields) plan_.checkFields();
     if (plan_.confirm && !plan_.confirm()) raiseError(err::UserInterrupt);
@@ -151,16 +228,21 @@ void CodingJob::run() {
     }
 
     const CodingSnapshot snapshot = plan_.snapshot(identity_);
-    if (snapshot.verifyEachWrite) {
-        for (const CodingArea& area : snapshot.areas) {
-            write(area);
-            verify(area);
-        }
-    } else {
-        for (const CodingArea& area : snapshot.areas) write(area);
-        for (const CodingArea& area : snapshot.areas) verify(area);
+    // Each area is read back before the next is written: a later area only ever goes over a verified one, and a
+    // failure knows exactly which areas the device holds.
+    const QStringList names = areaNames(snapshot.areas);
+    for (size_t i = 0; i < snapshot.areas.size(); ++i) {
+        at_.where = names[int(i)];
+        at_.areaMayHaveChanged = false;
+        at_.restored = false;
+        at_.status.reset();
+        write(snapshot.areas[i]);
+        verify(snapshot.areas[i]);
+        at_.verified.append(names[int(i)]);
     }
+    at_.stage = CodingStage::After;
     for (const CodingStep& step : snapshot.after) {
+        at_.where = stepName(step);
         begin(step.number, step.progressText);
         ask(step);
     }

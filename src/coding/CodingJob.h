@@ -2,14 +2,18 @@
 // The one way a coding is written into a device. Every coding window hands its fields, steps and progress texts
 // to this job, which keeps the order that protects the car: the fields checked before anything is sent, the
 // user's confirmation, the device's identity (none on a real bus: nothing written), the bytes to write taken once
-// as a snapshot, only the snapshot written, every written area read back and compared byte for byte. A read-back
-// that differs is an error, never a success. The job knows no window: what it shows goes through its callbacks.
+// as a snapshot, only the snapshot written, every written area read back right after its own write and compared
+// byte for byte, so that a later area is only ever written over a verified one. A read-back that differs is an
+// error, never a success. Every write is judged by the status its reply carries; none is sent again because of
+// it, except to a busy device. A job that fails says where it stopped and what it left in the device
+// (CodingFailure, codingFailureText). The job knows no window: what it shows goes through its callbacks.
 #include "bus/BusRequester.h"
 #include "bus/Identity.h"
 #include "frame/QmError.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -32,10 +36,16 @@ struct CodingStep {
     int waitAfterEmptyMs = 0;   // the pause after every empty result
     std::function<void(const QByteArray& reply)> received;  // what the reply tells the caller, after its check
     QString errorSource;        // put (with a full stop) in front of the source of an error of this step
+    QString name;               // names a step after the writes in a failure; empty: its progress text, quoted
 };
 
 // One area of the device's coding memory: written with `writeCommand` + `bytes`, then read back with
 // `readBackCommand`, whose reply must carry `bytes` from its fifth byte on (or pass `readBackMatches`).
+//
+// The write takes a reply with any status and judges it: 0xA0 is acknowledged; a busy device (0xA1) is asked
+// again after `busyWaitMs`, up to `busyTries` requests in all; any other status, or a device still busy after the
+// last try, fails the write with the status's name as the error's description (number 0), or with the error
+// `judgeWriteReply` raises. Only silence makes the job send the same write again (`writeTries`).
 struct CodingArea {
     int writeStep = 0;
     QString writeText;
@@ -45,14 +55,18 @@ struct CodingArea {
     QByteArray readBackCommand;  // 08, offset high, offset low, length
     QByteArray bytes;            // the snapshot
     QString writeReply;          // the canned acknowledgement for simulation mode
-    QString name;                // names the area in the error of a read-back that differs
+    // Names the area in a failure ("Coding block 3", a field's label). Unnamed areas of a snapshot with several
+    // are counted ("area 2"); the one area of a snapshot is not named.
+    QString name;
     QString writeSource;         // put (with a full stop) in front of the source of an error of the write
 
     int writeTries = 1;             // the write asked again after an empty reply, up to this many times in all
     int writeWaitAfterEmptyMs = 0;  // the pause after every empty reply to the write
     int writeReplyTimeoutMs = 0;    // the wait per attempt of the write; 0 follows "ComTimeout"
-    // When set, the write takes a reply with any status byte and this judges it: it raises to stop the job
-    // (nothing further is written). Without it only an acknowledgement counts as a reply.
+    // The window's own judgement of a write's reply, after the busy retries: it raises to stop the job (its
+    // error then describes a refusal in the window's words). It is asked for an acknowledged reply too (an
+    // acknowledgement of an unexpected form). A status other than acknowledged fails the write even when it
+    // does not raise.
     std::function<void(const QByteArray& reply)> judgeWriteReply;
     // When set, the read-back's reply is judged by this in place of the byte compare from its fifth byte.
     std::function<bool(const QByteArray& reply)> readBackMatches;
@@ -60,12 +74,10 @@ struct CodingArea {
     // The device echoes `bytes` from the fifth byte of its acknowledgement on; an echo that differs fails the
     // write. In simulation mode an acknowledgement without `writeReply` is then built from the bytes written.
     bool echoed = false;
-    // Written back with `writeCommand` when the echo differs: the area as it was read before the write.
+    // Written back with `writeCommand` when the echo differs: the area as it was read before the write. The
+    // restore counts only when its own echo equals these bytes.
     QByteArray restoreBytes;
-    // More than 0: the write takes any status and judges it here. A busy device is asked again after
-    // `busyWaitMs`, up to this many requests in all; a status other than acknowledged then fails the write,
-    // with the status's name as the error's description (number 0).
-    int busyTries = 0;
+    int busyTries = 3;
     int busyWaitMs = 100;
 };
 
@@ -73,9 +85,41 @@ struct CodingArea {
 struct CodingSnapshot {
     std::vector<CodingArea> areas;
     std::vector<CodingStep> after;  // after every area has been verified (a restart, ...)
-    // Each area read back right after its own write, so a later area is written only over a verified one.
-    bool verifyEachWrite = false;
 };
+
+// Where a failed coding job stopped.
+enum class CodingStage {
+    BeforeWrites,  // fields, confirmation, identity, the reads or the snapshot: nothing was sent
+    Write,         // an area's write: no reply, a refusal, still busy, an echo that differs
+    ReadBack,      // an area's read-back: no reply, or bytes that differ from those written
+    Restore,       // the old bytes written back after an echo that differed: no reply, a refusal, another echo
+    After,         // a step after the writes (a restart): every area is written and verified
+};
+
+// What a coding job that ended in an error left in the device.
+struct CodingFailure {
+    QmError error;  // the error that ended the job, as raised (a restore's own error when the restore failed)
+    CodingStage stage = CodingStage::BeforeWrites;
+    QString where;         // the failing area's name, or the step's after the writes; empty before the writes
+    QStringList verified;  // the areas written and read back unchanged before it: in the device now
+    // The failing area's write was sent and the device neither refused it by its status nor took a verified
+    // restore: the area may hold the new bytes, or others.
+    bool areaMayHaveChanged = false;
+    // The failing area's echo differed and its old bytes were written back and echoed unchanged.
+    bool restored = false;
+    std::optional<quint8> status;  // the reply status that refused the failing write (or restore)
+
+    // Nothing in the device was changed by the job.
+    bool nothingWritten() const { return verified.isEmpty() && !areaMayHaveChanged && !restored; }
+    // Only a step after the writes failed: the coding itself is written and verified.
+    bool codingVerified() const { return stage == CodingStage::After; }
+};
+
+// The text of the error box for a failed coding job: the error's description, where the job stopped, and what
+// the device now holds (the areas written and verified before, whether the failing area may have changed or was
+// restored, or that nothing has been written). A failure after the writes says that the coding is written and
+// verified and only that step failed.
+QString codingFailureText(const CodingFailure& failure);
 
 // A further device that must give its identity before anything is written.
 struct IdentityCheck {
@@ -111,7 +155,8 @@ struct CodingJobPlan {
     std::function<CodingSnapshot(const DeviceIdentity&)> snapshot;
     // A step begins: its number and progress text.
     std::function<void(int step, const QString& text)> progress;
-    // An area's write was acknowledged (`restore`: its old bytes were written back).
+    // An area's write was acknowledged (and its echo matched); `restore`: its old bytes were written back and
+    // echoed unchanged.
     std::function<void(const CodingArea& area, bool restore)> written;
     // An area's echo differs from the bytes written; called before its old bytes are written back.
     std::function<void(const CodingArea& area, const QByteArray& echo)> echoDiffers;
@@ -125,6 +170,8 @@ public:
     void run();
     // Runs the job like run() and gives back the error that ended it, if any.
     std::optional<QmError> runCaught();
+    // After a run that raised: where it stopped and what it left in the device; none after a good run.
+    const std::optional<CodingFailure>& failure() const { return failure_; }
 
     // The progress text of the step running or failed; empty before the first step.
     const QString& stepText() const { return stepText_; }
@@ -133,10 +180,12 @@ public:
     bool wroteAny() const { return wroteAny_; }
 
 private:
+    void runSteps();
     void begin(int step, const QString& text);
     QByteArray ask(const CodingStep& step);
     void write(const CodingArea& area);
     QByteArray send(const CodingArea& area, const QByteArray& bytes);
+    void judgeStatus(const CodingArea& area, const QByteArray& reply);
     void verify(const CodingArea& area);
 
     BusRequester& link_;
@@ -144,6 +193,9 @@ private:
     QString stepText_;
     DeviceIdentity identity_;
     bool wroteAny_ = false;
+    // Where the job is, for the failure.
+    CodingFailure at_{QmError(0, QString(), QString())};
+    std::optional<CodingFailure> failure_;
 };
 
 }  // namespace qm

@@ -192,9 +192,11 @@ protected:
         afterJob();
     }
 
+    // Esc closes a window as its Close button does (a dialog through its reject(), which may cancel first).
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-            this->close();
+            if constexpr (std::is_base_of_v<QDialog, QtBase>) this->reject();
+            else this->close();
             return;
         }
         Base::keyPressEvent(e);

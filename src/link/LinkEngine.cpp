@@ -116,9 +116,14 @@ void LinkEngine::StatusReady() {
 
 // One turn of a wait: pending events run twice, then a short sleep.
 void LinkEngine::pumpTurn() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    pumpEvents();
     QThread::msleep(55);
+}
+
+// Pending events run twice, as in every turn of a wait.
+void LinkEngine::pumpEvents() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "frame/QmError.h"
 #include "link/FrameCutter.h"
 #include "link/FrameListeners.h"
+#include "link/ReplyPairing.h"
 #include "link/Seams.h"
 #include "link/SerialPortIo.h"
 
@@ -28,6 +29,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace qm {
@@ -127,9 +129,10 @@ public:
     // ---- Sending, request and reply ----
     // False when the frame was not sent (empty, or dropped because the bus stayed busy).
     bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false) override;
-    // The request as a value, sent with comSendTxGetRx.
+    // Sends the request and waits for its reply, with retries. Frames the asked device sent before it was asked
+    // are dropped; a late reply to an earlier request is never taken (see ReplyPairing).
     QByteArray request(const BusRequest& request) override;
-    // `replyTimeoutMs` above 0 replaces "ComTimeout" for this request's waits.
+    // The request as arguments; `replyTimeoutMs` above 0 replaces "ComTimeout" for this request's waits.
     QByteArray comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
                               quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte, const QString& testRxMsg,
                               int replyTimeoutMs = 0);
@@ -205,6 +208,16 @@ private:
     void tickKeepAlive();
     void tickBattery();
     void pumpTurn();
+    void pumpEvents();
+    bool sendWhenIdle(const QByteArray& TxMsg, bool SentByScript, const std::function<void()>& beforeSending);
+    // What a frame in ReceiveMsgStack is to the wait that looks at it.
+    using FrameJudge = std::function<ReplyPairing::Verdict(const QByteArray& frame)>;
+    ReplyPairing::Verdict judgeForRequest(const QByteArray& frame, quint64 serial);
+    // Waits for the first frame judged the reply; every frame that came before the time-out is judged.
+    QByteArray waitForReply(const FrameJudge& judge, QString testRxMsg, int replyTimeoutMs);
+    void dropFramesFromAskedDevice(quint8 device, const FrameJudge& judge);
+    // Sets the time-out timer's interval from "ComTimeout" and returns the wait of one attempt.
+    int replyWait(int replyTimeoutMs);
     void selectComEntry(int index);
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();
@@ -231,6 +244,7 @@ private:
     QTimer* lineIdleTimer_ = nullptr;
     bool replayReading_ = false;
     int collectingDepth_ = 0;
+    ReplyPairing pairing_;
     // A job starts with no reply of an earlier request queued.
     BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};
     qint64 framesCut_ = 0;

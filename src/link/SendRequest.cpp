@@ -10,7 +10,10 @@
 #include "frame/SettingsKeys.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -18,6 +21,18 @@ namespace {
 constexpr int kIdleChecks = 10;
 constexpr int kIdleCheckPause = 100;
 constexpr int kLongestPause = 65535;
+
+// The trace line of a frame the reply wait removes, up to its hex text.
+QString droppedLine(ReplyPairing::Verdict verdict) {
+    using Verdict = ReplyPairing::Verdict;
+    switch (verdict) {
+    case Verdict::LateReply:
+        return QStringLiteral("! Late reply to an earlier request; ignoring and removing from ReceiveMsgStack: [");
+    case Verdict::OtherShape:
+        return QStringLiteral("! Not the shape of the wanted reply; ignoring and removing from ReceiveMsgStack: [");
+    default: return QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [");
+    }
+}
 }  // namespace
 
 int LinkEngine::idleTimeBeforeSend() {
@@ -26,6 +41,12 @@ int LinkEngine::idleTimeBeforeSend() {
 }
 
 bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
+    return sendWhenIdle(TxMsg, SentByScript, {});
+}
+
+// `beforeSending` runs once the bus is found idle, right before the frame goes out.
+bool LinkEngine::sendWhenIdle(const QByteArray& TxMsg, bool SentByScript,
+                              const std::function<void()>& beforeSending) {
     if (TxMsg.isEmpty()) return false;
     return chainWithMessage(u"comSendTxMsg", TxMsg, [&] {
         status_->showActivity(BusStatusListener::Activity::Sending);
@@ -33,6 +54,7 @@ bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
         bool sent = false;
         for (int check = 0; check < kIdleChecks && !sent; ++check) {
             if (BusIdleTime >= idle) {
+                if (beforeSending) beforeSending();
                 verboseTrace([&] {
                     return QStringLiteral("! Sending msg out COM%1 port: [%2]")
                         .arg(port_->commPort())
@@ -40,7 +62,8 @@ bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
                 });
                 if (SentByScript) {
                     ScriptFramesAwaitingEcho.push_back(TxMsg);
-                    if (ScriptFramesAwaitingEcho.size() > MaxScriptFramesAwaitingEcho) ScriptFramesAwaitingEcho.pop_front();
+                    if (ScriptFramesAwaitingEcho.size() > MaxScriptFramesAwaitingEcho)
+                        ScriptFramesAwaitingEcho.pop_front();
                 }
                 if (!app::SimulationMode) port_->write(TxMsg);
                 sent = true;
@@ -60,24 +83,26 @@ bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
     });
 }
 
-QByteArray LinkEngine::request(const BusRequest& r) {
-    return comSendTxGetRx(r.sender, r.receiver, r.data, r.replyTo.has_value(), r.replyTo.value_or(0),
-                          r.replyCommand.has_value(), r.replyCommand.value_or(0), r.simulatedReply,
-                          r.replyTimeoutMs);
-}
-
 QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
                                       quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
                                       const QString& testRxMsg, int replyTimeoutMs) {
+    BusRequest r{.sender = TxAdr, .receiver = RxAdr, .data = Data, .simulatedReply = testRxMsg,
+                 .replyTimeoutMs = replyTimeoutMs};
+    if (RxFilter) r.replyTo = RxFilterAdr;
+    if (CmdFilter) r.replyCommand = quint8(CmdFilterByte);
+    return request(r);
+}
+
+QByteArray LinkEngine::request(const BusRequest& r) {
     return chain(u"comSendTxGetRx", [&] {
         if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(false, {});
         const qint64 retries = keys::ComRetries.read();
         QString canned;
-        if (app::SimulationMode && !testRxMsg.trimmed().isEmpty())
-            canned = BytesToHex(convertFrameForm(HexToBytes(testRxMsg.trimmed()), app::BusProtocol));
+        if (app::SimulationMode && !r.simulatedReply.trimmed().isEmpty())
+            canned = BytesToHex(convertFrameForm(HexToBytes(r.simulatedReply.trimmed()), app::BusProtocol));
         verboseTrace([&] {
             return QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
-                   BytesToHex(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol)) + u']';
+                   BytesToHex(buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol)) + u']';
         });
 
         QByteArray reply;
@@ -86,19 +111,29 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
             // Received frames are collected for as long as any request runs: a nested request's end leaves the
             // collection on for the one it interrupted.
             const QScopedValueRollback collecting(collectingDepth_, collectingDepth_ + 1);
+            const quint64 serial = pairing_.begin(r);
+            const auto ended = qScopeGuard([&] {
+                pairing_.end(serial, ReplyPairing::kLateReplyWaits * replyWait(r.replyTimeoutMs));
+            });
+            const auto judge = [&](const QByteArray& frame) { return judgeForRequest(frame, serial); };
             for (qint64 n = 0;;) {
                 verboseTrace([&] {
                     return n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
                                   : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026);
                 });
                 verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
-                comSendTxMsg(buildSerialPacket(TxAdr, RxAdr, Data, app::BusProtocol), false);
-                reply = comGetRxData(true, RxAdr, RxFilter, RxFilterAdr, canned, replyTimeoutMs);
+                // What the device sent before it was asked is no reply to this request.
+                const auto dropEarlierFrames = [&] { dropFramesFromAskedDevice(r.receiver, judge); };
+                const bool sent = sendWhenIdle(buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol),
+                                               false, n == 0 ? std::function<void()>(dropEarlierFrames) : nullptr);
+                // A canned reply is never late.
+                if (sent && !app::SimulationMode) pairing_.attemptSent(serial);
+                reply = waitForReply(judge, canned, r.replyTimeoutMs);
                 canned.clear();  // the canned reply comes once per request, never for its retries
                 if (!reply.isEmpty()) {
                     const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
-                    accepted =
-                        !CmdFilter || (reply.size() >= commandPos && quint8(reply[commandPos - 1]) == CmdFilterByte);
+                    accepted = !r.replyCommand ||
+                               (reply.size() >= commandPos && quint8(reply[commandPos - 1]) == *r.replyCommand);
                 }
                 ++n;
                 if (accepted || n > retries) break;
@@ -121,46 +156,103 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
     });
 }
 
+ReplyPairing::Verdict LinkEngine::judgeForRequest(const QByteArray& frame, quint64 serial) {
+    const QByteArray ik = convertFrameForm(frame, FormIK);
+    return ik.size() < 4 ? ReplyPairing::Verdict::NotWanted : pairing_.judge(ik, serial);
+}
+
+void LinkEngine::dropFramesFromAskedDevice(quint8 device, const FrameJudge& judge) {
+    for (qsizetype i = 0; i < ReceiveMsgStack.size();) {
+        const QByteArray frame = ReceiveMsgStack.at(i);
+        const QByteArray ik = convertFrameForm(frame, FormIK);
+        if (ik.isEmpty() || quint8(ik[0]) != device) {
+            ++i;
+            continue;
+        }
+        const ReplyPairing::Verdict verdict = judge(frame);
+        if (verdict == ReplyPairing::Verdict::ForOtherRequest) {
+            ++i;
+            continue;
+        }
+        verboseTrace([&] {
+            return (verdict == ReplyPairing::Verdict::LateReply
+                        ? droppedLine(verdict)
+                        : QStringLiteral("! Msg from before the request; removing from ReceiveMsgStack: [")) +
+                   BytesToHex(frame) + u']';
+        });
+        ArrayRemoveItem(ReceiveMsgStack, i);
+    }
+}
+
+int LinkEngine::replyWait(int replyTimeoutMs) {
+    const qint64 timeout = keys::ComTimeout.read();
+    if (timeout >= 0 && timeout <= kLongestPause) Tmr(TmrReplyTimeout).setInterval(int(timeout));
+    if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(int(keys::ComTimeout.defaultValue));
+    return replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
+}
+
 QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver,
                                     quint8 ReceiverAdr, QString testRxMsg, int replyTimeoutMs) {
+    return waitForReply(
+        [&](const QByteArray& frame) {
+            return comIsWantedMsg(frame, FilterBySender, SenderAdr, FilterByReceiver, ReceiverAdr)
+                       ? ReplyPairing::Verdict::Reply
+                       : ReplyPairing::Verdict::NotWanted;
+        },
+        std::move(testRxMsg), replyTimeoutMs);
+}
+
+QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, int replyTimeoutMs) {
+    using Verdict = ReplyPairing::Verdict;
     return chain(u"comGetRxData", [&] {
         verboseTrace(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
-        const qint64 timeout = keys::ComTimeout.read();
-        if (timeout >= 0 && timeout <= kLongestPause) Tmr(TmrReplyTimeout).setInterval(int(timeout));
-        if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(int(keys::ComTimeout.defaultValue));
         // Each wait keeps its own deadline, so a request nested inside another cannot end the other's wait.
-        const int waitMs = replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
-        const QDeadlineTimer deadline(waitMs, Qt::PreciseTimer);
+        const QDeadlineTimer deadline(replyWait(replyTimeoutMs), Qt::PreciseTimer);
         verboseTrace(QStringLiteral("! Waiting for wanted msg..."));
+        // Frames left at the front for a request this one interrupted; they are not judged again.
+        qsizetype left = 0;
         for (;;) {
+            // Bytes that came before the time-out are still received and judged in the turn that notices it.
+            const bool lastTurn = deadline.hasExpired();
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);
-            pumpTurn();
+            if (lastTurn)
+                pumpEvents();
+            else
+                pumpTurn();
             if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
                 putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));
                 testRxMsg.clear();
                 if (!TestRxBuffer.empty()) Tmr(TmrSimReply).setEnabled(true);
             }
-            if (!ReceiveMsgStack.isEmpty()) {
-                const QByteArray head = ReceiveMsgStack.front();
-                const QString hex = BytesToHex(head);
+            left = std::min(left, ReceiveMsgStack.size());
+            while (left < ReceiveMsgStack.size()) {
+                const QByteArray frame = ReceiveMsgStack.at(left);
+                const QString hex = BytesToHex(frame);
                 verboseTrace([&] {
-                    return QStringLiteral("! %1 msgs in ReceiveMsgStack, evaluating msg 1: [%2]")
+                    return QStringLiteral("! %1 msgs in ReceiveMsgStack, evaluating msg %2: [%3]")
                         .arg(ReceiveMsgStack.size())
+                        .arg(left + 1)
                         .arg(hex);
                 });
-                ArrayRemoveItem(ReceiveMsgStack, 0);
-                if (comIsWantedMsg(head, FilterBySender, SenderAdr, FilterByReceiver, ReceiverAdr)) {
+                const Verdict verdict = judge(frame);
+                if (verdict == Verdict::ForOtherRequest) {
+                    verboseTrace([&] {
+                        return QStringLiteral("! Msg for the request this one interrupted; leaving it in "
+                                              "ReceiveMsgStack: [") + hex + u']';
+                    });
+                    ++left;
+                    continue;
+                }
+                ArrayRemoveItem(ReceiveMsgStack, left);
+                if (verdict == Verdict::Reply) {
                     verboseTrace([&] {
                         return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + hex + u']';
                     });
-                    return head;
+                    return frame;
                 }
-                verboseTrace([&] {
-                    return QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [") + hex +
-                           u']';
-                });
+                verboseTrace([&] { return droppedLine(verdict) + hex + u']'; });
             }
-            if (deadline.hasExpired()) {
+            if (lastTurn) {
                 verboseTrace(QStringLiteral("! TIMEOUT ComTimeout timer fired"));
                 verboseTrace(QStringLiteral("! TIMEOUT, exiting comGetRxData with no data"));
                 return QByteArray();

@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/Services.h"
+#include "link/LinkEngine.h"
 
 #include "coding/dsp/DspWindow.h"
 #include "coding/lcm/LcmWindow.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 namespace qm::launch {
 
@@ -198,6 +200,17 @@ bool inToolsMenu(const QString& item) {
 }
 
 void run(QuillmarMainForm& form, const LauncherRow& row) {
+    // A menu command that works on the bus waits for a poll's turn (a battery or status request) to end; it cannot
+    // wait inside that turn's own reply wait, and it must not be refused for it.
+    if (row.action != OpenWindow && form.link().busTurnRunning()) {
+        QPointer<QuillmarMainForm> waiting(&form);
+        form.link().whenBusFree([waiting, &row] {
+            QTimer::singleShot(0, waiting.data(), [waiting, &row] {
+                if (waiting) run(*waiting, row);
+            });
+        });
+        return;
+    }
     const auto body = [&] {
         if (!isAvailable(row)) return;  // its item is disabled; nothing to open yet
         carryOut(form, row);

@@ -91,17 +91,17 @@ TEST_F(BusJobs, AJobStartsWithoutRepliesLeftFromEarlierRequests) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
-    const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
-    // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
-    bus.answer(request, qmtest::frameOf("50 04 68 3B 01").repeated(6) + late, 0, 1);
-    EXPECT_TRUE(engine().request(identityOf(0x68)).isEmpty());
-    ASSERT_TRUE(engine().ReceiveMsgStack.contains(late));
+    const QByteArray request = buildSerialPacket(0x3F, 0x80, hexBytes("00"), qm::app::BusProtocol);
+    const QByteArray stray = qmtest::frameOf("68 04 3F A0 09");
+    // The frame behind the reply stays queued once the reply is taken.
+    bus.answer(request, qmtest::frameOf("80 04 3F A0 01") + stray, 0, 1);
+    EXPECT_FALSE(engine().request(identityOf(0x80)).isEmpty());
+    ASSERT_TRUE(engine().ReceiveMsgStack.contains(stray));
     {
         const BusJob turn = engine().tryBusTurn();
-        EXPECT_TRUE(engine().ReceiveMsgStack.contains(late)) << "a poll's turn takes the queue as it is";
+        EXPECT_TRUE(engine().ReceiveMsgStack.contains(stray)) << "a poll's turn takes the queue as it is";
     }
     const BusJob job = engine().beginBusJob();
     EXPECT_TRUE(engine().ReceiveMsgStack.isEmpty());
-    EXPECT_TRUE(engine().request(identityOf(0x68)).isEmpty()) << "the late reply is not taken for this job's";
+    EXPECT_TRUE(engine().request(identityOf(0x68)).isEmpty()) << "the stray frame is not taken for this job's";
 }

@@ -108,21 +108,6 @@ TEST_F(SendRequest, DBusReplyComesBackInIkFormAndTheEchoIsRejected) {
               1);
 }
 
-TEST_F(SendRequest, AReplyLeftQueuedIsTakenByTheNextRequest) {
-    SaveSetting(QStringLiteral("ComRetries"), 0);
-    SaveSetting(QStringLiteral("ComTimeout"), 150);
-    PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
-    const QByteArray foreign = qmtest::frameOf("50 04 68 3B 01");
-    const QByteArray late = qmtest::frameOf("68 04 3F A0 09");
-    // One queued frame is judged per turn: the reply behind these is not reached before the time-out.
-    bus.answer(request, foreign.repeated(6) + late, 0, 1);
-    EXPECT_TRUE(engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}).isEmpty());
-    EXPECT_TRUE(engine().ReceiveMsgStack.contains(late));
-    SaveSetting(QStringLiteral("ComTimeout"), 2000);
-    EXPECT_EQ(engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}), late);
-}
-
 TEST_F(SendRequest, TimeoutZeroCountsAs300) {
     SaveSetting(QStringLiteral("ComTimeout"), 0);
     engine();

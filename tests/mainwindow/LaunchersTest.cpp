@@ -10,6 +10,7 @@
 #include "frame/ByteText.h"
 #include "frame/OptionsDialog.h"
 #include "frame/WindowRegistry.h"
+#include "link/LinkEngine.h"
 #include "support/RecordingLogSink.h"
 #include "viewer/DeviceSelect.h"
 #include "viewer/FlexGrid.h"
@@ -419,6 +420,24 @@ TEST_F(Launchers, ScanAndStatusItemsHandTheirModeAddressAndCaptionToTheDiagnosti
     }
     EXPECT_TRUE(item(QStringLiteral("mnuSNav"))->text().startsWith(QLatin1Char('&')));  // the readout strips it
     EXPECT_TRUE(user.options.isEmpty());  // none of them asked for a device here
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(Launchers, ABusCommandChosenDuringAPollsTurnRunsOnceTheTurnHasEndedAndIsNeverRefused) {
+    qmtest::LauncherStandIns jobs;
+    load();
+    for (const char* name : {"menuScan(1)", "menuScanClearDTC", "menuCodeSaveRawData", "mnuSDME"}) {
+        SCOPED_TRACE(name);
+        jobs.calls.clear();
+        {
+            const qm::BusJob turn = form->link().tryBusTurn();
+            ASSERT_TRUE(bool(turn));
+            form->runCommand(QString::fromLatin1(name));
+            EXPECT_TRUE(jobs.calls.isEmpty()) << "waits for the turn";
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(jobs.calls.size(), 1);
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

@@ -1,6 +1,6 @@
 #include "support/PtyBus.h"
 
-#include <QTimer>
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 namespace qmtest {
 
 PtyBus::PtyBus() {
+    clock_.start();
     char name[256] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
         master_ = slave_ = -1;
@@ -26,15 +27,54 @@ PtyBus::PtyBus() {
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &PtyBus::onReadable);
+    replies_ = std::thread([this] { runReplies(); });
 }
 
 PtyBus::~PtyBus() {
+    if (replies_.joinable()) {
+        {
+            const std::lock_guard lock(queueLock_);
+            stopping_ = true;
+        }
+        queueChanged_.notify_all();
+        replies_.join();
+    }
     notifier_.reset();
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
 }
 
+void PtyBus::sendAt(qint64 due, const QByteArray& bytes) {
+    {
+        const std::lock_guard lock(queueLock_);
+        dueReplies_.emplace(due, bytes);
+    }
+    queueChanged_.notify_all();
+}
+
+void PtyBus::runReplies() {
+    std::unique_lock lock(queueLock_);
+    while (!stopping_) {
+        if (dueReplies_.empty()) {
+            queueChanged_.wait(lock);
+            continue;
+        }
+        const auto first = dueReplies_.begin();
+        const qint64 wait = first->first - clock_.elapsed();
+        if (wait > 0) {
+            queueChanged_.wait_for(lock, std::chrono::milliseconds(wait));
+            continue;
+        }
+        const QByteArray bytes = first->second;
+        dueReplies_.erase(first);
+        lock.unlock();
+        send(bytes);
+        lock.lock();
+    }
+}
+
 void PtyBus::send(const QByteArray& bytes) {
+    const std::lock_guard lock(writing_);
     if (master_ < 0) return;
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -57,6 +97,7 @@ int PtyBus::timesWritten(const QByteArray& frame) const { return int(written_.co
 
 void PtyBus::hangUp() {
     notifier_.reset();
+    const std::lock_guard lock(writing_);
     if (master_ >= 0) ::close(master_);
     master_ = -1;
 }
@@ -87,7 +128,12 @@ void PtyBus::onReadable() {
         pending_.remove(0, at + a.request.size());
         if (a.times > 0) --a.times;
         const QByteArray reply = a.reply;
-        QTimer::singleShot(a.delayMs, this, [this, reply] { send(reply); });
+        qint64 due = clock_.elapsed() + a.delayMs;
+        if (!reply.isEmpty()) {
+            qint64& last = lastReplyDue_[quint8(reply[0])];
+            due = last = std::max(due, last + 1);
+        }
+        sendAt(due, reply);
         i = -1;  // look again from the first entry
     }
 }

@@ -1,14 +1,22 @@
 #pragma once
 // A fake bus interface on a pseudo-terminal: the program opens the slave through the port catalogue, and this
 // end, the master, behaves like the interface: every byte written comes straight back as the echo, requests are
-// answered from a table after a short delay, and a test can put any bytes on the bus.
+// answered from a table after a short delay, and a test can put any bytes on the bus. Replies go out on time
+// whatever the program's event loop does (a device does not wait for it), and a sender answers in order, as a
+// real device does: a reply never goes out before one the same sender was given to send earlier.
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
 
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace qmtest {
 
@@ -39,6 +47,9 @@ public:
 
 private:
     void onReadable();
+    // Sends `bytes` at `due` on clock_, from the reply thread.
+    void sendAt(qint64 due, const QByteArray& bytes);
+    void runReplies();
 
     struct Answer {
         QByteArray request;
@@ -54,6 +65,15 @@ private:
     QByteArray pending_;
     QList<Answer> answers_;
     bool echo_ = true;
+    QElapsedTimer clock_;
+    QHash<quint8, qint64> lastReplyDue_;  // by the reply's sender, on clock_
+
+    std::mutex writing_;  // one write to the master at a time, and none once it is closed
+    std::mutex queueLock_;
+    std::condition_variable queueChanged_;
+    std::multimap<qint64, QByteArray> dueReplies_;  // by due time; equal times keep their order
+    bool stopping_ = false;
+    std::thread replies_;
 };
 
 }  // namespace qmtest

@@ -110,8 +110,10 @@ void LcmWindow::Cmd_Code_Click() {
     } catch (const QmError& e) {
         lock.release(false);
         if (e.number() == err::UserInterrupt) return;
-        const QString message =
-            e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf + kCrLf : e.description();
+        // Once a block has been sent, the box names the block and says what the module holds.
+        const QString message = e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf + kCrLf
+                                : job.wroteAny()                             ? codingFailureText(*job.failure())
+                                                                             : e.description();
         // A refusal of the module itself is titled with the button, like the success.
         const QString title = e.number() == 0 ? caption : app::AppTitle;
         runHandler(this, u"Cmd_Code_Click", title, [&] { throw QmError(e.number(), message, e.source(), e.helpRef()); });

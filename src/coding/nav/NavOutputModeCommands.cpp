@@ -84,8 +84,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     };
     plan.started = [&] { progress.open(windowTitle() + QStringLiteral(" - ") + title); };
     plan.snapshot = [&](const DeviceIdentity&) {
-        CodingSnapshot snapshot;
-        snapshot.verifyEachWrite = true;  // the screen mode only over a verified default coding
+        CodingSnapshot snapshot;  // the screen mode is written only over a verified default coding
 
         CodingArea defaults;
         defaults.writeStep = 3;

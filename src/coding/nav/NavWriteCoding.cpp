@@ -125,9 +125,10 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
         CodingSnapshot snapshot;
         const auto area = [&](int index, quint16 offset, int readLength, const QByteArray& bytes) {
             CodingArea a;
-            a.writeStep = 6 + index;
+            // Each area is read back before the next is written: with the numbers, the bar moves on step by step.
+            a.writeStep = numbers ? 6 + 2 * index : 6;
             a.writeText = stepText(1453, 1456 + index);
-            a.verifyStep = 10 + index;
+            a.verifyStep = numbers ? 7 + 2 * index : 10;
             a.verifyText = stepText(1454, 1456 + index);
             a.writeCommand = nav::writeCodingCommand(offset);
             a.readBackCommand = nav::readCodingCommand(offset, readLength);

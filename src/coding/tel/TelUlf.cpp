@@ -37,7 +37,7 @@ QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& can
     return reply;
 }
 
-// The coding run's steps: the writes first, then their read-backs.
+// The coding run's steps: each write, and its read-back numbered kReadBack after it.
 enum UlfStep { kName = 1, kPasskey, kEmergency, kVoiceRecognition, kSdv };
 constexpr int kReadBack = 10;
 

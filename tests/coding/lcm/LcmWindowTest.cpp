@@ -233,9 +233,9 @@ TEST_F(LcmWindowTest, CodeWritesBothBlocksBackReadsThemBackAndReports) {
         QStringLiteral("3F 04 D0 08 03 E0"),
         QStringLiteral("3F 23 D0 09 00 37 00 00 03 00 08 00 00 00 00 00 4A 64 00 00 00 4E 40 90 00 00 00 00 00 00 00 "
                        "28 01 40 8E E0 4E"),
+        QStringLiteral("3F 04 D0 08 00 E3"),  // each block read back before the next is written
         QStringLiteral("3F 23 D0 09 03 FF A9 6B 01 FF EF 6B 01 BF EF 40 00 0A 10 64 14 01 20 00 00 05 20 0A 46 00 00 "
                        "00 00 00 00 00 B2"),
-        QStringLiteral("3F 04 D0 08 00 E3"),
         QStringLiteral("3F 04 D0 08 03 E0"),
     };
     EXPECT_EQ(frames, expected);
@@ -272,7 +272,7 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
              if (r.data.startsWith(hexBytes("09"))) return hexBytes("D0 03 3F A1 4D");
              return std::nullopt;
          },
-         LoadResString(1336), 1, 4},
+         LoadResString(1336), 3, 6},  // asked three times
         {"a read-back that differs", nullptr,
          [&](const BusRequest& r) -> std::optional<QByteArray> {
              if (r.data == hexBytes("08 00") && ++readsOfBlock0 == 2) {
@@ -284,7 +284,9 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
              }
              return std::nullopt;
          },
-         LoadResString(10005) + kCrLf + LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("0")), 2, 6},
+         LoadResString(10005) + kCrLf + kCrLf +
+             LoadResString(1681).replace(QStringLiteral("%%"), LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("0"))),
+         1, 5},
         {"a negative percentage",
          [](LcmWindow& w) {
              w.Txt_FLdimmingValue->setEnabled(true);
@@ -319,6 +321,44 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
         EXPECT_TRUE(w.Cmd_Read->isEnabled());
         EXPECT_FALSE(w.Cmd_Code->isEnabled());
         EXPECT_EQ(w.Txt_FLdimmingValue->text(), percent);
+        closeWindow();
+    }
+}
+
+TEST_F(LcmWindowTest, ASecondBlockThatFailsIsNamedAndTheFirstIsSaidToBeWritten) {
+    // Blocks 0 and 3: block 0 is written and read back before block 3 is sent.
+    struct Case {
+        const char* what;
+        QList<QByteArray> block3Replies;  // an empty reply: no answer
+        int writes;
+    };
+    const QByteArray refused = qmtest::replyToTester(0xD0, 0xA2);
+    const QByteArray busy = qmtest::replyToTester(0xD0, 0xA1);
+    const Case cases[] = {
+        {"refused", {refused}, 2},
+        {"busy", {busy, busy, busy}, 4},
+        {"unanswered", {QByteArray()}, 2},
+    };
+    const auto block = [](int n) { return LoadResString(1363).replace(QStringLiteral("%%"), QString::number(n)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LcmWindow& w = window();
+        link.answer = nullptr;
+        w.Cmd_Read_Click();
+        dialogs.messages.clear();
+        link.requests.clear();
+        QList<QByteArray> replies = c.block3Replies;
+        link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
+            if (r.data.startsWith(hexBytes("09 03"))) return replies.isEmpty() ? QByteArray() : replies.takeFirst();
+            return std::nullopt;
+        };
+        w.Cmd_Code_Click();
+        EXPECT_EQ(writesAsked(), c.writes);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString text = dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(LoadResString(1681).replace(QStringLiteral("%%"), block(3)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(LoadResString(1682).replace(QStringLiteral("%%"), block(0)))) << text.toStdString();
+        link.answer = nullptr;
         closeWindow();
     }
 }
@@ -440,7 +480,13 @@ TEST_F(LcmWindowTest, AnLsz2IsReadWithItsListsAndCodedThroughBlocks125) {
     EXPECT_EQ(writes, (QStringList{BytesToHex(char(1) + bytes31({{1, 0x06}, {27, 0x20}})),
                                    BytesToHex(char(2) + bytes31({{5, 0x2C}, {7, 0x21}, {12, 240}, {13, 0x81}})),
                                    BytesToHex(char(5) + bytes31({{0, 0x04}}))}));
-    EXPECT_EQ(asked().mid(7), (QList<QByteArray>{hexBytes("08 01"), hexBytes("08 02"), hexBytes("08 05")}));  // the read-backs
+    // Each block is read back right after its own write.
+    const QList<QByteArray> tail = asked().mid(4);
+    ASSERT_EQ(tail.size(), 6);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(tail[2 * i].startsWith(hexBytes("09"))) << i;
+        EXPECT_EQ(tail[2 * i + 1], hexBytes("08") + tail[2 * i].mid(1, 1)) << i;
+    }
 
     // A second Read of an LCM_III takes the LSZ2 dimming list away.
     w.canned = lcm::defaultCannedReplies();

@@ -194,22 +194,25 @@ TEST_F(NavLanguageWindow, CodeLanguageWarnsWritesTheChosenSlotsAndVerifiesThem) 
 TEST_F(NavLanguageWindow, CodeLanguageOnlySucceedsOnAnAcknowledgedAndMatchingWrite) {
     struct Case {
         const char* writeReply;
+        int writes;  // the same reply to each
         QByteArray readBack;
         QString boxText;  // starts with
         size_t requests;
     };
     const QString rejected = LoadResString(1515) + kCrLf + kCrLf;
     const Case cases[] = {
-        {"3B 03 3F A2 A5", {}, rejected + QStringLiteral("Diagnostic command rejected"), 2},
-        {"3B 03 3F A1 A6", {}, rejected + QStringLiteral("Diagnostic is busy"), 2},  // busy wrote nothing
-        {kAck, languageReply("00 01 82 FF 86 00"), LoadResString(10005), 3},
-        {kAck, languageReply("00 01 FF FF FF 00 04 01 FF"), LoadResString(10005), 3},
+        {"3B 03 3F A2 A5", 1, {}, rejected + QStringLiteral("Diagnostic command rejected"), 2},
+        {"3B 03 3F A1 A6", 3, {}, rejected + QStringLiteral("Diagnostic is busy"), 4},  // asked again; wrote nothing
+        {kAck, 1, languageReply("00 01 82 FF 86 00"), LoadResString(10005), 3},
+        {kAck, 1, languageReply("00 01 FF FF FF 00 04 01 FF"), LoadResString(10005), 3},
     };
     for (const Case& c : cases) {
         link.requests.clear();
         dialogs.messages.clear();
         choose({{{2, 1}, {0, 0}, {5, 1}}});
-        link.replies = {hexBytes(kGtIdentity), hexBytes(c.writeReply), c.readBack};
+        link.replies = {hexBytes(kGtIdentity)};
+        for (int i = 0; i < c.writes; ++i) link.replies.append(hexBytes(c.writeReply));
+        link.replies.append(c.readBack);
         dialogs.answers.enqueue(ResultOk);
         window().Cmd_CodeLang_Click();
         EXPECT_EQ(link.requests.size(), c.requests) << c.writeReply;

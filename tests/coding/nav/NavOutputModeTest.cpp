@@ -128,9 +128,10 @@ TEST_F(NavOutputWindow, CodeOutputModeWritesDefaultsThenTheScreenModeEachReadBac
     ASSERT_EQ(asked(), expected);
     EXPECT_EQ(link.requests[0].receiver, 0x7F);
     for (size_t i = 1; i < expected.size(); ++i) EXPECT_EQ(link.requests[i].receiver, 0x3B) << i;
-    for (const BusRequest& r : link.requests) {
-        EXPECT_EQ(r.replyTo, std::optional<quint8>(0x3F));
-        EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(link.requests[i].replyTo, std::optional<quint8>(0x3F));
+        const bool write = i == 2 || i == 4;  // a write takes any status; the job judges it
+        EXPECT_EQ(link.requests[i].replyCommand, write ? std::nullopt : std::optional<quint8>(0xA0)) << i;
     }
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(link.requests[i].replyTimeoutMs, i == 4 ? 10000 : 0) << i;
     EXPECT_EQ(link.requests[5].simulatedReply, builtReadBackReply(0x3B, 0x3F, screenModeText(u'M')));

@@ -180,15 +180,17 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
     const QByteArray blank = QByteArray(13, ' ') + ' ';
     const QByteArray zeros = numberReply(QByteArray(14, '\0'));
     dialogs.answers.enqueue(ResultOk);
-    gt.replies = {hexBytes(kIdentityCi08), hexBytes(kBlock), zeros, zeros, zeros, hexBytes(kAck), hexBytes(kAck), hexBytes(kAck), hexBytes(kAck),
-                  numberReply(block + QByteArray(1, '\0')), numberReply(smsc), numberReply(blank),
-                  numberReply(blank), {}, {}, hexBytes("7F 03 3F A0 E3")};
+    gt.replies = {hexBytes(kIdentityCi08), hexBytes(kBlock), zeros, zeros, zeros,
+                  hexBytes(kAck), numberReply(block + QByteArray(1, '\0')), hexBytes(kAck), numberReply(smsc),
+                  hexBytes(kAck), numberReply(blank), hexBytes(kAck), numberReply(blank),
+                  {}, {}, hexBytes("7F 03 3F A0 E3")};
     w.Cmd_CodeNav_Click();
 
+    // Each area is read back before the next is written.
     const std::vector<QByteArray> expected = {
         hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("08 00 10 0E"), hexBytes("08 00 30 0E"), hexBytes("08 00 50 0E"),
-        hexBytes("09 00 00") + block, hexBytes("09 00 10") + smsc, hexBytes("09 00 30") + blank, hexBytes("09 00 50") + blank,
-        hexBytes("08 00 00 0F"), hexBytes("08 00 10 0E"), hexBytes("08 00 30 0E"), hexBytes("08 00 50 0E"),
+        hexBytes("09 00 00") + block, hexBytes("08 00 00 0F"), hexBytes("09 00 10") + smsc, hexBytes("08 00 10 0E"),
+        hexBytes("09 00 30") + blank, hexBytes("08 00 30 0E"), hexBytes("09 00 50") + blank, hexBytes("08 00 50 0E"),
         hexBytes("9F 0C"), hexBytes("9F 0C"), hexBytes("9F 0C")};
     EXPECT_EQ(asked(), expected);
     EXPECT_EQ(gt.requests.back().receiver, 0x7F);
@@ -196,7 +198,8 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
     EXPECT_EQ(gt.percents, (QList<int>{7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100, 100, 100}));
     const QString ellipsis = QStringLiteral("\u2026");
     EXPECT_EQ(gt.texts[0], LoadResString(1452) + u' ' + LoadResString(1455) + ellipsis);
-    EXPECT_EQ(gt.texts[6], LoadResString(1453) + u' ' + LoadResString(1457) + ellipsis);
+    EXPECT_EQ(gt.texts[6], LoadResString(1454) + u' ' + LoadResString(1456) + ellipsis);
+    EXPECT_EQ(gt.texts[7], LoadResString(1453) + u' ' + LoadResString(1457) + ellipsis);
     EXPECT_EQ(gt.texts[13], LoadResString(1460) + ellipsis);
     EXPECT_FALSE(gt.vinEditable.contains(true)) << "the coding fields are read-only from the warning to the end";
 
@@ -336,6 +339,6 @@ TEST_F(NavJobs, ReadThenCodeWritesBackTheBytesThatWereRead) {
     const std::vector<QByteArray> data = asked();
     ASSERT_GE(data.size(), 9u);
     EXPECT_EQ(data[5], hexBytes("09 00 00") + hexBytes(kBlock).mid(4, 14));
-    EXPECT_EQ(data[6], hexBytes("09 00 10") + smsc);
+    EXPECT_EQ(data[7], hexBytes("09 00 10") + smsc);
     EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
 }

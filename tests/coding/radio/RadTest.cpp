@@ -191,23 +191,25 @@ TEST_F(Rad, CodeRefusesWithoutWriting) {
 TEST_F(Rad, TheRadiosAnswerToTheWriteIsJudged) {
     struct Case {
         quint8 status;
+        size_t writes;  // a busy radio is asked again
         QString text;
     };
     const Case cases[] = {
-        {0xA1, T(61) + QStringLiteral("\r\n\r\n") + T(67)},
-        {0xFF, T(62) + QStringLiteral("\r\n\r\n") + T(67)},
-        {0xB0, T(63).replace(QStringLiteral("%%"), QStringLiteral("0xB0")) + QStringLiteral("\r\n") + T(67)},
+        {0xA1, 3, T(61) + QStringLiteral("\r\n\r\n") + T(67)},
+        {0xFF, 1, T(62) + QStringLiteral("\r\n\r\n") + T(67)},
+        {0xB0, 1, T(63).replace(QStringLiteral("%%"), QStringLiteral("0xB0")) + QStringLiteral("\r\n") + T(67)},
     };
     for (const Case& c : cases) {
         readReal(block("03 00 14 04 42 00 00 00"));
-        link.replies = {kIdentity, kSerial, block("03 00 14 04 42 00 00 00"), qmtest::replyToTester(0x68, c.status)};
+        link.replies = {kIdentity, kSerial, block("03 00 14 04 42 00 00 00")};
+        for (size_t i = 0; i < c.writes; ++i) link.replies.append(qmtest::replyToTester(0x68, c.status));
         w().Cmd_Code_Click();
         ASSERT_FALSE(written().isEmpty());
         EXPECT_FALSE(link.requests.back().replyCommand.has_value()) << "the write takes any status";
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(c.text)) << dialogs.messages[0].text.toStdString();
         EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Code"))) << dialogs.messages[0].title.toStdString();
-        EXPECT_EQ(link.requests.size(), 4u) << "nothing read back after a refusal";
+        EXPECT_EQ(link.requests.size(), 3u + c.writes) << "nothing read back after a refusal";
         EXPECT_FALSE(w().Cmd_Code->isEnabled());
     }
 }

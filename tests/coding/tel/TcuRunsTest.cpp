@@ -105,9 +105,10 @@ TEST_F(TcuRuns, CodingRunWritesNameBlockAndEmergencyNumberAndReadsThemBack) {
     w.Cmd_CodeTel_Click();
     QByteArray block = cannedBlockData();
     block[3] = char(0x05), block[4] = char(0xDC);  // 1500 mm
-    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("08 00"), hexBytes("41 13 54 43 55 20 31"), hexBytes("09") + block,
-                                              hexBytes("09") + tcu::emergencyBytes(QStringLiteral("112")), hexBytes("40 13"),
-                                              hexBytes("08 00"), hexBytes("08 05")};
+    // Each value is read back right after its own write.
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("08 00"), hexBytes("41 13 54 43 55 20 31"), hexBytes("40 13"),
+                                              hexBytes("09") + block, hexBytes("08 00"),
+                                              hexBytes("09") + tcu::emergencyBytes(QStringLiteral("112")), hexBytes("08 05")};
     std::vector<QByteArray> sent;
     for (const BusRequest& r : link.requests) sent.push_back(r.data);
     EXPECT_EQ(sent, expected);

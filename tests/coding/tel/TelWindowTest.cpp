@@ -24,11 +24,13 @@ const char* kReadIdentity = "C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65"
 
 QString text(int id) { return LoadResString(id); }
 
-// Everything a ULF coding run writes and reads back with the window's sample fields.
+// Everything a ULF coding run writes and reads back with the window's sample fields: each value read back right
+// after its own write.
 std::vector<QByteArray> ulfCodingRequests(const char* vrBlock) {
     const QByteArray name = hexBytes("09") + ulf::nameBytes(QStringLiteral("BMW 12345"));
-    return {hexBytes("00"), hexBytes("08 01"), name, hexBytes("1C 86 12 34 FF FF"), hexBytes("1C 85 31 31 32"), hexBytes(vrBlock),
-            hexBytes("09 02 06 28 0A"), hexBytes("08 03"), hexBytes("1B 86"), hexBytes("1B 85"), hexBytes("08 01"), hexBytes("08 02")};
+    return {hexBytes("00"), hexBytes("08 01"), name, hexBytes("08 03"), hexBytes("1C 86 12 34 FF FF"), hexBytes("1B 86"),
+            hexBytes("1C 85 31 31 32"), hexBytes("1B 85"), hexBytes(vrBlock), hexBytes("08 01"), hexBytes("09 02 06 28 0A"),
+            hexBytes("08 02")};
 }
 
 class TelWindowUlf : public qmtest::TelWindowTest {
@@ -304,30 +306,50 @@ TEST_F(TelWindowUlf, FieldsTheUnitCannotTakeAreRefusedNamingTheFieldBeforeAnythi
 }
 
 TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsTheRun) {
-    TelWindow& w = readUlf();
-    sampleFields(w);
-    link.replies = {hexBytes(kReadIdentity), hexBytes("C8 07 3F A0 01 0C 00 01 5C"), HexToBytes(ulf::canned::name()),
-                    HexToBytes(ulf::canned::passkey()), HexToBytes(ulf::canned::emergency()),
-                    hexBytes("C8 07 3F A0 01 0C 00 01 5C"),   // the unit kept voice recognition off
-                    hexBytes("C8 07 3F A0 01 0C 00 01 5C")};  // the old block written back
-    // Every line the progress log shows while the step runs.
-    QString progress;
-    link.onRequest = [&](const BusRequest&) {
-        if (ProgressLogWindow* p = ProgressLogWindow::loaded()) progress = p->Text->toPlainText();
+    // The unit keeps voice recognition off; the old block goes back, and only its own echo makes it restored.
+    struct Case {
+        const char* what;
+        QByteArray restoreReply;  // empty: no answer
+        QString firstBox;
     };
-    w.Code_ULF_All_Settings();
-    std::vector<QByteArray> expected = ulfCodingRequests("09 01 0C 01 01");
-    expected.resize(6);
-    expected.push_back(hexBytes("09 01 0C 00 01"));
-    EXPECT_EQ(sentData(), expected) << "the old block goes back; nothing after it";
-    EXPECT_TRUE(progress.contains(QStringLiteral("Verify failled, tried to load coding 01 0C 01 01, current coding "
-                                                 "response is 01 0C 00 01\nRestoring original Bluetooth VR coding...")))
-        << progress.toStdString();
-    ASSERT_EQ(dialogs.messages.size(), 2) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, text(1640) + kCrLf + text(1641));
-    EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
-    EXPECT_TRUE(dialogs.messages[1].title.startsWith(QStringLiteral("Code ULF")));
-    EXPECT_FALSE(w.jobRunning());
+    const Case cases[] = {
+        {"restored", hexBytes("C8 07 3F A0 01 0C 00 01 5C"), text(1640) + kCrLf + text(1641)},
+        {"restore unanswered", {}, text(10001)},
+        {"restore echoed otherwise", hexBytes("C8 07 3F A0 01 0C 01 01 5D"), text(10005)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TelWindow& w = readUlf();
+        sampleFields(w);
+        link.replies = {hexBytes(kReadIdentity), hexBytes("C8 07 3F A0 01 0C 00 01 5C")};
+        link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
+            if (r.data == hexBytes("09 01 0C 01 01")) return hexBytes("C8 07 3F A0 01 0C 00 01 5C");
+            if (r.data == hexBytes("09 01 0C 00 01")) return c.restoreReply;
+            return std::nullopt;
+        };
+        // Every line the progress log shows while the step runs.
+        QString progress;
+        link.onRequest = [&](const BusRequest&) {
+            if (ProgressLogWindow* p = ProgressLogWindow::loaded()) progress = p->Text->toPlainText();
+        };
+        w.Code_ULF_All_Settings();
+        link.answer = nullptr;
+        link.onRequest = nullptr;
+        std::vector<QByteArray> expected = ulfCodingRequests("09 01 0C 01 01");
+        expected.resize(9);
+        expected.push_back(hexBytes("09 01 0C 00 01"));
+        EXPECT_EQ(sentData(), expected) << "the old block goes back; nothing after it";
+        EXPECT_TRUE(progress.contains(QStringLiteral("Verify failled, tried to load coding 01 0C 01 01, current coding "
+                                                     "response is 01 0C 00 01\nRestoring original Bluetooth VR coding...")))
+            << progress.toStdString();
+        ASSERT_EQ(dialogs.messages.size(), 2) << boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(c.firstBox)) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(dialogs.messages[0].text.contains(text(1641)), c.restoreReply == hexBytes("C8 07 3F A0 01 0C 00 01 5C"))
+            << "written back only when the unit echoed the old block";
+        EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
+        EXPECT_TRUE(dialogs.messages[1].title.startsWith(QStringLiteral("Code ULF")));
+        EXPECT_FALSE(w.jobRunning());
+    }
 }
 
 TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {

@@ -2,6 +2,7 @@
 // replies that are not exactly two coding bytes, the read-back, Esc and Close during a job.
 #include "../radio/RadioFixture.h"
 
+#include "bus/DeviceNames.h"
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
 #include "frame/MessageBoxes.h"
@@ -168,6 +169,31 @@ TEST_F(Tv, AReadBackThatDiffersIsAnError) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10005)));
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(T(1560)));
     EXPECT_FALSE(log.lines.contains(QStringLiteral("! ") + T(1570)));
+}
+
+TEST_F(Tv, ARefusedWriteIsReportedByItsStatusAndNeverSentAgainBlindly) {
+    struct Case {
+        quint8 status;
+        int writes;  // a busy module is asked again after a pause
+    };
+    for (const Case c : {Case{0xA1, 3}, Case{0xA2, 1}, Case{0xFF, 1}}) {
+        SCOPED_TRACE(int(c.status));
+        readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
+        link.replies = {kIdentity, hexBytes("ED 05 3F A0 1C 80 EB")};
+        for (int i = 0; i < c.writes; ++i) link.replies.append(replyToTester(0xED, c.status));
+        w().Cmd_Code_Click();
+        int writes = 0;
+        for (const BusRequest& r : link.requests) {
+            if (!r.data.startsWith(tvWriteCommand())) continue;
+            ++writes;
+            EXPECT_FALSE(r.replyCommand.has_value()) << "the write takes any status";
+        }
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(link.requests.size(), size_t(2 + c.writes)) << "nothing read back";
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(getDiagCommandName(c.status)))
+            << dialogs.messages[0].text.toStdString();
+    }
 }
 
 TEST_F(Tv, AnotherModuleThanTheOneReadIsNotCoded) {
