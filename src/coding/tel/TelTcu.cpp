@@ -29,6 +29,13 @@ BusRequest toTcu(quint8 receiver, const QByteArray& data, const QString& cannedR
     return r;
 }
 
+// The block read: from coding index 4 on the reply echoes the block number 00 after its status byte.
+BusRequest blockRead(int ci) {
+    BusRequest r = toTcu(tcu::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true);
+    if (tcu::layoutFor(ci).dataOffset > 0) r.replyData = tcu::cmd::kReadBlock.mid(1);
+    return r;
+}
+
 int listValue(const QComboBox* list) { return list->currentIndex() < 0 ? 0 : int(ValLeadingNumber(list->currentText())); }
 
 // The standard name stands in for these placeholder names.
@@ -89,7 +96,7 @@ void TelWindow::read_TCU_AllSettings() {
         const tcu::TcuLayout layout = tcu::layoutFor(ci);
         // Every value is asked and checked before a field changes: a read that fails leaves the fields, and what
         // Code would write back, as they were.
-        const QByteArray reply = link_.request(toTcu(tcu::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true));
+        const QByteArray reply = link_.request(blockRead(ci));
         CheckResponse(reply);
         const tcu::TcuShown shown = tcu::decodeBlock(reply.mid(4, reply.size() - 5), ci);
         const bool voice = shown.voiceRecognition.has_value();
@@ -160,9 +167,9 @@ void TelWindow::Code_TCU_All_Settings() {
             checkCodedUnit(identity.PartNumber, caption);
         };
         QByteArray data;
-        plan.readsBefore = [&](const DeviceIdentity&) {
+        plan.readsBefore = [&](const DeviceIdentity& identity) {
             CodingStep block;
-            block.request = toTcu(tcu::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true);
+            block.request = blockRead(codingIndexNumber(identity));
             block.received = [&](const QByteArray& reply) { data = reply.mid(4, reply.size() - 5); };
             return std::vector<CodingStep>{block};
         };

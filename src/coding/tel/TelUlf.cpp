@@ -28,7 +28,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kUlfName = QStringLiteral("ULF");
 
 BusRequest toUlf(const QByteArray& data, const QString& cannedReply) {
-    return acknowledgedRequest(dev::kTelephone, data, cannedReply);
+    BusRequest r = acknowledgedRequest(dev::kTelephone, data, cannedReply);
+    r.replyData = ulf::replyEcho(data);
+    r.replyLength = ulf::replyLength(data);
+    return r;
 }
 
 QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& cannedReply, int minimumLength = 0) {

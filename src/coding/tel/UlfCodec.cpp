@@ -84,6 +84,15 @@ QByteArray voiceRecognitionBlock(const QByteArray& oldBlock, bool on) {
 
 bool voiceRecognitionOn(const QByteArray& reply) { return (ByteAt(reply, 7) & 1) != 0; }
 
+QByteArray replyEcho(const QByteArray& request) { return request.mid(1, 1); }
+
+int replyLength(const QByteArray& request) {
+    if (request == cmd::kReadName) return 6 + kNameFieldLength;
+    if (request == cmd::kReadPasskey) return 10;
+    if (request == cmd::kReadVr || request == cmd::kReadSdv) return 9;
+    return 0;
+}
+
 QByteArray nameBytes(const QString& name) { return QByteArray(1, '\x03') + nameField(name); }
 
 QByteArray passkeyBytes(const QString& passkey) {

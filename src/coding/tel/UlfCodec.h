@@ -71,6 +71,11 @@ inline const QByteArray kWriteBlock("\x09", 1);    // + block number + bytes
 inline const QByteArray kWriteValue("\x1C", 1);    // + value id + bytes
 }  // namespace cmd
 
+// The unit's reply to a request: it echoes the request's second byte (the value's id or block number) right
+// after its status byte, and the name, passkey and block replies have a fixed length (0: any).
+QByteArray replyEcho(const QByteArray& request);
+int replyLength(const QByteArray& request);
+
 // Written bytes after the command byte: what the unit echoes from byte 5 of its reply and gives back when read.
 QByteArray nameBytes(const QString& name);                 // 03 + name field
 QByteArray passkeyBytes(const QString& passkey);           // 86 + BCD + FF FF

@@ -136,6 +136,10 @@ TEST_F(DspWindowTest, ReadShowsTheCannedAmplifier) {
     EXPECT_EQ(data, (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 53"), hexBytes("08 54")}));
     EXPECT_EQ(link.requests[1].receiver, 0x6A);
     EXPECT_EQ(link.requests[1].replyCommand, std::optional<quint8>(0xA0));
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(link.requests[i].replyLength, 22) << "the echoed block number and 16 data bytes";
+        EXPECT_EQ(link.requests[i].replyData, link.requests[i].data.mid(1));
+    }
     EXPECT_TRUE(w.Cmd_Read->isEnabled());
 
     // The language texts keep every selection.

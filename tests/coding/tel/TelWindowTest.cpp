@@ -174,6 +174,13 @@ TEST_F(TelWindowUlf, ReadRunFillsTheFieldsAndOffersCode) {
         EXPECT_EQ(r.receiver, 0xC8);
         EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0));
     }
+    // Each reply echoes the value's id; the name, passkey and block replies have their fixed lengths.
+    const std::pair<QByteArray, int> shapes[] = {{hexBytes("03"), 26}, {hexBytes("86"), 10}, {hexBytes("85"), 0},
+                                                 {hexBytes("01"), 9}, {hexBytes("02"), 9}};
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        EXPECT_EQ(link.requests[i + 1].replyData, shapes[i].first) << i;
+        EXPECT_EQ(link.requests[i + 1].replyLength, shapes[i].second) << i;
+    }
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("BMW 12345"));
     EXPECT_EQ(w.Txt_Passkey->text(), QStringLiteral("1234"));
     EXPECT_EQ(w.Txt_EmergNbr->text(), QStringLiteral("112"));
