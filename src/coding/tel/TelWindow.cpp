@@ -330,7 +330,8 @@ void TelWindow::showCodingDone(const QString& unitName, const QString& caption) 
 
 void TelWindow::failCoding(const CodingJob& job, const QmError& failure, QStringView handlerName,
                            const QString& caption, const QString& ownText, const QString& detail) {
-    if (!job.wroteAny()) throw failure;
+    // A unit that took nothing (nothing sent, or its first write refused) gets the error alone.
+    if (!job.failure() || job.failure()->nothingWritten()) throw failure;
     if (ownText.isEmpty()) {
         ShowErrorMsg(boxParent(), failure, caption, handlerName);
     } else {

@@ -156,9 +156,9 @@ private:
     // The boxes after a read run and after a coding run of the unit named.
     void showReadDone(const QString& unitName, const QString& caption);
     void showCodingDone(const QString& unitName, const QString& caption);
-    // The end of a coding run that failed. Before anything was sent, the error alone; after a write, the error's
-    // box (or `ownText` in its place), then the box that says the coding is not complete, with `detail` after it.
-    // Raises the last error, so it ends in the job's error box like every other.
+    // The end of a coding run that failed. While the unit holds nothing new, the error alone; once a write may have
+    // changed it, the error's box (or `ownText` in its place), then the box that says the coding is not complete,
+    // with `detail` after it. Raises the last error, so it ends in the job's error box like every other.
     [[noreturn]] void failCoding(const CodingJob& job, const QmError& failure, QStringView handlerName,
                                  const QString& caption, const QString& ownText, const QString& detail);
 

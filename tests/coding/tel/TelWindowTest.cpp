@@ -2,6 +2,7 @@
 // hands-free unit's read, coding and pairing runs against a scripted unit.
 #include "TelWindowFixture.h"
 
+#include "bus/DeviceNames.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
@@ -355,6 +356,33 @@ TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsT
             << "written back only when the unit echoed the old block";
         EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
         EXPECT_TRUE(dialogs.messages[1].title.startsWith(QStringLiteral("Code ULF")));
+        EXPECT_FALSE(w.jobRunning());
+    }
+}
+
+TEST_F(TelWindowUlf, AWriteTheUnitRefusesIsNamedAndTheIncompleteBoxComesOnlyOnceSomethingWasWritten) {
+    struct Row { const char* what; const char* refused; int boxes; };
+    const Row rows[] = {
+        {"the first write refused: the unit holds nothing new", "09 03", 1},
+        {"the emergency number refused after name and passkey", "1C 85", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TelWindow& w = readUlf();
+        sampleFields(w);
+        link.replies = {hexBytes(kReadIdentity)};
+        link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
+            if (r.data.startsWith(hexBytes(row.refused))) return qmtest::replyToTester(0xC8, 0xA2);
+            return std::nullopt;
+        };
+        w.Code_ULF_All_Settings();
+        link.answer = nullptr;
+        EXPECT_TRUE(writes().back().startsWith(hexBytes(row.refused))) << "nothing is written after a refusal";
+        ASSERT_EQ(dialogs.messages.size(), row.boxes) << boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(getDiagCommandName(0xA2))) << dialogs.messages[0].text.toStdString();
+        if (row.boxes == 2) {
+            EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
+        }
         EXPECT_FALSE(w.jobRunning());
     }
 }
