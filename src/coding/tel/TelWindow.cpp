@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
-#include <utility>
-
 namespace qm {
 
 namespace {
