@@ -14,10 +14,8 @@
 #include "link/LinkState.h"
 
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -137,7 +135,7 @@ void ClockWindow::Tmr_ClockSync_Timer() {
                                                             GetCurrentTimeBias()))
                 : LoadResString(1709);
     Lbl_GPStime->setText(gps);
-    if (!waitingForMinute_ && !sending_) Cmd_SyncGPS->setEnabled(seen);
+    if (!waitingForMinute_) Cmd_SyncGPS->setEnabled(seen);
     if (waitingForMinute_)
         Lbl_Status->setText(LoadResString(1710).replace(QStringLiteral("%%"),
                                                         QString::number(clock::secondsToFullMinute(chosenNow()))) +
@@ -183,14 +181,16 @@ void ClockWindow::checkFullMinute() {
         return;
     }
     waitingForMinute_ = false;
-    QDateTime minute = t;
-    minute.setTime(QTime(t.time().hour(), t.time().minute()));
-    runHandler(this, handler_, title_, [&] { chain(u"SyncClockNow", [&] { send(minute); }); });
-    syncEnded();
+    minute_ = t;
+    minute_.setTime(QTime(t.time().hour(), t.time().minute()));
+    sendMinute();
+}
+
+void ClockWindow::sendMinute() {
+    runJob(&ClockWindow::sendMinute, handler_, title_, [this] { chain(u"SyncClockNow", [&] { send(minute_); }); });
 }
 
 void ClockWindow::send(const QDateTime& t) {
-    const QScopedValueRollback sendingNow(sending_, true);
     const QString word = LoadResString(1711, source_ == Pc ? 1 : 2);
     const auto sendFrame = [&](int textId, const QByteArray& data) {
         Lbl_Status->setText(LoadResString(textId).replace(QStringLiteral("%%"), word));
@@ -206,10 +206,11 @@ void ClockWindow::send(const QDateTime& t) {
                             .replace(QStringLiteral("%%"), clock::displayDateTime(t)));
 }
 
-void ClockWindow::syncEnded() {
+QList<QWidget*> ClockWindow::jobControls() { return {Cmd_SyncPC, Cmd_SyncGPS}; }
+
+void ClockWindow::jobEnded() {
     Cmd_SyncPC->setEnabled(true);
     Cmd_SyncGPS->setEnabled(clock::gpsSeen(app::GpsDateTime));
-    if (closeWhenIdle_) close();
 }
 
 void ClockWindow::Cmd_Close_Click() {
@@ -217,16 +218,10 @@ void ClockWindow::Cmd_Close_Click() {
     close();
 }
 
-void ClockWindow::closeEvent(QCloseEvent* e) {
-    waitingForMinute_ = false;  // a waiting sync sends nothing
-    if (sending_) {
-        // A frame is on its way with events running; the window goes once it has been sent.
-        closeWhenIdle_ = true;
-        hide();
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
+void ClockWindow::unloading() {
+    // A sync still waiting for its minute sends nothing.
+    waitingForMinute_ = false;
+    minuteTimer_->stop();
 }
 
 }  // namespace qm

@@ -23,6 +23,9 @@ class ClockWindow : public OneInstanceWindow<ClockWindow, QWidget>, public Langu
 public:
     static constexpr const char* kWindowName = "Clock";
     static constexpr bool kKeepsBounds = true;
+    // Closing while the frames are sent hides the window; both frames go out, then the window goes. Closing while
+    // a sync waits for its minute cancels it: nothing is sent.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::FinishThenClose;
     enum Source { Gps = 1, Pc = 2 };
 
     QPushButton* Cmd_SyncPC = nullptr;
@@ -57,7 +60,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    // Sending locks both sync buttons; afterwards they follow their rules again.
+    QList<QWidget*> jobControls() override;
+    void jobEnded() override;
+    void unloading() override;
 
 private:
     friend class OneInstanceWindow<ClockWindow, QWidget>;
@@ -66,15 +72,15 @@ private:
     // The time of the chosen clock now.
     QDateTime chosenNow() const;
     void armMinuteTimer();
+    // Sends the time and date frames of the minute reached, as the sync's bus job.
+    void sendMinute();
     void send(const QDateTime& t);
-    void syncEnded();
 
     BusRequester& link_;
     bool waitingForMinute_ = false;
-    bool sending_ = false;
-    bool closeWhenIdle_ = false;
     int source_ = Pc;
     QDateTime syncStart_;
+    QDateTime minute_;  // the full minute to send
     QDateTime gps_, gpsReceived_;  // taken once when a sync starts
     QString handler_, title_;
     QTimer* minuteTimer_ = nullptr;

@@ -10,7 +10,6 @@
 #include "frame/Twips.h"
 #include "frame/WindowHost.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -90,28 +89,22 @@ bool EepromToBin::eventFilter(QObject* watched, QEvent* e) {
     return OneInstanceWindow::eventFilter(watched, e);
 }
 
+QList<QWidget*> EepromToBin::jobControls() { return {Cmd_Read}; }
+
 void EepromToBin::Cmd_Read_Click() {
-    if (dumping_) return;
-    const QString path = Txt_OutputFile->text();
-    const quint8 device = dump::entryAddress(Cbo_Device->currentText());
-    dumping_ = true;
-    stopRequested_ = false;
-    Cmd_Read->setEnabled(false);
-    runHandler(this, u"Cmd_Read_Click", windowTitle(), [&] { dump(path, device); });
-    dumping_ = false;
-    Cmd_Read->setEnabled(true);
-    // The window was closed meanwhile: it goes now that the dump has returned.
-    if (stopRequested_) close();
+    // The helper takes the bus before the body runs: a dump refused because another job runs leaves an existing
+    // file as it was.
+    runJob(&EepromToBin::Cmd_Read_Click, u"Cmd_Read_Click", windowTitle(), [this](WindowJob& job) {
+        dump(job, Txt_OutputFile->text(), dump::entryAddress(Cbo_Device->currentText()));
+    });
 }
 
-void EepromToBin::dump(const QString& path, quint8 device) {
-    // The bus first: a dump refused because another job runs leaves an existing file as it was.
-    const BusJob hold = link_.beginBusJob();
+void EepromToBin::dump(WindowJob& job, const QString& path, quint8 device) {
     QFile file(path);
     // An existing file is replaced without a question.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file);
     dump::DumpOutcome outcome;
-    for (int offset = 0; offset < dump::kMemorySize && !stopRequested_; offset += dump::kBlockSize) {
+    for (int offset = 0; offset < dump::kMemorySize && !job.stopRequested(); offset += dump::kBlockSize) {
         Label4->setText(dump::readingLine(offset));
         const QByteArray reply = link_.request(dump::memoryRead(device, offset, dump::simulatedBlockReply()));
         // A block without reply would move every later byte: the file keeps the correct prefix and stops here.
@@ -127,17 +120,6 @@ void EepromToBin::dump(const QString& path, quint8 device) {
     if (!file.flush()) raiseFileError(file);
     file.close();
     Label4->setText(dump::dumpLine(outcome, defaultExtension()));
-}
-
-void EepromToBin::closeEvent(QCloseEvent* e) {
-    if (dumping_) {
-        // The dump stops after the request under way and closes its file; then the window goes.
-        stopRequested_ = true;
-        hide();
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
 }
 
 }  // namespace qm

@@ -20,6 +20,9 @@ class EepromToBin : public OneInstanceWindow<EepromToBin, QDialog> {
 public:
     static constexpr const char* kWindowName = "EepromToBin";
     static constexpr bool kKeepsBounds = false;
+    // Closing during a dump hides the window; the dump stops after the request under way, closes its file, and
+    // the window goes.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::StopThenClose;
 
     QGroupBox* Frame1 = nullptr;
     QComboBox* Cbo_Device = nullptr;
@@ -37,26 +40,22 @@ public:
     void Cmd_OutputFile_Click();
     void Cmd_Read_Click();
     void Cmd_Close_Click() { close(); }
-    // Esc closes the window as Close does.
-    void reject() override { close(); }
 
     QString defaultExtension() const { return QStringLiteral("bin"); }
-    bool dumping() const { return dumping_; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // A dump locks Read; the device and file chosen were taken when it began.
+    QList<QWidget*> jobControls() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class OneInstanceWindow<EepromToBin, QDialog>;
     EepromToBin(QWidget* owner, BusRequester& link);
-    // The dump itself: takes the bus, then replaces the file; raises on a busy bus (file untouched), a file or a
-    // link error (the file holds what was read until then).
-    void dump(const QString& path, quint8 device);
+    // The dump itself, with the bus held: replaces the file; raises on a file or a link error (the file holds
+    // what was read until then).
+    void dump(WindowJob& job, const QString& path, quint8 device);
 
     BusRequester& link_;
-    bool dumping_ = false;
-    bool stopRequested_ = false;
 };
 
 }  // namespace qm

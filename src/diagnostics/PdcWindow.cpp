@@ -17,13 +17,11 @@
 #include "link/LinkState.h"
 
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 
 namespace qm {
 
@@ -176,29 +174,34 @@ void PdcWindow::SetPDCdisplayDisabled() {
     Label2->setEnabled(false);
 }
 
+QList<QWidget*> PdcWindow::jobControls() { return {Cmd_Run}; }
+
 void PdcWindow::Cmd_Run_Click() {
-    // The toggle flips first: a failed start leaves it at "running", so the next click stops.
     const bool start = Cmd_Run->property("Tag").toString().toInt() != -1;
-    Cmd_Run->setProperty("Tag", start ? QStringLiteral("-1") : QStringLiteral("0"));
-    if (start) {
-        runHandler(this, u"Cmd_Run_Click", windowTitle(), [this] { this->start(); });
-    } else {
+    if (!start && !jobRunning()) {
+        Cmd_Run->setProperty("Tag", QStringLiteral("0"));
         stop();
+        return;
     }
-    if (closeWhenIdle_) close();
+    // A click during the identity read is refused as a second job.
+    runJob(
+        &PdcWindow::Cmd_Run_Click, u"Cmd_Run_Click", windowTitle(),
+        [this](WindowJob& job) {
+            // The toggle flips first: a failed start leaves it at "running", so the next click stops.
+            Cmd_Run->setProperty("Tag", QStringLiteral("-1"));
+            this->start(job);
+        },
+        JobBus::Own);
 }
 
-void PdcWindow::start() {
+void PdcWindow::start(WindowJob& job) {
     ClearPDC();
     Label2->clear();
     debugLog("! Requesting PDC ID data");
-    DeviceIdentity identity;
-    {
-        // The window stays until the read has returned.
-        const QScopedValueRollback reading(readingIdentity_, true);
-        const BusJob hold = link_.beginBusJob();
-        identity = getIdentity(link_, dev::kPdc, kIdentityReply);
-    }
+    // The bus once the display is cleared: a start refused by another job still leaves the toggle at "running".
+    job.bus() = link_.beginBusJob();
+    const DeviceIdentity identity = getIdentity(link_, dev::kPdc, kIdentityReply);
+    job.bus().release();
     CheckResponse(identity.PartNumber.toLatin1());
     debugLog("! PDC ID received OK");
     Label2->setEnabled(true);
@@ -256,17 +259,6 @@ void PdcWindow::OptUnits_Click(int index) {
         Lbl_PDC_Dist[s]->setText(pdc::convertedDistanceText(Lbl_PDC_Dist[s]->text(), index == 0));
         centreText(s);
     }
-}
-
-void PdcWindow::closeEvent(QCloseEvent* e) {
-    if (readingIdentity_) {
-        // The identity read waits with events running; the window goes once it has returned.
-        closeWhenIdle_ = true;
-        hide();
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
 }
 
 void PdcWindow::unloading() {

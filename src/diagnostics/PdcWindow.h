@@ -44,6 +44,9 @@ class PdcWindow : public OneInstanceWindow<PdcWindow, QWidget>, public LanguageA
 public:
     static constexpr const char* kWindowName = "PDC";
     static constexpr bool kKeepsBounds = true;
+    // Closing during the identity read hides the window; the read ends, then the window goes (and the test with
+    // it). Closing while the test polls ends the test at once: polling is no job.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::FinishThenClose;
 
     std::array<QGroupBox*, 2> Frame{};  // 0 rear, 1 front
     std::array<SensorShape*, pdc::kSensors> Shp_PDC_Sensor{};
@@ -72,14 +75,15 @@ public:
     const pdc::PollSequence& poll() const { return poll_; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // The identity read locks Run.
+    QList<QWidget*> jobControls() override;
     void unloading() override;
 
 private:
     friend class OneInstanceWindow<PdcWindow, QWidget>;
     PdcWindow(QWidget* owner, BusRequester& link);
     void buildControls();
-    void start();
+    void start(WindowJob& job);
     void stop();
     void centreText(int sensor);
     bool centimetres() const;
@@ -87,8 +91,6 @@ private:
     BusRequester& link_;
     pdc::PollSequence poll_;
     FrameRegistration replies_;
-    bool readingIdentity_ = false;
-    bool closeWhenIdle_ = false;
 };
 
 }  // namespace qm

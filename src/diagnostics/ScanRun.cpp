@@ -110,11 +110,23 @@ private:
     // True while the run goes on; otherwise the run has ended as cancelled.
     bool goesOn(bool logAlways) {
         if (progress_.isShown() && sink_.wantsRun()) return true;
+        endCancelled(logAlways);
+        return false;
+    }
+
+    // After each request: a window closed or taken over meanwhile gets no further request. (The progress
+    // window's Cancel is looked at once per device, so a cancelled device keeps its lines whole.)
+    bool windowLeft() {
+        if (sink_.wantsRun()) return false;
+        endCancelled(false);
+        return true;
+    }
+
+    void endCancelled(bool logAlways) {
         progress_.close();
         sink_.setButtonsEnabled(true);
         append(kCrLf + LoadResString(1226) + kCrLf);
         if (logAlways || app::DebugMode) WriteLogFile(QStringLiteral("! ") + LoadResString(1226));
-        return false;
     }
 
     void showProgress(qsizetype i, qsizetype n, quint8 address) {
@@ -145,6 +157,7 @@ private:
             debugLog(QStringLiteral("! Scanning device: ") + shortName(address));
 
             DeviceIdentity identity = getIdentity(link_, address, canned);
+            if (windowLeft()) return false;
             if (identity.PartNumber.isEmpty() && identity.ShortIdText.isEmpty()) {
                 if (app::BusProtocol == app::ProtocolDBus) {
                     noContact[i] = true;
@@ -155,7 +168,9 @@ private:
                 BusRequest status{.sender = 0x80, .receiver = address, .data = QByteArray(1, '\x01'),
                                   .replyTo = std::nullopt, .replyCommand = quint8(0x02),
                                   .simulatedReply = statusCanned};
-                if (link_.request(status).isEmpty()) {
+                const QByteArray statusReply = link_.request(status);
+                if (windowLeft()) return false;
+                if (statusReply.isEmpty()) {
                     noContact[i] = true;
                     continue;
                 }
@@ -170,12 +185,14 @@ private:
 
             if (memoryCanned.isEmpty()) memoryCanned = kDefaultFaultMemoryReply;
             const qint16 count = getFaultMemory(link_, address, memoryCanned);
+            if (windowLeft()) return false;
             memoryCanned.clear();
             QStringList codes;
             if (count > 0) {
                 if (codesCanned.isEmpty()) codesCanned = kDefaultFaultCodesReply;
                 qint16 asked = count;
                 const QString codesText = getFaultCodes(link_, address, asked, codesCanned);
+                if (windowLeft()) return false;
                 found.append(QString::number(address) + QLatin1Char(',') + QString::number(count) +
                              QLatin1Char(',') + codesText);
                 codes = codesText.split(QLatin1Char(','));

@@ -28,8 +28,8 @@ public:
     // Save, Re-Scan and Close.
     virtual void setButtonsEnabled(bool enabled) = 0;
     virtual void takeFocus() = 0;
-    // False once the window was closed or a text view took it over: the run stops at its next check and writes
-    // nothing more.
+    // False once the window was closed or a text view took it over: the run asks nothing more after the request
+    // under way and writes nothing more.
     virtual bool wantsRun() const = 0;
     // The owner of the run's error box.
     virtual QWidget* boxOwner() const = 0;

@@ -14,7 +14,6 @@
 #include "frame/Twips.h"
 #include "frame/WindowHost.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -136,26 +135,22 @@ void ScanWindow::changeEvent(QEvent* e) {
 }
 
 void ScanWindow::Cmd_ReScan_Click() {
-    if (running_) return;
-    const QString title = RemoveMenuControlChars(Cmd_ReScan->text());
-    runHandler(this, u"Cmd_ReScan_Click", title, [&] {
-        const qint16 mode = tagMode();
-        const quint8 device = quint8(int(ValLeadingNumber(Tag.section(QLatin1Char(','), 1, 1))) & 0xFF);
-        running_ = true;
-        ++viewGeneration_;
-        closedDuringRun_ = false;
-        takenOver_ = false;
-        struct RunEnd {
-            ScanWindow* w;
-            ~RunEnd() {
-                w->running_ = false;
-                w->takenOver_ = false;
-                // Closed during the run: its deletion waited for the run to return.
-                if (w->closedDuringRun_) w->deleteLater();
-            }
-        } end{this};
-        runScan(link_, progressWindow(), *this, mode, device);
-    });
+    // The run takes the bus itself, before it touches the window's text.
+    runJob(
+        &ScanWindow::Cmd_ReScan_Click, u"Cmd_ReScan_Click", RemoveMenuControlChars(Cmd_ReScan->text()),
+        [this](WindowJob& job) {
+            const qint16 mode = tagMode();
+            const quint8 device = quint8(int(ValLeadingNumber(Tag.section(QLatin1Char(','), 1, 1))) & 0xFF);
+            ++viewGeneration_;
+            takenOver_ = false;
+            run_ = &job;
+            const auto ended = qScopeGuard([this] {
+                run_ = nullptr;
+                takenOver_ = false;
+            });
+            runScan(link_, progressWindow(), *this, mode, device);
+        },
+        JobBus::Own);
 }
 
 void ScanWindow::Cmd_Save_Click() {
@@ -211,7 +206,7 @@ void ScanWindow::OpenTextFile(const QString& filename, QFile& FileHandle) {
 }
 
 void ScanWindow::showText(const QString& title, const QString& frameCaption, const QString& text, bool saveShown) {
-    if (running_) takenOver_ = true;  // the run stops at its next check and writes nothing more here
+    if (run_) takenOver_ = true;  // the run asks nothing after its request under way and writes nothing more here
     ++viewGeneration_;
     const QString caption = captionFromMenu(title);
     setWindowTitle(caption);
@@ -229,15 +224,10 @@ void ScanWindow::showText(const QString& title, const QString& frameCaption, con
 
 void ScanWindow::setText(const QString& text) { Text1->setPlainText(text); }
 
-void ScanWindow::closeEvent(QCloseEvent* e) {
-    if (running_) {
-        // The run still uses the window: it ends as cancelled, and the window is deleted once it has returned.
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        closedDuringRun_ = true;
-        progressWindow().close();
-    }
-    OneInstanceWindow::closeEvent(e);
-}
+QList<QWidget*> ScanWindow::jobControls() { return {Cmd_Save, Cmd_ReScan, Cmd_Close}; }
+
+// The run's progress window goes with the window; the run sees it closed and ends as cancelled.
+void ScanWindow::closedDuringJob() { progressWindow().close(); }
 
 void ScanWindow::unloading() { progressWindow().close(); }
 
@@ -265,16 +255,22 @@ void ScanWindow::takeFocus() {
     Text1->setFocus();
 }
 
-bool ScanWindow::wantsRun() const { return !closedDuringRun_ && !takenOver_; }
+bool ScanWindow::wantsRun() const { return !takenOver_ && !(run_ && run_->stopRequested()); }
 
-QWidget* ScanWindow::boxOwner() const { return const_cast<ScanWindow*>(this); }
+QWidget* ScanWindow::boxOwner() const { return const_cast<ScanWindow*>(this)->boxParent(); }
+
+ScanWindow* ScanWindow::forNewView() {
+    // Closed during its run, the window is hidden until the run has returned: a new view gets a window of its own.
+    if (ScanWindow* w = loaded(); w && w->jobRunning() && !w->isVisible()) unload();
+    return instance();
+}
 
 // ---- Entry points ----
 
 void LoadAndrunScan(qint16 ScanMode, const QString& device, const QString& menuCaption) {
     chain(u"LoadAndrunScan", [&] {
-        ScanWindow* w = ScanWindow::instance();
-        if (w->scanRunning()) {
+        ScanWindow* w = ScanWindow::forNewView();
+        if (w->jobRunning()) {
             // One run at a time: a second start only brings the window forward.
             w->show();
             w->raise();
@@ -295,7 +291,7 @@ void LoadAndrunScan(qint16 ScanMode, const QString& device, const QString& menuC
 }
 
 void ViewAsciiText(const QString& title, const QString& asciiText) {
-    chain(u"ViewAsciiText", [&] { ScanWindow::instance()->showText(title, QString(), asciiText, true); });
+    chain(u"ViewAsciiText", [&] { ScanWindow::forNewView()->showText(title, QString(), asciiText, true); });
 }
 
 void ViewTextFile(const QString& title, const QString& txtFile) {
@@ -303,7 +299,7 @@ void ViewTextFile(const QString& title, const QString& txtFile) {
         if (!QFileInfo(txtFile).isFile())
             raiseError(err::FileNotFound, QStringLiteral("File not found: ") + txtFile, QStringLiteral("FileText"));
         const QString text = FileText(txtFile);
-        ScanWindow::instance()->showText(title, txtFile, text, false);
+        ScanWindow::forNewView()->showText(title, txtFile, text, false);
     });
 }
 

@@ -20,6 +20,8 @@ class ScanWindow : public OneInstanceWindow<ScanWindow, QWidget>, public Languag
 public:
     static constexpr const char* kWindowName = "Scan";
     static constexpr bool kKeepsBounds = true;
+    // Closing during a run hides the window: the run ends as cancelled after the request under way, then it goes.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::StopThenClose;
 
     QGroupBox* Frame1 = nullptr;
     QPlainTextEdit* Text1 = nullptr;  // plain text only: device and file texts are never rendered
@@ -42,9 +44,11 @@ public:
     // Opens the file for appending and writes the header lines; raises a file error when it cannot.
     static void OpenTextFile(const QString& filename, QFile& FileHandle);
 
+    // The window for a new scan or text view. A window closed during its run is left to end the run on its own.
+    static ScanWindow* forNewView();
+
     // The scan mode the Tag names (0 for an empty Tag).
     qint16 tagMode() const;
-    bool scanRunning() const { return running_; }
     // Shows `text` as the text viewer: the caption and the frame's caption, Re-Scan hidden, Save as asked. A run in
     // progress stops at its next check and writes nothing more into the window.
     void showText(const QString& caption, const QString& frameCaption, const QString& text, bool saveShown);
@@ -59,8 +63,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // A run locks Save, Re-Scan and Close; the progress window's Cancel stops it.
+    QList<QWidget*> jobControls() override;
+    void closedDuringJob() override;
     void unloading() override;
 
 private:
@@ -80,8 +86,7 @@ private:
     QWidget* boxOwner() const override;
 
     BusRequester& link_;
-    bool running_ = false;
-    bool closedDuringRun_ = false;
+    const WindowJob* run_ = nullptr;  // the run in progress
     bool takenOver_ = false;
     quint64 viewGeneration_ = 0;
 };

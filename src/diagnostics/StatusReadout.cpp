@@ -31,7 +31,7 @@ constexpr int kIdleTurnPauseMs = 50;
 class ScanReadoutView final : public ReadoutView {
 public:
     void open(const QString& title) override {
-        ScanWindow* w = ScanWindow::instance();
+        ScanWindow* w = ScanWindow::forNewView();
         w->showText(title, QString(), QString(), true);
         window_ = w;
         generation_ = w->viewGeneration();

@@ -13,6 +13,7 @@
 //     static constexpr CloseDuringJob kCloseDuringJob = ...;  // what closing it does during a job (default Refuse)
 //     QList<QWidget*> jobControls() override;                  // what a job locks (bus buttons, fields, Close)
 //     void jobEnded() override;                                // optional: its enabled-state rules again
+//     void closedDuringJob() override;                         // optional: closed while its job runs on
 // Its constructor takes the owner, then BusRequester& when it talks to the bus, then the accessor's arguments.
 #include "bus/BusRequester.h"
 #include "frame/ByteText.h"
@@ -210,6 +211,9 @@ protected:
 
     // Called once the window has accepted its close, before its bounds are saved.
     virtual void unloading() {}
+    // Called when the user closes the window during its job and the window hides until the job has ended
+    // (FinishThenClose, StopThenClose): what belongs to the window and shows meanwhile (a progress window) goes now.
+    virtual void closedDuringJob() {}
 
     void closeEvent(QCloseEvent* e) override {
         if (jobRunning()) {
@@ -219,6 +223,7 @@ protected:
             job_.closeAfterJob = true;
             if (rule == CloseDuringJob::StopThenClose) job_.stopRequested = true;
             this->hide();
+            closedDuringJob();
             return;
         }
         // A dialog's own close event would reject() it, which closes it again.

@@ -1,7 +1,9 @@
 // The cluster clock: its frames, the GPS time carried forward, the offset text, and a sync that waits for the
-// full minute of an injected clock, sends only what the link took, and sends nothing once the window is closed.
+// full minute of an injected clock, sends only what the link took, sends nothing once the window is closed, and
+// sends its frames as a bus job of its own.
 #include "DeviceToolsFixture.h"
 
+#include "bus/BusJob.h"
 #include "bus/Frame.h"
 #include "bus/NumberFormat.h"
 #include "diagnostics/ClockFrames.h"
@@ -154,4 +156,29 @@ TEST_F(ClockWindowTest, ADroppedFrameIsAnErrorAndClosingCancelsAWaitingSync) {
     now = at(2026, 12, 13, 14, 31, 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(link.sent.isEmpty());
+}
+
+TEST_F(ClockWindowTest, TheFramesWaitForAPollsTurnAndAreNotSentBesideAnotherJob) {
+    now = at(2026, 12, 13, 14, 30, 0);
+    ClockWindow& w = window();
+    {
+        const BusJob turn = link.tryBusTurn();  // a status poll's one request
+        w.Cmd_SyncPC_Click();
+        EXPECT_TRUE(link.sent.isEmpty());
+        EXPECT_FALSE(w.Cmd_SyncPC->isEnabled());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(link.sent.size(), 2) << "sent once the turn has ended";
+    EXPECT_TRUE(w.Cmd_SyncPC->isEnabled());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    link.sent.clear();
+    {
+        const BusJob other = link.beginBusJob();  // a coding window's write
+        w.Cmd_SyncPC_Click();
+    }
+    EXPECT_TRUE(link.sent.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Another bus job"))) << dialogs.messages[0].text;
+    EXPECT_TRUE(w.Cmd_SyncPC->isEnabled()) << "a new sync can be started";
 }

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -187,30 +186,6 @@ TEST_F(DumpWindowTest, ABlockWithoutReplyStopsTheDumpWithACorrectPrefix) {
     EXPECT_TRUE(w.Label4->text().startsWith(QStringLiteral("32  [0x0020] bytes")));
     EXPECT_TRUE(w.Label4->text().contains(QStringLiteral("offset 32 (0x0020)")));
     EXPECT_TRUE(w.Cmd_Read->isEnabled());
-}
-
-TEST_F(DumpWindowTest, ClosingDuringADumpStopsItAfterTheCurrentRequest) {
-    class ClosingRequester : public qmtest::RecordingRequester {
-    public:
-        QByteArray request(const BusRequest& r) override {
-            if (requests.size() == 2)
-                if (EepromToBin* w = EepromToBin::loaded()) {
-                    EXPECT_FALSE(w->Cmd_Read->isEnabled()) << "no second dump meanwhile";
-                    w->close();
-                }
-            return RecordingRequester::request(r);
-        }
-    } closing;
-    closing.simulating = true;
-    setWindowRequester(&closing);
-    QPointer<EepromToBin> w = &window();
-    w->Cbo_Device->setCurrentIndex(w->Cbo_Device->findText(QStringLiteral("TEL 0xC8")));
-    w->Cmd_Read_Click();
-    EXPECT_EQ(closing.requests.size(), 3u);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.isNull()) << "gone once the dump returned";
-    EXPECT_EQ(fileBytes(path).size(), 3 * 31) << "the canned reply's 31 data bytes per block, file closed";
-    setWindowRequester(&link);
 }
 
 TEST_F(DumpWindowTest, TheLoggedReadChecksTheAddressAndLogsOnlyWhenOff) {

@@ -286,7 +286,8 @@ TEST_F(ScanRun, ATakenOverWindowGetsNothingMore) {
     const QString atTakeOver = sink.text;
     EXPECT_FALSE(atTakeOver.contains(getDeviceName(0x50, false, false)));
     EXPECT_FALSE(atTakeOver.contains(T(1226)));
-    EXPECT_EQ(asked('\x00').size(), 3) << "the run stopped at its next check";
+    EXPECT_EQ(asked('\x00').size(), 3);
+    EXPECT_EQ(link.requests.back().receiver, 0x50) << "nothing asked after the request under way";
     EXPECT_EQ(sink.buttonStates.last(), true);
     EXPECT_FALSE(progress.shown);
 }

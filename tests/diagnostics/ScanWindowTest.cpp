@@ -197,19 +197,22 @@ TEST_F(ScanWindowTest, ASecondScanDuringARunStartsNothing) {
     EXPECT_EQ(window()->Text1->toPlainText().count(T(1210)), 1) << "no second report woven in";
 }
 
-TEST_F(ScanWindowTest, ClosingTheWindowDuringARunCancelsItAndDeletesItAfterwards) {
-    QPointer<ScanWindow> w;
-    link.onRequest = [&](const BusRequest& r) {
-        if (r.data != QByteArray(1, '\0') || w) return;
-        w = window();
-        w->close();
-        EXPECT_NE(w.data(), nullptr) << "still there while the run uses it";
+TEST_F(ScanWindowTest, AViewOpenedWhileAClosedWindowsRunStopsGetsAWindowOfItsOwn) {
+    // The closed window stays hidden until its run has returned, and then goes: a view shown in it would go too.
+    QPointer<ScanWindow> closed;
+    link.onRequest = [&](const BusRequest&) {
+        if (closed) return;
+        closed = window();
+        closed->close();
+        ViewAsciiText(QStringLiteral("Status"), QStringLiteral("status text"));
     };
     LoadAndrunScan(qmScanAudioNav, QString(), QStringLiteral("&Audio and Navigation System"));
-    EXPECT_EQ(identityRequests(), 1) << "the run stopped at its next check";
-    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(identityRequests(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(closed.isNull());
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(window()->Text1->toPlainText(), QStringLiteral("status text"));
     EXPECT_FALSE(link.busJobRunning());
 }
 
