@@ -117,8 +117,9 @@ void TelWindow::read_TCU_AllSettings() {
             CheckResponse(emergency);
         }
         const QString imeiOrEsn =
-            type == tel::kTcuEsn ? tcu::adjustmentText(askAdjustmentValue(tcu::kEsnId, tcu::canned::esn()))
-                                 : tcu::imeiText(tcu::adjustmentText(askAdjustmentValue(tcu::kImeiId, tcu::canned::imei())));
+            type == tel::kTcuEsn
+                ? tcu::adjustmentText(askAdjustmentValue(tcu::kEsnId, tcu::canned::esn()))
+                : tcu::imeiText(tcu::adjustmentText(askAdjustmentValue(tcu::kImeiId, tcu::canned::imei())));
 
         Chk_BT->setChecked(shown.bluetooth);
         Txt_VIN->setText(shown.vin);
@@ -151,111 +152,114 @@ void TelWindow::read_TCU_AllSettings() {
 
 void TelWindow::Code_TCU_All_Settings() {
     const QString caption = Cmd_CodeTel->text();
-    runJob(&TelWindow::Code_TCU_All_Settings, u"Code_TCU_All_Settings", caption,
-           [this, caption](WindowJob& job) {
-        // Everything written comes from this one snapshot; only what the user changed since the read is checked.
-        tcu::TcuFields fields = tcuFields();
-        const auto changed = [&](tcu::TcuField field) { return tcu::changedSinceRead(fields, tcuRead_, field); };
+    // The coding job takes the bus itself, once the fields have passed their checks.
+    runJob(
+        &TelWindow::Code_TCU_All_Settings, u"Code_TCU_All_Settings", caption,
+        [this, caption](WindowJob& job) { codeTcu(job, caption); }, JobBus::Own);
+}
 
-        CodingJobPlan plan;
-        plan.device = tcu::kTcu;
-        plan.missingIdentity = MissingIdentity::Stop;
-        plan.identityReply = tcu::canned::kIdentity;
-        plan.checkFields = [&] { checkTcuFields(fields, tcuRead_ ? tcuRead_->ci : 0, caption); };
-        plan.checkIdentity = [&](const DeviceIdentity& identity) {
-            Txt_ID->setText(formatIdentity(identity, 0));
-            checkCodedUnit(identity.PartNumber, caption);
+void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
+    // Everything written comes from this one snapshot; only what the user changed since the read is checked.
+    tcu::TcuFields fields = tcuFields();
+    const auto changed = [&](tcu::TcuField field) { return tcu::changedSinceRead(fields, tcuRead_, field); };
+
+    CodingJobPlan plan;
+    plan.device = tcu::kTcu;
+    plan.missingIdentity = MissingIdentity::Stop;
+    plan.identityReply = tcu::canned::kIdentity;
+    plan.checkFields = [&] { checkTcuFields(fields, tcuRead_ ? tcuRead_->ci : 0, caption); };
+    plan.checkIdentity = [&](const DeviceIdentity& identity) {
+        Txt_ID->setText(formatIdentity(identity, 0));
+        checkCodedUnit(identity.PartNumber, caption);
+    };
+    QByteArray data;
+    plan.readsBefore = [&](const DeviceIdentity& identity) {
+        CodingStep block;
+        block.request = blockRead(codingIndexNumber(identity));
+        block.received = [&](const QByteArray& reply) { data = reply.mid(4, reply.size() - 5); };
+        return std::vector<CodingStep>{block};
+    };
+    std::optional<QByteArray> writtenName;
+    std::optional<QByteArray> writtenEmergency;
+    plan.snapshot = [&](const DeviceIdentity& identity) {
+        const int ci = codingIndexNumber(identity);
+        const tcu::TcuLayout layout = tcu::layoutFor(ci);
+        // The light module's VIN stands in for a VIN the user emptied, and its last five characters for a
+        // placeholder name the user typed; both are checked like typed text before anything is written.
+        QString vin;
+        const auto lightModuleVin = [&] {
+            if (vin.isEmpty()) vin = trimBlanks(getVINfmDevice(link_, dev::kLightModule));
+            return vin;
         };
-        QByteArray data;
-        plan.readsBefore = [&](const DeviceIdentity& identity) {
-            CodingStep block;
-            block.request = blockRead(codingIndexNumber(identity));
-            block.received = [&](const QByteArray& reply) { data = reply.mid(4, reply.size() - 5); };
-            return std::vector<CodingStep>{block};
-        };
-        std::optional<QByteArray> writtenName;
-        std::optional<QByteArray> writtenEmergency;
-        plan.snapshot = [&](const DeviceIdentity& identity) {
-            const int ci = codingIndexNumber(identity);
-            const tcu::TcuLayout layout = tcu::layoutFor(ci);
-            // The light module's VIN stands in for a VIN the user emptied, and its last five characters for a
-            // placeholder name the user typed; both are checked like typed text before anything is written.
-            QString vin;
-            const auto lightModuleVin = [&] {
-                if (vin.isEmpty()) vin = trimBlanks(getVINfmDevice(link_, dev::kLightModule));
-                return vin;
+        if (changed(tcu::TcuField::Vin) && trimBlanks(fields.vin).isEmpty()) {
+            fields.vin = lightModuleVin();
+            Txt_VIN->setText(fields.vin);
+            if (!tcu::isVinText(fields.vin)) refuseField(Lbl_VIN->text(), LoadResString(1676), caption);
+        }
+        if (changed(tcu::TcuField::Name) && isPlaceholderName(fields.name)) {
+            fields.name = tel::standardName(fields.unitType, lightModuleVin());
+            Txt_Name->setText(fields.name);
+        }
+        checkTcuFields(fields, ci, caption);
+        const QByteArray block = tcu::patchBlock(data.mid(layout.dataOffset), fields, ci, tcuRead_);
+
+        CodingSnapshot snapshot;
+        // A name the unit did not give and the user did not type is not written.
+        if (changed(tcu::TcuField::Name)) writtenName = tcu::nameBytes(fields.name);
+        else if (tcuRead_) writtenName = tcuRead_->name;
+        if (writtenName) {
+            CodingArea name;
+            name.writeStep = 1;
+            name.writeCommand = tcu::cmd::kWriteName;
+            name.bytes = *writtenName;
+            name.readBackCommand = tcu::cmd::kReadName;
+            // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
+            name.readBackMatches = [bytes = CutAtNul(name.bytes)](const QByteArray& reply) {
+                return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;
             };
-            if (changed(tcu::TcuField::Vin) && trimBlanks(fields.vin).isEmpty()) {
-                fields.vin = lightModuleVin();
-                Txt_VIN->setText(fields.vin);
-                if (!tcu::isVinText(fields.vin)) refuseField(Lbl_VIN->text(), LoadResString(1676), caption);
-            }
-            if (changed(tcu::TcuField::Name) && isPlaceholderName(fields.name)) {
-                fields.name = tel::standardName(fields.unitType, lightModuleVin());
-                Txt_Name->setText(fields.name);
-            }
-            checkTcuFields(fields, ci, caption);
-            const QByteArray block = tcu::patchBlock(data.mid(layout.dataOffset), fields, ci, tcuRead_);
-
-            CodingSnapshot snapshot;
-            // A name the unit did not give and the user did not type is not written.
-            if (changed(tcu::TcuField::Name)) writtenName = tcu::nameBytes(fields.name);
-            else if (tcuRead_) writtenName = tcuRead_->name;
-            if (writtenName) {
-                CodingArea name;
-                name.writeStep = 1;
-                name.writeCommand = tcu::cmd::kWriteName;
-                name.bytes = *writtenName;
-                name.readBackCommand = tcu::cmd::kReadName;
-                // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
-                name.readBackMatches = [bytes = CutAtNul(name.bytes)](const QByteArray& reply) {
-                    return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;
-                };
-                name.writeReply = tcu::canned::kWriteAcknowledged;
-                snapshot.areas.push_back(name);
-            }
-            CodingArea coding;
-            coding.writeStep = 2;
-            coding.writeCommand = tcu::cmd::kWriteBlock;
-            coding.bytes = layout.writeCommand.mid(1) + block;
-            coding.readBackCommand = tcu::cmd::kReadBlock;
-            coding.writeReply = tcu::canned::kWriteAcknowledged;
-            coding.busyTries = 3;
-            snapshot.areas.push_back(coding);
-            if (layout.emergencyWritten) {
-                // A number the unit did not give and the user did not type is not written.
-                if (changed(tcu::TcuField::EmergencyNumber)) writtenEmergency = tcu::emergencyBytes(fields.emergencyNumber);
-                else if (tcuRead_ && tcuRead_->emergency) writtenEmergency = QByteArray(1, '\x05') + *tcuRead_->emergency;
-            }
-            if (writtenEmergency) {
-                CodingArea emergency;
-                emergency.writeStep = 3;
-                emergency.writeCommand = tcu::cmd::kWriteBlock;
-                emergency.bytes = *writtenEmergency;
-                emergency.readBackCommand = tcu::cmd::kReadEmergency;
-                emergency.writeReply = tcu::canned::kEmergencyWritten;
-                snapshot.areas.push_back(emergency);
-            }
-            return snapshot;
-        };
-
-        CodingJob coding(link_, std::move(plan));
-        const std::optional<QmError> failure = coding.runCaught();
-        job.finish();
-        if (failure) {
-            // A refused write names the unit's answer.
-            failCoding(coding, *failure, u"Code_TCU_All_Settings", caption, QString(),
-                       failure->number() == 0 ? kCrLf + failure->description() : QString());
+            name.writeReply = tcu::canned::kWriteAcknowledged;
+            snapshot.areas.push_back(name);
         }
-        // The unit holds what was read back: a further Code with no change writes it again.
-        if (tcuRead_) {
-            tcuRead_->shown = fields;
-            if (writtenName) tcuRead_->name = writtenName;
-            if (writtenEmergency) tcuRead_->emergency = writtenEmergency->mid(1);
+        CodingArea coding;
+        coding.writeStep = 2;
+        coding.writeCommand = tcu::cmd::kWriteBlock;
+        coding.bytes = layout.writeCommand.mid(1) + block;
+        coding.readBackCommand = tcu::cmd::kReadBlock;
+        coding.writeReply = tcu::canned::kWriteAcknowledged;
+        coding.busyTries = 3;
+        snapshot.areas.push_back(coding);
+        if (layout.emergencyWritten) {
+            // A number the unit did not give and the user did not type is not written.
+            if (changed(tcu::TcuField::EmergencyNumber)) writtenEmergency = tcu::emergencyBytes(fields.emergencyNumber);
+            else if (tcuRead_ && tcuRead_->emergency) writtenEmergency = QByteArray(1, '\x05') + *tcuRead_->emergency;
         }
-        showCodingDone(kTcuName, caption);
-    },
-           JobBus::Own);
+        if (writtenEmergency) {
+            CodingArea emergency;
+            emergency.writeStep = 3;
+            emergency.writeCommand = tcu::cmd::kWriteBlock;
+            emergency.bytes = *writtenEmergency;
+            emergency.readBackCommand = tcu::cmd::kReadEmergency;
+            emergency.writeReply = tcu::canned::kEmergencyWritten;
+            snapshot.areas.push_back(emergency);
+        }
+        return snapshot;
+    };
+
+    CodingJob coding(link_, std::move(plan));
+    const std::optional<QmError> failure = coding.runCaught();
+    job.finish();
+    if (failure) {
+        // A refused write names the unit's answer.
+        failCoding(coding, *failure, u"Code_TCU_All_Settings", caption, QString(),
+                   failure->number() == 0 ? kCrLf + failure->description() : QString());
+    }
+    // The unit holds what was read back: a further Code with no change writes it again.
+    if (tcuRead_) {
+        tcuRead_->shown = fields;
+        if (writtenName) tcuRead_->name = writtenName;
+        if (writtenEmergency) tcuRead_->emergency = writtenEmergency->mid(1);
+    }
+    showCodingDone(kTcuName, caption);
 }
 
 }  // namespace qm

@@ -86,8 +86,9 @@ void TelWindow::read_ULF_AllSettings() {
         const QString passkeyText = ulf::ExtractPasskey(passkey);
         const QString emergencyText = ulf::replyText(emergency);
         // A volume value v stands at position v - 1; 0 selects nothing.
-        const std::pair<QComboBox*, int> volume[] = {
-            {Cbo_SDVsteps, ByteAt(sdv, 6) - 1}, {Cbo_SDVlevels, ByteAt(sdv, 7) - 1}, {Cbo_SDVhysterisis, ByteAt(sdv, 8) - 1}};
+        const std::pair<QComboBox*, int> volume[] = {{Cbo_SDVsteps, ByteAt(sdv, 6) - 1},
+                                                     {Cbo_SDVlevels, ByteAt(sdv, 7) - 1},
+                                                     {Cbo_SDVhysterisis, ByteAt(sdv, 8) - 1}};
         for (const auto& [list, position] : volume) checkPosition(list, position);
 
         Txt_Name->setText(nameText);
@@ -109,99 +110,102 @@ void TelWindow::read_ULF_AllSettings() {
 
 void TelWindow::Code_ULF_All_Settings() {
     const QString caption = Cmd_CodeTel->text();
-    runJob(&TelWindow::Code_ULF_All_Settings, u"Code_ULF_All_Settings", caption,
-           [this, caption](WindowJob& job) {
-        // Everything written comes from this one snapshot; only what the user changed since the read is checked.
-        const ulf::UlfFields fields = ulfFields();
+    // The coding job takes the bus itself, once the fields have passed their checks.
+    runJob(
+        &TelWindow::Code_ULF_All_Settings, u"Code_ULF_All_Settings", caption,
+        [this, caption](WindowJob& job) { codeUlf(job, caption); }, JobBus::Own);
+}
 
-        CodingJobPlan plan;
-        plan.device = dev::kTelephone;
-        plan.missingIdentity = MissingIdentity::Stop;
-        plan.identityReply = ulf::canned::kIdentityCoding;
-        plan.checkFields = [&] {
-            switch (ulf::firstUncodableField(fields, ulfRead_)) {
-            case ulf::UlfField::None: return;
-            case ulf::UlfField::Name: refuseField(Lbl_Name->text(), fieldRule(1671, ulf::kNameLength), caption);
-            case ulf::UlfField::Passkey: refuseField(Lbl_Passkey->text(), fieldRule(1672), caption);
-            case ulf::UlfField::EmergencyNumber:
-                refuseField(Lbl_EmergNbr->text(), fieldRule(1673, ulf::kEmergencyLength), caption);
-            case ulf::UlfField::SdvSteps: refuseField(Label4->text(), fieldRule(1674), caption);
-            case ulf::UlfField::SdvSpeed: refuseField(Label6->text(), fieldRule(1674), caption);
-            case ulf::UlfField::SdvDelay: refuseField(Label7->text(), fieldRule(1674), caption);
-            }
-        };
-        plan.checkIdentity = [&](const DeviceIdentity& identity) {
-            Txt_ID->setText(formatIdentity(identity, 0));
-            checkCodedUnit(identity.PartNumber, caption);
-        };
-        QByteArray oldVr;
-        plan.readsBefore = [&](const DeviceIdentity&) {
-            CodingStep vr;
-            vr.number = kVoiceRecognition;
-            vr.request = toUlf(ulf::cmd::kReadVr, ulf::canned::kVrBeforeWrite);
-            vr.received = [&](const QByteArray& reply) {
-                CheckResponse(reply, 9);
-                oldVr = reply.mid(4, 4);
-            };
-            return std::vector<CodingStep>{vr};
-        };
-        ulf::UlfWrites writes;
-        plan.snapshot = [&](const DeviceIdentity&) {
-            writes = ulf::writesFor(fields, ulfRead_, oldVr);
-            CodingSnapshot snapshot;
-            const auto area = [&](int step, const char* what, const QByteArray& writeCommand,
-                                  const QByteArray& readCommand, const QByteArray& bytes) -> CodingArea& {
-                CodingArea a;
-                a.writeStep = step;
-                a.writeText = what ? QStringLiteral("Coding ULF ") + QLatin1String(what) : QString();
-                a.verifyStep = kReadBack + step;
-                a.writeCommand = writeCommand;
-                a.readBackCommand = readCommand;
-                a.bytes = bytes;
-                a.echoed = true;
-                snapshot.areas.push_back(a);
-                return snapshot.areas.back();
-            };
-            area(kName, "name", ulf::cmd::kWriteBlock, ulf::cmd::kReadName, writes.name);
-            area(kPasskey, "passkey", ulf::cmd::kWriteValue, ulf::cmd::kReadPasskey, writes.passkey);
-            area(kEmergency, nullptr, ulf::cmd::kWriteValue, ulf::cmd::kReadEmergency, writes.emergency);
-            CodingArea& vr = area(kVoiceRecognition, "VR", ulf::cmd::kWriteBlock, ulf::cmd::kReadVr,
-                                  writes.voiceRecognition);
-            vr.restoreBytes = oldVr;
-            area(kSdv, "SDV", ulf::cmd::kWriteBlock, ulf::cmd::kReadSdv, writes.sdv);
-            return snapshot;
-        };
-        plan.progress = [&](int step, const QString& text) {
-            if (step == kVoiceRecognition && !text.isEmpty()) ShowProgressLog(caption);
-            if (app::DebugMode && step < kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
-        };
-        bool vrRestored = false;  // only once the unit has taken the old block back
-        plan.written = [&](const CodingArea& area, bool restore) {
-            if (area.writeStep != kVoiceRecognition) return;
-            vrRestored = restore;
-            appendProgress(LoadResString(17) + kCrLf);
-        };
-        plan.echoDiffers = [&](const CodingArea& area, const QByteArray& echo) {
-            if (area.writeStep != kVoiceRecognition) return;
-            appendProgress(QStringLiteral("Verify failled, tried to load coding ") + BytesToHex(area.bytes) +
-                           QStringLiteral(", current coding response is ") + BytesToHex(echo) + kCrLf +
-                           QStringLiteral("Restoring original Bluetooth VR coding...") + kCrLf);
-        };
+void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
+    // Everything written comes from this one snapshot; only what the user changed since the read is checked.
+    const ulf::UlfFields fields = ulfFields();
 
-        CodingJob coding(link_, std::move(plan));
-        const std::optional<QmError> failure = coding.runCaught();
-        job.finish();
-        closeProgress();
-        if (failure) {
-            failCoding(coding, *failure, u"Code_ULF_All_Settings", caption,
-                       vrRestored ? LoadResString(1640) + kCrLf + LoadResString(1641) : QString(), QString());
+    CodingJobPlan plan;
+    plan.device = dev::kTelephone;
+    plan.missingIdentity = MissingIdentity::Stop;
+    plan.identityReply = ulf::canned::kIdentityCoding;
+    plan.checkFields = [&] {
+        switch (ulf::firstUncodableField(fields, ulfRead_)) {
+        case ulf::UlfField::None: return;
+        case ulf::UlfField::Name: refuseField(Lbl_Name->text(), fieldRule(1671, ulf::kNameLength), caption);
+        case ulf::UlfField::Passkey: refuseField(Lbl_Passkey->text(), fieldRule(1672), caption);
+        case ulf::UlfField::EmergencyNumber:
+            refuseField(Lbl_EmergNbr->text(), fieldRule(1673, ulf::kEmergencyLength), caption);
+        case ulf::UlfField::SdvSteps: refuseField(Label4->text(), fieldRule(1674), caption);
+        case ulf::UlfField::SdvSpeed: refuseField(Label6->text(), fieldRule(1674), caption);
+        case ulf::UlfField::SdvDelay: refuseField(Label7->text(), fieldRule(1674), caption);
         }
-        // The unit holds what was read back: a further Code with no change writes it again.
-        ulfRead_ = ulf::UlfRead{fields, writes.name.mid(1), writes.passkey.mid(1), writes.emergency.mid(1),
-                                writes.sdv.mid(1)};
-        showCodingDone(kUlfName, caption);
-    },
-           JobBus::Own);
+    };
+    plan.checkIdentity = [&](const DeviceIdentity& identity) {
+        Txt_ID->setText(formatIdentity(identity, 0));
+        checkCodedUnit(identity.PartNumber, caption);
+    };
+    QByteArray oldVr;
+    plan.readsBefore = [&](const DeviceIdentity&) {
+        CodingStep vr;
+        vr.number = kVoiceRecognition;
+        vr.request = toUlf(ulf::cmd::kReadVr, ulf::canned::kVrBeforeWrite);
+        vr.received = [&](const QByteArray& reply) {
+            CheckResponse(reply, 9);
+            oldVr = reply.mid(4, 4);
+        };
+        return std::vector<CodingStep>{vr};
+    };
+    ulf::UlfWrites writes;
+    plan.snapshot = [&](const DeviceIdentity&) {
+        writes = ulf::writesFor(fields, ulfRead_, oldVr);
+        CodingSnapshot snapshot;
+        const auto area = [&](int step, const char* what, const QByteArray& writeCommand,
+                              const QByteArray& readCommand, const QByteArray& bytes) -> CodingArea& {
+            CodingArea a;
+            a.writeStep = step;
+            a.writeText = what ? QStringLiteral("Coding ULF ") + QLatin1String(what) : QString();
+            a.verifyStep = kReadBack + step;
+            a.writeCommand = writeCommand;
+            a.readBackCommand = readCommand;
+            a.bytes = bytes;
+            a.echoed = true;
+            snapshot.areas.push_back(a);
+            return snapshot.areas.back();
+        };
+        area(kName, "name", ulf::cmd::kWriteBlock, ulf::cmd::kReadName, writes.name);
+        area(kPasskey, "passkey", ulf::cmd::kWriteValue, ulf::cmd::kReadPasskey, writes.passkey);
+        area(kEmergency, nullptr, ulf::cmd::kWriteValue, ulf::cmd::kReadEmergency, writes.emergency);
+        CodingArea& vr = area(kVoiceRecognition, "VR", ulf::cmd::kWriteBlock, ulf::cmd::kReadVr,
+                              writes.voiceRecognition);
+        vr.restoreBytes = oldVr;
+        area(kSdv, "SDV", ulf::cmd::kWriteBlock, ulf::cmd::kReadSdv, writes.sdv);
+        return snapshot;
+    };
+    plan.progress = [&](int step, const QString& text) {
+        if (step == kVoiceRecognition && !text.isEmpty()) ShowProgressLog(caption);
+        if (app::DebugMode && step < kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
+    };
+    bool vrRestored = false;  // only once the unit has taken the old block back
+    plan.written = [&](const CodingArea& area, bool restore) {
+        if (area.writeStep != kVoiceRecognition) return;
+        vrRestored = restore;
+        appendProgress(LoadResString(17) + kCrLf);
+    };
+    plan.echoDiffers = [&](const CodingArea& area, const QByteArray& echo) {
+        if (area.writeStep != kVoiceRecognition) return;
+        appendProgress(QStringLiteral("Verify failled, tried to load coding ") + BytesToHex(area.bytes) +
+                       QStringLiteral(", current coding response is ") + BytesToHex(echo) + kCrLf +
+                       QStringLiteral("Restoring original Bluetooth VR coding...") + kCrLf);
+    };
+
+    CodingJob coding(link_, std::move(plan));
+    const std::optional<QmError> failure = coding.runCaught();
+    job.finish();
+    closeProgress();
+    if (failure) {
+        failCoding(coding, *failure, u"Code_ULF_All_Settings", caption,
+                   vrRestored ? LoadResString(1640) + kCrLf + LoadResString(1641) : QString(), QString());
+    }
+    // The unit holds what was read back: a further Code with no change writes it again.
+    ulfRead_ = ulf::UlfRead{fields, writes.name.mid(1), writes.passkey.mid(1), writes.emergency.mid(1),
+                            writes.sdv.mid(1)};
+    showCodingDone(kUlfName, caption);
 }
 
 void TelWindow::Cmd_Pairing_Click() {

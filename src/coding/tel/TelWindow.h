@@ -145,6 +145,9 @@ private:
     tcu::TcuFields tcuFields() const;
     // A box naming the first TCU field that cannot be coded with this coding index, then the user's cancel.
     void checkTcuFields(const tcu::TcuFields& fields, int ci, const QString& title);
+    // The coding runs' bodies, run as the window's jobs.
+    void codeUlf(WindowJob& job, const QString& caption);
+    void codeTcu(WindowJob& job, const QString& caption);
     // One adjustment value's reply, checked: its status tells whether the unit holds the value.
     QByteArray askAdjustmentValue(quint8 id, const QString& cannedReply);
     // A box naming the field, then the user's cancel; nothing has been sent.
