@@ -143,7 +143,8 @@ private:
     QString standardNameNow();
     ulf::UlfFields ulfFields() const;
     tcu::TcuFields tcuFields() const;
-    // A box naming the first TCU field that cannot be coded with this coding index, then the user's cancel.
+    // A box naming the first TCU field changed since the read that cannot be coded with this coding index, then
+    // the user's cancel.
     void checkTcuFields(const tcu::TcuFields& fields, int ci, const QString& title);
     // The coding runs' bodies, run as the window's jobs.
     void codeUlf(WindowJob& job, const QString& caption);
