@@ -61,6 +61,9 @@ public:
     virtual void whenBusFree(std::function<void()> callback) = 0;
     // True in simulation mode: requests are answered by their canned replies.
     virtual bool simulationMode() const = 0;
+    // True while the serial port is open. Without it (and outside simulation mode) nothing reaches the bus: a
+    // background poll skips its turn.
+    virtual bool portOpen() const = 0;
 };
 
 }  // namespace qm

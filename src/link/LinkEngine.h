@@ -154,6 +154,7 @@ public:
     BusJob tryBusTurn() override { return jobs_.tryTurn(); }
     bool busJobRunning() const override { return jobs_.held(); }
     bool busTurnRunning() const override { return jobs_.turnHeld(); }
+    bool portOpen() const override { return port_->isOpen(); }
     void whenBusFree(std::function<void()> callback) override { jobs_.whenFree(std::move(callback)); }
 
     // ---- Bus protocol ----

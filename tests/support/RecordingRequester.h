@@ -26,6 +26,7 @@ public:
     void Wait(int milliseconds) override;
     bool deviceSeen(quint8 address) const override;
     bool simulationMode() const override;
+    bool portOpen() const override { return portIsOpen; }
 
     qm::BusJob beginBusJob() override;
     qm::BusJob tryBusTurn() override;
@@ -46,6 +47,7 @@ public:
     bool answerWithSimulatedReply = true;
     std::set<quint8> seen;
     bool simulating = false;
+    bool portIsOpen = true;
     std::optional<qm::QmError> failure;
     // Runs as each request is asked, before it is answered: a test looks at the window mid-job or changes replies.
     std::function<void(const qm::BusRequest&)> onRequest;
