@@ -1,37 +1,22 @@
 #pragma once
-// A window against devices on a pseudo-terminal: the real link on COM3 with short reply waits, set as the
-// windows' requester, a main window and a window host standing in; each device answers from the table its test
-// puts on the bus. The test deletes its windows before TearDown.
-#include "link/LinkFixture.h"
-
-#include "frame/MainWindowHost.h"
-#include "frame/OneInstanceWindow.h"
+// A window against devices on a pseudo-terminal: the window bench with the real link on COM3 (short reply waits)
+// as the windows' requester; each device answers from the table its test puts on the bus. The test deletes its
+// windows before the fixture goes.
 #include "support/FakeWindowHost.h"
-
-#include <QWidget>
+#include "support/PtyLink.h"
+#include "support/WindowBench.h"
 
 namespace qmtest {
 
-class PtyWindowTest : public LinkTest {
+class PtyWindowTest : public WindowBench {
 protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        qm::setMainWindow(&main_);
-        engine().startBusTimers();
-        engine().BusIdleTime = 1000;
-        qm::setWindowRequester(&engine());
-    }
-    void TearDown() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qm::setWindowRequester(nullptr);
-        qm::setMainWindow(nullptr);
-        LinkTest::TearDown();
-    }
-    // A fresh bus on COM3 with nothing answered yet; the link closes the one before.
-    PtyBus& freshBus() { return openBus(3); }
+    ~PtyWindowTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The bus on COM3, with nothing answered yet.
+    PtyBus& freshBus() { return link_.bus; }
 
     FakeWindowHost host;
-    QWidget main_;
+    PtyLink link_{{.comTimeoutMs = 80, .retries = 2}};
 };
 
 }  // namespace qmtest

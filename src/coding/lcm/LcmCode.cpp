@@ -99,6 +99,8 @@ void LcmWindow::codeModule(WindowJob& job) {
             CodingArea area;
             area.writeCommand = lcm::blockWriteCommand();
             area.readBackCommand = lcm::blockReadCommand(b);
+            area.readBackReplyLength = lcm::kBlockReplyLength;
+            area.readBackReplyData = QByteArray(1, char(b));
             area.bytes = char(b) + working[b];
             area.writeReply = lcm::lcmAcknowledgement();
             area.name = LoadResString(1363).replace(QStringLiteral("%%"), QString::number(b));

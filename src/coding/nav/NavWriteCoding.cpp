@@ -181,6 +181,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                     a.verifyText = stepText(1454, 1456 + index);
                     a.writeCommand = nav::writeCodingCommand(offset);
                     a.readBackCommand = nav::readCodingCommand(offset, readLength);
+                    a.readBackReplyLength = readLength + 5;
                     a.bytes = bytes;
                     a.writeReply = kWriteReply;
                     a.name = LoadResString(1456 + index);

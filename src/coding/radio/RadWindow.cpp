@@ -365,6 +365,7 @@ void RadWindow::Cmd_Code_Click() {
                 area.writeCommand = QByteArray(1, '\x09');
                 area.readBackCommand = QByteArray(1, '\x08');
                 area.bytes = radBlockWithSettings(fresh, settings, ci);
+                area.readBackReplyLength = int(area.bytes.size()) + 5;
                 area.writeReply = kWriteAck;
                 area.judgeWriteReply = judgeWrite;
                 CodingSnapshot snapshot;

@@ -225,6 +225,7 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
         coding.writeCommand = tcu::cmd::kWriteBlock;
         coding.bytes = layout.writeCommand.mid(1) + block;
         coding.readBackCommand = tcu::cmd::kReadBlock;
+        coding.readBackReplyData = blockRead(ci).replyData;
         coding.writeReply = tcu::canned::kWriteAcknowledged;
         coding.busyTries = 3;
         snapshot.areas.push_back(coding);

@@ -163,6 +163,8 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
             a.verifyStep = kReadBack + step;
             a.writeCommand = writeCommand;
             a.readBackCommand = readCommand;
+            a.readBackReplyLength = ulf::replyLength(readCommand);
+            a.readBackReplyData = ulf::replyEcho(readCommand);
             a.bytes = bytes;
             a.echoed = true;
             snapshot.areas.push_back(a);

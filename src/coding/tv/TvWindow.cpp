@@ -232,6 +232,7 @@ void TvWindow::Cmd_Code_Click() {
                 CodingArea area;
                 area.writeCommand = tvWriteCommand();
                 area.readBackCommand = tvReadCommand();
+                area.readBackReplyLength = tvReadRequest(QString()).replyLength;
                 area.bytes = tvBytesWithSettings(old, settings);
                 area.writeReply = builtReadBackReply(kTvModule, dev::kTester, area.bytes);
                 written = area.bytes;

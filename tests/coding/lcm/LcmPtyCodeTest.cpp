@@ -66,10 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
-// A stale identity of the module on the bus as a block is read.
+// A stale identity of the module on the bus as a block is read or read back.
+enum class Stale { WithTheBlock, LeftWaiting, WithTheReadBack };
 struct StaleIdentity {
     const char* name;
-    bool withTheBlock;  // sent just before the block it is asked; else a second copy of the identity, left waiting
+    Stale when;  // sent just before the block the Read and Code ask, a second copy left waiting, or just before
+                 // the block a write is read back with
 };
 
 class LcmStaleReply : public LcmOnPty, public testing::WithParamInterface<StaleIdentity> {};
@@ -83,10 +85,15 @@ TEST_P(LcmStaleReply, ABlockReadTakesOnlyTheBlockItAsked) {
     for (int b : list) blocks[b] = mixedBlock(quint32(b) + 11u);
     const QByteArray identity = identityWithCi(0x13);
     // Taken before the module's own answers: the stale identity comes with block 0 to the Read and to the Code.
-    if (GetParam().withTheBlock)
-        bus_.answer(frameTo(kModule, hexBytes("08 00")), identity + blockReply(0, blocks[0]), 2, 2);
-    else
-        bus_.answer(frameTo(kModule, hexBytes("00")), identity + identity, 2);
+    const QByteArray readBlock0 = frameTo(kModule, hexBytes("08 00"));
+    switch (GetParam().when) {
+    case Stale::WithTheBlock: bus_.answer(readBlock0, identity + blockReply(0, blocks[0]), 2, 2); break;
+    case Stale::LeftWaiting: bus_.answer(frameTo(kModule, hexBytes("00")), identity + identity, 2); break;
+    case Stale::WithTheReadBack:
+        bus_.answer(readBlock0, blockReply(0, blocks[0]), 2, 2);
+        bus_.answer(readBlock0, identity + blockReply(0, blocks[0]), 2, 1);
+        break;
+    }
     fitModule(0x13, list, blocks, blocks);
 
     LcmWindow& w = window();
@@ -106,8 +113,9 @@ TEST_P(LcmStaleReply, ABlockReadTakesOnlyTheBlockItAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lcm, LcmStaleReply,
-                         testing::Values(StaleIdentity{"arriving_with_the_block", true},
-                                         StaleIdentity{"left_waiting", false}),
+                         testing::Values(StaleIdentity{"arriving_with_the_block", Stale::WithTheBlock},
+                                         StaleIdentity{"left_waiting", Stale::LeftWaiting},
+                                         StaleIdentity{"arriving_with_the_read_back", Stale::WithTheReadBack}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LcmOnPty, AValueRefusedBeforeAnythingIsSentKeepsCodeOpenAndEveryOtherEdit) {

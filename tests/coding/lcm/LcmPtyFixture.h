@@ -5,14 +5,8 @@
 
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
-#include "frame/Settings.h"
-#include "link/LinkEngine.h"
-#include "link/LinkState.h"
-#include "platform/PortCatalog.h"
-#include "support/PtyBus.h"
-#include "support/RecordingShell.h"
+#include "support/PtyLink.h"
 
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -51,28 +45,7 @@ inline QByteArray mixedBlock(quint32 seed) {
 // The window on the real link, the light module on a pseudo-terminal.
 class LcmOnPty : public LcmWindowTest {
 protected:
-    LcmOnPty() {
-        // Short waits: the module answers at once.
-        qm::SaveSetting(QStringLiteral("ComTimeout"), 150);
-        qm::SaveSetting(QStringLiteral("ComRetries"), 0);
-        qm::setSystemSerialDeviceSource([] { return QStringList{}; });
-        qm::app::SimulationMode = false;
-        qm::app::BusProtocol = qm::app::ProtocolIK;
-        qm::app::SeenDevices.fill(false);
-        engine_ = std::make_unique<qm::LinkEngine>(shell_, qm::makeQtSerialPort());
-        engine_->setBusStatus(&shell_);
-        qm::SaveSetting(QStringLiteral("ComDevice3"), bus_.slavePath());
-        engine_->setComPort(3);
-        engine_->startBusTimers();
-        engine_->BusIdleTime = 1000;
-        qm::setWindowRequester(engine_.get());
-    }
-    ~LcmOnPty() override {
-        delete qm::LcmWindow::loaded();
-        qm::setWindowRequester(nullptr);
-        engine_.reset();
-        qm::setSystemSerialDeviceSource({});
-    }
+    ~LcmOnPty() override { delete qm::LcmWindow::loaded(); }
 
     // The module: it gives its identity and `blocks`, acknowledges the writes of `coded` (but for the block
     // `ownWriteReply`, which the test answers itself) and from then on gives back `coded`. A write of other bytes
@@ -105,9 +78,8 @@ protected:
         return out;
     }
 
-    PtyBus bus_;
-    RecordingShell shell_;
-    std::unique_ptr<qm::LinkEngine> engine_;
+    PtyLink link_;
+    PtyBus& bus_ = link_.bus;
 };
 
 }  // namespace qmtest

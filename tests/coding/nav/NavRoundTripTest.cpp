@@ -4,17 +4,11 @@
 #include "NavGtModel.h"
 #include "NavWindowFixture.h"
 
-#include "frame/Settings.h"
-#include "link/LinkEngine.h"
-#include "link/LinkState.h"
-#include "link/SerialPortIo.h"
-#include "platform/PortCatalog.h"
 #include "support/Frames.h"
-#include "support/RecordingShell.h"
+#include "support/PtyLink.h"
 
 #include <array>
 #include <functional>
-#include <memory>
 
 using namespace qm;
 using qmtest::hexBytes;
@@ -107,31 +101,12 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class NavRoundTrip : public qmtest::NavWindowTest, public ::testing::WithParamInterface<Row> {
 protected:
-    NavRoundTrip() {
-        // The GT answers within the first turns of a reply wait; a longer wait only costs when a test fails, and a
-        // request answered late under load would otherwise be sent again.
-        SaveSetting(QStringLiteral("ComTimeout"), 1000);
-        SaveSetting(QStringLiteral("ComDevice3"), bus_.slavePath());
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = false;
-        app::BusProtocol = app::ProtocolIK;
-        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        link_->setBusStatus(&shell_);
-        link_->setComPort(3);
-        link_->startBusTimers();
-        link_->BusIdleTime = 1000;
-        setWindowRequester(link_.get());
-    }
-    ~NavRoundTrip() override {
-        delete NavCodingWindow::loaded();
-        setWindowRequester(nullptr);
-        link_.reset();
-        setSystemSerialDeviceSource({});
-    }
+    ~NavRoundTrip() override { delete NavCodingWindow::loaded(); }
 
-    qmtest::PtyBus bus_;
-    qmtest::RecordingShell shell_;
-    std::unique_ptr<LinkEngine> link_;
+    // The GT answers within the first turns of a reply wait; a longer wait only costs when a test fails, and a
+    // request answered late under load would otherwise be sent again.
+    qmtest::PtyLink link_{{.comTimeoutMs = 1000, .retries = 2}};
+    qmtest::PtyBus& bus_ = link_.bus;
 };
 
 }  // namespace

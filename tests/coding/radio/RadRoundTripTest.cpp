@@ -4,6 +4,7 @@
 
 #include "coding/radio/RadBlock.h"
 #include "coding/radio/RadWindow.h"
+#include "frame/Language.h"
 #include "support/Frames.h"
 
 #include <QCheckBox>
@@ -70,10 +71,7 @@ const Row kRows[] = {
 
 class RadioOnTheBus : public PtyWindowTest {
 protected:
-    void TearDown() override {
-        delete RadWindow::loaded();
-        PtyWindowTest::TearDown();
-    }
+    void TearDown() override { delete RadWindow::loaded(); }
     RadWindow& w() { return *RadWindow::instance(); }
 
     // A radio with coding index `ci` holding `block`. Read and Code's fresh read get `block`; the write is

@@ -4,6 +4,7 @@
 
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
+#include "frame/Language.h"
 #include "frame/MessageBoxes.h"
 #include "support/Frames.h"
 
@@ -16,10 +17,7 @@ namespace {
 
 class TvOnTheBus : public PtyWindowTest {
 protected:
-    void TearDown() override {
-        delete TvWindow::loaded();
-        PtyWindowTest::TearDown();
-    }
+    void TearDown() override { delete TvWindow::loaded(); }
     TvWindow& w() { return *TvWindow::instance(); }
 };
 
