@@ -284,8 +284,15 @@ void RadioStatusWindow::restartTimer() {
     verboseTrace(QStringLiteral("! Exiting Tmr_Radio_Poll_Timer sub"));
 }
 
-void RadioStatusWindow::Tmr_Radio_Poll_Timer() {
-    if (polling_) return;
+void RadioStatusWindow::stopPolling() {
+    FormUnloading = true;
+    Tmr_Radio_Poll->setInterval(0);
+    Tmr_Radio_Poll->setEnabled(false);
+}
+
+void RadioStatusWindow::Tmr_Radio_Poll_Timer() { runPollTurn([this] { pollTurn(); }); }
+
+void RadioStatusWindow::pollTurn() {
     verboseTrace(QStringLiteral("! Tmr_Radio_Poll fired"));
     verboseTrace(QStringLiteral("! Disabling Tmr_Radio_Poll timer while we process data"));
     Tmr_Radio_Poll->setEnabled(false);
@@ -294,12 +301,6 @@ void RadioStatusWindow::Tmr_Radio_Poll_Timer() {
         verboseTrace(QStringLiteral("! Form is unloading, disabling Tmr_Radio_Poll timer"));
         return;
     }
-    polling_ = true;
-    const auto end = qScopeGuard([this] {
-        polling_ = false;
-        // Closed while a request waited: deleted once the poll has returned.
-        if (FormUnloading) deleteLater();
-    });
     const bool sim = link_.simulationMode();
     try {
         if (!RadioContact) {
@@ -362,15 +363,6 @@ void RadioStatusWindow::Tmr_Radio_Poll_Timer() {
         bool expected = false;
         ShowErrorMsg(this, e.number(), e.description(), windowTitle(), e.source(), expected);
     }
-}
-
-void RadioStatusWindow::closeEvent(QCloseEvent* e) {
-    FormUnloading = true;
-    Tmr_Radio_Poll->setInterval(0);
-    Tmr_Radio_Poll->setEnabled(false);
-    // The poll under way still uses the window: it deletes it once it has returned.
-    if (polling_) setAttribute(Qt::WA_DeleteOnClose, false);
-    OneInstanceWindow::closeEvent(e);
 }
 
 }  // namespace qm

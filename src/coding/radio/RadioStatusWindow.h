@@ -63,8 +63,10 @@ public:
     bool radioContact() const { return RadioContact; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // Closing stops the poll: no further turn starts, and a turn under way ends after its request.
+    void closedDuringJob() override { stopPolling(); }
+    void unloading() override { stopPolling(); }
 
 private:
     friend class OneInstanceWindow<RadioStatusWindow, QWidget>;
@@ -77,12 +79,12 @@ private:
     auto inTurn(Ask&& ask) -> std::optional<decltype(ask())>;
     void setProgBarToolTipText();
     void restartTimer();
+    void stopPolling();
+    void pollTurn();
 
     BusRequester& link_;
     bool FormUnloading = false;
     bool RadioContact = false;
-    // A poll is under way: a close meanwhile leaves the window to it, and it goes once the poll has returned.
-    bool polling_ = false;
 };
 
 }  // namespace qm
