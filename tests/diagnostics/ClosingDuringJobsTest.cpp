@@ -8,6 +8,7 @@
 #include "diagnostics/PdcWindow.h"
 #include "diagnostics/ScanWindow.h"
 #include "frame/ProgressBarWindow.h"
+#include "support/CloseWays.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -47,29 +48,14 @@ private:
     }
 };
 
-enum class CloseBy { Button, Esc, TitleBar };
+using qmtest::CloseBy;
+using qmtest::closeBy;
+
 enum class Outcome {
     Stays,          // the window stays open and the job runs to its end
     GoesAfterJob,   // hidden at once, the job runs to its end, then the window goes
     StoppedThenGoes // hidden at once, nothing is asked or sent after the request under way, then the window goes
 };
-
-void closeBy(QWidget* w, QPushButton* closeButton, CloseBy how) {
-    switch (how) {
-    case CloseBy::Button: closeButton->click(); break;
-    case CloseBy::Esc: {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        break;
-    }
-    case CloseBy::TitleBar: {
-        QCloseEvent close;
-        QCoreApplication::sendEvent(w, &close);
-        if (close.isAccepted()) w->hide();  // the window system hides a window whose close was accepted
-        break;
-    }
-    }
-}
 
 // One window and its bus job.
 struct JobWindow {

@@ -7,6 +7,7 @@
 #include "frame/OneInstanceWindow.h"
 #include "frame/WindowJob.h"
 
+#include "support/CloseWays.h"
 #include "support/WindowBench.h"
 
 #include <gtest/gtest.h>
@@ -96,24 +97,8 @@ protected:
     }
 };
 
-enum class CloseBy { Button, Esc, TitleBar };
-
-void closeBy(QWidget* w, QPushButton* closeButton, CloseBy how) {
-    switch (how) {
-    case CloseBy::Button: closeButton->click(); break;
-    case CloseBy::Esc: {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        break;
-    }
-    case CloseBy::TitleBar: {
-        QCloseEvent close;
-        QCoreApplication::sendEvent(w, &close);
-        if (close.isAccepted()) w->close();  // the window system hides a window whose close was accepted
-        break;
-    }
-    }
-}
+using qmtest::CloseBy;
+using qmtest::closeBy;
 
 using RefusingWidget = JobWindow<QWidget, CloseDuringJob::Refuse>;
 using RefusingDialog = JobWindow<QDialog, CloseDuringJob::Refuse>;

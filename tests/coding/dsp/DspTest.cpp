@@ -7,6 +7,7 @@
 #include "frame/Language.h"
 #include "frame/MainWindowHost.h"
 #include "frame/ProgramState.h"
+#include "support/CloseWays.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
@@ -228,14 +229,8 @@ TEST_F(DspWindowTest, EachListShowsTheEntryWhoseValueTheByteHoldsOrNone) {
 }
 
 TEST_F(DspWindowTest, DuringAReadASecondReadIsRefusedAndClosingStopsItThenTheWindowGoes) {
-    const auto esc = [](DspWindow& w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w, &press);
-    };
-    const auto titleBar = [](DspWindow& w) {
-        QCloseEvent close;
-        QCoreApplication::sendEvent(&w, &close);
-    };
+    const auto esc = [](DspWindow& w) { qmtest::pressEsc(&w); };
+    const auto titleBar = [](DspWindow& w) { qmtest::closeByTitleBar(&w); };
     struct Row { const char* what; std::function<void(DspWindow&)> act; bool closes; };
     const Row rows[] = {
         {"a second read", [](DspWindow& w) { w.Cmd_Read_Click(); }, false},

@@ -1,6 +1,7 @@
 // The light-module window while Read or Code runs: what the user tries meanwhile (a second job, Close, Esc, the
 // title bar) never reaches the bus or the window's lock, and the job runs to its end; with no job the window
 // closes by each of them.
+#include "support/CloseWays.h"
 #include "LcmWindowFixture.h"
 
 #include "frame/ControlBuilding.h"
@@ -20,16 +21,8 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void pressEsc(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-}
-
-void closeByTitleBar(QWidget* w) {
-    QCloseEvent close;
-    QCoreApplication::sendEvent(w, &close);
-    if (close.isAccepted()) w->hide();
-}
+using qmtest::closeByTitleBar;
+using qmtest::pressEsc;
 
 struct UserAction {
     const char* name;

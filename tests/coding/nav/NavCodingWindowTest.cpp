@@ -4,6 +4,7 @@
 #include "frame/LanguageAware.h"
 #include "frame/Settings.h"
 #include "frame/Twips.h"
+#include "support/CloseWays.h"
 #include "support/TempProgramDir.h"
 
 #include <QKeyEvent>
@@ -162,15 +163,8 @@ TEST_F(NavWindowTest, DuringACodingNothingUnlocksTheWindowAndItNeitherClosesNorG
         bool refusalBox;  // "Another bus job is still running"
         bool programEnds;
     };
-    const auto esc = [](NavCodingWindow& w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w, &press);
-    };
-    const auto titleBar = [](NavCodingWindow& w) {
-        QCloseEvent close;
-        QCoreApplication::sendEvent(&w, &close);
-        if (close.isAccepted()) w.hide();
-    };
+    const auto esc = [](NavCodingWindow& w) { qmtest::pressEsc(&w); };
+    const auto titleBar = [](NavCodingWindow& w) { qmtest::closeByTitleBar(&w); };
     const Row rows[] = {
         {"nav type rules", [](NavCodingWindow& w) { w.setNavType(2); }, false, false},
         {"click on an output-mode button", [](NavCodingWindow& w) { w.Cmd_CodeOutputMode->click(); }, false, false},
@@ -245,11 +239,7 @@ TEST_F(NavWindowTest, DuringACodingNothingUnlocksTheWindowAndItNeitherClosesNorG
 TEST_F(NavWindowTest, WithoutAJobCloseEscAndTheTitleBarCloseTheWindow) {
     const std::pair<const char*, std::function<void(NavCodingWindow&)>> ways[] = {
         {"Close", [](NavCodingWindow& w) { w.Cmd_Close->click(); }},
-        {"Esc",
-         [](NavCodingWindow& w) {
-             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QCoreApplication::sendEvent(&w, &press);
-         }},
+        {"Esc", [](NavCodingWindow& w) { qmtest::pressEsc(&w); }},
         {"title bar", [](NavCodingWindow& w) { w.close(); }},
     };
     for (const auto& [name, closeIt] : ways) {

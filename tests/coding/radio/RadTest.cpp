@@ -7,6 +7,7 @@
 #include "frame/MessageBoxes.h"
 #include "frame/QmError.h"
 #include "frame/WindowJob.h"
+#include "support/CloseWays.h"
 #include "support/Frames.h"
 
 #include <QCheckBox>
@@ -272,15 +273,8 @@ TEST_F(Rad, FieldsTheUserCannotSeeKeepTheirBits) {
 }
 
 TEST_F(Rad, WhileAJobRunsNothingUnlocksItsControlsAndTheWindowStays) {
-    const auto esc = [](RadWindow& w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w, &press);
-    };
-    const auto titleBar = [](RadWindow& w) {
-        QCloseEvent close;
-        QCoreApplication::sendEvent(&w, &close);
-        if (close.isAccepted()) w.hide();
-    };
+    const auto esc = [](RadWindow& w) { qmtest::pressEsc(&w); };
+    const auto titleBar = [](RadWindow& w) { qmtest::closeByTitleBar(&w); };
     struct Action {
         const char* name;
         std::function<void(RadWindow&)> act;

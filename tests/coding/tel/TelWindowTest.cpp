@@ -6,6 +6,7 @@
 #include "coding/tel/UlfCodec.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
+#include "support/CloseWays.h"
 #include "support/Frames.h"
 
 #include <QKeyEvent>
@@ -404,15 +405,8 @@ TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {
 
 TEST_F(TelWindowUlf, DuringAJobNothingUnlocksItsControlsAndTheWindowStaysUntilItHasEnded) {
     // Each row happens at the coding's first request; the coding then runs to its end.
-    const auto esc = [](TelWindow& w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w, &press);
-    };
-    const auto titleBar = [](TelWindow& w) {
-        QCloseEvent close;
-        QCoreApplication::sendEvent(&w, &close);
-        EXPECT_FALSE(close.isAccepted());
-    };
+    const auto esc = [](TelWindow& w) { qmtest::pressEsc(&w); };
+    const auto titleBar = [](TelWindow& w) { EXPECT_FALSE(qmtest::closeByTitleBar(&w)); };
     struct Row { const char* what; std::function<void(TelWindow&)> act; const char* box; };
     const Row rows[] = {
         {"a second job", [](TelWindow& w) { w.Cmd_ReadID_Click(); }, "Another bus job"},

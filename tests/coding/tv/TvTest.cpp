@@ -11,6 +11,7 @@
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"
+#include "support/CloseWays.h"
 #include "support/RecordingShell.h"
 #include "support/Frames.h"
 
@@ -320,19 +321,10 @@ TEST_F(Tv, AnotherModuleThanTheOneReadIsNotCoded) {
 
 TEST_F(Tv, CloseEscAndTheTitleBarCloseTheWindowAndDuringAJobItGoesOnceTheJobHasEnded) {
     // The window once rejected its own close: Close, Esc and the title bar all failed on a shown window.
-    const auto esc = [](QWidget* w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-    };
-    const auto titleBar = [](QWidget* w) {
-        QCloseEvent close;
-        QCoreApplication::sendEvent(w, &close);
-        if (close.isAccepted()) w->hide();
-    };
     const std::pair<const char*, std::function<void(TvWindow*)>> ways[] = {
         {"Close", [](TvWindow* w) { w->Cmd_Close->click(); }},
-        {"Esc", [&](TvWindow* w) { esc(w); }},
-        {"title bar", [&](TvWindow* w) { titleBar(w); }},
+        {"Esc", [](TvWindow* w) { pressEsc(w); }},
+        {"title bar", [](TvWindow* w) { closeByTitleBar(w); }},
     };
     link.simulating = true;
     for (const auto& [name, closeIt] : ways) {
