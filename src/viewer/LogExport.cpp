@@ -474,6 +474,9 @@ qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, File
         return -1;
     }
 
+    // The viewer's rows and counts must stay those of the file read.
+    if (outputForm && !outputForm->checkLogFile()) return -1;
+
     QFile input(logFilename);
     QByteArray lastLine;
     try {
