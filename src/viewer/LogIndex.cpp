@@ -737,6 +737,8 @@ const MessageNaming& busMessageNaming() {
 }
 
 QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming) {
+    // A text logged with a line break in it, or a line added by hand: no time, the whole line as its text.
+    if (findSeparator(line) < 0) return joinCells({{}, {}, {}, {}, {}, trimBlanks(line).toString()});
     const LogLineParts parts = splitLogLine(line);
     if (recordType == MessageRecord)
         if (std::optional<QString> cells = messageCells(parts, naming)) return *cells;

@@ -337,8 +337,9 @@ const MessageNaming& busMessageNaming();
 // The grid cells of columns 1 to 6 of one record, joined by TAB characters. A message record gives its time, the
 // hex text as in the file, the short names of sender and receiver, the message name and the decoded data (the
 // checksum left out), in the current dialect (E31Mode); D-Bus frames are read in their I/K form. Comments and
-// warnings give the time, four empty cells and the text. A message line that is not a frame of at least five hex
-// bytes, or that cannot be decoded, is shown as a text row. TABs inside a cell become blanks.
+// warnings give the time, four empty cells and the text; a line without a time stamp gives its whole text in the
+// last cell. A message line that is not a frame of at least five hex bytes, or that cannot be decoded, is shown as a
+// text row. TABs inside a cell become blanks.
 QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming = busMessageNaming());
 
 // Text colour of a record's columns 1 to 6: dark green for comments, dark red for warnings, none otherwise.

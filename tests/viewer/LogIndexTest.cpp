@@ -642,7 +642,8 @@ TEST(FormatLogFileLine, CellsOfEveryKindOfRecord) {
         {t + "12 05 0B 03 1F", MessageRecord, {kTime, "12 05 0B 03 1F", "dev3F", "dev12", "msg3F>12:0B", "data[03]"}},
         {t + "! GT   --> RAD : Data", CommentRecord, {kTime, "", "", "", "", "! GT   --> RAD : Data"}},
         {t + "! WARNING: Discarded", WarningRecord, {kTime, "", "", "", "", "! WARNING: Discarded"}},
-        {"line without time stamp", CommentRecord, {"", "", "", "", "", ""}},
+        // A text logged with a line break in it: its second part has no time stamp and shows as text.
+        {"  line without time stamp ", CommentRecord, {"", "", "", "", "", "line without time stamp"}},
         {t, CommentRecord, {kTime, "", "", "", "", ""}},
         {t + "! a\tb", CommentRecord, {kTime, "", "", "", "", "! a b"}},  // a TAB cannot shift the cells
         // Message lines that are no frame of five bytes are still shown, as text.

@@ -73,6 +73,8 @@ TEST_F(LogViewTest, SmallLogShowsOneRowPerRecordWithDecodedAndColouredRows) {
     EXPECT_EQ(grid->TextMatrix(2, 1), kTime);
     EXPECT_EQ(grid->TextMatrix(2, 2), QString());
     EXPECT_EQ(grid->TextMatrix(2, 6), QStringLiteral("! MFL --> RAD : Volume up"));
+    EXPECT_EQ(grid->TextMatrix(4, 1), QString());
+    EXPECT_EQ(grid->TextMatrix(4, 6), QStringLiteral("no time stamp"));  // its text, not an empty row
     EXPECT_EQ(grid->cellForeColor(4, 6), kDarkGreen);
 
     EXPECT_EQ(grid->cellForeColor(2, 1), kDarkGreen);
