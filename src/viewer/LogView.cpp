@@ -79,6 +79,7 @@ FileViewer::IndexCheck FileViewer::checkIndexedFile() {
         readLogFile();
     } catch (const QmError& e) {
         // Cut to nothing, gone or unreadable: a matter of the file, told plainly.
+        clearLogGrid();
         ShowWarningMsg(this,
                        LoadResString(kTextLogChangedUnreadable).replace(QLatin1String("%%"), CurrentFileName) +
                            QStringLiteral("\r\n\r\n") + e.description(),
@@ -87,6 +88,7 @@ FileViewer::IndexCheck FileViewer::checkIndexedFile() {
         return IndexCheck::Closed;
     }
     counters_.currentStart = std::clamp(shown, 1, counters_.totalRecords);
+    clearLogGrid();  // the rows of the file as it was go before the box
     ShowWarningMsg(this, LoadResString(kTextLogChanged).replace(QLatin1String("%%"), CurrentFileName), app::AppTitle);
     return IndexCheck::Reindexed;
 }
@@ -112,7 +114,9 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
             fillingGrid_ = false;
             grid->setVisible(DataViewStyle == 0);
         });
-        if (CurrentFileName.isEmpty() || !FileIsIndexed || checkIndexedFile() == IndexCheck::Closed) {
+        const bool indexed = !CurrentFileName.isEmpty() && FileIsIndexed;
+        const IndexCheck check = indexed ? checkIndexedFile() : IndexCheck::Current;
+        if (!indexed || check == IndexCheck::Closed) {
             clearLogGrid();
             filled.dismiss();
             grid->setRows(2);
@@ -130,6 +134,7 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
         setControlTag(grid, QString::number(window.record));
         updateRecSet();
         counters_.previousTopRecord = counters_.topRecord;
+        if (check == IndexCheck::Reindexed) UpdateStatusBarStats(grid);
     });
 }
 
