@@ -185,24 +185,22 @@ void ScanWindow::saveTextFile(const QString& filename, const QString& text) {
                 if (!old.remove()) raiseFileError(old);
             }
         }
-        QFile file;
-        OpenTextFile(filename, file);
+        const std::unique_ptr<QFile> file = OpenTextFile(filename);
         QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
         for (QString& l : lines) l = fileLine(l);
-        const QByteArray bytes = toCp1252(lines.join(kCrLf) + kCrLf);
-        if (file.write(bytes) != bytes.size()) raiseFileError(file);
-        if (!file.flush()) raiseFileError(file);
+        writeAllBytes(*file, toCp1252(lines.join(kCrLf) + kCrLf));
+        finishWrite(*file);
     });
 }
 
-void ScanWindow::OpenTextFile(const QString& filename, QFile& FileHandle) {
-    FileHandle.setFileName(filename);
-    if (!FileHandle.open(QIODevice::WriteOnly | QIODevice::Append)) raiseFileError(FileHandle);
+std::unique_ptr<QFile> ScanWindow::OpenTextFile(const QString& filename) {
+    std::unique_ptr<QFile> file = newWriteFile(filename);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) raiseFileError(*file);
     const QString header = fileLine(app::AppTitle + QStringLiteral(" v") + app::AppVersionText +
                                     QStringLiteral(" - Scan Results")) +
                            kCrLf + QStringLiteral("File written ") + generalDateTime(scanNow()) + kCrLf + kCrLf;
-    const QByteArray bytes = toCp1252(header);
-    if (FileHandle.write(bytes) != bytes.size()) raiseFileError(FileHandle);
+    writeAllBytes(*file, toCp1252(header));
+    return file;
 }
 
 void ScanWindow::showText(const QString& title, const QString& frameCaption, const QString& text, bool saveShown) {

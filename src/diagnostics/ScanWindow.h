@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QFile;
 class QGroupBox;
 class QPlainTextEdit;
@@ -42,7 +44,7 @@ public:
     // Writes the text into the file: an existing one is replaced (Yes), added to (No) or left alone (Cancel).
     void saveTextFile(const QString& filename, const QString& text);
     // Opens the file for appending and writes the header lines; raises a file error when it cannot.
-    static void OpenTextFile(const QString& filename, QFile& FileHandle);
+    static std::unique_ptr<QFile> OpenTextFile(const QString& filename);
 
     // The window for a new scan or text view. A window closed during its run is left to end the run on its own.
     static ScanWindow* forNewView();

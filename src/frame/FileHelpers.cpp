@@ -6,15 +6,47 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace qm {
 
 namespace {
 constexpr qint32 kFileError = 75;  // "Path/File access error"
+
+WriteFileMaker& writeFileMaker() {
+    static WriteFileMaker maker;
+    return maker;
+}
+
+QString accessErrorText(const QFileDevice& file, const QString& reason) {
+    return QStringLiteral("Path/File access error: %1 (%2)").arg(file.fileName(), reason);
+}
 }  // namespace
 
-void raiseFileError(const QFileDevice& file) {
-    raiseError(kFileError, QStringLiteral("Path/File access error: %1 (%2)").arg(file.fileName(), file.errorString()));
+void raiseFileError(const QFileDevice& file) { raiseError(kFileError, accessErrorText(file, file.errorString())); }
+
+QmError fileWriteError(const QFileDevice& file) {
+    const QString reason = file.error() == QFileDevice::NoError ? QStringLiteral("not all bytes could be written")
+                                                                : file.errorString();
+    return QmError(kFileError, accessErrorText(file, reason), kProductName);
 }
+
+void writeAllBytes(QFileDevice& file, QByteArrayView bytes) {
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) throw fileWriteError(file);
+}
+
+void finishWrite(QFileDevice& file) {
+    if (!file.flush()) throw fileWriteError(file);
+    file.close();
+    if (file.error() != QFileDevice::NoError) throw fileWriteError(file);
+}
+
+std::unique_ptr<QFile> newWriteFile(const QString& path) {
+    if (const WriteFileMaker& maker = writeFileMaker()) return maker(path);
+    return std::make_unique<QFile>(path);
+}
+
+WriteFileMaker setWriteFileMaker(WriteFileMaker maker) { return std::exchange(writeFileMaker(), std::move(maker)); }
 
 QString FileText(const QString& path) {
     return chain(u"FileText", [&] {
@@ -26,10 +58,10 @@ QString FileText(const QString& path) {
 }
 
 void WriteBinaryFile(const QString& path, const QString& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file);
-    const QByteArray bytes = toCp1252(text);
-    if (file.write(bytes) != bytes.size()) raiseFileError(file);
+    const std::unique_ptr<QFile> file = newWriteFile(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(*file);
+    writeAllBytes(*file, toCp1252(text));
+    finishWrite(*file);
 }
 
 bool IsFolder(const QString& path) {

@@ -283,6 +283,8 @@ void QuillmarMainForm::mnuFSave_Click(int Index) {
         const QString filter = buildFileFilter(kLogExportPairs);
         const FileDialogResult chosen = showSaveDialog(log, filter, filterIndexForName(filter, log), title);
         if (chosen.path.isEmpty()) return;
+        // What is exported is what the viewer shows: a log changed since it was opened is shown anew first.
+        if (!viewer->checkLogFile()) return;
         exportLog(log, qint16(chosen.filterIndex + 2), chosen.path);
     } else if (viewer->viewerMode == qmTextEditor && !saveAs) {
         WriteBinaryFile(viewer->CurrentFileName, viewer->editorText());

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace qm {
@@ -127,5 +128,11 @@ void QuillmarMainForm::setRecordPressed(bool pressed) {
 
 void QuillmarMainForm::setLoggingPanelText(const QString& text) { setPanelText(3, text); }
 bool QuillmarMainForm::protocolListVisible() const { return hostedVisible(cboBusProtocol_); }
+
+// A full disk is a condition of the machine, not a fault of the program: a plain box, without the report offer.
+// The line that failed may have been written anywhere (a receive event, a timer): the box waits for the event loop.
+void QuillmarMainForm::logWriteFailed(const QmError& error) {
+    QTimer::singleShot(0, this, [this, error] { ShowErrorMsg(this, error, app::AppTitle, {}, {}, true); });
+}
 
 }  // namespace qm

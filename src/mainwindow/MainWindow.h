@@ -386,6 +386,7 @@ public:
     void setRecordPressed(bool pressed) override;
     void setLoggingPanelText(const QString& text) override;
     bool protocolListVisible() const override;
+    void logWriteFailed(const QmError& error) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 #include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
+#include "frame/FileHelpers.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/OsVersion.h"
@@ -16,8 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -91,7 +94,12 @@ void appendLogLine(QByteArray& out, QByteArrayView stamp, QStringView text) {
 
 BusLog::BusLog(LoggingView& view) : view_(view) {}
 
-BusLog::~BusLog() { closeLogFile(); }
+// The window behind the view may be going too: whatever happens to the last lines, nothing is reported.
+BusLog::~BusLog() {
+    if (!file_) return;
+    writeHeldLines();
+    file_.reset();
+}
 
 QString BusLog::formatLogLine(const QString& text) {
     return TimestampMs() % QLatin1String(":  ") % singleLineText(text);  // one allocation
@@ -124,7 +132,8 @@ void BusLog::writeFrameLine(const QByteArray& frame) {
 }
 
 void BusLog::lineHeld() {
-    if (!logBatchOpen() || held_.size() >= kMaxHeldBytes) writeHeldLines();
+    if (holdingHeader_) return;
+    if (!logBatchOpen() || held_.size() >= kMaxHeldBytes) writeHeldLinesOrStop();
 }
 
 // The lines of one millisecond share their stamp, made once.
@@ -136,17 +145,48 @@ QByteArrayView BusLog::stampAt(qint64 msecsSinceEpoch) {
     return stamp_;
 }
 
-void BusLog::logBatchEnded() { writeHeldLines(); }
+void BusLog::logBatchEnded() { writeHeldLinesOrStop(); }
 
 // One write call for everything held; the file is unbuffered, so the lines are in the file when it returns.
-void BusLog::writeHeldLines() {
-    if (held_.isEmpty()) return;
-    if (isOpen()) file_->write(held_);
+std::optional<QmError> BusLog::writeHeldLines() {
+    if (held_.isEmpty()) return std::nullopt;
+    if (!isOpen()) {
+        held_.resize(0);
+        return std::nullopt;
+    }
+    const qint64 written = file_->write(held_);
+    if (written == held_.size()) {
+        fileBytes_ += written;
+        held_.resize(0);
+        return std::nullopt;
+    }
+    // A full disk takes part of the lines or none: the file keeps the lines that got in whole, and nothing after
+    // the failure is written to it.
+    QmError error = fileWriteError(*file_).passedOnBy(u"WriteLogFile");
+    const QByteArrayView taken = QByteArrayView(held_).first(std::clamp<qint64>(written, 0, held_.size()));
+    const qsizetype lastLineEnd = taken.lastIndexOf('\n');
+    file_->resize(fileBytes_ + (lastLineEnd < 0 ? 0 : lastLineEnd + 1));
+    file_->close();
+    file_.reset();
     held_.resize(0);
+    return error;
+}
+
+void BusLog::writeHeldLinesOrStop() {
+    if (const std::optional<QmError> error = writeHeldLines()) stopAfterFailedWrite(*error);
+}
+
+// As a switch-off, with the error in place of the line that tells it.
+void BusLog::stopAfterFailedWrite(const QmError& error) {
+    view_.setLogChecked(false);
+    view_.setRecordPressed(false);
+    SaveSetting(QStringLiteral("AppLogIbusMsgs"), QStringLiteral("0"));
+    showLoggingState({});
+    view_.logWriteFailed(error);
 }
 
 void BusLog::closeLogFile() {
-    writeHeldLines();
+    writeHeldLinesOrStop();
     if (file_) file_->close();
     file_.reset();
 }
@@ -160,11 +200,14 @@ void BusLog::writeClosingLinesAndClose() {
 
 void BusLog::CreateNewLogFile() {
     chain(u"CreateNewLogFile", [&] {
-        closeLogFile();
+        // The file before, if one is open, is closed; a failure of its last lines is told, and the switch stays
+        // as its caller sets it for the new file.
+        if (const std::optional<QmError> error = writeHeldLines()) view_.logWriteFailed(*error);
+        file_.reset();
         const QString base = dataPath(logFileBaseName());
-        auto file = std::make_unique<QFile>();
+        std::unique_ptr<QFile> file;
         for (int n = 1; n <= kMaxSameNameFiles; ++n) {
-            file->setFileName(base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".log"));
+            file = newWriteFile(base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".log"));
             if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
             if (!file->exists()) break;  // failed for another reason than the name being taken
         }
@@ -173,12 +216,17 @@ void BusLog::CreateNewLogFile() {
                                              .arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
         logFile_ = file->fileName();
         file_ = std::move(file);
+        fileBytes_ = 0;
         writeLogHeader();
     });
 }
 
+// The header's lines go into the file with one write, also inside a receive event's batch; a header that does not
+// reach the file raises, as a file that cannot be made does.
 void BusLog::writeLogHeader() {
     chain(u"writeLogHeader", [&] {
+        holdingHeader_ = true;
+        const auto held = qScopeGuard([&] { holdingHeader_ = false; });
         const bool multi = view_.protocolListVisible();
         writeLogLine(QStringLiteral("!"));
         writeLogLine(QStringLiteral("! ") + app::AppTitle + QStringLiteral(" v") + app::AppVersionText +
@@ -199,6 +247,7 @@ void BusLog::writeLogHeader() {
         case app::ProtocolDBus: writeLogLine(QStringLiteral("! [Procotol = d-bus]")); break;
         default: break;
         }
+        if (std::optional<QmError> error = writeHeldLines()) throw *error;
     });
 }
 

@@ -2,11 +2,13 @@
 // The bus log file: one time-stamped text line per event, a new file each time logging is switched on.
 // BusLog is the sink behind WriteLogFile (frame/LogSink.h) once the main window installs it.
 #include "frame/LogSink.h"
+#include "frame/QmError.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QFile;
 
@@ -23,6 +25,10 @@ public:
     virtual void setLoggingPanelText(const QString& text) = 0;
     // The protocol list is shown: the header then names the log multi-protocol.
     virtual bool protocolListVisible() const = 0;
+    // A line of the log could not be written (a full disk): logging has been switched off on every control and the
+    // file ends on its last whole line. Called from wherever the line was written (a receive event, a timer): the
+    // error is to be shown once the program is back in its event loop.
+    virtual void logWriteFailed(const QmError& error) = 0;
 };
 
 class BusLog final : public LogSink {
@@ -54,8 +60,9 @@ public:
     // Full path of the current or last log file.
     const QString& LogFile() const { return logFile_; }
 
-    // WriteLogFile: one line to the open file; dropped silently when none is open or the write fails. While a
-    // LogLineBatch is open the lines are held and written with one call when it ends (or when they grow large).
+    // WriteLogFile: one line to the open file; dropped silently when none is open. While a LogLineBatch is open the
+    // lines are held and written with one call when it ends (or when they grow large). A write that does not all
+    // reach the file switches logging off (see LoggingView::logWriteFailed); it never raises.
     void writeLogLine(const QString& text) override;
     void writeFrameLine(const QByteArray& frame) override;
     void logBatchEnded() override;
@@ -67,13 +74,20 @@ public:
     static QString logFileBaseName();
 
 private:
-    void writeHeldLines();
+    // Writes the held lines. On a failed or short write the file is cut back to its last whole line and closed,
+    // the lines held are dropped, and the error is returned.
+    std::optional<QmError> writeHeldLines();
+    // Writes the held lines; a failure switches logging off and is reported to the view.
+    void writeHeldLinesOrStop();
+    void stopAfterFailedWrite(const QmError& error);
     void lineHeld();
     QByteArrayView stampAt(qint64 msecsSinceEpoch);
 
     LoggingView& view_;
     QString logFile_;
     std::unique_ptr<QFile> file_;
+    qint64 fileBytes_ = 0;  // written to the file, whole lines
+    bool holdingHeader_ = false;  // the header's lines are written together, and a failure raises
     QByteArray held_;  // complete lines not yet written
     QByteArray stamp_;  // the time stamp of the millisecond stampMsecs_
     qint64 stampMsecs_ = 0;

@@ -157,6 +157,11 @@ public:
     // --- Log pages (the log view, LogView.cpp) ---
     // Indexes CurrentFileName and prepares the paging; the first resize loads the first page.
     void readLogFile();
+    // Before the file is read as a whole (an export): a file changed since it was indexed (anything but lines
+    // added at its end) is told once in a plain box, indexed again and shown from its new index, near the record
+    // shown before. False when the changed file can no longer be shown: the window then closes. Every refill
+    // makes the same check first.
+    bool checkLogFile();
     // Loads the records around `startRecord` (kept within the file) and puts it in the top row where the grid
     // can scroll that far.
     void FillGrid(qint32 startRecord, qint32 pageSize, bool flag = false);
@@ -236,6 +241,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class IndexCheck { Current, Reindexed, Closed };
+    // The check of checkLogFile, without the refill after a new index.
+    IndexCheck checkIndexedFile();
     void AddItemToTextBox(const QString& timestamp, const QString& dataForDisplay, int dataType,
                           const QString& decodedMsg);
     // Loads the records of `window` into the grid, coloured, numbered and filtered; returns the row of the record

@@ -107,10 +107,10 @@ bool frameBytes(QByteArrayView text, QByteArray& bytes) {
 // gathered into large writes, and what was gathered is written however the reading ends.
 class LogOutput {
 public:
-    explicit LogOutput(const QString& path) : file_(path) {
+    explicit LogOutput(const QString& path) : file_(newWriteFile(path)) {
         // Lines are gathered here into large writes: the file needs no buffer of its own.
-        if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            raiseFileError(file_);
+        if (path.isEmpty() || !file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            raiseFileError(*file_);
         pending_.reserve(kWriteBytes + 4096);
     }
     virtual ~LogOutput() {
@@ -129,8 +129,7 @@ public:
     virtual void notAFrame(const QString&) {}
     virtual void finish() {
         flush();
-        if (!file_.flush()) raiseFileError(file_);
-        file_.close();
+        finishWrite(*file_);
     }
 
 protected:
@@ -176,15 +175,19 @@ private:
         }
     }
 
+    // A write that fails leaves the output as far as it got, and closes it: nothing more is written to it.
     void flush() {
-        if (pending_.isEmpty() || !file_.isOpen()) return;
-        const qint64 written = file_.write(pending_);
+        if (pending_.isEmpty() || !file_->isOpen()) return;
+        const qint64 written = file_->write(pending_);
         const bool complete = written == pending_.size();
         pending_.resize(0);  // keeps its room
-        if (!complete) raiseFileError(file_);
+        if (complete) return;
+        const QmError error = fileWriteError(*file_);
+        file_->close();
+        throw error;
     }
 
-    QFile file_;
+    std::unique_ptr<QFile> file_;
     QByteArray pending_;
 };
 
@@ -470,6 +473,9 @@ qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, File
         ShowWarningMsg(owner, text, title);
         return -1;
     }
+
+    // The viewer's rows and counts must stay those of the file read.
+    if (outputForm && !outputForm->checkLogFile()) return -1;
 
     QFile input(logFilename);
     QByteArray lastLine;

@@ -41,6 +41,8 @@ namespace {
 constexpr int kTextProgressCaption = 3060;
 constexpr int kTextProgressLabel = 3061;
 constexpr qint64 kReadChunkBytes = 1 << 18;
+// A stamp keeps this many bytes from each end of the part indexed.
+constexpr qint64 kStampSampleBytes = 4096;
 
 QString noRecordsText() { return QStringLiteral("The file holds no log records."); }
 
@@ -608,12 +610,46 @@ LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexP
     });
 }
 
+namespace {
+
+// The first and last bytes of the file's first `size` bytes; false when they cannot all be read.
+bool readSamples(QFileDevice& file, qint64 size, QByteArray& head, QByteArray& tail) {
+    const qint64 headBytes = std::min(size, kStampSampleBytes);
+    const qint64 tailFrom = std::max<qint64>(0, size - kStampSampleBytes);
+    if (!file.seek(0)) return false;
+    head = file.read(headBytes);
+    if (!file.seek(tailFrom)) return false;
+    tail = file.read(size - tailFrom);
+    return head.size() == headBytes && tail.size() == size - tailFrom;
+}
+
+}  // namespace
+
 LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress) {
     return chain(u"loadFileIndex", [&] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) raiseFileError(file);
-        return loadFileIndex(file, QFileInfo(path).fileName(), progress);
+        LogFileIndex index = loadFileIndex(file, QFileInfo(path).fileName(), progress);
+        // The pass read the file to its end: its position is the bytes indexed.
+        LogFileStamp& stamp = index.stamp;
+        stamp.size = file.pos();
+        stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
+        if (!readSamples(file, stamp.size, stamp.head, stamp.tail)) raiseFileError(file);
+        return index;
     });
+}
+
+LogFileState logFileState(const QString& path, const LogFileStamp& stamp) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return LogFileState::Changed;
+    const qint64 size = info.size();
+    if (size == stamp.size && info.lastModified() == stamp.modified) return LogFileState::Unchanged;
+    // Written to since: only lines added at the end leave the records where they were.
+    if (size <= stamp.size) return LogFileState::Changed;
+    QFile file(path);
+    QByteArray head, tail;
+    if (!file.open(QIODevice::ReadOnly) || !readSamples(file, stamp.size, head, tail)) return LogFileState::Changed;
+    return head == stamp.head && tail == stamp.tail ? LogFileState::Grown : LogFileState::Changed;
 }
 
 QString readLogLine(QIODevice& device, qint64 offset) {
@@ -701,6 +737,8 @@ const MessageNaming& busMessageNaming() {
 }
 
 QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming) {
+    // A text logged with a line break in it, or a line added by hand: no time, the whole line as its text.
+    if (findSeparator(line) < 0) return joinCells({{}, {}, {}, {}, {}, trimBlanks(line).toString()});
     const LogLineParts parts = splitLogLine(line);
     if (recordType == MessageRecord)
         if (std::optional<QString> cells = messageCells(parts, naming)) return *cells;

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -101,6 +102,26 @@ private:
     std::vector<size_t> highStarts_;
 };
 
+// What a log file was like when it was indexed: the bytes read, the modification time, and the first and last
+// few of those bytes, so that a file that has only grown since (the log being written) is told from one that was
+// changed.
+struct LogFileStamp {
+    qint64 size = -1;
+    QDateTime modified;
+    QByteArray head, tail;
+};
+
+// How a file stands to the stamp it was indexed with.
+enum class LogFileState {
+    Unchanged,
+    Grown,  // lines added after the bytes indexed, which are still as they were: every record is where it was
+    Changed,  // cut short, replaced, rewritten, gone or unreadable: the index no longer fits the file
+};
+
+// The file at `path` against its stamp: the same size and time need no read; a file that has grown is read at
+// the places the stamp keeps.
+LogFileState logFileState(const QString& path, const LogFileStamp& stamp);
+
 // The index of a log file: record n (1 to totalRecords) starts at recordOffsets[n - 1], a position from the start
 // of the file for QIODevice::seek, and has the type recordTypes[n - 1] (1, 2 or 3).
 struct LogFileIndex {
@@ -108,6 +129,7 @@ struct LogFileIndex {
     std::vector<quint8> recordTypes;
     bool largeFileMode = false;
     double loadSeconds = 0;
+    LogFileStamp stamp;  // of the file indexed from its path
 
     qint32 totalRecords() const { return qint32(recordOffsets.size()); }
     // Memory the index holds, spare capacity included.
@@ -134,7 +156,7 @@ public:
 // record. A file without records (empty) raises 9, a read failure 75, more records than a record number can count
 // 6; each with "loadFileIndex." in front of the source. Odd lines never fail the pass.
 LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexProgress* progress = nullptr);
-// The same for the file at `path`; a file that cannot be opened raises 75.
+// The same for the file at `path`, with the file's stamp; a file that cannot be opened raises 75.
 LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nullptr);
 // True for the error of a file without records: a matter of the user's file, not a fault of the program.
 bool isLogWithoutRecords(const QmError& error);
@@ -315,8 +337,9 @@ const MessageNaming& busMessageNaming();
 // The grid cells of columns 1 to 6 of one record, joined by TAB characters. A message record gives its time, the
 // hex text as in the file, the short names of sender and receiver, the message name and the decoded data (the
 // checksum left out), in the current dialect (E31Mode); D-Bus frames are read in their I/K form. Comments and
-// warnings give the time, four empty cells and the text. A message line that is not a frame of at least five hex
-// bytes, or that cannot be decoded, is shown as a text row. TABs inside a cell become blanks.
+// warnings give the time, four empty cells and the text; a line without a time stamp gives its whole text in the
+// last cell. A message line that is not a frame of at least five hex bytes, or that cannot be decoded, is shown as a
+// text row. TABs inside a cell become blanks.
 QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming = busMessageNaming());
 
 // Text colour of a record's columns 1 to 6: dark green for comments, dark red for warnings, none otherwise.

@@ -3,6 +3,8 @@
 #include "viewer/FileViewer.h"
 
 #include "frame/FileHelpers.h"
+#include "frame/Language.h"
+#include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/ProgressBarWindow.h"
 #include "frame/QmError.h"
@@ -20,6 +22,9 @@
 namespace qm {
 
 namespace {
+
+constexpr int kTextLogChanged = 3066;
+constexpr int kTextLogChangedUnreadable = 3067;
 
 // Shows the indexing of a large file in the program's progress window.
 class ProgressWindowReport : public LogIndexProgress {
@@ -60,7 +65,43 @@ void FileViewer::readLogFile() {
         counters_.pageSize = qMax(1, getRowsPerPage() - MSFlexGrid1->FixedRows());
         counters_.pageCount = logPageCount(counters_.totalRecords, counters_.pageSize);
         if (app::DeveloperMode)
-            setWindowTitle(windowTitle() + indexLoadReport(counters_.totalRecords, logIndex_.loadSeconds));
+            setWindowTitle(fileNamePart(CurrentFileName) +
+                           indexLoadReport(counters_.totalRecords, logIndex_.loadSeconds));
+    });
+}
+
+// A row read through an index that no longer fits its file would show a part of some other line, typed as the
+// line that was there (a frame row holding comment text): the file is looked at before every read.
+FileViewer::IndexCheck FileViewer::checkIndexedFile() {
+    if (logFileState(CurrentFileName, logIndex_.stamp) != LogFileState::Changed) return IndexCheck::Current;
+    const qint32 shown = counters_.currentStart;
+    try {
+        readLogFile();
+    } catch (const QmError& e) {
+        // Cut to nothing, gone or unreadable: a matter of the file, told plainly.
+        clearLogGrid();
+        ShowWarningMsg(this,
+                       LoadResString(kTextLogChangedUnreadable).replace(QLatin1String("%%"), CurrentFileName) +
+                           QStringLiteral("\r\n\r\n") + e.description(),
+                       app::AppTitle);
+        closeWindow();
+        return IndexCheck::Closed;
+    }
+    counters_.currentStart = std::clamp(shown, 1, counters_.totalRecords);
+    clearLogGrid();  // the rows of the file as it was go before the box
+    ShowWarningMsg(this, LoadResString(kTextLogChanged).replace(QLatin1String("%%"), CurrentFileName), app::AppTitle);
+    return IndexCheck::Reindexed;
+}
+
+bool FileViewer::checkLogFile() {
+    return chain(u"checkLogFile", [&] {
+        if (viewerMode != qmLogFile || CurrentFileName.isEmpty() || !FileIsIndexed) return true;
+        switch (checkIndexedFile()) {
+        case IndexCheck::Current: return true;
+        case IndexCheck::Reindexed: FillGrid(counters_.currentStart, counters_.pageSize); return true;
+        case IndexCheck::Closed: return false;
+        }
+        return false;
     });
 }
 
@@ -73,7 +114,9 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
             fillingGrid_ = false;
             grid->setVisible(DataViewStyle == 0);
         });
-        if (CurrentFileName.isEmpty() || !FileIsIndexed) {
+        const bool indexed = !CurrentFileName.isEmpty() && FileIsIndexed;
+        const IndexCheck check = indexed ? checkIndexedFile() : IndexCheck::Current;
+        if (!indexed || check == IndexCheck::Closed) {
             clearLogGrid();
             filled.dismiss();
             grid->setRows(2);
@@ -91,6 +134,7 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
         setControlTag(grid, QString::number(window.record));
         updateRecSet();
         counters_.previousTopRecord = counters_.topRecord;
+        if (check == IndexCheck::Reindexed) UpdateStatusBarStats(grid);
     });
 }
 
@@ -231,6 +275,11 @@ void FileViewer::navigateFileToThumb() {
 void FileViewer::moveLoadedRecords(int direction) {
     chain(u"navigateFile", [&] {
         if (fillingGrid_ || !FileIsIndexed || direction == 0) return;
+        switch (checkIndexedFile()) {
+        case IndexCheck::Current: break;
+        case IndexCheck::Reindexed: FillGrid(counters_.currentStart, counters_.pageSize); return;
+        case IndexCheck::Closed: return;
+        }
         FlexGrid* grid = MSFlexGrid1;
         const LogGridWindow before = loadedRecords_;
         const qint32 topRecord = before.recordAt(grid->TopRow());

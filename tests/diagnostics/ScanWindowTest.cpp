@@ -10,6 +10,7 @@
 #include "frame/ProgressBarWindow.h"
 #include "frame/Twips.h"
 #include "support/FakeWindowHost.h"
+#include "support/FullDisk.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/SettingsSandbox.h"
@@ -181,6 +182,34 @@ TEST_F(ScanWindowTest, AFileThatCannotBeWrittenIsReportedAndTheTextStays) {
     ASSERT_FALSE(dialogs.messages.isEmpty());
     EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Cmd_Save_Click.saveTextFile")));
     EXPECT_EQ(window()->Text1->toPlainText(), QStringLiteral("report"));
+}
+
+// A disk full at the header, inside it, or inside the text: one error box naming the file, the text stays.
+TEST_F(ScanWindowTest, ASaveOnAFullDiskIsOneErrorAndTheTextStays) {
+    const QString text = QStringLiteral("DME\tok\r\nIKE\tok");
+    ViewAsciiText(QStringLiteral("Status"), text);
+    const QString path = dir.filePath(QStringLiteral("scan.txt"));
+    host.savePathAnswer = path;
+    window()->Cmd_Save_Click();
+    const qint64 whole = fileBytes(path).size();
+    ASSERT_GT(whole, 20);
+    for (const qint64 room : {qint64(0), qint64(20), whole - 5}) {
+        SCOPED_TRACE(room);
+        ASSERT_TRUE(QFile::remove(path));
+        dialogs.messages.clear();
+        dialogs.answers.clear();
+        log.lines.clear();
+        {
+            const FullDisk disk(room);
+            dialogs.answers.enqueue(ResultNo);  // no error report
+            window()->Cmd_Save_Click();
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.contains(path)) << dialogs.messages[0].text;
+        EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Cmd_Save_Click.saveTextFile")));
+        EXPECT_EQ(fileBytes(path).size(), room);
+        EXPECT_EQ(window()->Text1->toPlainText(), QStringLiteral("DME\tok\nIKE\tok"));
+    }
 }
 
 TEST_F(ScanWindowTest, ASecondScanDuringARunStartsNothing) {

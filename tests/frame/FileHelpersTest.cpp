@@ -2,6 +2,7 @@
 #include "frame/FileHelpers.h"
 
 #include "support/ErrorMatchers.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,21 @@ TEST_F(FileHelpers, FailuresCarryTheProcedureName) {
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->source().startsWith("FileText.")) << e->source().toStdString();
     EXPECT_TRUE(raisedBy([&] { WriteBinaryFile(path("no/such/folder/x.bin"), "x"); }).has_value());
+}
+
+// A full disk: at the first byte, part way, or (a real device) only when the buffered bytes are flushed.
+TEST_F(FileHelpers, AWriteThatDoesNotAllReachTheDiskRaises) {
+    for (const qint64 room : {0, 3}) {
+        SCOPED_TRACE(room);
+        const qmtest::FullDisk disk(room);
+        const auto e = raisedBy([&] { WriteBinaryFile(path("full.bin"), QStringLiteral("more than three")); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->number(), 75);
+        EXPECT_TRUE(e->description().contains(path("full.bin"))) << e->description().toStdString();
+    }
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        EXPECT_TRUE(raisedBy([&] { WriteBinaryFile(QStringLiteral("/dev/full"), QStringLiteral("x")); }).has_value());
+    }
 }
 
 TEST_F(FileHelpers, IsFolder) {

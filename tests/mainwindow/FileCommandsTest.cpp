@@ -364,6 +364,39 @@ TEST_F(FileCommands, SaveAsOfALogExportsInTheModeOfTheChosenFilter) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// Save As exports what the viewer shows: a log changed since it was opened is shown anew first, and one that can
+// no longer be shown closes its viewer and is not exported.
+TEST_F(FileCommands, SaveAsOfALogChangedSinceItOpenedShowsItAnewFirst) {
+    writeTexts(qmtest::mainWindowTexts() +
+               QStringList{"114;Save &As", "1101;Log files,log!Text files,txt!All files", "3066;Changed: %%",
+                           "3067;Gone: %%"});
+    const QString log = writeFile(QStringLiteral("day.log"), QByteArray(kLogLine) + kLogLine + kLogLine);
+    qm::FileViewer* v = open(log);
+    ASSERT_NE(v, nullptr);
+    form->mdiArea()->setActiveSubWindow(v->subWindow());
+    const QString out = files.filePath(QStringLiteral("day.csv"));
+
+    writeFile(QStringLiteral("day.log"), kLogLine);
+    dialogs.saveAnswers.enqueue(out);
+    form->runCommand(QStringLiteral("mnuFSave(1)"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Changed: ") + log);
+    EXPECT_EQ(v->counters().totalRecords, 1);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("readLogFile ") + log)) << calls[0].toStdString();
+
+    calls.clear();
+    dialogs.messages.clear();
+    ASSERT_TRUE(QFile::remove(log));
+    dialogs.saveAnswers.enqueue(out);
+    form->runCommand(QStringLiteral("mnuFSave(1)"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Gone: ") + log)) << dialogs.messages[0].text;
+    EXPECT_TRUE(calls.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewers().isEmpty());
+}
+
 TEST_F(FileCommands, ExportOntoTheLogItselfIsRefused) {
     const QByteArray content(kLogLine);
     const QString log = writeFile(QStringLiteral("day.log"), content);

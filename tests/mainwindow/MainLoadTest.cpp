@@ -4,6 +4,8 @@
 #include "frame/QmError.h"
 #include "frame/Twips.h"
 #include "support/ErrorMatchers.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/RecordingLogSink.h"
 #include "frame/WindowRegistry.h"
 
@@ -215,6 +217,31 @@ TEST_F(MainFormTest, ALogThatCannotBeMadeAtTheStartIsReportedAndTheStartGoesOn) 
     EXPECT_FALSE(f.toolbarButton(0, QStringLiteral("record"))->isChecked());
     EXPECT_EQ(qm::GetSetting(QStringLiteral("AppLogIbusMsgs"), {}), QStringLiteral("0"));
     EXPECT_TRUE(calls.contains(QStringLiteral("newLiveDataSession")));
+}
+
+// The disk fills up while logging: one plain box once the program is back in its event loop, logging off on the
+// menu, the record button and the status panel, and a log that ends on a whole line.
+TEST_F(MainFormTest, ALogThatFillsTheDiskIsToldOnceAndLoggingGoesOff) {
+    const qmtest::FullDisk disk(4000);
+    auto& f = loadForm();
+    ASSERT_EQ(logFiles().size(), 1);
+    ASSERT_TRUE(item(QStringLiteral("menuToolsLog"))->isChecked());
+    const QString path = data_.path() + QLatin1Char('/') + logFiles().first();
+    dialogs.messages.clear();
+    for (int i = 0; i < 200; ++i) qm::WriteLogFile(QStringLiteral("! line %1 of the traffic").arg(i));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "no box inside the writer";
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(path)) << dialogs.messages[0].text;
+    EXPECT_EQ(dialogs.messages[0].style, qm::box::Exclamation | qm::box::OkOnly);
+    EXPECT_FALSE(item(QStringLiteral("menuToolsLog"))->isChecked());
+    EXPECT_FALSE(f.toolbarButton(0, QStringLiteral("record"))->isChecked());
+    EXPECT_EQ(f.panelText(3), QString());
+    EXPECT_FALSE(f.busLog().isOpen());
+    const QByteArray bytes = qmtest::readFileBytes(path);
+    EXPECT_LE(bytes.size(), 4000);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
 }
 
 TEST_F(MainFormTest, UnloadingEndsTheLogClosesTheOtherWindowsAndSavesTheBounds) {

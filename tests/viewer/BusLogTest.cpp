@@ -13,6 +13,7 @@
 #include "frame/Settings.h"
 #include "support/ErrorMatchers.h"
 #include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingLogSink.h"
 #include "support/RecordingLoggingView.h"
@@ -279,6 +280,89 @@ TEST_F(BusLogTest, AFileThatCannotBeMadeLeavesTheSwitchOff) {
     EXPECT_EQ(view_.panel3, QString());
     EXPECT_EQ(qm::GetSetting(QStringLiteral("AppLogIbusMsgs"), {}), QStringLiteral("0"));
     EXPECT_FALSE(log.isOpen());
+}
+
+// A disk that fills up while logging: the file keeps the lines that got in whole and nothing after them, logging
+// is off on every control, and the failure is told once however many lines follow.
+TEST_F(BusLogTest, AFullDiskEndsTheLogOnAWholeLineAndSwitchesLoggingOffOnce) {
+    QStringList headerTexts;
+    qint64 header = 0;
+    {
+        qm::BusLog log(view_);
+        log.CreateNewLogFile();
+        log.closeLogFile();
+        headerTexts = texts(log.LogFile());
+        header = content(log.LogFile()).size();
+        QFile::remove(log.LogFile());
+    }
+    const QStringList batch = {QStringLiteral("50 04 68 32 11 1F"), QStringLiteral("! MFL  --> RAD : Volume, Up 1 step"),
+                               QStringLiteral("! third"), QStringLiteral("! fourth")};
+    const auto lineBytes = [](const QString& text) { return qint64(26 + text.size() + 2); };
+    const qint64 twoLines = lineBytes(batch[0]) + lineBytes(batch[1]);
+    const struct {
+        const char* name;
+        qint64 room;
+        int linesKept;  // of the batch
+    } cases[] = {
+        {"full before the batch", header, 0},
+        {"a short write inside the first line", header + 1, 0},
+        {"a short write that ends on a line end", header + twoLines, 2},
+        {"a short write inside the third line", header + twoLines + 10, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_ = {};
+        const qmtest::FullDisk disk(c.room);
+        qm::BusLog log(view_);
+        qm::LogSink* previous = qm::setLogSink(&log);
+        log.setLogging(true, false);
+        ASSERT_TRUE(log.isOpen());
+        {
+            const qm::LogLineBatch event;
+            for (const QString& text : batch) qm::WriteLogFile(text);
+        }
+        // Nothing after the failure reaches the file, and nothing more is told.
+        qm::WriteLogFile(QStringLiteral("! after the failure"));
+        {
+            const qm::LogLineBatch event;
+            qm::WriteLogFile(QStringLiteral("! a later event"));
+        }
+        log.setLogging(false, false);  // already off: nothing to write
+        qm::setLogSink(previous);
+
+        ASSERT_EQ(view_.writeErrors.size(), 1u);
+        const qm::QmError& error = view_.writeErrors[0];
+        EXPECT_EQ(error.number(), 75);
+        EXPECT_TRUE(error.source().startsWith(QStringLiteral("WriteLogFile."))) << error.what();
+        EXPECT_FALSE(view_.checked);
+        EXPECT_FALSE(view_.record);
+        EXPECT_EQ(view_.panel3, QString());
+        EXPECT_EQ(qm::GetSetting(QStringLiteral("AppLogIbusMsgs"), {}), QStringLiteral("0"));
+        EXPECT_FALSE(log.isOpen());
+        const QStringList files = logFiles();
+        ASSERT_EQ(files.size(), 1);
+        const QString path = data_.path() + QLatin1Char('/') + files[0];
+        EXPECT_TRUE(error.description().contains(path)) << error.description();
+        EXPECT_EQ(texts(path), headerTexts + batch.mid(0, c.linesKept));
+        QFile::remove(path);
+    }
+}
+
+// A header that does not reach the file fails the switch-on, as a file that cannot be made does: the caller
+// tells it, the switch stays off and the file holds whole lines only.
+TEST_F(BusLogTest, AFullDiskAtTheHeaderFailsTheSwitchOn) {
+    const qmtest::FullDisk disk(40);  // the first line, "!", and part of the second
+    qm::BusLog log(view_);
+    const auto error = qmtest::raisedBy([&] { log.setLogging(true, false); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->source().startsWith(QStringLiteral("CreateNewLogFile.writeLogHeader.WriteLogFile.")))
+        << error->what();
+    EXPECT_TRUE(view_.writeErrors.empty());
+    EXPECT_FALSE(view_.checked);
+    EXPECT_FALSE(view_.record);
+    EXPECT_EQ(qm::GetSetting(QStringLiteral("AppLogIbusMsgs"), {}), QStringLiteral("0"));
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_EQ(texts(log.LogFile()), QStringList{QStringLiteral("!")});
 }
 
 TEST_F(BusLogTest, TheInstalledSinkCarriesWriteLogFile) {

@@ -13,6 +13,7 @@
 #include "frame/ProgressBarWindow.h"
 #include "support/FileBytes.h"
 #include "support/Frames.h"
+#include "support/FullDisk.h"
 #include "support/TestData.h"
 #include "viewer/FileProgress.h"
 #include "viewer/LogExport.h"
@@ -275,6 +276,47 @@ TEST_F(LogExportTest, ReparseWritesTheRawLinesWithTheCurrentDecodersLinesBesideT
     }
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral(":  End of log file")));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// An output on a disk that is full from the start or fills up during the export: one error box under the mode's
+// title naming the file, never "Action complete.", and the output holds only what the disk took.
+TEST_F(LogExportTest, AnOutputThatCannotAllBeWrittenIsOneErrorAndNeverComplete) {
+    const QString log = writeFixtureLog();
+    const struct {
+        qint16 mode;
+        QString title;
+    } modes[] = {{LogReadReparse, LoadResString(1111)},
+                 {LogReadDelimited, QStringLiteral("Cannot export as hex")},
+                 {LogReadBinary, LoadResString(1121)}};
+    for (const auto& m : modes) {
+        for (const qint64 room : {0, 10}) {
+            SCOPED_TRACE(testing::Message() << "mode " << m.mode << ", room " << room);
+            dialogs.messages.clear();
+            dialogs.answers.clear();
+            const QString out = pathOf(QStringLiteral("out%1").arg(m.mode));
+            const QString written = m.mode == LogReadReparse ? reparsedLogName(log) : out;
+            {
+                const qmtest::FullDisk disk(room);
+                dialogs.answers.enqueue(ResultNo);  // no error report
+                EXPECT_EQ(readLogFile(nullptr, log, m.mode, nullptr, out), -1);
+            }
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].title.startsWith(m.title));
+            EXPECT_TRUE(dialogs.messages[0].text.contains(written)) << dialogs.messages[0].text;
+            EXPECT_FALSE(actionCompleteShown());
+            EXPECT_EQ(fileBytes(written).size(), room);
+            EXPECT_FALSE(ProgressBarWindow::isShown());
+        }
+    }
+    // A real device that takes nothing.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        dialogs.messages.clear();
+        dialogs.answers.clear();
+        dialogs.answers.enqueue(ResultNo);
+        EXPECT_EQ(readLogFile(nullptr, log, LogReadBinary, nullptr, QStringLiteral("/dev/full")), -1);
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_FALSE(actionCompleteShown());
+    }
 }
 
 TEST_F(LogExportTest, CountAndReparseShowTheViewersGridAgain) {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <random>
 
@@ -399,6 +400,56 @@ TEST(LoadFileIndex, ReadsAFileFromDisk) {
     EXPECT_EQ(index.recordTypes, (std::vector<quint8>{MessageRecord, CommentRecord}));
 }
 
+// Only lines added after the bytes indexed leave every record where it was; any other change, also one at either
+// end of a file that has grown, or a rewrite of the same size, does not.
+TEST(LogFileState, OnlyLinesAddedAtTheEndKeepTheIndex) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bus.log"));
+    QByteArray original;
+    for (int i = 0; i < 400; ++i) original += logLine(("! comment " + QByteArray::number(i)).constData()) + "\r\n";
+    const QByteArray added = logLine("3B 05 3F A0 01 02 99") + "\r\n";
+    const auto rewrite = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.flush();
+        // A new time however fast the test runs: the file system's clock moves in steps of milliseconds.
+        file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    };
+    const auto changedAt = [&](qsizetype at) {
+        QByteArray bytes = original + added;
+        bytes[at] = 'X';
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        LogFileState state;
+    } cases[] = {
+        {"left alone", [] {}, LogFileState::Unchanged},
+        {"lines added", [&] { rewrite(original + added); }, LogFileState::Grown},
+        {"lines added, the first byte changed", [&] { rewrite(changedAt(0)); }, LogFileState::Changed},
+        {"lines added, the last byte indexed changed", [&] { rewrite(changedAt(original.size() - 3)); },
+         LogFileState::Changed},
+        {"rewritten at the same size", [&] { rewrite(QByteArray(original).replace("comment", "Comment")); },
+         LogFileState::Changed},
+        {"cut short", [&] { rewrite(original.left(original.size() / 3)); }, LogFileState::Changed},
+        {"deleted", [&] { QFile::remove(path); }, LogFileState::Changed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(original);
+        }
+        const LogFileIndex index = loadFileIndex(path);
+        EXPECT_EQ(index.stamp.size, original.size());
+        c.change();
+        EXPECT_EQ(logFileState(path, index.stamp), c.state);
+    }
+}
+
 TEST(LoadFileIndex, LargeFilesFromDiskMatchPlainLineSplitting) {
     // A large file is read from its mapped pages up to its last LF that leaves 65 bytes after it, and on from there
     // in chunks; the ends below put that LF, or a CR LF, just before, at and after that place.
@@ -591,7 +642,8 @@ TEST(FormatLogFileLine, CellsOfEveryKindOfRecord) {
         {t + "12 05 0B 03 1F", MessageRecord, {kTime, "12 05 0B 03 1F", "dev3F", "dev12", "msg3F>12:0B", "data[03]"}},
         {t + "! GT   --> RAD : Data", CommentRecord, {kTime, "", "", "", "", "! GT   --> RAD : Data"}},
         {t + "! WARNING: Discarded", WarningRecord, {kTime, "", "", "", "", "! WARNING: Discarded"}},
-        {"line without time stamp", CommentRecord, {"", "", "", "", "", ""}},
+        // A text logged with a line break in it: its second part has no time stamp and shows as text.
+        {"  line without time stamp ", CommentRecord, {"", "", "", "", "", "line without time stamp"}},
         {t, CommentRecord, {kTime, "", "", "", "", ""}},
         {t + "! a\tb", CommentRecord, {kTime, "", "", "", "", "! a b"}},  // a TAB cannot shift the cells
         // Message lines that are no frame of five bytes are still shown, as text.

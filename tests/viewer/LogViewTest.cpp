@@ -3,9 +3,11 @@
 #include "viewer/ViewerTestSupport.h"
 
 #include "frame/ByteText.h"
+#include "frame/Language.h"
 #include "support/FileBytes.h"
 #include "support/Frames.h"
 #include "viewer/BusLog.h"
+#include "viewer/LogExport.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogReaderFixtures.h"
 #include "viewer/ViewerServices.h"
@@ -71,6 +73,8 @@ TEST_F(LogViewTest, SmallLogShowsOneRowPerRecordWithDecodedAndColouredRows) {
     EXPECT_EQ(grid->TextMatrix(2, 1), kTime);
     EXPECT_EQ(grid->TextMatrix(2, 2), QString());
     EXPECT_EQ(grid->TextMatrix(2, 6), QStringLiteral("! MFL --> RAD : Volume up"));
+    EXPECT_EQ(grid->TextMatrix(4, 1), QString());
+    EXPECT_EQ(grid->TextMatrix(4, 6), QStringLiteral("no time stamp"));  // its text, not an empty row
     EXPECT_EQ(grid->cellForeColor(4, 6), kDarkGreen);
 
     EXPECT_EQ(grid->cellForeColor(2, 1), kDarkGreen);
@@ -195,6 +199,144 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
         EXPECT_FALSE(v->FileIsIndexed);
         EXPECT_FALSE(v->isVisible());
     }
+}
+
+// A log changed under an open viewer. Each row shown must be a line of the file as it is now, numbered and typed
+// as that line.
+class ChangedLogTest : public LogViewTest {
+protected:
+    static QByteArray joined(const QStringList& lines) {
+        QByteArray bytes;
+        for (const QString& line : lines) bytes += line.toLatin1() + "\r\n";
+        return bytes;
+    }
+
+    // Frames and comments of several lengths.
+    static QByteArray logOf(int records, const QString& comment, const QString& frame, int framesEvery) {
+        QStringList lines;
+        for (int i = 0; i < records; ++i) lines << stamped(i % framesEvery ? comment.arg(i) : frame);
+        return joined(lines);
+    }
+
+    static void expectRowsOf(FileViewer* v, const QByteArray& bytes) {
+        QStringList records;
+        for (const QByteArray& line : bytes.split('\n')) {
+            const QString text = QString::fromLatin1(line.endsWith('\r') ? line.chopped(1) : line);
+            if (!line.isEmpty() && LogFileRecordType(text) != NotARecord) records << text;
+        }
+        ASSERT_EQ(v->counters().totalRecords, records.size());
+        const FlexGrid* grid = v->MSFlexGrid1;
+        ASSERT_GT(grid->Rows(), 1);
+        for (int row = 1; row < grid->Rows(); ++row) {
+            SCOPED_TRACE(row);
+            const int n = grid->TextMatrix(row, 0).toInt();
+            ASSERT_TRUE(n >= 1 && n <= records.size()) << n;
+            const quint8 type = LogFileRecordType(records[n - 1]);
+            QStringList cells;
+            for (int c = 1; c <= 6; ++c) cells << grid->TextMatrix(row, c);
+            EXPECT_EQ(cells, formatLogFileLine(records[n - 1], type).split(QLatin1Char('\t')));
+            EXPECT_EQ(grid->cellForeColor(row, 6) == kDarkGreen, type == CommentRecord);
+        }
+    }
+
+    const QByteArray original = logOf(600, QStringLiteral("! comment number %1 of the log"),
+                                      QStringLiteral("50 04 68 32 11 1F"), 2);
+};
+
+// Cut to a third or replaced by other text: the next read of a page, or of the rows that scrolling brings in,
+// tells it once in a plain box and shows the file as it is now, near where the view was.
+TEST_F(ChangedLogTest, AChangedLogIsToldOnceAndShownAsItIsNow) {
+    const QByteArray replacement = logOf(400, QStringLiteral("! another text, line %1"),
+                                         QStringLiteral("3B 05 3F A0 01 02 99"), 3);
+    const struct {
+        const char* name;
+        QByteArray now;
+        bool scrolled;  // the rows brought in by scrolling, else a page key
+    } cases[] = {
+        {"cut to a third, paged", original.left(original.size() / 3), false},
+        {"cut to a third, scrolled", original.left(original.size() / 3), true},
+        {"replaced by other text, paged", replacement, false},
+        {"replaced by other text, scrolled", replacement, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("changed.log")), original);
+        FileViewer* v = shownLogViewer(path);
+        v->SetToHere(500);
+        dialogs.messages.clear();
+
+        qmtest::writeFileBytes(path, c.now);
+        if (c.scrolled) v->moveLoadedRecords(1);
+        else v->Form_KeyDown(keys::PageDown, 0);
+        v->Form_KeyDown(keys::PageUp, 0);  // read again: nothing more to tell
+
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].text, LoadResString(3066).replace(QStringLiteral("%%"), path));
+        EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);
+        EXPECT_TRUE(v->isVisible());
+        expectRowsOf(v, c.now);
+        v->SetToEnd();
+        expectRowsOf(v, c.now);
+        v->close();
+    }
+}
+
+// Lines added at the end are the log being written: still the file indexed, nothing to tell, the records shown
+// are those indexed.
+TEST_F(ChangedLogTest, LinesAddedAtTheEndChangeNothing) {
+    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("growing.log")), original);
+    FileViewer* v = shownLogViewer(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(joined({stamped(QStringLiteral("! written later")), stamped(QStringLiteral("68 03 18 01 72"))}));
+    file.close();
+    v->SetToEnd();
+    v->moveLoadedRecords(-1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    expectRowsOf(v, original);
+}
+
+// A log cut to nothing or deleted cannot be shown any more: one plain box naming it and the window closes.
+TEST_F(ChangedLogTest, ALogThatCanNoLongerBeShownClosesTheWindow) {
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+        QString reason;
+    } cases[] = {
+        {"cut to nothing", [](const QString& path) { qmtest::writeFileBytes(path, {}); },
+         QStringLiteral("The file holds no log records.")},
+        {"deleted", [](const QString& path) { QFile::remove(path); }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("gone.log")), original);
+        FileViewer* v = shownLogViewer(path);
+        dialogs.messages.clear();
+        c.change(path);
+        v->Form_KeyDown(keys::PageDown, 0);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString& text = dialogs.messages[0].text;
+        EXPECT_TRUE(text.startsWith(LoadResString(3067).replace(QStringLiteral("%%"), path) +
+                                    QStringLiteral("\r\n\r\n")))
+            << text;
+        EXPECT_TRUE(text.endsWith(c.reason)) << text;
+        EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);
+        EXPECT_FALSE(v->isVisible());
+        EXPECT_FALSE(v->FileIsIndexed);
+    }
+}
+
+// An export that reads the log into its viewer looks at the file first, as a page read does: the count is that of
+// the file the viewer then shows.
+TEST_F(ChangedLogTest, ACountIntoTheViewerOfAChangedLogCountsTheFileItShows) {
+    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("count.log")), original);
+    FileViewer* v = shownLogViewer(path);
+    const QByteArray replacement = logOf(90, QStringLiteral("! text %1"), QStringLiteral("3B 05 3F A0 01 02 99"), 3);
+    qmtest::writeFileBytes(path, replacement);
+    EXPECT_EQ(readLogFile(nullptr, path, LogReadCount, v), 30);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3066).replace(QStringLiteral("%%"), path));
+    expectRowsOf(v, replacement);
 }
 
 // A bus log of several thousand records as logging writes them: frames of a few devices, every seventh from the
