@@ -116,7 +116,7 @@ QString GetFileName(const QString& address) {
 qint32 statusFromTag(const QString& tag) {
     const qsizetype colon = tag.indexOf(QLatin1Char(':'));
     if (colon < 1) return 0;
-    return qint32(std::clamp<qint64>(roundHalfEven(ValLeadingNumber(tag.left(colon))), INT32_MIN, INT32_MAX));
+    return clampedRound<qint32>(ValLeadingNumber(tag.left(colon)));
 }
 
 QString firstHeaderLine(const QString& header) {

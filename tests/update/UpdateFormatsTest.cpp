@@ -52,7 +52,9 @@ TEST(UpdateFormats, FileNamesStatusTagsAndHeaderLines) {
     const struct {
         const char* tag;
         qint32 status;
-    } tags[] = {{"12345: x", 12345}, {"12002: Connection closed", 12002}, {"no colon", 0}, {": leading", 0}, {"", 0}};
+    } tags[] = {{"12345: x", 12345}, {"12002: Connection closed", 12002}, {"no colon", 0}, {": leading", 0}, {"", 0},
+                // Numbers beyond 32 bits keep to its limits.
+                {"1e99:", INT32_MAX}, {"-1e99: x", INT32_MIN}, {"99999999999: x", INT32_MAX}};
     for (const auto& t : tags) EXPECT_EQ(statusFromTag(t.tag), t.status) << t.tag;
     EXPECT_EQ(firstHeaderLine("HTTP/1.1 200 OK\r\nContent-Length: 4"), "HTTP/1.1 200 OK");
     EXPECT_EQ(firstHeaderLine("HTTP/1.1 404 Not Found"), "HTTP/1.1 404 Not Found");
