@@ -30,8 +30,9 @@ bool isCommentLine(const QString& line) {
 }  // namespace
 
 QStringList versionRecord(const QByteArray& fileText, const QString& appTitle) {
-    for (QString line : fromCp1252(fileText).split(QLatin1Char('\n'))) {
-        line = trimBlanks(QString(line).remove(QLatin1Char('\r')));
+    const QString text = fromCp1252(fileText);
+    for (QStringView rest(text); !rest.isEmpty();) {
+        const QString line = trimBlanks(takeLine(rest)).toString();
         if (isCommentLine(line)) continue;
         QStringList fields = line.split(QLatin1Char(','));
         if (fields.first().compare(appTitle, Qt::CaseInsensitive) != 0) continue;

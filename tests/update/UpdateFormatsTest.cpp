@@ -69,6 +69,11 @@ TEST(UpdateFormats, TheRecordOfThisProgramOnlyPaddedToElevenFields) {
               (QStringList{"Quillmar", "2", "9", "", "", "", "", "", "", "", ""}));
     // Another program's record is never taken for this one.
     EXPECT_TRUE(versionRecord("Other,9,9,9,Other.exe\r\n", "Quillmar").isEmpty());
+    // Lines end at CR LF, at LF and at CR alone alike.
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const QByteArray text = QByteArray("! versions") + end + "Other,9,9,9,Other.zip" + end + "Quillmar,2,9,184,Q.zip" + end;
+        EXPECT_EQ(versionRecord(text, "Quillmar").value(3), "184") << QByteArray(end).toHex().toStdString();
+    }
 }
 
 TEST(UpdateFormats, VersionNumbersCompareAsNumbersAndOverflowIsAnError) {
