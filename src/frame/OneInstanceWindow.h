@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -246,8 +247,11 @@ private:
         job_.waitingForBus = true;
         lock_.lock(static_cast<W*>(this)->jobControls());
         QPointer<W> self(static_cast<W*>(this));
-        link.whenBusFree([self, again] {
-            QTimer::singleShot(0, self.data(), [self, again] {
+        // Counted until the handler runs again (or the window has gone), so no poll starts a turn meanwhile.
+        auto waiting = std::make_shared<detail::WaitingWindowJob>();
+        link.whenBusFree([self, again, waiting] {
+            QTimer::singleShot(0, self.data(), [self, again, waiting]() mutable {
+                waiting.reset();
                 if (!self) return;
                 self->job_.waitingForBus = false;
                 self->lock_.release();
