@@ -61,4 +61,6 @@ QString replaceCS(const QString& text) {
     });
 }
 
+int lengthErrorTextId(int protocol) { return protocol == app::ProtocolDBus ? 10020 : errorTextId(err::errLength); }
+
 }  // namespace qm

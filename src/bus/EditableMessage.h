@@ -18,4 +18,8 @@ QString replaceLL(const QString& text, int protocol);
 // characters, else errCSPosition; a text without either comes back unchanged.
 QString replaceCS(const QString& text);
 
+// The language text that explains a wrong length byte (errLength) in the frame form of the protocol: the D-Bus
+// length counts the whole frame, the I/K-bus length the bytes after itself.
+int lengthErrorTextId(int protocol);
+
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/QmError.h"
+#include "frame/Rounding.h"
 
 #include <QDate>
 #include <QLocale>
@@ -108,8 +109,9 @@ QString groupedPartNumber(const QString& partNumber) {
 
 // Production date: the week's last day in the two-digit year (0 to 29 are 2000 to 2029).
 QString productionDate(const DeviceIdentity& id) {
-    const int yy = int(ValLeadingNumber(id.Year));
-    const int week = int(ValLeadingNumber(id.Week));
+    // Two characters each; the 16-bit bound only keeps other text from overflowing the sums.
+    const int yy = clampedWhole<qint16>(ValLeadingNumber(id.Year));
+    const int week = clampedWhole<qint16>(ValLeadingNumber(id.Week));
     const int year = yy < 30 ? 2000 + yy : 1900 + yy;
     const QDate date = QDate(year, 1, 1).addDays(7 * week - 6);
     return QLocale().toString(date, QStringLiteral("MMMM yyyy"));

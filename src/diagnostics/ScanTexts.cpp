@@ -6,6 +6,7 @@
 #include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/QmError.h"
+#include "frame/Rounding.h"
 
 namespace qm {
 
@@ -64,8 +65,8 @@ QString formatScanIdentity(const DeviceIdentity& device) {
                 numberOrText(id.SW, u"00") + QStringLiteral(", ") +
                 text(1213).replace(QStringLiteral("%%"), getSupplierName(id.Supplier)) + QLatin1Char(' ') + id.Week +
                 QLatin1Char('/') + id.Year;
-    const int week = int(ValLeadingNumber(id.Week));
-    const int year = int(ValLeadingNumber(id.Year));
+    const int week = clampedWhole<qint16>(ValLeadingNumber(id.Week));
+    const int year = clampedWhole<qint16>(ValLeadingNumber(id.Year));
     if (week != 0 && year != 0) {
         const QDate made = QDate(fourDigitYear(year), 1, 1).addDays(qint64(week) * 7 - 6);
         s += QStringLiteral(" (") + formatDateTime(made.startOfDay(), u"MMMM yyyy") + QLatin1Char(')');

@@ -11,6 +11,7 @@
 #include "frame/MainWindowHost.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
+#include "frame/Rounding.h"
 #include "frame/Twips.h"
 #include "frame/WindowHost.h"
 
@@ -119,7 +120,7 @@ void ScanWindow::layOut() {
 }
 
 qint16 ScanWindow::tagMode() const {
-    return qint16(ValLeadingNumber((Tag + QLatin1Char(' ')).section(QLatin1Char(','), 0, 0)));
+    return clampedWhole<qint16>(ValLeadingNumber((Tag + QLatin1Char(' ')).section(QLatin1Char(','), 0, 0)));
 }
 
 void ScanWindow::Form_Activate() {
@@ -140,7 +141,7 @@ void ScanWindow::Cmd_ReScan_Click() {
         &ScanWindow::Cmd_ReScan_Click, u"Cmd_ReScan_Click", RemoveMenuControlChars(Cmd_ReScan->text()),
         [this](WindowJob& job) {
             const qint16 mode = tagMode();
-            const quint8 device = quint8(int(ValLeadingNumber(Tag.section(QLatin1Char(','), 1, 1))) & 0xFF);
+            const quint8 device = quint8(clampedWhole<int>(ValLeadingNumber(Tag.section(QLatin1Char(','), 1, 1))) & 0xFF);
             ++viewGeneration_;
             takenOver_ = false;
             run_ = &job;

@@ -11,6 +11,7 @@
 #include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/QmError.h"
+#include "frame/Rounding.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -38,7 +39,7 @@ quint16 dataWord(const QByteArray& reply, int n) {
 QString numberText(const QByteArray& reply, int from, int to) {
     QByteArray chars;
     for (int n = from; n <= to; ++n) chars.append(char(dataByte(reply, n)));
-    return QString::number(qint64(ValLeadingNumber(QString::fromLatin1(chars).trimmed())));
+    return QString::number(clampedWhole<qint64>(ValLeadingNumber(QString::fromLatin1(chars).trimmed())));
 }
 
 // Entry `index` of a "!"-separated list text, trimmed; past its last entry raises 9.

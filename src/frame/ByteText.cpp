@@ -233,6 +233,23 @@ QString singleLineText(QString text) {
     return text;
 }
 
+QStringView takeLine(QStringView& rest) {
+    // Two searches of the library's fast kind: the next LF, then a CR before it.
+    const qsizetype lf = rest.indexOf(QLatin1Char('\n'));
+    const qsizetype cr = (lf < 0 ? rest : rest.left(lf)).indexOf(QLatin1Char('\r'));
+    const qsizetype end = cr >= 0 ? cr : lf >= 0 ? lf : rest.size();
+    const qsizetype next = cr >= 0 ? (cr + 1 == lf ? lf + 1 : cr + 1) : lf >= 0 ? lf + 1 : rest.size();
+    const QStringView line = rest.left(end);
+    rest = rest.mid(next);
+    return line;
+}
+
+QStringList textLines(QStringView text) {
+    QStringList lines;
+    while (!text.isEmpty()) lines.append(takeLine(text).toString());
+    return lines;
+}
+
 QString quotedField(const QString& text) {
     return QLatin1Char('"') + singleLineText(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -54,6 +55,12 @@ QString RemoveMenuControlChars(const QString& caption);
 // The text without blanks (U+0020) at either end; tabs and other characters stay.
 QStringView trimBlanks(QStringView text);
 QString trimBlanks(const QString& text);
+
+// Reading a text file line by line: CR LF, LF and CR alone each end a line. takeLine returns the line at the start
+// of `rest`, without its end, and moves `rest` past both; textLines cuts a whole text so. A last line without an
+// end counts; a text that ends with a line end has no empty line after it.
+QStringView takeLine(QStringView& rest);
+QStringList textLines(QStringView text);
 
 // The text with CR, LF and the other control characters (C0, DEL, and the Unicode line ends NEL, LS and PS) turned
 // into blanks: text from the bus, a file or the user written into one line of a file stays on that line.

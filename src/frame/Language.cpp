@@ -133,11 +133,7 @@ QString ReadLngLine(const QString& path, bool isUnicode, int id) {
     const QString text = fileText(file, isUnicode);
     int currentId = 0;
     for (QStringView rest(text); !rest.isEmpty();) {
-        const qsizetype lineEnd = rest.indexOf(QLatin1Char('\n'));
-        QStringView line = lineEnd < 0 ? rest : rest.left(lineEnd);
-        rest = lineEnd < 0 ? QStringView() : rest.mid(lineEnd + 1);
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        line = trimBlanks(line);
+        const QStringView line = trimBlanks(takeLine(rest));
         if (isCommentLine(line)) continue;
         if (line.isEmpty()) {
             currentId = 0;

@@ -1,6 +1,7 @@
 #include "frame/LocaleFont.h"
 
 #include "frame/ByteText.h"
+#include "frame/Rounding.h"
 
 #include <QApplication>
 #include <QFont>
@@ -99,7 +100,7 @@ QString GetListSeparator() { return ListSeparatorFor(QLocale::system()); }
 qint16 PixelsToPoints(int pixels, double dpi) {
     if (dpi <= 0) return 0;
     const float points = std::fabs(float(pixels) * 72.0f / float(dpi));
-    return qint16(std::nearbyint(points));  // the default rounding mode: halves to even
+    return clampedRound<qint16>(points);
 }
 
 bool IsBoldWeight(int weight) { return weight >= QFont::Bold; }
@@ -110,7 +111,7 @@ FontInfo FontInfoFromFont(const QFont& font, double dpi) {
     if (font.pixelSize() > 0) {
         info.Size = PixelsToPoints(font.pixelSize(), dpi);
     } else if (font.pointSizeF() > 0) {
-        info.Size = qint16(std::nearbyint(float(font.pointSizeF())));
+        info.Size = clampedRound<qint16>(float(font.pointSizeF()));
     }
     info.Bold = IsBoldWeight(font.weight());
     info.Italic = font.italic();

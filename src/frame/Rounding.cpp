@@ -8,9 +8,14 @@
 namespace qm {
 
 qint64 roundHalfEven(double value) {
-    const double nearest = std::round(value);  // halves away from zero
+    if (std::isnan(value)) return 0;
+    // 2^63, exact as a double: the first value above the range (the lowest, -2^63, is in it).
+    constexpr double above = 9223372036854775808.0;
+    if (value >= above) return std::numeric_limits<qint64>::max();
+    if (value <= -above) return std::numeric_limits<qint64>::min();
+    // Halves go to the even neighbour.
     if (std::abs(value - std::trunc(value)) == 0.5) return qint64(2.0 * std::round(value / 2.0));
-    return qint64(nearest);
+    return qint64(std::round(value));
 }
 
 namespace {

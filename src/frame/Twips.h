@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qm {
 
@@ -25,7 +26,8 @@ inline double twipsPerPixel(Qt::Orientation orientation = Qt::Horizontal) {
 }
 
 inline int pixelsToTwips(int pixels, Qt::Orientation orientation = Qt::Horizontal) {
-    return int(std::lround(pixels * twipsPerPixel(orientation)));
+    const long long twips = std::llround(double(pixels) * twipsPerPixel(orientation));
+    return int(std::clamp<long long>(twips, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Stored values may be anything; the result stays within what a widget accepts.

@@ -1,5 +1,6 @@
 #include "update/HttpTransfer.h"
 
+#include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
@@ -47,6 +48,33 @@ QString headerText(QNetworkReply* reply) {
         text += QStringLiteral("\r\n") + QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLatin1(value);
     return text;
 }
+
+// The remaining-time templates: none for hours, texts 2240 and 2241 for minutes and seconds.
+struct TimeTemplates {
+    QString minutes = LoadResString(2240);
+    QString seconds = LoadResString(2241);
+};
+
+// The sizes, and once a second has passed the remaining time (when the size is known) and the speed.
+QString progressText(qint64 received, qint64 size, qint64 elapsedMs, const TimeTemplates& templates) {
+    QString text = FormatDataSize(received);
+    if (size > 0) text += QStringLiteral(" / ") + FormatDataSize(size);
+    const qint64 elapsed = roundHalfEven(double(elapsedMs) / 1000.0);
+    if (elapsed <= 0) return text;
+    const qint64 speed = roundHalfEven(double(received) / double(elapsed));
+    // A speed that rounds to 0 leaves the remaining time unknown, as does an unknown size.
+    const bool known = speed > 0 && size > 0;
+    const qint64 remaining = known ? roundHalfEven(double(size - received) / double(speed)) : 0;
+    if (app::VerboseDebugMode)
+        WriteLogFile(QStringLiteral("! Received: %1 bytes, Download speed: %2 bytes/sec, Remaining time: %3 secs")
+                         .arg(received)
+                         .arg(speed)
+                         .arg(known ? QString::number(remaining) : QString()));
+    const QString remainingText =
+        known ? FormatRemainingTime(remaining, QString(), templates.minutes, templates.seconds) : QString();
+    return remainingText + QStringLiteral(" - ") + text + QStringLiteral("  (") + FormatDataSize(speed) +
+           QStringLiteral("/sec)");
+}
 }  // namespace
 
 bool IsInternetConnected() {
@@ -63,9 +91,14 @@ HttpTransfer::HttpTransfer(QObject* parent)
 
 HttpTransfer::~HttpTransfer() = default;
 
+static_assert(transfer::UnusableAnswer == transfer::NetworkErrorBase + int(QNetworkReply::ProtocolFailure));
+
 QNetworkReply* HttpTransfer::send(const QUrl& address, bool head) {
     QNetworkRequest request(address);
     request.setTransferTimeout(30000);
+    // The file as it is stored: a compressed answer announces the size of what is sent, not of the file, and is
+    // often sent without any size at all.
+    request.setRawHeader("Accept-Encoding", "identity");
     if (head) return network_->head(request);
     request.setRawHeader("Range", "bytes=0-");
     return network_->get(request);
@@ -94,6 +127,12 @@ qint32 HttpTransfer::statusOf(QNetworkReply* reply, QString& header) {
     return qint32(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
 }
 
+qint32 HttpTransfer::unusable(const QString& reason) {
+    Tag = QStringLiteral("%1: %2").arg(transfer::UnusableAnswer).arg(reason);
+    trace(QStringLiteral("! Download failed: ") + Tag);
+    return transfer::UnusableAnswer;
+}
+
 qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QString& header,
                                   TransferProgress* progress, qint64 maxBytes) {
     if (!(isInternetConnected ? isInternetConnected() : true)) {
@@ -118,23 +157,30 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         ReplyHandle get(send(address, false));
         while (!get->isFinished() && !get->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             if (!waitTurn(get.get(), progress)) return transfer::Cancelled;
-        bool numeric = false;
-        const qint64 size = get->rawHeader("Content-Length").trimmed().toLongLong(&numeric);
-        trace(QStringLiteral("! Got file size: %1 bytes").arg(size));
+        // Without a size (a chunked answer) the body is read up to the limit.
+        const QByteArray sizeText = get->rawHeader("Content-Length").trimmed();
+        bool numeric = true;
+        const qint64 size = sizeText.isEmpty() ? -1 : sizeText.toLongLong(&numeric);
+        trace(sizeText.isEmpty() ? QStringLiteral("! Got no file size")
+                                 : QStringLiteral("! Got file size: %1 bytes").arg(size));
         const qint32 getStatus = statusOf(get.get(), header);
         if (header.isEmpty() || !QString::number(getStatus).startsWith(QLatin1Char('2'))) return getStatus;
-        if (!numeric || size <= 0)
-            raiseError(err::InvalidPropertyValue, QStringLiteral("The server announced no size for ") +
-                                                      address.toDisplayString());
+        const QByteArray encoding = get->rawHeader("Content-Encoding").trimmed().toLower();
+        if (!encoding.isEmpty() && encoding != "identity")
+            return unusable(QStringLiteral("The file was sent compressed (%1) although it was asked for as it is.")
+                                .arg(singleLineText(QString::fromLatin1(encoding.left(40)))));
+        if (!numeric || size < -1)
+            return unusable(QStringLiteral("The size announced cannot be used: ") +
+                            singleLineText(QString::fromLatin1(sizeText.left(40))));
+        if (size == 0) return unusable(QStringLiteral("The server sent an empty file."));
         if (size > maxBytes)
-            raiseError(err::InvalidPropertyValue, QStringLiteral("The file announced is larger than allowed (%1 bytes).").arg(size));
+            return unusable(QStringLiteral("The file announced is larger than allowed (%1 bytes).").arg(size));
+        const qint64 limit = size > 0 ? size : maxBytes;
         if (!file.open(QIODevice::WriteOnly))
             raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
         trace(QStringLiteral("! Downloading and saving to: ") + target);
 
-        const QString hoursTemplate;
-        const QString minutesTemplate = LoadResString(2240);
-        const QString secondsTemplate = LoadResString(2241);
+        const TimeTemplates templates;
         QElapsedTimer clock;
         clock.start();
         qint64 received = 0;
@@ -148,44 +194,32 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
                 const QByteArray chunk = get->read(ChunkBytes);
                 if (chunk.isEmpty()) break;
                 received += chunk.size();
-                if (received > size) {
-                    // More than announced: the server is not to be trusted with the disk.
+                if (received > limit) {
+                    // More than announced or allowed: the server is not to be trusted with the disk.
                     file.cancelWriting();
-                    return transfer::NetworkErrorBase + int(QNetworkReply::ProtocolFailure);
+                    return unusable(size > 0 ? QStringLiteral("The server sent more than the %1 bytes it announced.").arg(size)
+                                             : QStringLiteral("The file is larger than allowed (%1 bytes).").arg(maxBytes));
                 }
                 if (file.write(chunk) != chunk.size())
                     raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
                 wrote = true;
-                const int percent = roundToInt32(double(received) / double(size) * 100.0);
-                const qint64 elapsed = roundHalfEven(clock.elapsed() / 1000.0);
-                QString text = FormatDataSize(received) + QStringLiteral(" / ") + FormatDataSize(size);
-                if (elapsed > 0) {
-                    const qint64 speed = roundHalfEven(double(received) / double(elapsed));
-                    // A speed that rounds to 0 leaves the remaining time unknown.
-                    const QString remaining =
-                        speed > 0 ? FormatRemainingTime(roundHalfEven(double(size - received) / double(speed)),
-                                                        hoursTemplate, minutesTemplate, secondsTemplate)
-                                  : QString();
-                    if (app::VerboseDebugMode)
-                        WriteLogFile(QStringLiteral("! Received: %1 bytes, Download speed: %2 bytes/sec, Remaining time: %3 secs")
-                                         .arg(received)
-                                         .arg(speed)
-                                         .arg(speed > 0 ? QString::number(roundHalfEven(double(size - received) / double(speed))) : QString()));
-                    text = remaining + QStringLiteral(" - ") + text + QStringLiteral("  (") + FormatDataSize(speed) +
-                           QStringLiteral("/sec)");
-                }
-                if (progress) progress->show(percent, text);
+                if (progress) progress->show(size > 0 ? roundToInt32(double(received) / double(size) * 100.0) : -1,
+                                             progressText(received, size, clock.elapsed(), templates));
             }
             if (get->isFinished() && get->bytesAvailable() == 0 && !wrote) break;
         }
         // Only a whole body counts: a connection that ended early is a failure, whatever the server said.
-        if (get->error() != QNetworkReply::NoError || received != size) {
+        if (get->error() != QNetworkReply::NoError || (size > 0 && received != size)) {
             file.cancelWriting();
             const int error = get->error() != QNetworkReply::NoError ? int(get->error())
                                                                        : int(QNetworkReply::RemoteHostClosedError);
             Tag = QStringLiteral("%1: %2").arg(transfer::NetworkErrorBase + error).arg(get->errorString());
             trace(QStringLiteral("! Download failed: ") + Tag);
             return transfer::NetworkErrorBase + error;
+        }
+        if (received == 0) {
+            file.cancelWriting();
+            return unusable(QStringLiteral("The server sent an empty file."));
         }
         if (!file.commit()) raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
         Tag.clear();

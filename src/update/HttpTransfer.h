@@ -1,7 +1,9 @@
 #pragma once
 // One file fetched over HTTP: a HEAD for the status, then a GET of the whole body (a range from 0), written
-// chunk by chunk while events keep running, with the progress shown and a Cancel. The file only replaces one of
-// the same name once the whole body has arrived; a cancelled, short, oversized or failed download leaves none.
+// chunk by chunk while events keep running, with the progress shown and a Cancel. The body is asked for as it is
+// stored (no compression), so the size a server announces is the size of the file; a server that announces none
+// (a chunked answer) is read up to the caller's limit. The file only replaces one of the same name once the whole
+// body has arrived; a cancelled, short, oversized or failed download leaves none.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -21,6 +23,9 @@ constexpr qint32 Cancelled = 18;
 constexpr qint32 NoConnection = 15001;
 // Transport errors are this plus the Qt network error, so 12001 to 15000 keep meaning "connection failed".
 constexpr qint32 NetworkErrorBase = 12000;
+// The server answered, but not with a file that can be used: compressed although asked not to, empty, larger
+// than allowed or than it announced. Tag says which.
+constexpr qint32 UnusableAnswer = NetworkErrorBase + 399;  // QNetworkReply::ProtocolFailure
 }  // namespace transfer
 
 // Where a download shows its progress, and how the user stops it.
@@ -31,7 +36,7 @@ public:
     virtual bool cancelled() const = 0;
     // Before the download: the percentage 0.
     virtual void start() = 0;
-    // After every chunk: the percentage and the progress text.
+    // After every chunk: the percentage (-1 while the size is unknown) and the progress text.
     virtual void show(int percent, const QString& text) = 0;
 };
 
@@ -50,9 +55,9 @@ public:
 
     // Downloads `address` into `folder` under the name after its last "/". Returns 200 when the whole file was
     // written; the HTTP status of a HEAD or GET that did not succeed; 18 when cancelled; 15001 without a
-    // connection; 12000 + the network error when the transfer failed or the body ended short. `header` receives
-    // the last response header. A body above `maxBytes` or above its announced size fails. A missing or useless
-    // Content-Length and a file that cannot be written are raised with "RetrieveFile." in front of the source.
+    // connection; 12000 + the network error when the transfer failed or the body ended short; UnusableAnswer for
+    // a body that is compressed, empty, above `maxBytes` or above its announced size. `header` receives the last
+    // response header. A file that cannot be written is raised with "RetrieveFile." in front of the source.
     qint32 RetrieveFile(const QUrl& address, const QString& folder, QString& header, TransferProgress* progress,
                         qint64 maxBytes);
 
@@ -62,6 +67,8 @@ private:
     QNetworkReply* send(const QUrl& address, bool head);
     // Status from a finished or answering reply: its HTTP code, or the number kept in Tag when none came.
     qint32 statusOf(QNetworkReply* reply, QString& header);
+    // UnusableAnswer, with the reason in Tag.
+    qint32 unusable(const QString& reason);
 
     QNetworkAccessManager* network_;
 };

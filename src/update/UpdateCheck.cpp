@@ -36,8 +36,16 @@ void startupTrace(const QString& line) {
 }
 bool isSuccess(qint32 status) { return QString::number(status).startsWith(QLatin1Char('2')); }
 
+// Errors the check meets in normal use rather than faults of the program: a file that cannot be written or read
+// (a full disk) and version numbers of the server's beyond 32 bits.
+bool isConditionOfUse(const QmError& e) { return e.number() == err::FileNotFound || e.number() == err::Overflow; }
+
+// The version-file error: text 2202, then what went wrong.
+QString versionFileError(const QString& detail) { return LoadResString(2202) + QLatin1Char(':') + kCrLf + kCrLf + detail; }
+
+// Within 32 bits, so that day sums cannot overflow.
 qint64 settingWholeNumber(const QString& key, const QString& fallback) {
-    return roundHalfEven(ValLeadingNumber(GetSetting(key, fallback)));
+    return clampedRound<qint32>(ValLeadingNumber(GetSetting(key, fallback)));
 }
 
 // Progress in status-bar panel 1, behind the text it had.
@@ -47,7 +55,8 @@ public:
     bool cancelled() const override { return false; }
     void start() override {}
     void show(int percent, const QString& text) override {
-        if (ui_.setPanel1) ui_.setPanel1(prefix_ + QString::number(percent) + QStringLiteral("% (") + text + QLatin1Char(')'));
+        const QString share = percent < 0 ? QString() : QString::number(percent) + QStringLiteral("% ");
+        if (ui_.setPanel1) ui_.setPanel1(prefix_ + share + QLatin1Char('(') + text + QLatin1Char(')'));
     }
 
 private:
@@ -69,7 +78,7 @@ public:
     void show(int percent, const QString& text) override {
         if (!ProgressBarWindow::isShown()) return;
         ProgressBarWindow* w = ProgressBarWindow::loaded();
-        w->ProgressBar1->setValue(std::clamp(percent, 0, 100));
+        if (percent >= 0) w->ProgressBar1->setValue(std::clamp(percent, 0, 100));
         w->label[0]->setText(text);
     }
 
@@ -103,8 +112,13 @@ void UpdateCheck::menuHelpCheckUpdates_Click() {
     try {
         check();
     } catch (const QmError& e) {
-        ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, e, title(), u"menuHelpCheckUpdates");
+        const bool expected = isConditionOfUse(e);
+        if (expected && app::SilentUpdate)
+            reportFailure(e.description().section(QLatin1Char('\t'), 0, 0));
+        else
+            ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, e, title(), u"menuHelpCheckUpdates", {}, expected);
         closeProgressWindow();
+        if (app::SilentUpdate && ui_.setPanel1) ui_.setPanel1(QString());
     }
 }
 
@@ -114,29 +128,40 @@ void UpdateCheck::cleanUp(bool cancelled) {
     if (app::SilentUpdate && ui_.setPanel1) ui_.setPanel1(QString());
 }
 
-void UpdateCheck::showTransferError(bool package, qint32 status, const QString& header) {
+QString UpdateCheck::transferErrorText(bool package, qint32 status, const QString& header) const {
     const bool debug = app::DebugMode || app::VerboseDebugMode;
     const QString headerShown = debug ? header : firstHeaderLine(header);
-    QString text;
+    const QString tagShown = transfer_->Tag.isEmpty() ? QString() : QLatin1Char('(') + transfer_->Tag + QLatin1Char(')');
     if (!package) {
-        text = LoadResString(2202) + QLatin1Char(':') + kCrLf + kCrLf;
-        if (status >= transfer::NoConnection)
-            text += LoadResString(2243) + kCrLf;
-        else if (status >= transfer::NetworkErrorBase + 1)
-            text += LoadResString(2239) + kCrLf + kCrLf +
-                    (transfer_->Tag.isEmpty() ? QString() : QLatin1Char('(') + transfer_->Tag + QLatin1Char(')'));
-        else
-            text += LoadResString(2203) + kCrLf + kCrLf + headerShown;
-    } else {
-        text = LoadResString(2213) + QLatin1Char(':') + kCrLf + kCrLf;
-        if (status < transfer::NetworkErrorBase + 1)
-            text += headerShown;
-        else
-            text += QStringLiteral("Check Internet connection") + kCrLf + kCrLf + QLatin1Char('(') + transfer_->Tag +
-                    QLatin1Char(')');
-        if (status > 35749 && status < 35805) text += kCrLf + kCrLf + QStringLiteral("HTTP Header: ") + header;
+        if (status >= transfer::NoConnection) return versionFileError(LoadResString(2243) + kCrLf);
+        // The server answered, with something that is no version file.
+        if (status == transfer::UnusableAnswer)
+            return versionFileError(LoadResString(2203) + kCrLf + kCrLf + headerShown + kCrLf + kCrLf + tagShown);
+        if (status >= transfer::NetworkErrorBase + 1) return versionFileError(LoadResString(2239) + kCrLf + kCrLf + tagShown);
+        return versionFileError(LoadResString(2203) + kCrLf + kCrLf + headerShown);
     }
-    bool expected = true;  // no error report: the server or the connection failed, not the program
+    QString text = LoadResString(2213) + QLatin1Char(':') + kCrLf + kCrLf;
+    if (status < transfer::NetworkErrorBase + 1)
+        text += headerShown;
+    else if (status == transfer::UnusableAnswer)
+        text += headerShown + kCrLf + kCrLf + tagShown;
+    else
+        text += QStringLiteral("Check Internet connection") + kCrLf + kCrLf + QLatin1Char('(') + transfer_->Tag +
+                QLatin1Char(')');
+    if (status > 35749 && status < 35805) text += kCrLf + kCrLf + QStringLiteral("HTTP Header: ") + header;
+    return text;
+}
+
+void UpdateCheck::reportFailure(const QString& text) {
+    if (app::SilentUpdate) {
+        // Nothing shown at start-up: the line says what went wrong, for whoever reads the log.
+        QStringList parts = textLines(text);
+        parts.removeAll(QString());
+        WriteLogFile(QStringLiteral("! WARNING: ") + title() + QStringLiteral(" - ") +
+                     singleLineText(parts.join(QLatin1Char(' '))));
+        return;
+    }
+    bool expected = true;  // no error report: the server, the connection or the disk failed, not the program
     ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, 0, text, title(), QString(), expected);
 }
 
@@ -159,6 +184,7 @@ void UpdateCheck::check() {
     if (silent && !(transfer_->isInternetConnected ? transfer_->isInternetConnected() : true)) {
         startupTrace(QStringLiteral("Error: No Internet connection"));
         trace(QStringLiteral("! Error: No Internet connection"));
+        reportFailure(transferErrorText(false, transfer::NoConnection, QString()));
         cleanUp(true);
         return;
     }
@@ -182,7 +208,7 @@ void UpdateCheck::check() {
     const qint32 status = transfer_->RetrieveFile(versionUrl, folder.path(), header, progress.get(), kMaxVersionFileBytes);
     if (!isSuccess(status)) {
         if (!header.isEmpty()) trace(QStringLiteral("! Error: ") + header);
-        if (!silent && status != transfer::Cancelled) showTransferError(false, status, header);
+        if (status != transfer::Cancelled) reportFailure(transferErrorText(false, status, header));
         cleanUp(true);
         return;
     }
@@ -191,7 +217,7 @@ void UpdateCheck::check() {
     if (fields.isEmpty()) {
         // Another program's record is no answer for this one.
         trace(QStringLiteral("! Version file holds no record of ") + app::AppTitle);
-        if (!silent) showTransferError(false, 0, header);
+        reportFailure(versionFileError(LoadResString(2246).replace(QStringLiteral("%%"), app::AppTitle)));
         cleanUp(true);
         return;
     }
@@ -251,7 +277,8 @@ void UpdateCheck::check() {
     if (!isPlainPackageName(package)) {
         // A name with folders or odd characters could land anywhere: nothing is downloaded.
         trace(QStringLiteral("! Package name refused: ") + package);
-        showTransferError(false, 0, QStringLiteral("Package name refused: ") + package);
+        reportFailure(versionFileError(LoadResString(2203) + kCrLf + kCrLf + QStringLiteral("Package name refused: ") +
+                                       singleLineText(package)));
         return cleanUp(true);
     }
     const QUrl packageUrl = serverFileUrl(server, QStringLiteral("downloads"), package);
@@ -261,7 +288,7 @@ void UpdateCheck::check() {
     const qint32 packageStatus =
         transfer_->RetrieveFile(packageUrl, folder.path(), header, &packageProgress, kMaxPackageBytes);
     if (!isSuccess(packageStatus)) {
-        if (packageStatus != transfer::Cancelled) showTransferError(true, packageStatus, header);
+        if (packageStatus != transfer::Cancelled) reportFailure(transferErrorText(true, packageStatus, header));
         return cleanUp(true);
     }
     if (!ProgressBarWindow::isShown()) return cleanUp(true);

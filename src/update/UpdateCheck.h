@@ -51,7 +51,10 @@ private:
     void check();
     void cleanUp(bool cancelled);
     QString title() const;
-    void showTransferError(bool package, qint32 status, const QString& header);
+    // What the user is told when a download did not succeed: of the version file or of the package.
+    QString transferErrorText(bool package, qint32 status, const QString& header) const;
+    // A failure met in normal use: the error box without the report offer; in the silent check one log line.
+    void reportFailure(const QString& text);
     bool offerPackage(const QStringList& fields, int offset);
 
     UpdateUi ui_;

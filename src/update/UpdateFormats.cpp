@@ -30,8 +30,9 @@ bool isCommentLine(const QString& line) {
 }  // namespace
 
 QStringList versionRecord(const QByteArray& fileText, const QString& appTitle) {
-    for (QString line : fromCp1252(fileText).split(QLatin1Char('\n'))) {
-        line = trimBlanks(QString(line).remove(QLatin1Char('\r')));
+    const QString text = fromCp1252(fileText);
+    for (QStringView rest(text); !rest.isEmpty();) {
+        const QString line = trimBlanks(takeLine(rest)).toString();
         if (isCommentLine(line)) continue;
         QStringList fields = line.split(QLatin1Char(','));
         if (fields.first().compare(appTitle, Qt::CaseInsensitive) != 0) continue;
@@ -116,7 +117,7 @@ QString GetFileName(const QString& address) {
 qint32 statusFromTag(const QString& tag) {
     const qsizetype colon = tag.indexOf(QLatin1Char(':'));
     if (colon < 1) return 0;
-    return qint32(std::clamp<qint64>(roundHalfEven(ValLeadingNumber(tag.left(colon))), INT32_MIN, INT32_MAX));
+    return clampedRound<qint32>(ValLeadingNumber(tag.left(colon)));
 }
 
 QString firstHeaderLine(const QString& header) {

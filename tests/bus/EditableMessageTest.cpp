@@ -1,10 +1,15 @@
 #include "bus/EditableMessage.h"
+#include "frame/Language.h"
 #include "frame/ProgramState.h"
+#include "frame/QmError.h"
 
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
+#include "support/TempProgramDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 using namespace qm;
 using qmtest::raisedBy;
@@ -61,4 +66,27 @@ TEST(EditableMessage, MisplacedPlaceholdersRaiseWithTheProcedureName) {
         EXPECT_EQ(e->number(), c.number);
         EXPECT_EQ(e->source(), c.source);
     }
+}
+
+TEST(EditableMessage, AWrongLengthByteIsExplainedByTheRuleOfItsBus) {
+    qmtest::ProgramStateGuard state;
+    qmtest::TempProgramDir program;
+    QFile::copy(QStringLiteral(QUILLMAR_SOURCE_DIR "/lng/QuillmarEN.lng"), program.lngDir() + "/QuillmarEN.lng");
+    app::CurrentLanguage = QStringLiteral("EN");
+    const struct {
+        int protocol;
+        int textId;
+        const char* rule;
+    } cases[] = {{app::ProtocolAuto, 10003, "On the I-Bus and K-Bus it counts the bytes after it. Write LL"},
+                 {app::ProtocolIK, 10003, "On the I-Bus and K-Bus it counts the bytes after it. Write LL"},
+                 {app::ProtocolDBus, 10020, "On the D-Bus it counts every byte of the message, itself and the checksum included. Write LL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        EXPECT_EQ(lengthErrorTextId(c.protocol), c.textId);
+        EXPECT_EQ(LoadResString(lengthErrorTextId(c.protocol)), "The length byte of the message is wrong.");
+        EXPECT_TRUE(LoadResString(lengthErrorTextId(c.protocol), 2).startsWith(c.rule))
+            << LoadResString(lengthErrorTextId(c.protocol), 2).toStdString();
+    }
+    // The I/K-bus text is the one the error number names.
+    EXPECT_EQ(errorTextId(err::errLength), 10003);
 }

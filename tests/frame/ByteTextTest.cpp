@@ -141,6 +141,32 @@ TEST(ByteText, TextWrittenIntoOneLineOfAFileStaysOnIt) {
     EXPECT_EQ(quotedField({}), QStringLiteral("\"\""));
 }
 
+TEST(ByteText, LinesEndAtCrLfAtLfAndAtCrAlone) {
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        // An LF then a CR are two ends; a CR then a CR LF too.
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"\r\n\r\n", {"", ""}},
+        {"no end", {"no end"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromLatin1(c.text).toStdString());
+        EXPECT_EQ(textLines(QString::fromLatin1(c.text)), c.lines);
+        QStringList taken;
+        const QString text = QString::fromLatin1(c.text);
+        for (QStringView rest(text); !rest.isEmpty();) taken.append(takeLine(rest).toString());
+        EXPECT_EQ(taken, c.lines);
+    }
+}
+
 TEST(ByteText, ValLeadingNumber) {
     struct Case { const char16_t* text; double value; };
     for (const Case& c : {Case{u"12abc", 12}, Case{u"", 0}, Case{u"abc", 0}, Case{u"-5", -5}, Case{u"1.0", 1},

@@ -1,3 +1,4 @@
+#include "frame/Cp1252.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
 #include "frame/ProgramState.h"
@@ -81,6 +82,23 @@ TEST_F(Language, Utf16AndEightBitFilesReadAlike) {
         for (int part : {1, 2})
             EXPECT_EQ(LoadResString(QStringLiteral("FR"), id, part), LoadResString(QStringLiteral("DE"), id, part)) << id;
     EXPECT_EQ(ReadLngLine(GetLngFilePath(QStringLiteral("FR")), true, 12), QStringLiteral("12;Hello;World"));
+}
+
+TEST_F(Language, EveryKindOfLineEndReadsAlike) {
+    write(QStringLiteral("DE"), kSample);
+    const struct {
+        const char* code;
+        const char* end;
+    } files[] = {{"NL", "\n"}, {"FR", "\r"}};
+    for (const auto& f : files) {
+        QFile file(program.lngDir() + QStringLiteral("/Quillmar%1.lng").arg(QLatin1String(f.code)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(toCp1252(kSample.join(QLatin1String(f.end)) + QLatin1String(f.end)));
+        file.close();
+        for (int id : {0, 1, 12, 13, 14, 19, 21, 801, 807})
+            EXPECT_EQ(LoadResString(QLatin1String(f.code), id, 1), LoadResString(QStringLiteral("DE"), id, 1))
+                << f.code << " " << id;
+    }
 }
 
 TEST_F(Language, TextZeroMustLeadTheFile) {

@@ -51,7 +51,9 @@ TEST(Locale, ListSeparatorFollowsTheDecimalSeparator) {
 TEST(Fonts, PixelsToPointsRoundHalvesToEven) {
     struct Case { int pixels; double dpi; int points; };
     for (const Case& c : {Case{12, 96, 9}, Case{11, 96, 8}, Case{14, 96, 10}, Case{13, 96, 10}, Case{-12, 96, 9},
-                          Case{16, 120, 10}, Case{10, 120, 6}, Case{12, 0, 0}})
+                          Case{16, 120, 10}, Case{10, 120, 6}, Case{12, 0, 0},
+                          // Beyond 16 bits: the largest size, not an undefined conversion.
+                          Case{1000000, 96, 32767}, Case{12, 1e-300, 32767}})
         EXPECT_EQ(PixelsToPoints(c.pixels, c.dpi), c.points) << c.pixels << " px at " << c.dpi;
 }
 

@@ -57,10 +57,13 @@ void LoopbackHttpServer::onReadable(QTcpSocket* socket) {
     const QList<QByteArray> lines = buffer.left(end).split('\n');
     buffer.clear();
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    Request request{first.value(0), first.value(1), {}};
+    Request request{first.value(0), first.value(1), {}, {}};
     for (const QByteArray& line : lines.mid(1)) {
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "range") request.range = line.mid(colon + 1).trimmed();
+        if (colon <= 0) continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        if (name == "range") request.range = line.mid(colon + 1).trimmed();
+        if (name == "accept-encoding") request.acceptEncoding = line.mid(colon + 1).trimmed();
     }
     requests.append(request);
     respond(socket, request);
@@ -76,12 +79,25 @@ void LoopbackHttpServer::respond(QTcpSocket* socket, const Request& request) {
         a.body = "not here";
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + a.reason + "\r\n";
-    if (!a.omitContentLength)
-        head += "Content-Length: " + QByteArray::number(a.contentLength.value_or(a.body.size())) + "\r\n";
-    head += "Connection: close\r\n\r\n";
-    socket->write(head);
     QByteArray body = request.method == "HEAD" ? QByteArray() : a.body;
     if (a.cutAfter >= 0) body = body.left(a.cutAfter);
+    const bool compressed = a.compressAlways || (a.compressWhenAccepted && request.acceptEncoding.contains("deflate"));
+    if (compressed) {
+        head += "Content-Encoding: deflate\r\n";
+        body = qCompress(body).mid(4);  // the zlib stream without Qt's length in front
+    }
+    if (a.chunked || compressed) {
+        head += "Transfer-Encoding: chunked\r\n";
+        if (request.method != "HEAD") {
+            const QByteArray data = body;
+            body = data.isEmpty() ? QByteArray() : QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+            body += "0\r\n\r\n";
+        }
+    } else if (!a.omitContentLength) {
+        head += "Content-Length: " + QByteArray::number(a.contentLength.value_or(a.body.size())) + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
     if (a.pieceBytes <= 0 || body.isEmpty()) {
         socket->write(body);
         socket->disconnectFromHost();

@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for the tests of the update check: each request (method and path) gets the
-// answer the test scripted, or 404. Answers can leave out Content-Length, cut the body short, or send it slowly.
-// It records every request. Nothing leaves this machine.
+// answer the test scripted, or 404. Answers can leave out Content-Length, come in chunks, come compressed, cut
+// the body short, or send it slowly. It records every request. Nothing leaves this machine.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -27,6 +27,12 @@ struct HttpAnswer {
     // Sends the body in pieces of this size, one every `pieceDelayMs`; 0 sends it at once.
     qint64 pieceBytes = 0;
     int pieceDelayMs = 0;
+    // Sends the body with Transfer-Encoding: chunked, and so without a size.
+    bool chunked = false;
+    // Compresses the body ("Content-Encoding: deflate", chunked) when the request accepts that, as web servers
+    // do; `compressAlways` even when it does not.
+    bool compressWhenAccepted = false;
+    bool compressAlways = false;
 };
 
 class LoopbackHttpServer : public QObject {
@@ -45,7 +51,8 @@ public:
     struct Request {
         QByteArray method;
         QByteArray path;
-        QByteArray range;  // the Range header's value
+        QByteArray range;           // the Range header's value
+        QByteArray acceptEncoding;  // the Accept-Encoding header's value
     };
     QList<Request> requests;
 

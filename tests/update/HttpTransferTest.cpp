@@ -133,22 +133,81 @@ TEST_F(HttpTransferTest, NoConnectionOrARefusedOneGivesItsStatus) {
         << transfer.Tag.toStdString();
 }
 
-TEST_F(HttpTransferTest, UselessSizesAndOversizedFilesAreErrorsAndWriteNothing) {
-    qmtest::HttpAnswer none;
-    none.body = "abc";
-    none.omitContentLength = true;
+TEST_F(HttpTransferTest, TheFileIsAskedForUncompressedAndABodyWithoutASizeIsReadUpToTheLimit) {
+    const QByteArray body = "Quillmar,2,10,0,Q.zip\r\n" + QByteArray(300, ';');
+    qmtest::HttpAnswer compressing;  // a web server that compresses whatever the client accepts
+    compressing.body = body;
+    compressing.compressWhenAccepted = true;
+    qmtest::HttpAnswer chunked;
+    chunked.body = body;
+    chunked.chunked = true;
+    qmtest::HttpAnswer closing;  // no size: the body ends when the connection closes
+    closing.body = body;
+    closing.omitContentLength = true;
+    for (const auto& [path, answer] : {std::pair{"/compressing", compressing}, std::pair{"/chunked", chunked},
+                                       std::pair{"/closing", closing}}) {
+        SCOPED_TRACE(path);
+        server.requests.clear();
+        progress.shown.clear();
+        server.answer("HEAD", path, compressing);
+        server.answer("GET", path, answer);
+        EXPECT_EQ(fetch(path, 1000), 200);
+        EXPECT_EQ(contents(QString::fromLatin1(path).mid(1)), body);
+        // Qt may ask again when the server closes the connection as it answers; every request asks alike.
+        EXPECT_GE(server.requests.size(), 2) << methods().join('|').toStdString();
+        for (const auto& r : server.requests) EXPECT_EQ(r.acceptEncoding, "identity") << r.method.toStdString();
+        ASSERT_FALSE(progress.shown.isEmpty());
+        // The size is known only where the server announced it.
+        EXPECT_EQ(progress.shown.last().first, QString::fromLatin1(path) == "/compressing" ? 100 : -1);
+    }
+    EXPECT_EQ(progress.shown.last().second, QStringLiteral("%1 B").arg(body.size()));
+}
+
+TEST_F(HttpTransferTest, AnswersThatCannotBeUsedAreToldAndWriteNothing) {
+    const qint32 unusable = 12000 + int(QNetworkReply::ProtocolFailure);
+    ASSERT_EQ(transfer::UnusableAnswer, unusable);
+    qmtest::HttpAnswer compressed;  // compressed although asked for as it is
+    compressed.body = "abc";
+    compressed.compressAlways = true;
     qmtest::HttpAnswer zero;
     zero.contentLength = 0;
+    qmtest::HttpAnswer emptyChunked;
+    emptyChunked.chunked = true;
     qmtest::HttpAnswer big;
     big.body = QByteArray(2000, 'b');
-    for (const auto& [path, answer] : {std::pair{"/none", none}, std::pair{"/zero", zero}, std::pair{"/big", big}}) {
-        server.answer("HEAD", path, {});
-        server.answer("GET", path, answer);
-        const auto raised = qmtest::raisedBy([&] { fetch(path, 1000); });
-        ASSERT_TRUE(raised) << path;
-        EXPECT_TRUE(raised->source().startsWith("RetrieveFile.")) << raised->source().toStdString();
-        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << path;
+    qmtest::HttpAnswer bigWithoutSize = big;
+    bigWithoutSize.chunked = true;
+    const struct Case {
+        const char* path;
+        qmtest::HttpAnswer answer;
+        const char* tag;
+    } cases[] = {
+        {"/compressed", compressed, "The file was sent compressed (deflate)"},
+        {"/zero", zero, "The server sent an empty file."},
+        {"/emptychunked", emptyChunked, "The server sent an empty file."},
+        {"/big", big, "The file announced is larger than allowed (2000 bytes)."},
+        {"/bigwithoutsize", bigWithoutSize, "The file is larger than allowed (1000 bytes)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.answer("HEAD", c.path, {});
+        server.answer("GET", c.path, c.answer);
+        EXPECT_EQ(fetch(c.path, 1000), unusable);
+        EXPECT_TRUE(transfer.Tag.startsWith(QString::number(unusable) + ": " + c.tag)) << transfer.Tag.toStdString();
+        EXPECT_TRUE(header.startsWith("HTTP/1.1 200 OK")) << header.toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+TEST_F(HttpTransferTest, AFileThatCannotBeWrittenIsRaised) {
+    server.serveFile("/v.txt", "abc");
+    const auto raised = qmtest::raisedBy([&] {
+        transfer.RetrieveFile(QUrl(server.base().toString() + "/v.txt"), dir.path() + "/no such folder", header,
+                              &progress, 100);
+    });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->number(), err::FileNotFound);
+    EXPECT_TRUE(raised->source().startsWith("RetrieveFile.")) << raised->source().toStdString();
 }
 
 TEST_F(HttpTransferTest, ClosingTheProgressCancelsAndDeletesThePartialFile) {

@@ -204,7 +204,7 @@ TEST_F(UpdateCheckTest, BadAnswersAreReportedAndNothingIsRecordedOrDownloaded) {
     } cases[] = {
         {nullptr, false, "The update server answered\r\n\r\nHTTP/1.1 404 Not Found", false, false},
         // Another program's record is not taken for ours.
-        {"Other,9,9,9,Other.zip", false, "The update server answered\r\n\r\nHTTP/1.1 206 Partial Content", false, false},
+        {"Other,9,9,9,Other.zip", false, "It holds no entry for Quillmar.", false, false},
         // A package name that is not one plain file name is never asked for.
         {"Quillmar,2,10,0,../../evil.zip", true, "The update server answered\r\n\r\nPackage name refused: ../../evil.zip",
          true, false},
@@ -367,6 +367,122 @@ TEST_F(UpdateCheckTest, TransferFailuresAreToldByTheirKind) {
         EXPECT_TRUE(dialogs.messages.last().text.startsWith(QString::fromUtf8(c.shows)))
             << dialogs.messages.last().text.toStdString();
         EXPECT_EQ(dialogs.messages.last().title, "Check for Updates");  // error number 0: no report offered
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a user meets in normal use: a server that compresses, answers without a size, ends its lines with CR
+// alone, cannot be reached, answers without this program's record or with something that is no version file.
+// Each is a plain message (no report offered); in the silent check at start-up one log line and nothing else.
+TEST_F(UpdateCheckTest, ExpectedConditionsGetAPlainMessageOrInTheSilentCheckALogLine) {
+    const QString versionError = LoadResString(2202) + ":\r\n\r\n";
+    const QString reportQuestion = LoadResString(9900);
+    const auto version = [](const QByteArray& end) { return "! versions" + end + "Quillmar,2,9,183,Q.zip" + end; };
+    const auto serve = [](UpdateCheckTest& t, qmtest::HttpAnswer get) {
+        t.server.answer("HEAD", kVersionPath, {});
+        get.status = 206;
+        get.reason = "Partial Content";
+        t.server.answer("GET", kVersionPath, get);
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(UpdateCheckTest&)> arrange;
+        QString shows;  // empty: the check succeeds (the same version: "You have the latest version.")
+    } cases[] = {
+        {"a server that compresses what the client accepts",
+         [&](UpdateCheckTest& t) {
+             qmtest::HttpAnswer get;
+             get.body = version("\r\n");
+             get.compressWhenAccepted = true;
+             serve(t, get);
+         },
+         {}},
+        {"a body without a size",
+         [&](UpdateCheckTest& t) {
+             qmtest::HttpAnswer get;
+             get.body = version("\r\n");
+             get.chunked = true;
+             serve(t, get);
+         },
+         {}},
+        {"lines ending in CR alone", [&](UpdateCheckTest& t) { t.server.serveFile(kVersionPath, version("\r")); }, {}},
+        {"an unreachable server",
+         [](UpdateCheckTest&) {
+             SaveSetting(kUpdateServerKey,
+                         QStringLiteral("http://127.0.0.1:%1").arg(qmtest::LoopbackHttpServer::closedPort()));
+         },
+         versionError + "The connection to the update server failed.\r\n\r\n(12001: "},
+        {"no Internet connection",
+         [](UpdateCheckTest& t) { t.check->transfer().isInternetConnected = [] { return false; }; },
+         versionError + "There is no Internet connection."},
+        {"an answer 206 without this program's record",
+         [](UpdateCheckTest& t) { t.offer("Other,9,9,9,Other.zip"); }, versionError + "It holds no entry for Quillmar."},
+        {"a file compressed although asked for as it is",
+         [&](UpdateCheckTest& t) {
+             qmtest::HttpAnswer get;
+             get.body = version("\r\n");
+             get.compressAlways = true;
+             serve(t, get);
+         },
+         versionError + "The update server answered\r\n\r\nHTTP/1.1 206 Partial Content\r\n\r\n(12399: The file was sent compressed"},
+        {"a body without a size beyond the version file's limit",
+         [&](UpdateCheckTest& t) {
+             qmtest::HttpAnswer get;
+             get.body = version("\r\n") + QByteArray(70000, ' ');
+             get.chunked = true;
+             serve(t, get);
+         },
+         versionError + "The update server answered\r\n\r\nHTTP/1.1 206 Partial Content\r\n\r\n"
+                        "(12399: The file is larger than allowed (65536 bytes).)"},
+        {"a version beyond 32 bits", [](UpdateCheckTest& t) { t.offer("Quillmar,300,0,0,Q.zip"); }, "Overflow"},
+    };
+    for (const Case& c : cases) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (silent ? ", silent" : ""));
+            dialogs.messages.clear();
+            log.lines.clear();
+            SaveSetting(QStringLiteral("AppLastUpdateCheck"), QStringLiteral("0"));
+            c.arrange(*this);
+            app::SilentUpdate = silent;
+            check->menuHelpCheckUpdates_Click();
+            app::SilentUpdate = false;
+            check->transfer().isInternetConnected = [] { return true; };
+            SaveSetting(kUpdateServerKey, server.base().toString());
+            EXPECT_FALSE(ProgressBarWindow::isShown());
+
+            QStringList warnings;
+            for (const QString& line : log.lines)
+                if (line.startsWith("! WARNING: ") || line.startsWith("! ERROR: ")) warnings << line;
+            if (c.shows.isEmpty()) {
+                EXPECT_EQ(lastCheck(), QString::number(dayNumber(kToday)));
+                EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
+                EXPECT_EQ(dialogs.messages.size(), silent ? 0 : 1);
+                if (!silent) {
+                    EXPECT_TRUE(box(0).startsWith("You have the latest version.")) << box(0).toStdString();
+                }
+                continue;
+            }
+            EXPECT_EQ(lastCheck(), "0");
+            const QString& expected = c.shows;
+            if (silent) {
+                EXPECT_TRUE(dialogs.messages.isEmpty()) << box(0).toStdString();
+                ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
+                // The message on one line.
+                QString oneLine = expected;
+                oneLine.replace("\r\n\r\n", " ").replace("\r\n", " ");
+                EXPECT_TRUE(warnings.at(0).startsWith("! WARNING: Check for Updates - " + oneLine.trimmed()))
+                    << warnings.at(0).toStdString();
+                continue;
+            }
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(box(0).startsWith(expected)) << box(0).toStdString();
+            EXPECT_FALSE(box(0).contains(reportQuestion)) << box(0).toStdString();
+            EXPECT_EQ(dialogs.messages.at(0).style, box::Exclamation | box::OkOnly);
+            EXPECT_TRUE(dialogs.messages.at(0).title.startsWith("Check for Updates"));
+        }
     }
 }
 

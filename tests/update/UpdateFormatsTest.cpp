@@ -52,7 +52,9 @@ TEST(UpdateFormats, FileNamesStatusTagsAndHeaderLines) {
     const struct {
         const char* tag;
         qint32 status;
-    } tags[] = {{"12345: x", 12345}, {"12002: Connection closed", 12002}, {"no colon", 0}, {": leading", 0}, {"", 0}};
+    } tags[] = {{"12345: x", 12345}, {"12002: Connection closed", 12002}, {"no colon", 0}, {": leading", 0}, {"", 0},
+                // Numbers beyond 32 bits keep to its limits.
+                {"1e99:", INT32_MAX}, {"-1e99: x", INT32_MIN}, {"99999999999: x", INT32_MAX}};
     for (const auto& t : tags) EXPECT_EQ(statusFromTag(t.tag), t.status) << t.tag;
     EXPECT_EQ(firstHeaderLine("HTTP/1.1 200 OK\r\nContent-Length: 4"), "HTTP/1.1 200 OK");
     EXPECT_EQ(firstHeaderLine("HTTP/1.1 404 Not Found"), "HTTP/1.1 404 Not Found");
@@ -67,6 +69,11 @@ TEST(UpdateFormats, TheRecordOfThisProgramOnlyPaddedToElevenFields) {
               (QStringList{"Quillmar", "2", "9", "", "", "", "", "", "", "", ""}));
     // Another program's record is never taken for this one.
     EXPECT_TRUE(versionRecord("Other,9,9,9,Other.exe\r\n", "Quillmar").isEmpty());
+    // Lines end at CR LF, at LF and at CR alone alike.
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const QByteArray text = QByteArray("! versions") + end + "Other,9,9,9,Other.zip" + end + "Quillmar,2,9,184,Q.zip" + end;
+        EXPECT_EQ(versionRecord(text, "Quillmar").value(3), "184") << QByteArray(end).toHex().toStdString();
+    }
 }
 
 TEST(UpdateFormats, VersionNumbersCompareAsNumbersAndOverflowIsAnError) {
