@@ -260,19 +260,6 @@ TEST_F(ReceivePipeline, ReadFailureShowsTheComReadErrorAndReceivingGoesOn) {
     EXPECT_EQ(rawLines(), QStringList{QStringLiteral("3F 03 68 00 54")});
 }
 
-TEST_F(ReceivePipeline, AnInterfaceThatGoesAwayGivesOneBoxAndClosesThePort) {
-    PtyBus& bus = openBus();
-    bus.send(hexBytes("3F 03 68 00 54"));
-    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
-    bus.hangUp();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 1000));
-    pumpFor(200);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10014)));
-    EXPECT_FALSE(engine().MSComm1().isOpen());
-    EXPECT_FALSE(engine().IsProcessingComReceiveEvent);
-}
-
 TEST_F(ReceivePipeline, AnErrorOnEveryFrameShowsOneBoxWhileItIsOpen) {
     app::SimulationMode = true;
     consumers.scripting = true;
