@@ -165,6 +165,8 @@ void CodingJob::verify(const CodingArea& area) {
     readBack.request.data = area.readBackCommand;
     readBack.request.replyTo = readBack.request.sender;
     readBack.request.replyCommand = diag::kAcknowledged;
+    readBack.request.replyLength = area.readBackReplyLength;
+    readBack.request.replyData = area.readBackReplyData;
     readBack.request.simulatedReply = area.readBackReply.isEmpty()
                                           ? builtReadBackReply(plan_.device, readBack.request.sender, area.bytes)
                                           : area.readBackReply;

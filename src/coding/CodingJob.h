@@ -71,6 +71,10 @@ struct CodingArea {
     // When set, the read-back's reply is judged by this in place of the byte compare from its fifth byte.
     std::function<bool(const QByteArray& reply)> readBackMatches;
     QString readBackReply;  // the canned read-back; empty: builtReadBackReply of `bytes`
+    // The read-back's reply shape where the device fixes it (see BusRequest): a reply of another shape is never
+    // taken for it, so a late reply to an earlier request cannot pass for the bytes read back.
+    int readBackReplyLength = 0;
+    QByteArray readBackReplyData;
     // The device echoes `bytes` from the fifth byte of its acknowledgement on; an echo that differs fails the
     // write. In simulation mode an acknowledgement without `writeReply` is then built from the bytes written.
     bool echoed = false;

@@ -1,6 +1,7 @@
 #include "emulators/K1200Window.h"
 
 #include "bus/BusRequester.h"
+#include "emulators/BusReach.h"
 #include "emulators/EmuButton.h"
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
@@ -276,6 +277,7 @@ void K1200Window::Tmr_Timer(int index) {
         send(emu::k1200Button(emu::kCluster, heldButton_, KeyPhase::Long, app::BusProtocol));
         return;
     }
+    if (!emu::busReachable(link_)) return;
     send(emu::statusRequest(emu::kCluster, emu::kRadio, app::BusProtocol));
     send(emu::k1200Speed(k1200TickSpeed(txtSpeed->text()), app::BusProtocol));
 }

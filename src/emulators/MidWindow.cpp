@@ -1,6 +1,7 @@
 #include "emulators/MidWindow.h"
 
 #include "bus/BusRequester.h"
+#include "emulators/BusReach.h"
 #include "emulators/EmuButton.h"
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
@@ -106,11 +107,13 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
     Tmr[1]->setInterval(1000);
     layOut();
     Cmd_m->setVisible(role() != QLatin1String("R"));
-    // A failed announcement (no port open) is reported; the unit still opens and polls.
-    handle(u"Form_Load", [this] {
-        MIDDeviceStatusReady(emu::kGlobal, true);
-        MIDDevice_Status_Request(emu::kRadio);
-    });
+    // Without a port the unit opens quietly and polls once one is open.
+    if (emu::busReachable(link_)) {
+        handle(u"Form_Load", [this] {
+            MIDDeviceStatusReady(emu::kGlobal, true);
+            MIDDevice_Status_Request(emu::kRadio);
+        });
+    }
     Tmr[0]->setEnabled(true);
     Txt_Display->setText(kDisplayText);
 }
@@ -151,7 +154,7 @@ void MidWindow::Tmr_Timer(int index) {
         send(emu::midKey(sender(), heldKey_, KeyPhase::Long, app::BusProtocol));
         return;
     }
-    MIDDevice_Status_Request(emu::kRadio);
+    if (emu::busReachable(link_)) MIDDevice_Status_Request(emu::kRadio);
 }
 
 void MidWindow::layOut() {

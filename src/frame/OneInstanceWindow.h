@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -134,7 +135,7 @@ public:
                 detail::unloadOneInstance(window, windowName(), W::kKeepsBounds);
                 slot() = nullptr;
                 window->hide();
-                if (window->jobRunning()) window->job_.deleteAfterJob = true;
+                if (window->jobRunning() || window->job_.polling) window->job_.deleteAfterJob = true;
                 else window->deleteLater();
             }
         }
@@ -209,6 +210,20 @@ protected:
         runHandler(this, handlerName, app::AppTitle, std::forward<Body>(body));
     }
 
+    // Runs one turn of the window's poll. A poll is no job: it locks nothing, takes the bus a request at a time
+    // itself, and File > Exit does not wait for it; but the window is never deleted under the turn: closed
+    // meanwhile, it hides (closedDuringJob() runs) and goes once the turn has returned. A turn never nests.
+    template <class Body>
+    void runPollTurn(Body&& body) {
+        if (job_.polling) return;
+        job_.polling = true;
+        {
+            const auto ended = qScopeGuard([this] { job_.polling = false; });
+            std::forward<Body>(body)();
+        }
+        if (!jobRunning()) afterJob();
+    }
+
     // Called once the window has accepted its close, before its bounds are saved.
     virtual void unloading() {}
     // Called when the user closes the window during its job and the window hides until the job has ended
@@ -216,6 +231,13 @@ protected:
     virtual void closedDuringJob() {}
 
     void closeEvent(QCloseEvent* e) override {
+        if (!jobRunning() && job_.polling) {
+            e->ignore();
+            job_.closeAfterJob = true;
+            this->hide();
+            closedDuringJob();
+            return;
+        }
         if (jobRunning()) {
             e->ignore();
             const CloseDuringJob rule = closeDuringJob();
@@ -246,8 +268,11 @@ private:
         job_.waitingForBus = true;
         lock_.lock(static_cast<W*>(this)->jobControls());
         QPointer<W> self(static_cast<W*>(this));
-        link.whenBusFree([self, again] {
-            QTimer::singleShot(0, self.data(), [self, again] {
+        // Counted until the handler runs again (or the window has gone), so no poll starts a turn meanwhile.
+        auto waiting = std::make_shared<detail::WaitingWindowJob>();
+        link.whenBusFree([self, again, waiting] {
+            QTimer::singleShot(0, self.data(), [self, again, waiting]() mutable {
+                waiting.reset();
                 if (!self) return;
                 self->job_.waitingForBus = false;
                 self->lock_.release();
@@ -275,6 +300,7 @@ private:
         bool stopRequested = false;
         bool closeAfterJob = false;
         bool deleteAfterJob = false;
+        bool polling = false;
     };
     JobState job_;
     JobControlLock lock_;

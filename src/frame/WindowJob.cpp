@@ -11,6 +11,7 @@ namespace qm {
 namespace {
 
 int g_runningJobs = 0;
+int g_waitingJobs = 0;
 
 struct JobsEndWaiter {
     QPointer<QObject> context;
@@ -87,6 +88,8 @@ bool JobControlLock::eventFilter(QObject* watched, QEvent* event) {
 
 int runningWindowJobs() { return g_runningJobs; }
 
+bool windowJobsPending() { return g_runningJobs > 0 || g_waitingJobs > 0; }
+
 void whenWindowJobsEnd(QObject* context, std::function<void()> callback) {
     if (!callback) return;
     if (g_runningJobs == 0) {
@@ -108,6 +111,10 @@ RunningWindowJob::~RunningWindowJob() {
         QTimer::singleShot(0, waiter.context.data(), std::move(waiter.callback));
     }
 }
+
+WaitingWindowJob::WaitingWindowJob() { ++g_waitingJobs; }
+
+WaitingWindowJob::~WaitingWindowJob() { --g_waitingJobs; }
 
 }  // namespace detail
 

@@ -53,6 +53,9 @@ private:
 
 // How many window jobs run in the whole program.
 int runningWindowJobs();
+// True while a window job runs or waits for a poll's turn to end: a poll takes no new turn then, so the job
+// gets the bus after the turn under way.
+bool windowJobsPending();
 // Calls `callback` once no window job runs any more (at once when none runs); dropped when `context` goes first.
 void whenWindowJobsEnd(QObject* context, std::function<void()> callback);
 
@@ -64,6 +67,14 @@ public:
     RunningWindowJob(const RunningWindowJob&) = delete;
     RunningWindowJob& operator=(const RunningWindowJob&) = delete;
     ~RunningWindowJob();
+};
+// Counts one job that waits for a poll's turn to end, for its lifetime.
+class WaitingWindowJob {
+public:
+    WaitingWindowJob();
+    WaitingWindowJob(const WaitingWindowJob&) = delete;
+    WaitingWindowJob& operator=(const WaitingWindowJob&) = delete;
+    ~WaitingWindowJob();
 };
 }  // namespace detail
 

@@ -7,6 +7,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Rounding.h"
+#include "scripting/ScriptListing.h"
 #include "scripting/ScriptLoader.h"
 #include "scripting/ScriptNumbers.h"
 #include "scripting/ScriptParser.h"
@@ -50,7 +51,16 @@ ScriptEngine::ScriptEngine(ScriptEngineHost& host, ShellHost& shell, QObject* pa
 }
 
 void ScriptEngine::readScriptFile(QString& path) {
+    const qint32 firstNew = state_.EventCount();
     ScriptParser(state_, [this](qint32 eventIndex) { timers_.scrTmr(eventIndex); }).readScriptFile(path);
+    // Such an event loads and is listed; without a word its writer would wait for it in vain.
+    for (qint32 i = firstNew; i < state_.EventCount(); ++i) {
+        const ScriptTrigger& trigger = state_.Events.at(i).Trigger;
+        if (canFire(trigger)) continue;
+        WriteLogFile(QStringLiteral("! WARNING: Script %1: event %2, %3, can never fire: a message event fires only "
+                                    "on the whole frame given with MSG=")
+                         .arg(state_.ScriptFileName(), QString::number(i + 1), scriptTriggerText(trigger)));
+    }
 }
 
 template <class Body>
@@ -59,10 +69,24 @@ void ScriptEngine::asAction(Body&& body) {
     try {
         body();
     } catch (...) {
-        if (--depth_ == 0 && !runningPending_) pending_.clear();
+        if (--depth_ == 0) {
+            stopEverythingAfterQuit();
+            if (!runningPending_) pending_.clear();
+        }
         throw;
     }
-    if (--depth_ == 0) runPendingActions();
+    if (--depth_ == 0) {
+        stopEverythingAfterQuit();
+        runPendingActions();
+    }
+}
+
+void ScriptEngine::stopEverythingAfterQuit() {
+    // Events after the QUIT in the same walk (or in a walk a box let in) still ran and may have started a timer
+    // or a wait: a script that quit sends nothing more.
+    if (!quitAsked_) return;
+    quitAsked_ = false;
+    timers_.stopAll();
 }
 
 void ScriptEngine::executeOnEvent(qint16 kind, const QByteArray& frame, qint32 timerNumber) {
@@ -144,7 +168,10 @@ void ScriptEngine::runCommands(qint32 eventIndex) {
             return;
         }
         case script::Stop: return;
-        case script::Quit: setScriptingState(false); return;
+        case script::Quit:
+            if (depth_ > 0) quitAsked_ = true;
+            setScriptingState(false);
+            return;
         case script::Unload: pending_.push_back({true, {}}); return;
         case script::Beep: shell_.beep(); break;
         case script::Run:

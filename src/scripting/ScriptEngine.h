@@ -90,6 +90,8 @@ private:
     template <class Body>
     void asAction(Body&& body);
     void runPendingActions();
+    // After an action in which a QUIT ran: every script timer and wait stopped, those started after it too.
+    void stopEverythingAfterQuit();
 
     ScriptEngineHost& host_;
     ShellHost& shell_;
@@ -99,6 +101,7 @@ private:
     quint64 generation_ = 0;  // counts the table's emptying: a walk or run of an older table stops
     int depth_ = 0;
     bool runningPending_ = false;
+    bool quitAsked_ = false;  // a QUIT ran in the action under way
     std::deque<PendingAction> pending_;
     QSet<qint32> busyTimers_;
 };

@@ -132,6 +132,14 @@ void writeCommand(PieceWriter& w, const ScriptCommand& c) {
 }
 }  // namespace
 
+QString scriptTriggerText(const ScriptTrigger& trigger) {
+    PieceWriter w;
+    writeTrigger(w, trigger);
+    QString text;
+    for (const ListingPiece& piece : w.take()) text += piece.text;
+    return text;
+}
+
 QString buildScriptListing(const ScriptState& state) {
     QString out = header(state);
     for (qsizetype i = 0; i < state.Events.size(); ++i) {

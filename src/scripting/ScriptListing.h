@@ -24,6 +24,9 @@ struct ListingPiece {
     QColor colour;
 };
 
+// An event's trigger as the coloured listing writes it, e.g. OnComEvent(Srce="68", Cmd="23").
+QString scriptTriggerText(const ScriptTrigger& trigger);
+
 // The plain listing: the header, then one line per event that has a trigger to show.
 QString buildScriptListing(const ScriptState& state);
 // The coloured listing as pieces in writing order.

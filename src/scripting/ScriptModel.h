@@ -42,6 +42,10 @@ struct ScriptTrigger {
     QByteArray Msg;  // the whole frame that fires a message event
 };
 
+// Whether any frame, tick or load can ever fire the event. A message event fires only on the whole frame of its
+// MSG; its SRCE, DEST, CMD and DATA filters are kept and listed but match nothing.
+inline bool canFire(const ScriptTrigger& t) { return t.Kind != script::OnComEvent || !t.Msg.isEmpty(); }
+
 struct ScriptCommand {
     quint8 Code = 0;
     // The stored argument. SEND keeps its frame here one byte per character (sendFrame() gives it back).

@@ -7,6 +7,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Rounding.h"
+#include "frame/TextLines.h"
 #include "scripting/ScriptNumbers.h"
 
 #include <QFile>
@@ -20,15 +21,11 @@ QString withoutQuotes(QString text) { return text.remove(QLatin1Char('"')); }
 
 bool isCommentStart(QChar c) { return c == u'!' || c == u'/' || c == u'\'' || c == u';'; }
 
-// Reads the text of a file, one entry per line; a CR before the LF goes, a last line without LF counts.
+// Reads the text of a file, one entry per line.
 QStringList fileLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) raiseError(err::FileNotFound, QString(), QStringLiteral("readScriptFile"));
-    QStringList lines = fromCp1252(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    return lines;
+    return textLines(fromCp1252(file.readAll()));
 }
 
 QString lineError(const QmError& e, int lineNumber, const QString& lineAsRead) {

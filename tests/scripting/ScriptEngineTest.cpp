@@ -5,6 +5,7 @@
 #include "frame/Language.h"
 #include "frame/QmError.h"
 #include "frame/QtDialogs.h"
+#include "scripting/ScriptLoader.h"
 #include "support/EventWait.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,61 @@ TEST_F(ScriptEngineTest, QuitSwitchesScriptingOffAndTheWalkGoesOn) {
     EXPECT_EQ(engine.timers().runningCount(), 0);
     engine.setScriptingState(true);
     EXPECT_EQ(engine.timers().runningCount(), 0);
+}
+
+// QUIT stops the whole script: the timers and waits that events after it in the same walk start are stopped too,
+// whether the walk is a frame's or a timer tick's, so nothing more is sent.
+TEST_F(ScriptEngineTest, QuitStopsTheTimersAndWaitsLaterEventsOfTheWalkStart) {
+    const QString later = QStringLiteral("SEND(\"0A 0A\")\nTIMER(ON, INDEX=2, INTERVAL=20)\nWAIT(20)\nSEND(\"0B 0B\")\n"
+                                         "ONTMREVENT(2)\nSEND(\"0C 0C\")\n");
+    struct Case {
+        const char* walk;
+        QString script;
+        std::function<void()> fire;
+    };
+    const Case cases[] = {
+        {"a frame", "ONCOMEVENT(MSG=\"01 01\")\nQUIT\nONCOMEVENT(MSG=\"01 01\")\n" + later,
+         [&] { engine.executeOnEvent(script::OnComEvent, bytes("01 01")); }},
+        {"a timer tick", "ONTMREVENT(5)\nQUIT\nONTMREVENT(5)\n" + later, [&] { engine.OnTmrEvent_Timer(5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walk);
+        load(c.script);
+        host.frames.clear();
+        c.fire();
+        EXPECT_FALSE(host.scripting);
+        EXPECT_EQ(sentHex(), QStringList{"0A 0A"}) << "the later event still ran up to its wait";
+        EXPECT_EQ(engine.timers().runningCount(), 0);
+        // Well past the timer's and the wait's 20 ms: nothing more.
+        qmtest::waitUntil([] { return false; }, 80);
+        EXPECT_EQ(sentHex(), QStringList{"0A 0A"});
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// An event that nothing can fire (a message event with filters only: only its whole frame fires one) loads and
+// is listed as before, and the load says so in one warning line per such event.
+TEST_F(ScriptEngineTest, AnEventThatCanNeverFireIsNamedAtLoad) {
+    load("ONCOMEVENT(SRCE=68, CMD=23)\nSEND(\"0A 0A\")\nONCOMEVENT(MSG=\"01 01\")\nSEND(\"0B 0B\")\n"
+         "ONTMREVENT(1)\nBEEP\nONLOADEVENT()\nSETPARAMETER(DEST=3B)\nONCOMEVENT(DATA=\"\")\n",
+         QStringLiteral("filters.qsc"));
+    EXPECT_EQ(engine.state().EventCount(), 5);
+    EXPECT_TRUE(host.scripting);
+    EXPECT_EQ(linesStartingWith("! WARNING"),
+              (QStringList{"! WARNING: Script filters.qsc: event 1, OnComEvent(Srce=\"68\", Cmd=\"23\"), can never fire: "
+                           "a message event fires only on the whole frame given with MSG=",
+                           "! WARNING: Script filters.qsc: event 4, OnComEvent(Dest=\"3B\"), can never fire: a message "
+                           "event fires only on the whole frame given with MSG=",
+                           "! WARNING: Script filters.qsc: event 5, OnComEvent(), can never fire: a message event fires "
+                           "only on the whole frame given with MSG="}));
+    // The start-up script is read the same way.
+    log.lines.clear();
+    engine.clearAndUnloadScripting();
+    program.writeScript("_Default.qsc", "ONCOMEVENT(CMD=23)\nBEEP\n");
+    loadStartupScript(engine, {});
+    EXPECT_EQ(engine.state().EventCount(), 1);
+    EXPECT_EQ(linesStartingWith("! WARNING").size(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(ScriptEngineTest, UnloadAndLoadActAfterTheWalk) {

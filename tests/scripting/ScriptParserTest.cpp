@@ -122,6 +122,29 @@ TEST_F(ScriptParserTest, FilesAreFoundBesideTheProgramOrInItsScriptingFolder) {
     EXPECT_EQ(state.EventCount(), 1);
 }
 
+// Scripts come from every kind of editor: CR LF, LF and CR alone each end a line, in a script and in a simulation
+// file alike.
+TEST_F(ScriptParserTest, CrLfLfAndCrAloneEachEndALine) {
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    for (const char* end : ends) {
+        SCOPED_TRACE(QByteArray(end).toHex().toStdString());
+        const QString eol = QString::fromLatin1(end);
+        ScriptState script;
+        QString path = QStringLiteral("ends.qsc");
+        program.writeScript(path, QStringLiteral("ONLOADEVENT()") + eol + QStringLiteral("STOP") + eol +
+                                      QStringLiteral("ONTMREVENT(2)") + eol + QStringLiteral("BEEP"));
+        ScriptParser(script).readScriptFile(path);
+        EXPECT_EQ(describeTable(script), (QStringList{"2 -1 t0 0/0/0 [] []; 5=", "1 -1 t2 0/0/0 [] []; 8="}));
+
+        ScriptState simulated;
+        path = QStringLiteral("ends.sim");
+        program.writeScript(path, QStringLiteral("// title") + eol + QStringLiteral("68 03 18 01 72") + eol +
+                                      QStringLiteral("18 04 FF 02 00 E1") + eol);
+        ScriptParser(simulated).readScriptFile(path);
+        EXPECT_EQ(describeTable(simulated), QStringList{"0 -1 t0 0/0/0 [68 03 18 01 72] []; 3=18 04 FF 02 00 E1"});
+    }
+}
+
 TEST_F(ScriptParserTest, ReadingErrorsNameTheirLine) {
     const QString title = app::AppTitle;
     const struct Case {

@@ -81,6 +81,9 @@ QByteArray ReadDSPSettings(BusRequester& link, int block, const QString& cannedR
         r.data = QByteArray(1, '\x08') + char(block);
         r.replyTo = dev::kTester;
         r.replyCommand = diag::kAcknowledged;
+        // The block number echoed and 16 data bytes.
+        r.replyLength = 22;
+        r.replyData = QByteArray(1, char(block));
         r.simulatedReply = cannedReply;
         const QByteArray reply = link.request(r);
         CheckResponse(reply);

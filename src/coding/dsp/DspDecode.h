@@ -49,8 +49,8 @@ DspSettings decodeSettings(const QByteArray& data);
 // The last seven VIN characters of block 0x54's data.
 QString vinFromBlock(const QByteArray& data);
 
-// The read of one block: 08 and the block number, only an acknowledged reply taken; the echoed block number and
-// the data bytes.
+// The read of one block: 08 and the block number, only an acknowledged reply of 22 bytes that echoes the block
+// number taken; the echoed block number and the data bytes.
 QByteArray ReadDSPSettings(BusRequester& link, int block, const QString& cannedReply);
 
 namespace canned {

@@ -9,14 +9,12 @@
 #include "frame/Twips.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 namespace qm {
 
@@ -131,14 +129,11 @@ void DspWindow::clearFields() {
     for (int i = 0; i < int(dsp::DspList::Count); ++i) list(dsp::DspList(i))->setCurrentIndex(-1);
 }
 
+QList<QWidget*> DspWindow::jobControls() { return {Cmd_Read, Frm_Vehicle, Frm_Controller, Frm_Sound, Cmd_Close}; }
+
 void DspWindow::Cmd_Read_Click() {
-    // Close waits for the read as well: the window outlives its job.
-    const QScopedValueRollback running(jobRunning_, true);
-    Cmd_Read->setEnabled(false);
-    Cmd_Close->setEnabled(false);
-    clearFields();
-    try {
-        const BusJob hold = link_.beginBusJob();
+    runJob(&DspWindow::Cmd_Read_Click, u"Cmd_Read_Click", app::AppTitle, [this](WindowJob& job) {
+        clearFields();
         // Outside simulation the requests carry no canned reply.
         const bool simulated = link_.simulationMode();
         const auto canned = [simulated](const QString& reply) { return simulated ? reply : QString(); };
@@ -148,38 +143,24 @@ void DspWindow::Cmd_Read_Click() {
 
         const dsp::Generation generation = dsp::generationFor(codingIndexNumber(identity));
         if (!generation.text.isEmpty()) txt_DSPtype->setPlainText(generation.text);
-        if (!generation.supported) raiseError(err::errCodingIndexUnsupported, LoadResString(10018));
-        if (generation.readsBlocks) {
-            const QByteArray settings =
-                dsp::ReadDSPSettings(link_, dsp::kSettingsBlock, canned(dsp::canned::kSettings)).mid(1);
-            const QByteArray vinBlock = dsp::ReadDSPSettings(link_, dsp::kVinBlock, canned(dsp::canned::vinBlock())).mid(1);
-            // Everything is decoded before a field changes: a short block leaves the fields empty.
-            const QString vin = dsp::vinFromBlock(vinBlock);
-            const dsp::DspSettings shown = dsp::decodeSettings(settings);
-            Txt_VIN->setText(vin);
-            for (int i = 0; i < int(dsp::DspList::Count); ++i)
-                list(dsp::DspList(i))->setCurrentIndex(dsp::positionOf(dsp::DspList(i), shown.values[i]).value_or(-1));
-            Chk_RearMID->setChecked(shown.rearMidFitted);
-        }
-    } catch (const QmError& e) {
-        const QString text =
-            e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf + kCrLf : e.description();
-        runHandler(this, u"Cmd_Read_Click", app::AppTitle,
-                   [&] { throw QmError(e.number(), text, e.source(), e.helpRef()); });
-    }
-    Cmd_Read->setEnabled(true);
-    Cmd_Close->setEnabled(true);
+        if (!generation.supported) raiseError(err::errCodingIndexUnsupported, LoadResString(10018) + kCrLf + kCrLf);
+        // A window closed meanwhile asks nothing more.
+        if (!generation.readsBlocks || job.stopRequested()) return;
+        const QByteArray settings =
+            dsp::ReadDSPSettings(link_, dsp::kSettingsBlock, canned(dsp::canned::kSettings)).mid(1);
+        if (job.stopRequested()) return;
+        const QByteArray vinBlock = dsp::ReadDSPSettings(link_, dsp::kVinBlock, canned(dsp::canned::vinBlock())).mid(1);
+        // Everything is decoded before a field changes: a short block leaves the fields empty.
+        const QString vin = dsp::vinFromBlock(vinBlock);
+        const dsp::DspSettings shown = dsp::decodeSettings(settings);
+        Txt_VIN->setText(vin);
+        for (int i = 0; i < int(dsp::DspList::Count); ++i)
+            list(dsp::DspList(i))->setCurrentIndex(dsp::positionOf(dsp::DspList(i), shown.values[i]).value_or(-1));
+        Chk_RearMID->setChecked(shown.rearMidFitted);
+    });
 }
 
 void DspWindow::Cmd_Close_Click() { close(); }
-
-void DspWindow::closeEvent(QCloseEvent* e) {
-    if (jobRunning_) {
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
-}
 
 void DspWindow::loadLngResource(const QString& lng) {
     Cmd_Close->setText(LoadResString(lng, 807));

@@ -27,6 +27,8 @@ class DspWindow : public OneInstanceWindow<DspWindow, QWidget>, public LanguageA
 public:
     static constexpr const char* kWindowName = "DSP";
     static constexpr bool kKeepsBounds = true;
+    // The window only reads: closing it during a read hides it, the read stops after its request, then it goes.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::StopThenClose;
 
     QGroupBox* Frame1 = nullptr;
     QLabel* Lbl_Ident = nullptr;
@@ -59,10 +61,10 @@ public:
     void Cmd_Close_Click();
     // The list that shows a decoded value.
     QComboBox* list(dsp::DspList which) const;
-    bool jobRunning() const { return jobRunning_; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // A read locks Read, the fields it fills and Close.
+    QList<QWidget*> jobControls() override;
 
 private:
     friend class OneInstanceWindow<DspWindow, QWidget>;
@@ -72,7 +74,6 @@ private:
     void clearFields();
 
     BusRequester& link_;
-    bool jobRunning_ = false;
 };
 
 }  // namespace qm

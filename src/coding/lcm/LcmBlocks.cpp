@@ -23,7 +23,12 @@ QByteArray blockWriteCommand() { return QByteArray{"\x09"}; }
 QByteArray blockReadCommand(int block) { return QByteArray{"\x08"} + char(block); }
 
 BusRequest blockReadRequest(int block, const QString& cannedReply) {
-    return acknowledgedRequest(dev::kLightModule, blockReadCommand(block), cannedReply);
+    BusRequest request = acknowledgedRequest(dev::kLightModule, blockReadCommand(block), cannedReply);
+    // Only a whole block of the number asked is its reply: another reply of the module waiting on the bus (an
+    // identity, another block) is passed over.
+    request.replyLength = kBlockReplyLength;
+    request.replyData = QByteArray(1, char(block));
+    return request;
 }
 
 QByteArray blockFromReply(const QByteArray& reply, int block) {

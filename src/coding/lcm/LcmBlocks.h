@@ -22,7 +22,7 @@ using CannedBlocks = std::array<QString, kCannedBlocks>;
 // The acknowledgement of a block write: "D0 03 3F A0 4C".
 const QString& lcmAcknowledgement();
 
-// The read of one block, with its canned reply.
+// The read of one block, with its canned reply; its reply has the block's shape (length and number).
 BusRequest blockReadRequest(int block, const QString& cannedReply);
 // 09: the write command in front of the block number and the block's data.
 QByteArray blockWriteCommand();

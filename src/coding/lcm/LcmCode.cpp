@@ -2,7 +2,7 @@
 // read afresh, changed only where a changed control stands, written, read back and compared.
 #include "bus/DeviceAddresses.h"
 #include "coding/CodingJob.h"
-#include "coding/lcm/LcmJobLock.h"
+#include "coding/lcm/LcmWindow.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
 #include "frame/WindowHost.h"
@@ -35,7 +35,7 @@ void LcmWindow::checkCodingFields(const lcm::LcmPanel& snapshot) {
         if (found == snapshot.end() || !found->second.touched) continue;
         const coding::ValueSetup setup{lcm::key(typed.control), {0, 0, typed.mask}, typed.codec, {}, {}, {}};
         if (coding::writableValue(setup, found->second)) continue;
-        MsgBoxApi(this, LoadResString(typed.textId), box::OkOnly | box::Exclamation, Cmd_Code->text());
+        MsgBoxApi(boxParent(), LoadResString(typed.textId), box::OkOnly | box::Exclamation, Cmd_Code->text());
         raiseError(err::UserInterrupt);
     }
 }
@@ -49,10 +49,15 @@ void LcmWindow::checkSameModule(const DeviceIdentity& identity) const {
 }
 
 void LcmWindow::Cmd_Code_Click() {
+    // The coding job takes the bus itself.
+    runJob(&LcmWindow::Cmd_Code_Click, u"Cmd_Code_Click", app::AppTitle, [this](WindowJob& job) { codeModule(job); },
+           JobBus::Own);
+}
+
+void LcmWindow::codeModule(WindowJob& job) {
     verboseTrace(QStringLiteral("! User clicked Code LCM button (Sub ") + windowName() +
                  QStringLiteral(".Cmd_Code_Click started)"));
     const QString caption = Cmd_Code->text();
-    JobLock lock(*this);
     const lcm::LcmPanel snapshot = panel();  // the controls as they stand now; nothing later changes what is coded
 
     int ci = 0;
@@ -94,6 +99,8 @@ void LcmWindow::Cmd_Code_Click() {
             CodingArea area;
             area.writeCommand = lcm::blockWriteCommand();
             area.readBackCommand = lcm::blockReadCommand(b);
+            area.readBackReplyLength = lcm::kBlockReplyLength;
+            area.readBackReplyData = QByteArray(1, char(b));
             area.bytes = char(b) + working[b];
             area.writeReply = lcm::lcmAcknowledgement();
             area.name = LoadResString(1363).replace(QStringLiteral("%%"), QString::number(b));
@@ -104,24 +111,27 @@ void LcmWindow::Cmd_Code_Click() {
         return written;
     };
 
-    CodingJob job(link_, std::move(plan));
+    CodingJob coding(link_, std::move(plan));
     try {
-        job.run();
+        coding.run();
     } catch (const QmError& e) {
-        lock.release(false);
+        // A value refused before anything was sent keeps Code open, so the user mends it without a new Read.
         if (e.number() == err::UserInterrupt) return;
+        setEnabledAfterJob(Cmd_Code, false);
+        job.finish();
         // Once a block has been sent, the box names the block and says what the module holds.
         const QString message = e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf + kCrLf
-                                : job.wroteAny()                             ? codingFailureText(*job.failure())
+                                : coding.wroteAny()                          ? codingFailureText(*coding.failure())
                                                                              : e.description();
         // A refusal of the module itself is titled with the button, like the success.
         const QString title = e.number() == 0 ? caption : app::AppTitle;
-        runHandler(this, u"Cmd_Code_Click", title, [&] { throw QmError(e.number(), message, e.source(), e.helpRef()); });
+        runHandler(boxParent(), u"Cmd_Code_Click", title,
+                   [&] { throw QmError(e.number(), message, e.source(), e.helpRef()); });
         return;
     }
-    lock.release(true);
-    runHandler(this, u"Cmd_Code_Click", caption, [&] {
-        ShowInfoMsg(this,
+    job.finish();
+    runHandler(boxParent(), u"Cmd_Code_Click", caption, [&] {
+        ShowInfoMsg(boxParent(),
                     LoadResString(1333) + kCrLf + kCrLf + LoadResString(1334) + kCrLf + kCrLf + LoadResString(1335),
                     caption);
     });

@@ -2,8 +2,9 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
-#include "coding/lcm/LcmJobLock.h"
+#include "coding/lcm/LcmWindow.h"
 #include "frame/ByteText.h"
+#include "frame/ControlBuilding.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
 
@@ -38,22 +39,6 @@ LcmCannedReplies defaultCannedReplies() {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-}
-
-LcmWindow::JobLock::JobLock(LcmWindow& window) : window_(&window) {
-    window.jobRunning_ = true;
-    window.Frame1->setEnabled(false);  // the buttons and every coding control: nothing changes under the job
-    window.Cmd_Close->setEnabled(false);
-}
-
-void LcmWindow::JobLock::release(bool codeAllowed) {
-    if (!window_) return;
-    LcmWindow& w = *std::exchange(window_, nullptr);
-    w.Frame1->setEnabled(true);
-    w.Cmd_Read->setEnabled(true);
-    w.Cmd_Code->setEnabled(codeAllowed);
-    w.Cmd_Close->setEnabled(true);
-    w.jobRunning_ = false;
 }
 
 void LcmWindow::DisplayLCMdata(const QString& LCMtype, int CodingIndex, const CodingBlocks& CodingData) {
@@ -126,12 +111,14 @@ void LcmWindow::DisplayLCMdata(const QString& LCMtype, int CodingIndex, const Co
 }
 
 void LcmWindow::Cmd_Read_Click() {
+    runJob(&LcmWindow::Cmd_Read_Click, u"Cmd_Read_Click", app::AppTitle, [this](WindowJob& job) { readModule(job); });
+}
+
+void LcmWindow::readModule(WindowJob& job) {
     verboseTrace(QStringLiteral("! User clicked Read LCM button (Sub Cmd_Read_Click started)"));
     const QString caption = Cmd_Read->text();
-    JobLock lock(*this);
     DeviceIdentity identity;
     try {
-        const BusJob hold = link_.beginBusJob();
         identity = getIdentity(link_, dev::kLightModule, canned.readIdentity);
         CheckResponse(identity.PartNumber.toLatin1());
         Txt_ID->setPlainText(formatIdentity(identity, 2));
@@ -157,7 +144,8 @@ void LcmWindow::Cmd_Read_Click() {
         lastRead_ = ReadModule{identity.PartNumber, ci};
     } catch (const QmError& e) {
         lastRead_.reset();
-        lock.release(false);
+        setEnabledAfterJob(Cmd_Code, false);
+        job.finish();
         // The identity's raw data stay in the box's text, before the message part that follows a TAB.
         const QString description = e.description();
         const qsizetype tab = description.indexOf(u'\t');
@@ -165,13 +153,15 @@ void LcmWindow::Cmd_Read_Click() {
                                                                           : description.left(tab);
         const QString message = text + kCrLf + QStringLiteral("ID.RawData=") + BytesToHex(identity.RawData) + kCrLf +
                                 (tab >= 0 ? description.mid(tab) : QString());
-        runHandler(this, u"Cmd_Read_Click", app::AppTitle,
+        runHandler(boxParent(), u"Cmd_Read_Click", app::AppTitle,
                    [&] { throw QmError(e.number(), message, e.source(), e.helpRef()); });
         return;
     }
-    lock.release(true);
-    runHandler(this, u"Cmd_Read_Click", caption,
-               [&] { ShowInfoMsg(this, LoadResString(1326) + kCrLf + kCrLf + LoadResString(1327), caption); });
+    // Coding becomes possible once a Read has succeeded.
+    setEnabledAfterJob(Cmd_Code, true);
+    job.finish();
+    runHandler(boxParent(), u"Cmd_Read_Click", caption,
+               [&] { ShowInfoMsg(boxParent(), LoadResString(1326) + kCrLf + kCrLf + LoadResString(1327), caption); });
     verboseTrace(QStringLiteral("! Read LCM finished (End of sub Cmd_Read_Click)"));
 }
 

@@ -1,7 +1,5 @@
 #include "coding/lcm/LcmWindow.h"
 
-#include "coding/lcm/LcmJobLock.h"
-
 #include "frame/ByteText.h"
 #include "frame/ControlBuilding.h"
 #include "frame/ControlStateOf.h"
@@ -11,7 +9,6 @@
 #include "frame/Twips.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -437,14 +434,7 @@ void LcmWindow::applyPanel(const lcm::LcmPanel& panel) {
 
 void LcmWindow::Cmd_Close_Click() { close(); }
 
-void LcmWindow::closeEvent(QCloseEvent* e) {
-    // A job waits with events running; the window must outlive it.
-    if (jobRunning_) {
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
-}
+QList<QWidget*> LcmWindow::jobControls() { return {Frame1, Cmd_Read, Cmd_Code, Cmd_Close}; }
 
 void LcmWindow::unloading() {
     SaveSetting(kDimmingKey, qint64(ValLeadingNumber(Txt_FLdimmingValue->text())));

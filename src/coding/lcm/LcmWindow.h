@@ -47,6 +47,8 @@ class LcmWindow : public OneInstanceWindow<LcmWindow, QWidget>, public LanguageA
 public:
     static constexpr const char* kWindowName = "LCM";
     static constexpr bool kKeepsBounds = true;
+    // A coding is never left half-written: the window stays open while Read or Code runs.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::Refuse;
 
     QGroupBox* Frame1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -118,24 +120,23 @@ public:
     void Cmd_Code_Click();
     void Cmd_Close_Click();
 
-    // True while Read or Code runs: the window cannot be closed then.
-    bool jobRunning() const { return jobRunning_; }
-
     // The coding controls as the map engine reads them, and back.
     lcm::LcmPanel panel() const;
     void applyPanel(const lcm::LcmPanel& panel);
     QWidget* control(lcm::ControlKey key) const;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // Read and Code lock the frame (both buttons, the tabs and every coding control) and Close.
+    QList<QWidget*> jobControls() override;
     void unloading() override;
 
 private:
     friend class OneInstanceWindow<LcmWindow, QWidget>;
     LcmWindow(QWidget* owner, BusRequester& link);
 
-    class JobLock;
     void buildControls();
+    void readModule(WindowJob& job);
+    void codeModule(WindowJob& job);
     void markTouched(QWidget* w) { touched_.insert(w); }
     // Refuses Code, with a box, when a changed value cannot be written.
     void checkCodingFields(const lcm::LcmPanel& snapshot);
@@ -143,7 +144,6 @@ private:
     void checkSameModule(const DeviceIdentity& identity) const;
 
     BusRequester& link_;
-    bool jobRunning_ = false;
     std::map<lcm::ControlKey, QWidget*> controls_;
     QSet<QWidget*> touched_;
     struct ReadModule {

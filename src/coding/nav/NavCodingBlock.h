@@ -1,9 +1,15 @@
 #pragma once
 // The GT's navigation coding as bytes: the block at offset 0 of its coding memory and the three telematics
 // numbers, built from the window's field values and read back into them. Which fields a GT holds depends on its
-// coding index (CI). Pure: no window, no bus.
+// coding index (CI). A write carries the GT's own bytes wherever the window holds no value the user gave: bits no
+// field maps, and fields still showing what was read from this GT. No window, and requests only as values.
+#include "bus/BusRequester.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace qm::nav {
 
@@ -32,8 +38,23 @@ struct NavCodingFields {
     bool operator==(const NavCodingFields&) const = default;
 };
 
-// The first field that cannot be coded, in the order of the window.
-enum class NavField { None, Region, Vin, Series, Model, Widescreen, SmscCentre, SmsNumber, Hotline };
+// The fields, in the order of the window.
+enum class NavField {
+    None,
+    Region,
+    Vin,
+    Series,
+    Model,
+    Assist,
+    EmergencyCall,
+    ArrivalTime,
+    PositionDisplayOff,
+    FleetMode,
+    Widescreen,
+    SmscCentre,
+    SmsNumber,
+    Hotline,
+};
 
 // Coding memory of the GT.
 inline constexpr quint8 kReadCoding = 0x08;
@@ -44,22 +65,45 @@ inline constexpr quint16 kSmsNumberOffset = 0x0030;
 inline constexpr quint16 kHotlineOffset = 0x0050;
 inline constexpr int kNumberLength = 14;
 inline constexpr int kVinLength = 7;
+inline constexpr int kLongestBlock = 14;
+// The entries a list may offer: what its byte or nibble can hold.
+inline constexpr int kNibbleValues = 16;
+inline constexpr int kWidescreenCodeCount = 5;
 
 // The byte at `pos` (from 1); a position past the end raises 5.
 quint8 Ebyte(const QByteArray& data, int pos);
 
-// Widescreen list position <-> code in the block: 0, 1, 2, 4, 8.
+// Widescreen list position <-> code in the block: 0, 1, 2, 4, 8. A code no position names gives -1.
 int widescreenCode(int position);
 int widescreenPosition(int code);
 
+// The fields a block of coding index `ci` carries; the numbers are written where `numbers` says so.
+bool writtenAt(NavField field, int ci, bool numbers);
+// True when the field holds a value of the user's: there is no coding shown from the GT, or the field no longer
+// holds what was shown.
+bool userValue(NavField field, const NavCodingFields& fields, const NavCodingFields* shown);
+
 // The field check: every list with a selection inside its list and its coded range, the VIN of at most seven
 // characters A-Z and 0-9 (blanks only after them), each number of at most 14 digits, "+" and blanks, optionally
-// followed by zero bytes. None when all can be coded.
-NavField firstUncodableField(const NavCodingFields& fields);
+// followed by zero bytes. The first field of those `checked` accepts (all when none is given) that cannot be
+// coded; None when all can.
+NavField firstUncodableField(const NavCodingFields& fields, const std::function<bool(NavField)>& checked = {});
 
-// The block for a GT of coding index `ci`: 5 bytes below CI 2, 13 bytes for CI 2 and 3, 14 from CI 4. A bit or
-// field the CI does not hold is written 0 or left out. Raises 380 for fields that fail the check.
-QByteArray makeCodeNavCmd(const NavCodingFields& fields, int ci);
+// What a write starts from: the GT's block as read just before it (the bytes from offset 0), the fields the
+// window showed when the coding was last read from this GT (none: every field holds a value of the user's), and
+// the bytes they were shown from (none: the block read just before). Bytes a read did not cover count as
+// FF FF FF for bytes 1 to 3, else 0.
+struct NavBase {
+    QByteArray block;
+    const NavCodingFields* shown = nullptr;
+    QByteArray shownBlock;
+};
+
+// The block for a GT of coding index `ci`: 5 bytes below CI 2, 13 bytes for CI 2 and 3, 14 from CI 4. Each field
+// the CI holds is written from the window where it holds a value of the user's, else as the bytes it was shown
+// from; every bit no field maps (bytes 1 to 3, flag bits below their CI and bits 5 to 7) is written as the GT
+// holds it. Raises 380 for a user's value that fails the check.
+QByteArray makeCodeNavCmd(const NavCodingFields& fields, int ci, const NavBase& base = {});
 
 // A number as written: its characters, blanks appended and cut at 14. Raises 380 for a number that fails the check.
 QByteArray paddedNumber(const QString& number);
@@ -69,8 +113,8 @@ QByteArray paddedNumber(const QString& number);
 QString numberFromReply(const QByteArray& reply);
 
 // The fields after showing the reply to a block read (the whole frame: 3B, LL, 3F, A0, data, checksum). A reply
-// shorter than 6 bytes changes nothing. A reply too short for a field raises 5, a value outside its list 380;
-// either way with "DisplayNavSettings." in front of the source, and nothing is returned.
+// shorter than 6 bytes changes nothing. A value a list cannot show leaves that list without a selection. A reply
+// too short for a field raises 5 with "DisplayNavSettings." in front of the source, and nothing is returned.
 NavCodingFields parseNavReply(const QByteArray& reply, int ci, const NavCodingFields& current);
 
 // Which navigation fields a GT of coding index `ci` holds: these are enabled when its coding is shown.
@@ -87,6 +131,16 @@ NavCiStates navStatesForCi(int ci);
 // The request data of a coding read and a coding write.
 QByteArray readCodingCommand(quint16 offset, int length);
 QByteArray writeCodingCommand(quint16 offset);
+// The GT's acknowledged reply to a coding read of `length` bytes at `offset`; only a reply of the read's shape
+// (`length` + 5 bytes) answers it.
+BusRequest codingReadRequest(quint16 offset, int length, const QString& cannedReply);
+
+// The data of the GT's reply to a coding read of `length` bytes. The reply is exactly `length` + 5 bytes (3B,
+// LL, 3F, A0, the bytes, checksum); any other is not the reply: none raises the no-response error, a shorter one
+// the too-short error, a longer one counts as none.
+QByteArray codingReadData(const QByteArray& reply, int length);
+// True when a read-back reply of `length` bytes has that shape and begins with `written`.
+bool readBackHolds(const QByteArray& reply, int length, const QByteArray& written);
 
 // The GT's canned reply to the read-back of `data`: exactly what was written.
 QString readBackReply(const QByteArray& data);

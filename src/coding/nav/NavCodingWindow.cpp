@@ -8,7 +8,6 @@
 #include "frame/Twips.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -226,16 +225,18 @@ void NavCodingWindow::buildControls() {
 }
 
 void NavCodingWindow::fillLists() {
-    const auto fill = [](QComboBox* list, int textId) {
-        for (const QString& entry : LoadResString(textId).split(u'!')) list->addItem(trimBlanks(entry));
+    // A list offers only what its byte or nibble can hold; entries beyond are left out.
+    const auto fill = [](QComboBox* list, int textId, int mostEntries) {
+        for (const QString& entry : LoadResString(textId).split(u'!').mid(0, mostEntries))
+            list->addItem(trimBlanks(entry));
     };
-    fill(Cbo_NavType, 1440);
-    fill(Cbo_Region, 1441);
-    fill(Cbo_Series, 1442);
-    fill(Cbo_Model, 1443);
-    fill(Cbo_Widescreen, 1444);
-    for (QComboBox* list : Cbo_Lang) fill(list, 1445);
-    for (QComboBox* list : Cbo_Gndr) fill(list, 1446);
+    fill(Cbo_NavType, 1440, 3);
+    fill(Cbo_Region, 1441, 256);
+    fill(Cbo_Series, 1442, nav::kNibbleValues);
+    fill(Cbo_Model, 1443, nav::kNibbleValues);
+    fill(Cbo_Widescreen, 1444, nav::kWidescreenCodeCount);
+    for (QComboBox* list : Cbo_Lang) fill(list, 1445, nav::kMaxLanguagePosition + 1);
+    for (QComboBox* list : Cbo_Gndr) fill(list, 1446, nav::kMaxGenderPosition + 1);
 }
 
 void NavCodingWindow::setNavType(int position) {
@@ -246,16 +247,12 @@ void NavCodingWindow::setNavType(int position) {
 void NavCodingWindow::Cbo_NavType_Click() {
     const int type = Cbo_NavType->currentIndex();
     if (type >= 0 && type <= 2) {
+        // What the user may edit; a value the GT's coding holds stays as it is, and is written back as it is.
         Cbo_Widescreen->setEnabled(type >= 1);
         const bool full = type == 2;
-        for (QCheckBox* box : {Chk_ArrivalTime, Chk_FleetMode, Chk_PositionDisplayOff}) {
-            if (!full) box->setChecked(false);
-            box->setEnabled(full);
-        }
+        for (QCheckBox* box : {Chk_ArrivalTime, Chk_FleetMode, Chk_PositionDisplayOff}) box->setEnabled(full);
         for (QLabel* l : {lbl_ArrivalTime, lbl_FleetMode, lbl_PositionDisplayOff}) l->setEnabled(full);
         for (QWidget* w : std::initializer_list<QWidget*>{Cbo_Lang[2], Cbo_Gndr[2], Lbl_Lang[2]}) w->setEnabled(full);
-        if (full)
-            for (QComboBox* gender : Cbo_Gndr) gender->setCurrentIndex(1);
         for (QWidget* w : std::initializer_list<QWidget*>{Txt_Default_SMSC_Address, Txt_Def_Destination_Address,
                                                           Txt_Hotline, lbl_Default_SMSC_Address,
                                                           lbl_Def_Destination_Address, lbl_Hotline, Label4})
@@ -274,10 +271,40 @@ void NavCodingWindow::applyOutputModeRule() {
         w->setEnabled(type >= 1);
 }
 
-void NavCodingWindow::EnableNavButtons(bool enabled) {
-    for (QPushButton* b : {Cmd_CodeLang, Cmd_CodeNav, Cmd_ReadLang, Cmd_ReadNav, Cmd_Reset, Cmd_QueryVIN,
-                           Cmd_ReadSysParam, Cmd_CheckScreenCoding, Cmd_CodeOutputMode, Cmd_ResetAdaptiveValues})
-        b->setEnabled(enabled);
+QList<QWidget*> NavCodingWindow::jobControls() {
+    return {Frame1, Frame2, Frame3, Cmd_CodeLang, Cmd_CodeNav, Cmd_ReadLang, Cmd_ReadNav, Cmd_Reset, Cmd_QueryVIN,
+            Cmd_ReadSysParam, Cmd_CheckScreenCoding, Cmd_CodeOutputMode, Cmd_ResetAdaptiveValues, Cmd_Close};
+}
+
+void NavCodingWindow::jobEnded() { applyOutputModeRule(); }
+
+void NavCodingWindow::showGtKind(int navType, int ci, bool numbers) {
+    setNavType(navType);
+    applyCiStates(ci);
+    QLineEdit* boxes[] = {Txt_Default_SMSC_Address, Txt_Def_Destination_Address, Txt_Hotline};
+    QLabel* labels[] = {lbl_Default_SMSC_Address, lbl_Def_Destination_Address, lbl_Hotline};
+    for (int i = 0; i < 3; ++i) {
+        boxes[i]->setEnabled(numbers);
+        labels[i]->setEnabled(numbers);
+    }
+}
+
+void NavCodingWindow::applyCiStates(int ci) {
+    const nav::NavCiStates on = nav::navStatesForCi(ci);
+    for (QWidget* w : std::initializer_list<QWidget*>{Txt_ChassisNbr, lbl_ChassisNbr, Cbo_Series, Cbo_Model})
+        w->setEnabled(on.vin);
+    Chk_AutoEmCall->setEnabled(on.emergencyCall);
+    Chk_ArrivalTime->setEnabled(on.arrivalTime);
+    Chk_PositionDisplayOff->setEnabled(on.positionAndFleet);
+    Chk_FleetMode->setEnabled(on.positionAndFleet);
+    Cbo_Widescreen->setEnabled(on.widescreen);
+    lbl_BMWassist->setEnabled(ownEnabled(Chk_BMWassist));
+    lbl_AutoEmCall->setEnabled(ownEnabled(Chk_AutoEmCall));
+    lbl_ArrivalTime->setEnabled(ownEnabled(Chk_ArrivalTime));
+    lbl_PositionDisplayOff->setEnabled(ownEnabled(Chk_PositionDisplayOff));
+    lbl_FleetMode->setEnabled(ownEnabled(Chk_FleetMode));
+    Label1->setEnabled(ownEnabled(Chk_ArrivalTime));
+    Label2->setEnabled(ownEnabled(Cbo_Widescreen));
 }
 
 void NavCodingWindow::LoadNavSettings(const QString& section) {
@@ -354,45 +381,20 @@ nav::NavCodingFields NavCodingWindow::codingFields() const {
 }
 
 void NavCodingWindow::showCodingFields(const nav::NavCodingFields& f, int ci) {
-    const nav::NavCiStates on = nav::navStatesForCi(ci);
     Cbo_Region->setCurrentIndex(f.region);
-    Txt_ChassisNbr->setEnabled(on.vin);
-    lbl_ChassisNbr->setEnabled(on.vin);
     Txt_ChassisNbr->setText(f.vin);
-    Cbo_Series->setEnabled(on.vin);
-    Cbo_Model->setEnabled(on.vin);
     Cbo_Series->setCurrentIndex(f.series);
     Cbo_Model->setCurrentIndex(f.model);
     Chk_BMWassist->setChecked(f.assist);
-    Chk_AutoEmCall->setEnabled(on.emergencyCall);
     Chk_AutoEmCall->setChecked(f.emergencyCall);
-    Chk_ArrivalTime->setEnabled(on.arrivalTime);
     Chk_ArrivalTime->setChecked(f.arrivalTime);
-    Chk_PositionDisplayOff->setEnabled(on.positionAndFleet);
     Chk_PositionDisplayOff->setChecked(f.positionDisplayOff);
-    Chk_FleetMode->setEnabled(on.positionAndFleet);
     Chk_FleetMode->setChecked(f.fleetMode);
-    lbl_BMWassist->setEnabled(ownEnabled(Chk_BMWassist));
-    lbl_AutoEmCall->setEnabled(ownEnabled(Chk_AutoEmCall));
-    lbl_ArrivalTime->setEnabled(ownEnabled(Chk_ArrivalTime));
-    lbl_PositionDisplayOff->setEnabled(ownEnabled(Chk_PositionDisplayOff));
-    lbl_FleetMode->setEnabled(ownEnabled(Chk_FleetMode));
-    Cbo_Widescreen->setEnabled(on.widescreen);
     Cbo_Widescreen->setCurrentIndex(f.widescreen);
-    Label1->setEnabled(ownEnabled(Chk_ArrivalTime));
-    Label2->setEnabled(ownEnabled(Cbo_Widescreen));
+    applyCiStates(ci);
 }
 
 void NavCodingWindow::Cmd_Close_Click() { close(); }
-
-void NavCodingWindow::closeEvent(QCloseEvent* e) {
-    // A job waits with events running; the window must outlive it, and a coding is never left half-written.
-    if (jobRunning_) {
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
-}
 
 void NavCodingWindow::unloading() { SaveNavSettings(kSection); }
 

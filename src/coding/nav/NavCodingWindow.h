@@ -1,6 +1,8 @@
 #pragma once
 // The navigation coding window: prepares the GT's navigation settings, keeps them across restarts, reads them
-// from the car (Read Nav) and writes them back through the coding job (Code Nav). One top-level window.
+// from the car (Read Nav) and writes them back through the coding job (Code Nav). One top-level window. Its bus
+// jobs run through the window helper: they lock the three frames, the bus buttons and Close (a coding is never
+// left half-written), and the window's rules only ever enable or disable fields, never change their values.
 #include "coding/nav/NavCodingBlock.h"
 #include "coding/nav/NavLanguageCoding.h"
 #include "frame/Language.h"
@@ -10,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +32,7 @@ class NavCodingWindow : public OneInstanceWindow<NavCodingWindow, QWidget>, publ
 public:
     static constexpr const char* kWindowName = "NAVE";
     static constexpr bool kKeepsBounds = true;
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::Refuse;
     static constexpr int kNumberSteps = 14;
 
     // Frame2: navigation coding.
@@ -98,12 +102,11 @@ public:
     void loadLngResource(const QString& languageCode) override;
     bool isSizable() const override { return false; }
 
-    // The nav type set by the program; the rules apply even when the position does not change.
+    // Selects the nav type and applies its rules, even when the position does not change.
     void setNavType(int position);
-    // The nav type rules for the selected position.
+    // The nav type rules for the selected position: which fields and commands can be used. They enable and
+    // disable; no value changes.
     void Cbo_NavType_Click();
-    // The busy lock over the ten bus buttons; Close is never among them.
-    void EnableNavButtons(bool enabled);
 
     void LoadNavSettings(const QString& section);
     void SaveNavSettings(const QString& section);
@@ -118,8 +121,8 @@ public:
     // The warning before a language or default coding; Cancel raises the user's cancel (18).
     void ShowLanguageCodingWarning(const QString& Title);
     // The positions of the language and gender lists of the three slots.
-    std::array<nav::LanguageChoice, nav::kLanguageSlots> languageChoices() const;
-    // A slot byte's positions into the slot's lists; a position a list does not have leaves that list as it was.
+    nav::LanguageChoices languageChoices() const;
+    // The slot bytes in the slots' lists; a list that cannot show its part of a byte is left without a selection.
     void showLanguageSlots(const nav::LanguageSlots& slotBytes);
 
     // Output mode and default coding.
@@ -135,35 +138,55 @@ public:
     // text was matched, 1 when the time ran out.
     qint16 AnswerCommand(const QString& cmd, const QByteArray& answer, qint16 waitTime);
 
-    // True while a bus job of the window runs: the window cannot be closed then.
-    bool jobRunning() const { return jobRunning_; }
-
     // The coding fields as the codec takes them, and back.
     nav::NavCodingFields codingFields() const;
     void showCodingFields(const nav::NavCodingFields& fields, int ci);
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // Every job locks the three frames (the fields it reads or writes), the bus buttons and Close.
+    QList<QWidget*> jobControls() override;
+    // The output-mode commands follow the nav type again.
+    void jobEnded() override;
     void unloading() override;
 
 private:
     friend class OneInstanceWindow<NavCodingWindow, QWidget>;
     NavCodingWindow(QWidget* owner, BusRequester& link);
 
-    class JobLock;
+    // The navigation coding as last shown from a GT (read, or written and verified): the fields, the bytes they
+    // show, and that GT.
+    struct NavShown {
+        nav::NavCodingFields fields;
+        QByteArray block;
+        std::array<QByteArray, 3> numbers;
+        QString partNumber;
+        int ci = 0;
+    };
+
     void buildControls();
     void fillLists();
     // The enabled state the nav type rules give the output-mode controls.
     void applyOutputModeRule();
-    // Raises the user's cancel after a box naming the first field that cannot be coded.
-    void checkCodingFields();
-    // The slot bytes of the language lists; a slot that cannot be coded gets a box and the user's cancel.
+    // The enabled states for a GT of nav type `navType` and coding index `ci`: the nav type rules, then the
+    // fields its coding index holds, then the numbers where it has them.
+    void showGtKind(int navType, int ci, bool numbers);
+    // Enables the navigation fields a GT of coding index `ci` holds, disables the others.
+    void applyCiStates(int ci);
+    // The control that shows a field.
+    QWidget* fieldControl(nav::NavField field) const;
+    // Raises the user's cancel after a box naming the first field of `checked` that cannot be coded.
+    void refuseUncodableField(const std::function<bool(nav::NavField)>& checked);
+    // The slot bytes to write; a slot of the user's that cannot be coded gets a box and the user's cancel.
     nav::LanguageSlots checkedLanguageSlots(const QString& title);
     // The default language coding, and the screen mode for a mode letter ("M", "C"); ends in its own boxes.
-    void CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title);
+    void CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title, WindowJob& windowJob);
+    // A screen-mode text as the GT gives it; a reply that is no screen-mode text (the reply to another request)
+    // gives an empty one.
+    QString readScreenMode();
 
     BusRequester& link_;
-    bool jobRunning_ = false;
+    std::optional<NavShown> navShown_;
+    std::optional<nav::LanguageShown> languagesShown_;
 };
 
 }  // namespace qm

@@ -5,7 +5,6 @@
 #include "coding/nav/NavCodingBlock.h"
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
-#include "frame/Rounding.h"
 
 namespace qm::nav {
 
@@ -31,7 +30,8 @@ LanguageSlots slotsAt(const QByteArray& reply, int group) {
 }  // namespace
 
 LanguageProblem languageProblem(const LanguageChoice& c) {
-    if (c.language < 0) return LanguageProblem::None;  // no language: the gender does not matter
+    if (c.language < 0) return LanguageProblem::NoLanguageChosen;
+    if (c.language == kNoLanguagePosition) return LanguageProblem::None;  // the gender does not matter
     if (c.language > kMaxLanguagePosition) return LanguageProblem::LanguageOutOfRange;
     if (c.gender < 0) return LanguageProblem::NoGender;
     if (c.gender > kMaxGenderPosition) return LanguageProblem::GenderOutOfRange;
@@ -40,14 +40,32 @@ LanguageProblem languageProblem(const LanguageChoice& c) {
 
 quint8 slotByte(const LanguageChoice& c) {
     if (languageProblem(c) != LanguageProblem::None) raiseError(err::InvalidPropertyValue);
-    if (c.language < 0) return kNoLanguage;
-    const int value = c.language + 128 * c.gender;
-    return value <= 0 ? kNoLanguage : quint8(value);
+    if (c.language == kNoLanguagePosition) return kNoLanguage;
+    return quint8(c.language + (c.gender == 1 ? kMaleVoice : 0));
 }
 
 LanguageChoice choiceFromSlotByte(quint8 slot) {
-    if (slot == kNoLanguage) return {};
-    return {slot & 0x0F, int(roundHalfEven(double(slot & 0xF0) / 128.0))};
+    if (slot == kNoLanguage) return {kNoLanguagePosition, -1};
+    const int language = slot & 0x0F;
+    const int voice = slot & 0xF0;
+    return {language == kNoLanguagePosition ? -1 : language, voice == 0 ? 0 : voice == kMaleVoice ? 1 : -1};
+}
+
+bool userChoice(int i, const LanguageChoices& choices, const LanguageShown* shown) {
+    return !shown || choices[i] != shown->choices[i];
+}
+
+int firstUncodableSlot(const LanguageChoices& choices, const LanguageShown* shown) {
+    for (int i = 0; i < kLanguageSlots; ++i)
+        if (userChoice(i, choices, shown) && languageProblem(choices[i]) != LanguageProblem::None) return i;
+    return -1;
+}
+
+LanguageSlots slotsToWrite(const LanguageChoices& choices, const LanguageShown* shown) {
+    LanguageSlots slotBytes{};
+    for (int i = 0; i < kLanguageSlots; ++i)
+        slotBytes[i] = userChoice(i, choices, shown) ? slotByte(choices[i]) : shown->slotBytes[i];
+    return slotBytes;
 }
 
 QByteArray languageReadCommand() { return QByteArray(1, char(kReadLanguages)); }

@@ -11,8 +11,10 @@ namespace qm::nav {
 
 inline constexpr int kLanguageSlots = 3;
 inline constexpr quint8 kNoLanguage = 0xFF;
+inline constexpr int kNoLanguagePosition = 0;    // the first entry of a language list names no language
 inline constexpr int kMaxLanguagePosition = 15;  // the low nibble of a slot byte
 inline constexpr int kMaxGenderPosition = 1;     // the high bit of a slot byte
+inline constexpr quint8 kMaleVoice = 0x80;
 
 using LanguageSlots = std::array<quint8, kLanguageSlots>;
 
@@ -22,18 +24,34 @@ struct LanguageChoice {
     int gender = -1;
     bool operator==(const LanguageChoice&) const = default;
 };
+using LanguageChoices = std::array<LanguageChoice, kLanguageSlots>;
 
 // Why a choice cannot be coded.
-enum class LanguageProblem { None, NoGender, GenderOutOfRange, LanguageOutOfRange };
+enum class LanguageProblem { None, NoLanguageChosen, NoGender, GenderOutOfRange, LanguageOutOfRange };
 
-// None when the choice can be coded: no language at all, or a language of position 0 to 15 with gender 0 or 1.
+// None when the choice can be coded: no language (position 0, whatever the gender), or a language of position 1
+// to 15 with gender 0 or 1.
 LanguageProblem languageProblem(const LanguageChoice& choice);
-// The slot byte of a choice that can be coded: language + 128 x gender, 0xFF for no language (and for language 0
-// with gender 0). A choice with a problem raises 380.
+// The slot byte of a choice that can be coded: 0xFF for no language, else language + 128 x gender. A choice with
+// a problem raises 380.
 quint8 slotByte(const LanguageChoice& choice);
-// The positions a slot byte selects: 0xFF none; otherwise language = the low nibble, gender = the high nibble
-// / 8 rounded to the nearest whole number, halves to the even one (0xC3: 3 and 2; 0x43: 3 and 0).
+// The positions a slot byte selects, each list only where it names exactly what the byte holds: 0xFF is no
+// language (position 0) with no gender; otherwise the language is the low nibble and the gender the high bit. A
+// list that cannot show its part of the byte is left without a selection: the device's language 0 (position 0
+// names no language), and every high nibble but 0 and 8.
 LanguageChoice choiceFromSlotByte(quint8 slot);
+
+// The slots as last read from the GT, and the choices the lists showed for them.
+struct LanguageShown {
+    LanguageSlots slotBytes{};
+    LanguageChoices choices{};
+};
+// True when slot `i` holds a choice of the user's: nothing was read, or its lists no longer show what was read.
+bool userChoice(int i, const LanguageChoices& choices, const LanguageShown* shown);
+// The slot bytes to write: a slot still showing what was read is written back as read, any other is coded from
+// its choice. The first slot (counted from 0) of the user's whose choice cannot be coded, or -1 when none.
+int firstUncodableSlot(const LanguageChoices& choices, const LanguageShown* shown);
+LanguageSlots slotsToWrite(const LanguageChoices& choices, const LanguageShown* shown);
 
 // Request 06 and the write 07 01 FF L1 L2 L3 00.
 inline constexpr quint8 kReadLanguages = 0x06;

@@ -5,7 +5,7 @@
 #include "bus/DeviceNames.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
-#include "coding/nav/NavJobLock.h"
+#include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavProgressLog.h"
 #include "frame/LogSink.h"
 
@@ -30,8 +30,8 @@ void select(QComboBox* list, int position) {
 }
 }  // namespace
 
-std::array<nav::LanguageChoice, nav::kLanguageSlots> NavCodingWindow::languageChoices() const {
-    std::array<nav::LanguageChoice, nav::kLanguageSlots> choices;
+nav::LanguageChoices NavCodingWindow::languageChoices() const {
+    nav::LanguageChoices choices;
     for (int i = 0; i < nav::kLanguageSlots; ++i) choices[i] = {Cbo_Lang[i]->currentIndex(), Cbo_Gndr[i]->currentIndex()};
     return choices;
 }
@@ -45,113 +45,116 @@ void NavCodingWindow::showLanguageSlots(const nav::LanguageSlots& slotBytes) {
 }
 
 nav::LanguageSlots NavCodingWindow::checkedLanguageSlots(const QString& title) {
-    const auto choices = languageChoices();
-    nav::LanguageSlots slotBytes{};
-    for (int i = 0; i < nav::kLanguageSlots; ++i) {
-        if (nav::languageProblem(choices[i]) != nav::LanguageProblem::None) {
-            // Another language than the one shown would be written: refused before anything is sent.
-            MsgBoxApi(this, LoadResString(1532).replace(QStringLiteral("%%"), QString::number(i + 1)),
-                      box::OkOnly | box::Exclamation, title);
-            raiseError(err::UserInterrupt);
-        }
-        slotBytes[i] = nav::slotByte(choices[i]);
+    const nav::LanguageChoices choices = languageChoices();
+    const nav::LanguageShown* shown = languagesShown_ ? &*languagesShown_ : nullptr;
+    const int bad = nav::firstUncodableSlot(choices, shown);
+    if (bad >= 0) {
+        // Another language than the one shown would be written: refused before anything is sent.
+        MsgBoxApi(boxParent(), LoadResString(1532).replace(QStringLiteral("%%"), QString::number(bad + 1)),
+                  box::OkOnly | box::Exclamation, title);
+        raiseError(err::UserInterrupt);
     }
-    return slotBytes;
+    return nav::slotsToWrite(choices, shown);
 }
 
 void NavCodingWindow::ShowLanguageCodingWarning(const QString& Title) {
     const QString text = LoadResString(1516) + kCrLf + kCrLf + LoadResString(1517) + kCrLf + LoadResString(1518) +
                          kCrLf + kCrLf + LoadResString(1519);
-    if (MsgBoxApi(this, text, box::OkCancel | box::Exclamation | box::DefaultButton2, Title) != ResultOk)
+    if (MsgBoxApi(boxParent(), text, box::OkCancel | box::Exclamation | box::DefaultButton2, Title) != ResultOk)
         chain(u"ShowLanguageCodingWarning", [] { raiseError(err::UserInterrupt); });
 }
 
 void NavCodingWindow::Cmd_ReadLang_Click() {
     const QString caption = Cmd_ReadLang->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_ReadLang", caption, [&] {
-        nav::LanguageReading reading;
-        {
-            const BusJob hold = link_.beginBusJob();
-            const QByteArray reply = link_.request(languageRead());
-            CheckResponse(reply);
-            reading = nav::languageSlotsFromReply(reply);  // a short reply changes nothing
-        }
+    runJob(&NavCodingWindow::Cmd_ReadLang_Click, u"Cmd_ReadLang", caption, [this, caption](WindowJob& job) {
+        const QByteArray reply = link_.request(languageRead());
+        CheckResponse(reply);
+        const nav::LanguageReading reading = nav::languageSlotsFromReply(reply);  // a short reply changes nothing
         showLanguageSlots(reading.slotBytes);
-        lock.release();
+        // The slots are written back as read until the user changes their lists.
+        languagesShown_ = nav::LanguageShown{reading.slotBytes, languageChoices()};
+        job.finish();
         QString message = LoadResString(1506) + kCrLf + kCrLf + LoadResString(1507);
         if (reading.secondGroup)
             message += kCrLf + kCrLf + LoadResString(1508) + kCrLf + LoadResString(1509) + kCrLf;
-        ShowInfoMsg(this, message, caption);
+        ShowInfoMsg(boxParent(), message, caption);
     });
 }
 
 void NavCodingWindow::Cmd_CodeLang_Click() {
     const QString caption = Cmd_CodeLang->text();
-    JobLock lock(*this);
-    nav::NavProgressLog progress;
-    nav::LanguageSlots slotBytes{};
+    runJob(
+        &NavCodingWindow::Cmd_CodeLang_Click, u"Cmd_CodeLang", caption,
+        [this, caption](WindowJob& job) {
+            nav::NavProgressLog progress;
+            nav::LanguageSlots slotBytes{};
+            nav::LanguageChoices choices{};
+            bool refused = false;  // the GT answered the write with a refusal: it holds what it held
 
-    CodingJobPlan plan;
-    plan.device = dev::kGt;
-    plan.missingIdentity = MissingIdentity::Stop;
-    plan.identityText = LoadResString(1510);
-    // Taken once from checked lists, before the warning; the lists stay locked until the command ends.
-    plan.checkFields = [&] {
-        slotBytes = checkedLanguageSlots(caption);
-        Frame1->setEnabled(false);
-        Frame3->setEnabled(false);
-    };
-    plan.confirm = [&] {
-        ShowLanguageCodingWarning(caption);
-        return true;
-    };
-    plan.started = [&] {
-        WriteLogFile(QStringLiteral("! ") + caption);
-        progress.open(windowTitle() + QStringLiteral(" - ") + caption);
-    };
-    plan.snapshot = [&](const DeviceIdentity&) {
-        CodingArea area;
-        area.writeText = LoadResString(1511);
-        area.writeCommand = nav::languageWriteCommand();
-        area.bytes = nav::languageWriteBytes(slotBytes);
-        area.writeReply = kWriteReply;
-        // Any status is taken; only an acknowledgement goes on to the read-back.
-        area.judgeWriteReply = [](const QByteArray& reply) {
-            const quint8 status = ByteAt(reply, 4);
-            if (status == diag::kAcknowledged) return;
-            throw QmError(0,
-                          LoadResString(1515) + kCrLf + kCrLf +
-                              getMessageName(ByteAt(reply, 1), ByteAt(reply, 3), status, false),
-                          QString());
-        };
-        area.readBackCommand = nav::languageReadCommand();
-        area.readBackMatches = [&](const QByteArray& reply) { return nav::languageReadBackMatches(reply, slotBytes); };
-        area.readBackReply = nav::languageReadBackReply(slotBytes);
-        CodingSnapshot snapshot;
-        snapshot.areas.push_back(area);
-        return snapshot;
-    };
-    plan.progress = [&](int, const QString& text) {
-        if (!text.isEmpty()) progress.step(text);
-    };
+            CodingJobPlan plan;
+            plan.device = dev::kGt;
+            plan.missingIdentity = MissingIdentity::Stop;
+            plan.identityText = LoadResString(1510);
+            // Taken once, before the warning; the lists stay locked until the command ends.
+            plan.checkFields = [&] {
+                choices = languageChoices();
+                slotBytes = checkedLanguageSlots(caption);
+            };
+            plan.confirm = [&] {
+                ShowLanguageCodingWarning(caption);
+                return true;
+            };
+            plan.started = [&] {
+                WriteLogFile(QStringLiteral("! ") + caption);
+                progress.open(windowTitle() + QStringLiteral(" - ") + caption);
+            };
+            plan.snapshot = [&](const DeviceIdentity&) {
+                CodingArea area;
+                area.writeText = LoadResString(1511);
+                area.writeCommand = nav::languageWriteCommand();
+                area.bytes = nav::languageWriteBytes(slotBytes);
+                area.writeReply = kWriteReply;
+                // Any status is taken; only an acknowledgement goes on to the read-back.
+                area.judgeWriteReply = [&refused](const QByteArray& reply) {
+                    const quint8 status = ByteAt(reply, 4);
+                    if (status == diag::kAcknowledged) return;
+                    refused = true;
+                    throw QmError(0,
+                                  LoadResString(1515) + kCrLf + kCrLf +
+                                      getMessageName(ByteAt(reply, 1), ByteAt(reply, 3), status, false),
+                                  QString());
+                };
+                area.readBackCommand = nav::languageReadCommand();
+                area.readBackMatches = [&](const QByteArray& reply) {
+                    return nav::languageReadBackMatches(reply, slotBytes);
+                };
+                area.readBackReply = nav::languageReadBackReply(slotBytes);
+                CodingSnapshot snapshot;
+                snapshot.areas.push_back(area);
+                return snapshot;
+            };
+            plan.progress = [&](int, const QString& text) {
+                if (!text.isEmpty()) progress.step(text);
+            };
 
-    CodingJob job(link_, std::move(plan));
-    std::optional<QmError> failure;
-    try {
-        job.run();
-        progress.passed();
-    } catch (const QmError& e) {
-        failure = e;
-    }
-    lock.release();
-    runHandler(this, u"Cmd_CodeLang", caption, [&] {
-        if (failure) throw *failure;
-        ShowInfoMsg(this, LoadResString(1512) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +
-                              LoadResString(1514) + kCrLf,
-                    caption);
-    });
-    progress.close();
+            CodingJob codingJob(link_, std::move(plan));
+            std::optional<QmError> failure = codingJob.runCaught();
+            if (!failure) {
+                progress.passed();
+                languagesShown_ = nav::LanguageShown{slotBytes, choices};
+            } else if (codingJob.wroteAny() && !refused) {
+                languagesShown_.reset();  // what the GT holds now is not known
+            }
+            job.finish();
+            runHandler(boxParent(), u"Cmd_CodeLang", caption, [&] {
+                if (failure) throw *failure;
+                ShowInfoMsg(boxParent(), LoadResString(1512) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +
+                                             LoadResString(1514) + kCrLf,
+                            caption);
+            });
+            progress.close();
+        },
+        JobBus::Own);
 }
 
 }  // namespace qm

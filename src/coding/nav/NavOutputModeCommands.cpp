@@ -4,7 +4,7 @@
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
-#include "coding/nav/NavJobLock.h"
+#include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavOutputMode.h"
 #include "coding/nav/NavProgressLog.h"
 #include "frame/Cp1252.h"
@@ -37,16 +37,13 @@ qint64 timeoutInForce() {
 
 void NavCodingWindow::Cmd_CheckScreenCoding_Click() {
     const QString caption = Cmd_CheckScreenCoding->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_CheckScreenCoding", caption, [&] {
-        QString text;
-        {
-            const BusJob hold = link_.beginBusJob();
-            text = getNaviScreenMode(link_);
-        }
-        CheckResponse(toCp1252(text));
-        MsgBoxApi(this, nav::explainScreenMode(text), box::Information, caption);
-    });
+    runJob(&NavCodingWindow::Cmd_CheckScreenCoding_Click, u"Cmd_CheckScreenCoding", caption,
+           [this, caption](WindowJob& job) {
+               const QString text = readScreenMode();
+               job.finish();
+               CheckResponse(toCp1252(text));
+               MsgBoxApi(boxParent(), nav::explainScreenMode(text), box::Information, caption);
+           });
 }
 
 void NavCodingWindow::Cmd_CodeOutputMode_Click() {
@@ -54,19 +51,20 @@ void NavCodingWindow::Cmd_CodeOutputMode_Click() {
     const QString letter = mono ? QStringLiteral("M") : QStringLiteral("C");
     const QString option = (mono ? Opt_Output[0] : Opt_Output[1])->text();
     const QString title = Cmd_CodeOutputMode->text() + QStringLiteral(" (") + option + u')';
-    runHandler(this, u"Cmd_CodeOutputMode", title, [&] { CodeOutputModeAndDefaults(letter, title); });
+    runJob(
+        &NavCodingWindow::Cmd_CodeOutputMode_Click, u"Cmd_CodeOutputMode", title,
+        [this, letter, title](WindowJob& job) { CodeOutputModeAndDefaults(letter, title, job); }, JobBus::Own);
 }
 
 void NavCodingWindow::Cmd_Reset_Click() {
     const QString title = Cmd_Reset->text();
-    runHandler(this, u"Cmd_Reset_Click", title, [&] { CodeOutputModeAndDefaults(QString(), title); });
+    runJob(
+        &NavCodingWindow::Cmd_Reset_Click, u"Cmd_Reset_Click", title,
+        [this, title](WindowJob& job) { CodeOutputModeAndDefaults(QString(), title, job); }, JobBus::Own);
 }
 
-void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title) {
-    JobLock lock(*this);
+void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title, WindowJob& windowJob) {
     // The mode is taken once, before the warning; the options stay locked until the command ends.
-    Frame1->setEnabled(false);
-    Frame3->setEnabled(false);
     const QByteArray screenText = modeLetter.isEmpty() ? QByteArray() : nav::screenModeText(modeLetter.at(0));
     nav::NavProgressLog progress;
 
@@ -133,15 +131,16 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
         progress.passed();
         progress.line(LoadResString(1524));
         progress.line(LoadResString(1525));
-        ShowInfoMsg(this, LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf + LoadResString(1527),
+        windowJob.finish();
+        ShowInfoMsg(boxParent(), LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf + LoadResString(1527),
                     title);
     } catch (const QmError& e) {
+        windowJob.finish();
         if (e.number() != err::UserInterrupt) {
             progress.append(LoadResString(50) + QStringLiteral(": ") + e.description());
-            runHandler(this, u"", title, [&] { throw e; });
+            runHandler(boxParent(), u"", title, [&] { throw e; });
         }
     }
-    lock.release();
     progress.close();
 }
 

@@ -2,7 +2,8 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
-#include "coding/nav/NavJobLock.h"
+#include "coding/nav/NavCodingWindow.h"
+#include "coding/nav/NavOutputMode.h"
 #include "frame/LogSink.h"
 
 #include <QCheckBox>
@@ -26,41 +27,26 @@ const QString kSmscReply =
 const QString kBlankNumberReply =
     QStringLiteral("3B 11 3F A0 20 20 20 20 20 20 20 20 20 20 20 20 20 20 B5");
 
-BusRequest codingRead(quint16 offset, int length, const QString& cannedReply) {
-    return acknowledgedRequest(dev::kGt, nav::readCodingCommand(offset, length), cannedReply);
-}
+constexpr int kBlockReadLength = 0x20;
+
 }  // namespace
 
-NavCodingWindow::JobLock::JobLock(NavCodingWindow& window) : window_(&window) {
-    window.jobRunning_ = true;
-    window.EnableNavButtons(false);
-    window.Cmd_Close->setEnabled(false);
-}
-
-void NavCodingWindow::JobLock::release() {
-    if (!window_) return;
-    NavCodingWindow& w = *std::exchange(window_, nullptr);
-    w.Frame2->setEnabled(true);
-    w.Frame1->setEnabled(true);
-    w.Frame3->setEnabled(true);
-    w.EnableNavButtons(true);
-    w.applyOutputModeRule();
-    w.Cmd_Close->setEnabled(true);
-    w.jobRunning_ = false;
+QString NavCodingWindow::readScreenMode() {
+    const QString text = getNaviScreenMode(link_);
+    // The GT answers with the nine bytes it was coded with; a longer text is the reply to another request.
+    return text.size() > nav::kScreenModeBytes ? QString() : text;
 }
 
 void NavCodingWindow::Cmd_ReadNav_Click() {
     const QString caption = Cmd_ReadNav->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_ReadNav", caption, [&] {
-        const BusJob hold = link_.beginBusJob();
+    runJob(&NavCodingWindow::Cmd_ReadNav_Click, u"Cmd_ReadNav", caption, [this, caption](WindowJob& job) {
         WriteLogFile(QStringLiteral("! ") + windowTitle() + QStringLiteral(" - ") + caption);
         const DeviceIdentity identity = getIdentity(link_, dev::kGt, kIdentityReply);
         CheckResponse(identity.PartNumber.toLatin1());
-        Txt_ID->setText(formatIdentity(identity, 0) + QStringLiteral(",  ") + getNaviScreenMode(link_));
+        Txt_ID->setText(formatIdentity(identity, 0) + QStringLiteral(",  ") + readScreenMode());
 
-        const QByteArray block = link_.request(codingRead(nav::kBlockOffset, 0x20, kBlockReply));
-        CheckResponse(block);
+        const QByteArray block = link_.request(nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, kBlockReply));
+        const QByteArray blockData = nav::codingReadData(block, kBlockReadLength);
         const int ci = int(ValLeadingNumber(identity.CI));
         const int navType = NavType(identity);
         // The numbers exist only on the GTs that have them; elsewhere their boxes hold no device data.
@@ -68,31 +54,32 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
         // Everything read is checked before the first coding field changes.
         const nav::NavCodingFields fields = nav::parseNavReply(block, ci, codingFields());
         std::array<QString, 3> numberTexts;
+        std::array<QByteArray, 3> numberData;
         if (numbers) {
             const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
             const QString replies[] = {kSmscReply, kBlankNumberReply, kBlankNumberReply};
             for (int i = 0; i < 3; ++i) {
-                const QByteArray reply = link_.request(codingRead(offsets[i], nav::kNumberLength, replies[i]));
-                CheckResponse(reply);
+                const QByteArray reply = link_.request(nav::codingReadRequest(offsets[i], nav::kNumberLength, replies[i]));
+                numberData[i] = nav::codingReadData(reply, nav::kNumberLength);
                 numberTexts[i] = nav::numberFromReply(reply);
             }
         }
 
-        setNavType(navType);
+        showGtKind(navType, ci, numbers);
         showCodingFields(fields, ci);
-        QLineEdit* boxes[] = {Txt_Default_SMSC_Address, Txt_Def_Destination_Address, Txt_Hotline};
-        QLabel* labels[] = {lbl_Default_SMSC_Address, lbl_Def_Destination_Address, lbl_Hotline};
-        for (int i = 0; i < 3; ++i) {
-            if (numbers) boxes[i]->setText(numberTexts[i]);
-            boxes[i]->setEnabled(numbers);
-            labels[i]->setEnabled(numbers);
+        if (numbers) {
+            Txt_Default_SMSC_Address->setText(numberTexts[0]);
+            Txt_Def_Destination_Address->setText(numberTexts[1]);
+            Txt_Hotline->setText(numberTexts[2]);
         }
+        // What the fields hold now is the GT's: written back as the GT holds it unless the user changes it.
+        navShown_ = NavShown{codingFields(), blockData, numberData, identity.PartNumber, ci};
 
-        lock.release();
+        job.finish();
         const QString crLf = QStringLiteral("\r\n");
         QString message = LoadResString(1447) + crLf + crLf + LoadResString(1448) + crLf;
         if (Cbo_NavType->currentIndex() < 2) message += crLf + LoadResString(1449) + crLf;
-        ShowInfoMsg(this, message, caption);
+        ShowInfoMsg(boxParent(), message, caption);
     });
 }
 

@@ -4,7 +4,7 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
-#include "coding/nav/NavJobLock.h"
+#include "coding/nav/NavCodingWindow.h"
 #include "frame/Cp1252.h"
 #include "frame/ProgressBarWindow.h"
 #include "frame/WindowHost.h"
@@ -34,49 +34,48 @@ void closeProgress() {
 
 void NavCodingWindow::Cmd_ReadSysParam_Click() {
     const QString caption = Cmd_ReadSysParam->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_ReadSysParam", caption, [&] {
-        const QString heading = LoadResString(1463);
-        QString warning = heading + u':' + kCrLf + kCrLf;
-        for (int id : {1464, 1465, 1466, 1467}) warning += LoadResString(id) + kCrLf + kCrLf;
-        warning += LoadResString(1468);
-        const BoxResult answer = MsgBoxApi(nullptr, warning, box::YesNoCancel | box::Exclamation | box::DefaultButton3,
-                                           caption + QStringLiteral(" - ") + heading);
-        if (answer != ResultYes) return;
+    runJob(
+        &NavCodingWindow::Cmd_ReadSysParam_Click, u"Cmd_ReadSysParam", caption,
+        [this, caption](WindowJob& job) {
+            const QString heading = LoadResString(1463);
+            QString warning = heading + u':' + kCrLf + kCrLf;
+            for (int id : {1464, 1465, 1466, 1467}) warning += LoadResString(id) + kCrLf + kCrLf;
+            warning += LoadResString(1468);
+            const BoxResult answer =
+                MsgBoxApi(nullptr, warning, box::YesNoCancel | box::Exclamation | box::DefaultButton3,
+                          caption + QStringLiteral(" - ") + heading);
+            if (answer != ResultYes) return;
 
-        // The mark alone: no log file is opened by it.
-        windowHost().setLogMenuChecked(true);
-        const auto closing = qScopeGuard([] { closeProgress(); });
-        ProgressBarWindow* progress = ProgressBarWindow::showFor(caption, QString(), windowIcon());
-        const BusJob hold = link_.beginBusJob();
-        QString collected;
-        for (int n = 1;; ++n) {
-            // The user's Cancel closed the window; it is seen before the next request.
-            if (!ProgressBarWindow::isShown()) return;
-            const int percent = n * 100 / kParameterCount;
-            progress->ProgressBar1->setValue(percent);
-            progress->label[0]->setText(LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
-            const QString text = getSystemParameters(link_, quint16(n));
-            collected += text;
-            if (text.isEmpty() || CutAtNul(text).isEmpty() || n >= kParameterCount) break;
-        }
-        collected.replace(u'\r', kCrLf);
-        if (collected.isEmpty()) collected = LoadResString(20);
-        closeProgress();
-        lock.release();
-        windowHost().ViewAsciiText(caption, collected);
-    });
+            // The mark alone: no log file is opened by it.
+            windowHost().setLogMenuChecked(true);
+            const auto closing = qScopeGuard([] { closeProgress(); });
+            ProgressBarWindow* progress = ProgressBarWindow::showFor(caption, QString(), windowIcon());
+            job.bus() = link_.beginBusJob();
+            QString collected;
+            for (int n = 1;; ++n) {
+                // The user's Cancel closed the window; it is seen before the next request.
+                if (!ProgressBarWindow::isShown()) return;
+                const int percent = n * 100 / kParameterCount;
+                progress->ProgressBar1->setValue(percent);
+                progress->label[0]->setText(LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
+                const QString text = getSystemParameters(link_, quint16(n));
+                collected += text;
+                if (text.isEmpty() || CutAtNul(text).isEmpty() || n >= kParameterCount) break;
+            }
+            collected.replace(u'\r', kCrLf);
+            if (collected.isEmpty()) collected = LoadResString(20);
+            closeProgress();
+            job.finish();
+            windowHost().ViewAsciiText(caption, collected);
+        },
+        JobBus::Own);
 }
 
 void NavCodingWindow::Cmd_QueryVIN_Click() {
     const QString caption = Cmd_QueryVIN->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_QueryVIN", caption, [&] {
-        QString vin;
-        {
-            const BusJob hold = link_.beginBusJob();
-            vin = getVINfmDevice(link_, dev::kLightModule);
-        }
+    runJob(&NavCodingWindow::Cmd_QueryVIN_Click, u"Cmd_QueryVIN", caption, [this](WindowJob& job) {
+        const QString vin = getVINfmDevice(link_, dev::kLightModule);
+        job.finish();
         CheckResponse(toCp1252(vin), kVinMinimumLength);
         Txt_ChassisNbr->setText(vin);
     });
@@ -84,24 +83,20 @@ void NavCodingWindow::Cmd_QueryVIN_Click() {
 
 void NavCodingWindow::Cmd_ResetAdaptiveValues_Click() {
     const QString caption = Cmd_ResetAdaptiveValues->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_ResetAdaptiveValues", caption, [&] {
-        BusRequest reset;
-        reset.receiver = dev::kNavComputer;
-        reset.data = QByteArray(1, '\x43');
-        reset.replyTo = dev::kTester;
-        reset.replyCommand = diag::kAcknowledged;
-        reset.simulatedReply = kResetReply;
-        QByteArray reply;
-        {
-            const BusJob hold = link_.beginBusJob();
-            reply = link_.request(reset);
-        }
-        // Only an acknowledged reset is reported as done.
-        CheckResponse(reply);
-        lock.release();
-        ShowInfoMsg(this, QStringLiteral("Adaptive values deleted"), QString());
-    });
+    runJob(&NavCodingWindow::Cmd_ResetAdaptiveValues_Click, u"Cmd_ResetAdaptiveValues", caption,
+           [this](WindowJob& job) {
+               BusRequest reset;
+               reset.receiver = dev::kNavComputer;
+               reset.data = QByteArray(1, '\x43');
+               reset.replyTo = dev::kTester;
+               reset.replyCommand = diag::kAcknowledged;
+               reset.simulatedReply = kResetReply;
+               const QByteArray reply = link_.request(reset);
+               job.finish();
+               // Only an acknowledged reset is reported as done.
+               CheckResponse(reply);
+               ShowInfoMsg(boxParent(), QStringLiteral("Adaptive values deleted"), QString());
+           });
 }
 
 qint16 NavCodingWindow::AnswerCommand(const QString& cmd, const QByteArray& answer, qint16 waitTime) {

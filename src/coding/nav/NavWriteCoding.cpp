@@ -4,10 +4,13 @@
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
-#include "coding/nav/NavJobLock.h"
+#include "coding/nav/NavCodingWindow.h"
 #include "frame/LogSink.h"
+#include "frame/ControlBuilding.h"
 #include "frame/ProgressBarWindow.h"
+#include "frame/Rounding.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,13 +18,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <array>
 #include <optional>
 
 namespace qm {
 
 namespace {
-const QString kBlockReadReply = QStringLiteral(
-    "3B 23 3F A0 00 FF FF FF 50 58 38 31 34 35 38 22 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 62");
+// The first fifteen bytes of the simulated GT's coding: a read answers exactly the bytes asked for.
+QString blockReadReply() { return nav::readBackReply(QByteArray::fromHex("00FFFFFF5058383134353822000000")); }
 const QString kNumberReadReply =
     QStringLiteral("3B 11 3F A0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 B5");
 const QString kWriteReply = QStringLiteral("3B 03 3F A0 A7");
@@ -30,11 +34,8 @@ constexpr int kBlockReadLength = 0x0F;
 constexpr int kRestartTries = 5;
 constexpr int kRestartWaitMs = 4000;
 
-BusRequest toGt(const QByteArray& data, const QString& cannedReply) {
-    return acknowledgedRequest(dev::kGt, data, cannedReply);
-}
-
 const QString kEllipsis = QStringLiteral("\u2026");
+const QString kCrLf = QStringLiteral("\r\n");
 
 // Phase text, a blank, the step text and "…".
 QString stepText(int phaseId, int stepId) {
@@ -45,7 +46,7 @@ void showProgress(int step, const QString& text) {
     // The user may have closed the progress window; the job goes on without it.
     if (!ProgressBarWindow::isShown()) return;
     ProgressBarWindow* progress = ProgressBarWindow::loaded();
-    progress->ProgressBar1->setValue(step * 100 / NavCodingWindow::kNumberSteps);
+    progress->ProgressBar1->setValue(int(roundHalfEven(step * 100.0 / NavCodingWindow::kNumberSteps)));
     progress->label[0]->setText(text);
 }
 
@@ -54,8 +55,28 @@ void closeProgress() {
 }
 }  // namespace
 
-void NavCodingWindow::checkCodingFields() {
-    const nav::NavField bad = nav::firstUncodableField(codingFields());
+QWidget* NavCodingWindow::fieldControl(nav::NavField field) const {
+    switch (field) {
+    case nav::NavField::Region: return Cbo_Region;
+    case nav::NavField::Vin: return Txt_ChassisNbr;
+    case nav::NavField::Series: return Cbo_Series;
+    case nav::NavField::Model: return Cbo_Model;
+    case nav::NavField::Assist: return Chk_BMWassist;
+    case nav::NavField::EmergencyCall: return Chk_AutoEmCall;
+    case nav::NavField::ArrivalTime: return Chk_ArrivalTime;
+    case nav::NavField::PositionDisplayOff: return Chk_PositionDisplayOff;
+    case nav::NavField::FleetMode: return Chk_FleetMode;
+    case nav::NavField::Widescreen: return Cbo_Widescreen;
+    case nav::NavField::SmscCentre: return Txt_Default_SMSC_Address;
+    case nav::NavField::SmsNumber: return Txt_Def_Destination_Address;
+    case nav::NavField::Hotline: return Txt_Hotline;
+    case nav::NavField::None: break;
+    }
+    return nullptr;
+}
+
+void NavCodingWindow::refuseUncodableField(const std::function<bool(nav::NavField)>& checked) {
+    const nav::NavField bad = nav::firstUncodableField(codingFields(), checked);
     if (bad == nav::NavField::None) return;
     QString name;
     switch (bad) {
@@ -67,105 +88,162 @@ void NavCodingWindow::checkCodingFields() {
     case nav::NavField::SmscCentre: name = LoadResString(1410); break;
     case nav::NavField::SmsNumber: name = LoadResString(1414); break;
     case nav::NavField::Hotline: name = LoadResString(1415); break;
-    case nav::NavField::None: break;
+    default: break;  // a check box always holds a value that can be coded
     }
-    MsgBoxApi(this, LoadResString(1462).replace(QStringLiteral("%%"), name), box::OkOnly | box::Exclamation,
+    MsgBoxApi(boxParent(), LoadResString(1462).replace(QStringLiteral("%%"), name), box::OkOnly | box::Exclamation,
               Cmd_CodeNav->text());
     raiseError(err::UserInterrupt);
 }
 
 void NavCodingWindow::Cmd_CodeNav_Click() {
     const QString caption = Cmd_CodeNav->text();
-    JobLock lock(*this);
+    runJob(
+        &NavCodingWindow::Cmd_CodeNav_Click, u"Cmd_CodeNav", caption,
+        [this, caption](WindowJob& windowJob) {
+            int ci = 0;
+            bool numbers = false;
+            QString partNumber;
+            QByteArray gtBlock;                  // the block as the GT holds it, read just before the write
+            std::array<QByteArray, 3> gtNumbers;  // the numbers likewise, where they are written
+            QByteArray writtenBlock;
+            std::array<QByteArray, 3> writtenNumbers;
 
-    CodingJobPlan plan;
-    plan.device = dev::kGt;
-    // Nothing of a simulated GT reaches a car: the simulated job goes on without identity.
-    plan.missingIdentity = MissingIdentity::GoOnIfSimulating;
-    plan.identityStep = 1;
-    plan.identityText = stepText(1452, 1455);
-    plan.identityReply = QStringLiteral(" ");
-    plan.checkFields = [this] { checkCodingFields(); };
-    plan.confirm = [this, &caption] {
-        return MsgBoxApi(this, LoadResString(1451), box::OkCancel | box::Exclamation | box::DefaultButton2, caption) ==
-               ResultOk;
-    };
-    plan.started = [this, &caption] {
-        WriteLogFile(QStringLiteral("! ") + caption);
-        Frame2->setEnabled(false);  // the coding fields stay as written until the job ends
-        ProgressBarWindow::showFor(caption, QString(), windowIcon());
-    };
-    int ci = 0;
-    bool numbers = false;
-    plan.readsBefore = [&](const DeviceIdentity& identity) {
-        ci = int(ValLeadingNumber(identity.CI));
-        const int navType = NavType(identity);
-        numbers = navType == 2 && nav::navStatesForCi(ci).numbers;
-        std::vector<CodingStep> steps;
-        CodingStep block;
-        block.number = 2;
-        block.progressText = stepText(1452, 1456);
-        block.request = toGt(nav::readCodingCommand(nav::kBlockOffset, kBlockReadLength), kBlockReadReply);
-        block.received = [this, navType](const QByteArray&) { setNavType(navType); };
-        steps.push_back(block);
-        if (numbers) {
-            const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
-            for (int i = 0; i < 3; ++i) {
-                CodingStep read;
-                read.number = 3 + i;
-                read.progressText = stepText(1452, 1457 + i);
-                read.request = toGt(nav::readCodingCommand(offsets[i], nav::kNumberLength), kNumberReadReply);
-                steps.push_back(read);
+            CodingJobPlan plan;
+            plan.device = dev::kGt;
+            // Nothing of a simulated GT reaches a car: the simulated job goes on without identity.
+            plan.missingIdentity = MissingIdentity::GoOnIfSimulating;
+            plan.identityStep = 1;
+            plan.identityText = stepText(1452, 1455);
+            plan.identityReply = QStringLiteral(" ");
+            plan.checkFields = [this] {
+                // Before the warning: the values the user gave in the fields he can edit.
+                const nav::NavCodingFields fields = codingFields();
+                const nav::NavCodingFields* shown = navShown_ ? &navShown_->fields : nullptr;
+                refuseUncodableField([&](nav::NavField f) {
+                    return ownEnabled(fieldControl(f)) && nav::userValue(f, fields, shown);
+                });
+            };
+            plan.confirm = [this, &caption] {
+                return MsgBoxApi(boxParent(), LoadResString(1451), box::OkCancel | box::Exclamation | box::DefaultButton2,
+                                 caption) == ResultOk;
+            };
+            plan.started = [this, &caption] {
+                WriteLogFile(QStringLiteral("! ") + caption);
+                ProgressBarWindow::showFor(caption, QString(), windowIcon());
+            };
+            plan.readsBefore = [&](const DeviceIdentity& identity) {
+                ci = int(ValLeadingNumber(identity.CI));
+                partNumber = identity.PartNumber;
+                const int navType = NavType(identity);
+                numbers = navType == 2 && nav::navStatesForCi(ci).numbers;
+                std::vector<CodingStep> steps;
+                CodingStep block;
+                block.number = 2;
+                block.progressText = stepText(1452, 1456);
+                block.request = nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, blockReadReply());
+                block.received = [&, navType](const QByteArray& reply) {
+                    gtBlock = nav::codingReadData(reply, kBlockReadLength);
+                    showGtKind(navType, ci, numbers);
+                };
+                steps.push_back(block);
+                if (numbers) {
+                    const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
+                    for (int i = 0; i < 3; ++i) {
+                        CodingStep read;
+                        read.number = 3 + i;
+                        read.progressText = stepText(1452, 1457 + i);
+                        read.request = nav::codingReadRequest(offsets[i], nav::kNumberLength, kNumberReadReply);
+                        read.received = [&gtNumbers, i](const QByteArray& reply) {
+                            gtNumbers[i] = nav::codingReadData(reply, nav::kNumberLength);
+                        };
+                        steps.push_back(read);
+                    }
+                }
+                return steps;
+            };
+            plan.snapshot = [&](const DeviceIdentity&) {
+                const nav::NavCodingFields fields = codingFields();
+                // A field still showing what was read from this very GT is written back as the GT holds it.
+                const bool sameGt = navShown_ && navShown_->partNumber == partNumber && navShown_->ci == ci;
+                const nav::NavCodingFields* shown = sameGt ? &navShown_->fields : nullptr;
+                // Only the values of the user's that this GT takes are checked.
+                refuseUncodableField([&](nav::NavField f) {
+                    return nav::writtenAt(f, ci, numbers) && nav::userValue(f, fields, shown);
+                });
+                CodingSnapshot snapshot;
+                const auto area = [&](int index, quint16 offset, int readLength, const QByteArray& bytes) {
+                    CodingArea a;
+                    // Each area is read back before the next is written: with the numbers, the bar moves on step
+                    // by step.
+                    a.writeStep = numbers ? 6 + 2 * index : 6;
+                    a.writeText = stepText(1453, 1456 + index);
+                    a.verifyStep = numbers ? 7 + 2 * index : 10;
+                    a.verifyText = stepText(1454, 1456 + index);
+                    a.writeCommand = nav::writeCodingCommand(offset);
+                    a.readBackCommand = nav::readCodingCommand(offset, readLength);
+                    a.readBackReplyLength = readLength + 5;
+                    a.bytes = bytes;
+                    a.writeReply = kWriteReply;
+                    a.name = LoadResString(1456 + index);
+                    a.readBackMatches = [readLength, bytes](const QByteArray& reply) {
+                        return nav::readBackHolds(reply, readLength, bytes);
+                    };
+                    snapshot.areas.push_back(a);
+                };
+                const QByteArray block =
+                    nav::makeCodeNavCmd(fields, ci, {gtBlock, shown, sameGt ? navShown_->block : QByteArray()});
+                writtenBlock = block;
+                area(0, nav::kBlockOffset, kBlockReadLength, block);
+                // The block read back is followed by the GT's bytes after it, as they were.
+                snapshot.areas.back().readBackReply = nav::readBackReply(block + gtBlock.mid(block.size()));
+                if (numbers) {
+                    const nav::NavField fieldOf[] = {nav::NavField::SmscCentre, nav::NavField::SmsNumber,
+                                                     nav::NavField::Hotline};
+                    const QString texts[] = {fields.smscCentre, fields.smsNumber, fields.hotline};
+                    const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
+                    for (int i = 0; i < 3; ++i) {
+                        // A number still showing what was read is written back as those bytes.
+                        const QByteArray read = shown && !navShown_->numbers[i].isEmpty() ? navShown_->numbers[i]
+                                                                                           : gtNumbers[i];
+                        const bool mine = nav::userValue(fieldOf[i], fields, shown);
+                        writtenNumbers[i] = mine ? nav::paddedNumber(texts[i]) : read;
+                        area(1 + i, offsets[i], nav::kNumberLength, writtenNumbers[i]);
+                    }
+                }
+                CodingStep restart;
+                restart.number = kNumberSteps;
+                restart.progressText = LoadResString(1460) + kEllipsis;
+                restart.name = LoadResString(1450);
+                restart.request = acknowledgedRequest(dev::kNavComputer, QByteArray("\x9F\x0C", 2), kRestartReply);
+                restart.tries = kRestartTries;
+                restart.waitAfterEmptyMs = kRestartWaitMs;
+                snapshot.after.push_back(restart);
+                return snapshot;
+            };
+            plan.progress = showProgress;
+
+            CodingJob codingJob(link_, std::move(plan));
+            const std::optional<QmError> error = codingJob.runCaught();
+            const std::optional<CodingFailure>& failure = codingJob.failure();
+            // The coding is in the GT once its read-back matched; only the restart may have gone wrong after it.
+            const bool verified = !error || (failure && failure->codingVerified());
+            if (verified) navShown_ = NavShown{codingFields(), writtenBlock, writtenNumbers, partNumber, ci};
+            else if (codingJob.wroteAny()) navShown_.reset();  // what the GT holds now is not known
+            closeProgress();
+            windowJob.finish();
+            if (!error) {
+                ShowInfoMsg(boxParent(), LoadResString(1461), caption);
+            } else if (verified && error->number() == err::errNoResponse) {
+                ShowWarningMsg(boxParent(), codingFailureText(*failure) + kCrLf + kCrLf + LoadResString(1513), caption);
+            } else {
+                // Once something was sent, the box says where the job stopped and what the GT holds.
+                const QString text = codingJob.wroteAny() && failure ? codingFailureText(*failure) : error->description();
+                const QString title = codingJob.stepText().isEmpty() ? caption : caption + u' ' + codingJob.stepText();
+                runHandler(boxParent(), u"Cmd_CodeNav", title,
+                           [&] { throw QmError(error->number(), text, error->source(), error->helpRef()); });
             }
-        }
-        return steps;
-    };
-    plan.snapshot = [&](const DeviceIdentity&) {
-        const nav::NavCodingFields fields = codingFields();
-        CodingSnapshot snapshot;
-        const auto area = [&](int index, quint16 offset, int readLength, const QByteArray& bytes) {
-            CodingArea a;
-            // Each area is read back before the next is written: with the numbers, the bar moves on step by step.
-            a.writeStep = numbers ? 6 + 2 * index : 6;
-            a.writeText = stepText(1453, 1456 + index);
-            a.verifyStep = numbers ? 7 + 2 * index : 10;
-            a.verifyText = stepText(1454, 1456 + index);
-            a.writeCommand = nav::writeCodingCommand(offset);
-            a.readBackCommand = nav::readCodingCommand(offset, readLength);
-            a.bytes = bytes;
-            a.writeReply = kWriteReply;
-            snapshot.areas.push_back(a);
-        };
-        area(0, nav::kBlockOffset, kBlockReadLength, nav::makeCodeNavCmd(fields, ci));
-        if (numbers) {
-            area(1, nav::kSmscOffset, nav::kNumberLength, nav::paddedNumber(fields.smscCentre));
-            area(2, nav::kSmsNumberOffset, nav::kNumberLength, nav::paddedNumber(fields.smsNumber));
-            area(3, nav::kHotlineOffset, nav::kNumberLength, nav::paddedNumber(fields.hotline));
-        }
-        CodingStep restart;
-        restart.number = kNumberSteps;
-        restart.progressText = LoadResString(1460) + kEllipsis;
-        restart.request = toGt(QByteArray("\x9F\x0C", 2), kRestartReply);
-        restart.request.receiver = dev::kNavComputer;
-        restart.tries = kRestartTries;
-        restart.waitAfterEmptyMs = kRestartWaitMs;
-        snapshot.after.push_back(restart);
-        return snapshot;
-    };
-    plan.progress = showProgress;
-
-    CodingJob job(link_, std::move(plan));
-    const std::optional<QmError> failure = job.runCaught();
-    if (failure) {
-        const QString title = job.stepText().isEmpty() ? caption : caption + u' ' + job.stepText();
-        runHandler(this, u"Cmd_CodeNav", title, [&] { throw *failure; });
-        lock.release();
-        closeProgress();
-        return;
-    }
-    lock.release();
-    runHandler(this, u"Cmd_CodeNav", caption, [&] { ShowInfoMsg(this, LoadResString(1461), caption); });
-    closeProgress();
+        },
+        JobBus::Own);
 }
 
 }  // namespace qm

@@ -79,29 +79,6 @@ void judgeWrite(const QByteArray& reply) {
 
 }  // namespace
 
-// While a job runs: both buttons, Close and every setting control locked, and the window's close refused.
-class RadWindow::JobLock {
-public:
-    explicit JobLock(RadWindow& w) : w_(&w) {
-        w.jobRunning_ = true;
-        w.Cmd_Read->setEnabled(false);
-        w.Cmd_Code->setEnabled(false);
-        w.Cmd_Close->setEnabled(false);
-        w.applyFieldStates();
-    }
-    ~JobLock() { release(); }
-    void release() {
-        if (!w_) return;
-        w_->jobRunning_ = false;
-        w_->Cmd_Close->setEnabled(true);
-        w_->applyFieldStates();
-        w_ = nullptr;
-    }
-
-private:
-    RadWindow* w_;
-};
-
 RadWindow::RadWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(owner, Qt::Window), link_(link) {
     setWindowTitle(QStringLiteral("RAD"));
     resize(twipsToPixels(8805, 7215));
@@ -204,29 +181,36 @@ void RadWindow::loadLngResource(const QString& languageCode) {
 }
 
 bool RadWindow::eventFilter(QObject* watched, QEvent* event) {
-    // TP volume: only digits and the signs pick an item by keyboard.
     if (watched == list(RadField::TPvol) && event->type() == QEvent::KeyPress) {
-        const QString key = static_cast<QKeyEvent*>(event)->text();
-        const bool allowed = key.size() == 1 && (key[0].isDigit() || key[0] == QLatin1Char('-') ||
-                                                 key[0] == QLatin1Char('+'));
-        if (!allowed && !key.isEmpty()) return true;
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        const bool printable = typed.size() == 1 && typed[0].isPrint();
+        const bool picks = printable && (typed[0].isDigit() || typed[0] == QLatin1Char('-') ||
+                                         typed[0] == QLatin1Char('+'));
+        if (printable && !picks) return true;
     }
     return OneInstanceWindow::eventFilter(watched, event);
 }
 
-void RadWindow::closeEvent(QCloseEvent* e) {
-    // A job waits with events running: the window outlives it.
-    if (jobRunning_) {
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
+QList<QWidget*> RadWindow::jobControls() {
+    QList<QWidget*> controls{Cmd_Read, Cmd_Code, Cmd_Close};
+    for (QComboBox* l : lists)
+        if (l) controls.append(l);
+    for (QCheckBox* c : checks)
+        if (c) controls.append(c);
+    return controls;
+}
+
+void RadWindow::jobEnded() {
+    applyFieldStates();
+    Cmd_Read->setEnabled(true);
+    Cmd_Code->setEnabled(codeAllowed_);
+    (focusCode_ && codeAllowed_ ? Cmd_Code : Cmd_Read)->setFocus();
 }
 
 void RadWindow::applyFieldStates() {
     for (const RadFieldRow& row : radFieldRows()) {
         const size_t i = size_t(row.field);
-        const bool on = fieldEnabled_[i] && !jobRunning_;
+        const bool on = fieldEnabled_[i];
         if (lists[i]) lists[i]->setEnabled(on);
         if (labels[i]) labels[i]->setEnabled(on);
         if (checks[i]) checks[i]->setEnabled(on);
@@ -251,7 +235,7 @@ void RadWindow::DisplayRADdata(int codingIndex, const QByteArray& block) {
         fieldEnabled_[i] = enabled;
     }
     applyFieldStates();
-    Cmd_Code->setEnabled(codingIndex > 0 && !jobRunning_);
+    Cmd_Code->setEnabled(codingIndex > 0);
 }
 
 RadSettings RadWindow::settingsShown() const {
@@ -298,111 +282,117 @@ QByteArray RadWindow::ReadRADSettings(const QString& cannedReply) {
     });
 }
 
-void RadWindow::endWithError(const QmError& e, QPushButton* button, QStringView handler) {
-    const HandlingError handling(e);
-    const QString description = e.number() == err::errCodingIndexUnsupported
-                                    ? LoadResString(10018) + kCrLf + kCrLf
-                                    : e.description();
-    bool expected = false;
-    ShowErrorMsg(this, e.number(), description, RemoveMenuControlChars(button->text()),
-                 handler.toString() + QLatin1Char('.') + e.source(), expected);
+namespace {
+// The handler's error box shows an unsupported coding index by its text and two line breaks.
+template <class Body>
+void withCodingIndexText(Body&& body) {
+    try {
+        body();
+    } catch (const QmError& e) {
+        if (e.number() != err::errCodingIndexUnsupported) throw;
+        throw QmError(e.number(), LoadResString(10018) + kCrLf + kCrLf, e.source());
+    }
 }
+}  // namespace
 
 void RadWindow::Cmd_Read_Click() {
-    if (jobRunning_) return;
-    verboseTrace(QStringLiteral("! User clicked Read button (Sub RAD.Cmd_Read_Click started)"));
-    bool codeEnabled = false;
-    {
-        JobLock lock(*this);
-        const bool sim = link_.simulationMode();
-        try {
-            const BusJob hold = link_.beginBusJob();
-            const DeviceIdentity identity =
-                getAndDisplayIDandSN(sim ? kReadIdentity : QString(), sim ? kReadSerial : QString());
-            const int ci = codingIndexNumber(identity);
-            const QByteArray block = ci > 0 ? ReadRADSettings(sim ? kReadBlock : QString()) : QByteArray();
-            DisplayRADdata(ci, block);
-            haveRead_ = true;
-            readPartNumber_ = identity.PartNumber;
-            readCodingIndex_ = identity.CI;
-            codeEnabled = ci > 0;
-            lock.release();
-            ShowInfoMsg(this,
-                        ci > 0 ? QStringLiteral("Coding successfully read.") + kCrLf +
-                                     QStringLiteral("Quillmar has been updated with the current settings.")
-                               : kNoCoding,
-                        QStringLiteral("RAD: ") + Cmd_Read->text());
-        } catch (const QmError& e) {
-            lock.release();
-            codeEnabled = false;
-            endWithError(e, Cmd_Read, u"Cmd_Read_Click");
-        }
-    }
-    Cmd_Read->setEnabled(true);
-    Cmd_Code->setEnabled(codeEnabled);
-    Cmd_Read->setFocus();
-    verboseTrace(QStringLiteral("! Read finished (End of sub RAD.Cmd_Read_Click)"));
+    runJob(&RadWindow::Cmd_Read_Click, u"Cmd_Read_Click", RemoveMenuControlChars(Cmd_Read->text()),
+           [this](WindowJob& job) {
+               verboseTrace(QStringLiteral("! User clicked Read button (Sub RAD.Cmd_Read_Click started)"));
+               codeAllowed_ = false;
+               focusCode_ = false;
+               const bool sim = link_.simulationMode();
+               int ci = 0;
+               withCodingIndexText([&] {
+                   const DeviceIdentity identity =
+                       getAndDisplayIDandSN(sim ? kReadIdentity : QString(), sim ? kReadSerial : QString());
+                   ci = codingIndexNumber(identity);
+                   const QByteArray block = ci > 0 ? ReadRADSettings(sim ? kReadBlock : QString()) : QByteArray();
+                   DisplayRADdata(ci, block);
+                   haveRead_ = true;
+                   readPartNumber_ = identity.PartNumber;
+                   readCodingIndex_ = identity.CI;
+                   readBlockLength_ = int(block.size());
+               });
+               codeAllowed_ = ci > 0;
+               job.finish();
+               ShowInfoMsg(boxParent(),
+                           ci > 0 ? QStringLiteral("Coding successfully read.") + kCrLf +
+                                        QStringLiteral("Quillmar has been updated with the current settings.")
+                                  : kNoCoding,
+                           QStringLiteral("RAD: ") + Cmd_Read->text());
+               verboseTrace(QStringLiteral("! Read finished (End of sub RAD.Cmd_Read_Click)"));
+           });
 }
 
 void RadWindow::Cmd_Code_Click() {
-    if (jobRunning_) return;
-    verboseTrace(QStringLiteral("! User clicked Code button (Sub RAD.Cmd_Code_Click started)"));
-    // The settings as the user left them, taken once: the write is built from these only.
-    const RadSettings settings = settingsShown();
-    bool coded = false;
-    QString refusal;  // a plain message that ends Code before anything is written
-    {
-        JobLock lock(*this);
-        const bool sim = link_.simulationMode();
-        QByteArray fresh;
-        CodingJobPlan plan;
-        plan.device = dev::kRadio;
-        plan.missingIdentity = MissingIdentity::Stop;
-        plan.identityReply = sim ? kCodeIdentity : QStringLiteral(" ");
-        plan.started = switchBusLoggingOnForCoding;
-        plan.readsBefore = [&](const DeviceIdentity& identity) {
-            showIdentity(identity, sim ? kCodeSerial : QString());
-            // Another radio than the one read is never coded from this one's settings.
-            if (!sim && (!haveRead_ || identity.PartNumber != readPartNumber_ || identity.CI != readCodingIndex_)) {
-                refusal = LoadResString(68);
-                raiseError(err::UserInterrupt);
+    runJob(
+        &RadWindow::Cmd_Code_Click, u"Cmd_Code_Click", RemoveMenuControlChars(Cmd_Code->text()),
+        [this](WindowJob& job) {
+            verboseTrace(QStringLiteral("! User clicked Code button (Sub RAD.Cmd_Code_Click started)"));
+            codeAllowed_ = false;
+            focusCode_ = false;
+            // The settings as the user left them, taken once: the write is built from these only.
+            const RadSettings settings = settingsShown();
+            const bool sim = link_.simulationMode();
+            QString refusal;  // a plain message that ends Code before anything is written
+            QByteArray fresh;
+            CodingJobPlan plan;
+            plan.device = dev::kRadio;
+            plan.missingIdentity = MissingIdentity::Stop;
+            plan.identityReply = sim ? kCodeIdentity : QStringLiteral(" ");
+            plan.started = switchBusLoggingOnForCoding;
+            plan.readsBefore = [&](const DeviceIdentity& identity) {
+                showIdentity(identity, sim ? kCodeSerial : QString());
+                // Another radio than the one read is never coded from this one's settings.
+                if (!sim && (!haveRead_ || identity.PartNumber != readPartNumber_ || identity.CI != readCodingIndex_)) {
+                    refusal = LoadResString(68);
+                    raiseError(err::UserInterrupt);
+                }
+                CodingStep read;
+                read.request = blockRead(sim ? kCodeBlock : QString());
+                // The radio read gives a block of the same length again: a frame of another shape is no answer.
+                if (!sim && readBlockLength_ > 0) read.request.replyLength = readBlockLength_ + 5;
+                read.received = [&](const QByteArray& reply) { fresh = blockOf(reply); };
+                return std::vector<CodingStep>{read};
+            };
+            plan.snapshot = [&](const DeviceIdentity& identity) {
+                const int ci = codingIndexNumber(identity);
+                if (ci <= 0) refusal = kNoCoding;
+                else if (fresh.size() < kRadMinWriteLength) refusal = kNotKnown;
+                if (!refusal.isEmpty()) raiseError(err::UserInterrupt);
+                CodingArea area;
+                area.writeCommand = QByteArray(1, '\x09');
+                area.readBackCommand = QByteArray(1, '\x08');
+                area.bytes = radBlockWithSettings(fresh, settings, ci);
+                area.readBackReplyLength = int(area.bytes.size()) + 5;
+                area.writeReply = kWriteAck;
+                area.judgeWriteReply = judgeWrite;
+                CodingSnapshot snapshot;
+                snapshot.areas.push_back(area);
+                return snapshot;
+            };
+            CodingJob coding(link_, std::move(plan));
+            try {
+                withCodingIndexText([&] { coding.run(); });
+            } catch (const QmError& e) {
+                if (refusal.isEmpty()) {
+                    // Once the block has been sent, the box also says what the radio holds now; the radio's own
+                    // refusal of the block says that already.
+                    if (!coding.wroteAny() || e.number() == err::errRejected) throw;
+                    throw QmError(e.number(), codingFailureText(*coding.failure()), e.source(), e.helpRef());
+                }
+                job.finish();
+                MsgBoxApi(boxParent(), refusal, box::OkOnly, app::AppTitle);
+                return;
             }
-            CodingStep read;
-            read.request = blockRead(sim ? kCodeBlock : QString());
-            read.received = [&](const QByteArray& reply) { fresh = blockOf(reply); };
-            return std::vector<CodingStep>{read};
-        };
-        plan.snapshot = [&](const DeviceIdentity& identity) {
-            const int ci = codingIndexNumber(identity);
-            if (ci <= 0) refusal = kNoCoding;
-            else if (fresh.size() < kRadMinWriteLength) refusal = kNotKnown;
-            if (!refusal.isEmpty()) raiseError(err::UserInterrupt);
-            CodingArea area;
-            area.writeCommand = QByteArray(1, '\x09');
-            area.readBackCommand = QByteArray(1, '\x08');
-            area.bytes = radBlockWithSettings(fresh, settings, ci);
-            area.writeReply = kWriteAck;
-            area.judgeWriteReply = judgeWrite;
-            CodingSnapshot snapshot;
-            snapshot.areas.push_back(area);
-            return snapshot;
-        };
-        try {
-            CodingJob job(link_, std::move(plan));
-            job.run();
-            coded = true;
-            lock.release();
-            ShowInfoMsg(this, LoadResString(60) + kCrLf + kCrLf + LoadResString(64), Cmd_Code->text());
-        } catch (const QmError& e) {
-            lock.release();
-            if (!refusal.isEmpty()) MsgBoxApi(this, refusal, box::OkOnly, app::AppTitle);
-            else endWithError(e, Cmd_Code, u"Cmd_Code_Click");
-        }
-    }
-    Cmd_Read->setEnabled(true);
-    Cmd_Code->setEnabled(coded);
-    (coded ? Cmd_Code : Cmd_Read)->setFocus();
-    if (coded) verboseTrace(QStringLiteral("! Code finished (End of sub RAD.Cmd_Code_Click)"));
+            codeAllowed_ = true;
+            focusCode_ = true;
+            job.finish();
+            ShowInfoMsg(boxParent(), LoadResString(60) + kCrLf + kCrLf + LoadResString(64), Cmd_Code->text());
+            verboseTrace(QStringLiteral("! Code finished (End of sub RAD.Cmd_Code_Click)"));
+        },
+        JobBus::Own);
 }
 
 }  // namespace qm

@@ -27,6 +27,8 @@ class RadWindow : public OneInstanceWindow<RadWindow, QWidget>, public LanguageA
 public:
     static constexpr const char* kWindowName = "RAD";
     static constexpr bool kKeepsBounds = true;
+    // A Read or Code runs to its end with the window open: a coding is never left half-written.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::Refuse;
 
     QGroupBox* Frame1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -51,16 +53,18 @@ public:
     void Cmd_Code_Click();
     // Shows a block for the coding index: every field selected as the block holds it, enabled as the table says.
     void DisplayRADdata(int codingIndex, const QByteArray& block);
-    bool jobRunning() const { return jobRunning_; }
-    // The TP volume list takes only digits and signs from the keyboard.
+    // The TP volume list picks its items by digits and signs only; other characters are swallowed, while keys
+    // that type nothing (Tab, Enter, Esc, Backspace, the arrows) do their usual work.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // Read and Code lock both buttons, Close and every setting.
+    QList<QWidget*> jobControls() override;
+    // The coding-index rules again: the fields the last block enables, Code only after a good Read or Code.
+    void jobEnded() override;
 
 private:
     friend class OneInstanceWindow<RadWindow, QWidget>;
-    class JobLock;
     RadWindow(QWidget* owner, BusRequester& link);
 
     DeviceIdentity getAndDisplayIDandSN(const QString& identityReply, const QString& serialReply);
@@ -68,15 +72,18 @@ private:
     QByteArray ReadRADSettings(const QString& cannedReply);
     RadSettings settingsShown() const;
     void applyFieldStates();
-    void endWithError(const QmError& e, QPushButton* button, QStringView handler);
 
     BusRequester& link_;
-    bool jobRunning_ = false;
     std::array<bool, 8> fieldEnabled_{};
-    // What the last Read saw: Code refuses a radio with another part number or coding index.
+    // Set by the job that ends: whether Code may run next, and which button gets the focus.
+    bool codeAllowed_ = false;
+    bool focusCode_ = false;
+    // What the last Read saw: Code refuses a radio with another part number or coding index, and takes only a
+    // block of the length read.
     bool haveRead_ = false;
     QString readPartNumber_;
     QString readCodingIndex_;
+    int readBlockLength_ = 0;
 };
 
 }  // namespace qm

@@ -15,6 +15,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Twips.h"
+#include "frame/WindowJob.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace qm {
 
@@ -243,23 +245,34 @@ void RadioStatusWindow::decodeAndDisplayRadioRadioStatusData(const QByteArray& r
     });
 }
 
-DeviceIdentity RadioStatusWindow::getAndDisplayIDandSN(const QString& identityReply, const QString& serialReply) {
-    return chain(u"getAndDisplayIDandSN", [&]() -> DeviceIdentity {
-        const DeviceIdentity identity = getIdentity(link_, dev::kRadio, identityReply);
-        if (FormUnloading) return {};
-        if (identity.PartNumber.isEmpty()) CheckResponse(QByteArray());
-        txt_ID->setPlainText(formatIdentity(identity, 2));
+template <class Ask>
+auto RadioStatusWindow::inTurn(Ask&& ask) -> std::optional<decltype(ask())> {
+    if (windowJobsPending()) return std::nullopt;
+    const BusJob turn = link_.tryBusTurn();
+    if (!turn) return std::nullopt;
+    return ask();
+}
+
+std::optional<DeviceIdentity> RadioStatusWindow::getAndDisplayIDandSN(const QString& identityReply,
+                                                                      const QString& serialReply) {
+    return chain(u"getAndDisplayIDandSN", [&]() -> std::optional<DeviceIdentity> {
+        const auto identity = inTurn([&] { return getIdentity(link_, dev::kRadio, identityReply); });
+        if (!identity) return std::nullopt;
+        if (FormUnloading) return DeviceIdentity{};
+        if (identity->PartNumber.isEmpty()) CheckResponse(QByteArray());
+        txt_ID->setPlainText(formatIdentity(*identity, 2));
         QString type;
         try {
-            radioTypeText(identity, RadioTypeUse::Status, &type);
+            radioTypeText(*identity, RadioTypeUse::Status, &type);
         } catch (const QmError&) {
             txt_RADtype->setText(type);
             throw;
         }
         txt_RADtype->setText(type);
-        const QString serial = getRadioSerialNumber(link_, serialReply, true);
-        if (FormUnloading) return {};
-        txt_SN->setText(serial);
+        const auto serial = inTurn([&] { return getRadioSerialNumber(link_, serialReply, true); });
+        if (!serial) return std::nullopt;
+        if (FormUnloading) return DeviceIdentity{};
+        txt_SN->setText(*serial);
         return identity;
     });
 }
@@ -271,8 +284,15 @@ void RadioStatusWindow::restartTimer() {
     verboseTrace(QStringLiteral("! Exiting Tmr_Radio_Poll_Timer sub"));
 }
 
-void RadioStatusWindow::Tmr_Radio_Poll_Timer() {
-    if (polling_) return;
+void RadioStatusWindow::stopPolling() {
+    FormUnloading = true;
+    Tmr_Radio_Poll->setInterval(0);
+    Tmr_Radio_Poll->setEnabled(false);
+}
+
+void RadioStatusWindow::Tmr_Radio_Poll_Timer() { runPollTurn([this] { pollTurn(); }); }
+
+void RadioStatusWindow::pollTurn() {
     verboseTrace(QStringLiteral("! Tmr_Radio_Poll fired"));
     verboseTrace(QStringLiteral("! Disabling Tmr_Radio_Poll timer while we process data"));
     Tmr_Radio_Poll->setEnabled(false);
@@ -281,41 +301,35 @@ void RadioStatusWindow::Tmr_Radio_Poll_Timer() {
         verboseTrace(QStringLiteral("! Form is unloading, disabling Tmr_Radio_Poll timer"));
         return;
     }
-    polling_ = true;
-    struct PollEnd {
-        RadioStatusWindow* w;
-        ~PollEnd() {
-            w->polling_ = false;
-            // Closed while a request waited: deleted once the poll has returned.
-            if (w->closedDuringPoll_) w->deleteLater();
-        }
-    } end{this};
     const bool sim = link_.simulationMode();
     try {
-        // A coding job holds the bus: this turn is skipped, so the poll's replies never mix with the job's.
-        BusJob turn = link_.tryBusTurn();
-        if (!turn) {
-            restartTimer();
-            return;
-        }
         if (!RadioContact) {
             verboseTrace(QStringLiteral("! No contact with Radio"));
             verboseTrace(QStringLiteral("! Getting Radio ID and SN..."));
-            getAndDisplayIDandSN(sim ? kIdentityReply : QString(), sim ? kSerialReply : QString());
+            const auto identity =
+                getAndDisplayIDandSN(sim ? kIdentityReply : QString(), sim ? kSerialReply : QString());
             if (FormUnloading) {
                 verboseTrace(QStringLiteral(
                     "! Form is unloading just after we asked for Radio ID and SN, exiting Tmr_Radio_Poll_Timer sub"));
                 return;
             }
+            if (!identity) {
+                restartTimer();
+                return;
+            }
         }
         verboseTrace(QStringLiteral("! Getting Radio IO status..."));
-        const QByteArray reply = getIOStatus(link_, dev::kRadio, kStatusReply);
-        turn.release();
+        const auto asked = inTurn([&] { return getIOStatus(link_, dev::kRadio, kStatusReply); });
         if (FormUnloading) {
             verboseTrace(QStringLiteral(
                 "! Form is unloading just after we asked for Radio IO status, exiting Tmr_Radio_Poll_Timer sub"));
             return;
         }
+        if (!asked) {
+            restartTimer();
+            return;
+        }
+        const QByteArray& reply = *asked;
         if (reply.isEmpty()) {
             RadioContact = false;
             verboseTrace(QStringLiteral("! No Radio IO status data received, contact lost"));
@@ -349,18 +363,6 @@ void RadioStatusWindow::Tmr_Radio_Poll_Timer() {
         bool expected = false;
         ShowErrorMsg(this, e.number(), e.description(), windowTitle(), e.source(), expected);
     }
-}
-
-void RadioStatusWindow::closeEvent(QCloseEvent* e) {
-    FormUnloading = true;
-    Tmr_Radio_Poll->setInterval(0);
-    Tmr_Radio_Poll->setEnabled(false);
-    if (polling_) {
-        // The poll still uses the window: it is deleted once the poll has returned.
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        closedDuringPoll_ = true;
-    }
-    OneInstanceWindow::closeEvent(e);
 }
 
 }  // namespace qm

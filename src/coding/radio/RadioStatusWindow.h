@@ -1,7 +1,8 @@
 #pragma once
 // The radio status window: polls the radio's I/O status while it is open and shows power, telephone mute, speed,
-// the speed-dependent volume, field strength and RDS quality. Each poll skips its turn while a coding job holds
-// the bus.
+// the speed-dependent volume, field strength and RDS quality. A poll is no job: it holds the bus for one request
+// at a time and yields to the windows' jobs (it ends its run while one runs or waits for the bus).
+#include "bus/Identity.h"
 #include "coding/radio/RadioStatusDecode.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -22,7 +24,6 @@ namespace qm {
 class BusRequester;
 class ClassicTimer;
 class LedWidget;
-struct DeviceIdentity;
 
 class RadioStatusWindow : public OneInstanceWindow<RadioStatusWindow, QWidget>, public LanguageAware {
     Q_OBJECT
@@ -62,21 +63,28 @@ public:
     bool radioContact() const { return RadioContact; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // Closing stops the poll: no further turn starts, and a turn under way ends after its request.
+    void closedDuringJob() override { stopPolling(); }
+    void unloading() override { stopPolling(); }
 
 private:
     friend class OneInstanceWindow<RadioStatusWindow, QWidget>;
     RadioStatusWindow(QWidget* owner, BusRequester& link);
-    DeviceIdentity getAndDisplayIDandSN(const QString& identityReply, const QString& serialReply);
+    // None when the poll yielded the bus to a window's job before it had both answers.
+    std::optional<DeviceIdentity> getAndDisplayIDandSN(const QString& identityReply, const QString& serialReply);
+    // One request of the poll in a bus turn of its own; none (the poll yields) while a window's job runs or
+    // waits for the bus.
+    template <class Ask>
+    auto inTurn(Ask&& ask) -> std::optional<decltype(ask())>;
     void setProgBarToolTipText();
     void restartTimer();
+    void stopPolling();
+    void pollTurn();
 
     BusRequester& link_;
     bool FormUnloading = false;
     bool RadioContact = false;
-    bool polling_ = false;
-    bool closedDuringPoll_ = false;
 };
 
 }  // namespace qm

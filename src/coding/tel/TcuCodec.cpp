@@ -15,7 +15,7 @@ namespace qm::tcu {
 
 namespace {
 constexpr TcuFieldRow kBlockFields[] = {
-    {TcuField::UnitCode, 1, 1, Codec::UnitCode, 0, true},
+    {TcuField::UnitCode, 1, 1, Codec::UnitCode, 0, false},
     {TcuField::Bluetooth, 2, 1, Codec::Flag, 0, true},
     {TcuField::TrackWidth, 3, 2, Codec::Word, 0, true},
     {TcuField::WheelCircumference, 5, 2, Codec::Word, 0, true},
@@ -73,17 +73,6 @@ bool flag(const TcuFields& f, TcuField field) {
     return field == TcuField::Bluetooth ? f.bluetooth : f.voiceRecognition;
 }
 
-quint8 unitCodeFor(int unitType) {
-    switch (unitType) {
-    case tel::kTcuEsn: return 6;
-    case tel::kTcuImei: return 5;
-    case tel::kTcuOther: return 8;
-    default: return 0;
-    }
-}
-
-QString dataOf(const QByteArray& reply) { return fromCp1252(CutAtNul(reply.mid(4, reply.size() - 5))); }
-
 QString replyOf(quint8 device, const QByteArray& data) { return builtReadBackReply(device, dev::kTester, data); }
 }  // namespace
 
@@ -104,17 +93,43 @@ bool isVinText(const QString& vin) {
     return kVin.match(vin).hasMatch();
 }
 
-TcuField firstUncodableField(const TcuFields& f, int ci) {
+bool changedSinceRead(const TcuFields& f, const std::optional<TcuRead>& read, TcuField field) {
+    if (!read) return true;
+    const TcuFields& r = read->shown;
+    switch (field) {
+    case TcuField::None:
+    case TcuField::UnitCode:
+    case TcuField::Profile: return false;  // no control changes them
+    case TcuField::Bluetooth: return f.bluetooth != r.bluetooth;
+    case TcuField::TrackWidth: return f.trackWidth != r.trackWidth;
+    case TcuField::WheelCircumference: return f.wheelCircumference != r.wheelCircumference;
+    case TcuField::Wheelbase: return f.wheelbase != r.wheelbase;
+    case TcuField::DriveWheels: return f.driveWheels != r.driveWheels;
+    case TcuField::SdvSteps: return f.sdvSteps != r.sdvSteps;
+    case TcuField::SdvSpeed: return f.sdvSpeed != r.sdvSpeed;
+    case TcuField::SdvDelay: return f.sdvDelay != r.sdvDelay;
+    case TcuField::Vin: return f.vin != r.vin;
+    case TcuField::VoiceRecognition: return f.voiceRecognition != r.voiceRecognition;
+    case TcuField::VoiceLanguage: return f.voiceLanguage != r.voiceLanguage;
+    case TcuField::Name: return f.name != r.name;
+    case TcuField::EmergencyNumber: return f.emergencyNumber != r.emergencyNumber;
+    }
+    return true;
+}
+
+TcuField firstUncodableField(const TcuFields& f, int ci, const std::optional<TcuRead>& read) {
+    const auto changed = [&](TcuField field) { return changedSinceRead(f, read, field); };
     for (TcuField size : {TcuField::TrackWidth, TcuField::WheelCircumference, TcuField::Wheelbase})
-        if (!sizeValue(fieldText(f, size))) return size;
-    if (f.driveWheels < 0) return TcuField::DriveWheels;
-    if (f.sdvSteps < 1 || f.sdvSteps > tel::kSdvMaxSteps) return TcuField::SdvSteps;
-    if (f.sdvSpeed < 1 || f.sdvSpeed > tel::kSdvMaxSpeed) return TcuField::SdvSpeed;
-    if (f.sdvDelay < 1 || f.sdvDelay > tel::kSdvMaxDelay) return TcuField::SdvDelay;
-    // An empty VIN is asked of the light module when the coding runs, and checked again then.
-    if (!trimBlanks(f.vin).isEmpty() && !isVinText(f.vin)) return TcuField::Vin;
-    if (f.name.isEmpty() || f.name.size() > kNameLength || !ulf::isPrintableAscii(f.name)) return TcuField::Name;
-    if (layoutFor(ci).emergencyWritten &&
+        if (changed(size) && !sizeValue(fieldText(f, size))) return size;
+    if (changed(TcuField::DriveWheels) && f.driveWheels < 0) return TcuField::DriveWheels;
+    if (changed(TcuField::SdvSteps) && (f.sdvSteps < 1 || f.sdvSteps > tel::kSdvMaxSteps)) return TcuField::SdvSteps;
+    if (changed(TcuField::SdvSpeed) && (f.sdvSpeed < 1 || f.sdvSpeed > tel::kSdvMaxSpeed)) return TcuField::SdvSpeed;
+    if (changed(TcuField::SdvDelay) && (f.sdvDelay < 1 || f.sdvDelay > tel::kSdvMaxDelay)) return TcuField::SdvDelay;
+    // An emptied VIN is asked of the light module when the coding runs, and checked again then.
+    if (changed(TcuField::Vin) && !trimBlanks(f.vin).isEmpty() && !isVinText(f.vin)) return TcuField::Vin;
+    if (changed(TcuField::Name) && (f.name.isEmpty() || f.name.size() > kNameLength || !ulf::isPrintableAscii(f.name)))
+        return TcuField::Name;
+    if (layoutFor(ci).emergencyWritten && changed(TcuField::EmergencyNumber) &&
         (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength || !digitsOnly(f.emergencyNumber)))
         return TcuField::EmergencyNumber;
     return TcuField::None;
@@ -141,17 +156,15 @@ TcuShown decodeBlock(const QByteArray& data, int ci) {
     return s;
 }
 
-QByteArray patchBlock(const QByteArray& block, const TcuFields& f, int ci) {
+QByteArray patchBlock(const QByteArray& block, const TcuFields& f, int ci, const std::optional<TcuRead>& read) {
     QByteArray out = block;
     for (const TcuFieldRow& row : kBlockFields) {
-        if (!row.coded || ci < row.minimumCi) continue;
+        if (!row.coded || ci < row.minimumCi || !changedSinceRead(f, read, row.field)) continue;
         // Only whole fields are written; a block that ends before one is no block of this layout.
         if (row.blockByte + row.width - 1 > out.size()) raiseError(err::SubscriptOutOfRange);
         const int at = row.blockByte - 1;
         switch (row.codec) {
-        case Codec::UnitCode:
-            if (out[at] == 0) out[at] = char(unitCodeFor(f.unitType));
-            break;
+        case Codec::UnitCode: break;
         case Codec::Flag: out[at] = char((quint8(out[at]) & 0xFE) | (flag(f, row.field) ? 1 : 0)); break;
         case Codec::Word: {
             const quint16 v = sizeValue(fieldText(f, row.field)).value_or(0);
@@ -174,9 +187,14 @@ QByteArray patchBlock(const QByteArray& block, const TcuFields& f, int ci) {
 
 quint8 adjustmentReceiver(quint8 id) { return id == kImeiId ? dev::kTelephone : kTcu; }
 
+std::optional<QByteArray> adjustmentData(const QByteArray& reply) {
+    if (ByteAt(reply, 4) != diag::kAcknowledged) return std::nullopt;
+    return reply.mid(4, reply.size() - 5);
+}
+
 QString adjustmentText(const QByteArray& reply) {
-    if (ByteAt(reply, 4) != diag::kAcknowledged) return {};
-    return trimBlanks(dataOf(reply));
+    const std::optional<QByteArray> data = adjustmentData(reply);
+    return data ? trimBlanks(fromCp1252(CutAtNul(*data))) : QString();
 }
 
 QString macText(const QByteArray& reply) {
@@ -191,9 +209,14 @@ QString imeiText(const QString& imei) {
     return imei.left(2) + u'-' + imei.mid(2, 6) + u'-' + imei.mid(8, 6) + u'-' + imei.mid(14);
 }
 
+std::optional<QByteArray> emergencyField(const QByteArray& reply) {
+    if (reply.size() < 25) return std::nullopt;
+    return reply.mid(5, reply.size() - 6);
+}
+
 QString emergencyText(const QByteArray& reply) {
-    if (reply.size() < 25) return {};
-    return trimBlanks(fromCp1252(CutAtNul(reply.mid(5, reply.size() - 6))));
+    const std::optional<QByteArray> field = emergencyField(reply);
+    return field ? trimBlanks(fromCp1252(CutAtNul(*field))) : QString();
 }
 
 QByteArray emergencyBytes(const QString& number) {

@@ -26,7 +26,7 @@ struct TcuLayout {
 TcuLayout layoutFor(int ci);
 
 enum class Codec {
-    UnitCode,     // number; coded only when 0, by the unit type
+    UnitCode,     // number the unit keeps; no control shows or changes it
     Flag,         // bit 0 from a check box, bits 1 to 7 kept
     Word,         // big-endian 16-bit from a text box
     Position,     // the value is the list position
@@ -72,10 +72,22 @@ inline constexpr int kNameLength = 20;
 inline constexpr int kEmergencyLength = 20;
 inline constexpr int kVinLength = 7;
 
-// The first field that cannot be written as it stands, or None: sizes whole numbers 0 to 65535, driven wheels
-// and the volume lists selected, the VIN seven characters of [A-HJ-NPR-Z0-9], the name 1 to 20 printable ASCII
-// characters, the emergency number 1 to 20 digits where the layout writes it.
-TcuField firstUncodableField(const TcuFields& fields, int ci);
+// What a successful read found: the fields as the window showed them, and the name and emergency number as the
+// unit gave them. A value the user leaves as it was read goes back as the unit holds it.
+struct TcuRead {
+    TcuFields shown;
+    int ci = 0;                           // the coding index the unit gave
+    std::optional<QByteArray> name;       // the name's data bytes; none when the unit refused the value
+    std::optional<QByteArray> emergency;  // the number's bytes after the block number; none when not read
+};
+// True when the user changed `field` since `read`; every field counts as changed without a read.
+bool changedSinceRead(const TcuFields& fields, const std::optional<TcuRead>& read, TcuField field);
+
+// The first field the user changed since `read` (every field without one) that cannot be written as it stands,
+// or None: sizes whole numbers 0 to 65535, driven wheels and the volume lists selected, the VIN seven characters
+// of [A-HJ-NPR-Z0-9], the name 1 to 20 printable ASCII characters, the emergency number 1 to 20 digits where the
+// layout writes it. A value as read is never checked.
+TcuField firstUncodableField(const TcuFields& fields, int ci, const std::optional<TcuRead>& read = std::nullopt);
 bool isVinText(const QString& vin);
 
 // What block 00 shows (data = the reply's bytes after the status byte, checksum excluded).
@@ -96,9 +108,11 @@ struct TcuShown {
 // Raises 9 when the data end before a shown field (the VIN may be cut short).
 TcuShown decodeBlock(const QByteArray& data, int ci);
 
-// The block (without the echoed block number) patched from the fields; raises 9 when it ends before a coded
-// field. The fields must have passed the check.
-QByteArray patchBlock(const QByteArray& block, const TcuFields& fields, int ci);
+// The block (without the echoed block number) with the fields the user changed since `read` (every coded field
+// without one) put in; every other byte stays as the block holds it. Raises 9 when the block ends before a field
+// that is put in. The changed fields must have passed the check.
+QByteArray patchBlock(const QByteArray& block, const TcuFields& fields, int ci,
+                      const std::optional<TcuRead>& read = std::nullopt);
 
 // Adjustment values.
 inline constexpr quint8 kPasskeyId = 0x11;
@@ -107,6 +121,8 @@ inline constexpr quint8 kNameId = 0x13;
 inline constexpr quint8 kEsnId = 0x20;
 inline constexpr quint8 kImeiId = 0x23;
 quint8 adjustmentReceiver(quint8 id);  // the telephone address for the IMEI, the TCU for every other value
+// The value's data (bytes 5 to the checksum); none when the status is not A0.
+std::optional<QByteArray> adjustmentData(const QByteArray& reply);
 // The value's text: the data cut at their first NUL, blanks trimmed; empty when the status is not A0.
 QString adjustmentText(const QByteArray& reply);
 // The MAC address: each data byte as two hex digits, joined by "-"; empty when the status is not A0.
@@ -116,6 +132,8 @@ QString imeiText(const QString& imei);
 
 // The emergency number of block 05: bytes 6 on, cut at NUL, trimmed; empty for a reply below 25 bytes.
 QString emergencyText(const QByteArray& reply);
+// The number's bytes as the unit holds them (bytes 6 to the checksum); none for a reply below 25 bytes.
+std::optional<QByteArray> emergencyField(const QByteArray& reply);
 QByteArray emergencyBytes(const QString& number);  // 05 + the number padded with NUL to 20
 QByteArray nameBytes(const QString& name);         // the name as written after 41 13, not padded
 

@@ -4,8 +4,8 @@
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "coding/tel/TcuCodec.h"
-#include "coding/tel/TelJobLock.h"
 #include "coding/tel/TelTypes.h"
+#include "coding/tel/TelWindow.h"
 #include "frame/ByteText.h"
 
 #include <QCheckBox>
@@ -26,6 +26,13 @@ const QString kTcuName = QStringLiteral("TCU");
 BusRequest toTcu(quint8 receiver, const QByteArray& data, const QString& cannedReply, bool acknowledgedOnly) {
     BusRequest r = acknowledgedRequest(receiver, data, cannedReply);
     if (!acknowledgedOnly) r.replyCommand.reset();
+    return r;
+}
+
+// The block read: from coding index 4 on the reply echoes the block number 00 after its status byte.
+BusRequest blockRead(int ci) {
+    BusRequest r = toTcu(tcu::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true);
+    if (tcu::layoutFor(ci).dataOffset > 0) r.replyData = tcu::cmd::kReadBlock.mid(1);
     return r;
 }
 
@@ -55,7 +62,7 @@ tcu::TcuFields TelWindow::tcuFields() const {
 }
 
 void TelWindow::checkTcuFields(const tcu::TcuFields& fields, int ci, const QString& title) {
-    switch (tcu::firstUncodableField(fields, ci)) {
+    switch (tcu::firstUncodableField(fields, ci, tcuRead_)) {
     case tcu::TcuField::TrackWidth: refuseField(Lbl_Trackwidth->text(), fieldRule(1675), title);
     case tcu::TcuField::WheelCircumference: refuseField(Lbl_WheelCirc->text(), fieldRule(1675), title);
     case tcu::TcuField::Wheelbase: refuseField(Lbl_Wheelbase->text(), fieldRule(1675), title);
@@ -71,71 +78,73 @@ void TelWindow::checkTcuFields(const tcu::TcuFields& fields, int ci, const QStri
     }
 }
 
-QString TelWindow::readAdjustmentValue(quint8 id, const QString& cannedReply) {
+QByteArray TelWindow::askAdjustmentValue(quint8 id, const QString& cannedReply) {
     // The unit answers a value it does not hold with another status: the field stays empty.
     const QByteArray reply = link_.request(
         toTcu(tcu::adjustmentReceiver(id), QByteArray(1, '\x40') + char(id), cannedReply, false));
     CheckResponse(reply);
-    return id == tcu::kMacId ? tcu::macText(reply) : tcu::adjustmentText(reply);
+    return reply;
 }
 
 void TelWindow::read_TCU_AllSettings() {
     const QString caption = Cmd_ReadTel->text();
-    const int type = telType();
-    JobLock lock(*this);
-    runHandler(this, u"read_TCU_AllSettings", caption, [&] {
-        const BusJob hold = link_.beginBusJob();
+    runJob(&TelWindow::read_TCU_AllSettings, u"read_TCU_AllSettings", caption, [this, caption](WindowJob& job) {
+        const int type = telType();
         const DeviceIdentity identity = getIdentity(link_, tcu::kTcu, tcu::canned::kIdentity);
         Txt_ID->setText(formatIdentity(identity, 0));
         const int ci = codingIndexNumber(identity);
-        const QByteArray reply = link_.request(toTcu(tcu::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true));
+        const tcu::TcuLayout layout = tcu::layoutFor(ci);
+        // Every value is asked and checked before a field changes: a read that fails leaves the fields, and what
+        // Code would write back, as they were.
+        const QByteArray reply = link_.request(blockRead(ci));
         CheckResponse(reply);
         const tcu::TcuShown shown = tcu::decodeBlock(reply.mid(4, reply.size() - 5), ci);
+        const bool voice = shown.voiceRecognition.has_value();
+        checkPosition(Cbo_DriveWheels, shown.driveWheels);
+        if (voice) checkPosition(Cbo_VRlng, shown.voiceLanguage);
+        // A value v of these lists stands at position v - 1; 0 selects nothing.
+        const std::pair<QComboBox*, int> numbers[] = {{Cbo_DSP_Profile, shown.profile - 1},
+                                                      {Cbo_SDVsteps, shown.sdvSteps - 1},
+                                                      {Cbo_SDVlevels, shown.sdvSpeed - 1},
+                                                      {Cbo_SDVhysterisis, shown.sdvDelay - 1}};
+        for (const auto& [list, position] : numbers) checkPosition(list, position);
+        const QByteArray mac = askAdjustmentValue(tcu::kMacId, tcu::canned::mac());
+        const QByteArray name = askAdjustmentValue(tcu::kNameId, tcu::canned::name());
+        const QByteArray passkey = askAdjustmentValue(tcu::kPasskeyId, tcu::canned::passkey());
+        QByteArray emergency;
+        if (layout.emergencyRead) {
+            emergency = link_.request(toTcu(tcu::kTcu, tcu::cmd::kReadEmergency, tcu::canned::emergency(), false));
+            CheckResponse(emergency);
+        }
+        const QString imeiOrEsn =
+            type == tel::kTcuEsn
+                ? tcu::adjustmentText(askAdjustmentValue(tcu::kEsnId, tcu::canned::esn()))
+                : tcu::imeiText(tcu::adjustmentText(askAdjustmentValue(tcu::kImeiId, tcu::canned::imei())));
 
         Chk_BT->setChecked(shown.bluetooth);
         Txt_VIN->setText(shown.vin);
         Txt_Trackwidth->setText(QString::number(shown.trackWidth));
         Txt_WheelCirc->setText(QString::number(shown.wheelCircumference));
         Txt_Wheelbase->setText(QString::number(shown.wheelbase));
-        if (shown.driveWheels >= Cbo_DriveWheels->count())
-            raiseError(err::InvalidPropertyValue, QString(), Cbo_DriveWheels->objectName());
         Cbo_DriveWheels->setCurrentIndex(shown.driveWheels);
-        const bool voice = shown.voiceRecognition.has_value();
         Chk_VR->setEnabled(voice);
         Chk_VR->setChecked(voice && *shown.voiceRecognition);
         Cbo_VRlng->setEnabled(voice);
         Lbl_VRlng->setEnabled(voice);
-        if (voice) {
-            if (shown.voiceLanguage >= Cbo_VRlng->count())
-                raiseError(err::InvalidPropertyValue, QString(), Cbo_VRlng->objectName());
-            Cbo_VRlng->setCurrentIndex(shown.voiceLanguage);
-        }
-        selectValue(Cbo_DSP_Profile, shown.profile);
-        selectValue(Cbo_SDVsteps, shown.sdvSteps);
-        selectValue(Cbo_SDVlevels, shown.sdvSpeed);
-        selectValue(Cbo_SDVhysterisis, shown.sdvDelay);
-
-        Txt_MAC->setText(readAdjustmentValue(tcu::kMacId, tcu::canned::mac()));
-        Txt_Name->setText(readAdjustmentValue(tcu::kNameId, tcu::canned::name()));
-        Txt_Passkey->setText(readAdjustmentValue(tcu::kPasskeyId, tcu::canned::passkey()));
-        const tcu::TcuLayout layout = tcu::layoutFor(ci);
+        if (voice) Cbo_VRlng->setCurrentIndex(shown.voiceLanguage);
+        for (const auto& [list, position] : numbers) list->setCurrentIndex(position);
+        Txt_MAC->setText(tcu::macText(mac));
+        Txt_Name->setText(tcu::adjustmentText(name));
+        Txt_Passkey->setText(tcu::adjustmentText(passkey));
         Txt_EmergNbr->setEnabled(layout.emergencyRead);
         Lbl_EmergNbr->setEnabled(layout.emergencyRead);
-        Txt_EmergNbr->clear();
-        if (layout.emergencyRead) {
-            const QByteArray emergency =
-                link_.request(toTcu(tcu::kTcu, tcu::cmd::kReadEmergency, tcu::canned::emergency(), false));
-            CheckResponse(emergency);
-            Txt_EmergNbr->setText(tcu::emergencyText(emergency));
-        }
-        if (type == tel::kTcuEsn)
-            Txt_IMEI_ESN->setText(readAdjustmentValue(tcu::kEsnId, tcu::canned::esn()));
-        else
-            Txt_IMEI_ESN->setText(tcu::imeiText(readAdjustmentValue(tcu::kImeiId, tcu::canned::imei())));
+        Txt_EmergNbr->setText(tcu::emergencyText(emergency));
+        Txt_IMEI_ESN->setText(imeiOrEsn);
+        tcuRead_ = tcu::TcuRead{tcuFields(), ci, tcu::adjustmentData(name),
+                                layout.emergencyRead ? tcu::emergencyField(emergency) : std::nullopt};
         lastReadPartNumber_ = identity.PartNumber;
-        lastReadCi_ = ci;
 
-        lock.release();
+        job.finish();
         showReadDone(kTcuName, caption);
         Cmd_CodeTel->setEnabled(true);
     });
@@ -143,73 +152,93 @@ void TelWindow::read_TCU_AllSettings() {
 
 void TelWindow::Code_TCU_All_Settings() {
     const QString caption = Cmd_CodeTel->text();
-    JobLock lock(*this);
-    // Everything written comes from this one snapshot.
+    // The coding job takes the bus itself, once the fields have passed their checks.
+    runJob(
+        &TelWindow::Code_TCU_All_Settings, u"Code_TCU_All_Settings", caption,
+        [this, caption](WindowJob& job) { codeTcu(job, caption); }, JobBus::Own);
+}
+
+void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
+    // Everything written comes from this one snapshot; only what the user changed since the read is checked.
     tcu::TcuFields fields = tcuFields();
+    const auto changed = [&](tcu::TcuField field) { return tcu::changedSinceRead(fields, tcuRead_, field); };
 
     CodingJobPlan plan;
     plan.device = tcu::kTcu;
     plan.missingIdentity = MissingIdentity::Stop;
     plan.identityReply = tcu::canned::kIdentity;
-    plan.checkFields = [&] { checkTcuFields(fields, lastReadCi_, caption); };
+    plan.checkFields = [&] { checkTcuFields(fields, tcuRead_ ? tcuRead_->ci : 0, caption); };
     plan.checkIdentity = [&](const DeviceIdentity& identity) {
         Txt_ID->setText(formatIdentity(identity, 0));
         checkCodedUnit(identity.PartNumber, caption);
     };
     QByteArray data;
-    plan.readsBefore = [&](const DeviceIdentity&) {
+    plan.readsBefore = [&](const DeviceIdentity& identity) {
         CodingStep block;
-        block.request = toTcu(tcu::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true);
+        block.request = blockRead(codingIndexNumber(identity));
         block.received = [&](const QByteArray& reply) { data = reply.mid(4, reply.size() - 5); };
         return std::vector<CodingStep>{block};
     };
+    std::optional<QByteArray> writtenName;
+    std::optional<QByteArray> writtenEmergency;
     plan.snapshot = [&](const DeviceIdentity& identity) {
         const int ci = codingIndexNumber(identity);
         const tcu::TcuLayout layout = tcu::layoutFor(ci);
-        // The light module's VIN stands in for an empty field, and its last five characters for a placeholder
-        // name; both are checked like typed text before anything is written.
+        // The light module's VIN stands in for a VIN the user emptied, and its last five characters for a
+        // placeholder name the user typed; both are checked like typed text before anything is written.
         QString vin;
         const auto lightModuleVin = [&] {
             if (vin.isEmpty()) vin = trimBlanks(getVINfmDevice(link_, dev::kLightModule));
             return vin;
         };
-        if (trimBlanks(fields.vin).isEmpty()) {
+        if (changed(tcu::TcuField::Vin) && trimBlanks(fields.vin).isEmpty()) {
             fields.vin = lightModuleVin();
             Txt_VIN->setText(fields.vin);
             if (!tcu::isVinText(fields.vin)) refuseField(Lbl_VIN->text(), LoadResString(1676), caption);
         }
-        if (isPlaceholderName(fields.name)) {
+        if (changed(tcu::TcuField::Name) && isPlaceholderName(fields.name)) {
             fields.name = tel::standardName(fields.unitType, lightModuleVin());
             Txt_Name->setText(fields.name);
         }
         checkTcuFields(fields, ci, caption);
-        const QByteArray block = tcu::patchBlock(data.mid(layout.dataOffset), fields, ci);
+        const QByteArray block = tcu::patchBlock(data.mid(layout.dataOffset), fields, ci, tcuRead_);
 
         CodingSnapshot snapshot;
-        CodingArea name;
-        name.writeStep = 1;
-        name.writeCommand = tcu::cmd::kWriteName;
-        name.bytes = tcu::nameBytes(fields.name);
-        name.readBackCommand = tcu::cmd::kReadName;
-        // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
-        name.readBackMatches = [bytes = name.bytes](const QByteArray& reply) {
-            return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;
-        };
-        name.writeReply = tcu::canned::kWriteAcknowledged;
-        snapshot.areas.push_back(name);
+        // A name the unit did not give and the user did not type is not written.
+        if (changed(tcu::TcuField::Name)) writtenName = tcu::nameBytes(fields.name);
+        else if (tcuRead_) writtenName = tcuRead_->name;
+        if (writtenName) {
+            CodingArea name;
+            name.writeStep = 1;
+            name.writeCommand = tcu::cmd::kWriteName;
+            name.bytes = *writtenName;
+            name.readBackCommand = tcu::cmd::kReadName;
+            // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
+            name.readBackMatches = [bytes = CutAtNul(name.bytes)](const QByteArray& reply) {
+                return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;
+            };
+            name.writeReply = tcu::canned::kWriteAcknowledged;
+            snapshot.areas.push_back(name);
+        }
         CodingArea coding;
         coding.writeStep = 2;
         coding.writeCommand = tcu::cmd::kWriteBlock;
         coding.bytes = layout.writeCommand.mid(1) + block;
         coding.readBackCommand = tcu::cmd::kReadBlock;
+        coding.readBackReplyData = blockRead(ci).replyData;
         coding.writeReply = tcu::canned::kWriteAcknowledged;
         coding.busyTries = 3;
         snapshot.areas.push_back(coding);
         if (layout.emergencyWritten) {
+            // A number the unit did not give and the user did not type is not written.
+            if (changed(tcu::TcuField::EmergencyNumber)) writtenEmergency = tcu::emergencyBytes(fields.emergencyNumber);
+            else if (tcuRead_ && tcuRead_->emergency) writtenEmergency = QByteArray(1, '\x05') + *tcuRead_->emergency;
+        }
+        if (writtenEmergency) {
             CodingArea emergency;
             emergency.writeStep = 3;
             emergency.writeCommand = tcu::cmd::kWriteBlock;
-            emergency.bytes = tcu::emergencyBytes(fields.emergencyNumber);
+            emergency.bytes = *writtenEmergency;
             emergency.readBackCommand = tcu::cmd::kReadEmergency;
             emergency.writeReply = tcu::canned::kEmergencyWritten;
             snapshot.areas.push_back(emergency);
@@ -217,21 +246,21 @@ void TelWindow::Code_TCU_All_Settings() {
         return snapshot;
     };
 
-    CodingJob job(link_, std::move(plan));
-    const std::optional<QmError> failure = job.runCaught();
-    lock.release();
-    bool expected = false;
+    CodingJob coding(link_, std::move(plan));
+    const std::optional<QmError> failure = coding.runCaught();
+    job.finish();
     if (failure) {
-        runHandler(this, u"Code_TCU_All_Settings", caption, [&] { throw *failure; });
-        // A unit changed part-way is never left unreported; a refused write names the unit's answer.
-        if (job.wroteAny()) {
-            QString text = LoadResString(1645) + kCrLf;
-            if (failure->number() == 0) text += kCrLf + failure->description();
-            ShowErrorMsg(this, 0, text, caption, QString(), expected);
-        }
-    } else {
-        showCodingDone(kTcuName, caption);
+        // A refused write names the unit's answer.
+        failCoding(coding, *failure, u"Code_TCU_All_Settings", caption, QString(),
+                   failure->number() == 0 ? kCrLf + failure->description() : QString());
     }
+    // The unit holds what was read back: a further Code with no change writes it again.
+    if (tcuRead_) {
+        tcuRead_->shown = fields;
+        if (writtenName) tcuRead_->name = writtenName;
+        if (writtenEmergency) tcuRead_->emergency = writtenEmergency->mid(1);
+    }
+    showCodingDone(kTcuName, caption);
 }
 
 }  // namespace qm

@@ -4,7 +4,7 @@
 #include "bus/Identity.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
-#include "coding/tel/TelJobLock.h"
+#include "coding/tel/TelWindow.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
@@ -28,7 +28,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kUlfName = QStringLiteral("ULF");
 
 BusRequest toUlf(const QByteArray& data, const QString& cannedReply) {
-    return acknowledgedRequest(dev::kTelephone, data, cannedReply);
+    BusRequest r = acknowledgedRequest(dev::kTelephone, data, cannedReply);
+    r.replyData = ulf::replyEcho(data);
+    r.replyLength = ulf::replyLength(data);
+    return r;
 }
 
 QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& cannedReply, int minimumLength = 0) {
@@ -69,25 +72,37 @@ ulf::UlfFields TelWindow::ulfFields() const {
 
 void TelWindow::read_ULF_AllSettings() {
     const QString caption = Cmd_ReadTel->text();
-    JobLock lock(*this);
-    runHandler(this, u"read_ULF_AllSettings", caption, [&] {
-        const BusJob hold = link_.beginBusJob();
+    runJob(&TelWindow::read_ULF_AllSettings, u"read_ULF_AllSettings", caption, [this, caption](WindowJob& job) {
         const DeviceIdentity identity = getIdentity(link_, dev::kTelephone, ulf::canned::kIdentityRead);
         Txt_ID->setText(formatIdentity(identity, 0));
-        Txt_Name->setText(ulf::replyText(askUlf(link_, ulf::cmd::kReadName, ulf::canned::name())));
-        Txt_Passkey->setText(ulf::ExtractPasskey(askUlf(link_, ulf::cmd::kReadPasskey, ulf::canned::passkey())));
-        Txt_EmergNbr->setText(ulf::replyText(askUlf(link_, ulf::cmd::kReadEmergency, ulf::canned::emergency())));
+        // Every value is asked and checked before a field changes: a read that fails leaves the fields, and what
+        // Code would write back, as they were.
+        const QByteArray name = askUlf(link_, ulf::cmd::kReadName, ulf::canned::name());
+        const QByteArray passkey = askUlf(link_, ulf::cmd::kReadPasskey, ulf::canned::passkey());
+        const QByteArray emergency = askUlf(link_, ulf::cmd::kReadEmergency, ulf::canned::emergency());
         const QByteArray vr = askUlf(link_, ulf::cmd::kReadVr, ulf::canned::kVrRead, 8);
+        const QByteArray sdv = askUlf(link_, ulf::cmd::kReadSdv, ulf::canned::kSdv, 9);
+        const QString nameText = ulf::replyText(name);
+        const QString passkeyText = ulf::ExtractPasskey(passkey);
+        const QString emergencyText = ulf::replyText(emergency);
+        // A volume value v stands at position v - 1; 0 selects nothing.
+        const std::pair<QComboBox*, int> volume[] = {{Cbo_SDVsteps, ByteAt(sdv, 6) - 1},
+                                                     {Cbo_SDVlevels, ByteAt(sdv, 7) - 1},
+                                                     {Cbo_SDVhysterisis, ByteAt(sdv, 8) - 1}};
+        for (const auto& [list, position] : volume) checkPosition(list, position);
+
+        Txt_Name->setText(nameText);
+        Txt_Passkey->setText(passkeyText);
+        Txt_EmergNbr->setText(emergencyText);
         Chk_VR->setChecked(ulf::voiceRecognitionOn(vr));
         Cbo_VRlng->setEnabled(false);
         Cbo_VRlng->setCurrentIndex(-1);
-        const QByteArray sdv = askUlf(link_, ulf::cmd::kReadSdv, ulf::canned::kSdv, 9);
-        selectValue(Cbo_SDVsteps, ByteAt(sdv, 6));
-        selectValue(Cbo_SDVlevels, ByteAt(sdv, 7));
-        selectValue(Cbo_SDVhysterisis, ByteAt(sdv, 8));
+        for (const auto& [list, position] : volume) list->setCurrentIndex(position);
+        ulfRead_ = ulf::UlfRead{ulfFields(), ulf::valueBytes(name), ulf::valueBytes(passkey),
+                                ulf::valueBytes(emergency), ulf::valueBytes(sdv)};
         lastReadPartNumber_ = identity.PartNumber;
 
-        lock.release();
+        job.finish();
         showReadDone(kUlfName, caption);
         Cmd_CodeTel->setEnabled(true);
     });
@@ -95,8 +110,14 @@ void TelWindow::read_ULF_AllSettings() {
 
 void TelWindow::Code_ULF_All_Settings() {
     const QString caption = Cmd_CodeTel->text();
-    JobLock lock(*this);
-    // Everything written comes from this one snapshot, checked before anything is sent.
+    // The coding job takes the bus itself, once the fields have passed their checks.
+    runJob(
+        &TelWindow::Code_ULF_All_Settings, u"Code_ULF_All_Settings", caption,
+        [this, caption](WindowJob& job) { codeUlf(job, caption); }, JobBus::Own);
+}
+
+void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
+    // Everything written comes from this one snapshot; only what the user changed since the read is checked.
     const ulf::UlfFields fields = ulfFields();
 
     CodingJobPlan plan;
@@ -104,7 +125,7 @@ void TelWindow::Code_ULF_All_Settings() {
     plan.missingIdentity = MissingIdentity::Stop;
     plan.identityReply = ulf::canned::kIdentityCoding;
     plan.checkFields = [&] {
-        switch (ulf::firstUncodableField(fields)) {
+        switch (ulf::firstUncodableField(fields, ulfRead_)) {
         case ulf::UlfField::None: return;
         case ulf::UlfField::Name: refuseField(Lbl_Name->text(), fieldRule(1671, ulf::kNameLength), caption);
         case ulf::UlfField::Passkey: refuseField(Lbl_Passkey->text(), fieldRule(1672), caption);
@@ -130,37 +151,39 @@ void TelWindow::Code_ULF_All_Settings() {
         };
         return std::vector<CodingStep>{vr};
     };
+    ulf::UlfWrites writes;
     plan.snapshot = [&](const DeviceIdentity&) {
+        writes = ulf::writesFor(fields, ulfRead_, oldVr);
         CodingSnapshot snapshot;
-        const auto area = [&](int step, const char* what, const QByteArray& writeCommand, const QByteArray& readCommand,
-                              const QByteArray& bytes) -> CodingArea& {
+        const auto area = [&](int step, const char* what, const QByteArray& writeCommand,
+                              const QByteArray& readCommand, const QByteArray& bytes) -> CodingArea& {
             CodingArea a;
             a.writeStep = step;
             a.writeText = what ? QStringLiteral("Coding ULF ") + QLatin1String(what) : QString();
             a.verifyStep = kReadBack + step;
             a.writeCommand = writeCommand;
             a.readBackCommand = readCommand;
+            a.readBackReplyLength = ulf::replyLength(readCommand);
+            a.readBackReplyData = ulf::replyEcho(readCommand);
             a.bytes = bytes;
             a.echoed = true;
             snapshot.areas.push_back(a);
             return snapshot.areas.back();
         };
-        area(kName, "name", ulf::cmd::kWriteBlock, ulf::cmd::kReadName, ulf::nameBytes(fields.name));
-        area(kPasskey, "passkey", ulf::cmd::kWriteValue, ulf::cmd::kReadPasskey, ulf::passkeyBytes(fields.passkey));
-        area(kEmergency, nullptr, ulf::cmd::kWriteValue, ulf::cmd::kReadEmergency,
-             ulf::emergencyBytes(fields.emergencyNumber));
+        area(kName, "name", ulf::cmd::kWriteBlock, ulf::cmd::kReadName, writes.name);
+        area(kPasskey, "passkey", ulf::cmd::kWriteValue, ulf::cmd::kReadPasskey, writes.passkey);
+        area(kEmergency, nullptr, ulf::cmd::kWriteValue, ulf::cmd::kReadEmergency, writes.emergency);
         CodingArea& vr = area(kVoiceRecognition, "VR", ulf::cmd::kWriteBlock, ulf::cmd::kReadVr,
-                              ulf::voiceRecognitionBlock(oldVr, fields.voiceRecognition));
+                              writes.voiceRecognition);
         vr.restoreBytes = oldVr;
-        area(kSdv, "SDV", ulf::cmd::kWriteBlock, ulf::cmd::kReadSdv,
-             ulf::sdvBytes(fields.sdvSteps, fields.sdvSpeed, fields.sdvDelay));
+        area(kSdv, "SDV", ulf::cmd::kWriteBlock, ulf::cmd::kReadSdv, writes.sdv);
         return snapshot;
     };
     plan.progress = [&](int step, const QString& text) {
         if (step == kVoiceRecognition && !text.isEmpty()) ShowProgressLog(caption);
         if (app::DebugMode && step < kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
     };
-    bool vrRestored = false;  // only once the unit has echoed the old block
+    bool vrRestored = false;  // only once the unit has taken the old block back
     plan.written = [&](const CodingArea& area, bool restore) {
         if (area.writeStep != kVoiceRecognition) return;
         vrRestored = restore;
@@ -173,39 +196,30 @@ void TelWindow::Code_ULF_All_Settings() {
                        QStringLiteral("Restoring original Bluetooth VR coding...") + kCrLf);
     };
 
-    CodingJob job(link_, std::move(plan));
-    const std::optional<QmError> failure = job.runCaught();
-    lock.release();
-    bool expected = false;
-    if (failure) {
-        if (vrRestored) {
-            ShowErrorMsg(this, 0, LoadResString(1640) + kCrLf + LoadResString(1641), caption, QString(), expected);
-        } else {
-            runHandler(this, u"Code_ULF_All_Settings", caption, [&] { throw *failure; });
-        }
-        // A unit changed part-way is never left unreported.
-        if (job.wroteAny()) ShowErrorMsg(this, 0, LoadResString(1645) + kCrLf, caption, QString(), expected);
-    } else {
-        showCodingDone(kUlfName, caption);
-    }
+    CodingJob coding(link_, std::move(plan));
+    const std::optional<QmError> failure = coding.runCaught();
+    job.finish();
     closeProgress();
+    if (failure) {
+        failCoding(coding, *failure, u"Code_ULF_All_Settings", caption,
+                   vrRestored ? LoadResString(1640) + kCrLf + LoadResString(1641) : QString(), QString());
+    }
+    // The unit holds what was read back: a further Code with no change writes it again.
+    ulfRead_ = ulf::UlfRead{fields, writes.name.mid(1), writes.passkey.mid(1), writes.emergency.mid(1),
+                            writes.sdv.mid(1)};
+    showCodingDone(kUlfName, caption);
 }
 
 void TelWindow::Cmd_Pairing_Click() {
     const QString caption = Cmd_Pairing->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_Pairing_Click", caption, [&] {
-        QString passkey;
-        {
-            const BusJob hold = link_.beginBusJob();
-            passkey = ulf::ExtractPasskey(askUlf(link_, ulf::cmd::kReadPasskey, ulf::canned::passkey()));
-            askUlf(link_, ulf::cmd::kPairing, ulf::canned::kPairing);
-        }
-        lock.release();
+    runJob(&TelWindow::Cmd_Pairing_Click, u"Cmd_Pairing_Click", caption, [this, caption](WindowJob& job) {
+        const QString passkey = ulf::ExtractPasskey(askUlf(link_, ulf::cmd::kReadPasskey, ulf::canned::passkey()));
+        askUlf(link_, ulf::cmd::kPairing, ulf::canned::kPairing);
+        job.finish();
         const QString head = LoadResString(1625).replace(QStringLiteral("%%"), kUlfName) + kCrLf + kCrLf +
                              LoadResString(1626) + kCrLf + kCrLf;
         // The box shows the passkey; the bus log never holds it.
-        ShowInfoMsg(this, head + LoadResString(1627).replace(QStringLiteral("%%"), passkey), caption,
+        ShowInfoMsg(boxParent(), head + LoadResString(1627).replace(QStringLiteral("%%"), passkey), caption,
                     head + LoadResString(1627).replace(QStringLiteral("%%"), QStringLiteral("****")));
     });
 }

@@ -3,24 +3,20 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Identity.h"
-#include "coding/tel/TelJobLock.h"
+#include "coding/CodingJob.h"
 #include "coding/tel/TelTypes.h"
-#include "coding/tel/UlfCodec.h"
 #include "frame/ByteText.h"
 #include "frame/ControlBuilding.h"
 #include "frame/LocaleFont.h"
 #include "frame/Twips.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-
-#include <utility>
 
 namespace qm {
 
@@ -262,6 +258,9 @@ void TelWindow::Cbo_TelType_Click() {
     // What a TCU's coding index switched off comes back with a new type.
     for (QWidget* w : std::initializer_list<QWidget*>{Lbl_VRlng, Cbo_VRlng, Chk_VR, Lbl_EmergNbr, Txt_EmergNbr})
         w->setEnabled(true);
+    // The fields are empty now: nothing of an earlier read is written back.
+    ulfRead_.reset();
+    tcuRead_.reset();
     // A TCU's passkey and acoustic profile are shown, never written: they are not offered for editing.
     Txt_Passkey->setReadOnly(tcu);
     Cbo_DSP_Profile->setEnabled(false);
@@ -276,21 +275,13 @@ void TelWindow::EnableTelButtons(bool enabled) {
     Cmd_Pairing->setEnabled(enabled && type == tel::kUlf);
 }
 
-TelWindow::JobLock::JobLock(TelWindow& window) : window_(&window) {
-    window.jobRunning_ = true;
-    window.EnableTelButtons(false);
-    // Code, Read ID, the type list and the fields wait for the job as well; Code's own state is kept.
-    for (QWidget* w : std::initializer_list<QWidget*>{window.Frame1, window.Frm_BT, window.Cmd_ReadID, window.Cmd_Close})
-        w->setEnabled(false);
+QList<QWidget*> TelWindow::jobControls() {
+    // The frames hold every button, list and field but Read ID and Close: what the type rules set inside them
+    // during a job shows once the job has ended.
+    return {Frame1, Frm_BT, Cmd_ReadID, Cmd_Close};
 }
 
-void TelWindow::JobLock::release() {
-    if (!window_) return;
-    TelWindow& w = *std::exchange(window_, nullptr);
-    for (QWidget* c : std::initializer_list<QWidget*>{w.Frame1, w.Frm_BT, w.Cmd_ReadID, w.Cmd_Close}) c->setEnabled(true);
-    w.EnableTelButtons(true);
-    w.jobRunning_ = false;
-}
+void TelWindow::jobEnded() { EnableTelButtons(true); }
 
 int TelWindow::CheckTellIsCorrectType(const QString& partNumber) {
     const int detected = tel::DetermineTELtype(partNumber);
@@ -300,7 +291,7 @@ int TelWindow::CheckTellIsCorrectType(const QString& partNumber) {
         QStringLiteral("Warning: detected Telephone unit is a not the same as the selected telephone type") + kCrLf +
         QStringLiteral("Telephone type = ") + Cbo_TelType->itemText(selected) + kCrLf +
         QStringLiteral("Detected Telephone = ") + Cbo_TelType->itemText(detected);
-    MsgBoxApi(this, text, box::YesNo | box::Exclamation, Cmd_CodeTel->text());
+    MsgBoxApi(boxParent(), text, box::YesNo | box::Exclamation, Cmd_CodeTel->text());
     return -1;
 }
 
@@ -309,7 +300,7 @@ void TelWindow::checkCodedUnit(const QString& partNumber, const QString& title) 
     if (CheckTellIsCorrectType(partNumber) != 0) raiseError(err::UserInterrupt);
     // On a real bus the fields belong to the unit last read; another unit is never coded from them.
     if (!link_.simulationMode() && partNumber != lastReadPartNumber_) {
-        MsgBoxApi(this,
+        MsgBoxApi(boxParent(),
                   LoadResString(1677).replace(QStringLiteral("%%"), partNumber)
                       .replace(QStringLiteral("\u00A7\u00A7"), lastReadPartNumber_),
                   box::OkOnly | box::Exclamation, title);
@@ -322,23 +313,37 @@ QString TelWindow::fieldRule(int id, int number) {
 }
 
 void TelWindow::showReadDone(const QString& unitName, const QString& caption) {
-    ShowInfoMsg(this,
+    ShowInfoMsg(boxParent(),
                 LoadResString(1630).replace(QStringLiteral("%%"), unitName) + kCrLf + kCrLf +
                     LoadResString(1631).replace(QStringLiteral("\u00A7\u00A7"), unitName),
                 caption);
 }
 
 void TelWindow::showCodingDone(const QString& unitName, const QString& caption) {
-    ShowInfoMsg(this,
+    ShowInfoMsg(boxParent(),
                 LoadResString(1636).replace(QStringLiteral("%%"), unitName) + kCrLf + kCrLf +
                     LoadResString(1637).replace(QStringLiteral("%%"), unitName) + kCrLf,
                 caption);
 }
 
+void TelWindow::failCoding(const CodingJob& job, const QmError& failure, QStringView handlerName,
+                           const QString& caption, const QString& ownText, const QString& detail) {
+    // A unit that took nothing (nothing sent, or its first write refused) gets the error alone.
+    if (!job.failure() || job.failure()->nothingWritten()) throw failure;
+    if (ownText.isEmpty()) {
+        ShowErrorMsg(boxParent(), failure, caption, handlerName);
+    } else {
+        bool expected = false;
+        ShowErrorMsg(boxParent(), 0, ownText, caption, QString(), expected);
+    }
+    // A unit changed part-way is never left unreported.
+    throw QmError(0, LoadResString(1645) + kCrLf + detail, QString());
+}
+
 void TelWindow::refuseField(const QString& fieldCaption, const QString& rule, const QString& title) {
     QString caption = fieldCaption;
     if (caption.endsWith(u':')) caption.chop(1);
-    MsgBoxApi(this,
+    MsgBoxApi(boxParent(),
               LoadResString(1670).replace(QStringLiteral("%%"), caption).replace(QStringLiteral("\u00A7\u00A7"), rule),
               box::OkOnly | box::Exclamation, title);
     raiseError(err::UserInterrupt);
@@ -370,19 +375,12 @@ QString TelWindow::standardNameNow() {
 }
 
 void TelWindow::Cmd_SetStdName_Click() {
-    const QString caption = Cmd_SetStdName->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_SetStdName_Click", caption, [&] {
-        const BusJob hold = link_.beginBusJob();
-        Txt_Name->setText(standardNameNow());
-    });
+    runJob(&TelWindow::Cmd_SetStdName_Click, u"Cmd_SetStdName_Click", Cmd_SetStdName->text(),
+           [this] { Txt_Name->setText(standardNameNow()); });
 }
 
 void TelWindow::Cmd_ReadID_Click() {
-    const QString caption = Cmd_ReadID->text();
-    JobLock lock(*this);
-    runHandler(this, u"Cmd_ReadID_Click", caption, [&] {
-        const BusJob hold = link_.beginBusJob();
+    runJob(&TelWindow::Cmd_ReadID_Click, u"Cmd_ReadID_Click", Cmd_ReadID->text(), [this] {
         const DeviceIdentity identity = getIdentity(link_, dev::kTelephone, ulf::canned::kIdentityRead);
         Txt_ID->setText(formatIdentity(identity, 0));
         setTelType(tel::DetermineTELtype(identity.PartNumber));
@@ -403,19 +401,9 @@ void TelWindow::Cmd_CodeTel_Click() {
 
 void TelWindow::Cmd_Close_Click() { close(); }
 
-void TelWindow::closeEvent(QCloseEvent* e) {
-    // A job waits with events running; the window must outlive it.
-    if (jobRunning_) {
-        e->ignore();
-        return;
-    }
-    OneInstanceWindow::closeEvent(e);
-}
-
-void TelWindow::selectValue(QComboBox* list, int value) {
-    // A coded value v stands at position v - 1; 0 selects nothing, a value past the list is no value of the unit.
-    if (value > list->count()) raiseError(err::InvalidPropertyValue, QString(), list->objectName());
-    list->setCurrentIndex(value - 1);
+void TelWindow::checkPosition(const QComboBox* list, int position) {
+    // A position past the list is no value the window can show: the read ends before a field changes.
+    if (position >= list->count()) raiseError(err::InvalidPropertyValue, QString(), list->objectName());
 }
 
 void TelWindow::loadLngResource(const QString& lng) {

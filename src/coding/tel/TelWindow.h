@@ -1,6 +1,8 @@
 #pragma once
 // The telephone window: reads the identity of the car's telephone unit and tells its type, then reads and codes
 // the hands-free unit (ULF) or the telematics unit (TCU). One top-level window.
+#include "coding/tel/TcuCodec.h"
+#include "coding/tel/UlfCodec.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -19,19 +22,15 @@ class QPushButton;
 namespace qm {
 
 class BusRequester;
-namespace ulf {
-struct UlfFields;
-}
-namespace tcu {
-struct TcuFields;
-enum class TcuField;
-}
+class CodingJob;
 
 class TelWindow : public OneInstanceWindow<TelWindow, QWidget>, public LanguageAware {
     Q_OBJECT
 public:
     static constexpr const char* kWindowName = "TEL";
     static constexpr bool kKeepsBounds = true;
+    // A coding is never left half-written: the window stays open while any of its jobs runs.
+    static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::Refuse;
 
     QGroupBox* Frame1 = nullptr;
     QLabel* Lbl_Ident = nullptr;
@@ -110,7 +109,7 @@ public:
     void Cmd_Pairing_Click();
     void Cmd_Close_Click();
 
-    // The buttons a job locks, set as the unit type allows: Read for a known type, Pairing for the ULF only.
+    // The buttons that start a job, set as the unit type allows: Read for a known type, Pairing for the ULF only.
     void EnableTelButtons(bool enabled);
     // Empties every field but the identity and the unit type.
     void clearAll();
@@ -124,28 +123,34 @@ public:
     void read_TCU_AllSettings();
     void Code_TCU_All_Settings();
 
-    // True while a bus job of the window runs: the window cannot be closed then.
-    bool jobRunning() const { return jobRunning_; }
     // The part number of the unit the last successful read run read; empty before one.
     const QString& lastReadPartNumber() const { return lastReadPartNumber_; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // A job locks every control but the identity: the buttons, the type list, the fields and Close.
+    QList<QWidget*> jobControls() override;
+    // After every job the buttons that start one follow the unit type again.
+    void jobEnded() override;
 
 private:
     friend class OneInstanceWindow<TelWindow, QWidget>;
     TelWindow(QWidget* owner, BusRequester& link);
 
-    class JobLock;
     void buildControls();
-    void selectValue(QComboBox* list, int value);
+    // Raises the invalid-value error when `list` has no entry at `position` (-1, none, always fits).
+    static void checkPosition(const QComboBox* list, int position);
     // The last five VIN characters behind the standard name, asked of the light module.
     QString standardNameNow();
     ulf::UlfFields ulfFields() const;
     tcu::TcuFields tcuFields() const;
-    // A box naming the first TCU field that cannot be coded with this coding index, then the user's cancel.
+    // A box naming the first TCU field changed since the read that cannot be coded with this coding index, then
+    // the user's cancel.
     void checkTcuFields(const tcu::TcuFields& fields, int ci, const QString& title);
-    QString readAdjustmentValue(quint8 id, const QString& cannedReply);
+    // The coding runs' bodies, run as the window's jobs.
+    void codeUlf(WindowJob& job, const QString& caption);
+    void codeTcu(WindowJob& job, const QString& caption);
+    // One adjustment value's reply, checked: its status tells whether the unit holds the value.
+    QByteArray askAdjustmentValue(quint8 id, const QString& cannedReply);
     // A box naming the field, then the user's cancel; nothing has been sent.
     [[noreturn]] void refuseField(const QString& fieldCaption, const QString& rule, const QString& title);
     // The mismatch check and, on a real bus, the unit must be the one last read; raises the user's cancel.
@@ -155,12 +160,18 @@ private:
     // The boxes after a read run and after a coding run of the unit named.
     void showReadDone(const QString& unitName, const QString& caption);
     void showCodingDone(const QString& unitName, const QString& caption);
+    // The end of a coding run that failed. While the unit holds nothing new, the error alone; once a write may have
+    // changed it, the error's box (or `ownText` in its place), then the box that says the coding is not complete,
+    // with `detail` after it. Raises the last error, so it ends in the job's error box like every other.
+    [[noreturn]] void failCoding(const CodingJob& job, const QmError& failure, QStringView handlerName,
+                                 const QString& caption, const QString& ownText, const QString& detail);
 
     BusRequester& link_;
-    bool jobRunning_ = false;
     bool preventTelTypeClick_ = false;
     QString lastReadPartNumber_;
-    int lastReadCi_ = 0;
+    // What the last successful read of the unit type found; a value unchanged since then goes back as read.
+    std::optional<ulf::UlfRead> ulfRead_;
+    std::optional<tcu::TcuRead> tcuRead_;
 };
 
 }  // namespace qm

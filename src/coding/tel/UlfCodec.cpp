@@ -26,14 +26,23 @@ bool isPrintableAscii(const QString& text) {
     return true;
 }
 
-UlfField firstUncodableField(const UlfFields& f) {
-    if (f.name.isEmpty() || f.name.size() > kNameLength || !isPrintableAscii(f.name)) return UlfField::Name;
-    if (!f.passkey.isEmpty() && (f.passkey.size() != 4 || !allDigits(f.passkey))) return UlfField::Passkey;
-    if (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength || !allDigits(f.emergencyNumber))
+QByteArray valueBytes(const QByteArray& reply) {
+    CheckResponse(reply, 6);
+    return reply.mid(5, reply.size() - 6);
+}
+
+UlfField firstUncodableField(const UlfFields& f, const std::optional<UlfRead>& read) {
+    const auto changed = [&](auto member) { return !read || f.*member != read->shown.*member; };
+    if (changed(&UlfFields::name) && (f.name.isEmpty() || f.name.size() > kNameLength || !isPrintableAscii(f.name)))
+        return UlfField::Name;
+    if (changed(&UlfFields::passkey) && !f.passkey.isEmpty() && (f.passkey.size() != 4 || !allDigits(f.passkey)))
+        return UlfField::Passkey;
+    if (changed(&UlfFields::emergencyNumber) &&
+        (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength || !allDigits(f.emergencyNumber)))
         return UlfField::EmergencyNumber;
-    if (!inRange(f.sdvSteps, tel::kSdvMaxSteps)) return UlfField::SdvSteps;
-    if (!inRange(f.sdvSpeed, tel::kSdvMaxSpeed)) return UlfField::SdvSpeed;
-    if (!inRange(f.sdvDelay, tel::kSdvMaxDelay)) return UlfField::SdvDelay;
+    if (changed(&UlfFields::sdvSteps) && !inRange(f.sdvSteps, tel::kSdvMaxSteps)) return UlfField::SdvSteps;
+    if (changed(&UlfFields::sdvSpeed) && !inRange(f.sdvSpeed, tel::kSdvMaxSpeed)) return UlfField::SdvSpeed;
+    if (changed(&UlfFields::sdvDelay) && !inRange(f.sdvDelay, tel::kSdvMaxDelay)) return UlfField::SdvDelay;
     return UlfField::None;
 }
 
@@ -75,6 +84,15 @@ QByteArray voiceRecognitionBlock(const QByteArray& oldBlock, bool on) {
 
 bool voiceRecognitionOn(const QByteArray& reply) { return (ByteAt(reply, 7) & 1) != 0; }
 
+QByteArray replyEcho(const QByteArray& request) { return request.mid(1, 1); }
+
+int replyLength(const QByteArray& request) {
+    if (request == cmd::kReadName) return 6 + kNameFieldLength;
+    if (request == cmd::kReadPasskey) return 10;
+    if (request == cmd::kReadVr || request == cmd::kReadSdv) return 9;
+    return 0;
+}
+
 QByteArray nameBytes(const QString& name) { return QByteArray(1, '\x03') + nameField(name); }
 
 QByteArray passkeyBytes(const QString& passkey) {
@@ -85,6 +103,25 @@ QByteArray emergencyBytes(const QString& number) { return QByteArray(1, '\x85') 
 
 QByteArray sdvBytes(int steps, int speed, int delay) {
     return QByteArray(1, '\x02') + char(steps) + char(speed) + char(delay);
+}
+
+UlfWrites writesFor(const UlfFields& f, const std::optional<UlfRead>& read, const QByteArray& oldVr) {
+    const auto kept = [&](auto member) { return read && f.*member == read->shown.*member; };
+    UlfWrites w;
+    w.name = kept(&UlfFields::name) ? QByteArray(1, '\x03') + read->name : nameBytes(f.name);
+    w.passkey = kept(&UlfFields::passkey) ? QByteArray(1, '\x86') + read->passkey : passkeyBytes(f.passkey);
+    w.emergency = kept(&UlfFields::emergencyNumber) ? QByteArray(1, '\x85') + read->emergency
+                                                    : emergencyBytes(f.emergencyNumber.left(kEmergencyLength));
+    w.voiceRecognition =
+        kept(&UlfFields::voiceRecognition) ? oldVr : voiceRecognitionBlock(oldVr, f.voiceRecognition);
+    // Each list on its own: a volume the unit holds as 0 (no selection) goes back as 0 while it is not picked.
+    QByteArray sdv = read ? read->sdv : QByteArray(3, '\0');
+    const std::pair<int UlfFields::*, int> lists[] = {
+        {&UlfFields::sdvSteps, 0}, {&UlfFields::sdvSpeed, 1}, {&UlfFields::sdvDelay, 2}};
+    for (const auto& [member, at] : lists)
+        if (!kept(member)) sdv[at] = char(f.*member);
+    w.sdv = QByteArray(1, '\x02') + sdv;
+    return w;
 }
 
 QString replyWith(quint8 device, const QByteArray& data) { return builtReadBackReply(device, dev::kTester, data); }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace qm::ulf {
 
 // What the window holds for the unit, taken once when a coding starts. A list without selection is 0.
@@ -20,13 +22,26 @@ struct UlfFields {
 
 enum class UlfField { None, Name, Passkey, EmergencyNumber, SdvSteps, SdvSpeed, SdvDelay };
 
+// What a successful read found: the fields as the window showed them, and each value as the unit gave it (its
+// reply from byte 6 to the checksum). A value the user leaves as it was read goes back in these bytes.
+struct UlfRead {
+    UlfFields shown;
+    QByteArray name;       // the name field
+    QByteArray passkey;    // the four passkey bytes
+    QByteArray emergency;  // the number's characters
+    QByteArray sdv;        // steps, speed, delay
+};
+// A value's bytes in a reply: from byte 6 to the checksum.
+QByteArray valueBytes(const QByteArray& reply);
+
 inline constexpr int kNameLength = 16;       // characters the unit keeps
 inline constexpr int kNameFieldLength = 20;  // bytes of the name field
 inline constexpr int kEmergencyLength = 3;
 
-// The first field that cannot be written as it stands, or None: a name of 1 to 16 printable ASCII characters,
-// a passkey of four digits or none, an emergency number of 1 to 3 digits, each volume list a value in its range.
-UlfField firstUncodableField(const UlfFields& fields);
+// The first field the user changed since `read` (every field when there is none) that cannot be written as it
+// stands, or None: a name of 1 to 16 printable ASCII characters, a passkey of four digits or none, an emergency
+// number of 1 to 3 digits, each volume list a value in its range. A value as read is never checked.
+UlfField firstUncodableField(const UlfFields& fields, const std::optional<UlfRead>& read = std::nullopt);
 
 // True for text of printable ASCII characters only (0x20 to 0x7E).
 bool isPrintableAscii(const QString& text);
@@ -56,11 +71,28 @@ inline const QByteArray kWriteBlock("\x09", 1);    // + block number + bytes
 inline const QByteArray kWriteValue("\x1C", 1);    // + value id + bytes
 }  // namespace cmd
 
+// The unit's reply to a request: it echoes the request's second byte (the value's id or block number) right
+// after its status byte, and the name, passkey and block replies have a fixed length (0: any).
+QByteArray replyEcho(const QByteArray& request);
+int replyLength(const QByteArray& request);
+
 // Written bytes after the command byte: what the unit echoes from byte 5 of its reply and gives back when read.
 QByteArray nameBytes(const QString& name);                 // 03 + name field
 QByteArray passkeyBytes(const QString& passkey);           // 86 + BCD + FF FF
 QByteArray emergencyBytes(const QString& number);          // 85 + digits
 QByteArray sdvBytes(int steps, int speed, int delay);      // 02 + three numbers
+
+// The bytes of every write of a coding (after the command byte): a value unchanged since `read` as the unit gave
+// it, a changed one from its field; the voice-recognition block is `oldVr` (read just before) with only the
+// switch the user changed. The changed fields must have passed the check.
+struct UlfWrites {
+    QByteArray name;
+    QByteArray passkey;
+    QByteArray emergency;
+    QByteArray voiceRecognition;
+    QByteArray sdv;
+};
+UlfWrites writesFor(const UlfFields& fields, const std::optional<UlfRead>& read, const QByteArray& oldVr);
 
 // Canned replies of the unit (simulation mode): sample values only.
 namespace canned {

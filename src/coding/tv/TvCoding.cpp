@@ -51,6 +51,7 @@ BusRequest tvReadRequest(const QString& cannedReply) {
     r.replyTo = dev::kTester;
     r.replyCommand = diag::kAcknowledged;
     r.simulatedReply = cannedReply;
+    r.replyLength = 7;  // sender, length, receiver, status, the two bytes, checksum
     return r;
 }
 

@@ -32,7 +32,8 @@ TvSettings tvSettingsOf(const QByteArray& codingBytes);
 // `old` with the six settings put in; every other bit kept.
 QByteArray tvBytesWithSettings(const QByteArray& old, const TvSettings& settings);
 
-// The read request (memory 03 00 00 00, two bytes) and the write request with the two new bytes.
+// The read request (memory 03 00 00 00, two bytes; only a reply of seven bytes answers it) and the write request
+// with the two new bytes.
 BusRequest tvReadRequest(const QString& cannedReply);
 QByteArray tvWriteCommand();
 QByteArray tvReadCommand();

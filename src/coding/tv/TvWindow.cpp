@@ -197,8 +197,8 @@ void TvWindow::Cmd_Code_Click() {
             WriteLogFile(QStringLiteral("! ") + Cmd_Code->text());
             const TvSettings settings = settingsShown();
             const bool sim = link_.simulationMode();
-            const auto refuse = [this] {
-                MsgBoxApi(boxParent(), LoadResString(1563), box::OkOnly | box::Exclamation, app::AppTitle);
+            const auto refuse = [this](int textId) {
+                MsgBoxApi(boxParent(), LoadResString(textId), box::OkOnly | box::Exclamation, app::AppTitle);
                 raiseError(err::UserInterrupt);
             };
             QByteArray old;
@@ -208,7 +208,8 @@ void TvWindow::Cmd_Code_Click() {
             plan.missingIdentity = MissingIdentity::Stop;
             plan.identityReply = kIdentityReply;
             plan.checkFields = [&] {
-                if (!haveRead_) refuse();
+                // Only a Read that succeeded gives settings to code from.
+                if (!haveRead_) refuse(1572);
             };
             plan.confirm = [&] {
                 if (!settings[size_t(TvSetting::EnableWhenMoving)] &&
@@ -221,7 +222,7 @@ void TvWindow::Cmd_Code_Click() {
             };
             plan.readsBefore = [&](const DeviceIdentity& identity) {
                 // Another module than the one read is never coded from this one's settings.
-                if (!sim && identity.PartNumber != readPartNumber_) refuse();
+                if (!sim && identity.PartNumber != readPartNumber_) refuse(1563);
                 CodingStep read;
                 read.request = tvReadRequest(cannedReadReply_);
                 read.received = [&](const QByteArray& reply) { old = tvCodingBytes(reply); };
@@ -231,6 +232,7 @@ void TvWindow::Cmd_Code_Click() {
                 CodingArea area;
                 area.writeCommand = tvWriteCommand();
                 area.readBackCommand = tvReadCommand();
+                area.readBackReplyLength = tvReadRequest(QString()).replyLength;
                 area.bytes = tvBytesWithSettings(old, settings);
                 area.writeReply = builtReadBackReply(kTvModule, dev::kTester, area.bytes);
                 written = area.bytes;
@@ -238,7 +240,14 @@ void TvWindow::Cmd_Code_Click() {
                 snapshot.areas.push_back(area);
                 return snapshot;
             };
-            CodingJob(link_, std::move(plan)).run();
+            CodingJob coding(link_, std::move(plan));
+            try {
+                coding.run();
+            } catch (const QmError& e) {
+                // Once the bytes have been sent, the box also says what the module holds now.
+                if (!coding.wroteAny()) throw;
+                throw QmError(e.number(), codingFailureText(*coding.failure()), e.source(), e.helpRef());
+            }
             // The module holds what was read back, which equals what was written.
             showCodingBytes(written);
             job.finish();

@@ -1,5 +1,6 @@
 #include "emulators/obm/BmbtWindow.h"
 
+#include "emulators/BusReach.h"
 #include "emulators/EmuButton.h"
 #include "emulators/ShapeWidget.h"
 #include "emulators/obm/BezelFrame.h"
@@ -257,12 +258,8 @@ void BmbtWindow::Form_Load() {
     // 11. The first model: bezel, main menu, PC clock.
     Cbo_Type->setCurrentIndex(0);
     Cbo_Type_Click();
-    // 12.-15.
-    try {
-        BMBTDeviceStatusReady(kCluster, true);
-        BMBTDevice_Status_Request(kRadio);
-    } catch (const QmError&) {
-    }
+    // 12.-15. Listening at first: the announcement waits until the user lets the monitor talk.
+    announce();
     Tmr[0]->setEnabled(true);
     listenToTheBus();
     formOpen_ = true;
@@ -279,7 +276,20 @@ void BmbtWindow::loadLngResource(const QString& languageCode) {
     PadToolTips(this);
 }
 
-void BmbtWindow::send(const MonitorFrame& frame) { link_.comSendTxMsg(buildFrame(frame, app::BusProtocol)); }
+void BmbtWindow::send(const MonitorFrame& frame) {
+    // A listening monitor never talks: on a car with a monitor of its own it would be a second one on the bus.
+    if (BMBTListenOnly) return;
+    link_.comSendTxMsg(buildFrame(frame, app::BusProtocol));
+}
+
+void BmbtWindow::announce() {
+    if (BMBTListenOnly || !emu::busReachable(link_)) return;
+    try {
+        BMBTDeviceStatusReady(kCluster, true);
+        BMBTDevice_Status_Request(kRadio);
+    } catch (const QmError&) {
+    }
+}
 
 // ---- Messages ----
 
@@ -418,12 +428,19 @@ void BmbtWindow::Cbo_EmulatorLng_Click() {
     });
 }
 
-void BmbtWindow::Chk_ListenOnly_Click() { BMBTListenOnly = Chk_ListenOnly->isChecked(); }
+void BmbtWindow::Chk_ListenOnly_Click() {
+    const bool wasListening = BMBTListenOnly;
+    BMBTListenOnly = Chk_ListenOnly->isChecked();
+    // Joining the bus: the monitor announces itself as it does at open.
+    if (wasListening && !BMBTListenOnly) announce();
+}
 
 void BmbtWindow::Tmr_Timer(int Index) {
     handler(u"Tmr_Timer", [&] {
         switch (Index) {
-        case 0: BMBTDevice_Status_Request(kRadio); break;
+        case 0:
+            if (emu::busReachable(link_)) BMBTDevice_Status_Request(kRadio);
+            break;
         case 1: {
             if (!Tmr[1]->enabled()) break;
             Tmr[1]->setEnabled(false);

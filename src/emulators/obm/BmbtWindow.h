@@ -3,6 +3,7 @@
 // volume buttons with the mouse; the window sends the monitor's frames, answers status requests, and shows on an
 // emulated 400 x 234 LCD the main menu, the clock, the navigation position and a settings screen in the words of
 // an emulator language file. The LCD's pieces are children of the LCD, placed from its own top-left corner.
+// It opens listening ("Listen Only"): it follows the bus and sends nothing until the user unticks the box.
 #include "emulators/obm/BezelLayout.h"
 #include "emulators/obm/LcdGeometry.h"
 #include "frame/LanguageAware.h"
@@ -102,7 +103,7 @@ public:
     QStringList RadioMenuTexts;
     QStringList MainMenuTexts;
     QColor LcdBackColour;
-    bool BMBTListenOnly = true;
+    bool BMBTListenOnly = true;  // "Listen Only": the monitor sends nothing, not even answers
     // The dispatch hands frames to the window only while this is set: from the end of the load to the unload.
     bool BMBTFormOpen() const { return formOpen_; }
 
@@ -193,7 +194,11 @@ private:
     void unloading() override;
     void createControls();
     void Form_Load();
+    // Every frame leaves here; none while "Listen Only" is ticked.
     void send(const obm::MonitorFrame& frame);
+    // The status ready after reset to all and the status request to the radio: at open, or when the user unticks
+    // "Listen Only".
+    void announce();
     void SetMonitorPower(bool on);
     void runBuilder(int model);
     void listenToTheBus();

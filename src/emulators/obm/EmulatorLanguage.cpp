@@ -6,6 +6,7 @@
 #include "frame/QmError.h"
 #include "frame/Rounding.h"
 #include "frame/Settings.h"
+#include "frame/TextLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,10 +79,7 @@ QString GetNavResourceTextLine(const QString& filename, int Section, int ResNumb
         if (!file.exists()) return {};
         if (!file.open(QIODevice::ReadOnly))
             raiseError(err::FileNotFound, file.errorString(), filename);
-        while (!file.atEnd()) {
-            QByteArray raw = file.readLine();
-            while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
-            const QString line = fromCp1252(raw);
+        for (const QString& line : textLines(fromCp1252(file.readAll()))) {
             const std::optional<EntryNumber> number = entryNumberOf(line);
             if (number && number->section == Section && number->entry == ResNumber) return line;
         }

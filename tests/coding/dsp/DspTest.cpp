@@ -19,9 +19,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <array>
+#include <functional>
+#include <utility>
 
 using namespace qm;
 
@@ -129,6 +136,10 @@ TEST_F(DspWindowTest, ReadShowsTheCannedAmplifier) {
     EXPECT_EQ(data, (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 53"), hexBytes("08 54")}));
     EXPECT_EQ(link.requests[1].receiver, 0x6A);
     EXPECT_EQ(link.requests[1].replyCommand, std::optional<quint8>(0xA0));
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(link.requests[i].replyLength, 22) << "the echoed block number and 16 data bytes";
+        EXPECT_EQ(link.requests[i].replyData, link.requests[i].data.mid(1));
+    }
     EXPECT_TRUE(w.Cmd_Read->isEnabled());
 
     // The language texts keep every selection.
@@ -187,4 +198,84 @@ TEST_F(DspWindowTest, CodingIndexDecidesWhatIsRead) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001)));
     ASSERT_EQ(link.requests.size(), 1u);
     EXPECT_TRUE(link.requests[0].simulatedReply.isEmpty());
+}
+
+TEST_F(DspWindowTest, EachListShowsTheEntryWhoseValueTheByteHoldsOrNone) {
+    // Block 0x53 data bytes 2, 3, 5 and 9 → the item value each list shows (-1: no entry has the value, nothing
+    // selected), and the rear-MID bit.
+    struct Row { const char* what; const char* data; std::array<int, 5> values; bool rearMid; };
+    const Row rows[] = {
+        {"canned amplifier", "11 01 40 3C 16 00 82 02 00 00 05 0A 00 00 00 00", {1, 64, 1, 4, 0}, true},
+        {"E39 with a high MID", "11 03 64 00 29 00 00 00 01 00 00 00 00 00 00 00", {3, 100, 2, 9, 1}, false},
+        {"values no entry has", "00 05 41 00 72 00 00 00 02 00 00 00 00 00 00 00", {-1, -1, -1, -1, -1}, true},
+        {"all zero", "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", {-1, -1, -1, -1, 0}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dialogs.messages.clear();
+        link.replies = {identityWithCi(1), qmtest::frameOf((QByteArray("6A 14 3F A0 53 ") + row.data).constData()),
+                        HexToBytes(dsp::canned::vinBlock())};
+        DspWindow& w = window();
+        w.Cmd_Read_Click();
+        ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages[0].text.toStdString();
+        for (int i = 0; i < int(dsp::DspList::Count); ++i) {
+            const QComboBox* list = w.list(dsp::DspList(i));
+            EXPECT_EQ(list->currentIndex() < 0 ? -1 : list->currentData().toInt(), row.values[size_t(i)])
+                << list->objectName().toStdString();
+        }
+        EXPECT_EQ(w.Chk_RearMID->isChecked(), row.rearMid);
+    }
+}
+
+TEST_F(DspWindowTest, DuringAReadASecondReadIsRefusedAndClosingStopsItThenTheWindowGoes) {
+    const auto esc = [](DspWindow& w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &press);
+    };
+    const auto titleBar = [](DspWindow& w) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&w, &close);
+    };
+    struct Row { const char* what; std::function<void(DspWindow&)> act; bool closes; };
+    const Row rows[] = {
+        {"a second read", [](DspWindow& w) { w.Cmd_Read_Click(); }, false},
+        {"Close", [](DspWindow& w) { w.Cmd_Close_Click(); }, true},
+        {"Esc", esc, true},
+        {"the title bar", titleBar, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dialogs.messages.clear();
+        link.requests.clear();
+        DspWindow* w = DspWindow::instance();
+        w->show();
+        QPointer<DspWindow> guard(w);
+        bool acted = false;
+        bool lockedDuring = false;
+        link.onRequest = [&](const BusRequest&) {
+            if (std::exchange(acted, true)) return;
+            row.act(*w);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(guard.isNull()) << "never freed under its job";
+            EXPECT_EQ(w->isVisible(), !row.closes);
+            lockedDuring = !w->Cmd_Read->isEnabled() && !w->Cmd_Close->isEnabled() && !w->Cbo_Sub->isEnabled();
+        };
+        w->Cmd_Read_Click();
+        link.onRequest = nullptr;
+        EXPECT_TRUE(lockedDuring);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (row.closes) {
+            EXPECT_EQ(link.requests.size(), 1u) << "nothing asked after the close";
+            EXPECT_TRUE(dialogs.messages.isEmpty());
+            EXPECT_TRUE(guard.isNull());
+            EXPECT_EQ(DspWindow::loaded(), nullptr);
+        } else {
+            EXPECT_EQ(link.requests.size(), 3u) << "the first read ran to its end";
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Another bus job")));
+            EXPECT_EQ(w->Cbo_Controller->currentText(), QStringLiteral("On-Board Monitor"));
+            EXPECT_TRUE(w->Cmd_Read->isEnabled());
+            delete w;
+        }
+    }
 }

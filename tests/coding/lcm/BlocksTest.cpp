@@ -43,6 +43,12 @@ TEST_F(LcmBlocks, BlockReadAsksTheLightModuleAsTester) {
 }
 
 TEST_F(LcmBlocks, OnlyAFullReplyOfTheBlockAskedIsTaken) {
+    // The link passes over a reply of another shape; what still reaches the window is checked once more.
+    const BusRequest request = blockReadRequest(3, QString());
+    EXPECT_TRUE(fitsReplyShape(request, blockReply(3)));
+    EXPECT_FALSE(fitsReplyShape(request, blockReply(0x12)));
+    EXPECT_FALSE(fitsReplyShape(request, hexBytes("D0 0F 3F A0 03 37 28 74 00 13 12 00 46 96 09 31 D9")));
+
     const QByteArray block = blockFromReply(blockReply(3), 3);
     ASSERT_EQ(block.size(), kBlockDataLength);
     EXPECT_EQ(quint8(block[0]), 1);

@@ -319,7 +319,8 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
         EXPECT_EQ(writesAsked(), c.writes);
         EXPECT_EQ(int(link.requests.size()), c.requests);
         EXPECT_TRUE(w.Cmd_Read->isEnabled());
-        EXPECT_FALSE(w.Cmd_Code->isEnabled());
+        // A value refused before anything was sent keeps Code open, with every other edit still in place.
+        EXPECT_EQ(w.Cmd_Code->isEnabled(), c.requests == 0);
         EXPECT_EQ(w.Txt_FLdimmingValue->text(), percent);
         closeWindow();
     }
@@ -390,25 +391,6 @@ TEST_F(LcmWindowTest, OnARealBusCodeRefusesAnotherModuleThanTheOneRead) {
     w.Cmd_Code_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333))) << dialogs.messages[0].text.toStdString();
-}
-
-TEST_F(LcmWindowTest, TheWindowCannotBeClosedWhileAJobRuns) {
-    LcmWindow& w = window();
-    bool closedDuringJob = true;
-    link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
-        if (r.data == hexBytes("08 00")) {
-            w.Cmd_Close->click();
-            w.close();
-            closedDuringJob = LcmWindow::loaded() == nullptr;
-        }
-        return std::nullopt;
-    };
-    w.Cmd_Read_Click();
-    EXPECT_FALSE(closedDuringJob);
-    EXPECT_TRUE(w.Cmd_Close->isEnabled());
-    link.answer = nullptr;
-    closeWindow();
-    EXPECT_EQ(LcmWindow::loaded(), nullptr);
 }
 
 TEST_F(LcmWindowTest, ALanguageChangeKeepsTheBlinkerAsShown) {

@@ -53,8 +53,8 @@ TEST(NavCodingBlock, WidescreenCodesBothWays) {
         EXPECT_EQ(widescreenCode(position), codes[position]);
         EXPECT_EQ(widescreenPosition(codes[position]), position);
     }
-    EXPECT_EQ(widescreenPosition(3), 3) << "code 3 shows position 3 and is written back as 4";
-    EXPECT_EQ(widescreenCode(widescreenPosition(3)), 4);
+    // A code no position names selects nothing: position 3 would name code 4.
+    for (int code : {3, 5, 9, 0xFF}) EXPECT_EQ(widescreenPosition(code), -1) << code;
 }
 
 TEST(NavCodingBlock, ShowsABlockByCodingIndexAndWritesItBack) {
@@ -89,43 +89,72 @@ TEST(NavCodingBlock, ShowsABlockByCodingIndexAndWritesItBack) {
     EXPECT_EQ(parseNavReply(blanks, 2, before).vin, QStringLiteral("DN653  "));
 }
 
-TEST(NavCodingBlock, FlagBitsAboveFourAreDroppedAndCodeThreeBecomesFour) {
-    const QByteArray block = hexBytes("07 FF FF FF 41 42 43 44 45 46 47 21 FF 03");
-    const NavCodingFields shown = parseNavReply(replyAround(block), 7, NavCodingFields{});
-    EXPECT_EQ(shown.widescreen, 3);
-    EXPECT_EQ(makeCodeNavCmd(shown, 7), hexBytes("07 FF FF FF 41 42 43 44 45 46 47 21 1F 04"));
+TEST(NavCodingBlock, WhatNoFieldShowsIsWrittenAsTheGtHoldsIt) {
+    // Flag bits 5 to 7 and widescreen code 3 have no field that shows them; bytes 1 to 3 none either.
+    const QByteArray held = hexBytes("07 FE FF FF 41 42 43 44 45 46 47 21 FF 03 55");
+    const NavCodingFields shown = parseNavReply(replyAround(held), 7, NavCodingFields{});
+    EXPECT_EQ(shown.widescreen, -1);
+    EXPECT_TRUE(shown.assist && shown.emergencyCall && shown.arrivalTime && shown.positionDisplayOff && shown.fleetMode);
+    EXPECT_EQ(makeCodeNavCmd(shown, 7, {held, &shown}), held.left(14)) << "read and written back unchanged";
+
+    // The user's changes replace exactly their bits.
+    NavCodingFields changed = shown;
+    changed.fleetMode = false;
+    changed.model = 3;
+    EXPECT_EQ(makeCodeNavCmd(changed, 7, {held, &shown}), hexBytes("07 FE FF FF 41 42 43 44 45 46 47 31 EF 03"));
+    changed.widescreen = 3;
+    EXPECT_EQ(makeCodeNavCmd(changed, 7, {held, &shown}).at(13), char(0x04));
+
+    // Below its coding index a field's bit is the GT's whatever the box shows.
+    for (int ci : {0, 1, 2, 4, 6}) {
+        NavCodingFields cleared = shown;
+        cleared.assist = cleared.emergencyCall = cleared.arrivalTime = false;
+        cleared.positionDisplayOff = cleared.fleetMode = false;
+        cleared.widescreen = 1;
+        const quint8 flags = quint8(makeCodeNavCmd(cleared, ci, {held}).at(ci >= 2 ? 12 : 4));
+        const quint8 mapped = ci >= 5 ? 0x07 : ci >= 2 ? 0x03 : 0x00;
+        const quint8 heldFlags = quint8(held.at(ci >= 2 ? 12 : 4));
+        EXPECT_EQ(flags, heldFlags & ~mapped) << "CI " << ci;
+    }
+
+    // Without a field shown from the GT every field is the user's: one no list can show cannot be coded.
+    EXPECT_QM_ERROR(makeCodeNavCmd(shown, 7, {held}), err::InvalidPropertyValue);
 }
 
-TEST(NavCodingBlock, ShortOrOddRepliesRaiseFromDisplay) {
+TEST(NavCodingBlock, ShortRepliesRaiseAndValuesNoListShowsSelectNothing) {
     const NavCodingFields before = allTicked();
     EXPECT_EQ(parseNavReply(hexBytes("3B 05 3F A0 00"), 7, before), before) << "a reply under 6 bytes changes nothing";
 
-    struct Case {
-        const char* reply;
-        int ci;
-        qint32 error;
-    };
-    const Case cases[] = {
-        {"3B 06 3F A0 00 FF 00", 0, err::InvalidCall},                            // no flags byte
-        {"3B 08 3F A0 00 FF FF FF 41 00", 2, err::InvalidCall},                   // VIN cut short
-        {"3B 10 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00", 4, err::InvalidCall},  // no widescreen byte
-        {"3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00 05 00", 4, err::InvalidPropertyValue},
-        {"3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00 10 00", 4, err::InvalidPropertyValue},
-    };
-    for (const Case& c : cases) {
-        const auto error = qmtest::raisedBy([&] { parseNavReply(hexBytes(c.reply), c.ci, before); });
-        ASSERT_TRUE(error.has_value()) << c.reply;
-        EXPECT_EQ(error->number(), c.error) << c.reply;
+    for (const auto& [reply, ci] : {std::pair{"3B 06 3F A0 00 FF 00", 0},                                // no flags byte
+                                    std::pair{"3B 08 3F A0 00 FF FF FF 41 00", 2},                       // VIN cut short
+                                    std::pair{"3B 10 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00", 4}}) {  // no widescreen
+        const auto error = qmtest::raisedBy([&] { parseNavReply(hexBytes(reply), ci, before); });
+        ASSERT_TRUE(error.has_value()) << reply;
+        EXPECT_EQ(error->number(), err::InvalidCall) << reply;
         EXPECT_TRUE(error->source().startsWith(QStringLiteral("DisplayNavSettings."))) << error->source();
     }
+    EXPECT_EQ(parseNavReply(hexBytes("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00 05 00"), 4, before).widescreen, -1);
+    EXPECT_EQ(parseNavReply(hexBytes("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00 10 00"), 4, before).widescreen, -1);
     // A region or series outside a shorter list.
     NavCodingFields shortLists = before;
     shortLists.regionCount = 3;
-    EXPECT_QM_ERROR(parseNavReply(hexBytes("3B 06 3F A0 03 FF 00"), 0, shortLists), err::InvalidPropertyValue);
-    shortLists = before;
     shortLists.seriesCount = 2;
-    EXPECT_QM_ERROR(parseNavReply(hexBytes("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 02 00 00 00"), 2, shortLists),
-                    err::InvalidPropertyValue);
+    EXPECT_EQ(parseNavReply(hexBytes("3B 11 3F A0 03 FF FF FF 41 42 43 44 45 46 47 12 00 00 00"), 0, shortLists).region, -1);
+    const NavCodingFields seriesTwo =
+        parseNavReply(hexBytes("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 12 00 00 00"), 2, shortLists);
+    EXPECT_EQ(seriesTwo.series, -1);
+    EXPECT_EQ(seriesTwo.model, 1);
+}
+
+TEST(NavCodingBlock, ARepliedReadHasExactlyTheShapeOfItsRequest) {
+    const QByteArray fourteen = HexToBytes(readBackReply(QByteArray(14, ' ')));
+    EXPECT_EQ(codingReadData(fourteen, 14), QByteArray(14, ' '));
+    EXPECT_QM_ERROR(codingReadData(QByteArray(), 14), err::errNoResponse);
+    EXPECT_QM_ERROR(codingReadData(fourteen, 15), err::errResponseTooShort);
+    EXPECT_QM_ERROR(codingReadData(fourteen, 13), err::errNoResponse);  // a longer reply answers another request
+    EXPECT_TRUE(readBackHolds(fourteen, 14, QByteArray(5, ' ')));
+    EXPECT_FALSE(readBackHolds(fourteen, 13, QByteArray(5, ' ')));
+    EXPECT_FALSE(readBackHolds(fourteen, 14, QByteArray(5, '0')));
 }
 
 TEST(NavCodingBlock, NumbersArePaddedToFourteenAndShownWithoutBlanks) {
@@ -172,8 +201,18 @@ TEST(NavCodingBlock, FieldCheckNamesTheFirstUncodableField) {
         EXPECT_EQ(firstUncodableField(f), c.field) << c.what;
         if (c.field != NavField::None && c.field < NavField::SmscCentre)
             EXPECT_QM_ERROR(makeCodeNavCmd(f, 7), err::InvalidPropertyValue);
+        // Only the fields asked about are checked.
+        EXPECT_EQ(firstUncodableField(f, [&](NavField x) { return x != c.field; }), NavField::None) << c.what;
     }
     EXPECT_QM_ERROR(paddedNumber(QStringLiteral("12;34")), err::InvalidPropertyValue);
+
+    // A field the coding index leaves out, or one still showing the GT's value, is not the user's to check.
+    NavCodingFields f = allTicked();
+    f.vin = QStringLiteral("ab-12");
+    EXPECT_EQ(makeCodeNavCmd(f, 1), hexBytes("05 FF FF FF 00"));
+    const NavCodingFields shown = f;
+    EXPECT_EQ(makeCodeNavCmd(f, 7, {hexBytes("05 FF FF FF 61 62 2D 31 32 20 20 32 1F 04"), &shown}).mid(4, 7),
+              QByteArray("ab-12  "));
 }
 
 TEST(NavCodingBlock, EbyteCountsFromOneAndRefusesPastTheEnd) {

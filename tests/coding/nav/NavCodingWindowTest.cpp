@@ -6,6 +6,12 @@
 #include "frame/Twips.h"
 #include "support/TempProgramDir.h"
 
+#include <QKeyEvent>
+#include <QPointer>
+
+#include <algorithm>
+#include <functional>
+
 using namespace qm;
 using qmtest::NavWindowTest;
 
@@ -29,7 +35,7 @@ TEST_F(NavWindowTest, FirstLoadWithoutSettingsShowsTheDefaults) {
     EXPECT_EQ(w.Cbo_Lang[2]->currentIndex(), 6);
     for (QComboBox* gender : w.Cbo_Gndr) EXPECT_EQ(gender->currentIndex(), 1);
     EXPECT_TRUE(w.Opt_Output[1]->isChecked());
-    EXPECT_TRUE(w.Chk_ArrivalTime->isChecked()) << "the stored default wins over the rules' clearing";
+    EXPECT_TRUE(w.Chk_ArrivalTime->isChecked()) << "the rules disable it; they never change it";
     EXPECT_FALSE(w.Chk_ArrivalTime->isEnabled());
     EXPECT_TRUE(w.Txt_ID->text().isEmpty());
     EXPECT_TRUE(w.Cmd_ResetAdaptiveValues->isHidden());
@@ -73,7 +79,7 @@ TEST_F(NavWindowTest, SettingsSurviveARestartAndStoredValuesWinOverTheRules) {
     EXPECT_EQ(w.Cbo_Series->currentIndex(), 4);
     EXPECT_TRUE(w.Chk_BMWassist->isChecked());
     EXPECT_EQ(w.Txt_Hotline->text(), QStringLiteral("+4989123"));
-    EXPECT_EQ(w.Cbo_Gndr[2]->currentIndex(), 0) << "the stored gender replaces the rules' position 1";
+    EXPECT_EQ(w.Cbo_Gndr[2]->currentIndex(), 0) << "the stored gender";
     EXPECT_EQ(w.Cbo_Lang[1]->currentIndex(), -1);
     EXPECT_FALSE(w.Chk_FleetMode->isChecked()) << "fleet mode and position display are never kept";
     EXPECT_FALSE(w.Chk_PositionDisplayOff->isChecked());
@@ -108,15 +114,16 @@ TEST_F(NavWindowTest, NavTypeRulesByPosition) {
         const QString at = QStringLiteral("nav type ") + QString::number(c.position);
         EXPECT_EQ(w.Cbo_Widescreen->isEnabled(), c.widescreen) << at;
         EXPECT_EQ(w.Label2->isEnabled(), c.widescreen) << at;
+        // The rules say what the user may edit; the values stay, and a write carries them as they are.
         for (QCheckBox* box : {w.Chk_ArrivalTime, w.Chk_FleetMode, w.Chk_PositionDisplayOff}) {
             EXPECT_EQ(box->isEnabled(), c.arrivalGroup) << at;
-            EXPECT_EQ(box->isChecked(), c.arrivalGroup) << at << ": cleared below nav type 2, else kept";
+            EXPECT_TRUE(box->isChecked()) << at;
         }
         EXPECT_EQ(w.lbl_FleetMode->isEnabled(), c.arrivalGroup) << at;
         EXPECT_EQ(w.Label1->isEnabled(), c.arrivalGroup) << at;
         EXPECT_EQ(w.Cbo_Lang[2]->isEnabled(), c.thirdLanguage) << at;
         EXPECT_EQ(w.Lbl_Lang[2]->isEnabled(), c.thirdLanguage) << at;
-        for (QComboBox* gender : w.Cbo_Gndr) EXPECT_EQ(gender->currentIndex(), c.position == 2 ? 1 : 0) << at;
+        for (QComboBox* gender : w.Cbo_Gndr) EXPECT_EQ(gender->currentIndex(), 0) << at;
         EXPECT_EQ(w.Txt_Hotline->isEnabled(), c.numbers) << at;
         EXPECT_EQ(w.Label4->isEnabled(), c.numbers) << at;
         for (QWidget* out : std::initializer_list<QWidget*>{w.Cmd_CheckScreenCoding, w.Cmd_CodeOutputMode, w.Cmd_Reset,
@@ -134,35 +141,127 @@ TEST_F(NavWindowTest, NavTypeRulesByPosition) {
     EXPECT_FALSE(w.Label2->isEnabled());
 }
 
-TEST_F(NavWindowTest, BusyLockCoversTheTenButtonsAndRefusesClosing) {
-    NavCodingWindow& w = window();
-    w.EnableNavButtons(false);
-    QPushButton* ten[] = {w.Cmd_CodeLang, w.Cmd_CodeNav, w.Cmd_ReadLang, w.Cmd_ReadNav, w.Cmd_Reset, w.Cmd_QueryVIN,
-                          w.Cmd_ReadSysParam, w.Cmd_CheckScreenCoding, w.Cmd_CodeOutputMode,
-                          w.Cmd_ResetAdaptiveValues};
-    for (QPushButton* b : ten) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(w.Cmd_Close->isEnabled());
-    w.EnableNavButtons(true);
-    for (QPushButton* b : ten) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+namespace {
+// Every bus button of the window, and Close.
+std::vector<QPushButton*> lockedButtons(NavCodingWindow& w) {
+    return {w.Cmd_CodeLang, w.Cmd_CodeNav, w.Cmd_ReadLang, w.Cmd_ReadNav, w.Cmd_Reset, w.Cmd_QueryVIN,
+            w.Cmd_ReadSysParam, w.Cmd_CheckScreenCoding, w.Cmd_CodeOutputMode, w.Cmd_Close};
+}
+bool anyUsable(NavCodingWindow& w) {
+    const auto buttons = lockedButtons(w);
+    return std::any_of(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isEnabled(); }) ||
+           w.Cbo_NavType->isEnabled() || w.Opt_Output[0]->isEnabled();
+}
+}  // namespace
 
-    // While a job waits for the GT, the window can be neither closed nor deleted under it.
-    w.show();
-    bool closeRefused = false;
-    link.answerWithSimulatedReply = false;
-    QPointer<NavCodingWindow> guard(&w);
-    // A box shown by the job runs a nested event loop, as a reply wait does: the user's close arrives there.
-    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
-        if (!guard) return;
-        EXPECT_TRUE(guard->jobRunning());
-        EXPECT_FALSE(guard->Cmd_Close->isEnabled());
-        closeRefused = !guard->close();
+TEST_F(NavWindowTest, DuringACodingNothingUnlocksTheWindowAndItNeitherClosesNorGoesUnderTheJob) {
+    // The user's actions while Code Nav writes the block, and what becomes of the window.
+    struct Row {
+        const char* action;
+        std::function<void(NavCodingWindow&)> act;
+        bool refusalBox;  // "Another bus job is still running"
+        bool programEnds;
     };
-    w.Cmd_ReadNav_Click();  // the GT is silent: the error box comes while the job still holds the window
-    EXPECT_TRUE(closeRefused);
-    ASSERT_TRUE(guard);
-    EXPECT_FALSE(w.jobRunning());
-    EXPECT_TRUE(w.Cmd_Close->isEnabled());
-    EXPECT_TRUE(w.close()) << "once the job has ended the window closes";
+    const auto esc = [](NavCodingWindow& w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &press);
+    };
+    const auto titleBar = [](NavCodingWindow& w) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&w, &close);
+        if (close.isAccepted()) w.hide();
+    };
+    const Row rows[] = {
+        {"nav type rules", [](NavCodingWindow& w) { w.setNavType(2); }, false, false},
+        {"click on an output-mode button", [](NavCodingWindow& w) { w.Cmd_CodeOutputMode->click(); }, false, false},
+        {"second job", [](NavCodingWindow& w) { w.Cmd_ReadLang_Click(); }, true, false},
+        // Once the refused job's lock released the running one's: Close came back and the box went to a freed window.
+        {"output mode refused, then Close",
+         [](NavCodingWindow& w) {
+             w.Cmd_CodeOutputMode_Click();
+             w.Cmd_Close->click();
+             w.close();
+         },
+         true, false},
+        {"Esc", esc, false, false},
+        {"title bar", titleBar, false, false},
+        {"program ends", [](NavCodingWindow&) { NavCodingWindow::unload(); }, false, true},
+    };
+    link.simulating = true;
+    dialogs.questionsAnswerNo = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        NavCodingWindow* w = NavCodingWindow::instance();
+        w->setNavType(2);  // the output-mode commands are usable before the job
+        w->show();
+        QPointer<NavCodingWindow> guard(w);
+        link.requests.clear();
+        dialogs.messages.clear();
+        bool lockedDuring = false;
+        bool lockedAfterAction = false;
+        link.onRequest = [&](const BusRequest&) {
+            if (link.requests.size() != 3 || !guard) return;  // the block's write
+            lockedDuring = !anyUsable(*guard);
+            row.act(*guard);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(guard.isNull()) << "never freed under its job";
+            lockedAfterAction = !anyUsable(*guard) && guard->jobRunning();
+        };
+        dialogs.answers.enqueue(ResultOk);
+        w->Cmd_CodeNav_Click();
+        link.onRequest = {};
+        EXPECT_TRUE(lockedDuring);
+        EXPECT_TRUE(lockedAfterAction);
+        EXPECT_EQ(link.requests.size(), 5u) << "the coding ran to its end";
+
+        const QString refusal = LoadResString(errorTextId(err::errBusJobRunning));
+        const bool refused = std::any_of(dialogs.messages.begin(), dialogs.messages.end(),
+                                         [&](const auto& m) { return m.text.startsWith(refusal); });
+        EXPECT_EQ(refused, row.refusalBox);
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (row.programEnds) {
+            EXPECT_EQ(dialogs.messages.last().owner, &main_) << "the box of a window that has gone";
+            EXPECT_TRUE(guard.isNull()) << "gone once its job has ended";
+            continue;
+        }
+        ASSERT_FALSE(guard.isNull());
+        EXPECT_EQ(dialogs.messages.last().owner, w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->jobRunning());
+        EXPECT_TRUE(w->Cmd_Close->isEnabled());
+        EXPECT_TRUE(w->Cmd_ReadNav->isEnabled());
+        // The output-mode commands follow the nav type the job left (the simulated GT is of nav type 0).
+        const bool outputMode = w->Cbo_NavType->currentIndex() >= 1;
+        EXPECT_EQ(w->Cmd_CodeOutputMode->isEnabled(), outputMode);
+        EXPECT_EQ(w->Opt_Output[0]->isEnabled(), outputMode);
+        EXPECT_TRUE(w->close()) << "once the job has ended the window closes";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+    }
+}
+
+TEST_F(NavWindowTest, WithoutAJobCloseEscAndTheTitleBarCloseTheWindow) {
+    const std::pair<const char*, std::function<void(NavCodingWindow&)>> ways[] = {
+        {"Close", [](NavCodingWindow& w) { w.Cmd_Close->click(); }},
+        {"Esc",
+         [](NavCodingWindow& w) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&w, &press);
+         }},
+        {"title bar", [](NavCodingWindow& w) { w.close(); }},
+    };
+    for (const auto& [name, closeIt] : ways) {
+        NavCodingWindow* w = NavCodingWindow::instance();
+        w->show();
+        QPointer<NavCodingWindow> guard(w);
+        closeIt(*w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull()) << name;
+        EXPECT_EQ(NavCodingWindow::loaded(), nullptr) << name;
+    }
+    EXPECT_TRUE(SettingExists(QStringLiteral("navLanguage1"))) << "the settings were saved";
 }
 
 TEST_F(NavWindowTest, TextsComeFromTheLanguageFileAndSwitchWithoutTouchingLists) {
@@ -174,6 +273,7 @@ TEST_F(NavWindowTest, TextsComeFromTheLanguageFileAndSwitchWithoutTouchingLists)
     EXPECT_EQ(w.Cbo_Model->toolTip(), u' ' + LoadResString(1406, 4) + u' ');
     EXPECT_EQ(w.Lbl_Lang[2]->text(), LoadResString(1427).replace(QStringLiteral("%%"), QStringLiteral("3")) + u':');
     EXPECT_EQ(w.Cmd_ResetAdaptiveValues->text(), LoadResString(1423));
+    EXPECT_TRUE(w.Cmd_QueryVIN->toolTip().contains(QStringLiteral("light module"))) << "where the VIN comes from";
     EXPECT_EQ(w.Cmd_Diagnostics->toolTip(), u' ' + LoadResString(1421, 2) + u' ');
     EXPECT_TRUE(w.Label5->text().contains(w.Cmd_Reset->text()));
     EXPECT_EQ(w.Label16->textFormat(), Qt::PlainText);

@@ -32,15 +32,19 @@ TEST(NavLanguageSlots, ChoicesAndSlotBytesBothWays) {
         LanguageChoice choice;
         quint8 byte;
     };
-    // list positions -> byte
-    for (const Case& c : {Case{{2, 1}, 0x82}, Case{{0, 0}, 0xFF}, Case{{5, 1}, 0x85}, Case{{3, 0}, 0x03},
-                          Case{{15, 1}, 0x8F}, Case{{0, 1}, 0x80}, Case{{-1, 1}, 0xFF}, Case{{-1, -1}, 0xFF}}) {
+    // A label and its byte agree both ways: position 0 names no language, 0xFF.
+    for (const Case& c : {Case{{2, 1}, 0x82}, Case{{5, 1}, 0x85}, Case{{3, 0}, 0x03}, Case{{15, 1}, 0x8F},
+                          Case{{0, -1}, 0xFF}, Case{{1, 0}, 0x01}}) {
         EXPECT_EQ(languageProblem(c.choice), LanguageProblem::None) << c.choice.language << '/' << c.choice.gender;
         EXPECT_EQ(slotByte(c.choice), c.byte) << c.choice.language << '/' << c.choice.gender;
+        EXPECT_EQ(choiceFromSlotByte(c.byte), c.choice) << int(c.byte);
     }
-    // byte -> list positions: halves of the gender go to the even neighbour
-    for (const Case& c : {Case{{3, 2}, 0xC3}, Case{{3, 0}, 0x43}, Case{{-1, -1}, 0xFF}, Case{{5, 1}, 0x85},
-                          Case{{0, 1}, 0x50}, Case{{4, 1}, 0xB4}, Case{{0, 0}, 0x00}})
+    // No language with either voice is no language, never the device's language 0.
+    EXPECT_EQ(slotByte({0, 1}), 0xFF);
+    EXPECT_EQ(slotByte({0, 0}), 0xFF);
+    // A part of the byte a list cannot show leaves that list without a selection.
+    for (const Case& c : {Case{{3, -1}, 0xC3}, Case{{3, -1}, 0x43}, Case{{-1, 0}, 0x00}, Case{{-1, 1}, 0x80},
+                          Case{{-1, -1}, 0x50}, Case{{4, -1}, 0xB4}})
         EXPECT_EQ(choiceFromSlotByte(c.byte), c.choice) << int(c.byte);
 
     EXPECT_EQ(languageWriteCommand() + languageWriteBytes({slotByte({2, 1}), slotByte({0, 0}), slotByte({5, 1})}),
@@ -55,12 +59,28 @@ TEST(NavLanguageSlots, IncompleteChoicesAreRefusedNotWrittenAsOtherLanguages) {
         LanguageChoice choice;
         LanguageProblem problem;
     };
-    for (const Case& c : {Case{{0, -1}, LanguageProblem::NoGender}, Case{{4, -1}, LanguageProblem::NoGender},
+    for (const Case& c : {Case{{4, -1}, LanguageProblem::NoGender}, Case{{-1, 1}, LanguageProblem::NoLanguageChosen},
+                          Case{{-1, -1}, LanguageProblem::NoLanguageChosen},
                           Case{{1, 2}, LanguageProblem::GenderOutOfRange},
                           Case{{16, 0}, LanguageProblem::LanguageOutOfRange}}) {
         EXPECT_EQ(languageProblem(c.choice), c.problem) << c.choice.language << '/' << c.choice.gender;
         EXPECT_QM_ERROR(slotByte(c.choice), err::InvalidPropertyValue);
     }
+}
+
+TEST(NavLanguageSlots, SlotsStillShowingWhatWasReadAreWrittenBackAsRead) {
+    const LanguageShown read{{0xC3, 0x00, 0xFF}, {{{3, -1}, {-1, 0}, {0, -1}}}};
+    LanguageChoices choices = read.choices;
+    EXPECT_EQ(firstUncodableSlot(choices, &read), -1);
+    EXPECT_EQ(slotsToWrite(choices, &read), read.slotBytes);
+    EXPECT_EQ(firstUncodableSlot(choices, nullptr), 0) << "nothing read: every slot is the user's";
+
+    choices[0].gender = 1;  // the user picks the voice of slot 1 only
+    EXPECT_EQ(slotsToWrite(choices, &read), (LanguageSlots{0x83, 0x00, 0xFF}));
+    choices[1].gender = 1;  // a voice for a slot without language: it must get one first
+    EXPECT_EQ(firstUncodableSlot(choices, &read), 1);
+    choices[1].language = 2;
+    EXPECT_EQ(slotsToWrite(choices, &read), (LanguageSlots{0x83, 0x82, 0xFF}));
 }
 
 TEST(NavLanguageSlots, ReplyGroupsShortRepliesAndReadBacks) {
@@ -119,7 +139,8 @@ TEST_F(NavLanguageWindow, ReadLanguageSelectsTheSlotsOfEitherGroup) {
     EXPECT_EQ(link.requests[0].receiver, 0x3B);
     EXPECT_EQ(link.requests[0].replyTo, std::optional<quint8>(0x3F));
     EXPECT_EQ(link.requests[0].replyCommand, std::optional<quint8>(0xA0));
-    EXPECT_EQ(shown(), (std::array<LanguageChoice, 3>{{{4, 0}, {1, 0}, {0, 0}}}));
+    // The device's language 0 has no entry: the first one names no language.
+    EXPECT_EQ(shown(), (std::array<LanguageChoice, 3>{{{4, 0}, {1, 0}, {-1, 0}}}));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, LoadResString(1506) + kCrLf + kCrLf + LoadResString(1507));
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(w.Cmd_ReadLang->text()));
@@ -131,10 +152,14 @@ TEST_F(NavLanguageWindow, ReadLanguageSelectsTheSlotsOfEitherGroup) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.endsWith(kCrLf + kCrLf + LoadResString(1508) + kCrLf + LoadResString(1509) + kCrLf));
 
-    // A gender position the list does not have leaves that list alone; 0xFF clears both lists of its slot.
+    // A voice the list cannot show leaves it without a selection; 0xFF is no language.
     link.replies = {languageReply("00 01 C3 FF 05 00")};
     w.Cmd_ReadLang_Click();
-    EXPECT_EQ(shown(), (std::array<LanguageChoice, 3>{{{3, 1}, {-1, -1}, {5, 0}}}));
+    EXPECT_EQ(shown(), (std::array<LanguageChoice, 3>{{{3, -1}, {0, -1}, {5, 0}}}));
+    // The lists offer the sixteen languages a slot can hold, the first of them no language.
+    EXPECT_EQ(w.Cbo_Lang[0]->count(), 16);
+    EXPECT_EQ(w.Cbo_Lang[0]->itemText(0), QStringLiteral("No language"));
+    EXPECT_EQ(w.Cbo_Gndr[0]->count(), 2);
     EXPECT_TRUE(usable());
 }
 
@@ -232,6 +257,28 @@ TEST_F(NavLanguageWindow, CodeLanguageOnlySucceedsOnAnAcknowledgedAndMatchingWri
     dialogs.answers.enqueue(ResultOk);
     window().Cmd_CodeLang_Click();
     EXPECT_EQ(dialogs.messages.value(1).title, window().Cmd_CodeLang->text());
+}
+
+TEST_F(NavLanguageWindow, NoLanguageIsSentAsFFAndASlotTheListsCannotShowWaitsForTheUsersChoice) {
+    // The first load: languages 1, "No language" and 6, all male voices.
+    link.replies = {hexBytes(kGtIdentity), hexBytes(kAck), languageReply("00 01 81 FF 86 00")};
+    dialogs.answers.enqueue(ResultOk);
+    window().Cmd_CodeLang_Click();
+    ASSERT_EQ(asked().size(), 3u);
+    EXPECT_EQ(asked()[1], hexBytes("07 01 FF 81 FF 86 00"));
+    EXPECT_TRUE(dialogs.messages.last().text.startsWith(LoadResString(1512)));
+
+    // A voice the list cannot show: a new language in that slot needs a voice picked first.
+    link.requests.clear();
+    dialogs.messages.clear();
+    link.replies = {languageReply("00 01 C3 81 FF 00")};
+    window().Cmd_ReadLang_Click();
+    window().Cbo_Lang[0]->setCurrentIndex(5);
+    window().Cmd_CodeLang_Click();
+    EXPECT_EQ(link.requests.size(), 1u) << "nothing sent for the code";
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1532).replace(QStringLiteral("%%"), QStringLiteral("1")));
+    EXPECT_TRUE(usable());
 }
 
 TEST_F(NavLanguageWindow, NothingIsSentForABadChoiceACancelOrASilentGt) {

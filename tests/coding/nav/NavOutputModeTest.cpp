@@ -97,6 +97,7 @@ protected:
 
 TEST_F(NavOutputWindow, ReadOutputModeExplainsTheGtsText) {
     NavCodingWindow& w = window();
+    w.show();
     w.Cmd_CheckScreenCoding_Click();
     ASSERT_EQ(link.requests.size(), 1u);
     EXPECT_EQ(link.requests[0].data, hexBytes("11"));
@@ -107,13 +108,16 @@ TEST_F(NavOutputWindow, ReadOutputModeExplainsTheGtsText) {
     EXPECT_EQ(dialogs.messages[0].owner, &w);
     EXPECT_TRUE(log.lines.isEmpty());
 
-    for (const QByteArray& reply : {QByteArray(), screenModeReply("BMW")}) {
+    // No reply, one too short, and one that is the GT's identity (the reply to another request).
+    const QByteArray identity = hexBytes(kIdentity);
+    for (const QByteArray& reply : {QByteArray(), screenModeReply("BMW"), identity}) {
         dialogs.messages.clear();
         link.replies = {reply};
         link.answerWithSimulatedReply = false;
         w.Cmd_CheckScreenCoding_Click();
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(reply.isEmpty() ? 10001 : 10004)));
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(reply == screenModeReply("BMW") ? 10004 : 10001)))
+            << dialogs.messages[0].text.toStdString();
         EXPECT_TRUE(usable());
     }
 }

@@ -34,6 +34,9 @@ QByteArray identityWithCi(int ci, bool unlisted = true) {
 
 QByteArray numberReply(const QByteArray& data) { return HexToBytes(nav::readBackReply(data)); }
 
+// The GT's reply to Code Nav's read of the block's fifteen bytes.
+QByteArray blockOf15() { return numberReply(hexBytes(kBlock).mid(4, 15)); }
+
 // Notes the progress window's state whenever the job asks the bus, and whether the coding fields are editable.
 class WatchingRequester : public qmtest::RecordingRequester {
 public:
@@ -90,6 +93,9 @@ TEST_F(NavJobs, ReadNavAsksTheGtInOrderAndShowsItsCoding) {
         EXPECT_EQ(r.replyTo, std::optional<quint8>(0x3F)) << i;
         EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0)) << i;
     }
+    // A coding read of n bytes is answered by n + 5: no reply of another shape is taken for it.
+    EXPECT_EQ(gt.requests[2].replyLength, 0x20 + 5);
+    for (size_t i = 3; i < 6; ++i) EXPECT_EQ(gt.requests[i].replyLength, 14 + 5) << i;
     const DeviceIdentity identity = DecodeIdentity(hexBytes(kIdentityCi08));
     EXPECT_EQ(w.Txt_ID->text(), formatIdentity(identity, 0) + QStringLiteral(",  BMWC01S"));
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 2);
@@ -141,10 +147,15 @@ TEST_F(NavJobs, ReadNavFailuresLeaveTheCodingFieldsAsTheyWere) {
     const QByteArray blanks = numberReply(QByteArray(14, ' '));
     const Case cases[] = {
         {"silent GT", {QByteArray()}, err::errNoResponse, "CheckResponse"},
-        {"block too short for the flags", {hexBytes(kIdentityCi08), screen, hexBytes("3B 06 3F A0 07 FF 00")}, err::InvalidCall,
-         "DisplayNavSettings"},
-        {"region outside its list", {hexBytes(kIdentityCi08), screen, hexBytes("3B 11 3F A0 20 FF FF FF 41 42 43 44 45 46 47 10 00 00 00")},
-         err::InvalidPropertyValue, "DisplayNavSettings"},
+        // A reply that is not the shape of the read is not its reply, whatever it holds.
+        {"block too short for the flags", {hexBytes(kIdentityCi08), screen, hexBytes("3B 06 3F A0 07 FF 00")},
+         err::errResponseTooShort, "CheckResponse"},
+        {"block answered by the screen mode's reply", {hexBytes(kIdentityCi08), screen, screen}, err::errResponseTooShort,
+         "CheckResponse"},
+        {"block answered by the identity's reply", {hexBytes(kIdentityCi08), screen, hexBytes(kIdentityCi08)},
+         err::errResponseTooShort, "CheckResponse"},
+        {"block of more bytes than asked for", {hexBytes(kIdentityCi08), screen, numberReply(QByteArray(33, '\0'))},
+         err::errNoResponse, "CheckResponse"},
         {"silent at the hotline", {hexBytes(kIdentityCi08), screen, hexBytes(kBlock), blanks, blanks, QByteArray()},
          err::errNoResponse, "CheckResponse"},
     };
@@ -164,8 +175,9 @@ TEST_F(NavJobs, ReadNavFailuresLeaveTheCodingFieldsAsTheyWere) {
         EXPECT_TRUE(dialogs.messages[0].title.startsWith(w.Cmd_ReadNav->text() + QStringLiteral(" - "))) << c.what;
         EXPECT_TRUE(log.lines.filter(QStringLiteral("! ERROR: ")).join(u'|').contains(QLatin1String(c.inSource)))
             << c.what << log.lines.join(u'|').toStdString();
-        const bool noResponse = dialogs.messages[0].text.startsWith(LoadResString(10001));
-        EXPECT_EQ(noResponse, c.error == err::errNoResponse) << c.what;
+        // A plain message, never the unexpected-error box.
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(c.error == err::errNoResponse ? 10001 : 10004)))
+            << c.what << dialogs.messages[0].text.toStdString();
         EXPECT_TRUE(buttonsUsable()) << c.what;
     }
 }
@@ -180,7 +192,7 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
     const QByteArray blank = QByteArray(13, ' ') + ' ';
     const QByteArray zeros = numberReply(QByteArray(14, '\0'));
     dialogs.answers.enqueue(ResultOk);
-    gt.replies = {hexBytes(kIdentityCi08), hexBytes(kBlock), zeros, zeros, zeros,
+    gt.replies = {hexBytes(kIdentityCi08), blockOf15(), zeros, zeros, zeros,
                   hexBytes(kAck), numberReply(block + QByteArray(1, '\0')), hexBytes(kAck), numberReply(smsc),
                   hexBytes(kAck), numberReply(blank), hexBytes(kAck), numberReply(blank),
                   {}, {}, hexBytes("7F 03 3F A0 E3")};
@@ -193,9 +205,10 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
         hexBytes("09 00 30") + blank, hexBytes("08 00 30 0E"), hexBytes("09 00 50") + blank, hexBytes("08 00 50 0E"),
         hexBytes("9F 0C"), hexBytes("9F 0C"), hexBytes("9F 0C")};
     EXPECT_EQ(asked(), expected);
+    EXPECT_EQ(gt.requests[1].replyLength, 15 + 5);
     EXPECT_EQ(gt.requests.back().receiver, 0x7F);
     EXPECT_EQ(gt.waits, (QList<int>{4000, 4000})) << "the navigation computer answers the third try";
-    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100, 100, 100}));
+    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79, 86, 93, 100, 100, 100})) << "rounded";
     const QString ellipsis = QStringLiteral("\u2026");
     EXPECT_EQ(gt.texts[0], LoadResString(1452) + u' ' + LoadResString(1455) + ellipsis);
     EXPECT_EQ(gt.texts[6], LoadResString(1454) + u' ' + LoadResString(1456) + ellipsis);
@@ -220,10 +233,11 @@ TEST_F(NavJobs, CodeNavInSimulationWritesTheFiveByteBlockOfAGtWithoutIdentity) {
     w.Cbo_Region->setCurrentIndex(2);
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
-    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("09 00 00 02 FF FF FF 00"),
+    // Below CI 2 no field maps the byte after the three FF: it is written as the simulated GT holds it.
+    const std::vector<QByteArray> expected = {hexBytes("00"), hexBytes("08 00 00 0F"), hexBytes("09 00 00 02 FF FF FF 50"),
                                               hexBytes("08 00 00 0F"), hexBytes("9F 0C")};
     EXPECT_EQ(asked(), expected);
-    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 42, 71, 100})) << "steps 1, 2, 6, 10 and 14";
+    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 43, 71, 100})) << "steps 1, 2, 6, 10 and 14";
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 0);
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461));
@@ -246,16 +260,16 @@ TEST_F(NavJobs, CodeNavLeavesTheNumbersAloneWhereReadNavCannotReadThem) {
     ASSERT_EQ(data.size(), 5u);
     EXPECT_EQ(data[2].left(3), hexBytes("09 00 00"));
     EXPECT_EQ(data[2].size(), 3 + 14);
-    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 42, 71, 100}));
+    EXPECT_EQ(gt.percents, (QList<int>{7, 14, 43, 71, 100}));
     EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
 }
 
 TEST_F(NavJobs, CodeNavStopsAtAReadBackThatDiffers) {
     gt.simulating = true;
     NavCodingWindow& w = window();
-    QByteArray changed = numberReply(hexBytes("00 FF FF FF 00"));
-    changed[8] = 0x10;
-    gt.replies = {QByteArray(), hexBytes(kBlock), hexBytes(kAck), changed};
+    QByteArray changed = blockOf15();
+    changed[4] = 0x10;
+    gt.replies = {QByteArray(), blockOf15(), hexBytes(kAck), changed};
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
     EXPECT_EQ(gt.requests.size(), 4u) << "no restart after a failed verify";
@@ -304,6 +318,81 @@ TEST_F(NavJobs, CodeNavWritesNothingWhenRefusedCancelledOrUnidentified) {
     EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(10001)));
     EXPECT_TRUE(dialogs.messages[1].title.startsWith(w.Cmd_CodeNav->text() + u' ' + LoadResString(1452)));
     EXPECT_TRUE(buttonsUsable());
+}
+
+TEST_F(NavJobs, CodeNavClosesItsProgressBeforeItsBoxAndTellsAnUnansweredRestartApart) {
+    gt.simulating = true;
+    NavCodingWindow& w = window();
+    w.show();
+    bool progressUnderBox = false;
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message& m) {
+        if (m.text != LoadResString(1451)) progressUnderBox = progressUnderBox || ProgressBarWindow::isShown();
+    };
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461));
+
+    // The navigation computer never acknowledges its restart: the coding is in the GT all the same.
+    gt.answer = [](const BusRequest& r) -> std::optional<QByteArray> {
+        if (r.receiver == 0x7F) return QByteArray();
+        return std::nullopt;
+    };
+    gt.requests.clear();
+    dialogs.messages.clear();
+    log.lines.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    EXPECT_EQ(gt.waits, QList<int>(5, 4000));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    const auto& box = dialogs.messages[1];
+    EXPECT_TRUE(box.text.startsWith(LoadResString(1686).replace(QStringLiteral("%%"), LoadResString(1450))))
+        << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains(LoadResString(10001))) << "not a failed coding";
+    EXPECT_EQ(box.owner, &w);
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("! ERROR")).isEmpty()) << log.lines.join(u'|').toStdString();
+    EXPECT_FALSE(progressUnderBox) << "the progress window is closed before the box opens";
+    EXPECT_TRUE(buttonsUsable());
+}
+
+TEST_F(NavJobs, CodeNavChecksOnlyTheValuesOfTheUsersThatItWrites) {
+    NavCodingWindow& w = window();
+    const QByteArray screen = hexBytes("3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1");
+    gt.simulating = true;
+
+    // A nav type 1 system writes no numbers: what its disabled boxes hold is never checked.
+    w.setNavType(1);
+    w.Txt_Hotline->setText(QStringLiteral("not a number"));
+    QByteArray gen1 = identityWithCi(8, false);
+    gen1.replace(4, 7, "6908529");
+    gt.replies = {qmtest::withFreshChecksum(gen1)};
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
+
+    // Nor does a GT of coding index 5, listed as nav type 2: Read Nav disabled its number boxes.
+    gt.requests.clear();
+    dialogs.messages.clear();
+    gt.replies = {identityWithCi(5, false), screen, hexBytes(kBlock)};
+    w.Cmd_ReadNav_Click();
+    EXPECT_EQ(w.Cbo_NavType->currentIndex(), 2);
+    EXPECT_FALSE(w.Txt_Hotline->isEnabled());
+    gt.replies = {identityWithCi(5, false)};
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    EXPECT_EQ(dialogs.messages.last().text, LoadResString(1461));
+    EXPECT_EQ(gt.requests.size(), 3u + 5u);
+
+    // A number the user typed into a box he can edit is checked before anything is asked.
+    gt.requests.clear();
+    dialogs.messages.clear();
+    w.setNavType(2);
+    w.Txt_Hotline->setEnabled(true);
+    w.Txt_Hotline->setText(QStringLiteral("12a"));
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(LoadResString(1415)));
+    EXPECT_TRUE(gt.requests.empty());
 }
 
 TEST_F(NavJobs, CodeNavRunsToItsEndWhateverIsClosedMeanwhile) {

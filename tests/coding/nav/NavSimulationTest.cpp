@@ -39,7 +39,8 @@ TEST_F(NavSimulation, ReadNavShowsTheCannedCodingAndCodeNavWritesAndVerifiesTheF
     EXPECT_EQ(w.Cbo_Widescreen->currentIndex(), 1);
     EXPECT_TRUE(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S")));
 
-    // The simulated GT gives no identity: coding index 0, nav type 0, the five-byte block.
+    // The simulated GT gives no identity: coding index 0, nav type 0, the five-byte block, whose byte after the
+    // three FF no field maps below CI 2: it is written as the GT holds it.
     dialogs.messages.clear();
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
@@ -47,8 +48,9 @@ TEST_F(NavSimulation, ReadNavShowsTheCannedCodingAndCodeNavWritesAndVerifiesTheF
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461));
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), 0);
     const QStringList lines = log.lines;
-    EXPECT_TRUE(lines.contains(QStringLiteral("3F 0A 3B 09 00 00 00 FF FF FF 00 F8"))) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.contains(nav::readBackReply(qmtest::hexBytes("00 FF FF FF 00"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("3F 0A 3B 09 00 00 00 FF FF FF 50 A8"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(nav::readBackReply(qmtest::hexBytes("00 FF FF FF 50 58 38 31 34 35 38 22 00 00 00"))));
+    EXPECT_TRUE(w.Chk_ArrivalTime->isChecked()) << "the nav type rules leave the fields as they were";
     EXPECT_TRUE(lines.contains(QStringLiteral("7F 03 3F A0 E3")));
     EXPECT_FALSE(ProgressBarWindow::isShown());
     EXPECT_TRUE(w.Cmd_CodeNav->isEnabled());
@@ -60,7 +62,7 @@ TEST_F(NavSimulation, LanguageOutputModeAndDefaultCodingEndInTheirInformationBox
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.Cbo_Gndr[i]->currentIndex(), 0) << i;
     EXPECT_EQ(w.Cbo_Lang[0]->currentIndex(), 4);
     EXPECT_EQ(w.Cbo_Lang[1]->currentIndex(), 1);
-    EXPECT_EQ(w.Cbo_Lang[2]->currentIndex(), 0);
+    EXPECT_EQ(w.Cbo_Lang[2]->currentIndex(), -1) << "the device's language 0: no entry names it";
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1506)));
 
@@ -81,7 +83,8 @@ TEST_F(NavSimulation, LanguageOutputModeAndDefaultCodingEndInTheirInformationBox
         EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(c.successText)))
             << dialogs.messages[1].text.toStdString();
     }
-    EXPECT_TRUE(log.lines.contains(QStringLiteral("3F 09 3B 07 01 FF 84 01 FF 00 8E"))) << "languages 4/1, 1/0, none";
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("3F 09 3B 07 01 FF 84 01 00 00 71")))
+        << "languages 4/1 (the voice changed), 1/0, and slot 3 written back as read";
     EXPECT_TRUE(log.lines.contains(QStringLiteral("3F 0D 3B 10 00 42 4D 57 4D 30 31 53 00 00 5E")));
     EXPECT_EQ(GetSetting(QStringLiteral("ComTimeout"), {}), QStringLiteral("80"));
 }

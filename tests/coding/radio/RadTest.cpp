@@ -6,6 +6,7 @@
 #include "coding/radio/RadWindow.h"
 #include "frame/MessageBoxes.h"
 #include "frame/QmError.h"
+#include "frame/WindowJob.h"
 #include "support/Frames.h"
 
 #include <QCheckBox>
@@ -13,7 +14,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <functional>
+#include <utility>
 
 using namespace qm;
 using namespace qmtest;
@@ -87,12 +92,27 @@ TEST_F(Rad, ListsAndTheirItemValues) {
     EXPECT_FALSE(w().Cmd_Code->isEnabled());
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Radio"));
 
-    // Only digits and signs reach the TP volume list.
+}
+
+TEST_F(Rad, TheTpVolumeListPicksByDigitsAndSignsAndLetsTheOtherKeysWork) {
+    // Tab, Enter, Esc and Backspace were once swallowed with the letters.
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        bool swallowed;
+    };
+    const Key keys[] = {
+        {Qt::Key_A, "a", true},          {Qt::Key_Space, " ", true},      {Qt::Key_4, "4", false},
+        {Qt::Key_Minus, "-", false},     {Qt::Key_Plus, "+", false},      {Qt::Key_Tab, "\t", false},
+        {Qt::Key_Return, "\r", false},   {Qt::Key_Enter, "\r", false},    {Qt::Key_Escape, "\x1b", false},
+        {Qt::Key_Backspace, "\b", false}, {Qt::Key_Down, "", false},
+    };
+    QComboBox* tp = w().list(RadField::TPvol);
     tp->setEnabled(true);
-    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    EXPECT_TRUE(w().eventFilter(tp, &letter));
-    QKeyEvent digit(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
-    EXPECT_FALSE(w().eventFilter(tp, &digit));
+    for (const Key& k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
+        EXPECT_EQ(w().eventFilter(tp, &press), k.swallowed) << int(k.key);
+    }
 }
 
 TEST_F(Rad, ReadAndCodeInSimulation) {
@@ -214,13 +234,27 @@ TEST_F(Rad, TheRadiosAnswerToTheWriteIsJudged) {
     }
 }
 
-TEST_F(Rad, AReadBackThatDiffersIsAnErrorNeverASuccess) {
-    readReal(block("03 00 14 04 42 00 00 00"));
-    link.replies = {kIdentity, kSerial, block("03 00 14 04 42 00 00 00"), kAck, block("03 00 14 04 43 00 00 00")};
-    w().Cmd_Code_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10005))) << dialogs.messages[0].text.toStdString();
-    EXPECT_FALSE(w().Cmd_Code->isEnabled());
+TEST_F(Rad, AWriteUnansweredOrReadBackDifferentIsAnErrorThatSaysTheRadioMayHaveChanged) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> afterTheWrite;  // the replies to the write and the read-back
+        int text;
+    };
+    const Case cases[] = {
+        {"the read-back differs", {kAck, block("03 00 14 04 43 00 00 00")}, 10005},
+        {"no answer to the write", {}, 10001},
+    };
+    const QString mayHaveChanged = T(1683).replace(QStringLiteral("%%"), T(1689));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readReal(block("03 00 14 04 42 00 00 00"));
+        link.replies = QList<QByteArray>{kIdentity, kSerial, block("03 00 14 04 42 00 00 00")} + c.afterTheWrite;
+        w().Cmd_Code_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(c.text))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(mayHaveChanged)) << dialogs.messages[0].text.toStdString();
+        EXPECT_FALSE(w().Cmd_Code->isEnabled());
+    }
 }
 
 TEST_F(Rad, FieldsTheUserCannotSeeKeepTheirBits) {
@@ -237,22 +271,96 @@ TEST_F(Rad, FieldsTheUserCannotSeeKeepTheirBits) {
     EXPECT_EQ(dialogs.messages[0].text, T(60) + QStringLiteral("\r\n\r\n") + T(64));
 }
 
-TEST_F(Rad, DuringAJobCloseAndTheSettingsAreLocked) {
-    link.simulating = true;
-    bool checked = false;
-    link.onRequest = [&](const BusRequest&) {
-        if (checked) return;
-        checked = true;
-        EXPECT_FALSE(w().Cmd_Close->isEnabled());
-        EXPECT_FALSE(w().Cmd_Read->isEnabled());
-        EXPECT_FALSE(w().list(RadField::Area)->isEnabled());
-        w().close();
-        EXPECT_EQ(RadWindow::loaded(), &w()) << "the close is refused while the job runs";
+TEST_F(Rad, WhileAJobRunsNothingUnlocksItsControlsAndTheWindowStays) {
+    const auto esc = [](RadWindow& w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &press);
     };
-    w().Cmd_Read_Click();
-    EXPECT_TRUE(checked);
-    EXPECT_TRUE(w().Cmd_Close->isEnabled());
-    EXPECT_TRUE(w().list(RadField::Area)->isEnabled());
+    const auto titleBar = [](RadWindow& w) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&w, &close);
+        if (close.isAccepted()) w.hide();
+    };
+    struct Action {
+        const char* name;
+        std::function<void(RadWindow&)> act;
+        bool refused;  // the "another job" box
+    };
+    const Action actions[] = {
+        {"a second Read", [](RadWindow& w) { w.Cmd_Read_Click(); }, true},
+        {"a second Code", [](RadWindow& w) { w.Cmd_Code_Click(); }, true},
+        {"Close", [](RadWindow& w) { w.Cmd_Close->click(); w.close(); }, false},
+        {"Esc", esc, false},
+        {"the title bar", titleBar, false},
+        {"a coding-index rule", [](RadWindow& w) { w.DisplayRADdata(1, hexBytes("03 00 14 04 42 00 00 00")); }, false},
+        // A refused second job once gave the first job's controls back: Close then freed the window under it.
+        {"a second Code, then Close", [](RadWindow& w) { w.Cmd_Code_Click(); w.Cmd_Close->click(); w.close(); }, true},
+    };
+    const auto locked = [](RadWindow& w) {
+        bool all = !w.Cmd_Read->isEnabled() && !w.Cmd_Code->isEnabled() && !w.Cmd_Close->isEnabled();
+        for (const RadFieldRow& row : radFieldRows())
+            all = all && !(w.list(row.field) ? static_cast<QWidget*>(w.list(row.field)) : w.check(row.field))->isEnabled();
+        return all;
+    };
+    link.simulating = true;
+    for (const bool code : {false, true}) {
+        for (const Action& a : actions) {
+            SCOPED_TRACE(std::string(code ? "Code, " : "Read, ") + a.name);
+            RadWindow* window = &w();
+            window->show();
+            QPointer<RadWindow> guard(window);
+            if (code) window->Cmd_Read_Click();
+            dialogs.messages.clear();
+            bool acted = false;
+            bool lockedAfter = false;
+            link.onRequest = [&](const BusRequest&) {
+                if (std::exchange(acted, true)) return;
+                a.act(*window);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_FALSE(guard.isNull());
+                lockedAfter = locked(*window) && window->isVisible() && RadWindow::loaded() == window;
+            };
+            code ? window->Cmd_Code_Click() : window->Cmd_Read_Click();
+            link.onRequest = {};
+            EXPECT_TRUE(lockedAfter);
+            ASSERT_FALSE(guard.isNull());
+            ASSERT_FALSE(dialogs.messages.isEmpty());
+            EXPECT_EQ(dialogs.messages[0].text.startsWith(T(10019)), a.refused) << dialogs.messages[0].text.toStdString();
+            EXPECT_EQ(dialogs.messages.last().text, code ? T(60) + QStringLiteral("\r\n\r\n") + T(64)
+                                                         : QStringLiteral("Coding successfully read.\r\nQuillmar has "
+                                                                          "been updated with the current settings."))
+                << "the job ran to its end";
+            EXPECT_EQ(dialogs.messages.last().owner, window);
+            EXPECT_TRUE(window->Cmd_Read->isEnabled() && window->Cmd_Code->isEnabled() && window->Cmd_Close->isEnabled());
+            EXPECT_TRUE(window->list(RadField::Area)->isEnabled());
+            delete window;
+        }
+    }
+}
+
+TEST_F(Rad, ReadAndCodeDuringAPollsTurnRunOnceTheTurnHasEnded) {
+    link.simulating = true;
+    for (const bool code : {false, true}) {
+        SCOPED_TRACE(code ? "Code" : "Read");
+        if (code) w().Cmd_Read_Click();
+        dialogs.messages.clear();
+        link.requests.clear();
+        {
+            const BusJob turn = link.tryBusTurn();
+            ASSERT_TRUE(bool(turn));
+            code ? w().Cmd_Code_Click() : w().Cmd_Read_Click();
+            EXPECT_TRUE(link.requests.empty());
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << "never refused";
+            EXPECT_FALSE(w().Cmd_Read->isEnabled() || w().Cmd_Code->isEnabled() || w().Cmd_Close->isEnabled());
+            EXPECT_TRUE(windowJobsPending());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(windowJobsPending());
+        EXPECT_FALSE(link.requests.empty());
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_FALSE(dialogs.messages[0].text.startsWith(T(10019)));
+        EXPECT_TRUE(w().Cmd_Read->isEnabled() && w().Cmd_Code->isEnabled());
+    }
 }
 
 TEST_F(Rad, CodeWhileAnotherJobHoldsTheBusSendsNothing) {

@@ -4,7 +4,9 @@
 #include "coding/radio/LedWidget.h"
 #include "coding/radio/RadWindow.h"
 #include "coding/radio/RadioStatusWindow.h"
+#include "frame/ClassicTimer.h"
 #include "frame/Settings.h"
+#include "link/FrameListeners.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <memory>
 
@@ -68,4 +71,27 @@ TEST_F(RadioSimulation, RadioStatusPollsTheCannedStatus) {
     EXPECT_EQ(w.lbl_SigMax[0]->text(), QStringLiteral("5/6"));
     EXPECT_TRUE(w.shp_LED[0]->isOn());
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(RadioSimulation, WithTheStatusPollingReadAndCodeAreNeverRefused) {
+    SaveSetting(QStringLiteral("RadioPollInterval"), QStringLiteral("50"));
+    RadioStatusWindow& status = *RadioStatusWindow::instance();
+    status.show();
+    RadWindow& rad = *RadWindow::instance();
+    // Each command is clicked while the poll's request waits for its reply, in the middle of the poll's turn.
+    QList<QPushButton*> clicks = {rad.Cmd_Read, rad.Cmd_Code};
+    int clickedDuringTurn = 0;
+    const FrameRegistration pollSeen = link_->frameListeners().add(FrameSlot::LiveView, {}, [&](const ReceivedFrame& f) {
+        const bool pollRequest = f.isFrame() && f.sender() == 0x3F && quint8(f.ik.at(2)) == 0x68;
+        if (!pollRequest || clicks.isEmpty() || !link_->busTurnRunning() || !clicks.first()->isEnabled()) return;
+        ++clickedDuringTurn;
+        clicks.takeFirst()->click();
+    });
+    const auto done = [&] { return clicks.isEmpty() && dialogs.messages.size() == 2; };
+    for (int i = 0; i < 400 && !done(); ++i) link_->Wait(20);
+    EXPECT_EQ(clickedDuringTurn, 2);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    for (const auto& m : dialogs.messages) EXPECT_FALSE(m.text.startsWith(T(10019))) << m.text.toStdString();
+    EXPECT_EQ(dialogs.messages[1].text, T(60) + QStringLiteral("\r\n\r\n") + T(64));
+    EXPECT_TRUE(status.Tmr_Radio_Poll->enabled()) << "polling goes on";
 }

@@ -1,10 +1,12 @@
 // The radio status: the decoded reply, the poll interval, and the window's polls (first contact, a lost contact,
-// a turn skipped for a coding job, errors, and a close while a request waits).
+// a turn skipped for a coding job, a poll that leaves the bus to a waiting job, errors, and a close while a
+// request waits).
 #include "RadioFixture.h"
 
 #include "coding/radio/LedWidget.h"
 #include "coding/radio/RadioStatusDecode.h"
 #include "coding/radio/RadioStatusWindow.h"
+#include "coding/radio/RadWindow.h"
 #include "frame/ClassicTimer.h"
 #include "frame/Settings.h"
 #include "support/Frames.h"
@@ -14,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+
+#include <utility>
 
 using namespace qm;
 using namespace qmtest;
@@ -183,4 +188,50 @@ TEST_F(RadioStatus, ClosingDuringARequestLeavesTheWindowAloneAndDeletesItAfterwa
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(RadioStatusWindow::loaded(), nullptr);
+}
+
+TEST_F(RadioStatus, ReadOrCodeAskedForDuringAPollWaitsForItsTurnAndThePollYieldsTheRest) {
+    // The poll once held the bus for all its requests, and a Read or Code in the radio window was refused.
+    link.simulating = true;
+    RadWindow* rad = RadWindow::instance();
+    rad->Cmd_Read_Click();
+    struct Row {
+        const char* name;
+        bool code;
+        bool closeStatus;  // the status window is closed while its request waits
+    };
+    for (const Row row : {Row{"Read", false, false}, Row{"Code", true, false}, Row{"Read, status closed", false, true}}) {
+        SCOPED_TRACE(row.name);
+        QPointer<RadioStatusWindow> status(&w());
+        status->show();
+        dialogs.messages.clear();
+        link.requests.clear();
+        bool asked = false;
+        link.onRequest = [&](const BusRequest&) {
+            if (std::exchange(asked, true)) return;
+            ASSERT_TRUE(link.busTurnRunning()) << "the poll's turn";
+            row.code ? rad->Cmd_Code_Click() : rad->Cmd_Read_Click();
+            if (row.closeStatus) status->close();
+        };
+        status->Tmr_Radio_Poll_Timer();
+        link.onRequest = {};
+        ASSERT_EQ(link.requests.size(), 1u) << "the poll asked its identity, then left the bus to the waiting job";
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        QCoreApplication::processEvents();
+        ASSERT_GT(link.requests.size(), 1u);
+        EXPECT_EQ(link.requests[1].data, hexBytes("00")) << "the job's identity";
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_FALSE(dialogs.messages[0].text.startsWith(T(10019))) << "never refused";
+        EXPECT_TRUE(dialogs.messages[0].title.startsWith(row.code ? QStringLiteral("Code") : QStringLiteral("RAD: Read")))
+            << dialogs.messages[0].title.toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (row.closeStatus) {
+            EXPECT_TRUE(status.isNull());
+        } else {
+            ASSERT_FALSE(status.isNull());
+            EXPECT_TRUE(status->Tmr_Radio_Poll->enabled()) << "the next poll comes as usual";
+            EXPECT_FALSE(status->radioContact()) << "no status was asked";
+        }
+    }
+    delete rad;
 }

@@ -68,9 +68,8 @@ TEST(TcuCodec, EachCodedFieldChangesOnlyItsBytes) {
         {"track width max", [](auto& f, auto&) { f.trackWidth = QStringLiteral("65535"); }, 5, 3, "FF FF"},
         {"circumference", [](auto& f, auto&) { f.wheelCircumference = QStringLiteral("256"); }, 5, 5, "01 00"},
         {"wheelbase", [](auto& f, auto&) { f.wheelbase = QStringLiteral("0"); }, 5, 7, "00 00"},
-        {"unit code 0, type 3", [](auto& f, auto& b) { f.unitType = 3; b[0] = 0; }, 5, 1, "05"},
-        {"unit code 0, type 2", [](auto& f, auto& b) { f.unitType = 2; b[0] = 0; }, 5, 1, "06"},
-        {"unit code 0, type 4", [](auto& f, auto& b) { f.unitType = 4; b[0] = 0; }, 5, 1, "08"},
+        // No control shows the unit code: it goes back as the unit holds it, 0 included.
+        {"unit code 0 kept", [](auto& f, auto& b) { f.unitType = 3; b[0] = 0; }, 5, 1, "00"},
         {"unit code 7 kept", [](auto& f, auto& b) { f.unitType = 3; b[0] = 7; }, 5, 1, "07"},
         {"bluetooth off", [](auto& f, auto& b) { f.bluetooth = false; b[1] = char(0xF1); }, 5, 2, "F0"},
         {"bluetooth on", [](auto& f, auto& b) { f.bluetooth = true; b[1] = char(0xF0); }, 5, 2, "F1"},
@@ -95,6 +94,45 @@ TEST(TcuCodec, EachCodedFieldChangesOnlyItsBytes) {
         for (int unnamed : {14, 15, 16, 17, 18, 19, 27})
             EXPECT_EQ(patched[unnamed - 1], block[unnamed - 1]) << c.what << " byte " << unnamed;
     }
+}
+
+TEST(TcuCodec, AfterAReadOnlyTheFieldsTheUserChangedArePutIn) {
+    // The block read holds values no field shows as it stands (unit code 0, volume 0, an empty VIN): with the
+    // fields as read it goes back unchanged; each change puts in exactly its own bytes.
+    QByteArray block = baseBlock();
+    block[0] = 0;
+    block.replace(10, 3, QByteArray(3, '\0'));
+    block.replace(19, 7, QByteArray(7, '\0'));
+    tcu::TcuRead read;
+    read.shown = goodFields();
+    read.shown.sdvSteps = read.shown.sdvSpeed = read.shown.sdvDelay = 0;
+    read.shown.vin.clear();
+    EXPECT_EQ(tcu::patchBlock(block, read.shown, 5, read), block);
+    EXPECT_EQ(tcu::firstUncodableField(read.shown, 5, read), tcu::TcuField::None);
+
+    struct Case { const char* what; std::function<void(tcu::TcuFields&)> change; int firstByte; const char* bytes; };
+    const Case cases[] = {
+        {"steps picked", [](auto& f) { f.sdvSteps = 6; }, 11, "06"},
+        {"Bluetooth off", [](auto& f) { f.bluetooth = false; }, 2, "76"},
+        {"track width", [](auto& f) { f.trackWidth = QStringLiteral("1500"); }, 3, "05 DC"},
+        {"VIN typed", [](auto& f) { f.vin = QStringLiteral("SMP0002"); }, 20, "53 4D 50 30 30 30 32"},
+        {"language", [](auto& f) { f.voiceLanguage = 4; }, 29, "04"},
+    };
+    for (const Case& c : cases) {
+        tcu::TcuFields f = read.shown;
+        c.change(f);
+        const QByteArray expected = hexBytes(c.bytes);
+        QByteArray changed = block;
+        changed.replace(c.firstByte - 1, expected.size(), expected);
+        EXPECT_EQ(tcu::patchBlock(block, f, 5, read), changed) << c.what;
+    }
+
+    // A field not in the block is only an error once the user changes it.
+    const QByteArray short28 = block.left(28);
+    EXPECT_EQ(tcu::patchBlock(short28, read.shown, 5, read), short28);
+    tcu::TcuFields language = read.shown;
+    language.voiceLanguage = 1;
+    EXPECT_QM_ERROR(tcu::patchBlock(short28, language, 5, read), err::SubscriptOutOfRange);
 }
 
 TEST(TcuCodec, BlockTooShortForACodedFieldIsRefused) {
@@ -181,5 +219,10 @@ TEST(TcuCodec, OnlyFieldsTheUnitTakesPassTheCheck) {
         tcu::TcuFields f = goodFields();
         c.change(f);
         EXPECT_EQ(tcu::firstUncodableField(f, c.ci), c.bad) << c.what;
+        // A value the unit gave is written back as it was, never checked; typed, it is.
+        const tcu::TcuRead asRead{f, c.ci, std::nullopt, std::nullopt};
+        EXPECT_EQ(tcu::firstUncodableField(f, c.ci, asRead), tcu::TcuField::None) << c.what;
+        const tcu::TcuRead before{goodFields(), c.ci, std::nullopt, std::nullopt};
+        EXPECT_EQ(tcu::firstUncodableField(f, c.ci, before), c.bad) << c.what;
     }
 }

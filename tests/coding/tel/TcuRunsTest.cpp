@@ -46,12 +46,6 @@ protected:
         link.requests.clear();
         return w;
     }
-    std::vector<QByteArray> writes() const {
-        std::vector<QByteArray> out;
-        for (const BusRequest& r : link.requests)
-            if (!r.data.isEmpty() && (quint8(r.data[0]) == 0x09 || quint8(r.data[0]) == 0x41)) out.push_back(r.data);
-        return out;
-    }
 };
 }  // namespace
 
@@ -129,6 +123,10 @@ TEST_F(TcuRuns, LayoutOfTheCodingIndexDecidesWhatIsReadAndWritten) {
     for (const Case& c : cases) {
         const QByteArray data = c.echo ? cannedBlockData() : cannedBlockData().mid(1);
         link.simulating = false;
+        std::vector<QByteArray> blockReadShapes;
+        link.onRequest = [&](const BusRequest& r) {
+            if (r.data == hexBytes("08 00")) blockReadShapes.push_back(r.replyData);
+        };
         TelWindow& w = readTcu({identityWithCi(c.ci), replyWith(0xA0, data)});
         EXPECT_EQ(w.Txt_Trackwidth->text(), QStringLiteral("1471")) << int(c.ci);
         EXPECT_EQ(w.Txt_EmergNbr->isEnabled(), c.emergency) << int(c.ci);
@@ -145,6 +143,10 @@ TEST_F(TcuRuns, LayoutOfTheCodingIndexDecidesWhatIsReadAndWritten) {
         EXPECT_EQ(written[1], hexBytes(c.blockWrite) + data.mid(c.echo ? 1 : 0)) << int(c.ci);
         ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages[0].text.toStdString();
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(1636).replace("%%", "TCU"))) << int(c.ci);
+        // The read, and the read before the write, know the echo when the layout has one.
+        ASSERT_GE(blockReadShapes.size(), 2u);
+        for (size_t i : {0u, 1u}) EXPECT_EQ(blockReadShapes[i], c.echo ? hexBytes("00") : QByteArray()) << int(c.ci);
+        link.onRequest = nullptr;
         dialogs.messages.clear();
     }
 }
@@ -209,8 +211,10 @@ TEST_F(TcuRuns, FieldsTheUnitCannotTakeAreRefusedBeforeAnythingIsWritten) {
         EXPECT_TRUE(writes().empty()) << c.what;
     }
 
-    // A CI 5 block of 29 data bytes holds no voice-recognition language: the error box, nothing written.
+    // A CI 5 block of 29 data bytes holds no voice-recognition language: once the user picks one, the error box,
+    // nothing written. (Left as read, the short block goes back as it is: see the round trips.)
     TelWindow& w = readTcu();
+    w.Cbo_VRlng->setCurrentIndex(4);
     link.onRequest = [&](const BusRequest& r) {
         if (r.data == hexBytes("08 00")) link.replies = {replyWith(0xA0, cannedBlockData().left(29))};
     };

@@ -7,9 +7,42 @@
 #include "link/LinkEngine.h"
 #include "support/SimulatedEngine.h"
 
+#include <QRegularExpression>
+
 using namespace qm;
 
 namespace {
+using qmtest::hexBytes;
+
+// The frames of the bus log, in order.
+QList<QByteArray> loggedFrames(const QStringList& lines) {
+    static const QRegularExpression kFrame(QStringLiteral("^[0-9A-F]{2}( [0-9A-F]{2})+$"));
+    QList<QByteArray> frames;
+    for (const QString& line : lines)
+        if (kFrame.match(line).hasMatch()) frames.append(HexToBytes(line));
+    return frames;
+}
+// A frame's data: after its receiver (a request) or its status byte (a reply), without the checksum.
+QByteArray requestData(const QByteArray& frame) { return frame.mid(3, frame.size() - 4); }
+QByteArray replyData(const QByteArray& frame) { return frame.mid(4, frame.size() - 5); }
+
+// The data of the device's reply to the first request to it that began with `request`.
+QByteArray replyTo(const QList<QByteArray>& frames, quint8 device, const QByteArray& request) {
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (quint8(frames[i][0]) != 0x3F || quint8(frames[i][2]) != device || requestData(frames[i]) != request) continue;
+        for (qsizetype j = i + 1; j < frames.size(); ++j)
+            if (quint8(frames[j][0]) == device) return replyData(frames[j]);
+    }
+    return {};
+}
+// What the first request to the device that began with `command` carried after it.
+QByteArray written(const QList<QByteArray>& frames, quint8 device, const QByteArray& command) {
+    for (const QByteArray& f : frames)
+        if (quint8(f[0]) == 0x3F && quint8(f[2]) == device && requestData(f).startsWith(command))
+            return requestData(f).mid(command.size());
+    return {};
+}
+
 class TelSimulation : public qmtest::TelWindowTest {
 protected:
     TelSimulation() {
@@ -73,4 +106,41 @@ TEST_F(TelSimulation, ChooseTheTelematicsUnitReadAndCodeIt) {
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
     EXPECT_EQ(w.Txt_IMEI_ESN->text(), QStringLiteral("012345678901234"));
     EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
+}
+
+TEST_F(TelSimulation, ReadThenCodeWithoutAChangeWritesBackWhatWasRead) {
+    // The hands-free unit: each value as its read reply gave it; voice recognition as read just before its write.
+    TelWindow& w = window();
+    w.setTelType(1);
+    w.Cmd_ReadTel_Click();
+    const QList<QByteArray> read = loggedFrames(log.lines);
+    log.lines.clear();
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.value(1).text.toStdString();
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).replace("%%", "ULF")));
+    const QList<QByteArray> coded = loggedFrames(log.lines);
+    const std::pair<const char*, const char*> values[] = {{"08 03", "09"}, {"1B 86", "1C"}, {"1B 85", "1C"}, {"08 02", "09"}};
+    for (const auto& [ask, write] : values) {
+        const QByteArray asRead = replyTo(read, 0xC8, hexBytes(ask));
+        ASSERT_FALSE(asRead.isEmpty()) << ask;
+        EXPECT_EQ(written(coded, 0xC8, hexBytes(write) + asRead.left(1)), asRead.mid(1)) << ask;
+    }
+    const QByteArray vr = replyTo(coded, 0xC8, hexBytes("08 01"));
+    EXPECT_EQ(written(coded, 0xC8, hexBytes("09 01")), vr.mid(1));
+
+    // The telematics unit: the name, the block and the emergency number as read.
+    dialogs.messages.clear();
+    log.lines.clear();
+    w.setTelType(3);
+    w.Cmd_ReadTel_Click();
+    const QList<QByteArray> tcuRead = loggedFrames(log.lines);
+    log.lines.clear();
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.value(1).text.toStdString();
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).replace("%%", "TCU")));
+    const QList<QByteArray> tcuCoded = loggedFrames(log.lines);
+    EXPECT_EQ(written(tcuCoded, 0xCA, hexBytes("41 13")), replyTo(tcuRead, 0xCA, hexBytes("40 13")));
+    EXPECT_EQ(written(tcuCoded, 0xCA, hexBytes("09 00")), replyTo(tcuRead, 0xCA, hexBytes("08 00")).mid(1));
+    EXPECT_EQ(written(tcuCoded, 0xCA, hexBytes("09 05")), replyTo(tcuRead, 0xCA, hexBytes("08 05")).mid(1));
+    EXPECT_FALSE(replyTo(tcuRead, 0xCA, hexBytes("08 05")).isEmpty());
 }

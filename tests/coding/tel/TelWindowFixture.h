@@ -35,14 +35,16 @@ protected:
         for (const qm::BusRequest& r : link.requests) out.push_back(r.data);
         return out;
     }
-    // True when any request wrote to the unit (09, 1C, 41).
-    bool wroteAnything() const {
+    // The data of every request that wrote to the unit (09, 1C, 41), in order.
+    std::vector<QByteArray> writes() const {
+        std::vector<QByteArray> out;
         for (const qm::BusRequest& r : link.requests) {
             const quint8 command = r.data.isEmpty() ? 0 : quint8(r.data[0]);
-            if (command == 0x09 || command == 0x1C || command == 0x41) return true;
+            if (command == 0x09 || command == 0x1C || command == 0x41) out.push_back(r.data);
         }
-        return false;
+        return out;
     }
+    bool wroteAnything() const { return !writes().empty(); }
     QStringList boxTexts() const {
         QStringList texts;
         for (const auto& m : dialogs.messages) texts.append(m.text);

@@ -2,12 +2,18 @@
 // hands-free unit's read, coding and pairing runs against a scripted unit.
 #include "TelWindowFixture.h"
 
+#include "bus/DeviceNames.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
 #include "support/Frames.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+
+#include <functional>
+#include <utility>
 
 using namespace qm;
 using qmtest::hexBytes;
@@ -168,6 +174,13 @@ TEST_F(TelWindowUlf, ReadRunFillsTheFieldsAndOffersCode) {
     for (const BusRequest& r : link.requests) {
         EXPECT_EQ(r.receiver, 0xC8);
         EXPECT_EQ(r.replyCommand, std::optional<quint8>(0xA0));
+    }
+    // Each reply echoes the value's id; the name, passkey and block replies have their fixed lengths.
+    const std::pair<QByteArray, int> shapes[] = {{hexBytes("03"), 26}, {hexBytes("86"), 10}, {hexBytes("85"), 0},
+                                                 {hexBytes("01"), 9}, {hexBytes("02"), 9}};
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        EXPECT_EQ(link.requests[i + 1].replyData, shapes[i].first) << i;
+        EXPECT_EQ(link.requests[i + 1].replyLength, shapes[i].second) << i;
     }
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("BMW 12345"));
     EXPECT_EQ(w.Txt_Passkey->text(), QStringLiteral("1234"));
@@ -347,6 +360,33 @@ TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsT
     }
 }
 
+TEST_F(TelWindowUlf, AWriteTheUnitRefusesIsNamedAndTheIncompleteBoxComesOnlyOnceSomethingWasWritten) {
+    struct Row { const char* what; const char* refused; int boxes; };
+    const Row rows[] = {
+        {"the first write refused: the unit holds nothing new", "09 03", 1},
+        {"the emergency number refused after name and passkey", "1C 85", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TelWindow& w = readUlf();
+        sampleFields(w);
+        link.replies = {hexBytes(kReadIdentity)};
+        link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
+            if (r.data.startsWith(hexBytes(row.refused))) return qmtest::replyToTester(0xC8, 0xA2);
+            return std::nullopt;
+        };
+        w.Code_ULF_All_Settings();
+        link.answer = nullptr;
+        EXPECT_TRUE(writes().back().startsWith(hexBytes(row.refused))) << "nothing is written after a refusal";
+        ASSERT_EQ(dialogs.messages.size(), row.boxes) << boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(getDiagCommandName(0xA2))) << dialogs.messages[0].text.toStdString();
+        if (row.boxes == 2) {
+            EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
+        }
+        EXPECT_FALSE(w.jobRunning());
+    }
+}
+
 TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {
     TelWindow& w = readUlf();
     sampleFields(w);
@@ -362,27 +402,73 @@ TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {
     EXPECT_EQ(link.requests.back().data, hexBytes("08 03")) << "the run stops at the first difference";
 }
 
-TEST_F(TelWindowUlf, BusyLockCoversCodeReadIdTheTypeListAndClose) {
-    TelWindow& w = readUlf();
-    sampleFields(w);
-    link.replies = {hexBytes(kReadIdentity)};
-    bool checked = false;
-    link.onRequest = [&](const BusRequest&) {
-        if (checked) return;
-        checked = true;
-        for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadID, w.Cbo_TelType, w.Cmd_Close,
-                                                          w.Cmd_ReadTel, w.Cmd_Pairing, w.Txt_Name})
-            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        EXPECT_FALSE(w.close()) << "the window outlives its job";
+TEST_F(TelWindowUlf, DuringAJobNothingUnlocksItsControlsAndTheWindowStaysUntilItHasEnded) {
+    // Each row happens at the coding's first request; the coding then runs to its end.
+    const auto esc = [](TelWindow& w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &press);
     };
-    w.Code_ULF_All_Settings();
-    EXPECT_TRUE(checked);
-    EXPECT_EQ(TelWindow::loaded(), &w);
-    for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadID, w.Cbo_TelType, w.Cmd_Close,
-                                                      w.Cmd_ReadTel, w.Cmd_Pairing, w.Txt_Name})
-        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    const auto titleBar = [](TelWindow& w) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&w, &close);
+        EXPECT_FALSE(close.isAccepted());
+    };
+    struct Row { const char* what; std::function<void(TelWindow&)> act; const char* box; };
+    const Row rows[] = {
+        {"a second job", [](TelWindow& w) { w.Cmd_ReadID_Click(); }, "Another bus job"},
+        {"Read, Pairing and Standard name", [](TelWindow& w) { w.Cmd_ReadTel_Click(), w.Cmd_Pairing_Click(), w.Cmd_SetStdName_Click(); },
+         "Another bus job"},
+        {"a rule enabling the job's buttons", [](TelWindow& w) { w.EnableTelButtons(true), w.Cmd_CodeTel->setEnabled(true); }, nullptr},
+        {"Close", [](TelWindow& w) { w.Cmd_Close_Click(); }, nullptr},
+        {"Esc", esc, nullptr},
+        {"the title bar", titleBar, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TelWindow& w = readUlf();
+        w.show();
+        QPointer<TelWindow> guard(&w);
+        sampleFields(w);
+        link.replies = {hexBytes(kReadIdentity)};
+        bool acted = false;
+        link.onRequest = [&](const BusRequest&) {
+            if (std::exchange(acted, true)) return;
+            const size_t sent = link.requests.size();
+            row.act(w);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(guard.isNull()) << "never freed under its job";
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.jobRunning());
+            EXPECT_EQ(link.requests.size(), sent) << "a refused job sends nothing";
+            for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadTel, w.Cmd_ReadID, w.Cbo_TelType,
+                                                              w.Cmd_Close, w.Cmd_Pairing, w.Cmd_SDVdefault, w.Txt_Name,
+                                                              w.Cbo_SDVsteps})
+                EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        };
+        w.Code_ULF_All_Settings();
+        link.onRequest = nullptr;
+        ASSERT_TRUE(acted);
+        ASSERT_FALSE(guard.isNull());
+        EXPECT_EQ(writes().size(), 5u) << "the coding ran to its end";
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        if (row.box) {
+            EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1String(row.box))) << dialogs.messages[0].text.toStdString();
+        }
+        EXPECT_TRUE(dialogs.messages.last().text.startsWith(text(1636).replace("%%", "ULF")));
+        EXPECT_EQ(dialogs.messages.last().owner, &w);
+        for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadTel, w.Cmd_ReadID, w.Cbo_TelType,
+                                                          w.Cmd_Close, w.Cmd_Pairing, w.Txt_Name})
+            EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+
+        // Without a job the window closes.
+        w.Cmd_Close->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(TelWindow::loaded(), nullptr);
+        delete guard.data();
+    }
 
     // Pairing is offered for the ULF only, also after a job.
+    TelWindow& w = window();
     w.setTelType(3);
     w.Cmd_SetStdName_Click();
     EXPECT_FALSE(w.Cmd_Pairing->isEnabled());

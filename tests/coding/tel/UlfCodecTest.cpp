@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qm;
 
 namespace {
@@ -102,5 +104,46 @@ TEST(UlfCodec, OnlyFieldsTheUnitTakesAsTheyStandPassTheCheck) {
         ulf::UlfFields f = good;
         c.change(f);
         EXPECT_EQ(ulf::firstUncodableField(f), c.bad) << c.what;
+        // As the unit gave it, the value goes back unchecked; typed or picked, it is checked.
+        EXPECT_EQ(ulf::firstUncodableField(f, ulf::UlfRead{f, {}, {}, {}, {}}), ulf::UlfField::None) << c.what;
+        EXPECT_EQ(ulf::firstUncodableField(f, ulf::UlfRead{good, {}, {}, {}, {}}), c.bad) << c.what;
+    }
+}
+
+TEST(UlfCodec, ValuesUnchangedSinceTheReadGoBackAsTheUnitGaveThem) {
+    // A unit whose values no field shows exactly: a name with bytes after its NUL, no passkey digits, an empty
+    // emergency number, and every volume 0.
+    ulf::UlfRead read;
+    read.shown = ulf::UlfFields{QStringLiteral("BMW 1"), QString(), QString(), false, 0, 0, 0};
+    read.name = QByteArray("BMW 1\0\0\0\0\0\0\0\0\0\0\0\0\0\x41\x42", 20);
+    read.passkey = hexBytes("FF FF FF FF");
+    read.emergency = QByteArray();
+    read.sdv = hexBytes("00 00 00");
+    const QByteArray oldVr = hexBytes("01 0C 02 07");
+
+    const ulf::UlfWrites same = ulf::writesFor(read.shown, read, oldVr);
+    EXPECT_EQ(same.name, hexBytes("03") + read.name);
+    EXPECT_EQ(same.passkey, hexBytes("86 FF FF FF FF"));
+    EXPECT_EQ(same.emergency, hexBytes("85"));
+    EXPECT_EQ(same.voiceRecognition, oldVr);
+    EXPECT_EQ(same.sdv, hexBytes("02 00 00 00"));
+
+    struct Case { const char* what; std::function<void(ulf::UlfFields&)> change; QByteArray ulf::UlfWrites::*write; QByteArray bytes; };
+    const Case cases[] = {
+        {"name", [](auto& f) { f.name = QStringLiteral("ABC"); }, &ulf::UlfWrites::name, ulf::nameBytes(QStringLiteral("ABC"))},
+        {"passkey", [](auto& f) { f.passkey = QStringLiteral("4321"); }, &ulf::UlfWrites::passkey, hexBytes("86 43 21 FF FF")},
+        {"emergency", [](auto& f) { f.emergencyNumber = QStringLiteral("110"); }, &ulf::UlfWrites::emergency, hexBytes("85 31 31 30")},
+        {"voice on", [](auto& f) { f.voiceRecognition = true; }, &ulf::UlfWrites::voiceRecognition, hexBytes("01 0C 03 07")},
+        {"delay picked", [](auto& f) { f.sdvDelay = 10; }, &ulf::UlfWrites::sdv, hexBytes("02 00 00 0A")},
+    };
+    for (const Case& c : cases) {
+        ulf::UlfFields f = read.shown;
+        c.change(f);
+        ulf::UlfWrites expected = same;
+        expected.*c.write = c.bytes;
+        const ulf::UlfWrites w = ulf::writesFor(f, read, oldVr);
+        for (QByteArray ulf::UlfWrites::*part : {&ulf::UlfWrites::name, &ulf::UlfWrites::passkey, &ulf::UlfWrites::emergency,
+                                                 &ulf::UlfWrites::voiceRecognition, &ulf::UlfWrites::sdv})
+            EXPECT_EQ(w.*part, expected.*part) << c.what;
     }
 }

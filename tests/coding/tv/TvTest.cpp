@@ -7,6 +7,7 @@
 #include "coding/tv/TvWindow.h"
 #include "frame/MessageBoxes.h"
 #include "frame/Settings.h"
+#include "link/FrameListeners.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace qm;
 using namespace qmtest;
@@ -107,12 +109,105 @@ TEST_F(Tv, TheExclusiveRulesRunOnClicksOnly) {
     EXPECT_FALSE(w().Chk_HideWithHandbrake->isChecked());
 }
 
-TEST_F(Tv, CodingWithoutChangesWritesWhatWasRead) {
-    readReal(hexBytes("ED 05 3F A0 5D 96 BC"));
-    dialogs.answers.enqueue(ResultYes);  // the driving warning
-    link.replies = {kIdentity, hexBytes("ED 05 3F A0 5D 96 BC"), hexBytes("ED 05 3F A0 5D 96 BC"), hexBytes("ED 05 3F A0 5D 96 BC")};
+TEST_F(Tv, ReadThenCodeWithoutAChangeWritesBackTheBytesRead) {
+    // A module that keeps what is written to it and gives it back.
+    QByteArray held;
+    link.answerWithSimulatedReply = false;
+    link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
+        if (r.data == hexBytes("00")) return kIdentity;
+        if (r.data == tvReadCommand()) return replyToTester(0xED, 0xA0, held);
+        if (!r.data.startsWith(tvWriteCommand())) return std::nullopt;
+        held = r.data.mid(6);
+        return replyToTester(0xED, 0xA0, held);
+    };
+    struct Row {
+        const char* name;
+        const char* bytes;
+    };
+    const Row rows[] = {
+        {"the simulated module", "1C 80"},
+        {"nothing set", "00 00"},
+        {"everything set, TV while driving and off with the handbrake too", "FF FF"},
+        {"TV while driving and off with the handbrake, nothing else", "03 10"},
+        {"teletext while driving, camera PAL, USA", "5E A8"},
+        {"only bits no control names", "7C C7"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        held = hexBytes(row.bytes);
+        dialogs.messages.clear();
+        link.requests.clear();
+        w().Cmd_Read_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        ASSERT_EQ(dialogs.messages[0].text, T(1561) + QStringLiteral("\r\n\r\n") + T(1562));
+        const bool warned = (held[0] & 0x03) != 0;
+        if (warned) dialogs.answers.enqueue(ResultYes);
+        w().Cmd_Code_Click();
+        EXPECT_EQ(written(), hexBytes(row.bytes));
+        EXPECT_EQ(held, hexBytes(row.bytes));
+        ASSERT_EQ(dialogs.messages.size(), warned ? 3 : 2);
+        EXPECT_EQ(dialogs.messages.back().text, T(1570) + QStringLiteral("\r\n\r\n") + T(1571));
+    }
+}
+
+TEST_F(Tv, AChangeToOneSettingChangesExactlyItsBit) {
+    QByteArray held;
+    link.answerWithSimulatedReply = false;
+    link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
+        if (r.data == hexBytes("00")) return kIdentity;
+        if (r.data == tvReadCommand()) return replyToTester(0xED, 0xA0, held);
+        if (!r.data.startsWith(tvWriteCommand())) return std::nullopt;
+        held = r.data.mid(6);
+        return replyToTester(0xED, 0xA0, held);
+    };
+    // Each control set on a module holding none of them, and cleared on one holding every bit; the exclusive
+    // rules then have nothing to clear.
+    struct Change {
+        const char* name;
+        std::function<void(TvWindow&)> change;
+        int byte;
+        quint8 mask;
+    };
+    const Change changes[] = {
+        {"TV while driving", [](TvWindow& w) { w.Chk_EnableWhenMoving->click(); }, 0, 0x01},
+        {"teletext while driving", [](TvWindow& w) { w.Chk_EnableTeletextWhenMoving->click(); }, 0, 0x02},
+        {"TV clock", [](TvWindow& w) { w.Chk_TVclock->click(); }, 0, 0x80},
+        {"camera", [](TvWindow& w) { w.Cbo_BackupCam->setCurrentIndex(1 - w.Cbo_BackupCam->currentIndex()); }, 1, 0x08},
+        {"off with the handbrake", [](TvWindow& w) { w.Chk_HideWithHandbrake->click(); }, 1, 0x10},
+        {"USA", [](TvWindow& w) { w.Chk_CountryVersionUSA->click(); }, 1, 0x20},
+    };
+    for (const char* base : {"7C C7", "FF FF"}) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(base) + ", " + c.name);
+            held = hexBytes(base);
+            w().Cmd_Read_Click();
+            c.change(w());
+            QByteArray expected = hexBytes(base);
+            expected[c.byte] = char(quint8(expected[c.byte]) ^ c.mask);
+            dialogs.answers.clear();
+            dialogs.answers.enqueue(ResultYes);  // the driving warning, where one comes
+            link.requests.clear();
+            w().Cmd_Code_Click();
+            EXPECT_EQ(written(), expected);
+            EXPECT_EQ(held, expected);
+        }
+    }
+}
+
+TEST_F(Tv, CodeBeforeASuccessfulReadAsksForTheReadFirst) {
+    // The first Read got no reply: Code is enabled, but there is nothing to code from.
+    link.answerWithSimulatedReply = false;
+    w().Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10001))) << dialogs.messages[0].text.toStdString();
+    ASSERT_TRUE(w().Cmd_Code->isEnabled());
+    dialogs.messages.clear();
+    link.requests.clear();
     w().Cmd_Code_Click();
-    EXPECT_EQ(written(), hexBytes("5D 96"));
+    EXPECT_TRUE(link.requests.empty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, T(1572));
+    EXPECT_TRUE(w().Cmd_Code->isEnabled() && w().Cmd_Read->isEnabled());
 }
 
 TEST_F(Tv, TheDrivingWarningAndItsAnswers) {
@@ -159,16 +254,30 @@ TEST_F(Tv, RepliesThatAreNotTwoCodingBytesAreRefused) {
     ASSERT_EQ(dialogs.messages.size(), 1);
 }
 
-TEST_F(Tv, AReadBackThatDiffersIsAnError) {
-    readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
-    w().Chk_TVclock->setChecked(true);
-    link.replies = {kIdentity, hexBytes("ED 05 3F A0 1C 80 EB"), hexBytes("ED 05 3F A0 9C 80 6B"), hexBytes("ED 05 3F A0 1C 80 EB")};
-    w().Cmd_Code_Click();
-    EXPECT_EQ(written(), hexBytes("9C 80"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(10005)));
-    EXPECT_TRUE(dialogs.messages[0].title.startsWith(T(1560)));
-    EXPECT_FALSE(log.lines.contains(QStringLiteral("! ") + T(1570)));
+TEST_F(Tv, AWriteUnansweredOrReadBackDifferentIsAnErrorThatSaysTheModuleMayHaveChanged) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> afterTheWrite;  // the replies to the write and the read-back
+        int text;
+    };
+    const Case cases[] = {
+        {"the read-back differs", {hexBytes("ED 05 3F A0 9C 80 6B"), hexBytes("ED 05 3F A0 1C 80 EB")}, 10005},
+        {"no answer to the write", {}, 10001},
+    };
+    const QString mayHaveChanged = T(1683).replace(QStringLiteral("%%"), T(1689));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readReal(hexBytes("ED 05 3F A0 1C 80 EB"));
+        w().Chk_TVclock->setChecked(true);
+        link.replies = QList<QByteArray>{kIdentity, hexBytes("ED 05 3F A0 1C 80 EB")} + c.afterTheWrite;
+        w().Cmd_Code_Click();
+        EXPECT_EQ(written(), hexBytes("9C 80"));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(c.text))) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(mayHaveChanged)) << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].title.startsWith(T(1560)));
+        EXPECT_FALSE(log.lines.contains(QStringLiteral("! ") + T(1570)));
+    }
 }
 
 TEST_F(Tv, ARefusedWriteIsReportedByItsStatusAndNeverSentAgainBlindly) {
@@ -303,4 +412,19 @@ TEST_F(TvSimulation, ReadThenCodeWithTheWarningAnswered) {
     EXPECT_EQ(dialogs.messages[0].title, T(1565));
     EXPECT_EQ(dialogs.messages[1].text, T(1570) + QStringLiteral("\r\n\r\n") + T(1571));
     EXPECT_TRUE(w().Chk_EnableTeletextWhenMoving->isChecked());
+}
+
+TEST_F(TvSimulation, ReadThenCodeWritesBackTheBytesReadAndAChangedBoxChangesItsBitOnly) {
+    QList<QByteArray> writes;  // the write frames on the bus, each once
+    const FrameRegistration seen = link_->frameListeners().add(FrameSlot::LiveView, {}, [&](const ReceivedFrame& f) {
+        if (!f.isFrame() || !f.ik.mid(3).startsWith(tvWriteCommand())) return;
+        if (writes.isEmpty() || writes.last() != f.ik.mid(9, 2)) writes.append(f.ik.mid(9, 2));
+    });
+    w().Cmd_Read_Click();
+    w().Cmd_Code_Click();
+    w().Chk_TVclock->click();
+    w().Cmd_Code_Click();
+    EXPECT_EQ(writes, (QList<QByteArray>{hexBytes("1C 80"), hexBytes("9C 80")}));
+    ASSERT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(dialogs.messages[2].text, T(1570) + QStringLiteral("\r\n\r\n") + T(1571));
 }

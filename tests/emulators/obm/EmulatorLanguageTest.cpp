@@ -71,6 +71,21 @@ TEST_F(EmulatorLanguageFiles, LookupFindsTheFirstEntryAndSkipsCommentsAndBlankLi
                            err::InvalidCall, "GetNavResourceText.");
 }
 
+TEST_F(EmulatorLanguageFiles, CrLfLfAndCrAloneEachEndALine) {
+    QDir(dir.path()).mkpath(QStringLiteral("EmulatorLngs"));
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    for (const char* end : ends) {
+        SCOPED_TRACE(QByteArray(end).toHex().toStdString());
+        const QString path = dir.path() + QStringLiteral("/EmulatorLngs/ends.txt");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("000,0000 \"Name\"") + end + "; comment" + end + "001,0010 \"ten\"" + end);
+        f.close();
+        EXPECT_EQ(GetNavResourceText(path, 0, 0), QStringLiteral("Name"));
+        EXPECT_EQ(GetNavResourceText(path, 1, 10), QStringLiteral("ten"));
+    }
+}
+
 TEST_F(EmulatorLanguageFiles, TheListHoldsEveryTxtFileByItsDisplayName) {
     QDir(dir.path() + QStringLiteral("/EmulatorLngs")).remove(QStringLiteral("Lng_English.txt"));
     writeEmulatorLng(dir, QStringLiteral("LNG.TXT"), {QStringLiteral("000,0000 \"Upper\"")});

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -108,9 +109,10 @@ protected:
         w->show();
         return *w;
     }
-    // The window after its load, with the load's frames taken off the record.
+    // The window after its load, talking ("Listen Only" unticked), with its frames so far taken off the record.
     qm::BmbtWindow& loaded() {
         qm::BmbtWindow& w = window();
+        w.Chk_ListenOnly->setChecked(false);
         link.sent.clear();
         return w;
     }

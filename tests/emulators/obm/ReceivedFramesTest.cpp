@@ -7,6 +7,8 @@
 #include "emulators/obm/BmbtFrames.h"
 #include "frame/ClassicTimer.h"
 
+#include <QCheckBox>
+
 using namespace qm;
 using namespace qm::obm;
 using namespace qmtest;
@@ -265,6 +267,7 @@ protected:
 TEST_F(ReceivedFramesOnTheLink, TransmittedFramesReachTheScreenAndTheLaterTakers) {
     BmbtWindow* w = BmbtWindow::instance();
     w->show();
+    w->Chk_ListenOnly->setChecked(false);
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() >= 2; }));
     w->Cmd_Button_MouseDown(key::On, Qt::LeftButton);
 

@@ -1,8 +1,10 @@
-// The monitor on the real link in simulation mode: its frames come back as echoes, are logged and dispatched,
-// and the echo of its own monitor command lights its LCD; a status request typed by hand is answered.
+// The monitor on the real link in simulation mode: listening at open it sends nothing; once it talks, its frames
+// come back as echoes, are logged and dispatched, and the echo of its own monitor command lights its LCD; a status
+// request typed by hand is answered.
 #include "ObmLinkFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMouseEvent>
 
 using namespace qm;
@@ -18,6 +20,9 @@ protected:
 TEST_F(ObmSimulation, EchoesAreLoggedTheMonitorCommandLightsTheLcdAndRequestsAreAnswered) {
     BmbtWindow* w = BmbtWindow::instance();
     w->show();
+    pumpFor(100);
+    EXPECT_EQ(rawLines(), QStringList{}) << "listening at open";
+    w->Chk_ListenOnly->setChecked(false);
     ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("F0 03 68 01 9A")); }));
     EXPECT_EQ(rawLines().mid(0, 2), (QStringList{"F0 04 BF 02 01 48", "F0 03 68 01 9A"}));
 

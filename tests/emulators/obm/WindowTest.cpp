@@ -44,9 +44,11 @@ const QString kMonitorOff = QStringLiteral("3B 04 F0 4F 00");
 
 class ObmWindow : public ObmTest {};
 
-TEST_F(ObmWindow, LoadAnnouncesTheMonitorAndShowsTheMainMenu) {
+TEST_F(ObmWindow, LoadListensAndShowsTheMainMenu) {
     BmbtWindow& w = window();
-    EXPECT_EQ(sentIk(), (QStringList{"F0 04 BF 02 01", "F0 03 68 01"}));
+    EXPECT_TRUE(w.Chk_ListenOnly->isChecked());
+    EXPECT_TRUE(w.BMBTListenOnly);
+    EXPECT_EQ(sentIk(), QStringList{}) << "a listening monitor does not announce itself";
     EXPECT_TRUE(w.BMBTFormOpen());
     EXPECT_EQ(w.Tmr[0]->interval(), 10000);
     EXPECT_TRUE(w.Tmr[0]->enabled());
@@ -64,14 +66,53 @@ TEST_F(ObmWindow, LoadAnnouncesTheMonitorAndShowsTheMainMenu) {
     EXPECT_TRUE(shown(w.MenuBar[16])) << "the cursor on item 0";
     EXPECT_EQ(w.Cbo_Type->count(), 5);
 
-    // The status poll every 10 s asks the radio.
-    link.sent.clear();
-    w.Tmr_Timer(0);
-    EXPECT_EQ(sentIk(), QStringList{"F0 03 68 01"});
-
     w.close();
     EXPECT_EQ(BmbtWindow::loaded(), nullptr);
     EXPECT_FALSE(GetSetting(QStringLiteral("AppWindowBoundsBMBT"), {}).isEmpty()) << "bounds saved";
+}
+
+// "Listen Only" (ticked at open) keeps the monitor off the bus: no announcement, no poll, no answer, no key. Unticked,
+// it announces itself as at open and every path sends its frames; ticked again, it is silent again.
+TEST_F(ObmWindow, ListenOnlySendsNothingUntilUnticked) {
+    BmbtWindow& w = window();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QStringList talking;  // what it sends with "Listen Only" unticked
+    };
+    const Case cases[] = {
+        {"status poll", [&] { emit w.Tmr[0]->tick(); }, {"F0 03 68 01"}},
+        {"status request answered", [&] { w.parseBMBTmessages(frame({0x68, 0x03, 0xF0, 0x01})); },
+         {"F0 04 68 02 30"}},
+        {"tape status answered", [&] { w.parseBMBTmessages(frame({0x3B, 0x03, 0xF0, 0x4A})); }, {"F0 04 3B 4B 05"}},
+        {"key with its long press",
+         [&] {
+             mouse(w.Cmd_Button[0x11], QEvent::MouseButtonPress, Qt::LeftButton);
+             emit w.Tmr[1]->tick();
+             mouse(w.Cmd_Button[0x11], QEvent::MouseButtonRelease, Qt::LeftButton);
+         },
+         {key(0x11, KeyPhase::Press), key(0x11, KeyPhase::LongPress), key(0x11, KeyPhase::Release)}},
+        {"knob", [&] { click(w.Cmd_BM[1]); }, {"F0 04 3B 49 81"}},
+        {"volume", [&] { click(w.Cmd_Vol[0]); }, {"F0 04 68 32 10"}},
+        {"monitor off", [&] { w.Monitor_off(); }, {kMonitorOff}},
+    };
+    ASSERT_TRUE(w.Chk_ListenOnly->isChecked());
+    for (const bool listening : {true, false, true}) {
+        if (w.Chk_ListenOnly->isChecked() != listening) {
+            link.sent.clear();
+            w.Chk_ListenOnly->setChecked(listening);
+            const QStringList announcement{"F0 04 BF 02 01", "F0 03 68 01"};
+            EXPECT_EQ(sentIk(), listening ? QStringList() : announcement)
+                << "switching to " << (listening ? "listening" : "talking");
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (listening ? " while listening" : " while talking"));
+            link.sent.clear();
+            c.act();
+            EXPECT_EQ(sentIk(), listening ? QStringList() : c.talking);
+        }
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(ObmWindow, EachKeySendsPressOnMouseDownReleaseOnMouseUpAndOneLongPress) {
@@ -309,10 +350,11 @@ TEST_F(ObmWindow, AMissingLanguageFileShowsWhatItCanWithoutStoppingTheLoad) {
     QDir(dir.path() + QStringLiteral("/EmulatorLngs")).remove(QStringLiteral("Lng_English.txt"));
     BmbtWindow& w = window();
     EXPECT_TRUE(w.BMBTFormOpen());
-    EXPECT_EQ(sentIk(), (QStringList{"F0 04 BF 02 01", "F0 03 68 01"}));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Cannot draw monitor")));
     EXPECT_TRUE(shown(w.StatusField[1])) << "the status lines are drawn";
+    w.Chk_ListenOnly->setChecked(false);
+    EXPECT_EQ(sentIk(), (QStringList{"F0 04 BF 02 01", "F0 03 68 01"}));
     link.sent.clear();
     click(w.Cmd_Button[0x11]);
     EXPECT_EQ(sentIk(), (QStringList{key(0x11, KeyPhase::Press), key(0x11, KeyPhase::Release)}));

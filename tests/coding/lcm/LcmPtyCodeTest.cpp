@@ -1,0 +1,161 @@
+// The light module's Code on the real link: a second block that fails is named and the first is said to be in the
+// module; a reply of the module that is not the block asked (a stale identity, waiting or arriving with the block)
+// is never taken for it; a value refused before anything is sent leaves Code open with every edit.
+#include "LcmPtyFixture.h"
+
+#include "frame/Language.h"
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+// How the module answers the write of block 3, the second block of an LCM_IV, each time it is sent.
+struct SecondBlockAnswer {
+    const char* name;
+    QList<QByteArray> replies;  // none: no answer at all
+    int writesOfBlock3;         // a busy module is asked again; any other answer is final
+    int textId;                 // the window's own words for the answer
+};
+
+class LcmPartialWrite : public LcmOnPty, public testing::WithParamInterface<SecondBlockAnswer> {};
+
+void PrintTo(const SecondBlockAnswer& a, std::ostream* out) { *out << a.name; }
+}  // namespace
+
+TEST_P(LcmPartialWrite, ASecondBlockThatFailsIsNamedAndTheFirstIsSaidToBeInTheModule) {
+    const SecondBlockAnswer& answer = GetParam();
+    const QList<int> list = {0, 3};
+    CodingBlocks blocks = lcm::emptyBlocksFor(list);
+    for (int b : list) blocks[b] = mixedBlock(quint32(b) + 7u);
+    fitModule(0x13, list, blocks, blocks, 3);
+    for (const QByteArray& reply : answer.replies) bus_.answer(writeFrame(3, blocks[3]), reply, 2, 1);
+
+    LcmWindow& w = window();
+    w.show();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    dialogs.messages.clear();
+    w.Cmd_Code_Click();
+
+    // Block 0 was written and read back before block 3 was sent.
+    const QByteArray readBack0 = frameTo(kModule, hexBytes("08 00"));
+    const QByteArray& sent = bus_.written();
+    const qsizetype write3 = sent.indexOf(writeFrame(3, blocks[3]));
+    ASSERT_GE(write3, 0);
+    EXPECT_GT(sent.lastIndexOf(readBack0, write3), sent.indexOf(writeFrame(0, blocks[0])));
+    EXPECT_EQ(bus_.timesWritten(writeFrame(3, blocks[3])), answer.writesOfBlock3);
+    EXPECT_EQ(bus_.timesWritten(frameTo(kModule, hexBytes("08 03"))), 2) << "block 3 is never read back";
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages[0].text;
+    const auto block = [](int n) { return LoadResString(1363).replace(QStringLiteral("%%"), QString::number(n)); };
+    EXPECT_TRUE(text.startsWith(LoadResString(answer.textId).replace(QStringLiteral("%%"), QStringLiteral("0xA2"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(LoadResString(1681).replace(QStringLiteral("%%"), block(3)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(LoadResString(1682).replace(QStringLiteral("%%"), block(0)))) << text.toStdString();
+    EXPECT_FALSE(w.Cmd_Code->isEnabled()) << "the module is read again before it is coded again";
+    EXPECT_TRUE(w.Cmd_Read->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lcm, LcmPartialWrite,
+    testing::Values(SecondBlockAnswer{"refused", {replyToTester(kModule, 0xA2)}, 1, 1340},
+                    SecondBlockAnswer{"not_acknowledged", {replyToTester(kModule, 0xFF)}, 1, 1338},
+                    SecondBlockAnswer{"busy", QList<QByteArray>(3, replyToTester(kModule, 0xA1)), 3, 1336},
+                    SecondBlockAnswer{"unanswered", {}, 1, 10001}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// A stale identity of the module on the bus as a block is read or read back.
+enum class Stale { WithTheBlock, LeftWaiting, WithTheReadBack };
+struct StaleIdentity {
+    const char* name;
+    Stale when;  // sent just before the block the Read and Code ask, a second copy left waiting, or just before
+                 // the block a write is read back with
+};
+
+class LcmStaleReply : public LcmOnPty, public testing::WithParamInterface<StaleIdentity> {};
+
+void PrintTo(const StaleIdentity& s, std::ostream* out) { *out << s.name; }
+}  // namespace
+
+TEST_P(LcmStaleReply, ABlockReadTakesOnlyTheBlockItAsked) {
+    const QList<int> list = {0, 3};
+    CodingBlocks blocks = lcm::emptyBlocksFor(list);
+    for (int b : list) blocks[b] = mixedBlock(quint32(b) + 11u);
+    const QByteArray identity = identityWithCi(0x13);
+    // Taken before the module's own answers: the stale identity comes with block 0 to the Read and to the Code.
+    const QByteArray readBlock0 = frameTo(kModule, hexBytes("08 00"));
+    switch (GetParam().when) {
+    case Stale::WithTheBlock: bus_.answer(readBlock0, identity + blockReply(0, blocks[0]), 2, 2); break;
+    case Stale::LeftWaiting: bus_.answer(frameTo(kModule, hexBytes("00")), identity + identity, 2); break;
+    case Stale::WithTheReadBack:
+        bus_.answer(readBlock0, blockReply(0, blocks[0]), 2, 2);
+        bus_.answer(readBlock0, identity + blockReply(0, blocks[0]), 2, 1);
+        break;
+    }
+    fitModule(0x13, list, blocks, blocks);
+
+    LcmWindow& w = window();
+    w.show();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1326))) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LCM_IV (L30)"));
+
+    dialogs.messages.clear();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333))) << dialogs.messages[0].text.toStdString();
+    const auto written = blocksWritten();
+    ASSERT_EQ(written.size(), 2u);
+    for (const auto& [block, data] : written) EXPECT_EQ(BytesToHex(data), BytesToHex(blocks[block])) << block;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lcm, LcmStaleReply,
+                         testing::Values(StaleIdentity{"arriving_with_the_block", Stale::WithTheBlock},
+                                         StaleIdentity{"left_waiting", Stale::LeftWaiting},
+                                         StaleIdentity{"arriving_with_the_read_back", Stale::WithTheReadBack}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LcmOnPty, AValueRefusedBeforeAnythingIsSentKeepsCodeOpenAndEveryOtherEdit) {
+    // An LCM_III: the ECE daytime lights at block 0 byte 19, the high beam level at byte 14.
+    const QList<int> list = {0, 18};
+    CodingBlocks blocks = lcm::emptyBlocksFor(list);
+    for (int b : list) blocks[b] = mixedBlock(quint32(b) + 23u);
+    blocks[0][19] = char(quint8(blocks[0][19]) & ~0x02);
+    CodingBlocks coded = blocks;
+    coded[0][19] = char(quint8(coded[0][19]) | 0x02);
+    coded[0][14] = char((quint8(coded[0][14]) & 0x80) | coding::levelOfPercent(25));
+    fitModule(0x17, list, blocks, coded);
+
+    LcmWindow& w = window();
+    w.show();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_FALSE(w.Chk_TAGFAHRLICHT_ECE->isChecked());
+    w.Chk_TAGFAHRLICHT_ECE->click();
+    const auto typePercent = [&](const QString& text) {
+        w.Txt_FLdimmingValue->setText(text);
+        emit w.Txt_FLdimmingValue->textEdited(text);
+    };
+    typePercent(QStringLiteral("-5"));
+    dialogs.messages.clear();
+    const qsizetype sentBefore = bus_.written().size();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1322));
+    EXPECT_EQ(bus_.written().size(), sentBefore) << "nothing sent";
+    EXPECT_TRUE(w.Cmd_Code->isEnabled());
+    EXPECT_TRUE(w.Chk_TAGFAHRLICHT_ECE->isChecked());
+
+    // The user mends the value and codes without a new Read: both edits are written.
+    typePercent(QStringLiteral("25"));
+    dialogs.messages.clear();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333))) << dialogs.messages[0].text.toStdString();
+    const auto written = blocksWritten();
+    ASSERT_EQ(written.size(), 2u);
+    for (const auto& [block, data] : written) EXPECT_EQ(BytesToHex(data), BytesToHex(coded[block])) << block;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// A graphics driver GT as the navigation window talks to it: its identity, its coding memory (the block at 0x0000,
+// the numbers at 0x0010, 0x0030, 0x0050), its language slots and its screen mode, read and written by the
+// requests the window sends, with the navigation computer's restart acknowledged. It answers a request's data
+// with its reply frame; PtyGt puts it on a pseudo-terminal behind the real link.
+#include "support/PtyBus.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+namespace qmtest {
+
+class NavGtModel {
+public:
+    QByteArray identity;                         // the whole reply frame to 00
+    QByteArray memory = QByteArray(0x60, '\0');  // the coding memory from 0x0000
+    QByteArray languageData;                     // the data of the reply to 06, slots at its bytes 3 to 5
+    QByteArray screenMode = QByteArray("BMWC01S\0\0", 9);
+    QList<QByteArray> writes;                    // the data of every write, in order
+
+    // The reply to `data` sent to `receiver`; none for a request it does not answer.
+    std::optional<QByteArray> reply(quint8 receiver, const QByteArray& data) {
+        if (receiver == kNavComputer && data == QByteArray("\x9F\x0C", 2)) return frame(kNavComputer, {});
+        if (receiver != kGt || data.isEmpty()) return std::nullopt;
+        switch (quint8(data[0])) {
+        case 0x00: return identity.isEmpty() ? std::nullopt : std::optional(identity);
+        case 0x06: return frame(kGt, languageData);
+        case 0x07:  // 07 01 FF L1 L2 L3 00
+            writes.append(data);
+            languageData.replace(2, 3, data.mid(3, 3));
+            return frame(kGt, {});
+        case 0x08: return frame(kGt, memory.mid(offset(data), data.size() > 3 ? quint8(data[3]) : 0));
+        case 0x09:
+            writes.append(data);
+            memory.replace(offset(data), int(data.size()) - 3, data.mid(3));
+            return frame(kGt, {});
+        case 0x11: return frame(kGt, screenMode);
+        default: return std::nullopt;
+        }
+    }
+
+    // The frame a device sends to the tester: acknowledged, `data`, checksum.
+    static QByteArray frame(quint8 device, const QByteArray& data) {
+        QByteArray f;
+        f.append(char(device));
+        f.append(char(data.size() + 3));
+        f.append(char(kTester));
+        f.append(char(0xA0));
+        f.append(data);
+        char sum = 0;
+        for (char c : f) sum = char(sum ^ c);
+        f.append(sum);
+        return f;
+    }
+
+private:
+    static constexpr quint8 kGt = 0x3B;
+    static constexpr quint8 kNavComputer = 0x7F;
+    static constexpr quint8 kTester = 0x3F;
+    static int offset(const QByteArray& data) { return data.size() > 2 ? quint8(data[1]) << 8 | quint8(data[2]) : 0; }
+};
+
+// The model on a pseudo-terminal bus: every frame the program writes is answered `delayMs` after it is seen.
+class PtyGt : public QObject {
+public:
+    PtyGt(PtyBus& bus, NavGtModel& model, int delayMs = 0) : bus_(bus), model_(model), delayMs_(delayMs) {
+        connect(&poll_, &QTimer::timeout, this, [this] { answer(); });
+        poll_.start(1);
+    }
+
+private:
+    void answer() {
+        const QByteArray& written = bus_.written();
+        while (written.size() - seen_ >= 2) {
+            const qsizetype length = quint8(written[seen_ + 1]) + 2;
+            if (written.size() - seen_ < length) return;
+            const QByteArray f = written.mid(seen_, length);  // 3F, LL, receiver, data, checksum
+            seen_ += length;
+            const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), f.mid(3, length - 4));
+            if (!reply) continue;
+            if (delayMs_ <= 0) bus_.send(*reply);
+            else QTimer::singleShot(delayMs_, this, [this, bytes = *reply] { bus_.send(bytes); });
+        }
+    }
+
+    PtyBus& bus_;
+    NavGtModel& model_;
+    int delayMs_;
+    QTimer poll_;
+    qsizetype seen_ = 0;
+};
+
+}  // namespace qmtest

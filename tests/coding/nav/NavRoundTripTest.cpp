@@ -1,0 +1,176 @@
+// Read then Code through the real link, against a GT on a pseudo-terminal: with no change the GT holds afterwards
+// exactly the bytes it held before (navigation coding, numbers and language slots), whatever its coding index,
+// nav type and contents; where the user changes one control, exactly its bits change.
+#include "NavGtModel.h"
+#include "NavWindowFixture.h"
+
+#include "support/Frames.h"
+#include "support/PtyLink.h"
+
+#include <array>
+#include <functional>
+
+using namespace qm;
+using qmtest::hexBytes;
+
+namespace {
+
+// A GT: its identity (part number, coding index), the start of its coding memory, its numbers and its slots.
+struct GtState {
+    const char* partNumber;
+    int ci;
+    const char* block;  // from 0x0000; the rest of the 32 bytes read holds 5A
+    std::array<QByteArray, 3> numbers;
+    const char* slotBytes;  // the first group; the second holds 04 01 FF
+};
+
+// The identity frame of a GT with that part number and coding index.
+QByteArray identityOf(const char* partNumber, int ci) {
+    QByteArray frame = hexBytes("3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 30 34 30 31 34 35 30 "
+                                "36 37 2E 31 30 30 30 A7");
+    frame.replace(4, 7, QByteArray(partNumber));
+    frame[13] = char('0' + ci / 10);
+    frame[14] = char('0' + ci % 10);
+    return qmtest::withFreshChecksum(frame);
+}
+
+QByteArray number(const char* text) {
+    QByteArray bytes(text);
+    return bytes + QByteArray(14 - bytes.size(), ' ');
+}
+QByteArray zeros(int n) { return QByteArray(n, '\0'); }
+
+qmtest::NavGtModel modelOf(const GtState& s) {
+    qmtest::NavGtModel gt;
+    gt.identity = identityOf(s.partNumber, s.ci);
+    gt.memory.replace(0, 0x20, QByteArray(0x20, char(0x5A)));
+    const QByteArray block = hexBytes(s.block);
+    gt.memory.replace(0, int(block.size()), block);
+    const int offsets[] = {0x10, 0x30, 0x50};
+    for (int i = 0; i < 3; ++i) gt.memory.replace(offsets[i], 14, s.numbers[i]);
+    const bool erased = QByteArray(s.slotBytes) == "FF FF FF";
+    gt.languageData = hexBytes("00 01") + hexBytes(s.slotBytes) + hexBytes(erased ? "00 FF FF FF" : "00 04 01 FF");
+    return gt;
+}
+
+const char* kGen2 = "6942908";  // nav type 2 by its part number
+const char* kGen1 = "6908529";  // nav type 1 by its part number
+const char* kUnlisted = "1942908";  // nav type by its coding index
+
+const GtState kFullTelematics{kGen2, 8, "03 FF FF FF 57 42 41 31 32 33 34 23 FF 03",
+                              {QByteArray("+491712345678\0", 14), number(""), number("ABC")}, "C3 00 FF"};
+const GtState kArrivalTimeNavType1{kGen1, 5, "01 FF FF FF 44 4E 36 35 33 31 37 10 04 01", {}, "80 81 FF"};
+const GtState kFleetNavType1{kGen1, 8, "00 FF FF FF 44 4E 36 35 33 31 37 10 18 02", {}, "04 01 00"};
+const GtState kOddRegionCi3{kUnlisted, 3, "20 FF FF FF 41 42 43 00 00 00 00 00 03", {}, "01 02 03"};
+const GtState kFiveBytesCi1{kUnlisted, 1, "05 FF FE FF 07", {}, "FF 85 FF"};
+const GtState kZeroFields{kGen2, 6, "00 FF FF FF 00 00 00 00 00 00 00 00 00 00", {zeros(14), number(""), zeros(14)},
+                          "00 00 00"};
+const GtState kErased{kGen2, 7, "FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
+                      {QByteArray(14, char(0xFF)), QByteArray(14, char(0xFF)), QByteArray(14, char(0xFF))},
+                      "FF FF FF"};
+
+struct Row {
+    const char* name;
+    GtState gt;
+    std::function<void(NavCodingWindow&)> change;  // the user's one change; none: Code with no change
+    int at = 0;                                    // where the coding memory changes, to these bytes
+    const char* bytes = "";
+    int slot = -1;  // the language slot that changes, to this byte
+    quint8 slotByte = 0;
+};
+
+const Row kRows[] = {
+    {"FullTelematics", kFullTelematics, {}},
+    {"ArrivalTimeNavType1", kArrivalTimeNavType1, {}},
+    {"FleetNavType1", kFleetNavType1, {}},
+    {"OddRegionCi3", kOddRegionCi3, {}},
+    {"FiveBytesCi1", kFiveBytesCi1, {}},
+    {"ZeroFields", kZeroFields, {}},
+    {"Erased", kErased, {}},
+    {"FleetModeOff", kFullTelematics, [](NavCodingWindow& w) { w.Chk_FleetMode->setChecked(false); }, 12, "EF"},
+    {"ModelChanged", kArrivalTimeNavType1, [](NavCodingWindow& w) { w.Cbo_Model->setCurrentIndex(3); }, 11, "30"},
+    {"HotlineTyped", kFullTelematics, [](NavCodingWindow& w) { w.Txt_Hotline->setText(QStringLiteral("112")); }, 0x50,
+     "31 31 32 20 20 20 20 20 20 20 20 20 20 20"},
+    {"RegionChosen", kOddRegionCi3, [](NavCodingWindow& w) { w.Cbo_Region->setCurrentIndex(2); }, 0, "02"},
+    {"VoiceChosen", kFullTelematics, [](NavCodingWindow& w) { w.Cbo_Gndr[0]->setCurrentIndex(1); }, 0, "", 0, 0x83},
+    {"NoLanguageChosen", kArrivalTimeNavType1, [](NavCodingWindow& w) { w.Cbo_Lang[0]->setCurrentIndex(0); }, 0, "",
+     0, 0xFF},
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class NavRoundTrip : public qmtest::NavWindowTest, public ::testing::WithParamInterface<Row> {
+protected:
+    ~NavRoundTrip() override { delete NavCodingWindow::loaded(); }
+
+    // The GT answers within the first turns of a reply wait; a longer wait only costs when a test fails, and a
+    // request answered late under load would otherwise be sent again.
+    qmtest::PtyLink link_{{.comTimeoutMs = 1000, .retries = 2}};
+    qmtest::PtyBus& bus_ = link_.bus;
+};
+
+}  // namespace
+
+TEST_P(NavRoundTrip, ReadThenCodeChangesOnlyWhatTheUserChanged) {
+    const Row& row = GetParam();
+    qmtest::NavGtModel gt = modelOf(row.gt);
+    const qmtest::PtyGt device(bus_, gt);
+    NavCodingWindow& w = window();
+
+    w.Cmd_ReadNav_Click();
+    w.Cmd_ReadLang_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+    ASSERT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1506))) << dialogs.messages[1].text.toStdString();
+    const QByteArray memory = gt.memory;
+    const QByteArray languages = gt.languageData;
+    if (row.change) row.change(w);
+    const nav::NavCodingFields shown = w.codingFields();
+
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeLang_Click();
+    ASSERT_EQ(dialogs.messages.size(), 4);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[3].text.startsWith(LoadResString(1512))) << dialogs.messages[3].text.toStdString();
+
+    QByteArray expected = memory;
+    const QByteArray changed = hexBytes(row.bytes);
+    expected.replace(row.at, int(changed.size()), changed);
+    QByteArray expectedLanguages = languages;
+    if (row.slot >= 0) expectedLanguages[2 + row.slot] = char(row.slotByte);
+    ASSERT_FALSE(gt.writes.isEmpty());
+    EXPECT_TRUE(gt.writes.first().startsWith(hexBytes("09 00 00")));
+    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(expected));
+    EXPECT_EQ(BytesToHex(gt.languageData), BytesToHex(expectedLanguages));
+    EXPECT_EQ(w.codingFields(), shown) << "the window shows what it wrote";
+}
+
+INSTANTIATE_TEST_SUITE_P(GtStates, NavRoundTrip, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+TEST_F(NavRoundTrip, AGtThatAnswersLateIsNeverTakenForAnotherRequestsReply) {
+    // Every reply comes after the request's wait has ended: the next attempt, or the next request, gets it.
+    SaveSetting(QStringLiteral("ComTimeout"), 200);
+    qmtest::NavGtModel gt = modelOf(kArrivalTimeNavType1);
+    const qmtest::PtyGt device(bus_, gt, 300);
+    NavCodingWindow& w = window();
+    const nav::NavCodingFields before = w.codingFields();
+    w.Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages[0].text;
+    if (text.startsWith(LoadResString(1447))) {
+        // Each reply was taken by its own request.
+        EXPECT_TRUE(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S"))) << w.Txt_ID->text().toStdString();
+        EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("DN65317"));
+        EXPECT_TRUE(w.Chk_ArrivalTime->isChecked());
+    } else {
+        // A plain message, the fields as they were.
+        EXPECT_TRUE(text.startsWith(LoadResString(10001)) || text.startsWith(LoadResString(10004)))
+            << text.toStdString();
+        EXPECT_EQ(w.codingFields(), before);
+    }
+    EXPECT_FALSE(w.Txt_ID->text().contains(QStringLiteral("69085"))) << "no identity shown as the screen mode";
+}

@@ -1,0 +1,133 @@
+// The radio coding window against a radio on a serial line (a pseudo-terminal behind the real link): Read, then
+// Code, writes back exactly the block read; a change the user makes to one setting changes exactly its bits.
+#include "support/PtyWindowTest.h"
+
+#include "coding/radio/RadBlock.h"
+#include "coding/radio/RadWindow.h"
+#include "frame/Language.h"
+#include "support/Frames.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+
+// Part number 6927910; its coding index is the identity's tenth data byte.
+QByteArray identityWithCi(quint8 ci) {
+    QByteArray identity = hexBytes("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12");
+    identity[9] = char(ci);
+    return withFreshChecksum(identity);
+}
+const QByteArray kSerial = hexBytes("68 08 3F A0 58 00 00 00 01 A6");
+
+// A request of the tester to the radio as it goes on the bus.
+QByteArray toRadio(const QByteArray& data) { return withLengthAndChecksum(hexBytes("3F 00 68") + data); }
+
+// One row: the radio's coding index and block, what the user changes after Read, and the block Code must write.
+struct Row {
+    const char* name;
+    quint8 ci;
+    const char* block;
+    std::function<void(RadWindow&)> change;  // none: Code with nothing changed
+    const char* written;                     // none: the block as read
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+std::function<void(RadWindow&)> pick(RadField f, int index) {
+    return [f, index](RadWindow& w) { w.list(f)->setCurrentIndex(index); };
+}
+std::function<void(RadWindow&)> toggle(RadField f) {
+    return [f](RadWindow& w) { w.check(f)->click(); };
+}
+
+// Bytes no list can show (area 5, TP volume 10, GAL 0, REG 0x50), every bit no control names set.
+constexpr const char* kUnshown = "FD AA EA F0 DB FF FE FF";
+
+const Row kRows[] = {
+    // Read, then Code with nothing changed: the block read goes back.
+    {"ci1_every_setting_shown", 1, "03 00 14 04 42 01 01 00", {}, nullptr},
+    {"ci2_cd_changer_bit_not_the_windows", 2, "03 00 14 04 42 00 01 7E", {}, nullptr},
+    {"ci1_bytes_no_list_can_show", 1, kUnshown, {}, nullptr},
+    {"ci2_all_zero", 2, "00 00 00 00 00 00 00 00", {}, nullptr},
+    {"ci1_longer_block_last_items", 1, "07 55 19 06 48 00 00 11 22 33", {}, nullptr},
+    // One setting changed: its bits change, nothing else.
+    {"area_usa", 1, kUnshown, pick(RadField::Area, 1), "F9 AA EA F0 DB FF FE FF"},
+    {"tp_volume_minus_9", 1, kUnshown, pick(RadField::TPvol, 0), "FD AA E9 F0 DB FF FE FF"},
+    {"gal_6", 1, kUnshown, pick(RadField::GAL, 5), "FD AA EA F6 DB FF FE FF"},
+    {"reg_value_02", 1, kUnshown, pick(RadField::REG, 2), "FD AA EA F0 AB FF FE FF"},
+    {"pty_europe", 1, kUnshown, pick(RadField::PTY, 0), "FD AA EA F0 D3 FF FE FF"},
+    {"rds_on_af_man", 1, kUnshown, pick(RadField::RDS_AF, 1), "FD AA EA F0 D9 FF FE FF"},
+    {"key_memory_off", 1, kUnshown, toggle(RadField::KeyMemory), "FD AA EA F0 DB FE FE FF"},
+    {"cd_changer_line_on", 1, kUnshown, toggle(RadField::CDC_digitalLine), "FD AA EA F0 DB FF FF FF"},
+};
+
+class RadioOnTheBus : public PtyWindowTest {
+protected:
+    void TearDown() override { delete RadWindow::loaded(); }
+    RadWindow& w() { return *RadWindow::instance(); }
+
+    // A radio with coding index `ci` holding `block`. Read and Code's fresh read get `block`; the write is
+    // acknowledged only when it carries `written`, which the read-back then gives.
+    // Code's block read gets `beforeCodesBlock` first, when given.
+    PtyBus& radio(quint8 ci, const QByteArray& block, const QByteArray& written,
+                  const QByteArray& beforeCodesBlock = {}) {
+        PtyBus& bus = freshBus();
+        bus.answer(toRadio(hexBytes("00")), identityWithCi(ci));
+        bus.answer(toRadio(hexBytes("53")), kSerial);
+        const QByteArray blockRead = toRadio(hexBytes("08"));
+        bus.answer(blockRead, replyToTester(0x68, 0xA0, block), 5, 1);
+        bus.answer(blockRead, beforeCodesBlock + replyToTester(0x68, 0xA0, block), 5, 1);
+        bus.answer(toRadio(QByteArray(1, '\x09') + written), replyToTester(0x68, 0xA0));
+        bus.answer(blockRead, replyToTester(0x68, 0xA0, written));
+        return bus;
+    }
+};
+
+// Each row its own test, so the rows wait for the serial line side by side.
+class RadOnTheBus : public RadioOnTheBus, public ::testing::WithParamInterface<Row> {};
+
+}  // namespace
+
+TEST_P(RadOnTheBus, CodeWritesTheBlockReadWithExactlyTheUsersChange) {
+    const Row& row = GetParam();
+    const QByteArray block = hexBytes(row.block);
+    const QByteArray written = row.written ? hexBytes(row.written) : block;
+    PtyBus& bus = radio(row.ci, block, written);
+    w().Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Coding successfully read")))
+        << dialogs.messages[0].text.toStdString();
+    ASSERT_TRUE(w().Cmd_Code->isEnabled());
+    if (row.change) row.change(w());
+    w().Cmd_Code_Click();
+    const QByteArray writeFrame = toRadio(QByteArray(1, '\x09') + written);
+    EXPECT_EQ(bus.timesWritten(writeFrame), 1) << "expected " << BytesToHex(writeFrame).toStdString() << " in "
+                                               << BytesToHex(bus.written()).toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64))
+        << dialogs.messages[1].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RadOnTheBus, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+TEST_F(RadioOnTheBus, CodeTakesOnlyABlockOfTheLengthReadFromTheRadio) {
+    // The radio sends a frame of another shape (its identity again) just before Code's block: taken as the block,
+    // the identity's bytes were coded into the radio.
+    const QByteArray block = hexBytes(kUnshown);
+    PtyBus& bus = radio(1, block, block, identityWithCi(1));
+    w().Cmd_Read_Click();
+    ASSERT_TRUE(w().Cmd_Code->isEnabled());
+    w().Cmd_Code_Click();
+    EXPECT_EQ(bus.timesWritten(toRadio(QByteArray(1, '\x09') + block)), 1) << BytesToHex(bus.written()).toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64));
+}

@@ -1,0 +1,258 @@
+// Read then Code with the telephone window against units that hold their values: with no change the unit is
+// written exactly what it gave, whatever it holds (empty and zero values, bytes no field shows, every coding
+// index of the TCU); a change by the user changes exactly its own bytes; a value no list can show ends the read
+// with the fields as they were.
+#include "FakeTelUnits.h"
+#include "TelWindowFixture.h"
+
+#include "coding/CodingJob.h"
+#include "coding/tel/TcuCodec.h"
+#include "coding/tel/UlfCodec.h"
+#include "frame/Language.h"
+
+#include <algorithm>
+#include <functional>
+
+using namespace qm;
+using qmtest::FakeTcu;
+using qmtest::FakeUlf;
+using qmtest::hexBytes;
+
+namespace {
+
+FakeUlf ulfHolding(const QByteArray& name, const char* passkey, const QByteArray& emergency, const char* vr,
+                   const char* sdv) {
+    FakeUlf unit;
+    unit.name = name;
+    unit.passkey = hexBytes(passkey);
+    unit.emergency = emergency;
+    unit.vr = hexBytes(vr);
+    unit.sdv = hexBytes(sdv);
+    return unit;
+}
+
+// What a ULF coding sends: every value, in its order.
+std::vector<QByteArray> ulfWrites(const FakeUlf& u) {
+    return {hexBytes("09 03") + u.name, hexBytes("1C 86") + u.passkey, hexBytes("1C 85") + u.emergency,
+            hexBytes("09 01") + u.vr, hexBytes("09 02") + u.sdv};
+}
+
+QByteArray cannedBlockData() {
+    const QByteArray canned = HexToBytes(tcu::canned::block());
+    return canned.mid(4, canned.size() - 5);  // 00 and the 29 block bytes
+}
+QByteArray twenty(const QByteArray& text) { return text + QByteArray(20 - text.size(), '\0'); }
+
+FakeTcu tcuHolding(int ci, const QByteArray& block, std::optional<QByteArray> name, std::optional<QByteArray> emergency) {
+    FakeTcu unit;
+    unit.ci = ci;
+    unit.block = block;
+    unit.name = std::move(name);
+    unit.emergency = std::move(emergency);
+    return unit;
+}
+
+// A CI 5 block whose unit code, profile and volume are 0 and whose VIN is empty: values no field shows as such.
+QByteArray zeroBlock() {
+    QByteArray block = cannedBlockData();
+    block[1] = 0;                                   // unit code
+    block.replace(10, 4, QByteArray(4, '\0'));      // profile and the three volume values
+    block.replace(20, 7, QByteArray(7, '\0'));      // VIN
+    return block;
+}
+
+// What a TCU coding sends for a unit that keeps what it gave: the name (when it gave one), the block, and the
+// emergency number (when the layout writes it and the unit gave one).
+std::vector<QByteArray> tcuWrites(const FakeTcu& u) {
+    std::vector<QByteArray> out;
+    if (u.name) out.push_back(hexBytes("41 13") + *u.name);
+    out.push_back(hexBytes("09") + u.block);
+    if (u.ci >= 5 && u.emergency) out.push_back(hexBytes("09 05") + *u.emergency);
+    return out;
+}
+
+class TelRoundTrip : public qmtest::TelWindowTest {
+protected:
+    TelRoundTrip() {
+        link.simulating = false;
+        link.answerWithSimulatedReply = false;
+    }
+    // Reads the unit into a window of unit type `type`; Code is offered afterwards.
+    template <class Unit>
+    TelWindow& read(Unit& unit, int type) {
+        link.answer = [&unit](const BusRequest& r) { return unit.answer(r); };
+        dialogs.messages.clear();
+        TelWindow& w = window();
+        w.setTelType(type);
+        w.Cmd_ReadTel_Click();
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.value(0).text.startsWith(LoadResString(1630).left(10)))
+            << dialogs.messages.value(0).text.toStdString();
+        EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
+        dialogs.messages.clear();
+        link.requests.clear();
+        return w;
+    }
+    // Codes and expects the success box.
+    void code(TelWindow& w) {
+        w.Cmd_CodeTel_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1636).left(10)))
+            << dialogs.messages[0].text.toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_F(TelRoundTrip, UlfCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
+    struct Row { const char* what; FakeUlf unit; };
+    const Row rows[] = {
+        {"sample unit", ulfHolding(ulf::nameField(QStringLiteral("BMW 12345")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A")},
+        // Once refused whatever the user changed.
+        {"no emergency number, every volume 0", ulfHolding(ulf::nameField(QStringLiteral("BMW 1")), "FF FF FF FF", "",
+                                                             "0C 01 01", "00 00 00")},
+        {"20 characters, eight passkey digits, a longer number, highest volumes",
+         ulfHolding("ABCDEFGHIJKLMNOPQRST", "12 34 56 78", "0112", "FF FF FF", "1E 3F 1F")},
+        {"blanks and bytes after the name's NUL, passkey not BCD, a number in blanks",
+         ulfHolding(QByteArray(" BMW \0\0\0\0\0\0\0\0\0\0\0\0\0XY", 20), "1A 34 FF FF", " 11 ", "00 00 00", "01 01 01")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeUlf unit = row.unit;
+        TelWindow& w = read(unit, 1);
+        code(w);
+        EXPECT_EQ(writes(), ulfWrites(row.unit));
+        EXPECT_TRUE(unit == row.unit);
+        // A second Code with no change writes the same again.
+        dialogs.messages.clear();
+        link.requests.clear();
+        code(w);
+        EXPECT_EQ(writes(), ulfWrites(row.unit));
+        delete TelWindow::loaded();
+    }
+}
+
+TEST_F(TelRoundTrip, UlfChangedByTheUserChangesExactlyThoseBytes) {
+    const FakeUlf before = ulfHolding(ulf::nameField(QStringLiteral("BMW 1")), "FF FF FF FF", "", "0C 01 01", "00 00 00");
+    struct Row { const char* what; std::function<void(TelWindow&)> change; std::function<void(FakeUlf&)> after; };
+    const Row rows[] = {
+        {"name typed", [](TelWindow& w) { w.Txt_Name->setText(QStringLiteral("NEW NAME")); },
+         [](FakeUlf& u) { u.name = ulf::nameField(QStringLiteral("NEW NAME")); }},
+        {"passkey typed", [](TelWindow& w) { w.Txt_Passkey->setText(QStringLiteral("4321")); },
+         [](FakeUlf& u) { u.passkey = hexBytes("43 21 FF FF"); }},
+        {"number typed where there was none", [](TelWindow& w) { w.Txt_EmergNbr->setText(QStringLiteral("110")); },
+         [](FakeUlf& u) { u.emergency = "110"; }},
+        {"voice recognition switched off", [](TelWindow& w) { w.Chk_VR->setChecked(false); },
+         [](FakeUlf& u) { u.vr = hexBytes("0C 00 01"); }},
+        {"only the steps picked", [](TelWindow& w) { w.Cbo_SDVsteps->setCurrentIndex(5); },
+         [](FakeUlf& u) { u.sdv = hexBytes("06 00 00"); }},
+        {"volume defaults", [](TelWindow& w) { w.Cmd_SDVdefault_Click(); }, [](FakeUlf& u) { u.sdv = hexBytes("06 28 0A"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeUlf unit = before;
+        TelWindow& w = read(unit, 1);
+        row.change(w);
+        code(w);
+        FakeUlf expected = before;
+        row.after(expected);
+        EXPECT_TRUE(unit == expected);
+        delete TelWindow::loaded();
+    }
+
+    // A value the user changed is checked: an emptied number is refused before anything is sent.
+    FakeUlf unit = ulfHolding(ulf::nameField(QStringLiteral("BMW 1")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A");
+    TelWindow& w = read(unit, 1);
+    w.Txt_EmergNbr->clear();
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("\"Emergency number\"")));
+    EXPECT_TRUE(link.requests.empty());
+}
+
+TEST_F(TelRoundTrip, TcuCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
+    QByteArray nulInVin = cannedBlockData();
+    nulInVin.replace(20, 7, QByteArray("AB\0CDEF", 7));
+    struct Row { const char* what; FakeTcu unit; };
+    const Row rows[] = {
+        {"CI 5 sample unit", tcuHolding(5, cannedBlockData(), "TCU-TEST", twenty("112"))},
+        // Once refused, or changed by a rule, whatever the user changed.
+        {"CI 5, no emergency number, unit code, profile and volume 0, no VIN",
+         tcuHolding(5, zeroBlock(), "TCU-TEST", twenty(""))},
+        {"CI 5 without a voice-recognition language, name refused", tcuHolding(5, cannedBlockData().left(29), std::nullopt,
+                                                                                twenty("112"))},
+        {"CI 5, a NUL in the VIN, a placeholder name, no emergency reply", tcuHolding(5, nulInVin, "No Name", std::nullopt)},
+        {"CI 4: the emergency number is read, not written", tcuHolding(4, zeroBlock(), "T", twenty("112"))},
+        {"CI 3: the block without its number", tcuHolding(3, zeroBlock().mid(1), "TCU-TEST", std::nullopt)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeTcu unit = row.unit;
+        TelWindow& w = read(unit, 3);
+        code(w);
+        EXPECT_EQ(writes(), tcuWrites(row.unit));
+        EXPECT_TRUE(unit == row.unit);
+        EXPECT_FALSE(std::any_of(link.requests.begin(), link.requests.end(),
+                                 [](const BusRequest& r) { return r.receiver == 0xD0; }))
+            << "the light module is asked only for a VIN or name the user emptied or typed";
+        delete TelWindow::loaded();
+    }
+}
+
+TEST_F(TelRoundTrip, TcuChangedByTheUserChangesExactlyThoseBytes) {
+    const FakeTcu before = tcuHolding(5, zeroBlock(), "TCU-TEST", twenty(""));
+    struct Row { const char* what; std::function<void(TelWindow&)> change; std::function<void(FakeTcu&)> after; };
+    const Row rows[] = {
+        {"steps picked", [](TelWindow& w) { w.Cbo_SDVsteps->setCurrentIndex(5); }, [](FakeTcu& u) { u.block[11] = 6; }},
+        {"Bluetooth switched off", [](TelWindow& w) { w.Chk_BT->setChecked(false); },
+         [](FakeTcu& u) { u.block[2] = char(u.block[2] & 0xFE); }},
+        {"track width typed", [](TelWindow& w) { w.Txt_Trackwidth->setText(QStringLiteral("1500")); },
+         [](FakeTcu& u) { u.block.replace(3, 2, hexBytes("05 DC")); }},
+        {"VIN typed", [](TelWindow& w) { w.Txt_VIN->setText(QStringLiteral("SMP0002")); },
+         [](FakeTcu& u) { u.block.replace(20, 7, "SMP0002"); }},
+        {"language picked", [](TelWindow& w) { w.Cbo_VRlng->setCurrentIndex(4); }, [](FakeTcu& u) { u.block[29] = 4; }},
+        {"number typed where there was none", [](TelWindow& w) { w.Txt_EmergNbr->setText(QStringLiteral("110")); },
+         [](FakeTcu& u) { u.emergency = twenty("110"); }},
+        {"name typed", [](TelWindow& w) { w.Txt_Name->setText(QStringLiteral("TCU 2")); },
+         [](FakeTcu& u) { u.name = "TCU 2"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeTcu unit = before;
+        TelWindow& w = read(unit, 3);
+        row.change(w);
+        code(w);
+        FakeTcu expected = before;
+        row.after(expected);
+        EXPECT_TRUE(unit == expected);
+        delete TelWindow::loaded();
+    }
+}
+
+TEST_F(TelRoundTrip, AValueNoListCanShowEndsTheReadWithTheFieldsAsTheyWere) {
+    FakeUlf ulf = ulfHolding(ulf::nameField(QStringLiteral("BMW 1")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A");
+    TelWindow& w = read(ulf, 1);
+    // Another unit: a delay of 32 km/h, past the list.
+    ulf.name = ulf::nameField(QStringLiteral("OTHER"));
+    ulf.sdv = hexBytes("06 14 20");
+    w.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Invalid property value")));
+    EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("BMW 1"));
+    EXPECT_EQ(w.Cbo_SDVsteps->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(w.Cbo_SDVlevels->currentText(), QStringLiteral("40"));
+    EXPECT_EQ(w.Cbo_SDVhysterisis->currentText(), QStringLiteral("10"));
+    delete TelWindow::loaded();
+    dialogs.messages.clear();
+
+    // A TCU whose driven-wheels byte no entry has.
+    FakeTcu tcu = tcuHolding(5, cannedBlockData(), "TCU-TEST", twenty("112"));
+    TelWindow& t = read(tcu, 3);
+    tcu.block[9] = 9;
+    tcu.block[11] = 12;
+    t.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Invalid property value")));
+    EXPECT_EQ(t.Cbo_DriveWheels->currentIndex(), 1);
+    EXPECT_EQ(t.Cbo_SDVsteps->currentText(), QStringLiteral("6"));
+}
