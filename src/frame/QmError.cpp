@@ -13,7 +13,7 @@ struct OwnError {
     bool expected;
 };
 
-constexpr std::array<OwnError, 16> kOwnErrors{{
+constexpr std::array<OwnError, 17> kOwnErrors{{
     {err::errNoResponse, 10001, true},
     {err::errChecksum, 10002, true},
     {err::errLength, 10003, true},
@@ -30,6 +30,7 @@ constexpr std::array<OwnError, 16> kOwnErrors{{
     {err::errCodingIndexUnsupported, 10018, false},
     {err::errScriptFileNotFound, 0, false},
     {err::errBusJobRunning, 10019, true},
+    {err::errComPortClosed, 10024, true},
 }};
 
 const OwnError* findOwn(qint32 number) {

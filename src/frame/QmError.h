@@ -44,6 +44,7 @@ constexpr qint32 errScriptSendLoop = qint32(0x80040411);
 constexpr qint32 errCodingIndexUnsupported = qint32(0x80040412);
 constexpr qint32 errScriptFileNotFound = qint32(0x80040413);
 constexpr qint32 errBusJobRunning = qint32(0x80040414);  // a second bus job was refused
+constexpr qint32 errComPortClosed = qint32(0x80040417);  // a send with no COM port open, or on one that went away
 }  // namespace err
 
 // Id of the language text that describes one of the program's own error numbers, or 0 when it has none.

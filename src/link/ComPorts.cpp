@@ -1,4 +1,5 @@
-// The serial port and the COM list: opening a port, scanning COM1 to COM16, devices plugged in and removed.
+// The serial port and the COM list: opening a port, scanning COM1 to COM16, devices plugged in and removed, and a
+// device that goes away from under the open port.
 #include "link/LinkEngine.h"
 
 #include "frame/ByteText.h"
@@ -8,6 +9,7 @@
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 #include "frame/StartupLog.h"
+#include "link/LinkState.h"
 #include "platform/PortCatalog.h"
 
 #include <QCoreApplication>
@@ -80,6 +82,11 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         port_->open();
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
         if (keepSettings) SaveSetting(QStringLiteral("ComSettings"), accepted);
+        if (lostPort_ > 0) {
+            lostPort_ = 0;
+            lostDevice_.clear();
+            status_->showBusIdle();
+        }
     } catch (const QmError& e) {
         const QString port = LoadResString(10007).replace(QStringLiteral("%%"), QString::number(port_->commPort()));
         const QmError shown(e.number(), port + QStringLiteral(" - ") + e.description(), e.source(), e.helpRef());
@@ -197,6 +204,16 @@ void LinkEngine::setIntialComPort() {
 void LinkEngine::onDeviceArrival(int deviceType, const QString& deviceName) {
     const int number = comNumberOf(deviceType, deviceName);
     if (number <= 0) return;
+    // The device that went away from under the open port is back: it is the one the user works with.
+    if (number == lostPort_ && !port_->isOpen() && comDevicePath(number) == lostDevice_) {
+        addComPortOnce(number);
+        for (int i = 0; i < shell_.comCount(); ++i) {
+            if (shell_.comItemValue(i) == number) {
+                selectComEntry(i);
+                return;
+            }
+        }
+    }
     const QString message = LoadResString(3051).replace(QStringLiteral("%%"), deviceName);
     const QString title = LoadResString(3050);
     if (number > kHighestComPort) {
@@ -204,9 +221,7 @@ void LinkEngine::onDeviceArrival(int deviceType, const QString& deviceName) {
                   title);
         return;
     }
-    bool listed = false;
-    for (int i = 0; i < shell_.comCount(); ++i) listed = listed || shell_.comItemValue(i) == number;
-    if (!listed) addComPort(number);
+    addComPortOnce(number);
     const BoxResult answer = MsgBoxApi(shell_.shellWidget(), message + QLatin1Char(' ') + LoadResString(3052),
                                        box::YesNo | box::Question, title);
     if (answer != ResultYes) return;
@@ -218,13 +233,70 @@ void LinkEngine::onDeviceArrival(int deviceType, const QString& deviceName) {
     }
 }
 
+void LinkEngine::addComPortOnce(int portNumber) {
+    for (int i = 0; i < shell_.comCount(); ++i)
+        if (shell_.comItemValue(i) == portNumber) return;
+    addComPort(portNumber);
+}
+
 void LinkEngine::onDeviceRemoval(int deviceType, const QString& deviceName) {
     const int number = comNumberOf(deviceType, deviceName);
     if (number <= 0) return;
+    // The device under the open port vanished before a read or write noticed.
+    if (port_->isOpen() && port_->commPort() == number && notePortLost())
+        ShowErrorMsg(shell_.shellWidget(), portGoneError(number), QString(), u"SysInfo1_DeviceRemoval");
     const int selected = shell_.comSelectedIndex();
     const bool wasSelected = selected >= 0 && shell_.comItemValue(selected) == number;
     removeComPort(number);
     if (wasSelected || shell_.comSelectedIndex() < 0) selectComEntry(0);
+}
+
+// ---- A device that went away ----
+
+bool LinkEngine::notePortLost() {
+    const int number = port_->commPort();
+    try {
+        if (port_->isOpen()) port_->close();
+    } catch (const QmError&) {
+    }
+    if (lostPort_ == number) return false;
+    lostPort_ = number;
+    lostDevice_ = comDevicePath(number);
+    showPortGone();
+    return true;
+}
+
+QString LinkEngine::portGoneText(int portNumber) const {
+    return LoadResString(3054).replace(QStringLiteral("%%"), comName(portNumber));
+}
+
+QmError LinkEngine::portGoneError(int portNumber) const {
+    return QmError(err::errComPortClosed, portGoneText(portNumber), QStringLiteral("MSComm1"));
+}
+
+void LinkEngine::showPortGone() {
+    if (lostPort_ <= 0 || port_->isOpen()) return;
+    shell_.setPanelText(panel::BusState, LoadResString(1010) + QStringLiteral(": ") +
+                                             LoadResString(1023).replace(QStringLiteral("%%"), comName(lostPort_)));
+}
+
+void LinkEngine::requireOpenPort() const {
+    if (app::SimulationMode || port_->isOpen()) return;
+    throw QmError(err::errComPortClosed,
+                  LoadResString(10024, 1) + QStringLiteral("\r\n\r\n") + LoadResString(10024, 2),
+                  QStringLiteral("MSComm1"));
+}
+
+bool LinkEngine::writeToPort(const QByteArray& frame) {
+    try {
+        port_->write(frame);
+        return true;
+    } catch (const QmError& e) {
+        if (e.number() != comerr::WriteFailed) throw;
+        const int number = port_->commPort();
+        if (!notePortLost()) return false;  // reported already
+        throw portGoneError(number);
+    }
 }
 
 }  // namespace qm

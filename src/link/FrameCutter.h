@@ -13,8 +13,10 @@
 
 namespace qm {
 
-// The line has been quiet this long: frames still waiting for bytes are not coming, the buffer is resolved.
-constexpr int kLineIdleResolveMs = 50;
+// The line has been quiet this long: frames still waiting for bytes are not coming, the buffer is resolved. USB
+// adapters hold bytes for their latency time and wireless bridges for longer, so a frame may pause in the middle
+// for well over 100 ms; the car falls asleep only after a minute. A late frame is better than a lost or forged one.
+constexpr int kLineIdleResolveMs = 500;
 
 // The longest frame by the rules: I/K 37 bytes (57 in developer mode), D-Bus 255.
 int maxFrameLength(int msgProtocol, bool developerMode);

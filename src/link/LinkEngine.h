@@ -208,6 +208,7 @@ private:
     void tickBusState();
     void tickKeepAlive();
     void tickBattery();
+    bool backgroundPollSkips() const;
     void pumpTurn();
     void pumpEvents();
     bool sendWhenIdle(const QByteArray& TxMsg, bool SentByScript, const std::function<void()>& beforeSending);
@@ -220,12 +221,17 @@ private:
     // Sets the time-out timer's interval from "ComTimeout" and returns the wait of one attempt.
     int replyWait(int replyTimeoutMs);
     void selectComEntry(int index);
+    void addComPortOnce(int portNumber);
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();
     QByteArray comGetRxDataFmComPort(QString testRxMsg);
-    void dataBufferParser(bool lineIdle = false);
+    // Cuts every frame it can; with `lineIdle` the frames still waiting are given up. With `findProtocol` the
+    // protocol is found from the buffer while it is Auto: only bytes from the bus or a replay say what the bus is.
+    void dataBufferParser(bool lineIdle, bool findProtocol);
     QByteArray comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer = false, bool lineIdle = false);
-    void receiveBytes(const QByteArray& bytes);
+    void receiveBytes(const QByteArray& bytes, bool findProtocol);
+    void receiveSimulatedEntry(const QByteArray& entry);
+    void showSimulatedReceiveError(const QmError& e);
     void restartLineIdleTimer();
     void onLineIdle();
     void resolveDataBufferNow();
@@ -234,6 +240,19 @@ private:
     void deliverSimulated(int timerIndex);
     void restartCheckForWaitingBytes();
     void parseLeftoverLater();
+
+    // ---- A device that went away ----
+    // Closes the port whose device failed or vanished and shows it in the status bar; true the first time, so
+    // the loss is reported once. The device watcher opens the port again when the same device is back.
+    bool notePortLost();
+    QString portGoneText(int portNumber) const;
+    QmError portGoneError(int portNumber) const;
+    // Panel 7 shows the port gone, in place of the bus state, until a port opens.
+    void showPortGone();
+    // False when the write failed and the frame was not sent: the device has gone, reported once.
+    bool writeToPort(const QByteArray& frame);
+    // A send needs an open port outside simulation.
+    void requireOpenPort() const;
 
     MainShell& shell_;
     BusStatusListener* status_;
@@ -251,6 +270,8 @@ private:
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;
+    int lostPort_ = 0;      // the port whose device went away, until a port opens
+    QString lostDevice_;    // its device path then
 };
 
 }  // namespace qm

@@ -65,6 +65,7 @@ void LinkEngine::tickBody(int index) {
     case TmrRxLamp:
         Tmr(index).setEnabled(false);
         status_->showBusIdle();
+        showPortGone();
         return;
     case TmrGaugeHold:
         Tmr(index).setEnabled(false);
@@ -109,10 +110,17 @@ void LinkEngine::tickBusState() {
         shell_.showStatusPanel4Text(QString(), false);
         status_->showBusAsleep();
     }
+    showPortGone();  // a port whose device went away says so in place of the bus state
+}
+
+// A background poll skips its turn without a port to ask through, and during a replay, which is no bus to keep
+// awake: its frames would join the replay's.
+bool LinkEngine::backgroundPollSkips() const {
+    return replayReading_ || (!app::SimulationMode && !port_->isOpen());
 }
 
 void LinkEngine::tickKeepAlive() {
-    if (app::BusProtocol != app::ProtocolDBus) return;
+    if (app::BusProtocol != app::ProtocolDBus || backgroundPollSkips()) return;
     const BusJob turn = tryBusTurn();
     if (!turn) return;  // a bus job keeps the bus awake itself
     ClassicTimer& timer = Tmr(TmrKeepAlive);
@@ -127,6 +135,7 @@ void LinkEngine::tickBattery() {
     ClassicTimer& timer = Tmr(TmrBattery);
     ++battVoltMinuteTimer;
     if (battVoltMinuteTimer < GetSettingInt(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 5)) return;
+    if (backgroundPollSkips()) return;  // asked on the next tick
     const BusJob turn = tryBusTurn();
     if (!turn) return;  // asked on the next tick, once the bus job has ended
     const auto debugLog = [](bool on, const QString& text) {

@@ -96,7 +96,10 @@ void LinkEngine::detectBusProtocol(bool fromData, const QByteArray& data) {
 void LinkEngine::finishDetectionFromData(int protocol) {
     if (app::BusProtocol != protocol) return;  // changed again meanwhile
     runHandler(shell_.shellWidget(), u"detectBusProtocol", QString(), [&] {
-        const QString vin = getVINfmDevice(*this, dev::kLightModule);
+        // In simulation (a replayed capture) no device is asked: a canned VIN says nothing about the car, and the
+        // request's frames would join the replay's.
+        const bool ask = !app::SimulationMode && port_->isOpen();
+        const QString vin = ask ? getVINfmDevice(*this, dev::kLightModule) : QString();
         if (!vin.isEmpty()) {
             reportVin(vin, protocol);
             return;

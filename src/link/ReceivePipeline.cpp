@@ -14,6 +14,8 @@
 #include <QMetaObject>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 namespace qm {
 
 namespace {
@@ -32,12 +34,12 @@ QByteArray ikFormOrNothing(const QByteArray& frame) {
 
 void LinkEngine::MSComm1_OnComm(int eventCode) {
     try {
-        QString simulated;
+        std::optional<QByteArray> simulated;
         if (app::SimulationMode) {
             eventCode = comev::Receive;
             // An entry is taken only when it can be handled now; otherwise it waits for the next event.
             if (!IsProcessingComReceiveEvent && !TestRxBuffer.empty()) {
-                simulated = BytesToHex(TestRxBuffer.front());
+                simulated = TestRxBuffer.front();
                 TestRxBuffer.pop_front();
             }
         }
@@ -45,11 +47,13 @@ void LinkEngine::MSComm1_OnComm(int eventCode) {
         case comev::Receive:
             verboseTrace(QStringLiteral("!"));
             verboseTrace(QStringLiteral("! MSComm: Receive event"));
-            if (!IsProcessingComReceiveEvent) {
-                dataBufferUpdater(simulated);
-            } else {
+            if (IsProcessingComReceiveEvent) {
                 verboseTrace(QStringLiteral("! MSComm: Still processing last Receive Event, ignoring this event..."));
                 verboseTrace(QStringLiteral("!"));
+            } else if (simulated) {
+                receiveSimulatedEntry(*simulated);
+            } else {
+                dataBufferUpdater();
             }
             break;
         case comev::CtsChange: verboseTrace(QStringLiteral("! MSComm: CTS event - change in the CTS line")); break;
@@ -72,14 +76,20 @@ void LinkEngine::dataBufferUpdater(const QString& TestDataBuffer) {
         {
             const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
             verboseTrace(QStringLiteral("! dataBufferUpdater running..."));
-            receiveBytes(comGetRxDataFmComPort(TestDataBuffer));
+            // In simulation these are the developer's samples, made up like the canned replies.
+            receiveBytes(comGetRxDataFmComPort(TestDataBuffer), !app::SimulationMode);
         }
     } catch (const QmError& e) {
         parseLeftoverLater();
         if (!app::SimulationMode) throw e.passedOnBy(u"dataBufferUpdater");
-        ShowErrorMsgOnce(shell_.shellWidget(), e, QString(), u"dataBufferUpdater");
-        if (e.number() == err::errComRead) scanComPorts();
+        showSimulatedReceiveError(e);
     }
+}
+
+// In simulation the receive path shows its own errors; a port that failed meanwhile has the list scanned anew.
+void LinkEngine::showSimulatedReceiveError(const QmError& e) {
+    ShowErrorMsgOnce(shell_.shellWidget(), e, QString(), u"dataBufferUpdater");
+    if (e.number() == err::errComRead) scanComPorts();
 }
 
 void LinkEngine::dataBufferUpdaterFromFile(const QByteArray& fileBytes) {
@@ -87,8 +97,35 @@ void LinkEngine::dataBufferUpdaterFromFile(const QByteArray& fileBytes) {
     chain(u"dataBufferUpdater", [&] {
         const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
         verboseTrace(QStringLiteral("! dataBufferUpdater running..."));
-        receiveBytes(fileBytes);
+        receiveBytes(fileBytes, true);
     });
+}
+
+// What the program makes up in simulation (an echo, a canned reply) arrives whole and is cut on its own: bytes of
+// the line or of a replay that wait in the buffer for the rest of their frame step aside meanwhile, so a made-up
+// frame never lands inside a real one. It never finds the protocol either: it says nothing about the bus.
+void LinkEngine::receiveSimulatedEntry(const QByteArray& entry) {
+    std::optional<QmError> failed;
+    FrameCutter waiting;
+    std::swap(waiting, cutter_);
+    try {
+        const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
+        const LogLineBatch oneWrite;
+        verboseTrace(QStringLiteral("! dataBufferUpdater running..."));
+        cutter_.append(comGetRxDataFmComPort(BytesToHex(entry)));
+        verboseTrace([&] { return QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()); });
+        dataBufferParser(true, false);
+    } catch (const QmError& e) {
+        failed = e;
+    }
+    // An error ends the handling of one frame; the rest of the entry is the next to be delivered.
+    const QByteArray rest = cutter_.bytes();
+    std::swap(waiting, cutter_);
+    if (!rest.isEmpty()) {
+        TestRxBuffer.push_front(rest);
+        Tmr(TmrSimEcho).setEnabled(true);
+    }
+    if (failed) showSimulatedReceiveError(*failed);
 }
 
 // An error ends the handling of one piece of data; frames behind the failed one are cut in a later turn
@@ -103,7 +140,7 @@ void LinkEngine::parseLeftoverLater() {
             try {
                 const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
                 const LogLineBatch oneWrite;
-                dataBufferParser();
+                dataBufferParser(false, !app::SimulationMode);
             } catch (const QmError& e) {
                 parseLeftoverLater();
                 ShowErrorMsgOnce(shell_.shellWidget(), e.passedOnBy(u"dataBufferUpdater"), QString(),
@@ -123,12 +160,12 @@ void LinkEngine::restartCheckForWaitingBytes() {
         Qt::QueuedConnection);
 }
 
-void LinkEngine::receiveBytes(const QByteArray& bytes) {
+void LinkEngine::receiveBytes(const QByteArray& bytes, bool findProtocol) {
     const LogLineBatch oneWrite;  // the log lines of every frame cut from these bytes
     cutter_.append(bytes);
     verboseTrace([&] { return QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()); });
     try {
-        dataBufferParser();
+        dataBufferParser(false, findProtocol);
     } catch (...) {
         restartLineIdleTimer();
         throw;
@@ -176,7 +213,7 @@ void LinkEngine::resolveDataBufferNow() {
     if (lineIdleTimer_) lineIdleTimer_->stop();
     try {
         const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
-        dataBufferParser(true);
+        dataBufferParser(true, !app::SimulationMode);
     } catch (...) {
         restartLineIdleTimer();
         throw;
@@ -200,8 +237,10 @@ QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
         });
         return bytes;
     } catch (const QmError& e) {
-        if (e.number() == comerr::ReadFailed) throw QmError(err::errComRead, LoadResString(10014), app::AppTitle);
-        throw e.passedOnBy(u"comGetRxDataFmComPort");
+        if (e.number() != comerr::ReadFailed) throw e.passedOnBy(u"comGetRxDataFmComPort");
+        const int number = port_->commPort();
+        if (!notePortLost()) return {};  // reported already
+        throw QmError(err::errComRead, LoadResString(10014) + QLatin1Char(' ') + portGoneText(number), app::AppTitle);
     }
 }
 
@@ -214,7 +253,7 @@ void LinkEngine::comDataDetected() {
     Tmr(TmrKeepAlive).setEnabled(true);
 }
 
-void LinkEngine::dataBufferParser(bool lineIdle) {
+void LinkEngine::dataBufferParser(bool lineIdle, bool findProtocol) {
     // The step for an error's description; texts are made only when an error needs them.
     const char16_t* state = u"";
     qsizetype lastLength = 0;
@@ -223,7 +262,7 @@ void LinkEngine::dataBufferParser(bool lineIdle) {
                (state ? QString::fromUtf16(state) : QStringLiteral("Looping, datagram length=%1").arg(lastLength));
     };
     chain(u"dataBufferParser", withState, [&] {
-        if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
+        if (findProtocol && app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
         for (;;) {
             state = u"calling dataBufferDisplayUpdater";
             dataBufferDisplayUpdater(cutter_.size());

@@ -49,11 +49,13 @@ bool LinkEngine::sendWhenIdle(const QByteArray& TxMsg, bool SentByScript,
                               const std::function<void()>& beforeSending) {
     if (TxMsg.isEmpty()) return false;
     return chainWithMessage(u"comSendTxMsg", TxMsg, [&] {
+        requireOpenPort();
         status_->showActivity(BusStatusListener::Activity::Sending);
         const int idle = idleTimeBeforeSend();
-        bool sent = false;
-        for (int check = 0; check < kIdleChecks && !sent; ++check) {
+        bool idleFound = false, sent = false;
+        for (int check = 0; check < kIdleChecks && !idleFound; ++check) {
             if (BusIdleTime >= idle) {
+                idleFound = true;
                 if (beforeSending) beforeSending();
                 verboseTrace([&] {
                     return QStringLiteral("! Sending msg out COM%1 port: [%2]")
@@ -65,14 +67,13 @@ bool LinkEngine::sendWhenIdle(const QByteArray& TxMsg, bool SentByScript,
                     if (ScriptFramesAwaitingEcho.size() > MaxScriptFramesAwaitingEcho)
                         ScriptFramesAwaitingEcho.pop_front();
                 }
-                if (!app::SimulationMode) port_->write(TxMsg);
-                sent = true;
+                sent = app::SimulationMode || writeToPort(TxMsg);
             } else {
                 Wait(kIdleCheckPause);
             }
         }
         // Callers expect no error for a busy bus, but the drop must not pass unnoticed.
-        if (!sent) WriteLogFile(QStringLiteral("! WARNING: bus busy, frame dropped: [") + BytesToHex(TxMsg) + u']');
+        if (!idleFound) WriteLogFile(QStringLiteral("! WARNING: bus busy, frame dropped: [") + BytesToHex(TxMsg) + u']');
         StatusReady();
         if (app::SimulationMode) {
             putTestMsginTestRxBuffer(TxMsg);
@@ -95,7 +96,10 @@ QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArr
 
 QByteArray LinkEngine::request(const BusRequest& r) {
     return chain(u"comSendTxGetRx", [&] {
-        if (app::BusProtocol == app::ProtocolAuto) detectBusProtocol(false, {});
+        // A canned reply would answer whichever protocol is asked first: simulation finds no protocol. Without a
+        // port the request itself says so.
+        if (app::BusProtocol == app::ProtocolAuto && !app::SimulationMode && port_->isOpen())
+            detectBusProtocol(false, {});
         const qint64 retries = keys::ComRetries.read();
         QString canned;
         if (app::SimulationMode && !r.simulatedReply.trimmed().isEmpty())

@@ -2,8 +2,10 @@
 #include "LinkFixture.h"
 
 #include "frame/Paths.h"
+#include "support/Frames.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace qm;
 using namespace qmtest;
@@ -223,4 +225,58 @@ TEST_F(ComPorts, EnterInTheSettingsBoxAppliesTheTypedSettings) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(GetSetting(QStringLiteral("ComSettings"), {}), QStringLiteral("19200,N,7,2"));
     EXPECT_FALSE(engine().MSComm1().isOpen());
+}
+
+// An interface that goes away (the far side of the line closes, an adapter is unplugged): the port closes, one
+// plain message and an error line in the bus log, the status says so; once the same device is back the device
+// watcher has the port opened again, without a question.
+TEST_F(ComPorts, ADeviceThatGoesAwayIsReportedOnceAndOpenedAgainWhenItIsBack) {
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("ttyInterface"));  // the device's name, as the system keeps it
+    auto first = std::make_unique<PtyBus>();
+    ASSERT_TRUE(QFile::link(first->slavePath(), device));
+    SaveSetting(QStringLiteral("ComDevice3"), device);
+    engine().scanComPorts();
+    ASSERT_TRUE(engine().MSComm1().isOpen());
+    engine().startBusTimers();
+    engine().startDeviceWatcher(20);
+    const QByteArray frame = hexBytes("3F 03 68 00 54");
+    first->send(frame);
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
+    log.lines.clear();
+
+    first->hangUp();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return shell.comCaptions() == QStringList{scanCaption()}; }, 2000))
+        << "the watcher saw the device go";
+    pumpFor(100);
+    const QString gone = LoadResString(3054).replace(QStringLiteral("%%"), QStringLiteral("COM3"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(gone)) << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(9900))) << "no error report offered";
+    EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::OkOnly);
+    EXPECT_EQ(linesWith(QStringLiteral("! ERROR: ")), 2) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linesWith(gone), 1);
+    EXPECT_FALSE(engine().MSComm1().isOpen());
+    const QString goneState = LoadResString(1010) + QStringLiteral(": ") +
+                              LoadResString(1023).replace(QStringLiteral("%%"), QStringLiteral("COM3"));
+    engine().Tmr_Timer(LinkEngine::TmrBusState);
+    EXPECT_EQ(shell.panels.value(panel::BusState), goneState) << "the bus state tick does not count idle seconds";
+    EXPECT_QM_ERROR(engine().comSendTxMsg(frame), err::errComPortClosed);
+
+    // The same device is back.
+    PtyBus second;
+    ASSERT_TRUE(QFile::remove(device));
+    ASSERT_TRUE(QFile::link(second.slavePath(), device));
+    ASSERT_TRUE(waitUntil([&] { return engine().MSComm1().isOpen(); }, 2000));
+    EXPECT_EQ(engine().MSComm1().commPort(), 3);
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM3", scanCaption()}));
+    EXPECT_EQ(dialogs.messages.size(), 1) << "no question, no second message";
+    EXPECT_EQ(linesWith(QStringLiteral("! COM3 opened")), 1);
+    shell.panels.remove(panel::BusState);
+    engine().Tmr_Timer(LinkEngine::TmrBusState);
+    EXPECT_FALSE(shell.panels.contains(panel::BusState));
+    EXPECT_TRUE(shell.busStates.last().startsWith(QStringLiteral("idle"))) << shell.busStates.last().toStdString();
+    second.send(frame);
+    ASSERT_TRUE(waitUntil([&] { return rawLines().contains(BytesToHex(frame)); }));
 }

@@ -281,8 +281,10 @@ struct Outcome {
 };
 
 // Cuts the stream in pieces of 1 to `largest` bytes, trimming dead bytes as the receive path does, then
-// resolves the buffer.
-Outcome cutStream(const QByteArray& stream, QRandomGenerator& random, int largest, const Rules& rules) {
+// resolves the buffer. Before some pieces the line pauses, up to `longestPauseMs`; a pause that reaches the quiet
+// time resolves the buffer, as the receive path's quiet-line timer does.
+Outcome cutStream(const QByteArray& stream, QRandomGenerator& random, int largest, const Rules& rules,
+                  int longestPauseMs = 0) {
     FrameCutter cutter;
     Outcome out;
     const auto take = [&](const FrameCutter::Cut& cut) {
@@ -291,6 +293,9 @@ Outcome cutStream(const QByteArray& stream, QRandomGenerator& random, int larges
         return !cut.frame.isEmpty();
     };
     for (qsizetype at = 0; at < stream.size();) {
+        const int pauseMs = longestPauseMs > 0 && random.bounded(4) == 0 ? random.bounded(longestPauseMs + 1) : 0;
+        if (pauseMs >= kLineIdleResolveMs)
+            while (take(cutter.resolveNext(rules.protocol, rules.developer))) {}
         const qsizetype n = std::min<qsizetype>(random.bounded(1, largest + 1), stream.size() - at);
         cutter.append(QByteArrayView(stream).sliced(at, n));
         at += n;
@@ -303,7 +308,8 @@ Outcome cutStream(const QByteArray& stream, QRandomGenerator& random, int larges
 }
 }  // namespace
 
-TEST(FrameCutter, RandomStreamsInAnyPiecesGiveEveryRealFrameOnceAndInOrder) {
+// Real interfaces pause now and then, inside frames too; pauses of up to 400 ms lose and forge nothing.
+TEST(FrameCutter, RandomStreamsInAnyPiecesAndPausesGiveEveryRealFrameOnceAndInOrder) {
     const QList<QByteArray> captured =
         qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")));
     ASSERT_EQ(captured.size(), 748);
@@ -331,7 +337,7 @@ TEST(FrameCutter, RandomStreamsInAnyPiecesGiveEveryRealFrameOnceAndInOrder) {
 
             static constexpr int kLargestPiece[] = {1, 3, 16, 64, 300};
             const int largest = kLargestPiece[random.bounded(5)];
-            const Outcome inPieces = cutStream(stream, random, largest, rules);
+            const Outcome inPieces = cutStream(stream, random, largest, rules, 400);
             const Outcome whole = cutStream(stream, random, int(stream.size()), rules);
             ASSERT_EQ(inPieces.inOrder, stream) << "stream " << streams << ": " << BytesToHex(stream).toStdString();
             ASSERT_EQ(inPieces.frames, whole.frames)

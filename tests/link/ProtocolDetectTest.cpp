@@ -3,6 +3,7 @@
 #include "LinkFixture.h"
 #include "support/Frames.h"
 
+#include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 
@@ -92,12 +93,16 @@ TEST_F(ProtocolDetect, FromDataIkComesFirstAndTheVinIsAskedAfterTheReceive) {
 }
 
 TEST_F(ProtocolDetect, ByRequestDBusComesFirst) {
-    app::SimulationMode = true;
-    engine().BusIdleTime = 1000;
-    engine().startBusTimers();
-    const QByteArray reply =
-        engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, QStringLiteral("68 04 3F A0 00 F3"));
+    // The light module and the radio answer on a D-Bus.
+    PtyBus& bus = idleBus();
+    const QByteArray ack = hexBytes("68 04 3F A0 00 F3");
+    bus.answer(buildSerialPacket(0x3F, 0xD0, hexBytes("02 02"), app::ProtocolDBus),
+               convertFrameForm(hexBytes("D0 09 3F A0 02 4A 4E 03 85 00 C6"), app::ProtocolDBus), 5, 1);
+    bus.answer(buildSerialPacket(0x3F, 0x68, hexBytes("00"), app::ProtocolDBus), convertFrameForm(ack, app::ProtocolDBus),
+               5, 1);
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {});
     EXPECT_EQ(app::BusProtocol, app::ProtocolDBus);
+    EXPECT_TRUE(shell.dbusMenusHidden);
     const int start = indexOfLine(QStringLiteral("! Databus protocol unknown, starting Protocol Detection..."));
     EXPECT_EQ(log.lines.value(start + 1),
               QStringLiteral("! Detecting protocol via VIN Request; trying OBD (d-bus) protocol..."));
@@ -106,8 +111,30 @@ TEST_F(ProtocolDetect, ByRequestDBusComesFirst) {
     EXPECT_EQ(log.lines.mid(success + 1, 3),
               (QStringList{kRule, "!     Connected to VIN JN03850 via OBD (d-bus)", kRule}));
     // The request then goes out in the D-Bus form, and its reply comes back in the I/K form.
-    EXPECT_TRUE(rawLines().contains(BytesToHex(qmtest::frameOf("68 04 00"))));
-    EXPECT_EQ(reply, hexBytes("68 04 3F A0 00 F3"));
+    EXPECT_EQ(bus.timesWritten(qmtest::frameOf("68 04 00")), 1);
+    EXPECT_EQ(reply, ack);
+}
+
+// Echoes, canned replies and the test button's samples are made up by the program: they never find or change the
+// protocol, so the Tools menu (with Simulation Mode in it) stays as the user's choice has it.
+TEST_F(ProtocolDetect, SimulatedTrafficNeverChangesTheChosenProtocol) {
+    app::SimulationMode = true;
+    engine().BusIdleTime = 1000;
+    engine().startBusTimers();
+    const QByteArray ack = hexBytes("68 04 3F A0 00 F3");
+    for (const int chosen : {app::ProtocolAuto, app::ProtocolIK, app::ProtocolDBus}) {
+        SCOPED_TRACE(chosen);
+        engine().setBusProtocol(chosen);
+        log.lines.clear();
+        EXPECT_EQ(engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, BytesToHex(ack)), ack);
+        EXPECT_EQ(getVINfmDevice(engine(), 0xD0), QStringLiteral("JN03850"));
+        engine().Command1_Click();
+        pumpFor(60);  // the last echoes come in
+        EXPECT_EQ(app::BusProtocol, chosen);
+        EXPECT_EQ(shell.dbusMenusHidden, chosen == app::ProtocolDBus);
+        EXPECT_EQ(linesWith(QStringLiteral("Protocol Detection")), 0);
+        EXPECT_TRUE(rawLines().contains(BytesToHex(convertFrameForm(ack, chosen)))) << "the canned reply came";
+    }
 }
 
 TEST_F(ProtocolDetect, NobodyAnswersSoTheRequestGoesOutInIkForm) {
@@ -131,10 +158,11 @@ TEST_F(ProtocolDetect, NobodyAnswersSoTheRequestGoesOutInIkForm) {
     EXPECT_EQ(bus.timesWritten(qmtest::frameOf("3F 03 68 00")), 1);
 }
 
-TEST_F(ProtocolDetect, AnErrorDuringDetectionLeavesAuto) {
-    engine().BusIdleTime = 1000;  // no port open: the VIN request fails
-    EXPECT_TRUE(raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); })
-                    .has_value());
+TEST_F(ProtocolDetect, WithoutAPortNoDetectionRunsAndTheRequestSaysSo) {
+    engine().BusIdleTime = 1000;
+    const auto error = raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number(), err::errComPortClosed);
     EXPECT_EQ(app::BusProtocol, app::ProtocolAuto);
-    EXPECT_FALSE(shell.panelEnabled(panel::Protocol));
+    EXPECT_EQ(linesWith(QStringLiteral("Protocol Detection")), 0);
 }

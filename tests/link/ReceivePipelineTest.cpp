@@ -119,37 +119,59 @@ TEST_F(ReceivePipeline, FrameInTwoPiecesAndAStrayByte) {
     EXPECT_TRUE(shell.lampLit);
 }
 
-// Bytes sent piece by piece; after the first piece the buffer holds `held` bytes and nothing is logged.
-TEST_F(ReceivePipeline, AFrameStillArrivingIsNotCutThroughAndAQuietLineLetsHeldFramesOut) {
+// Real interfaces deliver in bursts: a pause inside a frame, shorter than the quiet time, gives exactly the real
+// frame, once, and nothing else; bytes that hold a complete frame back are resolved once the line has been quiet.
+TEST_F(ReceivePipeline, PausesInsideAFrameLoseNothingAndForgeNothing) {
     const QByteArray real = hexBytes("68 0A 18 38 3F 03 68 00 54 01 02 41");  // carries 3F 03 68 00 54 inside
+    const QByteArray status = hexBytes("80 04 BF 02 00 39");
+    const QByteArray dbus = frameOf("12 07 A0 01 02 03");
     const struct {
         const char* name;
-        std::vector<QByteArray> pieces;
-        qsizetype held;
-        QByteArray skipped, frame;
+        int protocol;
+        QByteArray first;
+        int pauseMs;  // then the rest
+        QByteArray rest, skipped, frame;
+        bool heldUntilQuiet;
     } cases[] = {
-        {"a stray byte, then a frame in 10 + 3 bytes", {hexBytes("00") + real.left(9), real.mid(9)}, 10, hexBytes("00"), real},
-        {"two stray bytes that read as a length, then a complete frame; the line goes quiet",
-         {hexBytes("55 0C 3F 03 68 00 54")}, 7, hexBytes("55 0C"), hexBytes("3F 03 68 00 54")},
+        {"30 ms inside a frame", app::ProtocolIK, status.left(3), 30, status.mid(3), {}, status, false},
+        {"100 ms inside a frame", app::ProtocolIK, status.left(3), 100, status.mid(3), {}, status, false},
+        {"300 ms inside a frame", app::ProtocolIK, status.left(3), 300, status.mid(3), {}, status, false},
+        {"100 ms inside a frame that carries a shorter one, after a stray byte", app::ProtocolIK,
+         hexBytes("00") + real.left(9), 100, real.mid(9), hexBytes("00"), real, false},
+        {"100 ms inside a D-Bus frame", app::ProtocolDBus, dbus.left(2), 100, dbus.mid(2), {}, dbus, false},
+        {"two stray bytes that read as a length, then a complete frame; the line goes quiet", app::ProtocolIK,
+         hexBytes("55 0C") + status, 0, {}, hexBytes("55 0C"), status, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        app::BusProtocol = c.protocol;
         makeEngine(makeQtSerialPort());
         PtyBus& bus = openBus();
         log.lines.clear();
         live.items.clear();
-        bus.send(c.pieces.front());
-        ASSERT_TRUE(waitUntil([&] { return engine().DataBuffer().size() == c.held || !rawLines().isEmpty(); }));
+        QElapsedTimer clock;
+        clock.start();
+        bus.send(c.first);
+        ASSERT_TRUE(waitUntil([&] { return engine().DataBuffer().size() == c.first.size() || !rawLines().isEmpty(); }));
         EXPECT_TRUE(rawLines().isEmpty());
-        for (size_t i = 1; i < c.pieces.size(); ++i) bus.send(c.pieces[i]);
-        ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }));
-        const QString skipped = BytesToHex(c.skipped);
-        EXPECT_EQ(log.lines, (QStringList{skipped,
-                                          QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(c.skipped.size()).arg(skipped),
-                                          BytesToHex(c.frame), describeMessage(c.frame, currentBusOptions())}));
-        ASSERT_EQ(live.items.size(), 2u);
-        EXPECT_EQ(live.items[0].kind, qmItemDiscarded);
-        EXPECT_EQ(live.items[1].kind, qmItemMessage);
+        if (!c.rest.isEmpty()) {
+            pumpFor(c.pauseMs);
+            EXPECT_TRUE(rawLines().isEmpty()) << "nothing given up, nothing cut in the pause";
+            bus.send(c.rest);
+        }
+        ASSERT_TRUE(waitUntil([&] { return rawLines().contains(BytesToHex(c.frame)); }, 2000));
+        if (c.heldUntilQuiet) {
+            // A coarse timer may fire up to 5 % early.
+            EXPECT_GE(clock.elapsed(), kLineIdleResolveMs * 9 / 10) << "a frame held back waits for the quiet line";
+        }
+        pumpFor(50);
+        QStringList expected;
+        if (!c.skipped.isEmpty())
+            expected << BytesToHex(c.skipped)
+                     << QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(c.skipped.size()).arg(BytesToHex(c.skipped));
+        expected << BytesToHex(c.frame) << describeMessage(c.frame, currentBusOptions());
+        EXPECT_EQ(log.lines, expected);
+        EXPECT_EQ(frameItems(), 1);
         EXPECT_EQ(engine().DataBuffer().size(), 0);
     }
 }
@@ -238,19 +260,6 @@ TEST_F(ReceivePipeline, ReadFailureShowsTheComReadErrorAndReceivingGoesOn) {
     EXPECT_EQ(rawLines(), QStringList{QStringLiteral("3F 03 68 00 54")});
 }
 
-TEST_F(ReceivePipeline, AnInterfaceThatGoesAwayGivesOneBoxAndClosesThePort) {
-    PtyBus& bus = openBus();
-    bus.send(hexBytes("3F 03 68 00 54"));
-    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
-    bus.hangUp();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 1000));
-    pumpFor(200);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10014)));
-    EXPECT_FALSE(engine().MSComm1().isOpen());
-    EXPECT_FALSE(engine().IsProcessingComReceiveEvent);
-}
-
 TEST_F(ReceivePipeline, AnErrorOnEveryFrameShowsOneBoxWhileItIsOpen) {
     app::SimulationMode = true;
     consumers.scripting = true;
@@ -326,7 +335,7 @@ TEST_F(ReceivePipeline, AReplaysPausesBetweenChunksNeverGiveUpAFrame) {
         engine().setReplayReading(replaying);
         engine().dataBufferUpdaterFromFile(real.left(7));
         // A pause longer than a quiet line's (an event turn, the live view's refresh).
-        pumpFor(3 * kLineIdleResolveMs);
+        pumpFor(kLineIdleResolveMs + 100);
         engine().dataBufferUpdaterFromFile(real.mid(7));
         engine().setReplayReading(false);
         engine().resolveDataBuffer();

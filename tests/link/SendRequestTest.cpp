@@ -156,10 +156,12 @@ TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
 }
 
 TEST_F(SendRequest, AFailedRequestSwitchesCollectionOff) {
-    engine().BusIdleTime = 1000;  // no port open: the write fails
+    engine().BusIdleTime = 1000;  // no port open: nothing can be sent, which is no fault of the program
     const auto error = raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); });
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->number(), comerr::PortNotOpen);
+    EXPECT_EQ(error->number(), err::errComPortClosed);
+    EXPECT_TRUE(isExpectedError(error->number()));
+    EXPECT_TRUE(error->description().startsWith(LoadResString(10024))) << error->description().toStdString();
     EXPECT_TRUE(error->source().startsWith(QStringLiteral("comSendTxGetRx.comSendTxMsg.")));
     EXPECT_FALSE(engine().ReceiveMsgStackEnabled());
 }

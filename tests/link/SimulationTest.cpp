@@ -125,6 +125,24 @@ TEST_F(Simulation, ADeliveryWaitsWhileAReceiveIsHandled) {
     EXPECT_TRUE(engine().TestRxBuffer.empty());
 }
 
+// A frame the program makes up (here a canned reply) never lands inside a frame of a replay whose first part has
+// arrived: it is shown between the replay's frames, and the replay's frame comes out whole.
+TEST_F(Simulation, ACannedReplyNeverLandsInsideAFrameStillArriving) {
+    const QByteArray replayed = hexBytes("68 0A 18 38 3F 03 68 00 54 01 02 41");
+    const QByteArray canned = hexBytes("3F 03 68 00 54");  // the very bytes the replayed frame carries inside
+    engine().setReplayReading(true);
+    engine().dataBufferUpdaterFromFile(replayed.left(5));
+    engine().putTestMsginTestRxBuffer(canned);
+    engine().Tmr(LinkEngine::TmrSimReply).setEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }, 500));
+    EXPECT_EQ(engine().DataBuffer(), replayed.left(5)) << "the replay's bytes wait for the rest of their frame";
+    engine().dataBufferUpdaterFromFile(replayed.mid(5));
+    engine().setReplayReading(false);
+    engine().resolveDataBuffer();
+    EXPECT_EQ(rawLines(), (QStringList{BytesToHex(canned), BytesToHex(replayed)}));
+    EXPECT_EQ(linesWith(QStringLiteral("Discarded")), 0);
+}
+
 TEST_F(Simulation, BytesFromARealPortAreDropped) {
     PtyBus& bus = openBus();
     bus.send(hexBytes("3F 03 68 00 54"));

@@ -5,8 +5,11 @@
 #include "ViewerTestSupport.h"
 #include "support/RecordingLoggingView.h"
 #include "support/RecordingShell.h"
+#include "support/EventWait.h"
 #include "support/TestData.h"
 
+#include "bus/Frame.h"
+#include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/LogSink.h"
 #include "link/LinkEngine.h"
@@ -166,3 +169,82 @@ TEST_F(CaptureOutputsTest, RealCapturesGiveTheSameLiveViewLogIndexAndExports) {
 }
 
 }  // namespace
+
+namespace {
+
+class RecordingFrames : public FrameListener {
+public:
+    void takeFrame(const ReceivedFrame& f) override {
+        if (f.kind & qmItemDiscarded) discarded += f.received;
+        else frames.append(f.received);
+    }
+    QList<QByteArray> frames;
+    QByteArray discarded;
+};
+
+// The capture's frames with the D-Bus length byte (the whole frame's length): the same traffic as a D-Bus capture.
+QList<QByteArray> inDBusForm(const QList<QByteArray>& frames) {
+    QList<QByteArray> dbus;
+    for (const QByteArray& frame : frames) {
+        QByteArray f = frame.chopped(1);
+        f[1] = char(f.size() + 1);
+        f.append(char(calcXorChecksum(f)));
+        dbus.append(f);
+    }
+    return dbus;
+}
+
+}  // namespace
+
+// A replayed capture gives exactly its own frames, whatever protocol is chosen and whether simulation was on
+// before: nothing the program makes up in simulation (the protocol detector's request, a canned reply, a
+// keep-alive) joins them, and the binary export of the log is the capture again.
+TEST_F(CaptureOutputsTest, AReplayGivesExactlyItsOwnFramesAndItsBinaryExportIsTheCapture) {
+    const QList<QByteArray> ikFrames = qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")));
+    ASSERT_EQ(ikFrames.size(), 748);
+    const QList<QByteArray> dbusFrames = inDBusForm(ikFrames);
+    const struct {
+        const char* name;
+        int protocol;
+        const QList<QByteArray>& frames;
+    } cases[] = {{"Auto", app::ProtocolAuto, ikFrames},
+                 {"I/K-Bus", app::ProtocolIK, ikFrames},
+                 {"D-Bus", app::ProtocolDBus, dbusFrames}};
+    for (const auto& c : cases) {
+        const QByteArray capture = c.frames.join();
+        const QString path = dir.filePath(QStringLiteral("capture.bin"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(capture), capture.size());
+        file.close();
+        for (const bool simulationBefore : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, simulation %2").arg(QLatin1String(c.name)).arg(simulationBefore).toStdString());
+            app::SimulationMode = simulationBefore;
+            RecordingShell shell;
+            LinkEngine link(shell);
+            link.setBusProtocol(c.protocol);
+            link.BusIdleTime = 1000;
+            link.startBusTimers();
+            RecordingFrames live;
+            const FrameRegistration registration = link.frameListeners().add(FrameSlot::LiveView, {}, live);
+            qmtest::RecordingLoggingView loggingView;
+            QString logPath;
+            {
+                BusLog busLog(loggingView);
+                LogSink* previousSink = setLogSink(&busLog);
+                busLog.setLogging(true, true);
+                readBinFile(link, path);
+                qmtest::waitUntil([] { return false; }, 200);  // anything the replay set off comes in meanwhile
+                logPath = busLog.LogFile();
+                busLog.closeLogFile();
+                setLogSink(previousSink);
+            }
+            EXPECT_EQ(live.frames, c.frames);
+            EXPECT_TRUE(live.discarded.isEmpty()) << BytesToHex(live.discarded).toStdString();
+            EXPECT_EQ(shell.dbusMenusHidden, c.protocol == app::ProtocolDBus);
+            const QString bin = dir.filePath(QStringLiteral("export.bin"));
+            readLogFile(nullptr, logPath, LogReadBinary, nullptr, bin);
+            EXPECT_TRUE(fileBytes(bin) == capture) << "the binary export is the capture";
+        }
+    }
+}
