@@ -11,7 +11,6 @@
 namespace qm {
 
 namespace {
-constexpr qint32 kFileError = 75;  // "Path/File access error"
 
 WriteFileMaker& writeFileMaker() {
     static WriteFileMaker maker;
@@ -23,12 +22,12 @@ QString accessErrorText(const QFileDevice& file, const QString& reason) {
 }
 }  // namespace
 
-void raiseFileError(const QFileDevice& file) { raiseError(kFileError, accessErrorText(file, file.errorString())); }
+void raiseFileError(const QFileDevice& file) { raiseError(err::PathFileAccess, accessErrorText(file, file.errorString())); }
 
 QmError fileWriteError(const QFileDevice& file) {
     const QString reason = file.error() == QFileDevice::NoError ? QStringLiteral("not all bytes could be written")
                                                                 : file.errorString();
-    return QmError(kFileError, accessErrorText(file, reason), kProductName);
+    return QmError(err::PathFileAccess, accessErrorText(file, reason), kProductName);
 }
 
 void writeAllBytes(QFileDevice& file, QByteArrayView bytes) {

@@ -18,7 +18,6 @@
 namespace qm {
 
 namespace {
-constexpr qint32 kPathFileAccessError = 75;
 constexpr qint32 kPathNotFound = 76;
 
 QString notFoundText(int id, int part) { return QStringLiteral("Lng Text %1.%2 not found").arg(id).arg(part); }
@@ -33,7 +32,7 @@ bool openLngFile(QFile& file) {
         return false;
     }
     if (!file.open(QIODevice::ReadOnly))
-        raiseError(kPathFileAccessError,
+        raiseError(err::PathFileAccess,
                    QStringLiteral("Path/File access error: %1 (%2)").arg(file.fileName(), file.errorString()));
     return true;
 }

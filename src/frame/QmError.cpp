@@ -55,13 +55,15 @@ QString standardDescription(qint32 number) {
     case err::OutOfStackSpace: return QStringLiteral("Out of stack space");
     case err::FileNotFound: return QStringLiteral("File not found");
     case err::InputPastEndOfFile: return QStringLiteral("Input past end of file");
+    case err::PathFileAccess: return QStringLiteral("Path/File access error");
     case err::InvalidPropertyValue: return QStringLiteral("Invalid property value");
     default: return {};
     }
 }
 
 bool isExpectedError(qint32 number) {
-    if (number == 0) return true;
+    // A missing file, or one that cannot be read or written (a full disk, no permission), is met in normal use.
+    if (number == 0 || number == err::FileNotFound || number == err::PathFileAccess) return true;
     const OwnError* e = findOwn(number);
     return e && e->expected;
 }

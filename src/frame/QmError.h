@@ -25,6 +25,7 @@ constexpr qint32 OutOfStackSpace = 28;
 constexpr qint32 UserInterrupt = 18;  // the user cancelled; travels like any error, never shown
 constexpr qint32 FileNotFound = 53;
 constexpr qint32 InputPastEndOfFile = 62;
+constexpr qint32 PathFileAccess = 75;  // a file that cannot be read or written
 constexpr qint32 InvalidPropertyValue = 380;
 
 // The program's own numbers; their texts come from the language file.

@@ -2,6 +2,7 @@
 // device that goes away from under the open port.
 #include "link/LinkEngine.h"
 
+#include "frame/Rounding.h"
 #include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/LogSink.h"
@@ -26,7 +27,7 @@ QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 int comNumberOf(int deviceType, const QString& deviceName) {
     constexpr int kPortDevice = 3;
     if (deviceType != kPortDevice || !deviceName.toUpper().startsWith(QLatin1String("COM"))) return 0;
-    return int(ValLeadingNumber(QStringView(deviceName).mid(3)));
+    return clampedWhole<int>(ValLeadingNumber(QStringView(deviceName).mid(3)));
 }
 }  // namespace
 

@@ -18,10 +18,10 @@ namespace {
 constexpr int kInvalidEntryText = 10012;
 
 // The language text of an error the user can make in an entry; 0 for any other error.
-int warningTextFor(qint32 number) {
+int warningTextFor(qint32 number, int protocol) {
     switch (number) {
     case err::errChecksum: return 10002;
-    case err::errLength: return 10003;
+    case err::errLength: return lengthErrorTextId(protocol);
     case err::errLLPosition: return 10009;
     case err::errCSPosition: return 10010;
     case err::errQuote: return 10011;
@@ -79,7 +79,7 @@ PreparedEntry prepareMessageEntry(const QString& entry, int protocol) {
         else result.frame = frameOf(trimmed, protocol);
     } catch (const QmError& e) {
         result = {};
-        result.warningTextId = warningTextFor(e.number());
+        result.warningTextId = warningTextFor(e.number(), protocol);
         if (result.refused()) return result;
         throw entryError(e, entry);
     }

@@ -7,7 +7,6 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Rounding.h"
-#include "frame/TextLines.h"
 #include "scripting/ScriptNumbers.h"
 
 #include <QFile>

@@ -31,7 +31,6 @@ namespace qm {
 
 namespace {
 
-constexpr qint32 kFileAccessError = 75;
 // "yyyy-mm-dd hh:mm:ss.zzz": every stamp of the years 1000 to 9999.
 constexpr qsizetype kStandardStampChars = 23;
 // Held lines are written once they reach this size even while the batch goes on.
@@ -212,7 +211,7 @@ void BusLog::CreateNewLogFile() {
             if (!file->exists()) break;  // failed for another reason than the name being taken
         }
         if (!file->isOpen())
-            raiseError(kFileAccessError, QStringLiteral("Path/File access error: %1 (%2)")
+            raiseError(err::PathFileAccess, QStringLiteral("Path/File access error: %1 (%2)")
                                              .arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
         logFile_ = file->fileName();
         file_ = std::move(file);

@@ -4,6 +4,7 @@
 #include "viewer/FileViewer.h"
 
 #include "bus/DeviceAddresses.h"
+#include "frame/Rounding.h"
 #include "frame/MessageBoxes.h"
 #include "frame/ByteText.h"
 #include "frame/LocaleFont.h"
@@ -45,7 +46,7 @@ void setFilterLook(QToolButton* button, const QString& value, const QString& tip
 
 // Two characters of a frame's hex text at a 1-based position as a number; no hex digits read as 0.
 int hexAt(const QString& hex, int position) {
-    return int(ValLeadingNumber(QString(QStringLiteral("&H") + hex.mid(position - 1, 2))));
+    return clampedWhole<int>(ValLeadingNumber(QString(QStringLiteral("&H") + hex.mid(position - 1, 2))));
 }
 
 // A device-status request (01) or reply (02) between two devices, the tester (3F) being neither.

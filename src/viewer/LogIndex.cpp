@@ -218,7 +218,7 @@ const char* findLineEnd(const char* p, const char* const end) {
 
 [[noreturn]] void raiseReadError(const QIODevice& device) {
     if (const auto* file = qobject_cast<const QFileDevice*>(&device)) raiseFileError(*file);
-    raiseError(75, QStringLiteral("Path/File access error: %1").arg(device.errorString()));
+    raiseError(err::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(device.errorString()));
 }
 
 // A file cut short by another program while its pages are mapped raises SIGBUS where a page past its new end is
@@ -434,7 +434,7 @@ void Indexer::run(QIODevice& device) {
     };
     if (!passSurvivesCutShortFile(pass)) {
         const auto* file = qobject_cast<const QFileDevice*>(&device);
-        raiseError(75, QStringLiteral("Path/File access error: %1 (the file was cut short while it was read)")
+        raiseError(err::PathFileAccess, QStringLiteral("Path/File access error: %1 (the file was cut short while it was read)")
                            .arg(file ? file->fileName() : QString()));
     }
     fitToSize();

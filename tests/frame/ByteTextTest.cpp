@@ -150,6 +150,7 @@ TEST(ByteText, LinesEndAtCrLfAtLfAndAtCrAlone) {
         {"a\nb\n", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
         {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\n\r\nb", {"a", "", "b"}},
         // An LF then a CR are two ends; a CR then a CR LF too.
         {"a\n\rb", {"a", "", "b"}},
         {"a\r\r\nb", {"a", "", "b"}},

@@ -53,6 +53,8 @@ TEST(ErrorChain, ExpectedSetIsExact) {
     for (quint32 n = 0x80040400; n <= 0x80040415; ++n)
         EXPECT_EQ(isExpectedError(qint32(n)), expected.contains(n)) << std::hex << n;
     EXPECT_TRUE(isExpectedError(0));
+    // A missing file and one that cannot be read or written are met in normal use.
+    for (qint32 n : {53, 75}) EXPECT_TRUE(isExpectedError(n)) << n;
     for (qint32 n : {5, 9, 13, 18, 380}) EXPECT_FALSE(isExpectedError(n));
 }
 

@@ -166,10 +166,11 @@ TEST_F(LogViewTest, PagingStaysWithinTheFile) {
 }
 
 TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
+    // Each is a matter of the user's file: a plain box naming it, no error report offered.
     const struct {
         const char* name;
         QString path;
-        bool expected;  // a matter of the user's file: a plain box, no error report offered
+        bool noRecords;  // read, but nothing in it is a record
     } cases[] = {
         {"empty file", writeLog(QStringLiteral("empty.log"), {}), true},
         {"only dropped lines", writeLog(QStringLiteral("odd.log"), {stamped(QStringLiteral("hello world"))}), true},
@@ -185,17 +186,14 @@ TEST_F(LogViewTest, FileWithoutRecordsIsReportedByNameAndTheWindowCloses) {
         v->viewerMode = qmLogFile;
         v->CurrentFileName = c.path;
         v->show();
-        if (!c.expected) dialogs.answers.enqueue(ResultNo);  // no error report
         EXPECT_FALSE(v->Form_Load());
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QString& text = dialogs.messages[0].text;
         EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\n") + c.path)) << text;
-        if (c.expected) {
+        if (c.noRecords) {
             EXPECT_EQ(text, QStringLiteral("The file holds no log records.\r\n\r\n") + c.path);
-            EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly);
-        } else {
-            EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNoCancel);
         }
+        EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::OkOnly);
         EXPECT_FALSE(v->FileIsIndexed);
         EXPECT_FALSE(v->isVisible());
     }

@@ -1,5 +1,6 @@
 #include "coding/lcm/LcmWindow.h"
 
+#include "frame/Rounding.h"
 #include "frame/ByteText.h"
 #include "frame/ControlBuilding.h"
 #include "frame/ControlStateOf.h"
@@ -295,7 +296,7 @@ void LcmWindow::loadLngResource(const QString& lng) {
 
 void LcmWindow::loadWarnBlinkerComboBoxOptions() {
     cbo_WarnBlinker->clear();
-    const int ci = int(ValLeadingNumber(warnBlinkerTag));
+    const int ci = clampedWhole<int>(ValLeadingNumber(warnBlinkerTag));
     if (ci == 5 || ci > 30) {
         const char* items[] = {"Single Flash (00)", "Single Flash (01)", "Fast Flash (02)", "Double Flash (04)"};
         for (int i = 0; i < 4; ++i) cbo_WarnBlinker->addItem(QString::fromLatin1(items[i]), i);
@@ -437,7 +438,7 @@ void LcmWindow::Cmd_Close_Click() { close(); }
 QList<QWidget*> LcmWindow::jobControls() { return {Frame1, Cmd_Read, Cmd_Code, Cmd_Close}; }
 
 void LcmWindow::unloading() {
-    SaveSetting(kDimmingKey, qint64(ValLeadingNumber(Txt_FLdimmingValue->text())));
+    SaveSetting(kDimmingKey, clampedWhole<qint64>(ValLeadingNumber(Txt_FLdimmingValue->text())));
     lcm::LastLcmTab = TabStrip1->currentIndex() + 1;
 }
 

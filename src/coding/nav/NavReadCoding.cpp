@@ -4,6 +4,7 @@
 #include "bus/Reply.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavOutputMode.h"
+#include "frame/Rounding.h"
 #include "frame/LogSink.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
 
         const QByteArray block = link_.request(nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, kBlockReply));
         const QByteArray blockData = nav::codingReadData(block, kBlockReadLength);
-        const int ci = int(ValLeadingNumber(identity.CI));
+        const int ci = clampedWhole<int>(ValLeadingNumber(identity.CI));
         const int navType = NavType(identity);
         // The numbers exist only on the GTs that have them; elsewhere their boxes hold no device data.
         const bool numbers = navType == 2 && nav::navStatesForCi(ci).numbers;

@@ -132,7 +132,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 ProgressBarWindow::showFor(caption, QString(), windowIcon());
             };
             plan.readsBefore = [&](const DeviceIdentity& identity) {
-                ci = int(ValLeadingNumber(identity.CI));
+                ci = clampedWhole<int>(ValLeadingNumber(identity.CI));
                 partNumber = identity.PartNumber;
                 const int navType = NavType(identity);
                 numbers = navType == 2 && nav::navStatesForCi(ci).numbers;

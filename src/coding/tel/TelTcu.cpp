@@ -6,6 +6,7 @@
 #include "coding/tel/TcuCodec.h"
 #include "coding/tel/TelTypes.h"
 #include "coding/tel/TelWindow.h"
+#include "frame/Rounding.h"
 #include "frame/ByteText.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ BusRequest blockRead(int ci) {
     return r;
 }
 
-int listValue(const QComboBox* list) { return list->currentIndex() < 0 ? 0 : int(ValLeadingNumber(list->currentText())); }
+int listValue(const QComboBox* list) { return list->currentIndex() < 0 ? 0 : clampedWhole<int>(ValLeadingNumber(list->currentText())); }
 
 // The standard name stands in for these placeholder names.
 bool isPlaceholderName(const QString& name) { return name == QStringLiteral("No Name") || name == QStringLiteral("BMW"); }

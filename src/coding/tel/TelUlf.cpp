@@ -6,6 +6,7 @@
 #include "coding/CodingJob.h"
 #include "coding/tel/TelWindow.h"
 #include "coding/tel/UlfCodec.h"
+#include "frame/Rounding.h"
 #include "frame/ByteText.h"
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
@@ -55,7 +56,7 @@ void closeProgress() {
     if (ProgressLogWindow* log = ProgressLogWindow::loaded()) log->Cmd_Close_Click();
 }
 
-int listValue(const QComboBox* list) { return list->currentIndex() < 0 ? 0 : int(ValLeadingNumber(list->currentText())); }
+int listValue(const QComboBox* list) { return list->currentIndex() < 0 ? 0 : clampedWhole<int>(ValLeadingNumber(list->currentText())); }
 }  // namespace
 
 ulf::UlfFields TelWindow::ulfFields() const {

@@ -5,6 +5,7 @@
 #include "bus/Identity.h"
 #include "coding/CodingJob.h"
 #include "coding/tel/TelTypes.h"
+#include "frame/Rounding.h"
 #include "frame/ByteText.h"
 #include "frame/ControlBuilding.h"
 #include "frame/LocaleFont.h"
@@ -354,9 +355,9 @@ void TelWindow::UpdateVolSteps() {
         Lbl_SDVhint->clear();
         return;
     }
-    const int steps = int(ValLeadingNumber(Cbo_SDVsteps->currentText()));
-    const int speed = int(ValLeadingNumber(Cbo_SDVlevels->currentText()));
-    const int delay = int(ValLeadingNumber(Cbo_SDVhysterisis->currentText()));
+    const int steps = clampedWhole<int>(ValLeadingNumber(Cbo_SDVsteps->currentText()));
+    const int speed = clampedWhole<int>(ValLeadingNumber(Cbo_SDVlevels->currentText()));
+    const int delay = clampedWhole<int>(ValLeadingNumber(Cbo_SDVhysterisis->currentText()));
     const tel::SdvHint hint = tel::sdvHint(steps, speed, delay);
     Lbl_SDVhint->setText(LoadResString(1620).replace(QStringLiteral("%%"), hint.up) + kCrLf +
                          LoadResString(1621).replace(QStringLiteral("%%"), hint.down));

@@ -6,7 +6,7 @@
 #include "frame/QmError.h"
 #include "frame/Rounding.h"
 #include "frame/Settings.h"
-#include "frame/TextLines.h"
+#include "frame/ByteText.h"
 
 #include <QDir>
 #include <QFile>
