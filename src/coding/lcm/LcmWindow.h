@@ -5,6 +5,7 @@
 #include "bus/Identity.h"
 #include "coding/lcm/CodingMapEngine.h"
 #include "coding/lcm/LcmBlocks.h"
+#include "frame/ControlStateOf.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
 
@@ -137,15 +138,15 @@ private:
     void buildControls();
     void readModule(WindowJob& job);
     void codeModule(WindowJob& job);
-    void markTouched(QWidget* w) { touched_.insert(w); }
+    void markTouched(const QWidget* w) { touched_.insert(w); }
     // Refuses Code, with a box, when a changed value cannot be written.
     void checkCodingFields(const lcm::LcmPanel& snapshot);
     // The module coded must be the one read: outside simulation a changed part number or coding index refuses.
     void checkSameModule(const DeviceIdentity& identity) const;
 
     BusRequester& link_;
-    std::map<lcm::ControlKey, QWidget*> controls_;
-    QSet<QWidget*> touched_;
+    ControlWidgets controls_;
+    QSet<const QWidget*> touched_;
     struct ReadModule {
         QString partNumber;
         int codingIndex = 0;
