@@ -54,7 +54,6 @@ void QuillmarMainForm::setTimerEnabled(int index, bool on) { link_->Tmr(index).s
 bool QuillmarMainForm::timerTicking(int index) const { return link_->Tmr(index).isTicking(); }
 void QuillmarMainForm::Tmr_Timer(int index) { link_->Tmr_Timer(index); }
 
-int QuillmarMainForm::comPortNumber() const { return link_->MSComm1().commPort(); }
 QString QuillmarMainForm::serialSettingsText() const { return link_->MSComm1().settings(); }
 
 // ---- The controls the link writes ----

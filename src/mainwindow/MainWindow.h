@@ -460,7 +460,6 @@ private:
     // LinkBridge.cpp
     void createLink();
     void connectLinkControls();
-    int comPortNumber() const;
     QString serialSettingsText() const;
 
     bool isLoading_ = false;
