@@ -32,15 +32,6 @@ class BusRequester;
 namespace lcm {
 // The tab selected when the window was last closed in this run; 0 before the first close (tab 1).
 inline int LastLcmTab = 0;
-
-// What simulation mode answers: Read sees an LCM_II, Code an LCM_IV (L30).
-struct LcmCannedReplies {
-    QString readIdentity;
-    CannedBlocks readBlocks;
-    QString codeIdentity;
-    CannedBlocks codeBlocks;
-};
-LcmCannedReplies defaultCannedReplies();
 }  // namespace lcm
 
 class LcmWindow : public OneInstanceWindow<LcmWindow, QWidget>, public LanguageAware {
