@@ -29,9 +29,11 @@ QByteArray blockOfReply(const BlockRead& read, const QByteArray& reply) {
     return reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray();
 }
 
-CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned) {
+CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned,
+                              const std::function<bool()>& stopped) {
     CodingBlocks blocks;
     for (const BlockRead& read : device.reads(ci)) {
+        if (stopped && stopped()) break;
         const auto ask = [&] { return blockOfReply(read, link.request(cannedRequest(read, canned))); };
         putBlock(blocks, read.block, read.errorSource.isEmpty() ? ask() : chain(read.errorSource, ask));
     }

@@ -57,8 +57,10 @@ struct CodingDevice {
 QByteArray blockOfReply(const BlockRead& read, const QByteArray& reply);
 
 // Read: every block of a device of coding index `ci`, from `canned` in simulation mode. Every block is asked and
-// checked before one is returned: the first read that fails raises.
-CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned);
+// checked before one is returned: the first read that fails raises. `stopped`, asked before each read, ends the
+// reads early (a window closed meanwhile asks nothing more).
+CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned,
+                              const std::function<bool()>& stopped = {});
 
 // One Code of a device through the coding job. Its plan asks the identity and the blocks afresh, then writes the
 // panel's controls over them by the device's rule and every block back. The window adds its own checks, texts and
