@@ -102,8 +102,9 @@ void showCodingMap(const CodingMapTable& table, int ci, const CodingBlocks& bloc
         MapControlState& c = found->second;
         const int value = byteAt(blocks, s.at) & s.at.mask;
         switch (s.codec) {
-        case ValueCodec::ComboIndex: {
-            const int index = value >> shiftOf(s.at.mask);
+        case ValueCodec::ComboIndex:
+        case ValueCodec::ComboIndexFromOne: {
+            const int index = (value >> shiftOf(s.at.mask)) - (s.codec == ValueCodec::ComboIndexFromOne ? 1 : 0);
             c.comboIndex = index < c.itemTexts.size() ? index : -1;
             c.text = c.itemTexts.value(c.comboIndex);
             break;
@@ -131,8 +132,11 @@ void showCodingMap(const CodingMapTable& table, int ci, const CodingBlocks& bloc
 std::optional<int> writableValue(const ValueSetup& setup, const MapControlState& c) {
     switch (setup.codec) {
     case ValueCodec::ComboIndex:
-        if (c.comboIndex < 0 || c.comboIndex > (setup.at.mask >> shiftOf(setup.at.mask))) return std::nullopt;
-        return c.comboIndex;
+    case ValueCodec::ComboIndexFromOne: {
+        const int value = c.comboIndex + (setup.codec == ValueCodec::ComboIndexFromOne ? 1 : 0);
+        if (c.comboIndex < 0 || value > (setup.at.mask >> shiftOf(setup.at.mask))) return std::nullopt;
+        return value;
+    }
     case ValueCodec::ComboItemData:
     case ValueCodec::ComboShiftedData:
         if (c.comboIndex < 0 || c.comboIndex >= c.itemData.size()) return std::nullopt;
@@ -146,6 +150,26 @@ std::optional<int> writableValue(const ValueSetup& setup, const MapControlState&
     case ValueCodec::Percent: return plainNumber(c.text, kMaxPercent);
     }
     return std::nullopt;
+}
+
+std::optional<ControlKey> firstUnshownValue(const CodingMapTable& table, int ci, const CodingBlocks& blocks,
+                                            const ControlPanel& panel) {
+    for (const ValueSetup& s : table.values) {
+        if (!s.shown.contains(ci) || !hasByte(blocks, s.at) || (byteAt(blocks, s.at) & s.at.mask) == 0) continue;
+        const auto found = panel.find(s.control);
+        if (found != panel.end() && found->second.kind == ControlState::ComboBox && found->second.comboIndex < 0)
+            return s.control;
+    }
+    return std::nullopt;
+}
+
+void markChangedSince(ControlPanel& panel, const ControlPanel& shown) {
+    for (auto& [key, control] : panel) {
+        const auto was = shown.find(key);
+        control.touched = was == shown.end() || control.check != was->second.check ||
+                          control.comboIndex != was->second.comboIndex ||
+                          (control.kind == ControlState::Other && control.text != was->second.text);
+    }
 }
 
 std::optional<ControlKey> firstUnwritableValue(const CodingMapTable& table, const ControlPanel& panel) {
@@ -191,7 +215,9 @@ void writeCodingMap(const CodingMapTable& table, int ci, CodingBlocks& blocks, c
         const std::optional<int> writable = writableValue(s, *c);
         if (!writable) continue;  // untouched: checked above for a touched one
         int value = *writable;
-        if (s.codec == ValueCodec::ComboIndex || s.codec == ValueCodec::ComboShiftedData) value <<= shiftOf(s.at.mask);
+        if (s.codec == ValueCodec::ComboIndex || s.codec == ValueCodec::ComboShiftedData ||
+            s.codec == ValueCodec::ComboIndexFromOne)
+            value <<= shiftOf(s.at.mask);
         if (s.codec == ValueCodec::Percent) value = levelOfPercent(value);
         blocks[s.at.block] = setByteInCodingData(blocks[s.at.block], s.at.offset, s.at.mask, quint8(value));
     }

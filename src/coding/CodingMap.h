@@ -78,6 +78,7 @@ enum class ValueCodec {
     ComboIndex,     // the masked bits, shifted down, are the list index
     ComboItemData,  // the masked bits are the selected item's data
     ComboShiftedData,  // the masked bits, shifted down, are the selected item's data
+    ComboIndexFromOne,  // the masked bits, shifted down, are the list index + 1; 0 selects none
     TimeNumber,     // as ComboItemData in an editable combo: a value no item has is shown and written as its number
     Percent,        // a text box with 0 to 50 %: the level (0 to 127) is percent × 255 / 100, halves to even
 };
@@ -124,6 +125,16 @@ std::optional<int> writableValue(const ValueSetup& setup, const MapControlState&
 
 // The first touched value control of the table whose value cannot be written.
 std::optional<ControlKey> firstUnwritableValue(const CodingMapTable& table, const ControlPanel& panel);
+
+// The first list a set-up of `ci` left without selection although its bits are not 0: a value the list cannot
+// show (for a window whose Read must not go on with it).
+std::optional<ControlKey> firstUnshownValue(const CodingMapTable& table, int ci, const CodingBlocks& blocks,
+                                            const ControlPanel& panel);
+
+// Each control touched when it no longer shows what it showed in `shown` (its check, selection or text): for a
+// window that tells the user's changes by comparing with what its last Read showed. A control `shown` lacks is
+// touched.
+void markChangedSince(ControlPanel& panel, const ControlPanel& shown);
 
 // The percentage (0 to 50) a level byte shows; bit 7 is not part of it.
 int percentOfLevel(quint8 level);
