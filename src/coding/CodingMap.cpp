@@ -152,6 +152,18 @@ std::optional<int> writableValue(const ValueSetup& setup, const MapControlState&
     return std::nullopt;
 }
 
+void copyWrittenBits(const CodingMapTable& table, int ci, const CodingBlocks& from, CodingBlocks& blocks) {
+    const auto copy = [&](const BitPart& part) {
+        if (!hasByte(from, part) || !hasByte(blocks, part)) raiseError(err::InvalidCall);
+        blocks[part.block] = setByteInCodingData(blocks[part.block], part.offset, part.mask, byteAt(from, part));
+    };
+    for (const BitSetup& s : table.bits)
+        if (s.written.contains(ci))
+            for (const BitPart& part : s.parts) copy(part);
+    for (const ValueSetup& s : table.values)
+        if (s.written.contains(ci)) copy(s.at);
+}
+
 std::optional<ControlKey> firstUnshownValue(const CodingMapTable& table, int ci, const CodingBlocks& blocks,
                                             const ControlPanel& panel) {
     for (const ValueSetup& s : table.values) {

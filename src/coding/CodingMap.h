@@ -119,6 +119,10 @@ void showCodingMap(const CodingMapTable& table, int ci, const CodingBlocks& bloc
 void writeCodingMap(const CodingMapTable& table, int ci, CodingBlocks& blocks, const ControlPanel& panel,
                     WriteRule rule = WriteRule::TouchedControls);
 
+// Puts into `blocks` every bit a set-up writes for `ci` as `from` holds it: for a window whose controls left alone
+// go back as the bytes the Read showed them from, not as the device holds them now.
+void copyWrittenBits(const CodingMapTable& table, int ci, const CodingBlocks& from, CodingBlocks& blocks);
+
 // The value a touched value control would write, or nothing when its text or selection cannot be written
 // (a percentage outside 0-50, a time outside 0-255, text that is no whole number).
 std::optional<int> writableValue(const ValueSetup& setup, const MapControlState& control);
