@@ -6,7 +6,8 @@
 // byte for byte, so that a later area is only ever written over a verified one. A read-back that differs is an
 // error, never a success. Every write is judged by the status its reply carries; none is sent again because of
 // it, except to a busy device. A job that fails says where it stopped and what it left in the device
-// (CodingFailure, codingFailureText). The job knows no window: what it shows goes through its callbacks.
+// (CodingFailure, codingFailureText); a job a step refuses before anything is written keeps the refusal's text
+// (refuseCoding). The job knows no window: what it shows goes through its callbacks.
 #include "bus/BusRequester.h"
 #include "bus/Identity.h"
 #include "frame/QmError.h"

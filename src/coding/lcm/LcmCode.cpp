@@ -69,7 +69,10 @@ void LcmWindow::codeModule(WindowJob& job) {
     CodingJob coding(link_, std::move(plan));
     if (const std::optional<QmError> e = coding.runCaught()) {
         // A value refused before anything was sent keeps Code open, so the user mends it without a new Read.
-        if (coding.refusal()) return showCodingRefusal(boxParent(), *coding.refusal());
+        if (coding.refusal()) {
+            showCodingRefusal(boxParent(), *coding.refusal());
+            return;
+        }
         setEnabledAfterJob(Cmd_Code, false);
         job.finish();
         const bool unsupported = e->number() == err::errCodingIndexUnsupported;
