@@ -63,7 +63,9 @@ std::vector<CodingStep> DeviceCoding::readSteps(const DeviceIdentity& identity) 
         // A block of another length than the Read found is the reply to something else.
         if (device_.codeTakesReadLengths && read_ && !read_->value(read.block).isEmpty())
             step.request.replyLength = int(read_->value(read.block).size()) + 5;
-        step.received = [this, read](const QByteArray& reply) { putBlock(fresh_, read.block, blockOfReply(read, reply)); };
+        step.received = [this, read](const QByteArray& reply) {
+            putBlock(fresh_, read.block, blockOfReply(read, reply));
+        };
         step.errorSource = read.errorSource;
         steps.push_back(std::move(step));
         blocks_.push_back(read.block);

@@ -68,7 +68,8 @@ void showCodingMap(const CodingMapTable& table, int ci, const CodingBlocks& bloc
         });
     }
     const auto inBlocks = [&blocks](const std::vector<BitPart>& parts) {
-        return std::all_of(parts.begin(), parts.end(), [&blocks](const BitPart& part) { return hasByte(blocks, part); });
+        return std::all_of(parts.begin(), parts.end(),
+                           [&blocks](const BitPart& part) { return hasByte(blocks, part); });
     };
 
     std::set<ControlKey> shownControls;

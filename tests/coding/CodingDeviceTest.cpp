@@ -54,7 +54,8 @@ CodingBlocks blocksOf(const char* first, const char* second) { return {hexBytes(
 CodingDevice device() {
     CodingDevice d;
     d.address = 0x5A;
-    d.readCanned = {QString(), {{0, QStringLiteral("5A 06 3F A0 01 20 FF 1D")}, {1, QStringLiteral("5A 04 3F A0 02 C3")}}};
+    d.readCanned = {QString(),
+                    {{0, QStringLiteral("5A 06 3F A0 01 20 FF 1D")}, {1, QStringLiteral("5A 04 3F A0 02 C3")}}};
     d.codeCanned = {QString(), {{0, QStringLiteral("5A 06 3F A0 00 30 FF 0C")}}};
     d.reads = [](int ci) {
         if (ci == 0) raiseError(err::errCodingIndexUnsupported);
@@ -105,7 +106,8 @@ TEST(CodingMapRules, EachRuleWritesItsControlsAndABitNoControlNamesKeepsItsValue
     const Case cases[] = {
         // Untouched controls: the touched rule keeps the fresh bytes, the every-shown rule writes what is shown.
         {"touched, nothing changed", WriteRule::TouchedControls, {}, blocksOf("FE 3F", "FD"), blocksOf("FE 3F", "FD")},
-        {"every shown, nothing changed", WriteRule::EveryShownControl, {}, blocksOf("FE 3F", "FD"), blocksOf("FF 2F", "FE")},
+        {"every shown, nothing changed", WriteRule::EveryShownControl, {}, blocksOf("FE 3F", "FD"),
+         blocksOf("FF 2F", "FE")},
         {"touched, one list", WriteRule::TouchedControls, [](ControlPanel& p) { qmtest::pick(p, kUpper, 2); },
          blocksOf("FE 1F", "FD"), blocksOf("FE 3F", "FD")},
         {"every shown, one box", WriteRule::EveryShownControl, [](ControlPanel& p) { qmtest::tick(p, kFlag, false); },

@@ -191,7 +191,8 @@ TEST_F(CodingJobTest, ARefusalBeforeTheWritesEndsAsTheUsersCancelAndKeepsItsText
     };
     const Case cases[] = {
         {"the fields", [&](CodingJobPlan& p) { p.checkFields = [&] { refuseCoding(refusal); }; }, 0},
-        {"the identity", [&](CodingJobPlan& p) { p.checkIdentity = [&](const DeviceIdentity&) { refuseCoding(refusal); }; }, 1},
+        {"the identity",
+         [&](CodingJobPlan& p) { p.checkIdentity = [&](const DeviceIdentity&) { refuseCoding(refusal); }; }, 1},
         // Through the read's own error chain.
         {"a read's reply", [&](CodingJobPlan& p) {
              const auto reads = p.readsBefore;
@@ -202,7 +203,11 @@ TEST_F(CodingJobTest, ARefusalBeforeTheWritesEndsAsTheUsersCancelAndKeepsItsText
                  return steps;
              };
          }, 2},
-        {"the snapshot", [&](CodingJobPlan& p) { p.snapshot = [&](const DeviceIdentity&) -> CodingSnapshot { refuseCoding(refusal); }; }, 2},
+        {"the snapshot",
+         [&](CodingJobPlan& p) {
+             p.snapshot = [&](const DeviceIdentity&) -> CodingSnapshot { refuseCoding(refusal); };
+         },
+         2},
     };
     link.simulating = true;
     for (const Case& c : cases) {

@@ -71,7 +71,8 @@ const coding::CodingDevice& dspDevice() {
         d.reads = [](int ci) {
             std::vector<coding::BlockRead> reads;
             if (!generationFor(ci).readsBlocks) return reads;
-            for (const auto& [place, block] : {std::pair{kSettingsPlace, kSettingsBlock}, std::pair{kVinPlace, kVinBlock}}) {
+            const std::pair<int, int> blocks[] = {{kSettingsPlace, kSettingsBlock}, {kVinPlace, kVinBlock}};
+            for (const auto& [place, block] : blocks) {
                 BusRequest r = acknowledgedRequest(kDsp, QByteArray(1, '\x08') + char(block), QString());
                 // The block number echoed and 16 data bytes.
                 r.replyLength = 22;

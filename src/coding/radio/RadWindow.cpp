@@ -194,7 +194,8 @@ void RadWindow::DisplayRADdata(int codingIndex, const QByteArray& block) {
     }
     coding::showCodingMap(radioMap(), codingIndex, {block}, panel);
     applyPanel(controls(), panel);
-    for (const RadFieldRow& row : radFieldRows()) fieldEnabled_[size_t(row.field)] = panel[radControl(row.field)].enabled;
+    for (const RadFieldRow& row : radFieldRows())
+        fieldEnabled_[size_t(row.field)] = panel[radControl(row.field)].enabled;
     applyFieldStates();
     Cmd_Code->setEnabled(codingIndex > 0);
 }
@@ -244,7 +245,8 @@ void RadWindow::Cmd_Read_Click() {
                int ci = 0;
                const coding::CodingDevice& device = radioDevice();
                withCodingIndexText([&] {
-                   const DeviceIdentity identity = getAndDisplayIDandSN(device.readCanned.identity, radioReadSerialReply());
+                   const DeviceIdentity identity =
+                       getAndDisplayIDandSN(device.readCanned.identity, radioReadSerialReply());
                    ci = codingIndexNumber(identity);
                    const CodingBlocks blocks = coding::readCodingBlocks(link_, device, ci, device.readCanned);
                    DisplayRADdata(ci, blocks.value(0));
@@ -291,7 +293,8 @@ void RadWindow::Cmd_Code_Click() {
             // Once the block has been sent, the box also says what the radio holds now; the radio's own refusal
             // of the block says that already.
             if (error)
-                withCodingIndexText([&] { throw error->number() == err::errRejected ? *error : codingError(coding, *error); });
+                withCodingIndexText(
+                    [&] { throw error->number() == err::errRejected ? *error : codingError(coding, *error); });
             codeAllowed_ = true;
             focusCode_ = true;
             job.finish();

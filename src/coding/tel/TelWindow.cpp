@@ -344,7 +344,9 @@ void TelWindow::failCoding(const CodingJob& job, const QmError& failure, QString
 void TelWindow::refuseField(const QString& fieldCaption, const QString& rule, const QString& title) {
     QString caption = fieldCaption;
     if (caption.endsWith(u':')) caption.chop(1);
-    refuseCoding({LoadResString(1670).replace(QStringLiteral("%%"), caption).replace(QStringLiteral("\u00A7\u00A7"), rule),
+    refuseCoding({LoadResString(1670)
+                      .replace(QStringLiteral("%%"), caption)
+                      .replace(QStringLiteral("\u00A7\u00A7"), rule),
                   title});
 }
 
@@ -400,8 +402,8 @@ void TelWindow::Cmd_CodeTel_Click() {
 
 void TelWindow::Cmd_Close_Click() { close(); }
 
-void TelWindow::checkShownLists(const coding::CodingMapTable& map, const CodingBlocks& blocks, const ControlPanel& shown,
-                                const ControlWidgets& controls) {
+void TelWindow::checkShownLists(const coding::CodingMapTable& map, const CodingBlocks& blocks,
+                                const ControlPanel& shown, const ControlWidgets& controls) {
     // A value no list can show is no value the window can show: the read ends before a field changes.
     if (const std::optional<ControlKey> list = coding::firstUnshownValue(map, 0, blocks, shown))
         raiseError(err::InvalidPropertyValue, QString(), controls.at(*list)->objectName());

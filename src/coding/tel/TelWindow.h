@@ -147,8 +147,8 @@ private:
     ControlWidgets ulfControls() const;
     // Raises the invalid-value error, naming the list, when a value of `blocks` left a list of `shown` without
     // selection: the read ends before a field changes.
-    static void checkShownLists(const coding::CodingMapTable& map, const CodingBlocks& blocks, const ControlPanel& shown,
-                                const ControlWidgets& controls);
+    static void checkShownLists(const coding::CodingMapTable& map, const CodingBlocks& blocks,
+                                const ControlPanel& shown, const ControlWidgets& controls);
     tcu::TcuFields tcuFields() const;
     // A box naming the first TCU field changed since the read that cannot be coded with this coding index, then
     // the user's cancel.

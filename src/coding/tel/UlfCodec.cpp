@@ -62,7 +62,8 @@ UlfField firstUncodableField(const UlfFields& f, const ControlPanel& controls, c
     if (changed(&UlfFields::emergencyNumber) &&
         (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength || !allDigits(f.emergencyNumber)))
         return UlfField::EmergencyNumber;
-    switch (coding::firstUnwritableValue(ulfMap(), changedSinceRead(controls, read)).value_or(ControlKey{-1, 0}).control) {
+    const std::optional<ControlKey> list = coding::firstUnwritableValue(ulfMap(), changedSinceRead(controls, read));
+    switch (list ? list->control : -1) {
     case int(UlfControl::SdvSteps): return UlfField::SdvSteps;
     case int(UlfControl::SdvSpeed): return UlfField::SdvSpeed;
     case int(UlfControl::SdvDelay): return UlfField::SdvDelay;

@@ -30,7 +30,8 @@ coding::CodingDevice makeTvDevice() {
     // Code finds the module Read found.
     d.readCanned = d.codeCanned = {kIdentityReply, {{0, kReadReply}}};
     d.reads = [](int) {
-        return std::vector<coding::BlockRead>{{0, tvReadRequest(QString()), tvCodingBytes, QStringLiteral("ReadTVCoding")}};
+        return std::vector<coding::BlockRead>{
+            {0, tvReadRequest(QString()), tvCodingBytes, QStringLiteral("ReadTVCoding")}};
     };
     d.map = [](int) -> const coding::CodingMapTable& { return tvMap(); };
     d.writeRule = coding::WriteRule::EveryShownControl;

@@ -195,7 +195,9 @@ void TvWindow::Cmd_Code_Click() {
                 if (!haveRead_) refuseCoding(refusal(1572));
             };
             plan.confirm = [&] {
-                const auto checked = [&](TvSetting s) { return settings.at(tvControl(s)).check == ControlState::Checked; };
+                const auto checked = [&](TvSetting s) {
+                    return settings.at(tvControl(s)).check == ControlState::Checked;
+                };
                 if (!checked(TvSetting::EnableWhenMoving) && !checked(TvSetting::EnableTeletextWhenMoving)) return true;
                 const QString warning = LoadResString(1566) + kCrLf + kCrLf + LoadResString(1567) + kCrLf + kCrLf +
                                         LoadResString(1568) + kCrLf + kCrLf + LoadResString(1569);

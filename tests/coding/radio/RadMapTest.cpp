@@ -61,7 +61,8 @@ TEST(RadMap, ABlockShowsEachSettingForItsCodingIndex) {
         {"coding index 1 shows the CD changer line", 1, "03 00 14 04 42 01 01 00", {3, 13, 3, 4, 0, 2, 1, 1}},
         {"values no item has", 1, kUnshown, {-1, -1, -1, -1, 1, 3, 1, 0}},
         {"the last items", 1, "07 55 19 06 48 00 00 11 22 33", {5, 18, 5, 4, 1, 0, 0, 0}},
-        {"a short block shows what it holds", 1, "04 00 09", {4, 0, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed}},
+        {"a short block shows what it holds", 1, "04 00 09",
+         {4, 0, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed}},
         {"coding index 0 shows nothing", 0, "03 00 14 04 42 01 01 00",
          {kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed, kClosed}},
     };

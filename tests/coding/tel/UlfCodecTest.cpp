@@ -97,17 +97,20 @@ TEST(UlfMap, TheSwitchIsBitZeroOfTheBlocksThirdByteAndEachVolumeStandsAtItsValue
     for (const Row& row : rows) {
         const ControlPanel panel = shownBy(row.vr, row.sdv);
         EXPECT_EQ(panel.at(ulf::key(ulf::UlfControl::VoiceRecognition)).check, row.voice) << row.vr;
-        const ulf::UlfControl lists[] = {ulf::UlfControl::SdvSteps, ulf::UlfControl::SdvSpeed, ulf::UlfControl::SdvDelay};
+        const ulf::UlfControl lists[] = {ulf::UlfControl::SdvSteps, ulf::UlfControl::SdvSpeed,
+                                         ulf::UlfControl::SdvDelay};
         for (size_t i = 0; i < 3; ++i) EXPECT_EQ(panel.at(ulf::key(lists[i])).comboIndex, row.lists[i]) << row.sdv;
     }
     // A volume past its list is a value the window cannot show; a 0 is none picked.
     const char* vr = "C8 07 3F A0 01 0C 01 07 5B";
     const char* past = "C8 07 3F A0 02 1F 28 0A 00";
-    EXPECT_EQ(coding::firstUnshownValue(ulf::ulfMap(), 0, ulf::shownBlocks(hexBytes(vr), hexBytes(past)), shownBy(vr, past)),
-              std::optional(ulf::key(ulf::UlfControl::SdvSteps)));
+    const auto unshown = [&](const char* sdv) {
+        const CodingBlocks blocks = ulf::shownBlocks(hexBytes(vr), hexBytes(sdv));
+        return coding::firstUnshownValue(ulf::ulfMap(), 0, blocks, shownBy(vr, sdv));
+    };
+    EXPECT_EQ(unshown(past), std::optional(ulf::key(ulf::UlfControl::SdvSteps)));
     const char* none = "C8 07 3F A0 02 00 28 0A 00";
-    EXPECT_EQ(coding::firstUnshownValue(ulf::ulfMap(), 0, ulf::shownBlocks(hexBytes(vr), hexBytes(none)), shownBy(vr, none)),
-              std::nullopt);
+    EXPECT_EQ(unshown(none), std::nullopt);
 
     // Read, then Code with no change writes both blocks back; a switched box changes its bit only.
     for (const char* block : {"01 0C 00 01", "01 0C 03 01", "01 FF FF FF"}) {
