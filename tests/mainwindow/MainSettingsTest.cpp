@@ -8,14 +8,16 @@ namespace {
 
 using qmtest::MainFormTest;
 
-TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300AndIsWrittenBack) {
+// A stored 0 means "not set" and is replaced by 300; any other unusable value gives 300 and is left for the user.
+TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300) {
     struct Case {
         const char* stored;
         int interval;
         const char* keyAfter;
     };
-    for (const Case c : {Case{"0", 300, "300"}, Case{"abc", 300, "300"}, Case{"-5", 300, "300"},
-                         Case{"70000", 300, "300"}, Case{"250", 250, "250"}, Case{"65535", 65535, "65535"}}) {
+    for (const Case c : {Case{"0", 300, "300"}, Case{"abc", 300, "abc"}, Case{"-5", 300, "-5"},
+                         Case{"70000", 300, "70000"}, Case{"19", 300, "19"}, Case{"250", 250, "250"},
+                         Case{"65535", 65535, "65535"}}) {
         qm::SaveSetting(QStringLiteral("ComTimeout"), QString::fromLatin1(c.stored));
         auto& f = makeForm();
         f.loadMainSettings(QStringLiteral("Settings"));
@@ -24,12 +26,14 @@ TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300AndIsWrittenBack) 
     }
 }
 
-TEST_F(MainFormTest, OnOffKeysCountOnlyWhenTheirNumberIsOne) {
+// An on/off key holds 1 or 0; anything else gives its default (on, for these two).
+TEST_F(MainFormTest, OnOffKeysAreOneOrZeroAndAnythingElseGivesTheDefault) {
     struct Case {
         const char* standard;
         bool shown;
     };
-    for (const Case c : {Case{"2", false}, Case{"1.0", true}, Case{"1", true}, Case{"0", false}, Case{"yes", false}}) {
+    for (const Case c : {Case{"2", true}, Case{"1.0", true}, Case{"1", true}, Case{"0", false}, Case{"0.0", false},
+                         Case{"yes", true}}) {
         qm::SaveSetting(QStringLiteral("AppViewToolbarStandard"), QString::fromLatin1(c.standard));
         qm::SaveSetting(QStringLiteral("AppViewStatusBar"), QString::fromLatin1(c.standard));
         auto& f = loadForm();
@@ -76,7 +80,7 @@ TEST_F(MainFormTest, TheRecentFilesComeFromUpToNineKeysAndKeepTheirNumbers) {
           "&8 /l/8.log", "&9 /l/9.log"},
          true},
         {"0", {1, 2}, {}, false},
-        {"-3", {1, 2}, {}, false},
+        {"-3", {1, 2}, {"&1 /l/1.log", "&2 /l/2.log"}, true},  // no usable length: the default, 4
         {"4", {1, 3}, {"&1 /l/1.log", "", "&3 /l/3.log"}, true},
     };
     for (const Case& c : cases) {
