@@ -1,7 +1,10 @@
 #include "MainFormFixture.h"
 
 #include "frame/Twips.h"
+#include "link/LinkEngine.h"
+#include "support/PtyBus.h"
 
+#include <QLineEdit>
 #include <QStatusBar>
 
 namespace {
@@ -64,6 +67,43 @@ TEST_F(MainFormTest, BadNumbersInTheSettingsTakeTheirDefaultsInsteadOfStoppingTh
         EXPECT_EQ(form->timerInterval(3), 3000) << c.key << "=" << c.stored;
         EXPECT_EQ(qm::app::ViewerStyle, 0) << c.key << "=" << c.stored;
         EXPECT_EQ(form->menuArrayUpperBound(QStringLiteral("mnuFMRUOpen")), 4) << c.key << "=" << c.stored;
+    }
+}
+
+// A damaged store: the load goes on with the defaults, opens the port with "9600,E,8,1" and shows no box; the
+// start-up log names each key once.
+TEST_F(MainFormTest, UnusableSettingsAtTheLoadGiveTheirDefaultsWithoutABox) {
+    qmtest::PtyBus bus;
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.slavePath());
+    qm::SaveSetting(QStringLiteral("ComPort"), QStringLiteral("1"));
+    const std::pair<const char*, const char*> stored[] = {
+        {"ComSettings", "abc,Z,99,-7"},  {"ComTimeout", "1e308"},        {"ComBufferDisplayHoldTime", "NaN"},
+        {"ComBusProtocol", "12abc"},     {"AppViewStyle", "-1e308"},     {"AppMRUmaxEntries", ""},
+        {"AppExpertMode", "2"},          {"AppBatteryCheckOn", "x"},     {"AppTestMode", "7"},
+        {"ComBufferDisplayDelayBeforeSizeReduction", "-3000"},
+    };
+    for (const auto& [key, value] : stored) qm::SaveSetting(QString::fromLatin1(key), QString::fromLatin1(value));
+    qm::app::StartupLogging = true;
+    auto& f = loadForm(QStringLiteral("-MIN"));
+    qm::app::StartupLogging = false;
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_TRUE(f.link().MSComm1().isOpen());
+    EXPECT_EQ(f.link().MSComm1().commPort(), 1);
+    EXPECT_EQ(f.Txt_ComSettings()->text(), QStringLiteral("9600,E,8,1"));
+    EXPECT_EQ(bus.lineSettings(), QStringLiteral("9600 baud, 1 stop bits"));
+    EXPECT_EQ(f.timerInterval(5), 300);
+    EXPECT_EQ(f.timerInterval(2), 200);
+    EXPECT_EQ(f.timerInterval(3), 3000);
+    EXPECT_EQ(qm::app::BusProtocol, qm::app::ProtocolAuto);
+    EXPECT_EQ(qm::app::ViewerStyle, 0);
+    EXPECT_FALSE(qm::app::ExpertMode);
+    EXPECT_FALSE(qm::app::SimulationMode);
+    const QStringList log = startupLogLines();
+    for (const auto& [key, value] : stored) {
+        const QString named = QStringLiteral("Setting \"%1\" ignored").arg(QString::fromLatin1(key));
+        EXPECT_EQ(log.filter(named).size(), 1) << key << "\n" << log.join(QLatin1Char('\n')).toStdString();
     }
 }
 
