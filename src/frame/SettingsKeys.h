@@ -64,7 +64,7 @@ inline constexpr qint64 kLongestTimerInterval = 65535;
 inline constexpr qint64 kLargestInt32 = std::numeric_limits<qint32>::max();
 
 // ---- The bus link ----
-// The wait for a reply, in milliseconds; 0 means "not set" and is replaced where it is stored.
+// The wait for a reply, in milliseconds; a stored 0 means "not set" and is replaced by the default.
 inline constexpr NumberSetting ComTimeout{u"ComTimeout", 300, 20, kLongestTimerInterval, Zero::SavesDefault};
 // Requests sent again when no reply comes: the Options dialog offers 0 to 2, a hand-set value up to 10 is kept.
 inline constexpr NumberSetting ComRetries{u"ComRetries", 2, 0, 10};

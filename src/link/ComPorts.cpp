@@ -20,6 +20,7 @@ namespace qm {
 
 namespace {
 constexpr int kHighestComPort = 16;
+static_assert(keys::ComPort.maximum == kHighestComPort);
 
 QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 

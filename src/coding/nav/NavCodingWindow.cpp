@@ -41,6 +41,16 @@ QFrame* separator(QWidget* parent, const char* name) {
 }
 
 int state(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
+
+// The stored positions reach no further than the lists can.
+static_assert(keys::navSeries.maximum == nav::kNibbleValues - 1 && keys::navModel.maximum == nav::kNibbleValues - 1);
+static_assert(keys::navWidescreen.maximum == nav::kWidescreenCodeCount - 1);
+static_assert(keys::navLanguage[0].maximum == nav::kMaxLanguagePosition &&
+              keys::navLanguage[1].maximum == nav::kMaxLanguagePosition &&
+              keys::navLanguage[2].maximum == nav::kMaxLanguagePosition);
+static_assert(keys::navGender[0].maximum == nav::kMaxGenderPosition &&
+              keys::navGender[1].maximum == nav::kMaxGenderPosition &&
+              keys::navGender[2].maximum == nav::kMaxGenderPosition);
 }  // namespace
 
 NavCodingWindow::NavCodingWindow(QWidget* owner, BusRequester& link)
