@@ -81,8 +81,8 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         shell_.setComSettingsText(accepted);
         WriteStartupLog(QStringLiteral("COM port parameters set to ") + comName(ComPortNumber) +
                         QStringLiteral("  ") + accepted);
-        shell_.setComPortText(comName(ComPortNumber));
         port_->open();
+        shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
         if (keepSettings) SaveSetting(keys::ComSettings.key(), accepted);
         if (lostPort_ > 0) {
@@ -93,6 +93,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
     } catch (const QmError& e) {
         const QString port = LoadResString(10007).replace(QStringLiteral("%%"), QString::number(port_->commPort()));
         const QmError shown(e.number(), port + QStringLiteral(" - ") + e.description(), e.source(), e.helpRef());
+        shell_.setComPortText(QString());
         // A settings text the port refuses (typed into the settings box), a port that is gone or in use: met in
         // normal use, so no error report is offered.
         const bool conditionOfUse = e.number() == err::InvalidPropertyValue || e.number() == comerr::InvalidPortNumber ||
@@ -126,6 +127,7 @@ void LinkEngine::scanComPorts() {
     quietly([&] {
         if (port_->isOpen()) port_->close();
     });
+    shell_.setComPortText(QString());
     shell_.comClear();
     WriteStartupLog(QStringLiteral("All COM port entries cleared"));
     WriteStartupLog(QStringLiteral("Detecting all 16 COM ports..."));
