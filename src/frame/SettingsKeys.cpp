@@ -1,9 +1,11 @@
 #include "frame/SettingsKeys.h"
 
+#include "frame/ByteText.h"
 #include "frame/Rounding.h"
 #include "frame/StartupLog.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -31,10 +33,24 @@ QString rangeText(qint64 minimum, qint64 maximum) {
     return QStringLiteral("is not a whole number from %1 to %2").arg(minimum).arg(maximum);
 }
 
-// The stored text as a whole number, when all of it (blanks aside) is one decimal number.
+// The stored text read as the program reads a number: its leading number ("&H1F" and "&O17" too, blanks within
+// ignored), rounded to a whole number (halves to even). Nothing when the text starts with no number, or with one
+// too large for a double.
 std::optional<qint64> wholeNumber(const QString& text) {
+    QString s = text;
+    s.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
+    if (s.startsWith(QLatin1Char('&'))) {
+        static const QRegularExpression kBased(QStringLiteral("^&(?:[Hh][0-9A-Fa-f]|[Oo][0-7])"));
+        if (!kBased.match(s).hasMatch()) return std::nullopt;
+        return roundHalfEven(ValLeadingNumber(s));
+    }
+    static const QRegularExpression kDecimal(QStringLiteral("^[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[EeDd][+-]?\\d+)?"));
+    const QRegularExpressionMatch m = kDecimal.match(s);
+    if (!m.hasMatch()) return std::nullopt;
+    QString number = m.captured();
+    number.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('E'));
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = number.toDouble(&ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return roundHalfEven(value);
 }

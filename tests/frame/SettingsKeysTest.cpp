@@ -33,13 +33,13 @@ protected:
             if (line.contains(QLatin1Char('"') + key + QLatin1Char('"'))) found.append(line);
         return found;
     }
-    // Values no key takes: no number at all, or one beyond any range the program uses.
+    // Values no key takes: no number at the start, or one beyond any range the program uses.
     static QStringList garbageFor(const keys::NumberSetting& s) {
         // Just below the range; where that is a 0 with a meaning of its own, further below.
         const qint64 below = s.minimum - 1 == 0 && s.zero != keys::Zero::IsValue ? -1 : s.minimum - 1;
         return {QStringLiteral("abc"), QStringLiteral("1e308"), QStringLiteral("-1e308"), QStringLiteral("NaN"),
-                QStringLiteral("inf"), QString(), QStringLiteral("   "), QStringLiteral("12abc"),
-                QStringLiteral("&H10"), QString::number(below), QString::number(s.maximum + 1),
+                QStringLiteral("inf"), QString(), QStringLiteral("   "), QStringLiteral("-"),
+                QStringLiteral("x12"), QString::number(below), QString::number(s.maximum + 1),
                 QStringLiteral("99999999999999999999")};
     }
 
@@ -97,6 +97,11 @@ TEST_F(SettingsKeys, ValuesInTheRangeAreReadAsStoredAndAnAbsentKeyQuietlyGivesTh
             EXPECT_EQ(s.read(), 2);
             SaveSetting(s.key(), QStringLiteral("1.5"));
             EXPECT_EQ(s.read(), 2);
+            // The leading number of a text, as the program reads every number ("&H" for hex).
+            SaveSetting(s.key(), QStringLiteral("2 ms"));
+            EXPECT_EQ(s.read(), 2);
+            SaveSetting(s.key(), QStringLiteral("&H2"));
+            EXPECT_EQ(s.read(), 2);
         }
         EXPECT_TRUE(logLinesNaming(s.key()).isEmpty());
     }
@@ -152,7 +157,9 @@ TEST_F(SettingsKeys, AFamilyKeyGivesNothingForAnAbsentOrUnusableValue) {
     EXPECT_EQ(width.read(3), std::nullopt);
     SaveSetting(width.key(3), QStringLiteral("2000"));
     EXPECT_EQ(width.read(3), 2000);
-    for (const char* stored : {"abc", "-1", "1e308", "2000 twips", "100000"}) {
+    SaveSetting(width.key(3), QStringLiteral("2000 twips"));  // its leading number, as every number is read
+    EXPECT_EQ(width.read(3), 2000);
+    for (const char* stored : {"abc", "-1", "1e308", "twips 2000", "100000"}) {
         SCOPED_TRACE(stored);
         keys::forgetReportedSettings();
         QFile::remove(startupLogPath());

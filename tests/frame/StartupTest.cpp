@@ -168,7 +168,7 @@ TEST_F(Startup, BetaReleaseSetting) {
     ReadBetaReleaseSetting();
     EXPECT_TRUE(app::UseBetaRelease);
     // No number: the default, off.
-    SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("1x"));
+    SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("x"));
     ReadBetaReleaseSetting();
     EXPECT_FALSE(app::UseBetaRelease);
 }

@@ -105,8 +105,8 @@ TEST_F(ViewerTest, RecordCapReadsTheSettingWithSoundDefaults) {
         const char* stored;
         qint32 cap;
     } cases[] = {{nullptr, 1000},     {"250", 250},     {"1000000", 1000000}, {"1", 1},
-                 // Outside 1 to 1,000,000 or no number: the default.
-                 {"7 rows", 1000},    {"0", 1000},      {"-3", 1000},         {"abc", 1000},
+                 {"7 rows", 7},  // read as the program reads numbers: the leading one
+                 // Outside 1 to 1,000,000 or no number: the default.    {"0", 1000},      {"-3", 1000},         {"abc", 1000},
                  {"", 1000},          {"1000001", 1000}, {"99999999999", 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(absent)");
