@@ -384,49 +384,9 @@ QWidget* LcmWindow::control(lcm::ControlKey key) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-lcm::LcmPanel LcmWindow::panel() const {
-    lcm::LcmPanel out;
-    for (const auto& [key, w] : controls_) {
-        lcm::LcmControlState s;
-        const ControlState state = controlStateOf(w);
-        s.kind = state.kind;
-        s.enabled = ownEnabled(w);
-        s.visible = w->isVisibleTo(Frame1);
-        s.touched = touched_.contains(w);
-        if (state.kind == ControlState::CheckBox) s.check = state.value;
-        if (const auto* list = qobject_cast<const QComboBox*>(w)) {
-            s.comboIndex = list->currentIndex();
-            s.text = list->currentText();
-            for (int i = 0; i < list->count(); ++i) {
-                s.itemTexts.append(list->itemText(i));
-                s.itemData.append(list->itemData(i).toInt());
-            }
-        } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
-            s.text = edit->text();
-        }
-        out[key] = s;
-    }
-    return out;
-}
+lcm::LcmPanel LcmWindow::panel() const { return panelOf(controls_, touched_); }
 
-void LcmWindow::applyPanel(const lcm::LcmPanel& panel) {
-    for (const auto& [key, s] : panel) {
-        QWidget* w = control(key);
-        if (!w) continue;
-        w->setEnabled(s.enabled);
-        if (auto* c = qobject_cast<QCheckBox*>(w)) {
-            c->setTristate(s.check == ControlState::Grey);
-            c->setCheckState(s.check == ControlState::Checked ? Qt::Checked
-                             : s.check == ControlState::Grey  ? Qt::PartiallyChecked
-                                                              : Qt::Unchecked);
-        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
-            list->setCurrentIndex(s.comboIndex);
-            if (list->isEditable() && s.comboIndex < 0) list->setEditText(s.text);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            edit->setText(s.text);
-        }
-    }
-}
+void LcmWindow::applyPanel(const lcm::LcmPanel& panel) { qm::applyPanel(controls_, panel); }
 
 void LcmWindow::Cmd_Close_Click() { close(); }
 
