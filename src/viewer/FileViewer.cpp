@@ -491,6 +491,13 @@ bool FileViewer::eventFilter(QObject* watched, QEvent* event) {
 
 FileViewer* liveDataViewer() { return g_liveDataViewer; }
 
+void fillArea(QMdiSubWindow* sub, const QMdiArea* area) {
+    // An area not yet laid out has no size to go by: the window keeps the size of its design.
+    if (!area->isVisible()) return;
+    const QSize client = area->viewport()->size();
+    if (client.width() > 0 && client.height() > 0) sub->setGeometry(QRect(QPoint(0, 0), client));
+}
+
 FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
                                const QIcon& icon) {
     ActivationRelay::attach(area);
@@ -504,7 +511,14 @@ FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMo
                      [viewer](Qt::WindowStates, Qt::WindowStates now) {
                          if (now & Qt::WindowMinimized) viewer->Form_Resize();
                      });
-    return viewer->Form_Load() ? viewer : nullptr;
+    // The live view's stored bounds are put back as it loads.
+    const bool keepsBounds =
+        viewerMode == qmLiveData &&
+        !GetSetting(QStringLiteral("AppWindowBounds") + FileViewer::kWindowName, QString()).isEmpty();
+    if (!viewer->Form_Load()) return nullptr;
+    // The bus views show seven columns of long texts: they open over the whole client area of the main window.
+    if ((viewerMode == qmLiveData && !keepsBounds) || viewerMode == qmLogFile) fillArea(sub, area);
+    return viewer;
 }
 
 FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
