@@ -79,8 +79,8 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         shell_.setComSettingsText(accepted);
         WriteStartupLog(QStringLiteral("COM port parameters set to ") + comName(ComPortNumber) +
                         QStringLiteral("  ") + accepted);
-        shell_.setComPortText(comName(ComPortNumber));
         port_->open();
+        shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
         if (keepSettings) SaveSetting(QStringLiteral("ComSettings"), accepted);
         if (lostPort_ > 0) {
@@ -91,6 +91,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
     } catch (const QmError& e) {
         const QString port = LoadResString(10007).replace(QStringLiteral("%%"), QString::number(port_->commPort()));
         const QmError shown(e.number(), port + QStringLiteral(" - ") + e.description(), e.source(), e.helpRef());
+        shell_.setComPortText(QString());
         ShowErrorMsg(shell_.shellWidget(), shown, QString(), {});
         try {
             if (port_->isOpen()) port_->close();
@@ -120,6 +121,7 @@ void LinkEngine::scanComPorts() {
     quietly([&] {
         if (port_->isOpen()) port_->close();
     });
+    shell_.setComPortText(QString());
     shell_.comClear();
     WriteStartupLog(QStringLiteral("All COM port entries cleared"));
     WriteStartupLog(QStringLiteral("Detecting all 16 COM ports..."));

@@ -159,8 +159,7 @@ bool QuillmarMainForm::runLoadStep(bool trapped, const std::function<void()>& st
         return true;
     } catch (const QmError& e) {
         ShowErrorMsg(this, e, app::AppTitle, u"Form_Load");
-        // Only a missing COM port lets the load go on; any other error ends the program at once.
-        if (e.number() == err::errNoComPort) return true;
+        // An error of a trapped step ends the program at once.
         endProgram();
         return false;
     }
@@ -169,7 +168,7 @@ bool QuillmarMainForm::runLoadStep(bool trapped, const std::function<void()>& st
 void QuillmarMainForm::MDIForm_Load() {
     if (loaded_) return;
     loaded_ = true;
-    bool noPortRaised = false;
+    bool noPortFound = false;
     // Trapping: steps 1 to 18 unless in developer mode (decided in step 3); 19 to 22 never; 23 to 28 once the
     // missing port was reported.
     const auto early = [&] { return !app::DeveloperMode; };
@@ -298,9 +297,11 @@ void QuillmarMainForm::MDIForm_Load() {
          }},
         {23,
          [&] {
+             // No serial device is what a first start without the interface meets: it is told, not reported
+             // as an error, and the program goes on without a port.
              if (comItemValue(comSelectedIndex()) < 1) {
-                 noPortRaised = true;
-                 throw QmError(err::errNoComPort, LoadResString(10015, 1), app::AppTitle);
+                 noPortFound = true;
+                 ShowInfoMsg(this, LoadResString(10015, 1), app::AppTitle);
              }
          }},
         {24,
@@ -337,7 +338,7 @@ void QuillmarMainForm::MDIForm_Load() {
     };
     for (const Step& step : steps) {
         const int n = step.number;
-        const bool trapped = n <= 3 || (n <= 18 && early()) || n == 23 || (n > 23 && noPortRaised);
+        const bool trapped = n <= 3 || (n <= 18 && early()) || n == 23 || (n > 23 && noPortFound);
         if (!runLoadStep(trapped, step.body)) return;
         if (programEnded_) return;
     }

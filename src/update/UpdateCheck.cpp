@@ -113,11 +113,11 @@ void UpdateCheck::menuHelpCheckUpdates_Click() {
         check();
     } catch (const QmError& e) {
         const bool expected = isConditionOfUse(e);
+        closeProgressWindow();  // before the box that says why the check ended
         if (expected && app::SilentUpdate)
             reportFailure(e.description().section(QLatin1Char('\t'), 0, 0));
         else
             ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, e, title(), u"menuHelpCheckUpdates", {}, expected);
-        closeProgressWindow();
         if (app::SilentUpdate && ui_.setPanel1) ui_.setPanel1(QString());
     }
 }
@@ -161,6 +161,8 @@ void UpdateCheck::reportFailure(const QString& text) {
                      singleLineText(parts.join(QLatin1Char(' '))));
         return;
     }
+    // The failure ends the check: its progress window goes before the box.
+    closeProgressWindow();
     bool expected = true;  // no error report: the server, the connection or the disk failed, not the program
     ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, 0, text, title(), QString(), expected);
 }

@@ -1,6 +1,5 @@
 #include "viewer/CaptureReplay.h"
 
-#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/FileHelpers.h"
@@ -54,7 +53,7 @@ std::unique_ptr<QIODevice> openCapture(const QString& path, bool hexText) {
 
 void replay(LinkEngine& link, const QString& binFilename) {
     const QString extension = QFileInfo(binFilename).suffix().toUpper();
-    if (!app::SimulationMode) link.menuToolsSimulationMode_Click();
+    const LinkEngine::SimulationForReplay simulation(link);
 
     FileReadProgress progress(binFilename, u"%  ");
     const std::unique_ptr<QIODevice> capture =

@@ -85,7 +85,9 @@ TEST_F(ComPorts, SetComPortConfiguresThenOpensAndLogs) {
 }
 
 TEST_F(ComPorts, SetComPortFailureShowsTheBoxAndLeavesThePortClosed) {
+    shell.portText = QStringLiteral("COM2");  // an earlier port
     engine().setComPort(9);  // no device
+    EXPECT_EQ(shell.portText, QString()) << "only an open port is named beside the gauge";
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10007).replace(QStringLiteral("%%"), QStringLiteral("9")) +
                                                  QStringLiteral(" - ") + QStringLiteral("Invalid port number")))

@@ -30,9 +30,11 @@ class RecordingLiveView : public FrameListener {
 public:
     void takeFrame(const ReceivedFrame& f) override {
         (f.kind & qmItemDiscarded ? discarded : frames).append(f.received);
+        simulation.append(app::SimulationMode);
     }
     QList<QByteArray> frames;
     QList<QByteArray> discarded;
+    QList<bool> simulation;  // the mode as each frame arrived
 };
 
 class CaptureReplayTest : public ViewerTest {
@@ -124,7 +126,7 @@ TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
         EXPECT_EQ(chunksHandedOver(), 0);
         EXPECT_TRUE(live.frames.isEmpty());
         EXPECT_EQ(log.lines.contains(QStringLiteral("! Binary data read from:  ") + c.path), c.logged);
-        EXPECT_TRUE(app::SimulationMode);
+        EXPECT_FALSE(app::SimulationMode) << "switched off again";
         EXPECT_FALSE(ProgressBarWindow::isShown());
     }
     // The error names the file that is not hex.
@@ -133,31 +135,36 @@ TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
     EXPECT_TRUE(raised->description().contains(QStringLiteral("bad.HEX")));
 }
 
-TEST_F(CaptureReplayTest, EmptyFileSwitchesSimulationOnAndLogsTheFileOnly) {
+TEST_F(CaptureReplayTest, EmptyFileLogsTheFileOnly) {
     const QString path = writeFile(QStringLiteral("empty.bin"), {});
     readBinFile(*link, path);
-    EXPECT_TRUE(app::SimulationMode);
+    EXPECT_FALSE(app::SimulationMode);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("! Binary data read from:  ") + path));
     EXPECT_EQ(chunksHandedOver(), 0);
     EXPECT_FALSE(ProgressBarWindow::isShown());
 }
 
-TEST_F(CaptureReplayTest, SimulationModeIsSwitchedOnOnceAndStaysOn) {
+TEST_F(CaptureReplayTest, TheReplayRunsInSimulationAndLeavesTheModeAndItsSettingAsTheyWere) {
     const QString path = writeFile(QStringLiteral("one.bin"), qmtest::frameOf("50 04 68 32 11"));
     for (const bool onBefore : {false, true}) {
-        SCOPED_TRACE(onBefore);
-        app::SimulationMode = onBefore;
-        DeleteSetting(QStringLiteral("AppTestMode"));
-        shell.simulationCheckChanges = 0;
+        for (const char* stored : {static_cast<const char*>(nullptr), "0", "1"}) {
+            SCOPED_TRACE(QStringLiteral("simulation %1, stored %2").arg(onBefore).arg(stored ? stored : "nothing")
+                             .toStdString());
+            app::SimulationMode = onBefore;
+            shell.simulationChecked = onBefore;
+            DeleteSetting(QStringLiteral("AppTestMode"));
+            if (stored) SaveSetting(QStringLiteral("AppTestMode"), QString::fromLatin1(stored));
+            shell.simulationCheckChanges = 0;
+            live.simulation.clear();
 
-        readBinFile(*link, path);
+            readBinFile(*link, path);
 
-        EXPECT_TRUE(app::SimulationMode);
-        EXPECT_EQ(shell.simulationCheckChanges, onBefore ? 0 : 1);
-        EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), QStringLiteral("-")),
-                  onBefore ? QStringLiteral("-") : QStringLiteral("1"));
-        if (!onBefore) {
-            EXPECT_TRUE(shell.simulationChecked);
+            EXPECT_EQ(live.simulation, QList<bool>{true}) << "the frame came in simulation mode";
+            EXPECT_EQ(app::SimulationMode, onBefore);
+            EXPECT_EQ(shell.simulationChecked, onBefore);
+            EXPECT_EQ(shell.simulationCheckChanges, onBefore ? 0 : 2);  // on for the replay, off at its end
+            EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), QStringLiteral("-")),
+                      stored ? QString::fromLatin1(stored) : QStringLiteral("-"));
         }
     }
 }
