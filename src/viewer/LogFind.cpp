@@ -183,11 +183,12 @@ FileViewer::FindResult FileViewer::findInGrid(const QString& text, bool matchCas
         if (from < 1 || from > counters_.totalRecords) return FindResult::NotFound;
         if (!checkLogFile()) return FindResult::NotFound;
         const LogColumnFilter filter = columnFilter();
+        const QStringMatcher matcher(text, sensitivity);
         QPointer<FileViewer> self(this);
         const LogScanResult found = scanLog(
             from, to,
             [&](qint32, const LogRecordCells& cells) {
-                return filter.shows(cells) ? columnHolding(cells, text, sensitivity, reverse) : 0;
+                return filter.shows(cells) ? columnHolding(cells, matcher, reverse) : 0;
             },
             LoadResString(kTextSearchingFor).replace(QLatin1String("%%"), QLatin1Char('"') + text + QLatin1Char('"')));
         if (!self) return FindResult::Cancelled;

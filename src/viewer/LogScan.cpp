@@ -50,33 +50,51 @@ void readRecordLines(QIODevice& file, const LogFileIndex& index, qint32 first, q
 
 LogCellReader::LogCellReader(const MessageNaming& naming) : naming_(naming) {}
 
+namespace {
+// A cell's text as joinCells leaves it: a TAB would split the row.
+QString cellText(QByteArrayView bytes) { return fromCp1252(bytes).replace(QLatin1Char('\t'), QLatin1Char(' ')); }
+}  // namespace
+
 const LogRecordCells& LogCellReader::cellsOf(QByteArrayView line, quint8 recordType) {
     const LogLineByteParts parts = splitLogLine(line);
-    const auto take = [this](const QString& joined, int from) {
-        qsizetype start = 0;
-        for (int c = 0; c < 6; ++c) {
-            const qsizetype tab = c < 5 ? joined.indexOf(QLatin1Char('\t'), start) : joined.size();
-            const qsizetype end = tab < 0 ? joined.size() : tab;
-            if (c >= from) cells_[size_t(c)] = joined.sliced(start, end - start);
-            start = std::min(end + 1, joined.size());
-        }
+    // A text row: the time and the text (a line without a time stamp: all of it, trimmed), the rest empty. The
+    // same cells formatLogFileLine makes, without joining them first.
+    const auto textRow = [this](QByteArrayView time, QByteArrayView text) {
+        cells_[0] = cellText(time);
+        for (size_t c = 1; c < 5; ++c) cells_[c].clear();
+        cells_[5] = cellText(text);
     };
-    if (recordType != MessageRecord || parts.time.data() == nullptr) {
-        take(formatLogFileLine(fromCp1252(line), recordType, naming_), 0);
+    if (parts.time.data() == nullptr) {
+        QByteArrayView text = line;
+        while (!text.isEmpty() && text.front() == ' ') text = text.sliced(1);
+        while (!text.isEmpty() && text.back() == ' ') text.chop(1);
+        textRow({}, text);
         return cells_;
     }
-    // The time is the line's own; the rest follows from the frame's text alone.
-    const QByteArray key = parts.text.toByteArray();
-    auto found = frames_.constFind(key);
+    if (recordType != MessageRecord) {
+        textRow(parts.time, parts.text);
+        return cells_;
+    }
+    // A frame: the time is the line's own; the rest follows from the frame's text alone.
+    // The key's room is kept from record to record: looking up a frame seen before allocates nothing.
+    key_.resize(parts.text.size());
+    std::copy(parts.text.begin(), parts.text.end(), key_.begin());
+    auto found = frames_.constFind(key_);
     if (found == frames_.constEnd()) {
         if (frames_.size() >= kMaxKeptFrames) frames_.clear();
-        take(formatLogFileLine(QStringLiteral(":  ") + fromCp1252(parts.text), recordType, naming_), 1);
+        const QString joined = formatLogFileLine(QStringLiteral(":  ") + fromCp1252(parts.text), recordType, naming_);
         std::array<QString, 5> kept;
-        std::copy(cells_.begin() + 1, cells_.end(), kept.begin());
-        found = frames_.insert(key, kept);
+        qsizetype start = joined.indexOf(QLatin1Char('\t')) + 1;  // after the empty time
+        for (size_t c = 0; c < 5; ++c) {
+            const qsizetype tab = c < 4 ? joined.indexOf(QLatin1Char('\t'), start) : -1;
+            const qsizetype end = tab < 0 ? joined.size() : tab;
+            kept[c] = joined.sliced(start, end - start);
+            start = std::min(end + 1, joined.size());
+        }
+        found = frames_.insert(key_, kept);
     }
     std::copy(found->begin(), found->end(), cells_.begin() + 1);
-    cells_[0] = fromCp1252(parts.time).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    cells_[0] = cellText(parts.time);
     return cells_;
 }
 
@@ -86,11 +104,11 @@ bool LogColumnFilter::shows(const LogRecordCells& cells) const {
     return true;
 }
 
-int columnHolding(const LogRecordCells& cells, const QString& text, Qt::CaseSensitivity sensitivity, bool backwards) {
-    if (text.isEmpty()) return 0;
+int columnHolding(const LogRecordCells& cells, const QStringMatcher& text, bool backwards) {
+    if (text.pattern().isEmpty()) return 0;
     for (int i = 0; i < 6; ++i) {
         const int column = backwards ? 6 - i : i + 1;
-        if (cells[size_t(column - 1)].contains(text, sensitivity)) return column;
+        if (text.indexIn(cells[size_t(column - 1)]) >= 0) return column;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringMatcher>
 
 #include <array>
 #include <functional>
@@ -31,6 +32,7 @@ private:
 
     const MessageNaming& naming_;
     QHash<QByteArray, std::array<QString, 5>> frames_;  // a frame line's text: its cells 2 to 6
+    QByteArray key_;
     LogRecordCells cells_;
 };
 
@@ -43,8 +45,9 @@ struct LogColumnFilter {
     bool shows(const LogRecordCells& cells) const;
 };
 
-// The first column (1 to 6) whose cell holds `text`, the last when searching backwards; 0 for none.
-int columnHolding(const LogRecordCells& cells, const QString& text, Qt::CaseSensitivity sensitivity, bool backwards);
+// The first column (1 to 6) whose cell holds the matcher's text, the last when searching backwards; 0 for none (and
+// for an empty text).
+int columnHolding(const LogRecordCells& cells, const QStringMatcher& text, bool backwards);
 
 // How a long look through the records is shown and stopped.
 class LogScanProgress {
