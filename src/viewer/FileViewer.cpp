@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace qm {
 
@@ -384,6 +385,12 @@ void FileViewer::closeWindow() {
     else close();
 }
 
+void FileViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(fillsAreaWhenShown_, false)) return;
+    if (QMdiSubWindow* sub = subWindow(); sub && sub->mdiArea()) fillArea(sub, sub->mdiArea());
+}
+
 void FileViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
@@ -511,14 +518,14 @@ FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMo
                      [viewer](Qt::WindowStates, Qt::WindowStates now) {
                          if (now & Qt::WindowMinimized) viewer->Form_Resize();
                      });
-    // The live view's stored bounds are put back as it loads.
+    // The bus views show seven columns of long texts: they open over the whole client area of the main window,
+    // once it is shown and laid out (the live view opens while the program starts). The live view's stored
+    // bounds, put back as it loads, come first.
     const bool keepsBounds =
         viewerMode == qmLiveData &&
         !GetSetting(QStringLiteral("AppWindowBounds") + FileViewer::kWindowName, QString()).isEmpty();
-    if (!viewer->Form_Load()) return nullptr;
-    // The bus views show seven columns of long texts: they open over the whole client area of the main window.
-    if ((viewerMode == qmLiveData && !keepsBounds) || viewerMode == qmLogFile) fillArea(sub, area);
-    return viewer;
+    viewer->fillsAreaWhenShown_ = (viewerMode == qmLiveData && !keepsBounds) || viewerMode == qmLogFile;
+    return viewer->Form_Load() ? viewer : nullptr;
 }
 
 FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,

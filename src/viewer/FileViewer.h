@@ -261,9 +261,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend FileViewer* createViewerWindow(QMdiArea*, ViewerHost*, qint16, const QString&, const QIcon&);
     enum class IndexCheck { Current, Reindexed, Closed };
     // The check of checkLogFile, without the refill after a new index.
     IndexCheck checkIndexedFile();
@@ -327,6 +329,7 @@ private:
     LogGridWindow loadedRecords_;  // the records in the grid after the last refill
     qint32 lastTopRow_ = 1;        // the grid's top row when the loaded records were last placed
     bool fillingGrid_ = false;
+    bool fillsAreaWhenShown_ = false;  // set by createViewerWindow
     bool scanning_ = false;        // a look through the log's records lets events run
     qint64 hiddenInFile_ = -1;
     QList<qint32> rememberedColWidths;
@@ -352,8 +355,8 @@ private:
 };
 
 // Makes a viewer of the given kind as a child of the MDI area and loads it, not yet shown. The live view (without
-// stored bounds) and a log fill the area's client area. Null when its load failed (the failure has been reported
-// and the window closed).
+// stored bounds) and a log fill the area's client area when first shown. Null when its load failed (the failure has
+// been reported and the window closed).
 FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
                                const QIcon& icon);
 

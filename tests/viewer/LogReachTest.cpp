@@ -423,14 +423,34 @@ TEST_F(LogReachTest, TheHiddenCountOfALargeLogCanBeCancelledAndThenSaysItCoversT
     EXPECT_FALSE(ProgressBarWindow::isShown());
 }
 
-// The bus views open over the whole client area of the main window, wide enough for every column.
-TEST_F(LogReachTest, ALogOpensOverTheWholeClientArea) {
+// The bus views open over the whole client area of the main window, wide enough for every column: a log, and the
+// live view, which opens while the program starts, before the main window is shown. Stored bounds of the live view
+// come first.
+TEST_F(LogReachTest, TheBusViewsOpenOverTheWholeClientArea) {
     ASSERT_NE(open(LogSize::Small), nullptr);
     QMdiArea* area = viewer->subWindow()->mdiArea();
     EXPECT_EQ(viewer->subWindow()->geometry(), QRect(QPoint(0, 0), area->viewport()->size()));
     for (int c = 1; c < grid->Cols(); ++c) EXPECT_TRUE(grid->ColIsVisible(c)) << c;
     const int lastRight = grid->columnViewportPosition(grid->Cols() - 2) + grid->columnWidth(grid->Cols() - 2);
     EXPECT_LE(lastRight, grid->viewport()->width());
+
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored bounds" : "first start");
+        if (stored) SaveSetting(QStringLiteral("AppWindowBoundsFileViewer"), QStringLiteral("300,450,3000,6000,0"));
+        QMdiArea starting;
+        starting.resize(1024, 700);
+        FileViewer* live = openLiveDataViewer(&starting, &host, QIcon());
+        ASSERT_NE(live, nullptr);
+        starting.show();
+        QApplication::processEvents();
+        const QRect bounds = live->subWindow()->geometry();
+        if (stored) {
+            EXPECT_EQ(bounds, QRect(30, 20, 400, 200));
+        } else {
+            EXPECT_EQ(bounds, QRect(QPoint(0, 0), starting.viewport()->size()));
+        }
+        live->IsUnloading = true;  // keeps the bounds stored above
+    }
 }
 
 }  // namespace
