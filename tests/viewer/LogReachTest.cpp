@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -53,9 +54,12 @@ BusLogFixture writeBusLog(const QString& path, qint32 frameLines, qint64 minByte
     QByteArray bytes;
     bytes.reserve(minBytes + (1 << 16));
     qint64 ms = 0;
+    char stamp[32];
     const auto add = [&](const QByteArray& text) {
-        const QTime time = QTime(10, 0).addMSecs(int(ms++ % 36'000'000));
-        bytes += "2026-03-01 " + time.toString(u"hh:mm:ss.zzz").toLatin1() + ":  " + text + "\r\n";
+        const qint64 t = ms++;
+        std::snprintf(stamp, sizeof stamp, "2026-03-01 %02lld:%02lld:%02lld.%03lld:  ", 10 + t / 3'600'000 % 10,
+                      t / 60'000 % 60, t / 1000 % 60, t % 1000);
+        bytes.append(stamp).append(text).append("\r\n");
         ++log.records;
     };
     const auto addMarker = [&](const QString& text) {
