@@ -177,11 +177,11 @@ FileViewer::FindResult FileViewer::findInGrid(const QString& text, bool matchCas
         }
         if (viewerMode != qmLogFile || !FileIsIndexed) return FindResult::NotFound;
 
-        // Then the records of the file beyond the loaded ones.
+        // Then the records of the file beyond the loaded ones, read through an index that fits the file.
+        if (!checkLogFile()) return FindResult::NotFound;
         const qint32 from = reverse ? loadedRecords_.first - 1 : loadedRecords_.last + 1;
         const qint32 to = reverse ? 1 : counters_.totalRecords;
         if (from < 1 || from > counters_.totalRecords) return FindResult::NotFound;
-        if (!checkLogFile()) return FindResult::NotFound;
         const LogColumnFilter filter = columnFilter();
         const QStringMatcher matcher(text, sensitivity);
         QPointer<FileViewer> self(this);
