@@ -9,6 +9,7 @@
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/StartupLog.h"
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"
@@ -19,7 +20,7 @@ namespace qm {
 
 namespace {
 constexpr int kHighestComPort = 16;
-const QString kDefaultComSettings = QStringLiteral("9600,E,8,1");
+static_assert(keys::ComPort.maximum == kHighestComPort);
 
 QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 
@@ -50,7 +51,8 @@ void LinkEngine::Cbo_COM_Click() {
 }
 
 void LinkEngine::setComPort(int ComPortNumber) {
-    openComPort(ComPortNumber, GetSetting(QStringLiteral("ComSettings"), kDefaultComSettings), false);
+    const auto usable = [](const QString& text) { return parseComSettings(text).has_value(); };
+    openComPort(ComPortNumber, keys::ComSettings.read(usable), false);
 }
 
 void LinkEngine::Txt_ComSettings_Enter() {
@@ -82,7 +84,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         port_->open();
         shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
-        if (keepSettings) SaveSetting(QStringLiteral("ComSettings"), accepted);
+        if (keepSettings) SaveSetting(keys::ComSettings.key(), accepted);
         if (lostPort_ > 0) {
             lostPort_ = 0;
             lostDevice_.clear();
@@ -92,7 +94,11 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         const QString port = LoadResString(10007).replace(QStringLiteral("%%"), QString::number(port_->commPort()));
         const QmError shown(e.number(), port + QStringLiteral(" - ") + e.description(), e.source(), e.helpRef());
         shell_.setComPortText(QString());
-        ShowErrorMsg(shell_.shellWidget(), shown, QString(), {});
+        // A settings text the port refuses (typed into the settings box), a port that is gone or in use: met in
+        // normal use, so no error report is offered.
+        const bool conditionOfUse = e.number() == err::InvalidPropertyValue || e.number() == comerr::InvalidPortNumber ||
+                                    e.number() == comerr::PortAlreadyOpen;
+        ShowErrorMsg(shell_.shellWidget(), shown, QString(), {}, {}, conditionOfUse);
         try {
             if (port_->isOpen()) port_->close();
         } catch (const QmError&) {
@@ -190,7 +196,7 @@ void LinkEngine::removeComPort(int ComPortNumber) {
 
 void LinkEngine::setIntialComPort() {
     chain(u"setIntialComPort", [&] {
-        const qint64 saved = GetSettingInt(QStringLiteral("ComPort"), 0);
+        const qint64 saved = keys::ComPort.read();
         int index = 0;
         if (saved != 0) {
             for (int i = 0; i < shell_.comCount(); ++i) {

@@ -61,8 +61,8 @@ void startupLog(const QString& text) {
 
 // The saved protocol, or Auto when it is no entry of the protocol list.
 int savedBusProtocol() {
-    const qint64 value = GetSettingInt(QStringLiteral("ComBusProtocol"), 0);
-    return value < 0 || value > kLastProtocolIndex ? int(app::ProtocolAuto) : int(value);
+    static_assert(keys::ComBusProtocol.maximum == kLastProtocolIndex);
+    return int(keys::ComBusProtocol.read());
 }
 }  // namespace
 
@@ -185,10 +185,10 @@ void QuillmarMainForm::MDIForm_Load() {
          }},
         {2,
          [&] {
-             app::ExpertMode = keys::AppExpertMode.read() != 0;
+             app::ExpertMode = keys::AppExpertMode.isOn();
              startupLog(QStringLiteral("Setting Expert Mode done."));
          }},
-        {3, [&] { app::DeveloperMode = app::BetaBuild && GetSettingInt(QStringLiteral("AppDeveloperMode"), 0) == 1; }},
+        {3, [&] { app::DeveloperMode = app::BetaBuild && keys::AppDeveloperMode.isOn(); }},
         {4, [&] { initAllFormControls(); }},
         {5,
          [&] {
@@ -332,7 +332,7 @@ void QuillmarMainForm::MDIForm_Load() {
         {28,
          [&] {
              // The battery check re-arms itself once started; "AppBatteryCheckOn" 0 leaves it off.
-             if (keys::AppBatteryCheckOn.read() != 0) setTimerEnabled(TmrBattery, true);
+             if (keys::AppBatteryCheckOn.isOn()) setTimerEnabled(TmrBattery, true);
              startupLog(QStringLiteral("GUI form load done."));
          }},
     };

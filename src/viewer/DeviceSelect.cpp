@@ -6,6 +6,7 @@
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/Twips.h"
 #include "frame/WindowBounds.h"
 #include "frame/WindowHost.h"
@@ -26,7 +27,6 @@ namespace qm {
 namespace {
 const QString kWindowName = QStringLiteral("DeviceSelect");
 const QString kSelectionKey = QStringLiteral("DevSelection");
-const QString kSelectAllKey = QStringLiteral("DevSelectAll");
 
 // The layout, in twips. The window's height includes its caption and border.
 constexpr int kWindowHeight = 2580;
@@ -171,7 +171,7 @@ void DeviceSelect::loadLngResource(const QString& languageCode) {
 }
 
 void DeviceSelect::loadDeviceSelection() {
-    chk_AllDevices->setChecked(GetSettingInt(kSelectAllKey, 0) == 1);
+    chk_AllDevices->setChecked(keys::DevSelectAll.isOn());
     const QString last = GetSetting(kSelectionKey, QString());
     if (!last.isEmpty()) {
         const int found = Cbo_Device->findText(last, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -184,7 +184,7 @@ void DeviceSelect::loadDeviceSelection() {
 
 void DeviceSelect::saveDeviceSelection() {
     SaveSetting(kSelectionKey, Cbo_Device->currentText());
-    SaveSetting(kSelectAllKey, chk_AllDevices->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(keys::DevSelectAll.key(), chk_AllDevices->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void DeviceSelect::initialFormSizing() {

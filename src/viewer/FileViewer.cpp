@@ -8,6 +8,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/WindowBounds.h"
 #include "frame/WindowRegistry.h"
 #include "link/LinkEngine.h"
@@ -152,16 +153,7 @@ bool FileViewer::isMinimizedInArea() const {
     return sub ? sub->isMinimized() : isMinimized();
 }
 
-qint32 liveRecordCap() {
-    const QString text = GetSetting(QStringLiteral("ComMaxLiveDataRecords"), QString()).trimmed();
-    const bool isNumber = !text.isEmpty() && (text[0].isDigit() || ((text[0] == QLatin1Char('-') ||
-                                                                      text[0] == QLatin1Char('+')) &&
-                                                                     text.size() > 1 && text[1].isDigit()));
-    if (!isNumber) return FileViewer::kDefaultMaxLiveDataRecords;
-    // The grid always keeps one data row, so a cap below 1 means 1; an old or hand-edited value above what the
-    // Options dialog offers must not let the live view grow without bound.
-    return qint32(qBound(1.0, std::floor(ValLeadingNumber(text)), double(FileViewer::kMaxLiveDataRecordsLimit)));
-}
+qint32 liveRecordCap() { return qint32(keys::ComMaxLiveDataRecords.read()); }
 
 bool FileViewer::isPaused() const { return host_->isMenuChecked(QStringLiteral("mnuVLPause")); }
 

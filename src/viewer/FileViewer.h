@@ -10,6 +10,7 @@
 #include "frame/Language.h"
 #include "link/FrameListeners.h"
 #include "frame/LanguageAware.h"
+#include "frame/SettingsKeys.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"
@@ -67,8 +68,6 @@ public:
     static inline const QString kLiveDataTag = QStringLiteral("LiveData");
     static inline const QString kDataViewerTag = QStringLiteral("DataViewer");
     static constexpr int kTextViewCap = 64000;
-    static constexpr int kDefaultMaxLiveDataRecords = 1000;
-    static constexpr int kMaxLiveDataRecordsLimit = 1'000'000;
     static constexpr int kAutoFilterListMinWidth = 1695;  // twips
 
     explicit FileViewer(ViewerHost* host, QWidget* parent = nullptr);
@@ -83,7 +82,7 @@ public:
     bool AutoFilterOn = false;
     qint16 viewerMode = qmLiveData;
     qint16 DataViewStyle = 0;  // 0 grid shown, 1 text box shown
-    qint32 MaxLiveDataRecords = kDefaultMaxLiveDataRecords;
+    qint32 MaxLiveDataRecords = qint32(keys::ComMaxLiveDataRecords.defaultValue);
 
     // Controls.
     FlexGrid* MSFlexGrid1 = nullptr;

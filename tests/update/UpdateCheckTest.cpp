@@ -302,7 +302,8 @@ TEST_F(UpdateCheckTest, TheStartChecksWhenDueAndRemindsWhenOverdue) {
         {"0", today - 29, false, true, nullptr},
         {"0", today - 30, false, true, "No check for updates has succeeded for 30 days.\r\nThe last"},
         {"0", 0, false, true, "No check for updates has succeeded for 0 days.\r\n\r\nCheck"},
-        {"-3", today - 400, false, true, nullptr},
+        // A negative interval is no usable value: the default 14 days.
+        {"-3", today - 400, false, true, "No check for updates has succeeded for 400 days."},
         // A check that succeeds records today: no reminder in the same start.
         {"14", today - 100, true, true, nullptr},
     };

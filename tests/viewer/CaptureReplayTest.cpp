@@ -85,7 +85,11 @@ TEST_F(CaptureReplayTest, ChunksFollowTheSetting) {
                  {"0", {128, 128, 44}},
                  {"100", {100, 100, 100}},
                  {"1000", {300}},
-                 {"1", QList<int>(300, 1)}};
+                 {"1", QList<int>(300, 1)},
+                 // Not a usable size: the default, never an error.
+                 {"-5", {128, 128, 44}},
+                 {"abc", {128, 128, 44}},
+                 {"1e308", {128, 128, 44}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "not set");
         DeleteSetting(QStringLiteral("AppBINfileReadChunkSize"));
@@ -104,7 +108,6 @@ TEST_F(CaptureReplayTest, ChunksFollowTheSetting) {
 }
 
 TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
-    const QString good = writeFile(QStringLiteral("good.bin"), qmtest::frameOf("50 04 68 32 11"));
     const QString notHex = writeFile(QStringLiteral("bad.HEX"), "50 04 68 32 11 1F\r\n50 04 6G 32");
     const struct {
         const char* name;
@@ -112,8 +115,7 @@ TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
         qint64 chunkSize;
         qint32 number;
         bool logged;  // the "read from" line was written before the failure
-    } cases[] = {{"negative chunk size", good, -5, err::InvalidCall, true},
-                 {"text that is not hex", notHex, 128, err::TypeMismatch, false},
+    } cases[] = {{"text that is not hex", notHex, 128, err::TypeMismatch, false},
                  {"file that cannot be read", dir.filePath(QStringLiteral("gone.bin")), 128, 75, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

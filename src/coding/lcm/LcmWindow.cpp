@@ -7,6 +7,7 @@
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/Twips.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -35,10 +38,8 @@ constexpr int kNoteLeft = 4620;
 constexpr int kDrlLeft = 240;
 constexpr int kDrlWidth = 7800;
 constexpr int kDrlStep = 360;
-constexpr int kMaxPercent = 50;
+constexpr int kMaxPercent = int(keys::LcmDrlHighbeamDimmingValue.maximum);
 constexpr int kMaxTime = 255;
-constexpr int kDefaultPercent = 18;
-const QString kDimmingKey = QStringLiteral("LcmDrlHighbeamDimmingValue");
 
 QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
 
@@ -56,12 +57,6 @@ void uncheck(QCheckBox* c) {
     c->setCheckState(Qt::Unchecked);
 }
 
-// The stored percentage, kept within 0-50; a value that is no number gives the default.
-QString storedPercent() {
-    bool ok = false;
-    const int value = GetSetting(kDimmingKey, QString::number(kDefaultPercent)).trimmed().toInt(&ok);
-    return QString::number(ok ? qBound(0, value, kMaxPercent) : kDefaultPercent);
-}
 }  // namespace
 
 LcmWindow::LcmWindow(QWidget* owner, BusRequester& link)
@@ -72,7 +67,7 @@ LcmWindow::LcmWindow(QWidget* owner, BusRequester& link)
     ApplyAppFont(this);
     txt_LCMtype->clear();
     txt_CCtip->hide();
-    Txt_FLdimmingValue->setText(storedPercent());
+    Txt_FLdimmingValue->setText(QString::number(keys::LcmDrlHighbeamDimmingValue.read()));
     Cmd_Code->setEnabled(false);
     Cmd_Read->setEnabled(true);
     TabStrip1->setCurrentIndex(qBound(0, lcm::LastLcmTab - 1, TabStrip1->count() - 1));
@@ -438,7 +433,9 @@ void LcmWindow::Cmd_Close_Click() { close(); }
 QList<QWidget*> LcmWindow::jobControls() { return {Frame1, Cmd_Read, Cmd_Code, Cmd_Close}; }
 
 void LcmWindow::unloading() {
-    SaveSetting(kDimmingKey, clampedWhole<qint64>(ValLeadingNumber(Txt_FLdimmingValue->text())));
+    const keys::NumberSetting& dimming = keys::LcmDrlHighbeamDimmingValue;
+    SaveSetting(dimming.key(), std::clamp(clampedWhole<qint64>(ValLeadingNumber(Txt_FLdimmingValue->text())),
+                                          dimming.minimum, dimming.maximum));
     lcm::LastLcmTab = TabStrip1->currentIndex() + 1;
 }
 
