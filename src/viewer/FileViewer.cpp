@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace qm {
 
@@ -376,6 +377,12 @@ void FileViewer::closeWindow() {
     else close();
 }
 
+void FileViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(fillsAreaWhenShown_, false)) return;
+    if (QMdiSubWindow* sub = subWindow(); sub && sub->mdiArea()) fillArea(sub, sub->mdiArea());
+}
+
 void FileViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
@@ -483,6 +490,13 @@ bool FileViewer::eventFilter(QObject* watched, QEvent* event) {
 
 FileViewer* liveDataViewer() { return g_liveDataViewer; }
 
+void fillArea(QMdiSubWindow* sub, const QMdiArea* area) {
+    // An area not yet laid out has no size to go by: the window keeps the size of its design.
+    if (!area->isVisible()) return;
+    const QSize client = area->viewport()->size();
+    if (client.width() > 0 && client.height() > 0) sub->setGeometry(QRect(QPoint(0, 0), client));
+}
+
 FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
                                const QIcon& icon) {
     ActivationRelay::attach(area);
@@ -496,6 +510,13 @@ FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMo
                      [viewer](Qt::WindowStates, Qt::WindowStates now) {
                          if (now & Qt::WindowMinimized) viewer->Form_Resize();
                      });
+    // The bus views show seven columns of long texts: they open over the whole client area of the main window,
+    // once it is shown and laid out (the live view opens while the program starts). The live view's stored
+    // bounds, put back as it loads, come first.
+    const bool keepsBounds =
+        viewerMode == qmLiveData &&
+        !GetSetting(QStringLiteral("AppWindowBounds") + FileViewer::kWindowName, QString()).isEmpty();
+    viewer->fillsAreaWhenShown_ = (viewerMode == qmLiveData && !keepsBounds) || viewerMode == qmLogFile;
     return viewer->Form_Load() ? viewer : nullptr;
 }
 
