@@ -29,11 +29,9 @@ protected:
         qm::app::BusProtocol = qm::app::ProtocolIK;
         qm::app::DebugMode = qm::app::VerboseDebugMode = false;
         qm::setWindowRequester(&link);
-        qm::MsgEditorWindow::setFrameShower([this](const QByteArray& frame) { shown.append(frame); });
     }
     ~MsgEditorTest() override {
         delete qm::MsgEditorWindow::loaded();
-        qm::MsgEditorWindow::setFrameShower({});
         qm::setWindowRequester(nullptr);
     }
 
@@ -57,7 +55,7 @@ protected:
     RecordingDialogs dialogs;
     FakeWindowHost host;
     RecordingRequester link;
-    QList<QByteArray> shown;
+    QList<QByteArray>& shown = link.frames.shown;  // the frames Decode shows
 };
 
 }  // namespace qmtest

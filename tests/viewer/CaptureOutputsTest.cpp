@@ -72,6 +72,7 @@ protected:
         Outputs out;
         RecordingShell shell;
         LinkEngine link(shell);
+        host.frames = &link;
         FileViewer* live = shownLiveViewer();
         qmtest::RecordingLoggingView loggingView;
         QString logPath;

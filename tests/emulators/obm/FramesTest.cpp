@@ -37,7 +37,7 @@ TEST(MonitorFrames, EachKeyPhaseGoesToItsReceiverWithItsCode) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(ik(keyFrame(c.code, KeyPhase::Press)), QLatin1String(c.press));
         EXPECT_EQ(ik(keyFrame(c.code, KeyPhase::Release)), QLatin1String(c.release));
-        EXPECT_EQ(ik(keyFrame(c.code, KeyPhase::LongPress)), QLatin1String(c.longPress));
+        EXPECT_EQ(ik(keyFrame(c.code, KeyPhase::Long)), QLatin1String(c.longPress));
     }
 }
 
