@@ -80,9 +80,10 @@ PdcWindow::PdcWindow(QWidget* owner, BusRequester& link)
     OptUnits[cm ? 0 : 1]->setChecked(true);
 
     // The unit's replies while the test runs.
-    replies_ = link_.frameSource().addFrameListener(
-        FrameSlot::PdcTest, {.senders = {dev::kPdc}, .receivers = {dev::kTester}, .active = [this] { return running_; }},
-        [this](const ReceivedFrame& f) { UpdatePDCdisplay(f.ik); });
+    const FrameRoute unitToTester{
+        .senders = {dev::kPdc}, .receivers = {dev::kTester}, .active = [this] { return running_; }};
+    replies_ = link_.frameSource().addFrameListener(FrameSlot::PdcTest, unitToTester,
+                                                    [this](const ReceivedFrame& f) { UpdatePDCdisplay(f.ik); });
 }
 
 void PdcWindow::buildControls() {

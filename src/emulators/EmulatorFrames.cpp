@@ -39,7 +39,9 @@ QByteArray k1200Speed(int v, int protocol) {
     return frame(dev::kCluster, dev::kGlobal, {0x18, std::clamp(v, 0, 255), 0x00}, protocol);
 }
 
-QByteArray k1200Ignition(bool on, int protocol) { return frame(dev::kCluster, dev::kGlobal, {0x11, on ? 0x03 : 0x00}, protocol); }
+QByteArray k1200Ignition(bool on, int protocol) {
+    return frame(dev::kCluster, dev::kGlobal, {0x11, on ? 0x03 : 0x00}, protocol);
+}
 
 QByteArray checkControlButton(int code, bool released, int protocol) {
     return frame(dev::kCluster, dev::kLocal, {0x57, code + (released ? 0x40 : 0x00)}, protocol);
@@ -50,9 +52,13 @@ QByteArray wheelButton(int code, KeyPhase phase, int protocol) {
     return frame(dev::kSteeringWheel, to, {0x3B, code + phaseOffset(phase, 0x10, 0x20)}, protocol);
 }
 
-QByteArray wheelVolume(int code, int protocol) { return frame(dev::kSteeringWheel, dev::kRadio, {0x32, code}, protocol); }
+QByteArray wheelVolume(int code, int protocol) {
+    return frame(dev::kSteeringWheel, dev::kRadio, {0x32, code}, protocol);
+}
 
-QByteArray wheelAuc(bool pressed, int protocol) { return frame(dev::kSteeringWheel, dev::kClimate, {0x3A, pressed ? 1 : 0}, protocol); }
+QByteArray wheelAuc(bool pressed, int protocol) {
+    return frame(dev::kSteeringWheel, dev::kClimate, {0x3A, pressed ? 1 : 0}, protocol);
+}
 
 QByteArray midKey(quint8 sender, int key, KeyPhase phase, int protocol) {
     const quint8 to = phase == KeyPhase::Long ? dev::kRadio : dev::kCluster;

@@ -13,12 +13,14 @@ struct FrameListeners::Registry {
 struct FrameListeners::Entry final : FrameRegistration::Entry {
     Entry(FrameSlot slot, FrameRoute route, FrameListener* listener, std::function<void(const ReceivedFrame&)> take,
           std::weak_ptr<Registry> registry)
-        : slot(slot), route(std::move(route)), listener(listener), take(std::move(take)), registry(std::move(registry)) {}
+        : slot(slot), route(std::move(route)), listener(listener), take(std::move(take)),
+          registry(std::move(registry)) {}
 
     void withdraw() override {
         // A walk under way holds the entry; the flag keeps it from being called.
         removed = true;
-        if (const auto r = registry.lock()) std::erase_if(r->entries, [this](const auto& e) { return e.get() == this; });
+        if (const auto r = registry.lock())
+            std::erase_if(r->entries, [this](const std::shared_ptr<Entry>& e) { return e.get() == this; });
     }
     bool inSource() const override { return !removed && !registry.expired(); }
 

@@ -62,7 +62,8 @@ void select(QPlainTextEdit* box, const TextSelection& s) {
 
 // The live-data viewer takes the bus link's records while it is open; a newer live viewer takes them over.
 void FileViewer::takeLiveRecords() {
-    if (FrameSource* frames = host_->liveFrames()) liveRegistration_ = frames->addFrameListener(FrameSlot::LiveView, {}, *this);
+    if (FrameSource* frames = host_->liveFrames())
+        liveRegistration_ = frames->addFrameListener(FrameSlot::LiveView, {}, *this);
 }
 
 void FileViewer::stopTakingLiveRecords() { liveRegistration_.reset(); }

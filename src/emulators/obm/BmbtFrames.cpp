@@ -23,7 +23,9 @@ MonitorFrame keyFrame(quint8 code, KeyPhase phase) {
 
 MonitorFrame knobFrame(int index) { return {dev::kBoardMonitor, dev::kGt, bytes({0x49, index == 1 ? 0x81 : 0x01})}; }
 
-MonitorFrame volumeFrame(int index) { return {dev::kBoardMonitor, dev::kRadio, bytes({0x32, index == 1 ? 0x11 : 0x10})}; }
+MonitorFrame volumeFrame(int index) {
+    return {dev::kBoardMonitor, dev::kRadio, bytes({0x32, index == 1 ? 0x11 : 0x10})};
+}
 
 MonitorFrame statusRequest(quint8 device) { return {dev::kBoardMonitor, device, bytes({0x01})}; }
 
