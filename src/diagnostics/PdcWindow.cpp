@@ -128,11 +128,7 @@ void PdcWindow::buildControls() {
     Label3->setTextFormat(Qt::PlainText);
     placeInTwips(Label3, frameLeft, below + 120 + 600 + kGap, frameWidth, 300);
     const int runTop = below + 120 + 900 + 2 * kGap;
-    constexpr int buttonWidth = 1100;
-    Cmd_Close = makeNamed<QPushButton>(this, "Cmd_Close");
-    placeInTwips(Cmd_Close, frameLeft + frameWidth - buttonWidth, runTop, buttonWidth, 420);
-    Cmd_Run = makeNamed<QPushButton>(this, "Cmd_Run");
-    placeInTwips(Cmd_Run, frameLeft + frameWidth - 2 * buttonWidth - 120, runTop, buttonWidth, 420);
+    // Made left to right, the order Tab takes: the units, Run, Close.
     const char* units[] = {"cm", "in"};
     for (int i = 0; i < 2; ++i) {
         OptUnits[i] = new QRadioButton(QString::fromLatin1(units[i]), this);
@@ -140,6 +136,11 @@ void PdcWindow::buildControls() {
         OptUnits[i]->setGeometry(tx(2 * frameLeft), ty(runTop - 100 + i * 350), tx(900), ty(250));
         connect(OptUnits[i], &QRadioButton::clicked, this, [this, i] { OptUnits_Click(i); });
     }
+    constexpr int buttonWidth = 1100;
+    Cmd_Run = makeNamed<QPushButton>(this, "Cmd_Run");
+    placeInTwips(Cmd_Run, frameLeft + frameWidth - 2 * buttonWidth - 120, runTop, buttonWidth, 420);
+    Cmd_Close = makeNamed<QPushButton>(this, "Cmd_Close");
+    placeInTwips(Cmd_Close, frameLeft + frameWidth - buttonWidth, runTop, buttonWidth, 420);
     setFixedSize(tx(frameWidth + 2 * frameLeft), ty(runTop + 420 + 600 - 400));
     connect(Cmd_Run, &QPushButton::clicked, this, [this] { Cmd_Run_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, [this] { close(); });

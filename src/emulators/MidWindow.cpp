@@ -6,6 +6,7 @@
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
 #include "emulators/ShapeWidget.h"
+#include "frame/ControlBuilding.h"
 #include "link/LinkState.h"
 
 #include <QFontDatabase>
@@ -106,6 +107,8 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
     Tmr[0]->setInterval(10000);
     Tmr[1]->setInterval(1000);
     layOut();
+    // Tab as the face reads: the seek group, the volume group below it, the keys, the audio buttons.
+    setTabChain({Cmd_Seek_Dn, Cmd_m, Cmd_Seek_Up, Cmd_Vol[0], Cmd_ON, Cmd_Vol[1], Cmd_Key[0]});
     Cmd_m->setVisible(role() != QLatin1String("R"));
     // Without a port the unit opens quietly and polls once one is open.
     if (emu::busReachable(link_)) {

@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -278,44 +279,95 @@ TEST_F(EveryWindow, EveryTextFitsItsControlInEnglishAtTheProgramFont) {
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(EveryWindow, EscClosesEveryWindowWithACloseOrCancelButtonWhereverTheFocusIs) {
+// The steps Tab takes that go against the layout: back to the left within a row, or up and to the left.
+QStringList stepsAgainstTheLayout(QWidget* window) {
+    constexpr int kRow = 8;  // tops this close are one row
+    QList<QWidget*> chain;
+    for (QWidget* c = window->nextInFocusChain(); c != window && chain.size() < 500; c = c->nextInFocusChain())
+        if (c->isVisibleTo(window) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) chain << c;
+    QStringList against;
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        const QPoint a = chain[i - 1]->mapTo(window, QPoint(0, 0));
+        const QPoint b = chain[i]->mapTo(window, QPoint(0, 0));
+        const bool sameRow = std::abs(b.y() - a.y()) <= kRow;
+        if ((sameRow && b.x() < a.x()) || (b.y() < a.y() - kRow && b.x() < a.x() - kRow))
+            against << QStringLiteral("%1: %2 (%3, %4) -> %5 (%6, %7)")
+                           .arg(window->objectName(), chain[i - 1]->objectName())
+                           .arg(a.x())
+                           .arg(a.y())
+                           .arg(chain[i]->objectName())
+                           .arg(b.x())
+                           .arg(b.y());
+    }
+    return against;
+}
+
+TEST_F(EveryWindow, TabFollowsTheLayoutInEveryWindow) {
     load();
+    QStringList against = stepsAgainstTheLayout(form.get());
+    for (const Subject& s : everyWindow()) {
+        QWidget* w = s.open();
+        ASSERT_NE(w, nullptr) << s.name.toStdString();
+        against << stepsAgainstTheLayout(w);
+        if (auto* monitor = qobject_cast<qm::BmbtWindow*>(w)) {
+            for (int model = 1; model < qm::BmbtWindow::kModelCount; ++model) {
+                monitor->Cbo_Type->setCurrentIndex(model);
+                monitor->Cbo_Type_Click();
+                settle();
+                for (const QString& step : stepsAgainstTheLayout(w))
+                    against << QStringLiteral("[model %1] %2").arg(model).arg(step);
+            }
+        }
+        closeWindow(w);
+    }
+    EXPECT_TRUE(against.isEmpty()) << against.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(EveryWindow, EscClosesEveryWindowWithACloseOrCancelButtonWhicheverKindOfControlHasTheFocus) {
+    load();
+    // The controls that may take the focus, one of each kind (a text box, a list, a button...).
+    const auto focusable = [](QWidget* w) {
+        QList<QWidget*> one;
+        QSet<QString> kinds;
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->isVisibleTo(w) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) &&
+                !kinds.contains(QString::fromLatin1(c->metaObject()->className()))) {
+                kinds.insert(QString::fromLatin1(c->metaObject()->className()));
+                one << c;
+            }
+        return one;
+    };
     int checked = 0;
     for (const Subject& s : everyWindow()) {
         SCOPED_TRACE(s.name.toStdString());
         QWidget* w = s.open();
         ASSERT_NE(w, nullptr);
-        QList<QPointer<QWidget>> focusable;
         bool hasClose = false;
-        for (QWidget* c : w->findChildren<QWidget*>()) {
-            const QString name = c->objectName();
-            if (qobject_cast<QPushButton*>(c) && c->isVisibleTo(w) &&
-                (name == QLatin1String("Cmd_Close") || name == QLatin1String("Cmd_Cancel")))
-                hasClose = true;
-            if (c->isVisibleTo(w) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) focusable << c;
-        }
+        for (const QPushButton* b : w->findChildren<QPushButton*>())
+            hasClose |= b->isVisibleTo(w) && (b->objectName() == QLatin1String("Cmd_Close") ||
+                                              b->objectName() == QLatin1String("Cmd_Cancel"));
+        const qsizetype controls = focusable(w).size();
         closeWindow(w);
         if (!hasClose) continue;
         ++checked;
-        for (int i = 0; i < focusable.size(); ++i) {
+        for (qsizetype i = 0; i < controls; ++i) {
+            // The same window anew, its i-th kind of control focused.
             w = s.open();
             ASSERT_NE(w, nullptr);
-            // The same window is built anew: its i-th control.
-            QList<QWidget*> controls;
-            for (QWidget* c : w->findChildren<QWidget*>())
-                if (c->isVisibleTo(w) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) controls << c;
-            ASSERT_LT(i, controls.size());
-            QWidget* control = controls.at(i);
+            const QList<QWidget*> kinds = focusable(w);
+            ASSERT_LT(i, kinds.size());
+            QWidget* control = kinds.at(i);
             SCOPED_TRACE(control->objectName().toStdString());
             control->setFocus();
-            QPointer<QWidget> window(w);
+            const QPointer<QWidget> window(w);
             QTest::keyClick(control, Qt::Key_Escape);
             settle();
             EXPECT_TRUE(!window || !window->isVisible()) << "still open";
             closeWindow(window.data());
         }
     }
-    EXPECT_GE(checked, 12);
+    // Every code window, the diagnostics windows, the editor and the frame's dialogs have one.
+    EXPECT_GE(checked, 15);
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ void DspWindow::buildControls() {
     Cmd_Close = makeNamed<QPushButton>(this, "Cmd_Close");
     Cmd_Close->setText(QStringLiteral("Close"));
     place(Cmd_Close, 7365, 8700, 1320, 420);
+    // Read sits below the frames: Tab reaches it after their fields.
+    QWidget::setTabOrder(Cbo_MidFreqBand1, Cmd_Read);
 
     connect(Cmd_Read, &QPushButton::clicked, this, [this] { Cmd_Read_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, [this] { Cmd_Close_Click(); });

@@ -99,8 +99,6 @@ void LcmWindow::buildControls() {
     placeInTwips(Cmd_Read, 6840, 240, 1560, 420);
     Cmd_Code = makeNamed<QPushButton>(Frame1, QStringLiteral("Cmd_Code"));
     placeInTwips(Cmd_Code, 6840, 780, 1560, 420);
-    Cmd_Close = makeNamed<QPushButton>(this, QStringLiteral("Cmd_Close"));
-    placeInTwips(Cmd_Close, 7380, 8520, 1320, 420);
 
     TabStrip1 = makeNamed<QTabBar>(Frame1, QStringLiteral("TabStrip1"));
     for (int i = 0; i < 4; ++i) TabStrip1->addTab(QString());
@@ -193,6 +191,10 @@ void LcmWindow::buildControls() {
     Chk_FL_UND_NSW_NICHT_GLEICHZ = checkBox(Frame1, QStringLiteral("Chk_FL_UND_NSW_NICHT_GLEICHZ"));
     placeInTwips(Chk_FL_UND_NSW_NICHT_GLEICHZ, kDrlLeft, kRowsTop + kDrlStep + 60, kDrlWidth, kRowHeight);
     controls_[lcm::key(lcm::ChkFlUndNswNichtGleichz)] = Chk_FL_UND_NSW_NICHT_GLEICHZ;
+
+    // Made last, so Tab reaches it after the tabs' controls.
+    Cmd_Close = makeNamed<QPushButton>(this, QStringLiteral("Cmd_Close"));
+    placeInTwips(Cmd_Close, 7380, 8520, 1320, 420);
 
     // What the user changes is what Code writes; a grey box (some of its bits set) takes two states once clicked.
     for (const auto& [key, w] : controls_) {

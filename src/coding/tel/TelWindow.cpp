@@ -206,6 +206,9 @@ void TelWindow::buildControls() {
     Cmd_Close = namedButton(this, "Cmd_Close", "Close");
     place(Cmd_Close, 7440, 8440, 1320, 420);
 
+    // Read ID is the window's own child: Tab reaches it beside the list it reads for.
+    QWidget::setTabOrder(Cbo_TelType, Cmd_ReadID);
+
     connect(Cbo_TelType, &QComboBox::activated, this, [this] { Cbo_TelType_Click(); });
     for (QComboBox* list : {Cbo_SDVsteps, Cbo_SDVlevels, Cbo_SDVhysterisis})
         connect(list, &QComboBox::currentIndexChanged, this, [this] { UpdateVolSteps(); });
