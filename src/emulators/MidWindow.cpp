@@ -88,6 +88,12 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
         small.setPointSize(6);
         Cmd_Audio[i]->setFont(small);
     }
+    // The volume group's keys are as small as the unit's: their captions a size smaller than the window's.
+    for (QPushButton* key : {Cmd_ON, static_cast<QPushButton*>(Cmd_Vol[0]), static_cast<QPushButton*>(Cmd_Vol[1])}) {
+        QFont small = key->font();
+        small.setPointSize(7);
+        key->setFont(small);
+    }
     const QColor lamps[] = {Qt::green, Qt::yellow, Qt::red};
     for (int i = 0; i < 3; ++i) {
         Shp_TelLED[i] = new ShapeWidget(ShapeWidget::Shape::Rectangle, this);

@@ -52,23 +52,33 @@ void keepOnScreen(QWidget* window, QPoint& position, QSize& size, bool resizable
 
 QRect globalRect(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
 
-// Places its window as the window is first shown, then goes.
-class FirstShowPlacement : public QObject {
+// Places its window as the window is first shown, and keeps it wholly on the screen when the program resizes it
+// later (a monitor model that needs a larger window); what the user does to it stays as the user left it.
+class ScreenPlacement : public QObject {
 public:
-    explicit FirstShowPlacement(QWidget* window) : QObject(window) {
-        setObjectName(QStringLiteral("FirstShowPlacement"));
+    explicit ScreenPlacement(QWidget* window) : QObject(window) {
+        setObjectName(QStringLiteral("ScreenPlacement"));
         window->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            watched->removeEventFilter(this);
-            placeOnScreen(static_cast<QWidget*>(watched));
-            deleteLater();
+        if (watched != parent()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            placeOnScreen(window);
+        } else if (event->type() == QEvent::Resize && shown_ && window->isVisible() && !event->spontaneous() &&
+                   !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+            const QRect frame(window->pos(), window->size().grownBy(expectedFrameMargins(window)));
+            const QRect kept = keptInside(frame, visibleScreenArea(frame), false);
+            if (kept.topLeft() != frame.topLeft()) window->move(kept.topLeft());
         }
         return false;
     }
+
+private:
+    bool shown_ = false;
 };
 
 WindowBorder resolve(WindowBorder border, QWidget* window, QWidget* frame, const QString& name) {
@@ -207,9 +217,8 @@ void placeOnScreen(QWidget* window) {
 
 void placeOnScreenWhenShown(QWidget* window) {
     if (!window || window->isVisible()) return;
-    if (window->findChild<FirstShowPlacement*>(QStringLiteral("FirstShowPlacement"), Qt::FindDirectChildrenOnly))
-        return;
-    new FirstShowPlacement(window);
+    if (window->findChild<ScreenPlacement*>(QStringLiteral("ScreenPlacement"), Qt::FindDirectChildrenOnly)) return;
+    new ScreenPlacement(window);
 }
 
 const QList<BoundsKeeper>& windowsKeepingBounds() {

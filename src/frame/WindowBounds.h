@@ -47,7 +47,8 @@ QMargins expectedFrameMargins(const QWidget* window);
 // Opens a top-level window where the user sees it: centred over the main window's client area unless it was
 // given a position, and wholly on the screen in every case.
 void placeOnScreen(QWidget* window);
-// placeOnScreen as the window is first shown, once its size is known.
+// placeOnScreen as the window is first shown, once its size is known; a window the program makes larger later is
+// moved back onto the screen.
 void placeOnScreenWhenShown(QWidget* window);
 
 // The windows that keep their bounds, and which of the two steps each one does.

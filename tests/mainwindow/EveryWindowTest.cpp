@@ -198,6 +198,23 @@ TEST_F(EveryWindow, EachLauncherWindowOpensOnTheScreenAboveTheMainWindowAndClear
     }
 }
 
+TEST_F(EveryWindow, AWindowThatGrowsWithItsContentStaysOnTheScreen) {
+    load();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    form->runCommand(QStringLiteral("menuBMBT"));
+    settle();
+    auto* monitor = qm::BmbtWindow::loaded();
+    ASSERT_NE(monitor, nullptr);
+    // At the right edge of the screen, the wider 4:3 bezel is chosen.
+    monitor->move(screen.right() + 1 - frameOf(monitor).width(), monitor->y());
+    const int before = monitor->width();
+    monitor->Cbo_Type->setCurrentIndex(3);
+    monitor->Cbo_Type_Click();
+    settle();
+    ASSERT_GT(monitor->width(), before);
+    EXPECT_TRUE(screen.contains(frameOf(monitor))) << text(frameOf(monitor));
+}
+
 TEST_F(EveryWindow, BoundsStoredOnALargerScreenComeBackWhollyOnThisOne) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Stored at the bottom right of a screen twice as large, and one larger than this screen.

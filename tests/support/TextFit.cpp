@@ -127,8 +127,11 @@ void checkButton(const Button* button, QStyle::SubElement contents, QStringList&
     (button->*(&Options::initStyleOption))(&option);
     QRect area = button->style()->subElementRect(contents, &option, button);
     QSize needs = linesSize(button->fontMetrics(), withoutMnemonics(text));
-    if (!button->icon().isNull() && contents == QStyle::SE_PushButtonContents)
-        needs.rwidth() += button->iconSize().width() + 4;
+    if (contents == QStyle::SE_PushButtonContents) {
+        // A caption that touches the button's edges reads as cut: the style's margin is kept free.
+        needs.rwidth() += button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2;
+        if (!button->icon().isNull()) needs.rwidth() += button->iconSize().width() + 4;
+    }
     const QRect shown = visiblePart(button, area);
     if (!fits(needs, shown.size())) cut << describe(button, text, needs, shown.size());
 }

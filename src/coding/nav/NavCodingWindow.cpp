@@ -185,9 +185,9 @@ void NavCodingWindow::buildControls() {
     Label9 = note(Frame1, "Label9");
     placeInTwips(Label9, 120, 1500, 3840, 1980);
     Cmd_ReadLang = namedButton(Frame1, "Cmd_ReadLang", "Read Language");
-    placeInTwips(Cmd_ReadLang, 840, 3620, 1500, 420);
+    placeInTwips(Cmd_ReadLang, 780, 3620, 1560, 420);
     Cmd_CodeLang = namedButton(Frame1, "Cmd_CodeLang", "Code Language");
-    placeInTwips(Cmd_CodeLang, 2420, 3620, 1500, 420);
+    placeInTwips(Cmd_CodeLang, 2400, 3620, 1560, 420);
 
     // Output mode and default coding.
     Frame3 = makeNamed<QGroupBox>(this, "Frame3");
