@@ -5,11 +5,13 @@
 #include "frame/Settings.h"
 #include "frame/Twips.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <QWindow>
 
@@ -52,8 +54,19 @@ void keepOnScreen(QWidget* window, QPoint& position, QSize& size, bool resizable
 
 QRect globalRect(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
 
-// Places its window as the window is first shown, and keeps it wholly on the screen when the program resizes it
-// later (a monitor model that needs a larger window); what the user does to it stays as the user left it.
+// Moves a window's frame to `at`. A top-level window that exists in the window system but has no frame yet places
+// its inner area where it is moved: that goes where the expected frame puts it.
+void moveFrameTo(QWidget* window, QPoint at) {
+    if (window->isWindow() && window->testAttribute(Qt::WA_WState_Created) &&
+        (!window->windowHandle() || window->windowHandle()->frameMargins().isNull())) {
+        const QMargins margins = expectedFrameMargins(window);
+        at += QPoint(margins.left(), margins.top());
+    }
+    window->move(at);
+}
+
+// Places its window as the window is first shown, and keeps it wholly on the screen when the program moves or
+// resizes it later (a monitor model that needs a larger window); what the user does to it stays as the user left it.
 class ScreenPlacement : public QObject {
 public:
     explicit ScreenPlacement(QWidget* window) : QObject(window) {
@@ -68,11 +81,12 @@ protected:
         if (event->type() == QEvent::Show && !shown_) {
             shown_ = true;
             placeOnScreen(window);
-        } else if (event->type() == QEvent::Resize && shown_ && window->isVisible() && !event->spontaneous() &&
+        } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && shown_ &&
+                   !event->spontaneous() && window->isVisible() &&
                    !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
             const QRect frame(window->pos(), window->size().grownBy(expectedFrameMargins(window)));
             const QRect kept = keptInside(frame, visibleScreenArea(frame), false);
-            if (kept.topLeft() != frame.topLeft()) window->move(kept.topLeft());
+            if (kept.topLeft() != frame.topLeft()) moveFrameTo(window, kept.topLeft());
         }
         return false;
     }
@@ -132,20 +146,20 @@ void RestoreWindowBounds(QWidget* window, const QString& name, WindowBorder bord
         // A minimised main window from an older version opens normal.
         frame->setWindowState(others);
         keepOnScreen(frame, position, size, true);
-        frame->move(position);
+        moveFrameTo(frame, position);
         frame->resize(size);
         break;
     case WindowBorder::Sizable:
         // The window's own minimum applies first, as it will when the size is set.
         size = size.expandedTo(frame->minimumSize());
         keepOnScreen(frame, position, size, true);
-        frame->move(position);
+        moveFrameTo(frame, position);
         frame->resize(size);
         break;
     case WindowBorder::Fixed: {
         QSize own = frame->size();
         keepOnScreen(frame, position, own, false);
-        frame->move(position);
+        moveFrameTo(frame, position);
         break;
     }
     case WindowBorder::Auto:
@@ -183,7 +197,10 @@ QMargins expectedFrameMargins(const QWidget* window) {
         const QMargins margins = framed->windowHandle()->frameMargins();
         if (!margins.isNull()) return margins;
     }
-    return {};
+    // No window is framed yet (the main window at its start): a title bar and thin borders, as the style draws them.
+    const QStyle* style = window ? window->style() : QApplication::style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return {border, style->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
 }
 
 void placeOnScreen(QWidget* window) {
@@ -212,7 +229,7 @@ void placeOnScreen(QWidget* window) {
     }
     frame = keptInside(frame, area, resizable, window->minimumSize().grownBy(margins));
     if (frame.size() != frameSize) window->resize(frame.size().shrunkBy(margins));
-    if (frame.topLeft() != window->pos()) window->move(frame.topLeft());
+    if (frame.topLeft() != window->pos()) moveFrameTo(window, frame.topLeft());
 }
 
 void placeOnScreenWhenShown(QWidget* window) {

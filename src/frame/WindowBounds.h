@@ -42,7 +42,7 @@ QRect keptInside(const QRect& frame, const QRect& area, bool resizable, const QS
 // starts just under it; one taller than the whole area at the area's top. Always inside `area`.
 QRect centredOver(const QSize& size, const QRect& client, int below, const QRect& area);
 // The frame around a window's inner area: the window's own once the window system has framed it, else the main
-// window's as the best guess, else none.
+// window's as the best guess, else a title bar and borders as the style draws them.
 QMargins expectedFrameMargins(const QWidget* window);
 // Opens a top-level window where the user sees it: centred over the main window's client area unless it was
 // given a position, and wholly on the screen in every case.
