@@ -1,10 +1,11 @@
 // Indexing a large bus log, measured against a plain sequential read of the same file (large reads, as `cat` does)
-// in the same run, and opening one page of it at the start, the middle and the end. The log (about 110 MB) goes to
-// a temporary folder; the index must hold exactly the records written.
+// in the same run, opening one page of it at the start, the middle and the end, and a Find through all of it. The
+// log (about 110 MB) goes to a temporary folder; the index must hold exactly the records written.
 #include "BenchSupport.h"
 
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"
+#include "viewer/LogScan.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -166,11 +167,38 @@ void OpenPage(benchmark::State& state) {
     }
 }
 
+// Find Next for a text the log does not hold, from its first record to its last: every record read through the
+// index and made into the cells the grid would show, each cell searched.
+void FindThroughLog(benchmark::State& state) {
+    const qint32 total = g_index.totalRecords();
+    const QStringMatcher text(QStringLiteral("no such text"), Qt::CaseInsensitive);
+    qint64 records = 0;
+    for (auto _ : state) {
+        QFile file(g_logPath);
+        if (!file.open(QIODevice::ReadOnly)) std::abort();
+        qint64 visited = 0;
+        const qm::LogScanResult result =
+            qm::scanLogRecords(file, g_index, 1, total, [&](qint32, const qm::LogRecordCells& cells) {
+                ++visited;
+                return qm::columnHolding(cells, text, false);
+            });
+        if (!qmbench::expectCount(state, "records searched", visited, total) ||
+            !qmbench::expectCount(state, "hits", result.end == qm::LogScanResult::Found ? 1 : 0, 0))
+            break;
+        records += visited;
+    }
+    state.SetBytesProcessed(state.iterations() * g_logBytes);
+    state.counters["log_MB_per_s"] = benchmark::Counter(double(state.iterations()) * double(g_logBytes) / 1e6,
+                                                        benchmark::Counter::kIsRate);
+    state.counters["records_per_s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(SequentialRead)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFileIndex)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenPage)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FindThroughLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QTemporaryDir dir;

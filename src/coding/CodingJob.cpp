@@ -5,7 +5,9 @@
 #include "bus/Frame.h"
 #include "bus/Reply.h"
 #include "frame/ByteText.h"
+#include "frame/DialogPresenter.h"
 #include "frame/Language.h"
+#include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 
@@ -26,6 +28,11 @@ QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data) {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+// Carries a refusal past every error chain (chain() passes on QmError only) to the job.
+struct CodingRefused {
+    CodingRefusal refusal;
+};
 
 QString withName(int textId, const QString& name) { return LoadResString(textId).replace(QStringLiteral("%%"), name); }
 
@@ -71,6 +78,17 @@ QString codingFailureText(const CodingFailure& f) {
     else if (f.areaMayHaveChanged) lines.append(withName(1683, area));
     else if (f.nothingWritten()) lines.append(LoadResString(1680));
     return own + kCrLf + kCrLf + lines.join(kCrLf) + message;
+}
+
+void refuseCoding(CodingRefusal refusal) { throw CodingRefused{std::move(refusal)}; }
+
+void showCodingRefusal(QWidget* owner, const CodingRefusal& refusal) {
+    MsgBoxApi(owner, refusal.text, box::OkOnly | (refusal.warning ? box::Exclamation : 0), refusal.title);
+}
+
+QmError codingError(const CodingJob& job, const QmError& error) {
+    if (!job.wroteAny() || !job.failure()) return error;
+    return QmError(error.number(), codingFailureText(*job.failure()), error.source(), error.helpRef());
 }
 
 CodingJob::CodingJob(BusRequester& link, CodingJobPlan plan) : link_(link), plan_(std::move(plan)) {}
@@ -189,15 +207,26 @@ void CodingJob::run() {
     stepText_.clear();
     wroteAny_ = false;
     failure_.reset();
+    refusal_.reset();
     at_ = CodingFailure{QmError(0, QString(), QString())};
-    try {
-        runSteps();
-    } catch (const QmError& e) {
+    const auto failed = [this](const QmError& e) {
         failure_ = at_;
         failure_->error = e;
         if (failure_->stage == CodingStage::BeforeWrites || failure_->stage == CodingStage::After)
             failure_->areaMayHaveChanged = false;
+    };
+    try {
+        runSteps();
+    } catch (const QmError& e) {
+        failed(e);
         throw;
+    } catch (const CodingRefused& refused) {
+        // Nothing is in the device yet: the user's cancel, and the refusal to show. Later, it is a failure.
+        const QmError e = wroteAny_ ? QmError(0, refused.refusal.text, app::AppTitle)
+                                    : QmError(err::UserInterrupt, refused.refusal.text, app::AppTitle);
+        failed(e);
+        if (!wroteAny_) refusal_ = refused.refusal;
+        throw e;
     }
 }
 

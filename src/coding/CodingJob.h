@@ -6,7 +6,8 @@
 // byte for byte, so that a later area is only ever written over a verified one. A read-back that differs is an
 // error, never a success. Every write is judged by the status its reply carries; none is sent again because of
 // it, except to a busy device. A job that fails says where it stopped and what it left in the device
-// (CodingFailure, codingFailureText). The job knows no window: what it shows goes through its callbacks.
+// (CodingFailure, codingFailureText); a job a step refuses before anything is written keeps the refusal's text
+// (refuseCoding). The job knows no window: what it shows goes through its callbacks.
 #include "bus/BusRequester.h"
 #include "bus/Identity.h"
 #include "frame/QmError.h"
@@ -19,7 +20,11 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace qm {
+
+class CodingJob;
 
 // What the job does when the device gives no identity.
 enum class MissingIdentity {
@@ -119,6 +124,24 @@ struct CodingFailure {
     bool codingVerified() const { return stage == CodingStage::After; }
 };
 
+// A coding refused before anything was written (another device than the one read, fields that cannot be coded,
+// a device the window cannot code), and the box that tells the user why.
+struct CodingRefusal {
+    QString text;
+    QString title;
+    bool warning = true;  // the box has the warning sign
+};
+
+// Ends a coding job from one of its steps before anything is written: the job ends as the user's cancel (error
+// 18, never shown) and keeps the refusal (CodingJob::refusal()), which the window then shows through
+// showCodingRefusal. Raised once a write has been sent, it fails the job like any error, with its text.
+[[noreturn]] void refuseCoding(CodingRefusal refusal);
+void showCodingRefusal(QWidget* owner, const CodingRefusal& refusal);
+
+// The error a coding job that failed ends in: once something was sent, its text says where the job stopped and
+// what the device holds now (codingFailureText); before that, the error as raised.
+QmError codingError(const CodingJob& job, const QmError& error);
+
 // The text of the error box for a failed coding job: the error's description, where the job stopped, and what
 // the device now holds (the areas written and verified before, whether the failing area may have changed or was
 // restored, or that nothing has been written). A failure after the writes says that the coding is written and
@@ -176,6 +199,8 @@ public:
     std::optional<QmError> runCaught();
     // After a run that raised: where it stopped and what it left in the device; none after a good run.
     const std::optional<CodingFailure>& failure() const { return failure_; }
+    // After a run a step refused (refuseCoding) before anything was written: what the user is told.
+    const std::optional<CodingRefusal>& refusal() const { return refusal_; }
 
     // The progress text of the step running or failed; empty before the first step.
     const QString& stepText() const { return stepText_; }
@@ -200,6 +225,7 @@ private:
     // Where the job is, for the failure.
     CodingFailure at_{QmError(0, QString(), QString())};
     std::optional<CodingFailure> failure_;
+    std::optional<CodingRefusal> refusal_;
 };
 
 }  // namespace qm

@@ -62,15 +62,21 @@ quint8 levelOfPercent(int percent) {
 }
 
 void showCodingMap(const CodingMapTable& table, int ci, const CodingBlocks& blocks, ControlPanel& panel) {
-    checkPositions(table, blocks, [ci](const CiSet& shown, const CiSet&, bool showsValue) {
-        return showsValue && shown.contains(ci);
-    });
+    if (!table.shortBlocksShowLess) {
+        checkPositions(table, blocks, [ci](const CiSet& shown, const CiSet&, bool showsValue) {
+            return showsValue && shown.contains(ci);
+        });
+    }
+    const auto inBlocks = [&blocks](const std::vector<BitPart>& parts) {
+        return std::all_of(parts.begin(), parts.end(),
+                           [&blocks](const BitPart& part) { return hasByte(blocks, part); });
+    };
 
     std::set<ControlKey> shownControls;
     for (auto& [key, control] : panel) control.touched = false;
 
     for (const BitSetup& s : table.bits) {
-        if (!s.showsValue || !s.shown.contains(ci)) continue;
+        if (!s.showsValue || !s.shown.contains(ci) || !inBlocks(s.parts)) continue;
         const auto found = panel.find(s.control);
         if (found == panel.end() || !shownControls.insert(s.control).second) continue;
         int on = 0;
@@ -91,22 +97,26 @@ void showCodingMap(const CodingMapTable& table, int ci, const CodingBlocks& bloc
     }
 
     for (const ValueSetup& s : table.values) {
-        if (!s.shown.contains(ci)) continue;
+        if (!s.shown.contains(ci) || !hasByte(blocks, s.at)) continue;
         const auto found = panel.find(s.control);
         if (found == panel.end() || !shownControls.insert(s.control).second) continue;
         MapControlState& c = found->second;
         const int value = byteAt(blocks, s.at) & s.at.mask;
         switch (s.codec) {
-        case ValueCodec::ComboIndex: {
-            const int index = value >> shiftOf(s.at.mask);
+        case ValueCodec::ComboIndex:
+        case ValueCodec::ComboIndexFromOne: {
+            const int index = (value >> shiftOf(s.at.mask)) - (s.codec == ValueCodec::ComboIndexFromOne ? 1 : 0);
             c.comboIndex = index < c.itemTexts.size() ? index : -1;
             c.text = c.itemTexts.value(c.comboIndex);
             break;
         }
         case ValueCodec::ComboItemData:
+        case ValueCodec::ComboShiftedData:
         case ValueCodec::TimeNumber:
             // A value no item stands for selects none, so that no other item's value is written for it.
-            c.comboIndex = int(c.itemData.indexOf(value));
+            c.comboIndex = int(c.itemData.indexOf(s.codec == ValueCodec::ComboShiftedData
+                                                      ? value >> shiftOf(s.at.mask)
+                                                      : value));
             c.text = c.comboIndex >= 0 ? c.itemTexts.value(c.comboIndex)
                      : s.codec == ValueCodec::TimeNumber ? QString::number(value)
                                                          : QString();
@@ -123,9 +133,13 @@ void showCodingMap(const CodingMapTable& table, int ci, const CodingBlocks& bloc
 std::optional<int> writableValue(const ValueSetup& setup, const MapControlState& c) {
     switch (setup.codec) {
     case ValueCodec::ComboIndex:
-        if (c.comboIndex < 0 || c.comboIndex > (setup.at.mask >> shiftOf(setup.at.mask))) return std::nullopt;
-        return c.comboIndex;
+    case ValueCodec::ComboIndexFromOne: {
+        const int value = c.comboIndex + (setup.codec == ValueCodec::ComboIndexFromOne ? 1 : 0);
+        if (c.comboIndex < 0 || value > (setup.at.mask >> shiftOf(setup.at.mask))) return std::nullopt;
+        return value;
+    }
     case ValueCodec::ComboItemData:
+    case ValueCodec::ComboShiftedData:
         if (c.comboIndex < 0 || c.comboIndex >= c.itemData.size()) return std::nullopt;
         return c.itemData[c.comboIndex];
     case ValueCodec::TimeNumber: {
@@ -139,6 +153,38 @@ std::optional<int> writableValue(const ValueSetup& setup, const MapControlState&
     return std::nullopt;
 }
 
+void copyWrittenBits(const CodingMapTable& table, int ci, const CodingBlocks& from, CodingBlocks& blocks) {
+    const auto copy = [&](const BitPart& part) {
+        if (!hasByte(from, part) || !hasByte(blocks, part)) raiseError(err::InvalidCall);
+        blocks[part.block] = setByteInCodingData(blocks[part.block], part.offset, part.mask, byteAt(from, part));
+    };
+    for (const BitSetup& s : table.bits)
+        if (s.written.contains(ci))
+            for (const BitPart& part : s.parts) copy(part);
+    for (const ValueSetup& s : table.values)
+        if (s.written.contains(ci)) copy(s.at);
+}
+
+std::optional<ControlKey> firstUnshownValue(const CodingMapTable& table, int ci, const CodingBlocks& blocks,
+                                            const ControlPanel& panel) {
+    for (const ValueSetup& s : table.values) {
+        if (!s.shown.contains(ci) || !hasByte(blocks, s.at) || (byteAt(blocks, s.at) & s.at.mask) == 0) continue;
+        const auto found = panel.find(s.control);
+        if (found != panel.end() && found->second.kind == ControlState::ComboBox && found->second.comboIndex < 0)
+            return s.control;
+    }
+    return std::nullopt;
+}
+
+void markChangedSince(ControlPanel& panel, const ControlPanel& shown) {
+    for (auto& [key, control] : panel) {
+        const auto was = shown.find(key);
+        control.touched = was == shown.end() || control.check != was->second.check ||
+                          control.comboIndex != was->second.comboIndex ||
+                          (control.kind == ControlState::Other && control.text != was->second.text);
+    }
+}
+
 std::optional<ControlKey> firstUnwritableValue(const CodingMapTable& table, const ControlPanel& panel) {
     for (const ValueSetup& s : table.values) {
         const auto found = panel.find(s.control);
@@ -147,7 +193,8 @@ std::optional<ControlKey> firstUnwritableValue(const CodingMapTable& table, cons
     return std::nullopt;
 }
 
-void writeCodingMap(const CodingMapTable& table, int ci, CodingBlocks& blocks, const ControlPanel& panel) {
+void writeCodingMap(const CodingMapTable& table, int ci, CodingBlocks& blocks, const ControlPanel& panel,
+                    WriteRule rule) {
     checkPositions(table, blocks, [ci](const CiSet&, const CiSet& written, bool) { return written.contains(ci); });
     const auto touched = [&panel](const ControlKey& key) -> const MapControlState* {
         const auto found = panel.find(key);
@@ -156,22 +203,34 @@ void writeCodingMap(const CodingMapTable& table, int ci, CodingBlocks& blocks, c
     for (const ValueSetup& s : table.values)
         if (s.written.contains(ci) && touched(s.control) && !writableValue(s, *touched(s.control)))
             raiseError(err::InvalidCall);
+    // The control a set-up writes: a touched one, or under the every-shown rule any that holds a value.
+    const auto writer = [&](const ControlKey& key) -> const MapControlState* {
+        if (const MapControlState* c = touched(key)) return c;
+        if (rule != WriteRule::EveryShownControl) return nullptr;
+        const auto found = panel.find(key);
+        return found == panel.end() ? nullptr : &found->second;
+    };
 
     for (const BitSetup& s : table.bits) {
         if (!s.written.contains(ci)) continue;
-        const MapControlState* c = touched(s.control);
+        const MapControlState* c = writer(s.control);
         if (!c) continue;
-        const ControlState state = c->kind == ControlState::ComboBox ? ControlState::comboBox(c->comboIndex)
-                                                                      : ControlState::checkBox(c->check);
+        const bool list = c->kind == ControlState::ComboBox;
+        if (!c->touched && (list ? c->comboIndex < 0 : c->check == ControlState::Grey)) continue;
+        const ControlState state = list ? ControlState::comboBox(c->comboIndex) : ControlState::checkBox(c->check);
         for (const BitPart& part : s.parts)
             blocks[part.block] = setBitInCodingData(blocks[part.block], part.offset, part.mask, state, s.inverted);
     }
     for (const ValueSetup& s : table.values) {
         if (!s.written.contains(ci)) continue;
-        const MapControlState* c = touched(s.control);
+        const MapControlState* c = writer(s.control);
         if (!c) continue;
-        int value = *writableValue(s, *c);
-        if (s.codec == ValueCodec::ComboIndex) value <<= shiftOf(s.at.mask);
+        const std::optional<int> writable = writableValue(s, *c);
+        if (!writable) continue;  // untouched: checked above for a touched one
+        int value = *writable;
+        if (s.codec == ValueCodec::ComboIndex || s.codec == ValueCodec::ComboShiftedData ||
+            s.codec == ValueCodec::ComboIndexFromOne)
+            value <<= shiftOf(s.at.mask);
         if (s.codec == ValueCodec::Percent) value = levelOfPercent(value);
         blocks[s.at.block] = setByteInCodingData(blocks[s.at.block], s.at.offset, s.at.mask, quint8(value));
     }

@@ -28,7 +28,7 @@ QString clearFaultCodesMessage(quint8 address, quint8 status) {
 void clearFaultCodesFmDevice(BusRequester& link, const QString& menuCaption) {
     QWidget* owner = mainWindow();
     try {
-        const QString device = windowHost().getDevice(0);
+        const QString device = windowHost().getDevice(devselect::ClearsFaultCodes);
         if (device.isEmpty()) raiseError(err::UserInterrupt, QString(), QStringLiteral("clearFaultCodesFmDevice"));
         bool ok = false;
         const int value = device.toInt(&ok);

@@ -63,10 +63,6 @@ std::optional<std::array<quint8, kSensors>> readDistances(const QByteArray& fram
     return distances;
 }
 
-int pollInterval(qint64 stored) {
-    return stored >= 1 && stored <= kLongestPollMs ? int(stored) : kDefaultPollMs;
-}
-
 void PollSequence::start() {
     requestKind_ = 1;
     tickCount_ = 0;

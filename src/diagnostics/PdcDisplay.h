@@ -11,8 +11,6 @@ namespace qm::pdc {
 
 inline constexpr int kSensors = 8;
 inline constexpr quint8 kNoDistance = 0xFF;
-inline constexpr int kDefaultPollMs = 200;
-inline constexpr int kLongestPollMs = 65535;  // the longest period a timer takes
 
 // The data position (from 1 at frame byte 5) of each circle, left to right: rear 0 to 3, front 4 to 7. In each
 // group of four the outer circles come first.
@@ -30,9 +28,6 @@ QString convertedDistanceText(const QString& text, bool toCentimetres);
 // The eight distances of a reply from the unit (I/K form), by circle; none for a frame the readout ignores: a
 // status of 0xFF, a first data byte other than 0, or fewer than nine data bytes.
 std::optional<std::array<quint8, kSensors>> readDistances(const QByteArray& frame);
-
-// The poll period from its stored value: below 1 (none stored, 0, negative) or beyond a timer gives 200.
-int pollInterval(qint64 stored);
 
 // The request the poll sends at each tick: with no reply shown yet it alternates in pairs (1B, 1B, 53 00, 53 00,
 // ...); once a reply was shown it repeats the request of that moment.

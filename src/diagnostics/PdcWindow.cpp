@@ -12,6 +12,7 @@
 #include "frame/LocaleFont.h"
 #include "frame/LogSink.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/Twips.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
@@ -25,7 +26,6 @@
 namespace qm {
 
 namespace {
-const QString kPollKey = QStringLiteral("PDCtestPollInterval");
 const QString kUnitsKey = QStringLiteral("PDCdisplayUnitsCm");
 const QString kIdentityReply = QStringLiteral("60 10 A0 86 91 64 07 01 00 01 01 30 01 11 15 90");
 constexpr int kCircleLeft = 480;
@@ -74,12 +74,8 @@ PdcWindow::PdcWindow(QWidget* owner, BusRequester& link)
     connect(Tmr_PDC_Test, &ClassicTimer::tick, this, [this] { Tmr_PDC_Test_Timer(); });
     buildControls();
     ApplyAppFont(this);
-    // A period that a timer cannot run (none stored, 0, negative, absurd) becomes 200 ms, stored at once.
-    const qint64 stored = GetSettingInt(kPollKey, 0);
-    const int period = pdc::pollInterval(stored);
-    if (period != stored) SaveSetting(kPollKey, period);
     Tmr_PDC_Test->setEnabled(false);
-    Tmr_PDC_Test->setInterval(period);
+    Tmr_PDC_Test->setInterval(int(keys::PDCtestPollInterval.read()));
     const bool cm = GetSetting(kUnitsKey, QStringLiteral("True")).compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0;
     OptUnits[cm ? 0 : 1]->setChecked(true);
 
@@ -270,7 +266,7 @@ void PdcWindow::OptUnits_Click(int index) {
 }
 
 void PdcWindow::unloading() {
-    SaveSetting(kPollKey, Tmr_PDC_Test->interval());
+    SaveSetting(keys::PDCtestPollInterval.key(), Tmr_PDC_Test->interval());
     SaveSetting(kUnitsKey, centimetres() ? QStringLiteral("True") : QStringLiteral("False"));
     Tmr_PDC_Test->setEnabled(false);
     app::PdcTestRunning = false;

@@ -240,7 +240,7 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
         truncations.clear();
     };
     try {
-        const QString device = windowHost().getDevice(1);
+        const QString device = windowHost().getDevice(devselect::AllDevices);
         if (device.isEmpty()) return;
         int first = 0;
         int last = 254;
@@ -307,7 +307,6 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
                     }
                     progress.setLabel(withDevice(3042, address));
                     WriteCodingDataFile(path, windowHost().statusPanel4Text(), identity, read.blocks);
-                    if (!allMode) warnTruncations();
                 }
             }
             if (a != last) {
@@ -318,7 +317,7 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
         }
         link.Wait(100);
         progress.close();
-        warnTruncations();
+        warnTruncations();  // after the progress window: the job's last word
     } catch (const QmError& e) {
         const HandlingError handling(e);
         const QString name = shortName(address);
@@ -328,9 +327,10 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
         text += QStringLiteral("\t[") + name + QStringLiteral(" 0x") + ByteHex(address);
         if (lastStatus != 0) text += QLatin1Char(' ') + getDiagCommandName(lastStatus);
         text += QLatin1Char(']');
+        // The job has ended: its progress window goes before the box that says why.
+        progress.close();
         bool expected = false;
         ShowErrorMsg(owner, e.number(), text, caption, QStringLiteral("SaveRawCodingData.") + e.source(), expected);
-        progress.close();
         warnTruncations();
     }
 }

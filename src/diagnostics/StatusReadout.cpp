@@ -14,6 +14,7 @@
 #include "frame/ProgramState.h"
 #include "frame/Rounding.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/WindowHost.h"
 
 #include <QPointer>
@@ -23,7 +24,6 @@ namespace qm {
 
 namespace {
 
-constexpr int kMaxPollingIntervalMs = 64000;
 // A turn that sent no request (a device without status, or a turn skipped while another job holds the bus) has
 // let no events run; with no pause set it still pauses this long, so the window answers and Close works.
 constexpr int kIdleTurnPauseMs = 50;
@@ -80,12 +80,7 @@ ReadoutView& scanReadoutView() {
     return view;
 }
 
-int statusPollingInterval() {
-    const double value = ValLeadingNumber(GetSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("2000")));
-    if (!(value > 0)) return 0;  // 0, negative, empty or not a number
-    if (value >= kMaxPollingIntervalMs) return kMaxPollingIntervalMs;
-    return int(qBound(qint64(0), roundHalfEven(value), qint64(kMaxPollingIntervalMs)));
-}
+int statusPollingInterval() { return int(keys::AppStatusPollingIntervalms.read()); }
 
 void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr, const QString& resultsTitle) {
     runHandler(mainWindow(), u"showDeviceIOstatus", app::AppTitle, [&] {

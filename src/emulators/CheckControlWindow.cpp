@@ -7,6 +7,7 @@
 #include "emulators/EmulatorFrames.h"
 #include "frame/LocaleFont.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
@@ -16,8 +17,6 @@
 namespace qm {
 
 namespace {
-
-const QString kClearTimeKey = QStringLiteral("appCCemuClearScreenAfterTime_ms");
 
 // Layout in twips.
 constexpr double kInnerWidth = 6870;
@@ -33,10 +32,6 @@ struct ButtonRow {
 constexpr ButtonRow kButtonRows[] = {{CheckControlWindow::kCheck, "CHECK", 1}, {CheckControlWindow::kBc, "BC", 0}};
 
 }  // namespace
-
-int CheckControlWindow::clearTimeFor(qint64 settingValue) {
-    return settingValue < 0 || settingValue > 65535 ? kDefaultClearMs : int(settingValue);
-}
 
 CheckControlWindow::CheckControlWindow(QWidget* owner, BusRequester& link)
     : OneInstanceWindow(owner, emu::kWindowFlags), link_(link) {
@@ -66,7 +61,7 @@ CheckControlWindow::CheckControlWindow(QWidget* owner, BusRequester& link)
     CCtext->setFont(display);
     CCtext->clear();
 
-    TmrCLS->setInterval(clearTimeFor(GetSettingInt(kClearTimeKey, kDefaultClearMs)));
+    TmrCLS->setInterval(int(keys::appCCemuClearScreenAfterTime_ms.read()));  // 0 never clears
 
     // The two buttons share the inner width in three equal gaps: BC, then CHECK.
     const double top = kText.bottom() + 100;

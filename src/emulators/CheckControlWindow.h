@@ -23,7 +23,6 @@ public:
     static constexpr bool kKeepsBounds = true;
     static constexpr int kCheck = 1;
     static constexpr int kBc = 2;
-    static constexpr int kDefaultClearMs = 10000;
 
     ~CheckControlWindow() override;
 
@@ -34,9 +33,6 @@ public:
     void Btn_MouseDown(int index);
     void Btn_Click(int index);
     void TmrCLS_Timer();
-
-    // The clear time the window uses for a setting value: outside 0..65535 the default (0 never clears).
-    static int clearTimeFor(qint64 settingValue);
 
     QLineEdit* CCtext = nullptr;
     std::array<EmuButton*, 3> Btn{};  // 0 the hidden template

@@ -46,13 +46,13 @@ constexpr int kButtonWidth = 1320;
 constexpr int kButtonHeight = 400;
 
 constexpr int kDefaultTimeout = int(keys::ComTimeout.defaultValue);
-constexpr int kMinTimeout = 20;
-constexpr int kMaxTimeout = 65535;
+constexpr int kMinTimeout = int(keys::ComTimeout.minimum);
+constexpr int kMaxTimeout = int(keys::ComTimeout.maximum);
 constexpr int kMaxMRUEntries = 9;
 constexpr int kDefaultMRUEntries = int(keys::AppMRUmaxEntries.defaultValue);
 // The live view keeps every row in memory: a bound keeps a mistyped limit from exhausting it.
-constexpr int kMinLiveDataRecords = 1;
-constexpr int kMaxLiveDataRecords = 1000000;
+constexpr int kMinLiveDataRecords = int(keys::ComMaxLiveDataRecords.minimum);
+constexpr int kMaxLiveDataRecords = int(keys::ComMaxLiveDataRecords.maximum);
 
 // The whole number a text box stands for: its leading number, rounded (halves to even), within 32 bits.
 int wholeNumberOf(const QString& text) {
@@ -202,15 +202,14 @@ void OptionsDialog::fillLanguageList() {
 void OptionsDialog::readSettings() {
     chain(u"readSettings", [&] {
         Txt_Timeout->setText(QString::number(keys::ComTimeout.read()));
-        // A stored count past the list selects its last entry; a negative one (a damaged store) none.
-        const qint64 retries = keys::ComRetries.read();
-        Cbo_Retries->setCurrentIndex(retries > 2 ? 2 : retries < 0 ? -1 : int(retries));
-        Txt_LiveDataLimit->setText(QString::number(GetSettingInt(QStringLiteral("ComMaxLiveDataRecords"), 1000)));
-        Txt_UpdateInterval->setText(QString::number(GetSettingInt(QStringLiteral("AppUpdateCheckEveryxDays"), 14)));
-        Chk_UseBeta->setChecked(GetSettingInt(QStringLiteral("AppUseBetaRelease"), 0) != 0);
-        Chk_ExpertMode->setChecked(keys::AppExpertMode.read() != 0);
+        // A count past the list (set by hand) selects its last entry.
+        Cbo_Retries->setCurrentIndex(int(std::min<qint64>(keys::ComRetries.read(), Cbo_Retries->count() - 1)));
+        Txt_LiveDataLimit->setText(QString::number(keys::ComMaxLiveDataRecords.read()));
+        Txt_UpdateInterval->setText(QString::number(keys::AppUpdateCheckEveryxDays.read()));
+        Chk_UseBeta->setChecked(keys::AppUseBetaRelease.isOn());
+        Chk_ExpertMode->setChecked(keys::AppExpertMode.isOn());
 
-        setMRUCheck(GetSettingInt(QStringLiteral("AppMRUenabled"), 1) != 0);
+        setMRUCheck(keys::AppMRUenabled.isOn());
         const qint64 stored = keys::AppMRUmaxEntries.read();
         rememberedMRUCount_ = int(std::clamp<qint64>(stored, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
@@ -391,21 +390,25 @@ QString OptionsDialog::chosenLanguage() const {
 }
 
 QList<std::pair<QString, QString>> OptionsDialog::settingsToStore() const {
+    // Nothing is stored that the next read would refuse: a time-out typed without leaving the box is brought into
+    // range here as well.
     int timeout = wholeNumberOf(Txt_Timeout->text());
-    if (timeout == 0) timeout = kDefaultTimeout;
+    timeout = timeout == 0 ? kDefaultTimeout : std::clamp(timeout, kMinTimeout, kMaxTimeout);
+    const auto days = std::clamp<qint64>(wholeNumberOf(Txt_UpdateInterval->text()),
+                                         keys::AppUpdateCheckEveryxDays.minimum, keys::AppUpdateCheckEveryxDays.maximum);
     return {
         {keys::ComTimeout.key(), QString::number(timeout)},
-        {QStringLiteral("ComRetries"), QString::number(Cbo_Retries->currentIndex())},
-        {QStringLiteral("ComMaxLiveDataRecords"),
+        {keys::ComRetries.key(), QString::number(std::max(0, Cbo_Retries->currentIndex()))},
+        {keys::ComMaxLiveDataRecords.key(),
          QString::number(
              std::clamp(wholeNumberOf(Txt_LiveDataLimit->text()), kMinLiveDataRecords, kMaxLiveDataRecords))},
         {QStringLiteral("AppLanguage"), chosenLanguage()},
-        {QStringLiteral("AppUpdateCheckEveryxDays"), QString::number(wholeNumberOf(Txt_UpdateInterval->text()))},
-        {QStringLiteral("AppUseBetaRelease"), flag(Chk_UseBeta->isChecked())},
+        {keys::AppUpdateCheckEveryxDays.key(), QString::number(days)},
+        {keys::AppUseBetaRelease.key(), flag(Chk_UseBeta->isChecked())},
         {keys::AppMRUmaxEntries.key(),
          QString::number(std::clamp(wholeNumberOf(txt_MRUentries->text()), 0, kMaxMRUEntries))},
-        {QStringLiteral("AppMRUenabled"), flag(Chk_MRU->isChecked())},
-        {QStringLiteral("AppExpertMode"), flag(Chk_ExpertMode->isChecked())},
+        {keys::AppMRUenabled.key(), flag(Chk_MRU->isChecked())},
+        {keys::AppExpertMode.key(), flag(Chk_ExpertMode->isChecked())},
     };
 }
 
@@ -413,7 +416,7 @@ void OptionsDialog::saveSettings() {
     chain(u"saveSettings", [&] {
         app::CurrentLanguage = chosenLanguage();
         for (const auto& [key, value] : settingsToStore()) SaveSetting(key, value);
-        const bool expert = keys::AppExpertMode.read() != 0;
+        const bool expert = keys::AppExpertMode.isOn();
         if (shellHooks().setExpertMode) shellHooks().setExpertMode(expert);
     });
 }

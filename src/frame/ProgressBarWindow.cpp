@@ -6,6 +6,7 @@
 #include "frame/Twips.h"
 #include "frame/WindowRegistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
@@ -86,12 +87,18 @@ void ProgressBarWindow::unloading() { keepShown_ = false; }
 
 bool ProgressBarWindow::event(QEvent* e) {
     const bool handled = QDialog::event(e);
-    // While a job runs the window comes back to the front whenever another window is activated.
+    // While a job runs the window comes back whenever another window is activated, to the front unless a box or
+    // dialog took it: a question or a result must never open under the progress window.
     if (e->type() == QEvent::WindowDeactivate && keepShown_) {
         show();
-        raise();
+        if (comesToFront()) raise();
     }
     return handled;
+}
+
+bool ProgressBarWindow::comesToFront() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return keepShown_ && (modal == nullptr || modal == this);
 }
 
 }  // namespace qm

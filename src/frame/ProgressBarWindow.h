@@ -1,7 +1,8 @@
 #pragma once
 // The progress window every long job shows: a bar, two lines of text and Cancel. Closing it is how the user
 // stops a job: the job checks isShown() between its steps and stops once the window has gone. A job that
-// finishes closes it itself through Cmd_Cancel_Click.
+// finishes closes it itself through Cmd_Cancel_Click, before the box that tells its result; a box or dialog opened
+// while the window is up stays above it.
 #include "frame/OneInstanceWindow.h"
 
 #include <QDialog>
@@ -33,6 +34,9 @@ public:
     // Cancel, Esc, the close box, and the end of a job: hides and closes the window for good.
     void Cmd_Cancel_Click();
     bool keepShown() const { return keepShown_; }
+    // Whether the window goes back to the front when another window is activated: while its job runs, except
+    // while a box or dialog is open, which stays above it.
+    bool comesToFront() const;
 
     void reject() override;
 

@@ -3,6 +3,7 @@
 #include "frame/AppVersion.h"
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
+#include "frame/SettingsKeys.h"
 #include "frame/StartupLog.h"
 
 #include <QHash>
@@ -98,6 +99,8 @@ QString GetSetting(const QString& key, const QString& defaultValue) {
     return Store::instance().value(key).value_or(defaultValue);
 }
 
+std::optional<QString> GetSettingText(const QString& key) { return Store::instance().value(key); }
+
 qint64 GetSettingInt(const QString& key, qint64 defaultValue) {
     const std::optional<QString> text = Store::instance().value(key);
     if (!text) return defaultValue;
@@ -172,11 +175,10 @@ void UpdateRegistry() {
 }
 
 void CleanupWindowBoundsSettings() {
-    const QString telephoneBounds = QStringLiteral("AppWindowBoundsTEL");
-    const QString marker = telephoneBounds + QStringLiteral("oldValueDeletedByVersion");
-    if (GetSettingInt(marker, 0) == 0) {
-        DeleteSetting(telephoneBounds);
-        SaveSetting(marker, qint64(kAppVersionNumber));
+    const keys::NumberSetting& marker = keys::AppWindowBoundsTELoldValueDeletedByVersion;
+    if (marker.read() == 0) {
+        DeleteSetting(QStringLiteral("AppWindowBoundsTEL"));
+        SaveSetting(marker.key(), qint64(kAppVersionNumber));
     }
     DeleteSetting(QStringLiteral("AppWindowBoundsRAD"));
 }

@@ -5,10 +5,15 @@
 // the leading number of the text.
 #include <QString>
 
+#include <optional>
+
 namespace qm {
 
 QString GetSetting(const QString& key, const QString& defaultValue);
+// The stored text; nothing when the key is absent.
+std::optional<QString> GetSettingText(const QString& key);
 // The leading number of the stored text, rounded to a whole number (half to even); the default when absent.
+// The program reads its number keys through frame/SettingsKeys.h, which knows each key's range and default.
 qint64 GetSettingInt(const QString& key, qint64 defaultValue);
 void SaveSetting(const QString& key, const QString& value);
 void SaveSetting(const QString& key, qint64 value);

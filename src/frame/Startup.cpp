@@ -9,6 +9,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/ShellHooks.h"
 #include "frame/SingleInstance.h"
 #include "frame/StartupLog.h"
@@ -102,7 +103,7 @@ void ApplyDebugSwitches(const QString& commandLine) {
     }
 }
 
-void ReadBetaReleaseSetting() { app::UseBetaRelease = GetSettingInt(QStringLiteral("AppUseBetaRelease"), 0) == 1; }
+void ReadBetaReleaseSetting() { app::UseBetaRelease = keys::AppUseBetaRelease.isOn(); }
 
 QList<RuntimeComponent> RuntimeComponents() {
     const QString libraries = QLibraryInfo::path(QLibraryInfo::LibrariesPath);

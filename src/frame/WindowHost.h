@@ -6,12 +6,18 @@
 
 namespace qm {
 
+// The options of the device picker (getDevice), as bits.
+namespace devselect {
+constexpr int AllDevices = 1;        // the all-devices box is offered
+constexpr int ClearsFaultCodes = 2;  // OK erases the chosen module's fault codes: the caption and OK say so
+}  // namespace devselect
+
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
 
-    // The device picker, modal. Bit 0 of `devSelectOptions` offers all devices. Empty when cancelled, "All" when
-    // all devices were offered and chosen, else the chosen address as a decimal number text.
+    // The device picker, modal, with the devselect options. Empty when cancelled, "All" when all devices were
+    // offered and chosen, else the chosen address as a decimal number text.
     virtual QString getDevice(int devSelectOptions) = 0;
     // The text viewer with `title` (without "&" and "…") showing `asciiText`, modeless.
     virtual void ViewAsciiText(const QString& title, const QString& asciiText) = 0;

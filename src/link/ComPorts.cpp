@@ -9,6 +9,7 @@
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/StartupLog.h"
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"
@@ -19,7 +20,7 @@ namespace qm {
 
 namespace {
 constexpr int kHighestComPort = 16;
-const QString kDefaultComSettings = QStringLiteral("9600,E,8,1");
+static_assert(keys::ComPort.maximum == kHighestComPort);
 
 QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 
@@ -50,7 +51,8 @@ void LinkEngine::Cbo_COM_Click() {
 }
 
 void LinkEngine::setComPort(int ComPortNumber) {
-    openComPort(ComPortNumber, GetSetting(QStringLiteral("ComSettings"), kDefaultComSettings), false);
+    const auto usable = [](const QString& text) { return parseComSettings(text).has_value(); };
+    openComPort(ComPortNumber, keys::ComSettings.read(usable), false);
 }
 
 void LinkEngine::Txt_ComSettings_Enter() {
@@ -79,10 +81,10 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         shell_.setComSettingsText(accepted);
         WriteStartupLog(QStringLiteral("COM port parameters set to ") + comName(ComPortNumber) +
                         QStringLiteral("  ") + accepted);
-        shell_.setComPortText(comName(ComPortNumber));
         port_->open();
+        shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
-        if (keepSettings) SaveSetting(QStringLiteral("ComSettings"), accepted);
+        if (keepSettings) SaveSetting(keys::ComSettings.key(), accepted);
         if (lostPort_ > 0) {
             lostPort_ = 0;
             lostDevice_.clear();
@@ -91,7 +93,12 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
     } catch (const QmError& e) {
         const QString port = LoadResString(10007).replace(QStringLiteral("%%"), QString::number(port_->commPort()));
         const QmError shown(e.number(), port + QStringLiteral(" - ") + e.description(), e.source(), e.helpRef());
-        ShowErrorMsg(shell_.shellWidget(), shown, QString(), {});
+        shell_.setComPortText(QString());
+        // A settings text the port refuses (typed into the settings box), a port that is gone or in use: met in
+        // normal use, so no error report is offered.
+        const bool conditionOfUse = e.number() == err::InvalidPropertyValue || e.number() == comerr::InvalidPortNumber ||
+                                    e.number() == comerr::PortAlreadyOpen;
+        ShowErrorMsg(shell_.shellWidget(), shown, QString(), {}, {}, conditionOfUse);
         try {
             if (port_->isOpen()) port_->close();
         } catch (const QmError&) {
@@ -120,6 +127,7 @@ void LinkEngine::scanComPorts() {
     quietly([&] {
         if (port_->isOpen()) port_->close();
     });
+    shell_.setComPortText(QString());
     shell_.comClear();
     WriteStartupLog(QStringLiteral("All COM port entries cleared"));
     WriteStartupLog(QStringLiteral("Detecting all 16 COM ports..."));
@@ -188,7 +196,7 @@ void LinkEngine::removeComPort(int ComPortNumber) {
 
 void LinkEngine::setIntialComPort() {
     chain(u"setIntialComPort", [&] {
-        const qint64 saved = GetSettingInt(QStringLiteral("ComPort"), 0);
+        const qint64 saved = keys::ComPort.read();
         int index = 0;
         if (saved != 0) {
             for (int i = 0; i < shell_.comCount(); ++i) {

@@ -72,14 +72,10 @@ void LinkEngine::init() {
 }
 
 void LinkEngine::loadLinkSettings() {
-    const qint64 timeout = keys::loadComTimeout();
-    const auto setFromSetting = [this](int index, qint64 value) {
-        if (value >= 0 && value <= 65535) Tmr(index).setInterval(int(value));
-    };
-    setFromSetting(TmrReplyTimeout, timeout);
-    setFromSetting(TmrGaugeHold, keys::ComBufferDisplayHoldTime.read());
-    setFromSetting(TmrGaugeShrink, keys::ComBufferDisplayDelayBeforeSizeReduction.read());
-    app::SimulationMode = keys::AppTestMode.read() == 1;
+    Tmr(TmrReplyTimeout).setInterval(int(keys::ComTimeout.read()));
+    Tmr(TmrGaugeHold).setInterval(int(keys::ComBufferDisplayHoldTime.read()));
+    Tmr(TmrGaugeShrink).setInterval(int(keys::ComBufferDisplayDelayBeforeSizeReduction.read()));
+    app::SimulationMode = keys::AppTestMode.isOn();
     shell_.setSimulationMenuChecked(app::SimulationMode);
     displaySimulationMode();
 }

@@ -173,7 +173,23 @@ public:
     std::deque<ScriptTxItem> ScriptTxQueue;
 
     // ---- Simulation ----
+    // Tools > Simulation Mode (F9): switches the mode and keeps the choice for the next start.
     void menuToolsSimulationMode_Click();
+    // Switches the mode: the check mark, the menu item and the title follow; `store` keeps it as "AppTestMode".
+    void setSimulationMode(bool on, bool store);
+    // Simulation for the span of a capture replay: switched on when it was off, without storing it, and off again
+    // at the end (also when the replay fails).
+    class SimulationForReplay {
+    public:
+        explicit SimulationForReplay(LinkEngine& link);
+        ~SimulationForReplay();
+        SimulationForReplay(const SimulationForReplay&) = delete;
+        SimulationForReplay& operator=(const SimulationForReplay&) = delete;
+
+    private:
+        LinkEngine& link_;
+        bool switchedOn_;
+    };
     void displaySimulationMode();
     void putTestMsginTestRxBuffer(const QByteArray& TestMsg);
     QByteArray EmulateReceive(const QString& EmulatedRxMsg);

@@ -7,6 +7,7 @@
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 
 #include <QLocale>
 
@@ -134,7 +135,7 @@ void LinkEngine::tickKeepAlive() {
 void LinkEngine::tickBattery() {
     ClassicTimer& timer = Tmr(TmrBattery);
     ++battVoltMinuteTimer;
-    if (battVoltMinuteTimer < GetSettingInt(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 5)) return;
+    if (battVoltMinuteTimer < keys::AppBatteryLowCheckTimerIntervalMIN.read()) return;
     if (backgroundPollSkips()) return;  // asked on the next tick
     const BusJob turn = tryBusTurn();
     if (!turn) return;  // asked on the next tick, once the bus job has ended

@@ -58,9 +58,11 @@ public:
 
     // The wait cursor during a COM port scan.
     virtual void setWaitCursor(bool waiting) = 0;
-    // Scan > Service Information, the Tools menu and Code > Clock are hidden while the protocol is D-Bus.
+    // Scan > Service Information, Code > Clock and the emulators of Tools > Emulate are hidden while the protocol
+    // is D-Bus; the rest of the Tools menu (Options, the simulation switch) stays.
     virtual void setDBusMenusHidden(bool hidden) = 0;
-    // The check mark of Tools > Simulation Mode.
+    // The check mark of Tools > Simulation Mode; while it is set the item is shown in every mode, so the user can
+    // always switch simulation off.
     virtual void setSimulationMenuChecked(bool checked) = 0;
     // Rebuilds the title (it shows the simulation mode) in the current language.
     virtual void updateMainCaption() = 0;

@@ -35,10 +35,7 @@ QString droppedLine(ReplyPairing::Verdict verdict) {
 }
 }  // namespace
 
-int LinkEngine::idleTimeBeforeSend() {
-    const qint64 idle = GetSettingInt(QStringLiteral("ComIdleTimeBeforeSendms"), 20);
-    return idle == 0 ? 20 : int(std::clamp<qint64>(idle, INT_MIN, INT_MAX));
-}
+int LinkEngine::idleTimeBeforeSend() { return int(keys::ComIdleTimeBeforeSendms.read()); }
 
 bool LinkEngine::comSendTxMsg(const QByteArray& TxMsg, bool SentByScript) {
     return sendWhenIdle(TxMsg, SentByScript, {});
@@ -189,9 +186,7 @@ void LinkEngine::dropFramesFromAskedDevice(quint8 device, const FrameJudge& judg
 }
 
 int LinkEngine::replyWait(int replyTimeoutMs) {
-    const qint64 timeout = keys::ComTimeout.read();
-    if (timeout >= 0 && timeout <= kLongestPause) Tmr(TmrReplyTimeout).setInterval(int(timeout));
-    if (Tmr(TmrReplyTimeout).interval() == 0) Tmr(TmrReplyTimeout).setInterval(int(keys::ComTimeout.defaultValue));
+    Tmr(TmrReplyTimeout).setInterval(int(keys::ComTimeout.read()));
     return replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
 }
 

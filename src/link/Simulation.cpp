@@ -7,14 +7,26 @@
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 
 namespace qm {
 
-void LinkEngine::menuToolsSimulationMode_Click() {
-    app::SimulationMode = !app::SimulationMode;
-    SaveSetting(QStringLiteral("AppTestMode"), app::SimulationMode ? QStringLiteral("1") : QStringLiteral("0"));
-    shell_.setSimulationMenuChecked(app::SimulationMode);
+void LinkEngine::menuToolsSimulationMode_Click() { setSimulationMode(!app::SimulationMode, true); }
+
+void LinkEngine::setSimulationMode(bool on, bool store) {
+    app::SimulationMode = on;
+    if (store) SaveSetting(keys::AppTestMode.key(), on ? 1 : 0);
+    shell_.setSimulationMenuChecked(on);
     displaySimulationMode();
+}
+
+LinkEngine::SimulationForReplay::SimulationForReplay(LinkEngine& link)
+    : link_(link), switchedOn_(!app::SimulationMode) {
+    if (switchedOn_) link_.setSimulationMode(true, false);
+}
+
+LinkEngine::SimulationForReplay::~SimulationForReplay() {
+    if (switchedOn_ && app::SimulationMode) link_.setSimulationMode(false, false);
 }
 
 void LinkEngine::displaySimulationMode() { shell_.updateMainCaption(); }

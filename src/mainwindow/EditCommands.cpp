@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 
+#include <optional>
+
 namespace qm {
 
 namespace {
@@ -163,14 +165,13 @@ void QuillmarMainForm::FindNext(const QString& StringToFind, bool MatchCase, boo
         int startRow = 1, startCol = 1;
         bool reverse = false;
         bool searchable = true;
+        std::optional<FileViewer::FindResult> inGrid;
         switch (controlKind(control)) {
-        case ControlKind::Grid: {
-            const auto* grid = qobject_cast<FlexGrid*>(control);
-            startRow = grid ? grid->Row() : 1;
-            startCol = grid ? grid->Col() : 1;
-            reverse = SearchDirectionReverse;
+        case ControlKind::Grid:
+            // The viewer searches its grid itself: rows a filter hides are passed over, and a log's search goes on
+            // through the whole file.
+            inGrid = viewer->findInGrid(StringToFind, MatchCase, SearchDirectionReverse);
             break;
-        }
         case ControlKind::TextBox:
             if (SearchDirectionReverse) {
                 // Upwards: only the text before the selection, so the selection itself is not found again.
@@ -195,8 +196,9 @@ void QuillmarMainForm::FindNext(const QString& StringToFind, bool MatchCase, boo
                       box::OkOnly, app::AppTitle);
             return;
         }
-        const int found =
-            searchable ? SearchRoutine(control, StringToFind, startRow, startCol, MatchCase, reverse) : -1;
+        int found = -1;
+        if (inGrid) found = *inGrid == FileViewer::FindResult::NotFound ? -1 : 1;  // a cancelled search says nothing
+        else if (searchable) found = SearchRoutine(control, StringToFind, startRow, startCol, MatchCase, reverse);
         if (found == -1) {
             QString text = LoadResString(3078);
             text.replace(QStringLiteral("%%"), QLatin1Char('"') + StringToFind + QLatin1Char('"'));
@@ -248,38 +250,8 @@ void QuillmarMainForm::mnuEGPos_Click(int Index) {
 }
 
 void QuillmarMainForm::moveGridCursor(FlexGrid* grid, int Index) {
-    const int lastRow = grid->Rows() - grid->FixedRows();
-    const int lastCol = grid->Cols() - grid->FixedCols();
-    switch (Index) {
-    case kGotoFirst:
-        grid->setRow(grid->FixedRows());
-        grid->setCol(grid->FixedCols());
-        break;
-    case kGotoPrev:
-        if (grid->Col() > 1) {
-            grid->setCol(grid->Col() - 1);
-        } else if (grid->Row() > 1) {
-            grid->setRow(grid->Row() - 1);
-            grid->setCol(lastCol);
-        }
-        break;
-    case kGotoNext:
-        if (grid->Col() < lastCol) {
-            grid->setCol(grid->Col() + 1);
-        } else if (grid->Row() < lastRow) {
-            grid->setRow(grid->Row() + 1);
-            grid->setCol(grid->FixedCols());
-        }
-        if (grid->Row() < lastRow && !grid->RowIsVisible(grid->Row() + 1)) grid->setTopRow(grid->TopRow() + 1);
-        break;
-    case kGotoLast:
-        grid->setRow(lastRow);
-        grid->setCol(lastCol);
-        break;
-    default:
-        return;
-    }
-    if (grid->isVisible()) grid->setFocus();
+    // The viewer moves its grid's cell itself: past the rows a filter hides, and through the whole file of a log.
+    if (auto* viewer = qobject_cast<FileViewer*>(grid->parentWidget())) viewer->gridGoTo(Index);
 }
 
 // ---- Item state ----

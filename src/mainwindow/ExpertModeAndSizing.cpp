@@ -18,19 +18,24 @@
 
 namespace qm {
 
-namespace {
-}  // namespace
-
 void QuillmarMainForm::setExpertMode(bool bExpertModeSetting) {
     app::ExpertMode = bExpertModeSetting;
     updateMainCaption(QString());
     menuItem(QStringLiteral("menuToolsReadDeviceData"))->setVisible(false);
-    menuItem(QStringLiteral("menuToolsSimulationMode"))->setVisible(bExpertModeSetting);
-    menuItem(QStringLiteral("SepTools1"))->setVisible(bExpertModeSetting);
+    showSimulationSwitch();
     // The toolbar lays the protocol list out right after the last shown control, so it takes the settings box's
     // place when that is hidden.
     setHostedVisible(txtComSettings_, bExpertModeSetting);
     if (bExpertModeSetting) ToolbarResizeControl(txtComSettings_);
+}
+
+// Switching simulation on is for experts; switching it off is for everyone: while it is on, the item (and F9,
+// which only a shown item takes) stays in the Tools menu in every mode.
+void QuillmarMainForm::showSimulationSwitch() {
+    QAction* item = menuItem(QStringLiteral("menuToolsSimulationMode"));
+    const bool shown = app::ExpertMode || item->isChecked();
+    item->setVisible(shown);
+    menuItem(QStringLiteral("SepTools1"))->setVisible(shown);
 }
 
 void QuillmarMainForm::disableMenusIfE31() {

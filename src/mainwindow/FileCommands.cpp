@@ -36,7 +36,6 @@ namespace {
 constexpr int kRecentFileCaptionTwips = 3800;
 constexpr int kOpenDialogFilterText = 1101;
 const QString kMruArray = QStringLiteral("mnuFMRUOpen");
-const QString kOpenFilterIndexKey = QStringLiteral("AppOpenFileDialogFilterIndex");
 const QChar kEllipsis(0x2026);
 
 enum class OpenAction { Replay, TextEditor, LogViewer };
@@ -127,14 +126,15 @@ QString QuillmarMainForm::showOpenFileDialog(const QString& SeedFilename, const 
     request.filters = dialogFilters(filter);
     // With no filter remembered yet, the log filter.
     const int logFilter = qMax(1, filterIndexForName(filter, QStringLiteral(".log")));
-    const int index = FilterIndex > 0 ? FilterIndex : int(GetSettingInt(kOpenFilterIndexKey, logFilter));
+    const qint64 remembered = keys::AppOpenFileDialogFilterIndex.read();
+    const int index = FilterIndex > 0 ? FilterIndex : remembered > 0 ? int(remembered) : logFilter;
     request.filterIndex = index - 1;
     const FileDialogResult result = dialogs().openFileName(this, request);
     if (result.path.isEmpty()) return QString();
     openDialogFolder_ = QFileInfo(result.path).absolutePath();
     if (result.filterIndex >= 0) {
         commonDialogFilterIndex_ = result.filterIndex + 1;
-        SaveSetting(kOpenFilterIndexKey, qint64(commonDialogFilterIndex_));
+        SaveSetting(keys::AppOpenFileDialogFilterIndex.key(), qint64(commonDialogFilterIndex_));
     }
     return result.path;
 }
@@ -180,7 +180,7 @@ QString QuillmarMainForm::recentFileCaption(int index, const QString& path) {
 }
 
 void QuillmarMainForm::addToMRU(const QString& path) {
-    if (std::lround(ValLeadingNumber(GetSetting(QStringLiteral("AppMRUenabled"), QStringLiteral("1")))) != 1) return;
+    if (!keys::AppMRUenabled.isOn()) return;
     int upper = menuArrayUpperBound(kMruArray);
     for (int i = 1; i <= upper; ++i)
         if (const QAction* entry = menuItem(QStringLiteral("%1(%2)").arg(kMruArray).arg(i)))

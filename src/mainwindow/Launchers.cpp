@@ -101,7 +101,7 @@ LauncherRow kRows[] = {
     {"mnuSPDC", "mnuSPDC_Click", OpenWindow, "PDC", loadPdc, true, "", false, 0, true, false, Box, "mnuSPDC_Click"},
     {"mnuSDME", "mnuSDME_Click", DeviceStatus, "Scan", nullptr, true, "", false, 0x12, false, false, Own, ""},
     {"menuToolsAddComment", "menuToolsAddComment_Click", OpenWindow, "AddComment", loadAddComment, false, "", false,
-     0, false, true, Box, "menuToolsAddComment_Click"},
+     0, false, false, Box, "menuToolsAddComment_Click"},
     {"menuMFL", "menuMFL_Click", OpenWindow, "MFL", loadMfl, true, "", false, 0, true, true, Own, ""},
     {"menuCheckControl", "menuCheckControl_Click", OpenWindow, "CheckControl", loadCheckControl, true, "", false, 0, true,
      true, Own, ""},
@@ -110,10 +110,10 @@ LauncherRow kRows[] = {
      true, true, Own, ""},
     {"menuMIDfront", "menuMIDfront_Click", OpenWindow, "MIDemu", loadMid, true, "F", false, 0, false, true, Own, ""},
     {"menuMIDrear", "menuMIDrear_Click", OpenWindow, "MIDemu", loadMid, true, "R", false, 0, false, true, Own, ""},
-    {"mnuMsgEditor", "mnuMsgEditor_Click", OpenWindow, "MsgEditer", loadMsgEditor, true, "", false, 0, false, true, Own,
-     ""},
+    {"mnuMsgEditor", "mnuMsgEditor_Click", OpenWindow, "MsgEditer", loadMsgEditor, true, "", false, 0, false, false,
+     Own, ""},
     {"menuToolsOptions", "menuToolsOptions_Click", OpenWindow, "Options", loadOptions, false, "", true, 0, false,
-     true, Box, "MenuToolsOptions_Click"},
+     false, Box, "MenuToolsOptions_Click"},
 };
 
 // A log line holds one line: line breaks become "; ", other control characters blanks.
@@ -186,7 +186,7 @@ bool isAvailable(const LauncherRow& row) {
     return false;
 }
 
-bool inToolsMenu(const QString& item) {
+bool inMenu(const QString& item, const QString& menu) {
     QString name = item;
     for (int depth = 0; depth < 8; ++depth) {
         const menus::MenuRow* found = nullptr;
@@ -194,7 +194,7 @@ bool inToolsMenu(const QString& item) {
             if (name == QLatin1String(row.name)) found = &row;
         if (!found) return false;
         name = QString::fromLatin1(found->parent);
-        if (name == QLatin1String("MenuBar(6)")) return true;
+        if (name == menu) return true;
     }
     return false;
 }

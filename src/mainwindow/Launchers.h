@@ -48,7 +48,7 @@ struct LauncherRow {
     bool modal;
     int argument;             // the scan mode, or the device address of a status readout
     bool e31;                 // disabled in the E31 dialect
-    bool dbus;                // hidden while the bus protocol is D-Bus (with the Tools menu for its items)
+    bool dbus;                // hidden while the bus protocol is D-Bus (with the Emulate submenu for its items)
     Errors errors;
     const char* errorSource;  // Errors::Box: what is put before the error's source, without its full stop
 };
@@ -59,8 +59,10 @@ std::span<LauncherRow> rows();
 const LauncherRow* rowFor(const QString& item);
 // The window or the diagnostics job the row needs exists.
 bool isAvailable(const LauncherRow& row);
-// True for an item of the Tools menu or one of its submenus.
-bool inToolsMenu(const QString& item);
+// The Tools menu's submenu of the emulators, hidden as a whole while the protocol is D-Bus.
+inline constexpr const char* kEmulateMenu = "mnuTEmulate";
+// True for an item of `menu` (a menu bar entry "MenuBar(n)" or a submenu) or of one of its submenus.
+bool inMenu(const QString& item, const QString& menu);
 
 // Carries the row out as its handler, ending its errors as the row says.
 void run(QuillmarMainForm& form, const LauncherRow& row);

@@ -54,7 +54,6 @@ void QuillmarMainForm::setTimerEnabled(int index, bool on) { link_->Tmr(index).s
 bool QuillmarMainForm::timerTicking(int index) const { return link_->Tmr(index).isTicking(); }
 void QuillmarMainForm::Tmr_Timer(int index) { link_->Tmr_Timer(index); }
 
-int QuillmarMainForm::comPortNumber() const { return link_->MSComm1().commPort(); }
 QString QuillmarMainForm::serialSettingsText() const { return link_->MSComm1().settings(); }
 
 // ---- The controls the link writes ----
@@ -104,14 +103,16 @@ void QuillmarMainForm::setWaitCursor(bool waiting) {
 
 void QuillmarMainForm::setSimulationMenuChecked(bool checked) {
     menuItem(QStringLiteral("menuToolsSimulationMode"))->setChecked(checked);
+    showSimulationSwitch();
 }
 
 void QuillmarMainForm::setDBusMenusHidden(bool hidden) {
-    // The Tools menu goes as a whole; the other launchers marked for the D-Bus one by one.
-    menuItem(QStringLiteral("MenuBar(6)"))->setVisible(!hidden);
+    // The emulators go with their submenu; the other launchers marked for the D-Bus one by one. The rest of the
+    // Tools menu stays: Options and the simulation switch are needed on every bus.
+    menuItem(QString::fromLatin1(launch::kEmulateMenu))->setVisible(!hidden);
     for (const launch::LauncherRow& row : launch::rows()) {
         const QString item = QString::fromLatin1(row.item);
-        if (row.dbus && !launch::inToolsMenu(item)) menuItem(item)->setVisible(!hidden);
+        if (row.dbus && !launch::inMenu(item, launch::kEmulateMenu)) menuItem(item)->setVisible(!hidden);
     }
 }
 

@@ -61,8 +61,8 @@ void startupLog(const QString& text) {
 
 // The saved protocol, or Auto when it is no entry of the protocol list.
 int savedBusProtocol() {
-    const qint64 value = GetSettingInt(QStringLiteral("ComBusProtocol"), 0);
-    return value < 0 || value > kLastProtocolIndex ? int(app::ProtocolAuto) : int(value);
+    static_assert(keys::ComBusProtocol.maximum == kLastProtocolIndex);
+    return int(keys::ComBusProtocol.read());
 }
 }  // namespace
 
@@ -159,8 +159,7 @@ bool QuillmarMainForm::runLoadStep(bool trapped, const std::function<void()>& st
         return true;
     } catch (const QmError& e) {
         ShowErrorMsg(this, e, app::AppTitle, u"Form_Load");
-        // Only a missing COM port lets the load go on; any other error ends the program at once.
-        if (e.number() == err::errNoComPort) return true;
+        // An error of a trapped step ends the program at once.
         endProgram();
         return false;
     }
@@ -169,7 +168,7 @@ bool QuillmarMainForm::runLoadStep(bool trapped, const std::function<void()>& st
 void QuillmarMainForm::MDIForm_Load() {
     if (loaded_) return;
     loaded_ = true;
-    bool noPortRaised = false;
+    bool noPortFound = false;
     // Trapping: steps 1 to 18 unless in developer mode (decided in step 3); 19 to 22 never; 23 to 28 once the
     // missing port was reported.
     const auto early = [&] { return !app::DeveloperMode; };
@@ -186,10 +185,10 @@ void QuillmarMainForm::MDIForm_Load() {
          }},
         {2,
          [&] {
-             app::ExpertMode = keys::AppExpertMode.read() != 0;
+             app::ExpertMode = keys::AppExpertMode.isOn();
              startupLog(QStringLiteral("Setting Expert Mode done."));
          }},
-        {3, [&] { app::DeveloperMode = app::BetaBuild && GetSettingInt(QStringLiteral("AppDeveloperMode"), 0) == 1; }},
+        {3, [&] { app::DeveloperMode = app::BetaBuild && keys::AppDeveloperMode.isOn(); }},
         {4, [&] { initAllFormControls(); }},
         {5,
          [&] {
@@ -298,9 +297,11 @@ void QuillmarMainForm::MDIForm_Load() {
          }},
         {23,
          [&] {
+             // No serial device is what a first start without the interface meets: it is told, not reported
+             // as an error, and the program goes on without a port.
              if (comItemValue(comSelectedIndex()) < 1) {
-                 noPortRaised = true;
-                 throw QmError(err::errNoComPort, LoadResString(10015, 1), app::AppTitle);
+                 noPortFound = true;
+                 ShowInfoMsg(this, LoadResString(10015, 1), app::AppTitle);
              }
          }},
         {24,
@@ -331,13 +332,13 @@ void QuillmarMainForm::MDIForm_Load() {
         {28,
          [&] {
              // The battery check re-arms itself once started; "AppBatteryCheckOn" 0 leaves it off.
-             if (keys::AppBatteryCheckOn.read() != 0) setTimerEnabled(TmrBattery, true);
+             if (keys::AppBatteryCheckOn.isOn()) setTimerEnabled(TmrBattery, true);
              startupLog(QStringLiteral("GUI form load done."));
          }},
     };
     for (const Step& step : steps) {
         const int n = step.number;
-        const bool trapped = n <= 3 || (n <= 18 && early()) || n == 23 || (n > 23 && noPortRaised);
+        const bool trapped = n <= 3 || (n <= 18 && early()) || n == 23 || (n > 23 && noPortFound);
         if (!runLoadStep(trapped, step.body)) return;
         if (programEnded_) return;
     }

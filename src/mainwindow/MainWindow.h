@@ -132,6 +132,8 @@ public:
 
     // ---- Expert mode, E31 menus and sizing helpers (ExpertModeAndSizing.cpp) ----
     void setExpertMode(bool bExpertModeSetting);
+    // Tools > Simulation Mode and its separator: shown in expert mode, and in every mode while simulation is on.
+    void showSimulationSwitch();
     void disableMenusIfE31();
     // Width of the text in twips, in the font name and size of `Ctrl` (the previous measurement's font when null).
     int myTextWidth(const QString& Text, const QWidget* Ctrl);
@@ -458,7 +460,6 @@ private:
     // LinkBridge.cpp
     void createLink();
     void connectLinkControls();
-    int comPortNumber() const;
     QString serialSettingsText() const;
 
     bool isLoading_ = false;

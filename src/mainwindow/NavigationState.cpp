@@ -55,8 +55,11 @@ void QuillmarMainForm::EnableCtrlNavigationControls(QWidget* control, bool isUnl
             bool empty = false, atFirst = false, atLast = false;
             // A shown grid can be filtered, a shown text box cannot.
             if (const auto* grid = qobject_cast<FlexGrid*>(control)) {
-                atFirst = grid->Col() == grid->FixedCols() && grid->Row() == grid->FixedRows();
-                atLast = grid->Col() == grid->Cols() - grid->FixedCols() && grid->Row() == grid->Rows() - grid->FixedRows();
+                // The viewer knows the cells Go To reaches: a log's lie beyond the rows loaded.
+                if (const auto* viewer = qobject_cast<const FileViewer*>(grid->parentWidget())) {
+                    atFirst = viewer->gridAtFirstCell();
+                    atLast = viewer->gridAtLastCell();
+                }
                 EnableAutoFilter(true);
             } else if (const TextControl box = TextControl::of(control)) {
                 const int length = box.length();

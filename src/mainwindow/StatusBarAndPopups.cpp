@@ -34,7 +34,6 @@
 namespace qm {
 
 namespace {
-constexpr int kDefaultLowThreshold = 11500;
 constexpr int kPanelChromePixels = 12;  // the frame and the margins of a panel
 
 const QString kEllipsis = QString(QChar(0x2026));
@@ -94,7 +93,7 @@ void QuillmarMainForm::StatusReady() {
 
 void QuillmarMainForm::showBatteryVoltage(const QString& Lng, int millivolts) {
     chain(u"showBatteryVoltage", [&] {
-        if (keys::AppBatteryCheckOn.read() == 0) {
+        if (!keys::AppBatteryCheckOn.isOn()) {
             debugLog(QStringLiteral("! showBatteryVoltage: AppBatteryCheckOn=0, exiting..."));
             return;
         }
@@ -105,7 +104,7 @@ void QuillmarMainForm::showBatteryVoltage(const QString& Lng, int millivolts) {
         debugLog(QStringLiteral("! showBatteryVoltage: evaluating measuredVolts: ") + QString::number(millivolts));
         setPanelText(5, txtBattery + QStringLiteral(":  ") +
                             (millivolts == 0 ? QStringLiteral("--") : volts(millivolts)) + QStringLiteral(" V"));
-        const qint64 threshold = GetSettingInt(QStringLiteral("AppBatteryLowThreshold"), kDefaultLowThreshold);
+        const qint64 threshold = keys::AppBatteryLowThreshold.read();
         if (millivolts == 0 || millivolts >= threshold) return;
         // One box at a time: the timer that reads the battery goes on while the box waits.
         if (lowVoltageBoxOpen_) return;

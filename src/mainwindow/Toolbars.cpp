@@ -277,7 +277,7 @@ void QuillmarMainForm::initToolbars() {
         pBarBuffer_->setFixedSize(twipsToPixelsX(kGaugeWidthTwips), twipsToPixelsY(kGaugeHeightTwips));
         pBarBuffer_->setRange(0, kGaugeMaximum);
         pBarBuffer_->setValue(0);
-        txtPBarComPort_->setText(QStringLiteral("COM") + QString::number(comPortNumber()));
+        txtPBarComPort_->clear();  // the port's name comes when a port opens
         txtPBarBufSize_->clear();
         busStatus_->clearBufferFill();
     });

@@ -10,6 +10,7 @@
 #include "frame/QmError.h"
 #include "frame/Rounding.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/StartupLog.h"
 #include "update/UpdateFormats.h"
 
@@ -26,7 +27,6 @@ namespace qm {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QChar kEllipsis(0x2026);
-const QString kLastCheckKey = QStringLiteral("AppLastUpdateCheck");
 
 void trace(const QString& line) {
     if (app::DebugMode) WriteLogFile(line);
@@ -42,11 +42,6 @@ bool isConditionOfUse(const QmError& e) { return e.number() == err::FileNotFound
 
 // The version-file error: text 2202, then what went wrong.
 QString versionFileError(const QString& detail) { return LoadResString(2202) + QLatin1Char(':') + kCrLf + kCrLf + detail; }
-
-// Within 32 bits, so that day sums cannot overflow.
-qint64 settingWholeNumber(const QString& key, const QString& fallback) {
-    return clampedRound<qint32>(ValLeadingNumber(GetSetting(key, fallback)));
-}
 
 // Progress in status-bar panel 1, behind the text it had.
 class PanelProgress : public TransferProgress {
@@ -113,11 +108,11 @@ void UpdateCheck::menuHelpCheckUpdates_Click() {
         check();
     } catch (const QmError& e) {
         const bool expected = isConditionOfUse(e);
+        closeProgressWindow();  // before the box that says why the check ended
         if (expected && app::SilentUpdate)
             reportFailure(e.description().section(QLatin1Char('\t'), 0, 0));
         else
             ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, e, title(), u"menuHelpCheckUpdates", {}, expected);
-        closeProgressWindow();
         if (app::SilentUpdate && ui_.setPanel1) ui_.setPanel1(QString());
     }
 }
@@ -161,6 +156,8 @@ void UpdateCheck::reportFailure(const QString& text) {
                      singleLineText(parts.join(QLatin1Char(' '))));
         return;
     }
+    // The failure ends the check: its progress window goes before the box.
+    closeProgressWindow();
     bool expected = true;  // no error report: the server, the connection or the disk failed, not the program
     ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, 0, text, title(), QString(), expected);
 }
@@ -237,7 +234,7 @@ void UpdateCheck::check() {
         offset = 5;
     }
     const qint32 offered = offset ? beta : release;
-    SaveSetting(kLastCheckKey, QString::number(dayNumber(now().date())));
+    SaveSetting(keys::AppLastUpdateCheck.key(), QString::number(dayNumber(now().date())));
 
     QString first;
     if (ownVersion < offered) {
@@ -332,9 +329,9 @@ void UpdateCheck::CheckForUpdatesIfDue() {
         startupTrace(QStringLiteral("Update check done."));
         return;
     }
-    const qint64 interval = settingWholeNumber(QStringLiteral("AppUpdateCheckEveryxDays"), QStringLiteral("14"));
+    const qint64 interval = keys::AppUpdateCheckEveryxDays.read();
     const auto lastCheck = [] {
-        const qint64 day = settingWholeNumber(kLastCheckKey, QStringLiteral("0"));
+        const qint64 day = keys::AppLastUpdateCheck.read();
         return std::pair{day, QDateTime(dateOfDayNumber(day), QTime(0, 0))};
     };
     auto [lastDay, last] = lastCheck();

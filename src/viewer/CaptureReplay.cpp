@@ -1,6 +1,5 @@
 #include "viewer/CaptureReplay.h"
 
-#include "link/LinkState.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/FileHelpers.h"
@@ -9,6 +8,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "link/LinkEngine.h"
 #include "viewer/FileProgress.h"
 #include "viewer/FileViewer.h"
@@ -25,16 +25,9 @@ namespace qm {
 
 namespace {
 
-constexpr qint64 kDefaultChunkSize = 128;
 constexpr int kTextNotHex = 3064;
 
-qint64 chunkSize() {
-    const qint64 size = GetSettingInt(QStringLiteral("AppBINfileReadChunkSize"), kDefaultChunkSize);
-    if (size < 0)
-        raiseError(err::InvalidCall,
-                   QStringLiteral("Invalid procedure call or argument: AppBINfileReadChunkSize is %1").arg(size));
-    return size == 0 ? kDefaultChunkSize : size;
-}
+qint64 chunkSize() { return keys::AppBINfileReadChunkSize.read(); }
 
 // The capture as a device to read chunks from: the file itself, or the bytes of a hex text file.
 std::unique_ptr<QIODevice> openCapture(const QString& path, bool hexText) {
@@ -54,7 +47,7 @@ std::unique_ptr<QIODevice> openCapture(const QString& path, bool hexText) {
 
 void replay(LinkEngine& link, const QString& binFilename) {
     const QString extension = QFileInfo(binFilename).suffix().toUpper();
-    if (!app::SimulationMode) link.menuToolsSimulationMode_Click();
+    const LinkEngine::SimulationForReplay simulation(link);
 
     FileReadProgress progress(binFilename, u"%  ");
     const std::unique_ptr<QIODevice> capture =

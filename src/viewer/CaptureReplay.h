@@ -1,6 +1,7 @@
 #pragma once
 // Plays a capture file (raw bus bytes as they came from the serial line) back through the receive path, as if
-// the bytes had just arrived: simulation mode is switched on first, the frames are cut, logged and shown.
+// the bytes had just arrived: the frames are cut, logged and shown in simulation mode, which is switched on for the
+// replay only when it was off (not stored) and off again when the replay ends.
 #include <QByteArray>
 #include <QString>
 
@@ -13,7 +14,7 @@ class LinkEngine;
 // line goes quiet. A name ending ".HEX" (any case) holds the bytes
 // as hex text; it is read whole first, and nothing is replayed when it is not hex. Failures (a file that cannot
 // be read, a negative chunk size, text that is not hex, an error of the receive path) are raised to the caller
-// with "readBinFile." in front of the source; simulation mode stays on.
+// with "readBinFile." in front of the source; simulation mode is as it was before the replay.
 void readBinFile(LinkEngine& link, const QString& binFilename);
 
 }  // namespace qm

@@ -6,8 +6,10 @@
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/Twips.h"
 #include "frame/WindowBounds.h"
+#include "frame/WindowHost.h"
 #include "frame/WindowRegistry.h"
 #include "viewer/ViewerServices.h"
 
@@ -25,7 +27,6 @@ namespace qm {
 namespace {
 const QString kWindowName = QStringLiteral("DeviceSelect");
 const QString kSelectionKey = QStringLiteral("DevSelection");
-const QString kSelectAllKey = QStringLiteral("DevSelectAll");
 
 // The layout, in twips. The window's height includes its caption and border.
 constexpr int kWindowHeight = 2580;
@@ -42,6 +43,11 @@ constexpr int kButtonHeight = 400;
 constexpr int kCancelFromRight = 1420;
 constexpr int kButtonsFromBottom = 600;
 constexpr int kOkBeforeCancel = 1470;
+
+// The texts of a choice that erases the chosen module's fault codes.
+constexpr int kErasingCaption = 3024;
+constexpr int kErasingInstructions = 3025;
+constexpr int kErasingOk = 3026;
 
 QString hexByte(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
 
@@ -131,11 +137,12 @@ QString DeviceSelect::deviceEntry(int address) const {
 }
 
 void DeviceSelect::loadLngResource(const QString& languageCode) {
-    setWindowTitle(LoadResString(languageCode, 3020));
-    Lbl_Instructions->setText(LoadResString(languageCode, 3021));
+    // A choice that erases says so in the caption, the instructions and on the button that does it.
+    setWindowTitle(LoadResString(languageCode, erasing_ ? kErasingCaption : 3020));
+    Lbl_Instructions->setText(LoadResString(languageCode, erasing_ ? kErasingInstructions : 3021));
     Lbl_Device->setText(LoadResString(languageCode, 3022) + QLatin1Char(':'));
     chk_AllDevices->setText(LoadResString(languageCode, 3023));
-    Cmd_OK->setText(LoadResString(languageCode, 800));
+    Cmd_OK->setText(LoadResString(languageCode, erasing_ ? kErasingOk : 800));
     Cmd_Cancel->setText(LoadResString(languageCode, 801));
     for (QLabel* l : {Lbl_Instructions, Lbl_Device}) l->adjustSize();
 
@@ -170,7 +177,7 @@ void DeviceSelect::loadLngResource(const QString& languageCode) {
 }
 
 void DeviceSelect::loadDeviceSelection() {
-    chk_AllDevices->setChecked(GetSettingInt(kSelectAllKey, 0) == 1);
+    chk_AllDevices->setChecked(keys::DevSelectAll.isOn());
     const QString last = GetSetting(kSelectionKey, QString());
     if (!last.isEmpty()) {
         const int found = Cbo_Device->findText(last, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -183,13 +190,20 @@ void DeviceSelect::loadDeviceSelection() {
 
 void DeviceSelect::saveDeviceSelection() {
     SaveSetting(kSelectionKey, Cbo_Device->currentText());
-    SaveSetting(kSelectAllKey, chk_AllDevices->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(keys::DevSelectAll.key(), chk_AllDevices->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void DeviceSelect::initialFormSizing() {
     Cbo_Device->resize(Cbo_Device->width(), Cbo_Device->sizeHint().height());
-    const int innerWidth = std::max({kMinInnerWidth, widthOf(Lbl_Instructions) + kLabelRoom,
-                                     widthOf(Lbl_Device) + kLabelRoom + widthOf(Cbo_Device) + kMargin});
+    // A button grows to its text (an OK that names what it does); the row of buttons keeps its gaps.
+    for (QPushButton* b : {Cmd_OK, Cmd_Cancel})
+        b->resize(std::max(twipsToPixelsX(kButtonWidth), b->sizeHint().width()), twipsToPixelsY(kButtonHeight));
+    constexpr int kButtonGap = kOkBeforeCancel - kButtonWidth;
+    constexpr int kRightOfCancel = kCancelFromRight - kButtonWidth;
+    const int innerWidth =
+        std::max({kMinInnerWidth, widthOf(Lbl_Instructions) + kLabelRoom,
+                  widthOf(Lbl_Device) + kLabelRoom + widthOf(Cbo_Device) + kMargin,
+                  kMargin + widthOf(Cmd_OK) + kButtonGap + widthOf(Cmd_Cancel) + kRightOfCancel});
     const int innerHeight = kWindowHeight - kFrameAllowance;
     setFixedSize(twipsToPixelsX(innerWidth), twipsToPixelsY(innerHeight));
 
@@ -198,10 +212,9 @@ void DeviceSelect::initialFormSizing() {
     place(Cbo_Device, innerWidth - widthOf(Cbo_Device) - kMargin, bottomOf(Lbl_Instructions) + kListGap);
     chk_AllDevices->adjustSize();
     place(chk_AllDevices, pixelsToTwipsX(Cbo_Device->x()), bottomOf(Cbo_Device) + kBoxGap);
-    for (QPushButton* b : {Cmd_OK, Cmd_Cancel}) b->resize(twipsToPixels(kButtonWidth, kButtonHeight));
-    const int cancelLeft = innerWidth - kCancelFromRight;
+    const int cancelLeft = innerWidth - kRightOfCancel - widthOf(Cmd_Cancel);
     place(Cmd_Cancel, cancelLeft, innerHeight - kButtonsFromBottom);
-    place(Cmd_OK, cancelLeft - kOkBeforeCancel, innerHeight - kButtonsFromBottom);
+    place(Cmd_OK, cancelLeft - kButtonGap - widthOf(Cmd_OK), innerHeight - kButtonsFromBottom);
 }
 
 void DeviceSelect::showEvent(QShowEvent* event) {
@@ -210,8 +223,15 @@ void DeviceSelect::showEvent(QShowEvent* event) {
 }
 
 void DeviceSelect::Form_Activate() {
-    chk_AllDevices->setHidden(!(optionsOf(tag()) & 1));
+    const int options = optionsOf(tag());
+    chk_AllDevices->setHidden(!(options & devselect::AllDevices));
     chk_AllDevices_Click();
+    const bool erasing = (options & devselect::ClearsFaultCodes) != 0;
+    if (erasing != erasing_) {
+        erasing_ = erasing;
+        loadLngResource(app::CurrentLanguage);
+        initialFormSizing();
+    }
 }
 
 void DeviceSelect::chk_AllDevices_Click() {

@@ -1,7 +1,8 @@
 #pragma once
 // The device picker: a small modal dialog in which the user chooses one bus address, or all devices when the
-// caller allows it. The caller writes the options into the window's Tag ("1": offer all devices), runs it
-// modally and reads the result back from the Tag: empty when cancelled, "All", or the chosen address as a
+// caller allows it. The caller writes the options (devselect bits, frame/WindowHost.h) into the window's Tag ("1":
+// offer all devices; "2": the choice erases fault codes, and the caption and OK say so), runs it modally and
+// reads the result back from the Tag: empty when cancelled, "All", or the chosen address as a
 // decimal number text ("59" for 0x3B). The list holds every address but the tester and the two broadcasts.
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
@@ -45,7 +46,8 @@ public:
     void loadLngResource(const QString& languageCode) override;
     bool isSizable() const override { return false; }
 
-    // The Tag decides whether the all-devices box is offered; runs each time the window is shown.
+    // The Tag decides whether the all-devices box is offered and whether the texts name the erasing; runs each
+    // time the window is shown.
     void Form_Activate();
     void chk_AllDevices_Click();
     void Cmd_OK_Click();
@@ -67,6 +69,7 @@ private:
     // The result of OK for the list's current text.
     QString chosenAddress() const;
 
+    bool erasing_ = false;  // OK erases the chosen module's fault codes
     double space_ = 0;   // width of one blank in the window's font
     double widest_ = 0;  // widest short name of the standard table in the window's font
 };

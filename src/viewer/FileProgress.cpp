@@ -43,11 +43,13 @@ QString progressLabel(const QString& progressTemplate, qint64 position, int perc
 }
 
 FileReadProgress::FileReadProgress(const QString& path, QStringView percentSeparator)
+    : FileReadProgress(indexProgressCaption(QFileInfo(path).fileName()),
+                       indexProgressStartLabel(QFileInfo(path).fileName()), percentSeparator) {}
+
+FileReadProgress::FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator)
     : separator_(percentSeparator.toString()) {
-    const QString name = QFileInfo(path).fileName();
     const QWidget* main = mainWindow();
-    ProgressBarWindow::showFor(indexProgressCaption(name), indexProgressStartLabel(name),
-                               main ? main->windowIcon() : QIcon());
+    ProgressBarWindow::showFor(caption, firstLabel, main ? main->windowIcon() : QIcon());
 }
 
 FileReadProgress::~FileReadProgress() { close(); }

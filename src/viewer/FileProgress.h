@@ -29,6 +29,8 @@ public:
 
     // `percentSeparator` goes between the percentage and the rate ("%;  " or "%  ").
     FileReadProgress(const QString& path, QStringView percentSeparator);
+    // A job that is not the opening of a file: its own caption and first line.
+    FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator);
     ~FileReadProgress();
     FileReadProgress(const FileReadProgress&) = delete;
     FileReadProgress& operator=(const FileReadProgress&) = delete;

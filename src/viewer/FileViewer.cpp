@@ -8,6 +8,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/WindowBounds.h"
 #include "frame/WindowRegistry.h"
 #include "link/LinkEngine.h"
@@ -29,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace qm {
 
@@ -151,16 +153,7 @@ bool FileViewer::isMinimizedInArea() const {
     return sub ? sub->isMinimized() : isMinimized();
 }
 
-qint32 liveRecordCap() {
-    const QString text = GetSetting(QStringLiteral("ComMaxLiveDataRecords"), QString()).trimmed();
-    const bool isNumber = !text.isEmpty() && (text[0].isDigit() || ((text[0] == QLatin1Char('-') ||
-                                                                      text[0] == QLatin1Char('+')) &&
-                                                                     text.size() > 1 && text[1].isDigit()));
-    if (!isNumber) return FileViewer::kDefaultMaxLiveDataRecords;
-    // The grid always keeps one data row, so a cap below 1 means 1; an old or hand-edited value above what the
-    // Options dialog offers must not let the live view grow without bound.
-    return qint32(qBound(1.0, std::floor(ValLeadingNumber(text)), double(FileViewer::kMaxLiveDataRecordsLimit)));
-}
+qint32 liveRecordCap() { return qint32(keys::ComMaxLiveDataRecords.read()); }
 
 bool FileViewer::isPaused() const { return host_->isMenuChecked(QStringLiteral("mnuVLPause")); }
 
@@ -384,6 +377,12 @@ void FileViewer::closeWindow() {
     else close();
 }
 
+void FileViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!std::exchange(fillsAreaWhenShown_, false)) return;
+    if (QMdiSubWindow* sub = subWindow(); sub && sub->mdiArea()) fillArea(sub, sub->mdiArea());
+}
+
 void FileViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
@@ -491,6 +490,13 @@ bool FileViewer::eventFilter(QObject* watched, QEvent* event) {
 
 FileViewer* liveDataViewer() { return g_liveDataViewer; }
 
+void fillArea(QMdiSubWindow* sub, const QMdiArea* area) {
+    // An area not yet laid out has no size to go by: the window keeps the size of its design.
+    if (!area->isVisible()) return;
+    const QSize client = area->viewport()->size();
+    if (client.width() > 0 && client.height() > 0) sub->setGeometry(QRect(QPoint(0, 0), client));
+}
+
 FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
                                const QIcon& icon) {
     ActivationRelay::attach(area);
@@ -504,6 +510,13 @@ FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMo
                      [viewer](Qt::WindowStates, Qt::WindowStates now) {
                          if (now & Qt::WindowMinimized) viewer->Form_Resize();
                      });
+    // The bus views show seven columns of long texts: they open over the whole client area of the main window,
+    // once it is shown and laid out (the live view opens while the program starts). The live view's stored
+    // bounds, put back as it loads, come first.
+    const bool keepsBounds =
+        viewerMode == qmLiveData &&
+        !GetSetting(QStringLiteral("AppWindowBounds") + FileViewer::kWindowName, QString()).isEmpty();
+    viewer->fillsAreaWhenShown_ = (viewerMode == qmLiveData && !keepsBounds) || viewerMode == qmLogFile;
     return viewer->Form_Load() ? viewer : nullptr;
 }
 

@@ -10,9 +10,11 @@
 #include "frame/Language.h"
 #include "link/FrameListeners.h"
 #include "frame/LanguageAware.h"
+#include "frame/SettingsKeys.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"
+#include "viewer/LogScan.h"
 #include "viewer/ViewerServices.h"
 
 #include <QColor>
@@ -22,6 +24,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QIcon;
@@ -65,8 +68,6 @@ public:
     static inline const QString kLiveDataTag = QStringLiteral("LiveData");
     static inline const QString kDataViewerTag = QStringLiteral("DataViewer");
     static constexpr int kTextViewCap = 64000;
-    static constexpr int kDefaultMaxLiveDataRecords = 1000;
-    static constexpr int kMaxLiveDataRecordsLimit = 1'000'000;
     static constexpr int kAutoFilterListMinWidth = 1695;  // twips
 
     explicit FileViewer(ViewerHost* host, QWidget* parent = nullptr);
@@ -81,7 +82,7 @@ public:
     bool AutoFilterOn = false;
     qint16 viewerMode = qmLiveData;
     qint16 DataViewStyle = 0;  // 0 grid shown, 1 text box shown
-    qint32 MaxLiveDataRecords = kDefaultMaxLiveDataRecords;
+    qint32 MaxLiveDataRecords = qint32(keys::ComMaxLiveDataRecords.defaultValue);
 
     // Controls.
     FlexGrid* MSFlexGrid1 = nullptr;
@@ -177,9 +178,30 @@ public:
     // filters on, on until a row they let through comes in or the file ends.
     void moveLoadedRecords(int direction);
     void MouseWheel(qint32 mouseKeys, qint32 rotation, qint32 xPos, qint32 yPos);
-    const LogFileIndex& logIndex() const { return logIndex_; }
+    const LogFileIndex& logIndex() const { return *logIndex_; }
     const LogGridWindow& loadedRecords() const { return loadedRecords_; }
     bool isFillingGrid() const { return fillingGrid_; }
+
+    // --- Find, Go To and the filters over a whole log (LogFind.cpp) ---
+    enum class FindResult { Found, NotFound, Cancelled };
+    // Finds `text` in the grid's cells after the current cell (backwards: before it), rows a filter hides left
+    // out; in a log, on through the records of the whole file beyond the loaded rows, with the progress window
+    // and Cancel on a large file. The hit becomes the current cell, its record loaded, and the grid takes the
+    // focus.
+    FindResult findInGrid(const QString& text, bool matchCase, bool reverse);
+    // Go To in the grid: 0 the first cell, 1 the previous, 2 the next, 3 the last. A log's cells are those of its
+    // whole file; rows a filter hides are passed over.
+    void gridGoTo(int index);
+    // The current cell is the first, or the last, that Go To reaches.
+    bool gridAtFirstCell() const;
+    bool gridAtLastCell() const;
+    // The values chosen on the filter buttons.
+    LogColumnFilter columnFilter() const;
+    // The records of the whole log that the filters hide; -1 while that is not known (the status bar then counts
+    // the hidden loaded rows, and says so).
+    qint64 hiddenInFile() const { return hiddenInFile_; }
+    // The header of the filter drop-down: whose values it lists.
+    QString autoFilterListHeader() const;
 
     // --- Row filters and auto-filter (GridFilter.cpp) ---
     // Keys of the drop-down's fixed entries; the column's values have none.
@@ -238,9 +260,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend FileViewer* createViewerWindow(QMdiArea*, ViewerHost*, qint16, const QString&, const QIcon&);
     enum class IndexCheck { Current, Reindexed, Closed };
     // The check of checkLogFile, without the refill after a new index.
     IndexCheck checkIndexedFile();
@@ -273,6 +297,22 @@ private:
     void takeLiveRecords();
     void stopTakingLiveRecords();
     void applyStyleToSelf();
+    // A look through the log's records `from` to `to`, the progress window shown on a large file (caption:
+    // `task` and the file's name). Refused (Cancelled) while another look runs.
+    LogScanResult scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task);
+    // The first record from `from` to `to`, in that order, that the filters show: `from` itself without filters,
+    // 0 when none is shown or the range is empty, -1 when the user cancelled the look.
+    qint32 shownRecordBetween(qint32 from, qint32 to);
+    // Counts the records of the whole log that the filters hide.
+    void countHiddenInFile();
+    // A current cell on a row that a filter hides moves to the nearest shown row.
+    void keepCurrentRowShown();
+    // The last data row that no filter hides, from `row` back; 0 for none.
+    int lastShownRowUpTo(int row) const;
+    // Makes the cell current and shows it, and gives the grid the focus.
+    void showGridCell(int row, int col);
+    // Refills around a record and makes its cell current.
+    void goToRecord(qint32 record, int col);
     // Row filters and auto-filter (GridFilter.cpp).
     void connectAutoFilter();
     QToolButton* filterButton(int column) const;
@@ -283,10 +323,14 @@ private:
     ViewerHost noHost_;
     FrameRegistration liveRegistration_;
     ViewerCounters counters_;
-    LogFileIndex logIndex_;
+    // Shared with a look through the file that lets events run: a new index made meanwhile leaves it intact.
+    std::shared_ptr<const LogFileIndex> logIndex_ = std::make_shared<const LogFileIndex>();
     LogGridWindow loadedRecords_;  // the records in the grid after the last refill
     qint32 lastTopRow_ = 1;        // the grid's top row when the loaded records were last placed
     bool fillingGrid_ = false;
+    bool fillsAreaWhenShown_ = false;  // set by createViewerWindow
+    bool scanning_ = false;        // a look through the log's records lets events run
+    qint64 hiddenInFile_ = -1;
     QList<qint32> rememberedColWidths;
     QList<QLabel*> statusPanels_;
     bool suppressTextChangeEvents = false;
@@ -309,10 +353,14 @@ private:
     QPointer<FileViewer> viewer_;
 };
 
-// Makes a viewer of the given kind as a child of the MDI area and loads it, not yet shown. Null when its load
-// failed (the failure has been reported and the window closed).
+// Makes a viewer of the given kind as a child of the MDI area and loads it, not yet shown. The live view (without
+// stored bounds) and a log fill the area's client area when first shown. Null when its load failed (the failure has
+// been reported and the window closed).
 FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
                                const QIcon& icon);
+
+// Gives an MDI child the whole client area of its shown area, from its top left corner.
+void fillArea(QMdiSubWindow* sub, const QMdiArea* area);
 
 // As createViewerWindow, and shows the window.
 FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,

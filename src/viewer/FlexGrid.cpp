@@ -418,6 +418,8 @@ void FlexGrid::ensureLaidOut() {
         QCoreApplication::sendEvent(this, &resized);
     }
     executeDelayedItemsLayout();
+    // The scroll ranges too: rows hidden or shown while the grid was not drawn leave them as they were.
+    updateGeometries();
 }
 
 void FlexGrid::applyRowMetrics() {
@@ -455,7 +457,10 @@ void FlexGrid::keyPressEvent(QKeyEvent* event) {
     const int row = currentRow(), top = verticalScrollBar()->value();
     QTableWidget::keyPressEvent(event);
     // A key that moved neither the current cell nor the view stands at the edge of the rows.
-    if (direction != 0 && currentRow() == row && verticalScrollBar()->value() == top) reportEdge(direction);
+    if (direction == 0 || currentRow() != row || verticalScrollBar()->value() != top) return;
+    reportEdge(direction);
+    // Rows were brought in past the edge: the key goes on into them, as if they had been there.
+    if (currentRow() != row || verticalScrollBar()->value() != top) QTableWidget::keyPressEvent(event);
 }
 
 void FlexGrid::wheelEvent(QWheelEvent* event) {

@@ -95,8 +95,9 @@ public:
     // Empties every cell, headings included.
     void Clear();
 
-    // Brings the visible area up to date with the grid's size at once; a grid that has not been shown since it
-    // was resized would otherwise measure against its old size until the event loop runs.
+    // Brings the visible area and the scroll ranges up to date with the grid's size and rows at once; a grid
+    // that has not been shown since it was resized, or whose rows were hidden while it was not drawn, would
+    // otherwise measure against its old size until the event loop runs.
     void ensureLaidOut();
 
     // Typing does not search the rows: letters are the window's keys.
@@ -142,6 +143,22 @@ private:
     int mouseRow_ = -1;
     int mouseCol_ = -1;
     QString toolTipText_;
+};
+
+// While it lives the grid is not drawn: a bulk change of its rows shows once, when it ends. Unlike hiding it, the
+// grid keeps its place, its scroll bars and the keyboard focus.
+class GridPaintPause {
+public:
+    explicit GridPaintPause(QWidget* grid) : grid_(grid), drawing_(grid->updatesEnabled()) {
+        grid_->setUpdatesEnabled(false);
+    }
+    ~GridPaintPause() { grid_->setUpdatesEnabled(drawing_); }
+    GridPaintPause(const GridPaintPause&) = delete;
+    GridPaintPause& operator=(const GridPaintPause&) = delete;
+
+private:
+    QWidget* grid_;
+    bool drawing_;
 };
 
 }  // namespace qm

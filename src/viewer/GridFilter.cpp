@@ -55,16 +55,13 @@ bool isDeviceStatusPoll(const QString& hex) {
     return (command == 0x01 || command == 0x02) && hexAt(hex, 1) != dev::kTester && hexAt(hex, 7) != dev::kTester;
 }
 
-// While the rows' heights change the grid stays hidden and the pointer shows the hourglass; both come back
-// however the change ends.
+// While the rows' heights change the grid is not drawn and the pointer shows the hourglass; both come back
+// however the change ends. The grid keeps the focus: hiding it would send the keys elsewhere.
 class GridBusy {
 public:
-    explicit GridBusy(FlexGrid* grid) : grid_(grid), wasVisible_(grid->isVisibleTo(grid->parentWidget())) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        grid_->hide();
-    }
+    explicit GridBusy(FlexGrid* grid) : grid_(grid), paused_(grid) { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~GridBusy() {
-        grid_->setVisible(wasVisible_);
+        grid_->ensureLaidOut();
         QApplication::restoreOverrideCursor();
     }
     GridBusy(const GridBusy&) = delete;
@@ -72,7 +69,7 @@ public:
 
 private:
     FlexGrid* grid_;
-    bool wasVisible_;
+    GridPaintPause paused_;
 };
 
 // Enter chooses the drop-down's current entry, Escape closes the list.
@@ -159,7 +156,10 @@ void FileViewer::MSFlexGridFilter(qint16 Column, const QString& FilterSeed) {
                 for (QToolButton* b : std::as_const(cmd_AutoFilter)) setFilterLook(b, QString(), caption);
                 HiddenRowCount = 0;
             }
+            keepCurrentRowShown();
         }
+        // A log's count covers its whole file, not only the rows loaded.
+        countHiddenInFile();
         UpdateStatusBarStats(grid);
         reportElapsed(this, QStringLiteral("AutoFilter: Elapsed time in secs = "), elapsed);
     });
@@ -198,6 +198,7 @@ void FileViewer::AutoFilter(bool FilterEnabled) {
         if (lvw_AutoFilter->isVisible()) closeAutoFilterList();
         host_->MSFlexGridFilterAllClear(MSFlexGrid1);
         HiddenRowCount = 0;
+        hiddenInFile_ = 0;
         UpdateStatusBarStats(MSFlexGrid1);
     });
 }
@@ -261,6 +262,8 @@ void FileViewer::cmd_AutoFilter_Click(qint16 Index) {
         if (points > 8) listFont.setPointSizeF(8);
         list->setFont(listFont);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A log's grid holds only some of its records: the header says whose values these are.
+        list->setHeaderLabels({autoFilterListHeader()});
         setControlTag(list, QString::number(Index));
         const int width = twipsToPixelsX(int(lvw_AutoFilter_SetWidth(Index)));
         list->setColumnWidth(0, width);

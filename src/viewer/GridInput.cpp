@@ -11,7 +11,6 @@
 
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -228,9 +227,7 @@ void FileViewer::MSFlexGrid1_Scroll() {
             if (viewerMode == qmLiveData) return;
             FlexGrid* grid = MSFlexGrid1;
             // The grid is drawn once, when the paging is done; it keeps the focus and a scroll bar drag.
-            const bool drawing = grid->updatesEnabled();
-            grid->setUpdatesEnabled(false);
-            const auto redraw = qScopeGuard([grid, drawing] { grid->setUpdatesEnabled(drawing); });
+            const GridPaintPause paused(grid);
             if (counters_.topRecord != counters_.previousTopRecord) navigateFile();
             UpdateStatusBarStats(grid);
         });

@@ -35,6 +35,8 @@ constexpr int kTextTitleReparse = 1111;
 constexpr int kTextTitleBinary = 1121;
 constexpr int kTextOutputIsInput = 3063;
 constexpr int kTextNotFramesSkipped = 3065;
+constexpr int kTextCancelledRemoved = 3068;
+constexpr int kTextCancelledPartLeft = 3069;
 
 QString errorTitle(qint16 mode) {
     switch (mode) {
@@ -131,6 +133,14 @@ public:
         flush();
         finishWrite(*file_);
     }
+    // The job was cancelled: what was written goes, so no part of the log passes for the whole of it. False when
+    // the file could not be removed.
+    bool abandon() {
+        pending_.resize(0);
+        file_->close();
+        return file_->remove();
+    }
+    QString fileName() const { return file_->fileName(); }
 
 protected:
     void writeBytes(QByteArrayView bytes) {
@@ -330,7 +340,7 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
         if (output) output->frame(held.line, held.time, held.bytes);
         held.held = false;
     };
-    bool stopping = false;  // cancelled with a frame line in hand: only the next line is still looked at
+    bool cancelled = false;  // what was written goes: nothing more is looked at
     QByteArray previousLine;
     LogLineReader reader(input);
     LogLineReader::Line line;
@@ -343,10 +353,8 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
         if (isDiscardWarning(QByteArrayView(lastLine)) && (held.held || isShortHexLine(fromCp1252(previousLine)))) {
             if (output) output->discarded(fromCp1252(held.held ? held.line : previousLine), fromCp1252(lastLine));
             held.held = false;
-            if (stopping) break;
         } else {
             takeHeld();
-            if (stopping) break;
             if (LogFileRecordType(QByteArrayView(lastLine)) == MessageRecord) {
                 const LogLineByteParts parts = splitLogLine(QByteArrayView(lastLine));
                 if (frameBytes(parts.text, held.bytes)) {
@@ -361,17 +369,28 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
             }
         }
         if (progress.cancelled()) {
-            if (!held.held) break;
-            stopping = true;
+            cancelled = true;
+            break;
         }
     }
-    takeHeld();
+    if (!cancelled) takeHeld();
 
     grid.restore();
     input.close();
     progress.close();
+    const bool closingMessage = mode == LogReadDelimited || mode == LogReadBinary;
+    if (cancelled && output) {
+        const QString path = QDir::toNativeSeparators(output->fileName());
+        const bool removed = output->abandon();
+        if (closingMessage)
+            MsgBoxApi(owner,
+                      LoadResString(removed ? kTextCancelledRemoved : kTextCancelledPartLeft)
+                          .replace(QLatin1String("%%"), path),
+                      box::OkOnly);
+        return frames;
+    }
     if (output) output->finish();
-    if (mode == LogReadDelimited || mode == LogReadBinary) {
+    if (closingMessage) {
         QString text = QStringLiteral("Action complete.");
         if (notFrames > 0)
             text += QStringLiteral("\r\n\r\n") +

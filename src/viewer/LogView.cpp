@@ -57,23 +57,23 @@ void FileViewer::readLogFile() {
     chain(u"readLogFile", [&] {
         FileIsIndexed = false;
         ProgressWindowReport progress(windowIcon());
-        logIndex_ = loadFileIndex(CurrentFileName, &progress);
+        logIndex_ = std::make_shared<const LogFileIndex>(loadFileIndex(CurrentFileName, &progress));
         loadedRecords_ = {};
         FileIsIndexed = true;
-        counters_.totalRecords = logIndex_.totalRecords();
+        counters_.totalRecords = logIndex_->totalRecords();
         counters_.currentStart = counters_.topRecord = counters_.previousTopRecord = 1;
         counters_.pageSize = qMax(1, getRowsPerPage() - MSFlexGrid1->FixedRows());
         counters_.pageCount = logPageCount(counters_.totalRecords, counters_.pageSize);
         if (app::DeveloperMode)
             setWindowTitle(fileNamePart(CurrentFileName) +
-                           indexLoadReport(counters_.totalRecords, logIndex_.loadSeconds));
+                           indexLoadReport(counters_.totalRecords, logIndex_->loadSeconds));
     });
 }
 
 // A row read through an index that no longer fits its file would show a part of some other line, typed as the
 // line that was there (a frame row holding comment text): the file is looked at before every read.
 FileViewer::IndexCheck FileViewer::checkIndexedFile() {
-    if (logFileState(CurrentFileName, logIndex_.stamp) != LogFileState::Changed) return IndexCheck::Current;
+    if (logFileState(CurrentFileName, logIndex_->stamp) != LogFileState::Changed) return IndexCheck::Current;
     const qint32 shown = counters_.currentStart;
     try {
         readLogFile();
@@ -88,6 +88,7 @@ FileViewer::IndexCheck FileViewer::checkIndexedFile() {
         return IndexCheck::Closed;
     }
     counters_.currentStart = std::clamp(shown, 1, counters_.totalRecords);
+    hiddenInFile_ = -1;  // counted in the file as it was
     clearLogGrid();  // the rows of the file as it was go before the box
     ShowWarningMsg(this, LoadResString(kTextLogChanged).replace(QLatin1String("%%"), CurrentFileName), app::AppTitle);
     return IndexCheck::Reindexed;
@@ -118,17 +119,29 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
         const IndexCheck check = indexed ? checkIndexedFile() : IndexCheck::Current;
         if (!indexed || check == IndexCheck::Closed) {
             clearLogGrid();
+            grid->hide();
             filled.dismiss();
             grid->setRows(2);
             grid->setTopRow(1);
             fillingGrid_ = false;
             return;
         }
-        const LogGridWindow window = logGridWindow(startRecord, pageSize, logIndex_.totalRecords());
-        const int recordRow = loadRecords(window);
+        const GridPaintPause paused(grid);
+        LogGridWindow window = logGridWindow(startRecord, pageSize, logIndex_->totalRecords());
+        int recordRow = loadRecords(window);
+        // Rows the filters all hide show nothing: the nearest records they let through are loaded instead.
+        if (lastShownRowUpTo(grid->Rows() - 1) == 0 && !columnFilter().isEmpty()) {
+            qint32 shown = shownRecordBetween(window.last + 1, logIndex_->totalRecords());
+            if (shown == 0) shown = shownRecordBetween(window.first - 1, 1);
+            if (shown > 0) {
+                window = logGridWindow(shown, pageSize, logIndex_->totalRecords());
+                recordRow = loadRecords(window);
+            }
+        }
         grid->setVisible(DataViewStyle == 0);
         grid->ensureLaidOut();
         grid->setTopRow(firstShownRowFrom(std::min(recordRow, grid->Rows() - 1)));
+        keepCurrentRowShown();
         lastTopRow_ = grid->TopRow();
         counters_.currentStart = recordNumberOfRow(lastTopRow_);
         setControlTag(grid, QString::number(window.record));
@@ -138,11 +151,11 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
     });
 }
 
-// An empty, hidden grid with its headings, ready to take records.
+// An empty grid with its headings, ready to take records. It stays shown: hiding it would take the keyboard focus
+// away from it.
 void FileViewer::clearLogGrid() {
     FlexGrid* grid = MSFlexGrid1;
     grid->Clear();
-    grid->hide();
     grid->setRows(1);
     HiddenRowCount = 0;
     grid->setCols(7);
@@ -158,8 +171,8 @@ int FileViewer::loadRecords(const LogGridWindow& window) {
     int recordRow = 1;
     for (qint32 n = window.first; n <= window.last; ++n) {
         if (n == window.record) recordRow = grid->Rows();
-        const quint8 type = logIndex_.typeOf(n);
-        const QString line = readLogLine(file, logIndex_.offsetOf(n));
+        const quint8 type = logIndex_->typeOf(n);
+        const QString line = readLogLine(file, logIndex_->offsetOf(n));
         grid->AddItem(QString::number(n) + QLatin1Char('\t') + formatLogFileLine(line, type));
         if (const std::optional<QColor> color = logRecordForeColor(type))
             SetRowForeColor(grid, grid->Rows() - 1, *color);
@@ -185,38 +198,48 @@ int FileViewer::firstShownRowFrom(int row) const {
 
 void FileViewer::SetToHome() {
     chain(u"SetToHome", [&] {
-        counters_.currentStart = 1;
+        // With filters on, the first record they let through.
+        const qint32 first = shownRecordBetween(1, counters_.totalRecords);
+        if (first < 0) return;
+        counters_.currentStart = std::max(first, 1);
         FillGrid(counters_.currentStart, counters_.pageSize);
         FlexGrid* grid = MSFlexGrid1;
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
-        const int first = firstShownRowFrom(1);
-        grid->setTopRow(first);
-        grid->setRow(first);
+        const int row = firstShownRowFrom(std::clamp(loadedRecords_.rowOf(counters_.currentStart), 1,
+                                                     std::max(grid->Rows() - 1, 1)));
+        grid->setTopRow(row);
+        grid->setRow(row);
         grid->setCol(1);
         lastTopRow_ = grid->TopRow();
-        grid->show();
-        grid->setFocus();
+        if (DataViewStyle == 0) {
+            grid->show();
+            grid->setFocus();
+        }
     });
 }
 
 void FileViewer::SetToEnd() {
     chain(u"SetToEnd", [&] {
-        counters_.currentStart = counters_.totalRecords;
+        // With filters on, the last record they let through.
+        const qint32 last = shownRecordBetween(counters_.totalRecords, 1);
+        if (last < 0) return;
+        counters_.currentStart = last > 0 ? last : counters_.totalRecords;
         FillGrid(counters_.currentStart, counters_.pageSize);
         FlexGrid* grid = MSFlexGrid1;
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
         const int lastRow = grid->Rows() - 1;
-        int last = lastRow;
-        while (last > 1 && grid->RowHeight(last) == 0) --last;
+        const int row = lastShownRowUpTo(lastRow);
         grid->setTopRow(std::clamp(lastRow - counters_.pageSize + 1, 1, lastRow));
-        grid->setRow(last);
+        grid->setRow(std::max(row, 1));
         grid->setCol(grid->Cols() - 1);
         grid->scrollToBottom();
         lastTopRow_ = grid->TopRow();
-        grid->show();
-        grid->setFocus();
+        if (DataViewStyle == 0) {
+            grid->show();
+            grid->setFocus();
+        }
     });
 }
 
@@ -226,6 +249,7 @@ void FileViewer::SetToHere(qint32 record) {
         FillGrid(counters_.currentStart, counters_.pageSize);
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
+        if (DataViewStyle != 0) return;
         MSFlexGrid1->show();
         if (MSFlexGrid1->isVisible()) MSFlexGrid1->setFocus();
     });
@@ -282,46 +306,44 @@ void FileViewer::moveLoadedRecords(int direction) {
         }
         FlexGrid* grid = MSFlexGrid1;
         const LogGridWindow before = loadedRecords_;
+        const qint32 total = counters_.totalRecords;
+        LogGridWindow window = movedLogGridWindow(before, direction, counters_.pageSize, total);
+        if (window.first == before.first) return;
+        // With filters on, the next record beyond the loaded ones that they let through: the rows move on to it.
+        // Without one there is nothing further to show, and the rows stay as they are.
+        const qint32 next = direction > 0 ? shownRecordBetween(before.last + 1, total)
+                                          : shownRecordBetween(before.first - 1, 1);
+        if (next <= 0) return;
+        if (window.rowOf(next) < 1 || next > window.last) window = logGridWindow(next, counters_.pageSize, total);
+
         const qint32 topRecord = before.recordAt(grid->TopRow());
         const qint32 currentRecord = before.recordAt(grid->Row());
         const int currentCol = grid->Col();
-        const auto isNew = [&](qint32 record) { return direction > 0 ? record > before.last : record < before.first; };
-
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] {
             fillingGrid_ = false;
             grid->setVisible(DataViewStyle == 0);
         });
-        // With filters on, the window moves on until it brings in a row they let through, or reaches the end.
-        LogGridWindow window = before;
-        int newRow = 0;
-        while (newRow == 0) {
-            const LogGridWindow next =
-                movedLogGridWindow(window, direction, counters_.pageSize, counters_.totalRecords);
-            if (next.first == window.first) break;
-            window = next;
-            loadRecords(window);
-            for (int r = 1; r < grid->Rows() && newRow == 0; ++r) {
-                const int row = direction > 0 ? r : grid->Rows() - r;
-                if (grid->RowHeight(row) > 0 && isNew(window.recordAt(row))) newRow = row;
-            }
-        }
-        if (window.first == before.first) return;
-
+        const GridPaintPause paused(grid);
+        loadRecords(window);
         const auto shownRowOf = [&](qint32 record) {
             const int row = window.rowOf(record);
             return row >= 1 && row < grid->Rows() && grid->RowHeight(row) > 0 ? row : 0;
         };
+        const int newRow = shownRowOf(next);
         grid->setVisible(DataViewStyle == 0);
         grid->ensureLaidOut();
-        // The current cell stays on its record; where that left the window, it goes to the first row brought in.
+        // The current cell stays on its record; where that left the rows, it goes to the first record brought in.
         const int current = shownRowOf(currentRecord) > 0 ? shownRowOf(currentRecord) : newRow;
         if (current > 0) {
             grid->setRow(current);
             grid->setCol(std::max(currentCol, 1));
         }
         const int topRow = shownRowOf(topRecord);
-        grid->setTopRow(topRow > 0 ? topRow : firstShownRowFrom(direction > 0 ? 1 : std::max(newRow, 1)));
+        if (topRow > 0) grid->setTopRow(topRow);
+        else if (direction > 0 || newRow <= 0) grid->setTopRow(firstShownRowFrom(std::max(newRow, 1)));
+        else grid->scrollTo(grid->model()->index(newRow - 1, 0), QAbstractItemView::PositionAtBottom);
+        keepCurrentRowShown();
         lastTopRow_ = grid->TopRow();
         counters_.currentStart = recordNumberOfRow(lastTopRow_);
         setControlTag(grid, QString::number(window.record));

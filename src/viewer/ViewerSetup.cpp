@@ -7,6 +7,7 @@
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
 #include "viewer/TextMetrics.h"
@@ -131,9 +132,7 @@ void FileViewer::initFlexGrid() {
         grid->setColAlignment(0, Qt::AlignCenter);
         for (int c = 1; c <= kSavedWidthCount; ++c) {
             grid->setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
-            const qint64 width =
-                GetSettingInt(QStringLiteral("AppGridWidthCol") + QString::number(c), grid->ColWidth(c));
-            if (width >= 0 && width <= std::numeric_limits<int>::max()) grid->setColWidth(c, int(width));
+            if (const auto width = keys::AppGridWidthCol.read(c)) grid->setColWidth(c, int(*width));
         }
         if (isVisible()) {
             const int statusHeight = StatusBar1->sizeHint().height();

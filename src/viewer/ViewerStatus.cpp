@@ -129,7 +129,14 @@ void FileViewer::UpdateStatusBarStats(FlexGrid* grid) {
         QString records = number.isEmpty() ? QString::number(c.totalRecords)
                                            : QString::number(recordNumberOfRow(row)) + QLatin1Char('/') +
                                                  QString::number(c.totalRecords);
-        if (HiddenRowCount > 0) records += QStringLiteral("  (Hidden: %1)").arg(HiddenRowCount);
+        // A log's count says whether it covers the whole file or only the rows loaded from it.
+        const bool logView = viewerMode == qmLogFile && FileIsIndexed;
+        if (logView && hiddenInFile_ >= 0 && !columnFilter().isEmpty()) {
+            if (hiddenInFile_ > 0) records += QStringLiteral("  (Hidden: %1 in the file)").arg(hiddenInFile_);
+        } else if (HiddenRowCount > 0) {
+            records += logView ? QStringLiteral("  (Hidden: %1 of the loaded rows)").arg(HiddenRowCount)
+                               : QStringLiteral("  (Hidden: %1)").arg(HiddenRowCount);
+        }
         setStatusPanel(2, records);
     });
 }

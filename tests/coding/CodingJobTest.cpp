@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace qm;
@@ -179,6 +180,70 @@ TEST_F(CodingJobTest, NothingIsWrittenWithoutIdentityOnARealBusOrWithABadField) 
     EXPECT_QM_ERROR(CodingJob(link, cancelled).run(), err::UserInterrupt);
     EXPECT_TRUE(link.requests.empty());
     EXPECT_EQ(link.jobStarts, 5) << "the bus is held only once a job has been confirmed";
+}
+
+TEST_F(CodingJobTest, ARefusalBeforeTheWritesEndsAsTheUsersCancelAndKeepsItsTextAfterThemItIsAFailure) {
+    const CodingRefusal refusal{QStringLiteral("Another device"), QStringLiteral("Code"), false};
+    struct Case {
+        const char* where;
+        std::function<void(CodingJobPlan&)> refuseIn;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"the fields", [&](CodingJobPlan& p) { p.checkFields = [&] { refuseCoding(refusal); }; }, 0},
+        {"the identity",
+         [&](CodingJobPlan& p) { p.checkIdentity = [&](const DeviceIdentity&) { refuseCoding(refusal); }; }, 1},
+        // Through the read's own error chain.
+        {"a read's reply", [&](CodingJobPlan& p) {
+             const auto reads = p.readsBefore;
+             p.readsBefore = [&, reads](const DeviceIdentity& id) {
+                 std::vector<CodingStep> steps = reads(id);
+                 steps[0].errorSource = QStringLiteral("ReadBlock");
+                 steps[0].received = [&](const QByteArray&) { refuseCoding(refusal); };
+                 return steps;
+             };
+         }, 2},
+        {"the snapshot",
+         [&](CodingJobPlan& p) {
+             p.snapshot = [&](const DeviceIdentity&) -> CodingSnapshot { refuseCoding(refusal); };
+         },
+         2},
+    };
+    link.simulating = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        link.requests.clear();
+        CodingJobPlan p = plan();
+        c.refuseIn(p);
+        CodingJob job(link, p);
+        const std::optional<QmError> error = job.runCaught();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->number(), err::UserInterrupt) << "never shown as an error";
+        ASSERT_TRUE(job.refusal().has_value());
+        EXPECT_EQ(job.refusal()->text, refusal.text);
+        EXPECT_EQ(job.refusal()->title, refusal.title);
+        EXPECT_FALSE(job.refusal()->warning);
+        EXPECT_EQ(link.requests.size(), c.requests);
+        EXPECT_FALSE(wroteAnything());
+        ASSERT_TRUE(job.failure().has_value());
+        EXPECT_TRUE(job.failure()->nothingWritten());
+        EXPECT_FALSE(link.busJobRunning());
+    }
+
+    // Once a write has been sent, a refusal is a failure that says what the device may hold.
+    link.requests.clear();
+    CodingJobPlan late = plan();
+    late.written = [&](const CodingArea&, bool) { refuseCoding(refusal); };
+    CodingJob job(link, late);
+    const std::optional<QmError> error = job.runCaught();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number(), 0);
+    EXPECT_EQ(error->description(), refusal.text);
+    EXPECT_FALSE(job.refusal().has_value());
+    EXPECT_TRUE(wroteAnything());
+    ASSERT_TRUE(job.failure().has_value());
+    EXPECT_TRUE(job.failure()->areaMayHaveChanged);
+    EXPECT_TRUE(codingError(job, *error).description().startsWith(refusal.text + QStringLiteral("\r\n\r\n")));
 }
 
 TEST_F(CodingJobTest, SecondJobWhileOneRunsIsRefusedBeforeItSends) {

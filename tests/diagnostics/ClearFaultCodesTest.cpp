@@ -4,6 +4,7 @@
 #include "bus/DeviceNames.h"
 #include "diagnostics/ClearFaultCodes.h"
 #include "frame/ByteText.h"
+#include "frame/WindowHost.h"
 #include "support/FakeWindowHost.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
@@ -52,7 +53,8 @@ TEST_F(ClearFaultCodes, TheAnswerDecidesTheMessage) {
         EXPECT_EQ(dialogs.messages[0].style, box::OkOnly) << "OK, no icon";
         EXPECT_EQ(dialogs.messages[0].title, app::AppTitle);
     }
-    EXPECT_EQ(host.deviceRequests.first(), 0) << "no choice of all devices";
+    // No choice of all devices; the picker names the erasing.
+    EXPECT_EQ(host.deviceRequests.first(), devselect::ClearsFaultCodes);
     EXPECT_EQ(link.requests.back().receiver, 0xD0);
     EXPECT_EQ(link.requests.back().data, HexToBytes(QStringLiteral("05")));
 }

@@ -81,9 +81,6 @@ TEST(PdcDisplay, PollAlternatesInPairsUntilAReplyThenRepeats) {
     EXPECT_EQ(poll.nextRequest(), hexBytes("1B"));
     EXPECT_EQ(poll.nextRequest(), hexBytes("1B"));
     EXPECT_EQ(poll.nextRequest(), hexBytes("1B"));
-
-    for (qint64 stored : {0LL, -5LL, 100000LL}) EXPECT_EQ(pollInterval(stored), 200) << stored;
-    EXPECT_EQ(pollInterval(350), 350);
 }
 
 namespace {
@@ -103,7 +100,6 @@ protected:
 TEST_F(PdcWindowTest, RunReadsTheIdentityPollsShowsRepliesAndStops) {
     SaveSetting(QStringLiteral("PDCtestPollInterval"), -40);
     PdcWindow& w = window();
-    EXPECT_EQ(GetSetting(QStringLiteral("PDCtestPollInterval"), {}), QStringLiteral("200"));
     EXPECT_EQ(w.Tmr_PDC_Test->interval(), 200);
     EXPECT_EQ(w.Label2->textFormat(), Qt::PlainText);
 
@@ -180,18 +176,23 @@ TEST_F(PdcWindowTest, AFailedRunLeavesTheToggleSoOneClickStopsAndTheNextStarts) 
     EXPECT_TRUE(app::PdcTestRunning);
 }
 
+// A stored 0 is replaced at once; the other unusable values give 200 for this run, and the close stores it.
 TEST_F(PdcWindowTest, AnUnusablePeriodBecomes200AndIsStored) {
     struct Case {
         const char* stored;  // nullptr: none stored
         int period;
+        const char* storedAtOpen;  // nullptr: none
     };
-    for (const Case& c : {Case{nullptr, 200}, Case{"0", 200}, Case{"-40", 200}, Case{"70000", 200}, Case{"350", 350}}) {
+    for (const Case& c : {Case{nullptr, 200, nullptr}, Case{"0", 200, "200"}, Case{"-40", 200, "-40"},
+                          Case{"70000", 200, "70000"}, Case{"350", 350, "350"}}) {
         SCOPED_TRACE(c.stored ? c.stored : "none");
         if (c.stored) SaveSetting(QStringLiteral("PDCtestPollInterval"), QString::fromLatin1(c.stored));
         else DeleteSetting(QStringLiteral("PDCtestPollInterval"));
         EXPECT_EQ(window().Tmr_PDC_Test->interval(), c.period);
-        EXPECT_EQ(GetSetting(QStringLiteral("PDCtestPollInterval"), {}), QString::number(c.period));
+        EXPECT_EQ(GetSetting(QStringLiteral("PDCtestPollInterval"), QStringLiteral("none")),
+                  QString::fromLatin1(c.storedAtOpen ? c.storedAtOpen : "none"));
         closeAndDelete(&window());
+        EXPECT_EQ(GetSetting(QStringLiteral("PDCtestPollInterval"), {}), QString::number(c.period));
     }
 }
 

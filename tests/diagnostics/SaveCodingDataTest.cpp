@@ -340,6 +340,43 @@ TEST_F(SaveCodingData, ErrorsEndTheJobInTheBox) {
     EXPECT_FALSE(link.busJobRunning());
 }
 
+// Every box that ends the job, error or warning, opens after its progress window has gone.
+TEST_F(SaveCodingData, TheProgressWindowHasGoneWhenTheJobsBoxOpens) {
+    QList<bool> progressAtBox;
+    dialogs.onMessage = [&](const RecordingDialogs::Message&) { progressAtBox.append(progress.shown); };
+    const struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no identity",
+         [this] {
+             host.deviceAnswer = QStringLiteral("104");
+             link.answerWithSimulatedReply = false;
+         }},
+        {"a file that cannot be made",
+         [this] {
+             oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
+             host.savePathAnswer = chosenFolder.filePath(QStringLiteral("missing/folder/x.txt"));
+         }},
+        {"one device falling silent",
+         [this] {
+             oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01"))});
+             host.savePathAnswer = chosenFolder.filePath(QStringLiteral("gt.txt"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progressAtBox.clear();
+        progress = RecordingProgress();
+        link.replies.clear();
+        c.arrange();
+        SaveRawCodingData(link, progress, kCaption);
+        ASSERT_EQ(progressAtBox.size(), 1);
+        EXPECT_FALSE(progressAtBox[0]);
+        EXPECT_EQ(progress.closes, 1);
+    }
+}
+
 TEST_F(SaveCodingData, DeviceTextsNeverChooseThePath) {
     DeviceIdentity id;
     id.Address = 0x3B;

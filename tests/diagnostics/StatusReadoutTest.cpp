@@ -152,12 +152,14 @@ TEST_F(StatusReadout, ThePauseIsReadAfreshEveryTurn) {
     };
     const Case cases[] = {
         {"0", {}, {50, 50}},
-        {"-5", {}, {50, 50}},
-        {"", {}, {50, 50}},
-        {"abc", {}, {50, 50}},
-        {"100000", {64000, 64000}, {64000, 64000}},
         {"250", {250, 250}, {250, 250}},
-        {"1e30", {64000, 64000}, {64000, 64000}},
+        {"64000", {64000, 64000}, {64000, 64000}},
+        // Outside 0 to 64000 or no number: the default, 2000.
+        {"-5", {2000, 2000}, {2000, 2000}},
+        {"", {2000, 2000}, {2000, 2000}},
+        {"abc", {2000, 2000}, {2000, 2000}},
+        {"100000", {2000, 2000}, {2000, 2000}},
+        {"1e30", {2000, 2000}, {2000, 2000}},
     };
     for (const Case& c : cases) {
         SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QString::fromLatin1(c.setting));

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,6 +94,28 @@ TEST_F(FrameWindows, ProgressWindowComesBackUntilCancelled) {
     EXPECT_FALSE(ProgressBarWindow::isShown());
     processDeletes();
     EXPECT_TRUE(w.isNull());
+}
+
+// A box or dialog opened while a job's progress window is up stays above it: the window, deactivated by the box,
+// stays shown for its job but does not come back to the front over the box.
+TEST_F(FrameWindows, ProgressWindowNeverComesInFrontOfABox) {
+    QPointer<ProgressBarWindow> w = ProgressBarWindow::instance();
+    w->show();
+    EXPECT_TRUE(w->comesToFront());
+    {
+        QDialog box;
+        box.setModal(true);
+        box.show();
+        QCoreApplication::processEvents();
+        deactivate(w);
+        EXPECT_TRUE(w->isVisible()) << "still up for its job";
+        EXPECT_FALSE(w->comesToFront());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->comesToFront()) << "the box has gone";
+    w->Cmd_Cancel_Click();
+    EXPECT_FALSE(w->comesToFront());
+    processDeletes();
 }
 
 TEST_F(FrameWindows, JobStopsAtItsNextLookOnceCancelledAndClosesTheWindowWhenDone) {

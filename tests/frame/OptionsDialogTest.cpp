@@ -144,8 +144,8 @@ TEST_F(Options, StoredValuesFillTheControlsAndOutOfRangeOnesAreBrought) {
     const Case cases[] = {
         {"7", "2", "12", "9", 12},  // the box shows at most 9
         {"0", "0", "9", "9", 9},
-        {"-1", "", "0", "", 0},     // no entry chosen; no recent files
-        {"-5", "", "1", "1", 1},    // a damaged store selects nothing and is not an error
+        {"-1", "2", "0", "", 0},    // a damaged store gives the default and is not an error; no recent files
+        {"abc", "2", "1", "1", 1},
     };
     for (const Case& c : cases) {
         SaveSetting("ComRetries", c.retries);
@@ -182,9 +182,11 @@ TEST_F(Options, TimeOutIsBroughtIntoRangeWhenTheBoxIsLeft) {
         leave(d.Txt_Timeout);
         EXPECT_EQ(d.Txt_Timeout->text(), c.shown) << c.typed;
     }
-    // Storing replaces only 0; the bounds belong to leaving the box.
+    // Storing replaces 0 and keeps the bounds too, so that nothing is stored that the next read would refuse.
     d.Txt_Timeout->setText("5");
-    EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("5")));
+    EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("20")));
+    d.Txt_Timeout->setText("99999");
+    EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("65535")));
     d.Txt_Timeout->setText("");
     EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("300")));
 }

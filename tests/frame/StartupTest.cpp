@@ -164,9 +164,13 @@ TEST_F(Startup, BetaReleaseSetting) {
     SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("0"));
     ReadBetaReleaseSetting();
     EXPECT_FALSE(app::UseBetaRelease);
-    SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("1x"));
+    SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("1"));
     ReadBetaReleaseSetting();
     EXPECT_TRUE(app::UseBetaRelease);
+    // No number: the default, off.
+    SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("x"));
+    ReadBetaReleaseSetting();
+    EXPECT_FALSE(app::UseBetaRelease);
 }
 
 TEST_F(Startup, ComponentCheck) {

@@ -85,19 +85,38 @@ TEST_F(ComPorts, SetComPortConfiguresThenOpensAndLogs) {
 }
 
 TEST_F(ComPorts, SetComPortFailureShowsTheBoxAndLeavesThePortClosed) {
+    shell.portText = QStringLiteral("COM2");  // an earlier port
     engine().setComPort(9);  // no device
+    EXPECT_EQ(shell.portText, QString()) << "only an open port is named beside the gauge";
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10007).replace(QStringLiteral("%%"), QStringLiteral("9")) +
                                                  QStringLiteral(" - ") + QStringLiteral("Invalid port number")))
         << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(9900))) << "a missing port is no program fault";
     EXPECT_FALSE(engine().MSComm1().isOpen());
+}
 
-    deviceOn(3);
-    SaveSetting(QStringLiteral("ComSettings"), QStringLiteral("9600,Q,8,1"));
-    engine().setComPort(3);
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral(" - Invalid property value")));
-    EXPECT_FALSE(engine().MSComm1().isOpen());
+// A stored settings text the port cannot take opens the port with the default and names the key in the start-up
+// log; it never stops the opening with an error box.
+TEST_F(ComPorts, UnusableStoredSettingsOpenThePortWithTheDefault) {
+    for (const char* stored : {"abc,Z,99,-7", "9600,Q,8,1", "", "1e308,E,8,1", "9600,E,8"}) {
+        SCOPED_TRACE(stored);
+        keys::forgetReportedSettings();
+        QFile::remove(dataPath(QStringLiteral("_StartupLog.log")));
+        PtyBus& bus = deviceOn(3);
+        SaveSetting(QStringLiteral("ComSettings"), QString::fromLatin1(stored));
+        app::StartupLogging = true;
+        engine().setComPort(3);
+        engine().setComPort(3);
+        app::StartupLogging = false;
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(engine().MSComm1().isOpen());
+        EXPECT_EQ(shell.settingsBox, QStringLiteral("9600,E,8,1"));
+        EXPECT_EQ(bus.lineSettings(), QStringLiteral("9600 baud, 1 stop bits"));
+        EXPECT_EQ(startupLog().count(QStringLiteral("Setting \"ComSettings\" ignored")), 1) << startupLog().toStdString();
+        EXPECT_EQ(GetSetting(QStringLiteral("ComSettings"), {}), QString::fromLatin1(stored)) << "kept as it was";
+        engine().MSComm1().close();
+    }
 }
 
 TEST_F(ComPorts, ScanListsThePortsFoundAndReopensThePrevious) {
@@ -223,6 +242,8 @@ TEST_F(ComPorts, EnterInTheSettingsBoxAppliesTheTypedSettings) {
     shell.settingsBox = QStringLiteral("9600;E;8;1");
     engine().Txt_ComSettings_Enter();
     ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral(" - Invalid property value")));
+    EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(9900))) << "a mistyped text is no program fault";
     EXPECT_EQ(GetSetting(QStringLiteral("ComSettings"), {}), QStringLiteral("19200,N,7,2"));
     EXPECT_FALSE(engine().MSComm1().isOpen());
 }

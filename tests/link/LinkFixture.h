@@ -8,6 +8,7 @@
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "link/Seams.h"
@@ -107,6 +108,7 @@ inline void clearSettings() {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar"));
     s.beginGroup(QStringLiteral("Settings"));
     s.remove(QString());
+    qm::keys::forgetReportedSettings();
 }
 
 class LinkTest : public ::testing::Test {

@@ -82,6 +82,29 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
     EXPECT_EQ(shell.activities.last(), BusStatusListener::Activity::Ready);
 }
 
+// A retry count that is no usable number sends the request the default three times and returns, whatever it is.
+TEST_F(SendRequest, AnUnusableRetryCountSendsTheDefaultNumberOfTimesAndReturns) {
+    const struct {
+        const char* retries;
+        int sends;
+    } cases[] = {{"0", 1}, {"1", 2}, {"1e308", 3}, {"-1e308", 3}, {"-1", 3}, {"11", 3}, {"NaN", 3}, {"abc", 3}};
+    SaveSetting(QStringLiteral("ComTimeout"), 40);
+    PtyBus& bus = idleBus();
+    const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.retries);
+        SaveSetting(QStringLiteral("ComRetries"), QString::fromLatin1(c.retries));
+        const int before = bus.timesWritten(request);
+        QByteArray reply = "not asked";
+        const qint64 ms = elapsedMs(
+            [&] { reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); });
+        EXPECT_TRUE(reply.isEmpty());
+        EXPECT_EQ(bus.timesWritten(request) - before, c.sends);
+        EXPECT_LT(ms, 2000);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {
     SaveSetting(QStringLiteral("ComTimeout"), 600);
     PtyBus& bus = idleBus();

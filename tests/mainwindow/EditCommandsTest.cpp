@@ -383,6 +383,58 @@ TEST_F(EditCommandsTest, FindAndCopyInTheLogOfARealCapture) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), wanted);
 }
 
+// Find Next and Go To in a log go on past the few pages its grid holds, to any record of the file; the Go To items
+// say where the current cell stands in the file.
+TEST_F(EditCommandsTest, FindNextAndGoToInALogReachEveryRecordOfTheFile) {
+    const QList<QByteArray> frames =
+        qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")));
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("long.log"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    constexpr int kRecords = 3000, kMarker = 2500;
+    for (int n = 1; n <= kRecords; ++n) {
+        const QString text = n == kMarker ? QStringLiteral("! watchdog reset") : qm::BytesToHex(frames[n % frames.size()]);
+        file.write(QStringLiteral("2026-03-01 10:20:%1.125:  ").arg(n % 60, 2, 10, QLatin1Char('0')).toLatin1() +
+                   text.toLatin1() + "\r\n");
+    }
+    file.close();
+    liveViewer();
+    form->openFile(path);
+    FileViewer* log = form->activeViewer();
+    ASSERT_NE(log, nullptr);
+    FlexGrid* g = log->MSFlexGrid1;
+    focus(g);
+    ASSERT_LT(log->loadedRecords().last, kMarker);
+    const auto record = [g] { return g->TextMatrix(g->Row(), 0).toInt(); };
+
+    findNext(QStringLiteral("WATCHDOG"));
+    EXPECT_EQ(record(), kMarker);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    form->runCommand(QStringLiteral("mnuEFind(1)"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Cannot find \"WATCHDOG\".")});
+    EXPECT_EQ(record(), kMarker);
+
+    form->runCommand(QStringLiteral("mnuEGPos(3)"));
+    EXPECT_EQ(record(), kRecords);
+    EXPECT_EQ(g->Col(), g->Cols() - 1);
+    EXPECT_TRUE(enabled("mnuEGPos(0)"));
+    EXPECT_FALSE(enabled("mnuEGPos(3)"));
+    form->runCommand(QStringLiteral("mnuEGPos(0)"));
+    EXPECT_EQ(record(), 1);
+    EXPECT_FALSE(enabled("mnuEGPos(1)"));
+    EXPECT_TRUE(enabled("mnuEGPos(2)"));
+    // The first cell of the loaded rows is not the file's first cell.
+    log->SetToHere(kMarker);
+    g->setRow(1);
+    g->setCol(1);
+    form->EnableCtrlNavigationControls(g, false);
+    EXPECT_TRUE(enabled("mnuEGPos(0)"));
+    const int before = record() - 1;
+    form->runCommand(QStringLiteral("mnuEGPos(1)"));
+    EXPECT_EQ(record(), before);
+}
+
 // ---- Go To ----
 
 TEST_F(EditCommandsTest, GoToInATextBoxLandsAtLineEnds) {

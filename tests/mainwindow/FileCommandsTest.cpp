@@ -256,13 +256,11 @@ TEST_F(FileCommands, RecentFilesKeepAListedPathInPlaceAndTellLetterCasesApart) {
 }
 
 TEST_F(FileCommands, RecentFilesOffAddsNothing) {
-    for (const char* off : {"0", "2", "x"}) {
-        qm::SaveSetting(QStringLiteral("AppMRUenabled"), QString::fromLatin1(off));
-        form->addToMRU(QStringLiteral("/d/a.log"));
-        EXPECT_TRUE(recentFiles().isEmpty()) << off;
-        EXPECT_FALSE(qm::SettingExists(QStringLiteral("AppMRU1")));
-    }
-    // Its leading number, rounded, is what counts.
+    qm::SaveSetting(QStringLiteral("AppMRUenabled"), QStringLiteral("0"));
+    form->addToMRU(QStringLiteral("/d/a.log"));
+    EXPECT_TRUE(recentFiles().isEmpty());
+    EXPECT_FALSE(qm::SettingExists(QStringLiteral("AppMRU1")));
+    // A value that is neither 0 nor 1 gives the default: on.
     qm::SaveSetting(QStringLiteral("AppMRUenabled"), QStringLiteral("1.2 on"));
     form->addToMRU(QStringLiteral("/d/a.log"));
     EXPECT_EQ(recentFiles().size(), 1);

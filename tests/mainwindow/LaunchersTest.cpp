@@ -312,21 +312,25 @@ TEST_F(Launchers, TheE31DialectDisablesAndTheDBusHidesTheMarkedLaunchers) {
     qm::app::BetaBuild = false;  // the on-board monitor stays hidden outside a beta build
     load();
     const QSet<QString> hiddenOnDBus = {"menuScanInfo(4)", "menuCodeClock"};
-    const QStringList tools = {"menuToolsAddComment", "menuMFL", "menuCheckControl", "menuBMBT",
-                               "menuK1200radioController", "menuMIDfront", "menuMIDrear", "mnuMsgEditor",
-                               "menuToolsOptions"};
+    const QStringList emulators = {"menuMFL", "menuCheckControl", "menuBMBT", "menuK1200radioController",
+                                   "menuMIDfront", "menuMIDrear"};
     for (const auto& r : qm::launch::rows()) {
         const QString name = QString::fromLatin1(r.item);
-        EXPECT_EQ(qm::launch::inToolsMenu(name), tools.contains(name)) << r.item;
-        // Every item of the Tools menu goes with it; the others marked go one by one.
-        EXPECT_EQ(r.dbus, tools.contains(name) || hiddenOnDBus.contains(name)) << r.item;
+        EXPECT_EQ(qm::launch::inMenu(name, QString::fromLatin1(qm::launch::kEmulateMenu)), emulators.contains(name))
+            << r.item;
+        // The emulators go with their submenu; the others marked go one by one.
+        EXPECT_EQ(r.dbus, emulators.contains(name) || hiddenOnDBus.contains(name)) << r.item;
     }
+    EXPECT_TRUE(qm::launch::inMenu(QStringLiteral("menuMIDrear"), QStringLiteral("MenuBar(6)")));
+    EXPECT_FALSE(qm::launch::inMenu(QStringLiteral("menuCodeNav"), QStringLiteral("MenuBar(6)")));
     const bool bmbtShown = item(QStringLiteral("menuBMBT"))->isVisible();
     for (const bool dbus : {true, false}) {
         SCOPED_TRACE(dbus ? "D-Bus" : "back to I/K-Bus");
         form->setDBusMenusHidden(dbus);
-        EXPECT_EQ(item(QStringLiteral("MenuBar(6)"))->isVisible(), !dbus);
-        for (const char* name : {"menuScan(0)", "menuScan(1)", "menuScanInfo(3)", "menuCodeNav", "mnuSPDC"})
+        EXPECT_EQ(item(QStringLiteral("mnuTEmulate"))->isVisible(), !dbus);
+        // The Tools menu stays, with Options, the message editor and the comment window.
+        for (const char* name : {"menuScan(0)", "menuScan(1)", "menuScanInfo(3)", "menuCodeNav", "mnuSPDC",
+                                 "MenuBar(6)", "menuToolsOptions", "mnuMsgEditor", "menuToolsAddComment"})
             EXPECT_TRUE(item(QString::fromLatin1(name))->isVisible()) << name;
         for (const QString& name : hiddenOnDBus) EXPECT_EQ(item(name)->isVisible(), !dbus) << name.toStdString();
         EXPECT_EQ(item(QStringLiteral("menuBMBT"))->isVisible(), bmbtShown);

@@ -147,16 +147,20 @@ TEST_F(MainFormTest, TheWindowKeepsItsMinimumSize) {
     EXPECT_GE(qm::pixelsToTwipsY(f.height()), 5000 - 15);
 }
 
-TEST_F(MainFormTest, WithoutAComPortOneWarningFollowsTheShownWindowAndTheLoadGoesOn) {
+TEST_F(MainFormTest, WithoutASerialDeviceOneInformationBoxFollowsTheShownWindowAndTheLoadGoesOn) {
     qm::QuillmarMainForm* seen = nullptr;
     giveScriptEvents(seen, 1);
+    qm::app::DebugMode = true;  // where an error box would name its source
     bool visibleAtBox = false;
     dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) { visibleAtBox = form && form->isVisible(); };
     auto& f = loadForm();
     ASSERT_EQ(dialogs.messages.size(), 1);
+    // A plain information box: the text alone, no source tag, no error title.
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("No COM port was found."));
-    EXPECT_EQ(dialogs.messages[0].style, qm::box::Exclamation | qm::box::OkOnly);
+    EXPECT_EQ(dialogs.messages[0].style, qm::box::Information | qm::box::OkOnly);
+    EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Quillmar - ")));
     EXPECT_TRUE(visibleAtBox);
+    EXPECT_EQ(f.txt_pBarComPort()->text(), QString()) << "no port number beside the gauge";
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(calls, (QStringList{"newLiveDataSession", "checkForUpdatesIfDue silent=1", "executeOnEvent 2"}));
     EXPECT_TRUE(f.timerTicking(6) && f.timerTicking(0));

@@ -1,21 +1,26 @@
 #include "MainFormFixture.h"
 
 #include "frame/Twips.h"
+#include "link/LinkEngine.h"
+#include "support/PtyBus.h"
 
+#include <QLineEdit>
 #include <QStatusBar>
 
 namespace {
 
 using qmtest::MainFormTest;
 
-TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300AndIsWrittenBack) {
+// A stored 0 means "not set" and is replaced by 300; any other unusable value gives 300 and is left for the user.
+TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300) {
     struct Case {
         const char* stored;
         int interval;
         const char* keyAfter;
     };
-    for (const Case c : {Case{"0", 300, "300"}, Case{"abc", 300, "300"}, Case{"-5", 300, "300"},
-                         Case{"70000", 300, "300"}, Case{"250", 250, "250"}, Case{"65535", 65535, "65535"}}) {
+    for (const Case c : {Case{"0", 300, "300"}, Case{"abc", 300, "abc"}, Case{"-5", 300, "-5"},
+                         Case{"70000", 300, "70000"}, Case{"19", 300, "19"}, Case{"250", 250, "250"},
+                         Case{"65535", 65535, "65535"}}) {
         qm::SaveSetting(QStringLiteral("ComTimeout"), QString::fromLatin1(c.stored));
         auto& f = makeForm();
         f.loadMainSettings(QStringLiteral("Settings"));
@@ -24,12 +29,14 @@ TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300AndIsWrittenBack) 
     }
 }
 
-TEST_F(MainFormTest, OnOffKeysCountOnlyWhenTheirNumberIsOne) {
+// An on/off key holds 1 or 0; anything else gives its default (on, for these two).
+TEST_F(MainFormTest, OnOffKeysAreOneOrZeroAndAnythingElseGivesTheDefault) {
     struct Case {
         const char* standard;
         bool shown;
     };
-    for (const Case c : {Case{"2", false}, Case{"1.0", true}, Case{"1", true}, Case{"0", false}, Case{"yes", false}}) {
+    for (const Case c : {Case{"2", true}, Case{"1.0", true}, Case{"1", true}, Case{"0", false}, Case{"0.0", false},
+                         Case{"yes", true}}) {
         qm::SaveSetting(QStringLiteral("AppViewToolbarStandard"), QString::fromLatin1(c.standard));
         qm::SaveSetting(QStringLiteral("AppViewStatusBar"), QString::fromLatin1(c.standard));
         auto& f = loadForm();
@@ -63,6 +70,43 @@ TEST_F(MainFormTest, BadNumbersInTheSettingsTakeTheirDefaultsInsteadOfStoppingTh
     }
 }
 
+// A damaged store: the load goes on with the defaults, opens the port with "9600,E,8,1" and shows no box; the
+// start-up log names each key once.
+TEST_F(MainFormTest, UnusableSettingsAtTheLoadGiveTheirDefaultsWithoutABox) {
+    qmtest::PtyBus bus;
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.slavePath());
+    qm::SaveSetting(QStringLiteral("ComPort"), QStringLiteral("1"));
+    const std::pair<const char*, const char*> stored[] = {
+        {"ComSettings", "abc,Z,99,-7"},  {"ComTimeout", "1e308"},        {"ComBufferDisplayHoldTime", "NaN"},
+        {"ComBusProtocol", "12abc"},     {"AppViewStyle", "-1e308"},     {"AppMRUmaxEntries", ""},
+        {"AppExpertMode", "2"},          {"AppBatteryCheckOn", "x"},     {"AppTestMode", "7"},
+        {"ComBufferDisplayDelayBeforeSizeReduction", "-3000"},
+    };
+    for (const auto& [key, value] : stored) qm::SaveSetting(QString::fromLatin1(key), QString::fromLatin1(value));
+    qm::app::StartupLogging = true;
+    auto& f = loadForm(QStringLiteral("-MIN"));
+    qm::app::StartupLogging = false;
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_TRUE(f.link().MSComm1().isOpen());
+    EXPECT_EQ(f.link().MSComm1().commPort(), 1);
+    EXPECT_EQ(f.Txt_ComSettings()->text(), QStringLiteral("9600,E,8,1"));
+    EXPECT_EQ(bus.lineSettings(), QStringLiteral("9600 baud, 1 stop bits"));
+    EXPECT_EQ(f.timerInterval(5), 300);
+    EXPECT_EQ(f.timerInterval(2), 200);
+    EXPECT_EQ(f.timerInterval(3), 3000);
+    EXPECT_EQ(qm::app::BusProtocol, qm::app::ProtocolAuto);
+    EXPECT_EQ(qm::app::ViewerStyle, 0);
+    EXPECT_FALSE(qm::app::ExpertMode);
+    EXPECT_FALSE(qm::app::SimulationMode);
+    const QStringList log = startupLogLines();
+    for (const auto& [key, value] : stored) {
+        const QString named = QStringLiteral("Setting \"%1\" ignored").arg(QString::fromLatin1(key));
+        EXPECT_EQ(log.filter(named).size(), 1) << key << "\n" << log.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(MainFormTest, TheRecentFilesComeFromUpToNineKeysAndKeepTheirNumbers) {
     struct Case {
         const char* maxEntries;
@@ -76,7 +120,7 @@ TEST_F(MainFormTest, TheRecentFilesComeFromUpToNineKeysAndKeepTheirNumbers) {
           "&8 /l/8.log", "&9 /l/9.log"},
          true},
         {"0", {1, 2}, {}, false},
-        {"-3", {1, 2}, {}, false},
+        {"-3", {1, 2}, {"&1 /l/1.log", "&2 /l/2.log"}, true},  // no usable length: the default, 4
         {"4", {1, 3}, {"&1 /l/1.log", "", "&3 /l/3.log"}, true},
     };
     for (const Case& c : cases) {

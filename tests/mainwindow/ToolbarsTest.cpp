@@ -101,7 +101,7 @@ TEST_F(MainFormTest, TheBufferToolbarHoldsTheGaugeAndInDeveloperModeTheTestButto
         EXPECT_EQ(gauge->height(), qm::twipsToPixelsY(255));
         EXPECT_EQ(gauge->minimum(), 0);
         EXPECT_EQ(gauge->maximum(), 32);
-        EXPECT_EQ(f.txt_pBarComPort()->text(), QStringLiteral("COM1"));
+        EXPECT_EQ(f.txt_pBarComPort()->text(), QString()) << "no port opened, none named";
         EXPECT_TRUE(f.Toolbar1(1)->widgetForAction(f.toolbarButton(1, QStringLiteral("pBar_Buffer")))->isAncestorOf(gauge));
     }
 }

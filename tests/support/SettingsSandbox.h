@@ -1,5 +1,6 @@
 #pragma once
-// Empties the settings store (in the temporary XDG_CONFIG_HOME the test main sets) when a test begins and ends.
+// Empties the settings store (in the temporary XDG_CONFIG_HOME the test main sets) when a test begins and ends,
+// and forgets which bad values the start-up log has named.
 #include <QSettings>
 
 namespace qmtest {

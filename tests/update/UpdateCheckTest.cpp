@@ -302,7 +302,8 @@ TEST_F(UpdateCheckTest, TheStartChecksWhenDueAndRemindsWhenOverdue) {
         {"0", today - 29, false, true, nullptr},
         {"0", today - 30, false, true, "No check for updates has succeeded for 30 days.\r\nThe last"},
         {"0", 0, false, true, "No check for updates has succeeded for 0 days.\r\n\r\nCheck"},
-        {"-3", today - 400, false, true, nullptr},
+        // A negative interval is no usable value: the default 14 days.
+        {"-3", today - 400, false, true, "No check for updates has succeeded for 400 days."},
         // A check that succeeds records today: no reminder in the same start.
         {"14", today - 100, true, true, nullptr},
     };
@@ -483,6 +484,43 @@ TEST_F(UpdateCheckTest, ExpectedConditionsGetAPlainMessageOrInTheSilentCheckALog
             EXPECT_EQ(dialogs.messages.at(0).style, box::Exclamation | box::OkOnly);
             EXPECT_TRUE(dialogs.messages.at(0).title.startsWith("Check for Updates"));
         }
+    }
+}
+
+// Every box of the check, result or question, opens after its progress window has gone: none opens under it.
+TEST_F(UpdateCheckTest, NoBoxOpensWhileTheProgressWindowIsUp) {
+    QList<bool> progressAtBox;
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) {
+        progressAtBox.append(ProgressBarWindow::isShown());
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(UpdateCheckTest&)> arrange;
+    } cases[] = {
+        {"no version file", [](UpdateCheckTest& t) { t.server.answer("HEAD", kVersionPath, failing(404, "Not Found")); }},
+        {"no record of this program", [](UpdateCheckTest& t) { t.offer("Other,9,9,9,Other.zip"); }},
+        {"a version beyond 32 bits", [](UpdateCheckTest& t) { t.offer("Quillmar,300,0,0,Q.zip"); }},
+        {"up to date", [](UpdateCheckTest& t) { t.offer("Quillmar,2,9,183,Q.zip"); }},
+        {"a package name refused",
+         [](UpdateCheckTest& t) {
+             t.offer("Quillmar,2,10,0,../../evil.zip");
+             t.dialogs.answers.enqueue(ResultYes);
+         }},
+        {"a package missing",
+         [](UpdateCheckTest& t) {
+             t.offer("Quillmar,2,10,0,Q.zip");
+             t.dialogs.answers.enqueue(ResultYes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progressAtBox.clear();
+        dialogs.messages.clear();
+        dialogs.answers.clear();
+        c.arrange(*this);
+        check->menuHelpCheckUpdates_Click();
+        ASSERT_FALSE(progressAtBox.isEmpty());
+        EXPECT_FALSE(progressAtBox.contains(true));
     }
 }
 

@@ -30,9 +30,11 @@ class RecordingLiveView : public FrameListener {
 public:
     void takeFrame(const ReceivedFrame& f) override {
         (f.kind & qmItemDiscarded ? discarded : frames).append(f.received);
+        simulation.append(app::SimulationMode);
     }
     QList<QByteArray> frames;
     QList<QByteArray> discarded;
+    QList<bool> simulation;  // the mode as each frame arrived
 };
 
 class CaptureReplayTest : public ViewerTest {
@@ -83,7 +85,11 @@ TEST_F(CaptureReplayTest, ChunksFollowTheSetting) {
                  {"0", {128, 128, 44}},
                  {"100", {100, 100, 100}},
                  {"1000", {300}},
-                 {"1", QList<int>(300, 1)}};
+                 {"1", QList<int>(300, 1)},
+                 // Not a usable size: the default, never an error.
+                 {"-5", {128, 128, 44}},
+                 {"abc", {128, 128, 44}},
+                 {"1e308", {128, 128, 44}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "not set");
         DeleteSetting(QStringLiteral("AppBINfileReadChunkSize"));
@@ -102,7 +108,6 @@ TEST_F(CaptureReplayTest, ChunksFollowTheSetting) {
 }
 
 TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
-    const QString good = writeFile(QStringLiteral("good.bin"), qmtest::frameOf("50 04 68 32 11"));
     const QString notHex = writeFile(QStringLiteral("bad.HEX"), "50 04 68 32 11 1F\r\n50 04 6G 32");
     const struct {
         const char* name;
@@ -110,8 +115,7 @@ TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
         qint64 chunkSize;
         qint32 number;
         bool logged;  // the "read from" line was written before the failure
-    } cases[] = {{"negative chunk size", good, -5, err::InvalidCall, true},
-                 {"text that is not hex", notHex, 128, err::TypeMismatch, false},
+    } cases[] = {{"text that is not hex", notHex, 128, err::TypeMismatch, false},
                  {"file that cannot be read", dir.filePath(QStringLiteral("gone.bin")), 128, 75, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +128,7 @@ TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
         EXPECT_EQ(chunksHandedOver(), 0);
         EXPECT_TRUE(live.frames.isEmpty());
         EXPECT_EQ(log.lines.contains(QStringLiteral("! Binary data read from:  ") + c.path), c.logged);
-        EXPECT_TRUE(app::SimulationMode);
+        EXPECT_FALSE(app::SimulationMode) << "switched off again";
         EXPECT_FALSE(ProgressBarWindow::isShown());
     }
     // The error names the file that is not hex.
@@ -133,31 +137,36 @@ TEST_F(CaptureReplayTest, FailuresReachTheCallerBeforeAnyByteIsHandedOver) {
     EXPECT_TRUE(raised->description().contains(QStringLiteral("bad.HEX")));
 }
 
-TEST_F(CaptureReplayTest, EmptyFileSwitchesSimulationOnAndLogsTheFileOnly) {
+TEST_F(CaptureReplayTest, EmptyFileLogsTheFileOnly) {
     const QString path = writeFile(QStringLiteral("empty.bin"), {});
     readBinFile(*link, path);
-    EXPECT_TRUE(app::SimulationMode);
+    EXPECT_FALSE(app::SimulationMode);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("! Binary data read from:  ") + path));
     EXPECT_EQ(chunksHandedOver(), 0);
     EXPECT_FALSE(ProgressBarWindow::isShown());
 }
 
-TEST_F(CaptureReplayTest, SimulationModeIsSwitchedOnOnceAndStaysOn) {
+TEST_F(CaptureReplayTest, TheReplayRunsInSimulationAndLeavesTheModeAndItsSettingAsTheyWere) {
     const QString path = writeFile(QStringLiteral("one.bin"), qmtest::frameOf("50 04 68 32 11"));
     for (const bool onBefore : {false, true}) {
-        SCOPED_TRACE(onBefore);
-        app::SimulationMode = onBefore;
-        DeleteSetting(QStringLiteral("AppTestMode"));
-        shell.simulationCheckChanges = 0;
+        for (const char* stored : {static_cast<const char*>(nullptr), "0", "1"}) {
+            SCOPED_TRACE(QStringLiteral("simulation %1, stored %2").arg(onBefore).arg(stored ? stored : "nothing")
+                             .toStdString());
+            app::SimulationMode = onBefore;
+            shell.simulationChecked = onBefore;
+            DeleteSetting(QStringLiteral("AppTestMode"));
+            if (stored) SaveSetting(QStringLiteral("AppTestMode"), QString::fromLatin1(stored));
+            shell.simulationCheckChanges = 0;
+            live.simulation.clear();
 
-        readBinFile(*link, path);
+            readBinFile(*link, path);
 
-        EXPECT_TRUE(app::SimulationMode);
-        EXPECT_EQ(shell.simulationCheckChanges, onBefore ? 0 : 1);
-        EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), QStringLiteral("-")),
-                  onBefore ? QStringLiteral("-") : QStringLiteral("1"));
-        if (!onBefore) {
-            EXPECT_TRUE(shell.simulationChecked);
+            EXPECT_EQ(live.simulation, QList<bool>{true}) << "the frame came in simulation mode";
+            EXPECT_EQ(app::SimulationMode, onBefore);
+            EXPECT_EQ(shell.simulationChecked, onBefore);
+            EXPECT_EQ(shell.simulationCheckChanges, onBefore ? 0 : 2);  // on for the replay, off at its end
+            EXPECT_EQ(GetSetting(QStringLiteral("AppTestMode"), QStringLiteral("-")),
+                      stored ? QString::fromLatin1(stored) : QStringLiteral("-"));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "support/ProgramStateGuard.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
+#include "frame/WindowHost.h"
 #include "viewer/DeviceSelect.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,9 @@ protected:
         app::E31Mode = false;
         program_.writeLngFile(QStringLiteral("QuillmarEN.lng"),
                               {"0;Quillmar", "1;English", "800;OK", "801;Cancel", "1017;Not known",
-                               "3020;Pick a Device", "3021;Which module?", "3022;Module", "3023;Every module"});
+                               "3020;Pick a Device", "3021;Which module?", "3022;Module", "3023;Every module",
+                               "3024;Clear the codes", "3025;Whose fault codes are to be erased for good?",
+                               "3026;Erase the fault codes now"});
     }
 
     // A loaded picker with those options in its Tag, shown as the caller shows it.
@@ -292,6 +295,32 @@ TEST_F(DeviceSelectTest, TextsAndLayoutFollowTheLanguageAndTheMeasures) {
     // The drop-down fits its widest entry.
     const QFontMetrics metrics(list->font());
     for (const QString& entry : entries(*picker)) EXPECT_LE(metrics.horizontalAdvance(entry), list->width());
+}
+
+// The picker of a choice that erases fault codes names the erasing in its caption, its instructions and on OK, the
+// one confirmation there is; the texts fit and follow a change of language.
+TEST_F(DeviceSelectTest, AChoiceThatErasesNamesTheErasingOnCaptionAndOk) {
+    const auto erasing = open(QString::number(devselect::ClearsFaultCodes));
+    const auto check = [](const DeviceSelect& p) {
+        EXPECT_EQ(p.windowTitle(), QStringLiteral("Clear the codes"));
+        EXPECT_EQ(p.Lbl_Instructions->text(), QStringLiteral("Whose fault codes are to be erased for good?"));
+        EXPECT_EQ(p.Cmd_OK->text(), QStringLiteral("Erase the fault codes now"));
+        EXPECT_TRUE(p.chk_AllDevices->isHidden());
+        // Everything fits: the instructions inside the window, OK's text on OK, OK left of Cancel.
+        EXPECT_LE(p.Lbl_Instructions->x() + p.Lbl_Instructions->width(), p.width());
+        EXPECT_GE(p.Cmd_OK->width(), p.Cmd_OK->sizeHint().width());
+        EXPECT_LT(p.Cmd_OK->x() + p.Cmd_OK->width(), p.Cmd_Cancel->x());
+        EXPECT_GE(p.Cmd_OK->x(), 0);
+    };
+    check(*erasing);
+    erasing->loadLngResource(QStringLiteral("EN"));
+    check(*erasing);
+
+    // Any other choice keeps the plain texts.
+    const auto plain = open(QStringLiteral("1"));
+    EXPECT_EQ(plain->windowTitle(), QStringLiteral("Pick a Device"));
+    EXPECT_EQ(plain->Lbl_Instructions->text(), QStringLiteral("Which module?"));
+    EXPECT_EQ(plain->Cmd_OK->text(), QStringLiteral("OK"));
 }
 
 }  // namespace

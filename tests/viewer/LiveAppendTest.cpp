@@ -104,8 +104,10 @@ TEST_F(ViewerTest, RecordCapReadsTheSettingWithSoundDefaults) {
     const struct {
         const char* stored;
         qint32 cap;
-    } cases[] = {{nullptr, 1000}, {"250", 250}, {"7 rows", 7}, {"0", 1}, {"-3", 1}, {"abc", 1000}, {"", 1000},
-                 {"1000000", 1000000}, {"1000001", 1000000}, {"99999999999", 1000000}};
+    } cases[] = {{nullptr, 1000},     {"250", 250},     {"1000000", 1000000}, {"1", 1},
+                 {"7 rows", 7},  // read as the program reads numbers: the leading one
+                 // Outside 1 to 1,000,000 or no number: the default.    {"0", 1000},      {"-3", 1000},         {"abc", 1000},
+                 {"", 1000},          {"1000001", 1000}, {"99999999999", 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(absent)");
         if (c.stored) SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QString::fromLatin1(c.stored));
@@ -183,12 +185,12 @@ TEST_F(ViewerTest, CapRemovesTheOldestRowAndKeepsTheCurrentRowOnItsRecord) {
     EXPECT_EQ(v->MaxLiveDataRecords, 2);
 }
 
-TEST_F(ViewerTest, CapBelowOneKeepsOneRecordInsteadOfFailing) {
+TEST_F(ViewerTest, CapBelowOneGivesTheDefaultInsteadOfFailing) {
     SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), QStringLiteral("0"));
     FileViewer* v = shownLiveViewer();
     for (int i = 1; i <= 3; ++i) v->AddItem(kTs, QStringLiteral("r%1").arg(i), qmItemComment);
-    EXPECT_EQ(v->MSFlexGrid1->Rows(), 2);
-    EXPECT_EQ(v->MSFlexGrid1->TextMatrix(1, 0), QStringLiteral("3"));
+    EXPECT_EQ(v->MSFlexGrid1->Rows(), 4);
+    EXPECT_EQ(v->MaxLiveDataRecords, 1000);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -328,22 +329,77 @@ TEST_F(LogExportTest, CountAndReparseShowTheViewersGridAgain) {
     EXPECT_FALSE(QFile::exists(reparsedLogName(log)));
 }
 
-TEST_F(LogExportTest, CancelStopsAfterTheLineInHandAndStillEndsAsComplete) {
-    const QString log = writeLog(QStringLiteral("cancel.log"),
-                                 {stamp(1) + QStringLiteral(":  50 04 68 32 11 1F"),
-                                  stamp(2) + QStringLiteral(":  50 04 68 32 10 1E"),
-                                  stamp(3) + QStringLiteral(":  50 04 68 32 11 1F")});
-    const QString out = pathOf(QStringLiteral("cancel.csv"));
-    // Runs at the first turn of events, after the first line: the user presses Cancel.
-    QTimer::singleShot(0, [] {
-        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
-    });
-    readLogFile(nullptr, log, LogReadDelimited, nullptr, out);
+// How an export ends, told as it is, and what it leaves on disk: the whole export; after Cancel nothing, and a
+// message that says so (a file cut at some line would pass for the whole log); an output that cannot be created, an
+// error box and nothing. The progress window is gone before any box.
+TEST_F(LogExportTest, AnExportSaysHowItEndedAndLeavesOnlyAWholeFile) {
+    // Large enough that the export writes to its file before a later turn of events lets Cancel through.
+    QStringList lines;
+    for (int i = 0; i < 60'000; ++i) lines << stamp(i % 60) + QStringLiteral(":  50 04 68 32 11 1F");
+    const QString log = writeLog(QStringLiteral("long.log"), lines);
+    const QString folderAsOutput = pathOf(QStringLiteral("a folder"));
+    ASSERT_TRUE(QDir().mkpath(folderAsOutput));
+    enum class Cancel { Never, AtOnce, Midway };
+    const struct {
+        const char* name;
+        QString out;
+        Cancel cancel;
+        bool created;  // the output can be made
+    } cases[] = {
+        {"finished", pathOf(QStringLiteral("done.csv")), Cancel::Never, true},
+        {"cancelled at once", pathOf(QStringLiteral("at-once.csv")), Cancel::AtOnce, true},
+        {"cancelled midway", pathOf(QStringLiteral("midway.csv")), Cancel::Midway, true},
+        {"in a folder that does not exist", pathOf(QStringLiteral("missing/out.csv")), Cancel::Never, false},
+        {"a folder's name", folderAsOutput, Cancel::Never, false},
+    };
+    QList<bool> progressUnderBox;
+    dialogs.onMessage = [&](const auto&) { progressUnderBox << ProgressBarWindow::isShown(); };
+    for (const auto& c : cases) {
+        for (const qint16 mode : {LogReadDelimited, LogReadBinary}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
+            dialogs.messages.clear();
+            qint64 writtenWhenCancelled = -1;
+            QTimer cancel;
+            QObject::connect(&cancel, &QTimer::timeout, [&] {
+                const qint64 written = QFileInfo(c.out).size();
+                if (c.cancel == Cancel::Midway && written == 0) return;
+                if (ProgressBarWindow* w = ProgressBarWindow::loaded(); w && w->isVisible()) {
+                    writtenWhenCancelled = written;
+                    w->Cmd_Cancel->click();
+                }
+            });
+            if (c.cancel != Cancel::Never) cancel.start(0);
+            const qint64 taken = readLogFile(nullptr, log, mode, nullptr, c.out);
+            cancel.stop();
 
-    const QStringList lines = crlfLines(out);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].startsWith(stamp(1)));
-    EXPECT_TRUE(actionCompleteShown());
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            const QString& text = dialogs.messages[0].text;
+            if (!c.created) {
+                EXPECT_EQ(taken, -1);
+                EXPECT_EQ(dialogs.messages[0].title.startsWith(QStringLiteral("Cannot export as hex")),
+                          mode == LogReadDelimited);
+                EXPECT_TRUE(text.contains(c.out)) << text.toStdString();
+                EXPECT_TRUE(c.out == folderAsOutput ? QFileInfo(c.out).isDir() : !QFile::exists(c.out));
+            } else if (c.cancel == Cancel::Never) {
+                EXPECT_EQ(text, QStringLiteral("Action complete."));
+                EXPECT_EQ(taken, lines.size());
+                if (mode == LogReadDelimited) {
+                    EXPECT_EQ(crlfLines(c.out).size(), 1 + lines.size());
+                } else {
+                    EXPECT_EQ(fileBytes(c.out).size(), 6 * lines.size());
+                }
+            } else {
+                EXPECT_EQ(text, LoadResString(3068).replace(QStringLiteral("%%"), QDir::toNativeSeparators(c.out)));
+                EXPECT_FALSE(QFile::exists(c.out));
+                EXPECT_LT(taken, lines.size());
+                if (c.cancel == Cancel::Midway) {
+                    EXPECT_GT(writtenWhenCancelled, 0);
+                }
+            }
+            QFile::remove(c.out);
+        }
+    }
+    EXPECT_FALSE(progressUnderBox.contains(true));
 }
 
 TEST_F(LogExportTest, EveryModeTakesTheRealFramesOfLogsThatMisledIt) {
@@ -400,21 +456,6 @@ TEST_F(LogExportTest, ForgedLineAttemptStaysInsideItsLineAndItsCsvField) {
                               QLatin1Char('"')));
     EXPECT_FALSE(line.contains(QLatin1Char('\n')));
     EXPECT_FALSE(line.contains(QLatin1Char('\r')));
-}
-
-TEST_F(LogExportTest, CancelWithAFrameLineInHandStillSeesWhetherItWasDiscarded) {
-    const QString noise = QStringLiteral("3B 05 3F A0 01 02 99");
-    const QString log = writeLog(QStringLiteral("cancel.log"),
-                                 {stamp(1) + QStringLiteral(":  ") + noise,
-                                  stamp(1) + QStringLiteral(":  ! WARNING: Discarded 7 bytes: [") + noise + "]",
-                                  stamp(2) + QStringLiteral(":  50 04 68 32 11 1F")});
-    const QString out = pathOf(QStringLiteral("cancel.bin"));
-    QTimer::singleShot(0, [] {
-        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
-    });
-    readLogFile(nullptr, log, LogReadBinary, nullptr, out);
-    EXPECT_EQ(fileBytes(out), QByteArray());
-    EXPECT_TRUE(actionCompleteShown());
 }
 
 TEST_F(LogExportTest, AVeryLongLineIsSkippedWithoutLosingTheFrameAfterIt) {

@@ -508,14 +508,17 @@ TEST_F(LogNavigationTest, PagingWithAFilterOnWalksTheFilesMatchingRecords) {
     EXPECT_EQ(seen, lightRecords);
     EXPECT_EQ(grid->TextMatrix(grid->Row(), 3), source);
 
-    // The count and the drop-down speak of the rows loaded now.
+    // The count is the file's, and says so; the drop-down lists the values of the rows loaded now, and says so.
     EXPECT_EQ(viewer->HiddenRowCount, hiddenLoadedRows());
-    EXPECT_TRUE(viewer->statusPanelText(2).endsWith(QStringLiteral("  (Hidden: %1)").arg(hiddenLoadedRows())));
+    EXPECT_EQ(viewer->hiddenInFile(), kRecords - lightRecords.size());
+    EXPECT_TRUE(viewer->statusPanelText(2).endsWith(
+        QStringLiteral("  (Hidden: %1 in the file)").arg(kRecords - lightRecords.size())));
     viewer->cmd_AutoFilter_Click(3);
     QStringList entries;
     for (int i = 0; i < viewer->lvw_AutoFilter->topLevelItemCount(); ++i)
         entries.append(viewer->lvw_AutoFilter->topLevelItem(i)->text(0));
     EXPECT_EQ(entries, QStringList({QStringLiteral("(All)"), QStringLiteral("----------------"), source}));
+    EXPECT_EQ(viewer->lvw_AutoFilter->headerItem()->text(0), QStringLiteral("Loaded rows only"));
     viewer->cmd_AutoFilter_Click(3);
 
     // Back to the start, the filter still in force.

@@ -55,7 +55,9 @@ TEST_F(ViewerTest, SavedWidthsApplyItemByItemAndColumnSettingsOverrideThem) {
         {"no numbers", "1000,wide,,1300,-5,1500", nullptr, {1000, 0, 0, 1300, 0}},
         {"decimals round", "1000.4,1100.6,1200,1300,1400,1500", nullptr, {1000, 1101, 1200, 1300, 1400}},
         {"column setting wins", "1000,1100,1200,1300,1400,1500", "2000", {1000, 1100, 2000, 1300, 1400}},
-        {"column setting alone", nullptr, "2000 twips", {0, 0, 2000, 0, 0}},
+        {"column setting alone", nullptr, "2000", {0, 0, 2000, 0, 0}},
+        {"column setting no number", nullptr, "twips", {0, 0, 0, 0, 0}},
+        {"column setting out of range", "1000,1100,1200,1300,1400,1500", "-5", {1000, 1100, 1200, 1300, 1400}},
     };
     FileViewer* reference = makeViewer();
     QList<int> defaults;

@@ -1,6 +1,7 @@
 #include "coding/dsp/DspDecode.h"
 
 #include "bus/BusRequester.h"
+#include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
 #include "frame/ByteText.h"
@@ -16,20 +17,6 @@ constexpr ListEntry kMidFreq[] = {{"Standard", 64}, {"40", 40}, {"60", 60}, {"70
 constexpr ListEntry kChassis[] = {{"E38", 1}, {"E39", 2}, {"E53, L30", 3}};
 constexpr ListEntry kController[] = {{"Basic MID", 1}, {"On-Board Monitor", 4}, {"High MID", 9}};
 constexpr ListEntry kRearMid[] = {{"E38", 0}, {"E39, E39/2, E53, L30", 1}};
-
-// One value of block 0x53: the data byte (from 1), its mask, and the shift that makes it a number.
-struct SettingRow {
-    DspList list;
-    int dataByte;
-    quint8 mask;
-    int shift;
-};
-constexpr SettingRow kSettingRows[] = {
-    {DspList::Sub, 2, 0xFF, 0},        {DspList::MidFreqBand1, 3, 0xFF, 0}, {DspList::Chassis, 5, 0x70, 4},
-    {DspList::Controller, 5, 0x0D, 0}, {DspList::RearMid, 9, 0xFF, 0},
-};
-constexpr int kRearMidByte = 5;
-constexpr quint8 kRearMidBit = 0x02;
 }  // namespace
 
 std::span<const ListEntry> entries(DspList list) {
@@ -44,13 +31,6 @@ std::span<const ListEntry> entries(DspList list) {
     return {};
 }
 
-std::optional<int> positionOf(DspList list, int value) {
-    const std::span<const ListEntry> e = entries(list);
-    for (std::size_t i = 0; i < e.size(); ++i)
-        if (e[i].value == value) return int(i);
-    return std::nullopt;
-}
-
 Generation generationFor(int ci) {
     switch (ci) {
     case 0: return {QString(), false, true};
@@ -60,35 +40,58 @@ Generation generationFor(int ci) {
     }
 }
 
-DspSettings decodeSettings(const QByteArray& data) {
-    DspSettings s;
-    for (const SettingRow& row : kSettingRows)
-        s.values[int(row.list)] = (ByteAt(data, row.dataByte) & row.mask) >> row.shift;
-    s.rearMidFitted = (ByteAt(data, kRearMidByte) & kRearMidBit) != 0;
-    return s;
+const coding::CodingMapTable& dspMap() {
+    static const coding::CodingMapTable table = [] {
+        const coding::CiSet read{1};
+        const auto list = [&](DspList l, int offset, quint8 mask, coding::ValueCodec codec) {
+            return coding::ValueSetup{controlOf(l), {kSettingsPlace, offset, mask}, codec, read, read, read};
+        };
+        using coding::ValueCodec;
+        coding::CodingMapTable t;
+        t.values = {list(DspList::Sub, 1, 0xFF, ValueCodec::ComboItemData),
+                    list(DspList::MidFreqBand1, 2, 0xFF, ValueCodec::ComboItemData),
+                    list(DspList::Chassis, 4, 0x70, ValueCodec::ComboShiftedData),
+                    list(DspList::Controller, 4, 0x0D, ValueCodec::ComboItemData),
+                    list(DspList::RearMid, 8, 0xFF, ValueCodec::ComboItemData)};
+        coding::BitSetup rearMid;
+        rearMid.control = kRearMidControl;
+        rearMid.parts = {{kSettingsPlace, 4, 0x02}};
+        rearMid.shown = rearMid.enabled = rearMid.written = read;
+        t.bits = {rearMid};
+        return t;
+    }();
+    return table;
+}
+
+const coding::CodingDevice& dspDevice() {
+    static const coding::CodingDevice device = [] {
+        coding::CodingDevice d;
+        d.address = kDsp;
+        d.readCanned = {canned::kIdentity, {{kSettingsPlace, canned::kSettings}, {kVinPlace, canned::vinBlock()}}};
+        d.reads = [](int ci) {
+            std::vector<coding::BlockRead> reads;
+            if (!generationFor(ci).readsBlocks) return reads;
+            const std::pair<int, int> blocks[] = {{kSettingsPlace, kSettingsBlock}, {kVinPlace, kVinBlock}};
+            for (const auto& [place, block] : blocks) {
+                BusRequest r = acknowledgedRequest(kDsp, QByteArray(1, '\x08') + char(block), QString());
+                // The block number echoed and 16 data bytes.
+                r.replyLength = 22;
+                r.replyData = QByteArray(1, char(block));
+                reads.push_back({place, r, [](const QByteArray& reply) { return reply.mid(5, reply.size() - 6); },
+                                 QStringLiteral("ReadDSPSettings")});
+            }
+            return reads;
+        };
+        d.map = [](int) -> const coding::CodingMapTable& { return dspMap(); };
+        return d;
+    }();
+    return device;
 }
 
 QString vinFromBlock(const QByteArray& data) {
     ByteAt(data, 5);  // the VIN takes five data bytes
     return fromCp1252(data.left(2)) + byteToHex(data, 3, true) + byteToHex(data, 4, true) +
            byteToHex(data, 5, true).left(1);
-}
-
-QByteArray ReadDSPSettings(BusRequester& link, int block, const QString& cannedReply) {
-    return chain(u"ReadDSPSettings", [&] {
-        BusRequest r;
-        r.receiver = kDsp;
-        r.data = QByteArray(1, '\x08') + char(block);
-        r.replyTo = dev::kTester;
-        r.replyCommand = diag::kAcknowledged;
-        // The block number echoed and 16 data bytes.
-        r.replyLength = 22;
-        r.replyData = QByteArray(1, char(block));
-        r.simulatedReply = cannedReply;
-        const QByteArray reply = link.request(r);
-        CheckResponse(reply);
-        return reply.mid(4, reply.size() - 5);
-    });
 }
 
 namespace canned {

@@ -1,17 +1,15 @@
 #pragma once
-// The DSP amplifier's coding as data: its generation by coding index, the five lists with their item values,
-// block 0x53 decoded by a table, the VIN of block 0x54, and the canned replies of a sample amplifier. No widgets.
+// The DSP amplifier as a coding device it only reads: its generation by coding index, the five lists with their
+// item values, block 0x53 on the shared coding map, the VIN of block 0x54 (seven characters, two of them as text
+// and five as the hex digits of three bytes: a text, not bits of a control), and the canned replies of a sample
+// amplifier. No widgets.
 #include "bus/DeviceAddresses.h"
+#include "coding/CodingDevice.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
 #include <span>
-
-namespace qm {
-class BusRequester;
-}
 
 namespace qm::dsp {
 
@@ -27,8 +25,6 @@ struct ListEntry {
 };
 // The entries of a list, in their order.
 std::span<const ListEntry> entries(DspList list);
-// The position of the first entry with that item value; none when no entry has it.
-std::optional<int> positionOf(DspList list, int value);
 
 // What the coding index makes of the amplifier: "" (identity only), "DSP" (blocks read), "DSP2" or "???"
 // (not supported).
@@ -39,19 +35,19 @@ struct Generation {
 };
 Generation generationFor(int ci);
 
-// Block 0x53 as shown: one value per list (item values) and the rear-MID bit.
-struct DspSettings {
-    int values[int(DspList::Count)] = {};
-    bool rearMidFitted = false;
-};
-// `data` are the block's data bytes after the echoed block number; one too short raises.
-DspSettings decodeSettings(const QByteArray& data);
+// The key of a list's control, and of the rear-MID box, on the map.
+constexpr ControlKey controlOf(DspList list) { return {int(list), 0}; }
+inline constexpr ControlKey kRearMidControl{int(DspList::Count), 0};
+
+// The blocks by their place: 0x53 (the settings) at 0, 0x54 (the VIN) at 1, each the data after the echoed block
+// number. Coding index 1 reads both; the map shows the settings for it.
+inline constexpr int kSettingsPlace = 0;
+inline constexpr int kVinPlace = 1;
+const coding::CodingMapTable& dspMap();
+const coding::CodingDevice& dspDevice();
+
 // The last seven VIN characters of block 0x54's data.
 QString vinFromBlock(const QByteArray& data);
-
-// The read of one block: 08 and the block number, only an acknowledged reply of 22 bytes that echoes the block
-// number taken; the echoed block number and the data bytes.
-QByteArray ReadDSPSettings(BusRequester& link, int block, const QString& cannedReply);
 
 namespace canned {
 inline const QString kIdentity = QStringLiteral("6A 0F 3F A0 86 90 51 19 03 01 02 05 42 02 09 04 EC");

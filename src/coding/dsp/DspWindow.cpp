@@ -136,30 +136,32 @@ QList<QWidget*> DspWindow::jobControls() { return {Cmd_Read, Frm_Vehicle, Frm_Co
 void DspWindow::Cmd_Read_Click() {
     runJob(&DspWindow::Cmd_Read_Click, u"Cmd_Read_Click", app::AppTitle, [this](WindowJob& job) {
         clearFields();
-        // Outside simulation the requests carry no canned reply.
-        const bool simulated = link_.simulationMode();
-        const auto canned = [simulated](const QString& reply) { return simulated ? reply : QString(); };
-        const DeviceIdentity identity = getIdentity(link_, dsp::kDsp, canned(dsp::canned::kIdentity));
+        const coding::CodingDevice& device = dsp::dspDevice();
+        const DeviceIdentity identity = getIdentity(link_, dsp::kDsp, device.readCanned.identity);
         CheckResponse(identity.PartNumber.toLatin1());
         Txt_ID->setPlainText(formatIdentity(identity, 2));
 
-        const dsp::Generation generation = dsp::generationFor(codingIndexNumber(identity));
+        const int ci = codingIndexNumber(identity);
+        const dsp::Generation generation = dsp::generationFor(ci);
         if (!generation.text.isEmpty()) txt_DSPtype->setPlainText(generation.text);
         if (!generation.supported) raiseError(err::errCodingIndexUnsupported, LoadResString(10018) + kCrLf + kCrLf);
         // A window closed meanwhile asks nothing more.
-        if (!generation.readsBlocks || job.stopRequested()) return;
-        const QByteArray settings =
-            dsp::ReadDSPSettings(link_, dsp::kSettingsBlock, canned(dsp::canned::kSettings)).mid(1);
-        if (job.stopRequested()) return;
-        const QByteArray vinBlock = dsp::ReadDSPSettings(link_, dsp::kVinBlock, canned(dsp::canned::vinBlock())).mid(1);
+        const auto stopped = [&job] { return job.stopRequested(); };
+        const CodingBlocks blocks = coding::readCodingBlocks(link_, device, ci, device.readCanned, stopped);
+        if (!generation.readsBlocks || stopped()) return;
         // Everything is decoded before a field changes: a short block leaves the fields empty.
-        const QString vin = dsp::vinFromBlock(vinBlock);
-        const dsp::DspSettings shown = dsp::decodeSettings(settings);
+        const QString vin = dsp::vinFromBlock(blocks.value(dsp::kVinPlace));
+        ControlPanel panel = panelOf(controls());
+        coding::showCodingMap(dsp::dspMap(), ci, blocks, panel);
         Txt_VIN->setText(vin);
-        for (int i = 0; i < int(dsp::DspList::Count); ++i)
-            list(dsp::DspList(i))->setCurrentIndex(dsp::positionOf(dsp::DspList(i), shown.values[i]).value_or(-1));
-        Chk_RearMID->setChecked(shown.rearMidFitted);
+        applyPanel(controls(), panel);
     });
+}
+
+ControlWidgets DspWindow::controls() const {
+    ControlWidgets out{{dsp::kRearMidControl, Chk_RearMID}};
+    for (int i = 0; i < int(dsp::DspList::Count); ++i) out[dsp::controlOf(dsp::DspList(i))] = list(dsp::DspList(i));
+    return out;
 }
 
 void DspWindow::Cmd_Close_Click() { close(); }

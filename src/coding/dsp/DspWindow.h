@@ -2,6 +2,7 @@
 // The DSP window: reads the DSP amplifier's identity and, for the first generation, its coding (VIN, chassis,
 // controller, rear MID and two acoustic parameters) and shows it. It writes nothing. One top-level window.
 #include "coding/dsp/DspDecode.h"
+#include "frame/ControlStateOf.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
@@ -72,6 +73,8 @@ private:
     void buildControls();
     // Every field a read fills, emptied: a read never shows what an earlier one found.
     void clearFields();
+    // The lists and the rear-MID box by their key on the amplifier's map.
+    ControlWidgets controls() const;
 
     BusRequester& link_;
 };

@@ -3,6 +3,7 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
+#include "coding/lcm/CodingMapEngine.h"
 #include "coding/lcm/LcmVariants.h"
 #include "frame/ByteText.h"
 #include "frame/Language.h"
@@ -40,18 +41,56 @@ QByteArray blockFromReply(const QByteArray& reply, int block) {
     return reply.mid(5, kBlockDataLength);
 }
 
-QByteArray ReadLCMSettings(BusRequester& link, int block, const QString& cannedReply) {
-    return chain(u"ReadLCMSettings",
-                 [&] { return blockFromReply(link.request(blockReadRequest(block, cannedReply)), block); });
+LcmCannedReplies defaultCannedReplies() {
+    LcmCannedReplies r;
+    r.readIdentity = QStringLiteral("D0 0F 3F A0 08 37 28 74 00 16 12 00 46 96 09 31 CF");
+    r.readBlocks[0] = QStringLiteral("D0 23 3F A0 00 1F 10 08 00 00 08 74 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                     "00 00 00 00 00 00 00 00 00 17");
+    // The LCM_II's check-control block.
+    r.readBlocks[18] = QStringLiteral("D0 23 3F A0 12 81 26 0A 15 88 80 12 89 20 03 15 89 40 D6 82 26 06 15 88 60 15 "
+                                      "8A 18 D6 87 C4 18 26 03 15 88 91");
+    r.codeIdentity = QStringLiteral("D0 0F 3F A0 DA E7 A2 3A 07 13 10 00 02 11 09 22 D9");
+    r.codeBlocks[0] = QStringLiteral("D0 23 3F A0 00 37 00 00 03 00 08 00 00 00 00 00 4A 64 00 00 00 4E 40 90 00 00 00 "
+                                     "00 00 00 00 28 01 40 8E E0 E7");
+    r.codeBlocks[3] = QStringLiteral("D0 23 3F A0 03 FF A9 6B 01 FF EF 6B 01 BF EF 40 00 0A 10 64 14 01 20 00 00 05 20 "
+                                     "0A 46 00 00 00 00 00 00 00 1B");
+    return r;
 }
 
-CodingBlocks GetWantedBlocks(BusRequester& link, const QList<int>& wantedBlocks, const CannedBlocks& testCodingData) {
-    return chain(u"GetWantedBlocks", [&] {
-        CodingBlocks blocks = emptyBlocksFor(wantedBlocks);
-        for (int b : wantedBlocks)
-            blocks[b] = ReadLCMSettings(link, b, b >= 0 && b < kCannedBlocks ? testCodingData[b] : QString());
-        return blocks;
-    });
+coding::CodingDevice lcmDevice(const LcmCannedReplies& canned) {
+    const auto cannedDevice = [](const QString& identity, const CannedBlocks& blocks) {
+        coding::CannedDevice d{identity, {}};
+        for (int b = 0; b < kCannedBlocks; ++b)
+            if (!blocks[size_t(b)].isEmpty()) d.blocks[b] = blocks[size_t(b)];
+        return d;
+    };
+    coding::CodingDevice d;
+    d.address = dev::kLightModule;
+    d.readCanned = cannedDevice(canned.readIdentity, canned.readBlocks);
+    d.codeCanned = cannedDevice(canned.codeIdentity, canned.codeBlocks);
+    d.reads = [](int ci) {
+        std::vector<coding::BlockRead> reads;
+        for (int b : lcmVariant(ci).blocks)
+            reads.push_back({b, blockReadRequest(b, QString()),
+                             [b](const QByteArray& reply) { return blockFromReply(reply, b); },
+                             QStringLiteral("GetWantedBlocks.ReadLCMSettings")});
+        return reads;
+    };
+    d.map = [](int ci) -> const coding::CodingMapTable& { return lcmMapTable(lcmVariant(ci).family); };
+    d.area = [](int b, const QByteArray& data) {
+        CodingArea area;
+        area.writeCommand = blockWriteCommand();
+        area.readBackCommand = blockReadCommand(b);
+        area.readBackReplyLength = kBlockReplyLength;
+        area.readBackReplyData = QByteArray(1, char(b));
+        area.bytes = char(b) + data;
+        area.writeReply = lcmAcknowledgement();
+        area.name = LoadResString(1363).replace(QStringLiteral("%%"), QString::number(b));
+        area.writeSource = QStringLiteral("WriteWantedBlocks.WriteLCMSettings");
+        area.judgeWriteReply = judgeWriteReply;
+        return area;
+    };
+    return d;
 }
 
 void judgeWriteReply(const QByteArray& reply) {

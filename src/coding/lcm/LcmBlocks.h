@@ -1,8 +1,10 @@
 #pragma once
-// The light module's coding blocks on the bus: the block read (08, block number) and its checked reply, the
-// block write (09, block number, data) and the judgement of its acknowledgement.
+// The light module as a coding device: the blocks its coding index reads (08, block number) and their checked
+// replies, its family's map, the block write (09, block number, data) and the judgement of its acknowledgement,
+// and what a simulated module answers.
 #include "bus/BusRequester.h"
 #include "bus/CodingData.h"
+#include "coding/CodingDevice.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,10 +35,19 @@ QByteArray blockReadCommand(int block);
 // `block` raises, so that a late reply of another block is never taken for this one.
 QByteArray blockFromReply(const QByteArray& reply, int block);
 
-// Reads one block: its 31 data bytes. Source "ReadLCMSettings.".
-QByteArray ReadLCMSettings(BusRequester& link, int block, const QString& cannedReply);
-// Reads every listed block into a fresh array. Source "GetWantedBlocks.".
-CodingBlocks GetWantedBlocks(BusRequester& link, const QList<int>& wantedBlocks, const CannedBlocks& testCodingData);
+// What simulation mode answers: Read sees an LCM_II, Code an LCM_IV (L30).
+struct LcmCannedReplies {
+    QString readIdentity;
+    CannedBlocks readBlocks;
+    QString codeIdentity;
+    CannedBlocks codeBlocks;
+};
+LcmCannedReplies defaultCannedReplies();
+
+// The light module answering from `canned` in simulation mode: the blocks of its variant (an unsupported coding
+// index raises 0x80040412), its family's map, each block written back and read back; Code writes only what the
+// user changed.
+coding::CodingDevice lcmDevice(const LcmCannedReplies& canned);
 
 // Raises unless the reply is exactly the acknowledgement: a busy module, a refusal and any other status each
 // give their own message (an expected error, number 0); a status 0xA0 reply of another form is not taken either.

@@ -34,9 +34,8 @@ void LcmWindow::checkCodingFields(const lcm::LcmPanel& snapshot) {
         const auto found = snapshot.find(lcm::key(typed.control));
         if (found == snapshot.end() || !found->second.touched) continue;
         const coding::ValueSetup setup{lcm::key(typed.control), {0, 0, typed.mask}, typed.codec, {}, {}, {}};
-        if (coding::writableValue(setup, found->second)) continue;
-        MsgBoxApi(boxParent(), LoadResString(typed.textId), box::OkOnly | box::Exclamation, Cmd_Code->text());
-        raiseError(err::UserInterrupt);
+        if (!coding::writableValue(setup, found->second))
+            refuseCoding({LoadResString(typed.textId), Cmd_Code->text()});
     }
 }
 
@@ -60,73 +59,29 @@ void LcmWindow::codeModule(WindowJob& job) {
     const QString caption = Cmd_Code->text();
     const lcm::LcmPanel snapshot = panel();  // the controls as they stand now; nothing later changes what is coded
 
-    int ci = 0;
-    lcm::LcmFamily family = lcm::LcmFamily::LcmGroup;
-    QList<int> blockList;
-    CodingBlocks fresh;
-
-    CodingJobPlan plan;
-    plan.device = dev::kLightModule;
-    plan.identityReply = canned.codeIdentity;
+    const coding::CodingDevice device = lcm::lcmDevice(canned);
+    coding::DeviceCoding run(device, snapshot);
+    CodingJobPlan plan = run.plan();
     plan.checkFields = [&] { checkCodingFields(snapshot); };
     plan.started = switchBusLoggingOnForCoding;
-    plan.readsBefore = [&](const DeviceIdentity& identity) {
-        checkSameModule(identity);
-        ci = codingIndexNumber(identity);
-        const std::optional<lcm::LcmVariant> variant = lcm::lcmVariantFor(ci);
-        if (!variant) {
-            txt_LCMtype->setText(QStringLiteral("???"));
-            raiseError(err::errCodingIndexUnsupported, LoadResString(10018));
-        }
-        family = variant->family;
-        blockList = variant->blocks;
-        fresh = lcm::emptyBlocksFor(blockList);
-        std::vector<CodingStep> steps;
-        for (int b : blockList) {
-            CodingStep read;
-            read.request = lcm::blockReadRequest(b, b < lcm::kCannedBlocks ? canned.codeBlocks[b] : QString());
-            read.received = [&fresh, b](const QByteArray& reply) { fresh[b] = lcm::blockFromReply(reply, b); };
-            read.errorSource = QStringLiteral("GetWantedBlocks.ReadLCMSettings");
-            steps.push_back(read);
-        }
-        return steps;
-    };
-    plan.snapshot = [&](const DeviceIdentity&) {
-        CodingBlocks working = fresh;
-        coding::writeCodingMap(lcm::lcmMapTable(family), ci, working, snapshot);
-        CodingSnapshot written;
-        for (int b : blockList) {
-            CodingArea area;
-            area.writeCommand = lcm::blockWriteCommand();
-            area.readBackCommand = lcm::blockReadCommand(b);
-            area.readBackReplyLength = lcm::kBlockReplyLength;
-            area.readBackReplyData = QByteArray(1, char(b));
-            area.bytes = char(b) + working[b];
-            area.writeReply = lcm::lcmAcknowledgement();
-            area.name = LoadResString(1363).replace(QStringLiteral("%%"), QString::number(b));
-            area.writeSource = QStringLiteral("WriteWantedBlocks.WriteLCMSettings");
-            area.judgeWriteReply = lcm::judgeWriteReply;
-            written.areas.push_back(area);
-        }
-        return written;
-    };
+    plan.checkIdentity = [&](const DeviceIdentity& identity) { checkSameModule(identity); };
 
     CodingJob coding(link_, std::move(plan));
-    try {
-        coding.run();
-    } catch (const QmError& e) {
+    if (const std::optional<QmError> e = coding.runCaught()) {
         // A value refused before anything was sent keeps Code open, so the user mends it without a new Read.
-        if (e.number() == err::UserInterrupt) return;
+        if (coding.refusal()) {
+            showCodingRefusal(boxParent(), *coding.refusal());
+            return;
+        }
         setEnabledAfterJob(Cmd_Code, false);
         job.finish();
+        const bool unsupported = e->number() == err::errCodingIndexUnsupported;
+        if (unsupported) txt_LCMtype->setText(QStringLiteral("???"));
         // Once a block has been sent, the box names the block and says what the module holds.
-        const QString message = e.number() == err::errCodingIndexUnsupported ? LoadResString(10018) + kCrLf + kCrLf
-                                : coding.wroteAny()                          ? codingFailureText(*coding.failure())
-                                                                             : e.description();
+        const QmError error = unsupported ? QmError(e->number(), LoadResString(10018) + kCrLf + kCrLf, e->source())
+                                          : codingError(coding, *e);
         // A refusal of the module itself is titled with the button, like the success.
-        const QString title = e.number() == 0 ? caption : app::AppTitle;
-        runHandler(boxParent(), u"Cmd_Code_Click", title,
-                   [&] { throw QmError(e.number(), message, e.source(), e.helpRef()); });
+        runHandler(boxParent(), u"Cmd_Code_Click", e->number() == 0 ? caption : app::AppTitle, [&] { throw error; });
         return;
     }
     job.finish();

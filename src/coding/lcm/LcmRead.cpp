@@ -19,24 +19,6 @@
 
 namespace qm {
 
-namespace lcm {
-LcmCannedReplies defaultCannedReplies() {
-    LcmCannedReplies r;
-    r.readIdentity = QStringLiteral("D0 0F 3F A0 08 37 28 74 00 16 12 00 46 96 09 31 CF");
-    r.readBlocks[0] = QStringLiteral("D0 23 3F A0 00 1F 10 08 00 00 08 74 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                                     "00 00 00 00 00 00 00 00 00 17");
-    // The LCM_II's check-control block.
-    r.readBlocks[18] = QStringLiteral("D0 23 3F A0 12 81 26 0A 15 88 80 12 89 20 03 15 89 40 D6 82 26 06 15 88 60 15 "
-                                      "8A 18 D6 87 C4 18 26 03 15 88 91");
-    r.codeIdentity = QStringLiteral("D0 0F 3F A0 DA E7 A2 3A 07 13 10 00 02 11 09 22 D9");
-    r.codeBlocks[0] = QStringLiteral("D0 23 3F A0 00 37 00 00 03 00 08 00 00 00 00 00 4A 64 00 00 00 4E 40 90 00 00 00 "
-                                     "00 00 00 00 28 01 40 8E E0 E7");
-    r.codeBlocks[3] = QStringLiteral("D0 23 3F A0 03 FF A9 6B 01 FF EF 6B 01 BF EF 40 00 0A 10 64 14 01 20 00 00 05 20 "
-                                     "0A 46 00 00 00 00 00 00 00 1B");
-    return r;
-}
-}  // namespace lcm
-
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 }
@@ -139,7 +121,8 @@ void LcmWindow::readModule(WindowJob& job) {
         if (const QString tag = lcm::variantTag(variant->family); !tag.isEmpty()) lcmTypeTag = tag;
         if (variant->family == lcm::LcmFamily::Lsz2) dimmingTag = QStringLiteral("1");
 
-        const CodingBlocks blocks = lcm::GetWantedBlocks(link_, variant->blocks, canned.readBlocks);
+        const coding::CodingDevice device = lcm::lcmDevice(canned);
+        const CodingBlocks blocks = coding::readCodingBlocks(link_, device, ci, device.readCanned);
         DisplayLCMdata(lcmTypeTag, ci, blocks);
         lastRead_ = ReadModule{identity.PartNumber, ci};
     } catch (const QmError& e) {

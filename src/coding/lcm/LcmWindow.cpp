@@ -7,6 +7,7 @@
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/Twips.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace qm {
@@ -39,10 +41,8 @@ constexpr int kNoteWidth = 3660;
 constexpr int kDrlLeft = 240;
 constexpr int kDrlWidth = 7800;
 constexpr int kDrlStep = 360;
-constexpr int kMaxPercent = 50;
+constexpr int kMaxPercent = int(keys::LcmDrlHighbeamDimmingValue.maximum);
 constexpr int kMaxTime = 255;
-constexpr int kDefaultPercent = 18;
-const QString kDimmingKey = QStringLiteral("LcmDrlHighbeamDimmingValue");
 
 QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
 
@@ -60,12 +60,6 @@ void uncheck(QCheckBox* c) {
     c->setCheckState(Qt::Unchecked);
 }
 
-// The stored percentage, kept within 0-50; a value that is no number gives the default.
-QString storedPercent() {
-    bool ok = false;
-    const int value = GetSetting(kDimmingKey, QString::number(kDefaultPercent)).trimmed().toInt(&ok);
-    return QString::number(ok ? qBound(0, value, kMaxPercent) : kDefaultPercent);
-}
 }  // namespace
 
 LcmWindow::LcmWindow(QWidget* owner, BusRequester& link)
@@ -76,7 +70,7 @@ LcmWindow::LcmWindow(QWidget* owner, BusRequester& link)
     ApplyAppFont(this);
     txt_LCMtype->clear();
     txt_CCtip->hide();
-    Txt_FLdimmingValue->setText(storedPercent());
+    Txt_FLdimmingValue->setText(QString::number(keys::LcmDrlHighbeamDimmingValue.read()));
     Cmd_Code->setEnabled(false);
     Cmd_Read->setEnabled(true);
     TabStrip1->setCurrentIndex(qBound(0, lcm::LastLcmTab - 1, TabStrip1->count() - 1));
@@ -396,56 +390,18 @@ QWidget* LcmWindow::control(lcm::ControlKey key) const {
     return found == controls_.end() ? nullptr : found->second;
 }
 
-lcm::LcmPanel LcmWindow::panel() const {
-    lcm::LcmPanel out;
-    for (const auto& [key, w] : controls_) {
-        lcm::LcmControlState s;
-        const ControlState state = controlStateOf(w);
-        s.kind = state.kind;
-        s.enabled = ownEnabled(w);
-        s.visible = w->isVisibleTo(Frame1);
-        s.touched = touched_.contains(w);
-        if (state.kind == ControlState::CheckBox) s.check = state.value;
-        if (const auto* list = qobject_cast<const QComboBox*>(w)) {
-            s.comboIndex = list->currentIndex();
-            s.text = list->currentText();
-            for (int i = 0; i < list->count(); ++i) {
-                s.itemTexts.append(list->itemText(i));
-                s.itemData.append(list->itemData(i).toInt());
-            }
-        } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
-            s.text = edit->text();
-        }
-        out[key] = s;
-    }
-    return out;
-}
+lcm::LcmPanel LcmWindow::panel() const { return panelOf(controls_, touched_); }
 
-void LcmWindow::applyPanel(const lcm::LcmPanel& panel) {
-    for (const auto& [key, s] : panel) {
-        QWidget* w = control(key);
-        if (!w) continue;
-        w->setEnabled(s.enabled);
-        if (auto* c = qobject_cast<QCheckBox*>(w)) {
-            c->setTristate(s.check == ControlState::Grey);
-            c->setCheckState(s.check == ControlState::Checked ? Qt::Checked
-                             : s.check == ControlState::Grey  ? Qt::PartiallyChecked
-                                                              : Qt::Unchecked);
-        } else if (auto* list = qobject_cast<QComboBox*>(w)) {
-            list->setCurrentIndex(s.comboIndex);
-            if (list->isEditable() && s.comboIndex < 0) list->setEditText(s.text);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            edit->setText(s.text);
-        }
-    }
-}
+void LcmWindow::applyPanel(const lcm::LcmPanel& panel) { qm::applyPanel(controls_, panel); }
 
 void LcmWindow::Cmd_Close_Click() { close(); }
 
 QList<QWidget*> LcmWindow::jobControls() { return {Frame1, Cmd_Read, Cmd_Code, Cmd_Close}; }
 
 void LcmWindow::unloading() {
-    SaveSetting(kDimmingKey, clampedWhole<qint64>(ValLeadingNumber(Txt_FLdimmingValue->text())));
+    const keys::NumberSetting& dimming = keys::LcmDrlHighbeamDimmingValue;
+    SaveSetting(dimming.key(), std::clamp(clampedWhole<qint64>(ValLeadingNumber(Txt_FLdimmingValue->text())),
+                                          dimming.minimum, dimming.maximum));
     lcm::LastLcmTab = TabStrip1->currentIndex() + 1;
 }
 

@@ -5,6 +5,7 @@
 #include "bus/Identity.h"
 #include "coding/lcm/CodingMapEngine.h"
 #include "coding/lcm/LcmBlocks.h"
+#include "frame/ControlStateOf.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
 
@@ -31,15 +32,6 @@ class BusRequester;
 namespace lcm {
 // The tab selected when the window was last closed in this run; 0 before the first close (tab 1).
 inline int LastLcmTab = 0;
-
-// What simulation mode answers: Read sees an LCM_II, Code an LCM_IV (L30).
-struct LcmCannedReplies {
-    QString readIdentity;
-    CannedBlocks readBlocks;
-    QString codeIdentity;
-    CannedBlocks codeBlocks;
-};
-LcmCannedReplies defaultCannedReplies();
 }  // namespace lcm
 
 class LcmWindow : public OneInstanceWindow<LcmWindow, QWidget>, public LanguageAware {
@@ -137,15 +129,15 @@ private:
     void buildControls();
     void readModule(WindowJob& job);
     void codeModule(WindowJob& job);
-    void markTouched(QWidget* w) { touched_.insert(w); }
+    void markTouched(const QWidget* w) { touched_.insert(w); }
     // Refuses Code, with a box, when a changed value cannot be written.
     void checkCodingFields(const lcm::LcmPanel& snapshot);
     // The module coded must be the one read: outside simulation a changed part number or coding index refuses.
     void checkSameModule(const DeviceIdentity& identity) const;
 
     BusRequester& link_;
-    std::map<lcm::ControlKey, QWidget*> controls_;
-    QSet<QWidget*> touched_;
+    ControlWidgets controls_;
+    QSet<const QWidget*> touched_;
     struct ReadModule {
         QString partNumber;
         int codingIndex = 0;

@@ -52,9 +52,67 @@ QByteArray padded(const QString& text, int length) {
     return bytes;
 }
 
-// A position a list does not have selects nothing.
-int shownPosition(int position, int count) { return position >= 0 && position < count ? position : -1; }
+// The fields as the map's controls, each list as long as the window's; touched where `touched` says.
+ControlPanel controlsOf(const NavCodingFields& f, const std::function<bool(NavField)>& touched = {}) {
+    const auto list = [](int position, int count, const std::function<int(int)>& data = {}) {
+        ControlValue v;
+        v.kind = ControlState::ComboBox;
+        v.comboIndex = position;
+        for (int i = 0; i < count; ++i) {
+            v.itemTexts.append(QString::number(i));
+            v.itemData.append(data ? data(i) : i);
+        }
+        return v;
+    };
+    const auto check = [](bool on) {
+        ControlValue v;
+        v.check = on ? ControlState::Checked : ControlState::Unchecked;
+        return v;
+    };
+    ControlPanel panel{{navControl(NavField::Region), list(f.region, f.regionCount)},
+                       {navControl(NavField::Series), list(f.series, f.seriesCount)},
+                       {navControl(NavField::Model), list(f.model, f.modelCount)},
+                       {navControl(NavField::Assist), check(f.assist)},
+                       {navControl(NavField::EmergencyCall), check(f.emergencyCall)},
+                       {navControl(NavField::ArrivalTime), check(f.arrivalTime)},
+                       {navControl(NavField::PositionDisplayOff), check(f.positionDisplayOff)},
+                       {navControl(NavField::FleetMode), check(f.fleetMode)},
+                       {navControl(NavField::Widescreen), list(f.widescreen, f.widescreenCount, widescreenCode)}};
+    if (touched)
+        for (auto& [key, control] : panel) control.touched = touched(NavField(key.control));
+    return panel;
+}
 }  // namespace
+
+const coding::CodingMapTable& navMap() {
+    static const coding::CodingMapTable table = [] {
+        using coding::CiSet;
+        using coding::ValueCodec;
+        const CiSet all = CiSet::range(0, 127);
+        const auto from = [](int ci) { return CiSet::range(ci, 127); };
+        const auto list = [](NavField field, int offset, quint8 mask, ValueCodec codec, CiSet cis) {
+            return coding::ValueSetup{navControl(field), {0, offset, mask}, codec, cis, cis, cis};
+        };
+        const auto flag = [&](NavField field, quint8 mask, CiSet written) {
+            coding::BitSetup s;
+            s.control = navControl(field);
+            s.parts = {{0, 12, mask}};
+            s.shown = all;
+            s.enabled = s.written = written;
+            return s;
+        };
+        coding::CodingMapTable t;
+        t.values = {list(NavField::Region, 0, 0xFF, ValueCodec::ComboIndex, all),
+                    list(NavField::Series, 11, 0x0F, ValueCodec::ComboIndex, from(2)),
+                    list(NavField::Model, 11, 0xF0, ValueCodec::ComboIndex, from(2)),
+                    list(NavField::Widescreen, 13, 0xFF, ValueCodec::ComboItemData, from(4))};
+        t.bits = {flag(NavField::Assist, 0x01, from(2)), flag(NavField::EmergencyCall, 0x02, from(2)),
+                  flag(NavField::ArrivalTime, 0x04, from(5)), flag(NavField::PositionDisplayOff, 0x08, from(7)),
+                  flag(NavField::FleetMode, 0x10, from(7))};
+        return t;
+    }();
+    return table;
+}
 
 quint8 Ebyte(const QByteArray& data, int pos) { return ByteAt(data, pos); }
 
@@ -72,20 +130,19 @@ int widescreenPosition(int code) {
 bool writtenAt(NavField field, int ci, bool numbers) {
     switch (field) {
     case NavField::None: return false;
-    case NavField::Region: return true;
-    case NavField::Vin:
-    case NavField::Series:
-    case NavField::Model:
-    case NavField::Assist:
-    case NavField::EmergencyCall: return ci >= 2;
-    case NavField::ArrivalTime: return ci >= 5;
-    case NavField::PositionDisplayOff:
-    case NavField::FleetMode: return ci >= 7;
-    case NavField::Widescreen: return ci >= 4;
+    case NavField::Vin: return ci >= 2;
     case NavField::SmscCentre:
     case NavField::SmsNumber:
     case NavField::Hotline: return numbers;
+    default: break;
     }
+    // A field of the block's map: where its set-up writes.
+    const coding::CodingMapTable& map = navMap();
+    const ControlKey key = navControl(field);
+    for (const coding::BitSetup& s : map.bits)
+        if (s.control == key) return s.written.contains(ci);
+    for (const coding::ValueSetup& s : map.values)
+        if (s.control == key) return s.written.contains(ci);
     return false;
 }
 
@@ -139,23 +196,14 @@ QByteArray makeCodeNavCmd(const NavCodingFields& f, int ci, const NavBase& base)
     QByteArray block = blockOf(base.block);
     const QByteArray shownBytes = base.shownBlock.isEmpty() ? block : blockOf(base.shownBlock);
     // A field's bits: the user's value, or the bytes it was shown from.
-    const auto put = [&](NavField field, int at, quint8 mask, quint8 value) {
-        if (!writtenAt(field, ci, false)) return;
-        const quint8 source = fromWindow(field) ? value : quint8(shownBytes[at]);
-        block[at] = char((quint8(block[at]) & ~mask) | (source & mask));
-    };
-    put(NavField::Region, 0, 0xFF, quint8(f.region));
-    const QByteArray vin = fromWindow(NavField::Vin) ? padded(f.vin, kVinLength) : QByteArray(kVinLength, '\0');
-    for (int i = 0; i < kVinLength; ++i) put(NavField::Vin, 4 + i, 0xFF, quint8(vin[i]));
-    put(NavField::Series, 11, 0x0F, quint8(f.series));
-    put(NavField::Model, 11, 0xF0, quint8(f.model << 4));
-    const int flagsAt = ci >= 2 ? 12 : 4;
-    put(NavField::Assist, flagsAt, 0x01, f.assist ? 0x01 : 0);
-    put(NavField::EmergencyCall, flagsAt, 0x02, f.emergencyCall ? 0x02 : 0);
-    put(NavField::ArrivalTime, flagsAt, 0x04, f.arrivalTime ? 0x04 : 0);
-    put(NavField::PositionDisplayOff, flagsAt, 0x08, f.positionDisplayOff ? 0x08 : 0);
-    put(NavField::FleetMode, flagsAt, 0x10, f.fleetMode ? 0x10 : 0);
-    put(NavField::Widescreen, 13, 0xFF, quint8(widescreenCode(f.widescreen)));
+    CodingBlocks blocks{block};
+    coding::copyWrittenBits(navMap(), ci, {shownBytes}, blocks);
+    coding::writeCodingMap(navMap(), ci, blocks, controlsOf(f, fromWindow));
+    block = blocks[0];
+    if (writtenAt(NavField::Vin, ci, false)) {
+        const QByteArray vin = fromWindow(NavField::Vin) ? padded(f.vin, kVinLength) : shownBytes.mid(4, kVinLength);
+        block.replace(4, kVinLength, vin);
+    }
     return block;
 }
 
@@ -172,25 +220,22 @@ NavCodingFields parseNavReply(const QByteArray& reply, int ci, const NavCodingFi
     return chain(u"DisplayNavSettings", [&] {
         NavCodingFields f = current;
         if (reply.size() < 6) return f;
-        f.region = shownPosition(Ebyte(reply, 5), f.regionCount);
-        if (ci >= 2) {
-            f.vin = QString::fromLatin1(reply.mid(8, kVinLength));
-            if (reply.size() < 15) raiseError(err::InvalidCall);
-            const quint8 seriesModel = Ebyte(reply, 16);
-            f.series = shownPosition(seriesModel & 0x0F, f.seriesCount);
-            f.model = shownPosition(seriesModel >> 4, f.modelCount);
-        } else {
-            f.vin.clear();
-        }
-        const quint8 flags = Ebyte(reply, 17);
-        f.assist = flags & 0x01;
-        f.emergencyCall = flags & 0x02;
-        f.arrivalTime = flags & 0x04;
-        f.positionDisplayOff = flags & 0x08;
-        f.fleetMode = flags & 0x10;
-        if (ci >= 4) {
-            f.widescreen = shownPosition(widescreenPosition(Ebyte(reply, 18)), f.widescreenCount);
-        }
+        if (ci >= 2 && reply.size() < 15) raiseError(err::InvalidCall);  // the VIN cut short
+        ControlPanel shown = controlsOf(current);
+        // The block as the reply's bytes from its data on: a field past them raises.
+        coding::showCodingMap(navMap(), ci, {reply.mid(4)}, shown);
+        const auto list = [&](NavField field) { return shown.at(navControl(field)).comboIndex; };
+        const auto flag = [&](NavField field) { return shown.at(navControl(field)).check == ControlState::Checked; };
+        f.region = list(NavField::Region);
+        f.vin = ci >= 2 ? QString::fromLatin1(reply.mid(8, kVinLength)) : QString();
+        f.series = list(NavField::Series);
+        f.model = list(NavField::Model);
+        f.assist = flag(NavField::Assist);
+        f.emergencyCall = flag(NavField::EmergencyCall);
+        f.arrivalTime = flag(NavField::ArrivalTime);
+        f.positionDisplayOff = flag(NavField::PositionDisplayOff);
+        f.fleetMode = flag(NavField::FleetMode);
+        f.widescreen = list(NavField::Widescreen);
         return f;
     });
 }

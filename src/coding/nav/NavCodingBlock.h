@@ -1,9 +1,12 @@
 #pragma once
 // The GT's navigation coding as bytes: the block at offset 0 of its coding memory and the three telematics
 // numbers, built from the window's field values and read back into them. Which fields a GT holds depends on its
-// coding index (CI). A write carries the GT's own bytes wherever the window holds no value the user gave: bits no
-// field maps, and fields still showing what was read from this GT. No window, and requests only as values.
+// coding index (CI). The block's lists and flags sit on the shared coding map; the VIN (seven characters padded with
+// blanks) and the numbers (fourteen characters) are texts and keep their own codec. A write carries the GT's own
+// bytes wherever the window holds no value the user gave: bits no field maps, and fields still showing what was
+// read from this GT. No window, and requests only as values.
 #include "bus/BusRequester.h"
+#include "coding/CodingMap.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +58,12 @@ enum class NavField {
     SmsNumber,
     Hotline,
 };
+
+// The block's lists and flags on the map, each field's control keyed by its NavField: the region, series and model
+// by list position, the flags by their bit, the widescreen list by its code. A flag is shown whatever the CI and
+// written from the CI that holds it.
+constexpr ControlKey navControl(NavField field) { return {int(field), 0}; }
+const coding::CodingMapTable& navMap();
 
 // Coding memory of the GT.
 inline constexpr quint8 kReadCoding = 0x08;

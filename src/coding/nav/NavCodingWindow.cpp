@@ -5,6 +5,7 @@
 #include "frame/LocaleFont.h"
 #include "frame/MainWindowHost.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 #include "frame/Twips.h"
 
 #include <QCheckBox>
@@ -40,6 +41,16 @@ QFrame* separator(QWidget* parent, const char* name) {
 }
 
 int state(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
+
+// The stored positions reach no further than the lists can.
+static_assert(keys::navSeries.maximum == nav::kNibbleValues - 1 && keys::navModel.maximum == nav::kNibbleValues - 1);
+static_assert(keys::navWidescreen.maximum == nav::kWidescreenCodeCount - 1);
+static_assert(keys::navLanguage[0].maximum == nav::kMaxLanguagePosition &&
+              keys::navLanguage[1].maximum == nav::kMaxLanguagePosition &&
+              keys::navLanguage[2].maximum == nav::kMaxLanguagePosition);
+static_assert(keys::navGender[0].maximum == nav::kMaxGenderPosition &&
+              keys::navGender[1].maximum == nav::kMaxGenderPosition &&
+              keys::navGender[2].maximum == nav::kMaxGenderPosition);
 }  // namespace
 
 NavCodingWindow::NavCodingWindow(QWidget* owner, BusRequester& link)
@@ -310,53 +321,49 @@ void NavCodingWindow::applyCiStates(int ci) {
 
 void NavCodingWindow::LoadNavSettings(const QString& section) {
     Q_UNUSED(section);  // the store has the one section
-    const auto position = [](const char* key, int defaultValue) {
-        return int(GetSettingInt(QString::fromLatin1(key), defaultValue));
+    // A position past a list (a language file with a shorter list) selects nothing.
+    const auto select = [](QComboBox* list, const keys::NumberSetting& setting) {
+        const qint64 pos = setting.read();
+        list->setCurrentIndex(pos >= 0 && pos < list->count() ? int(pos) : -1);
     };
-    const auto select = [](QComboBox* list, int pos) {
-        list->setCurrentIndex(pos >= 0 && pos < list->count() ? pos : -1);
-    };
-    select(Cbo_Region, position("navRegion", 0));
-    select(Cbo_NavType, position("navType", 1));
+    select(Cbo_Region, keys::navRegion);
+    select(Cbo_NavType, keys::navType);
     Cbo_NavType_Click();
     Txt_ChassisNbr->setText(GetSetting(QStringLiteral("navVIN"), QStringLiteral("AA12345")));
-    select(Cbo_Series, position("navSeries", 1));
-    select(Cbo_Model, position("navModel", 1));
-    Chk_BMWassist->setChecked(position("navBMWAssist", 0) != 0);
-    Chk_AutoEmCall->setChecked(position("navAutoEmergencyCall", 0) != 0);
-    select(Cbo_Widescreen, position("navWidescreen", 1));
-    Chk_ArrivalTime->setChecked(position("navArrivalTime", 1) != 0);
+    select(Cbo_Series, keys::navSeries);
+    select(Cbo_Model, keys::navModel);
+    Chk_BMWassist->setChecked(keys::navBMWAssist.isOn());
+    Chk_AutoEmCall->setChecked(keys::navAutoEmergencyCall.isOn());
+    select(Cbo_Widescreen, keys::navWidescreen);
+    Chk_ArrivalTime->setChecked(keys::navArrivalTime.isOn());
     Txt_Default_SMSC_Address->setText(GetSetting(QStringLiteral("navSMSCcentre"), kNumberDefault));
     Txt_Def_Destination_Address->setText(GetSetting(QStringLiteral("navSMSnumber"), kNumberDefault));
     Txt_Hotline->setText(GetSetting(QStringLiteral("navCustService"), kNumberDefault));
-    const char* languageKeys[] = {"navLanguage1", "navLanguage2", "navLanguage3"};
-    const int languageDefaults[] = {1, 0, 6};
-    for (int i = 0; i < 3; ++i) select(Cbo_Lang[i], position(languageKeys[i], languageDefaults[i]));
-    const char* genderKeys[] = {"navGender1", "navGender2", "navGender3"};
-    for (int i = 0; i < 3; ++i) select(Cbo_Gndr[i], position(genderKeys[i], 1));
+    for (int i = 0; i < 3; ++i) select(Cbo_Lang[i], keys::navLanguage[i]);
+    for (int i = 0; i < 3; ++i) select(Cbo_Gndr[i], keys::navGender[i]);
 }
 
 void NavCodingWindow::SaveNavSettings(const QString& section) {
     Q_UNUSED(section);
-    const auto save = [](const char* key, qint64 value) { SaveSetting(QString::fromLatin1(key), value); };
-    save("navType", Cbo_NavType->currentIndex());
-    save("navRegion", Cbo_Region->currentIndex());
+    const auto save = [](const keys::NumberSetting& setting, qint64 value) { SaveSetting(setting.key(), value); };
+    save(keys::navType, Cbo_NavType->currentIndex());
+    save(keys::navRegion, Cbo_Region->currentIndex());
     SaveSetting(QStringLiteral("navVIN"), Txt_ChassisNbr->text());
-    save("navSeries", Cbo_Series->currentIndex());
-    save("navModel", Cbo_Model->currentIndex());
-    save("navBMWAssist", state(Chk_BMWassist));
-    save("navAutoEmergencyCall", state(Chk_AutoEmCall));
+    save(keys::navSeries, Cbo_Series->currentIndex());
+    save(keys::navModel, Cbo_Model->currentIndex());
+    save(keys::navBMWAssist, state(Chk_BMWassist));
+    save(keys::navAutoEmergencyCall, state(Chk_AutoEmCall));
     SaveSetting(QStringLiteral("navSMSCcentre"), Txt_Default_SMSC_Address->text());
     SaveSetting(QStringLiteral("navSMSnumber"), Txt_Def_Destination_Address->text());
     SaveSetting(QStringLiteral("navCustService"), Txt_Hotline->text());
-    save("navWidescreen", Cbo_Widescreen->currentIndex());
-    save("navArrivalTime", state(Chk_ArrivalTime));
-    save("navLanguage1", Cbo_Lang[0]->currentIndex());
-    save("navLanguage2", Cbo_Lang[1]->currentIndex());
-    save("navLanguage3", Cbo_Lang[2]->currentIndex());
-    save("navGender1", Cbo_Gndr[0]->currentIndex());
-    save("navGender2", Cbo_Gndr[1]->currentIndex());
-    save("navGender3", Cbo_Gndr[2]->currentIndex());
+    save(keys::navWidescreen, Cbo_Widescreen->currentIndex());
+    save(keys::navArrivalTime, state(Chk_ArrivalTime));
+    save(keys::navLanguage[0], Cbo_Lang[0]->currentIndex());
+    save(keys::navLanguage[1], Cbo_Lang[1]->currentIndex());
+    save(keys::navLanguage[2], Cbo_Lang[2]->currentIndex());
+    save(keys::navGender[0], Cbo_Gndr[0]->currentIndex());
+    save(keys::navGender[1], Cbo_Gndr[1]->currentIndex());
+    save(keys::navGender[2], Cbo_Gndr[2]->currentIndex());
 }
 
 nav::NavCodingFields NavCodingWindow::codingFields() const {

@@ -174,9 +174,9 @@ private:
     void applyCiStates(int ci);
     // The control that shows a field.
     QWidget* fieldControl(nav::NavField field) const;
-    // Raises the user's cancel after a box naming the first field of `checked` that cannot be coded.
+    // Refuses the coding (refuseCoding), naming the first field of `checked` that cannot be coded.
     void refuseUncodableField(const std::function<bool(nav::NavField)>& checked);
-    // The slot bytes to write; a slot of the user's that cannot be coded gets a box and the user's cancel.
+    // The slot bytes to write; a slot of the user's that cannot be coded refuses the coding (refuseCoding).
     nav::LanguageSlots checkedLanguageSlots(const QString& title);
     // The default language coding, and the screen mode for a mode letter ("M", "C"); ends in its own boxes.
     void CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title, WindowJob& windowJob);

@@ -50,9 +50,7 @@ nav::LanguageSlots NavCodingWindow::checkedLanguageSlots(const QString& title) {
     const int bad = nav::firstUncodableSlot(choices, shown);
     if (bad >= 0) {
         // Another language than the one shown would be written: refused before anything is sent.
-        MsgBoxApi(boxParent(), LoadResString(1532).replace(QStringLiteral("%%"), QString::number(bad + 1)),
-                  box::OkOnly | box::Exclamation, title);
-        raiseError(err::UserInterrupt);
+        refuseCoding({LoadResString(1532).replace(QStringLiteral("%%"), QString::number(bad + 1)), title});
     }
     return nav::slotsToWrite(choices, shown);
 }
@@ -146,6 +144,7 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
                 languagesShown_.reset();  // what the GT holds now is not known
             }
             job.finish();
+            if (codingJob.refusal()) showCodingRefusal(boxParent(), *codingJob.refusal());
             runHandler(boxParent(), u"Cmd_CodeLang", caption, [&] {
                 if (failure) throw *failure;
                 ShowInfoMsg(boxParent(), LoadResString(1512) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +

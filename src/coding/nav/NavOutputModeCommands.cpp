@@ -9,6 +9,7 @@
 #include "coding/nav/NavProgressLog.h"
 #include "frame/Cp1252.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -24,15 +25,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kDefaultsTries = 5;
 constexpr int kDefaultsWaitMs = 4000;
 constexpr int kScreenModeTimeoutMs = 10000;
-constexpr int kDefaultComTimeoutMs = 300;
 constexpr int kScreenModeStep = 4;
 const nav::LanguageSlots kNoLanguages{nav::kNoLanguage, nav::kNoLanguage, nav::kNoLanguage};
-
-// The reply time-out every other request keeps: the setting, 0 or missing read as 300.
-qint64 timeoutInForce() {
-    const qint64 stored = GetSettingInt(QStringLiteral("ComTimeout"), kDefaultComTimeoutMs);
-    return stored > 0 ? stored : kDefaultComTimeoutMs;
-}
 }  // namespace
 
 void NavCodingWindow::Cmd_CheckScreenCoding_Click() {
@@ -127,7 +121,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     try {
         job.run();
         if (!screenText.isEmpty())
-            progress.step(LoadResString(1523).replace(QStringLiteral("%%"), QString::number(timeoutInForce())));
+            progress.step(LoadResString(1523).replace(QStringLiteral("%%"), QString::number(keys::ComTimeout.read())));
         progress.passed();
         progress.line(LoadResString(1524));
         progress.line(LoadResString(1525));

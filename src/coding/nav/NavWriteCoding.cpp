@@ -90,9 +90,7 @@ void NavCodingWindow::refuseUncodableField(const std::function<bool(nav::NavFiel
     case nav::NavField::Hotline: name = LoadResString(1415); break;
     default: break;  // a check box always holds a value that can be coded
     }
-    MsgBoxApi(boxParent(), LoadResString(1462).replace(QStringLiteral("%%"), name), box::OkOnly | box::Exclamation,
-              Cmd_CodeNav->text());
-    raiseError(err::UserInterrupt);
+    refuseCoding({LoadResString(1462).replace(QStringLiteral("%%"), name), Cmd_CodeNav->text()});
 }
 
 void NavCodingWindow::Cmd_CodeNav_Click() {
@@ -233,14 +231,14 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             windowJob.finish();
             if (!error) {
                 ShowInfoMsg(boxParent(), LoadResString(1461), caption);
+            } else if (codingJob.refusal()) {
+                showCodingRefusal(boxParent(), *codingJob.refusal());
             } else if (verified && error->number() == err::errNoResponse) {
                 ShowWarningMsg(boxParent(), codingFailureText(*failure) + kCrLf + kCrLf + LoadResString(1513), caption);
             } else {
                 // Once something was sent, the box says where the job stopped and what the GT holds.
-                const QString text = codingJob.wroteAny() && failure ? codingFailureText(*failure) : error->description();
                 const QString title = codingJob.stepText().isEmpty() ? caption : caption + u' ' + codingJob.stepText();
-                runHandler(boxParent(), u"Cmd_CodeNav", title,
-                           [&] { throw QmError(error->number(), text, error->source(), error->helpRef()); });
+                runHandler(boxParent(), u"Cmd_CodeNav", title, [&] { throw codingError(codingJob, *error); });
             }
         },
         JobBus::Own);

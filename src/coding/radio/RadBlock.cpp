@@ -1,11 +1,19 @@
 #include "coding/radio/RadBlock.h"
 
-#include "bus/CodingData.h"
+#include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
+#include "bus/Reply.h"
+#include "frame/ByteText.h"
+#include "frame/Language.h"
+#include "frame/ProgramState.h"
 #include "frame/QmError.h"
 
 namespace qm {
 
 namespace {
+
+using coding::CiSet;
+using coding::ValueCodec;
 
 QList<RadListItem> tpVolumeItems() {
     QList<RadListItem> items;
@@ -27,22 +35,80 @@ QList<RadListItem> regItems() {
 
 const QList<RadFieldRow>& rows() {
     static const QList<RadFieldRow> table = {
-        {RadField::Area, "cbo_Area", 0, 0x07,
+        {RadField::Area, "cbo_Area",
          {{QStringLiteral("Europe ECE"), 0}, {QStringLiteral("USA"), 1}, {QStringLiteral("Japan"), 2},
-          {QStringLiteral("Oceania"), 3}, {QStringLiteral("Canada"), 4}, {QStringLiteral("No Area"), 7}},
-         -1, false},
-        {RadField::TPvol, "cbo_TPvol", 2, 0x1F, tpVolumeItems(), -1, false},
-        {RadField::GAL, "cbo_GAL", 3, 0x0F, numbered(1, 6), -1, false},
-        {RadField::REG, "cbo_REG", 4, 0x70, regItems(), 4, false},
-        {RadField::PTY, "cbo_PTY", 4, 0x08, {{QStringLiteral("Europe ECE"), 0}, {QStringLiteral("USA"), 1}}, 4, false},
-        {RadField::RDS_AF, "cbo_RDS_AF", 4, 0x07,
+          {QStringLiteral("Oceania"), 3}, {QStringLiteral("Canada"), 4}, {QStringLiteral("No Area"), 7}}},
+        {RadField::TPvol, "cbo_TPvol", tpVolumeItems()},
+        {RadField::GAL, "cbo_GAL", numbered(1, 6)},
+        {RadField::REG, "cbo_REG", regItems()},
+        {RadField::PTY, "cbo_PTY", {{QStringLiteral("Europe ECE"), 0}, {QStringLiteral("USA"), 1}}},
+        {RadField::RDS_AF, "cbo_RDS_AF",
          {{QStringLiteral("RDS ON, AF OFF"), 0}, {QStringLiteral("RDS ON, AF MAN"), 1},
-          {QStringLiteral("RDS ON, AF AUTO"), 2}, {QStringLiteral("RDS OFF"), 3}},
-         4, false},
-        {RadField::KeyMemory, "chk_KeyMemory", 5, 0x01, {}, 5, false},
-        {RadField::CDC_digitalLine, "chk_CDC_digitalLine", 6, 0x01, {}, 6, true},
+          {QStringLiteral("RDS ON, AF AUTO"), 2}, {QStringLiteral("RDS OFF"), 3}}},
+        {RadField::KeyMemory, "chk_KeyMemory", {}},
+        {RadField::CDC_digitalLine, "chk_CDC_digitalLine", {}},
     };
     return table;
+}
+
+// Canned replies of simulation mode: Read finds a new-generation radio, Code another one of the same kind. The
+// serial numbers are plainly made up.
+const QString kReadIdentity = QStringLiteral("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12");
+const QString kReadBlock = QStringLiteral("68 0B 3F A0 03 00 14 04 42 00 00 00 AD");
+const QString kCodeIdentity = QStringLiteral("68 11 3F A0 86 91 90 80 02 02 32 12 23 02 20 70 30 32 B2");
+const QString kCodeBlock = QStringLiteral("68 0B 3F A0 02 00 14 04 43 00 00 00 AD");
+const QString kWriteAck = QStringLiteral("68 03 3F A0 F4");
+const QString kCrLf = QStringLiteral("\r\n");
+
+const QByteArray kReadCommand(1, '\x08');
+const QByteArray kWriteCommand(1, '\x09');
+
+// The write's reply judged by its status: anything but 0xA0 is a refusal the user is told about.
+void judgeWrite(const QByteArray& reply) {
+    const quint8 status = quint8(reply.at(3));
+    QString text;
+    switch (status) {
+    case diag::kAcknowledged: return;
+    case diag::kBusy: text = LoadResString(61); break;
+    case diag::kNotAcknowledged: text = LoadResString(62); break;
+    default:
+        text = LoadResString(63).replace(QStringLiteral("%%"), HexPadded(status, 2)) + kCrLf + LoadResString(67);
+        raiseError(err::errRejected, text, QStringLiteral("WriteRADSettings"));
+    }
+    raiseError(err::errRejected, text + kCrLf + kCrLf + LoadResString(67), QStringLiteral("WriteRADSettings"));
+}
+
+coding::CodingDevice makeRadioDevice() {
+    coding::CodingDevice d;
+    d.address = dev::kRadio;
+    d.readCanned = {kReadIdentity, {{0, kReadBlock}}};
+    d.codeCanned = {kCodeIdentity, {{0, kCodeBlock}}};
+    d.reads = [](int ci) {
+        std::vector<coding::BlockRead> reads;
+        // A radio of coding index 0 has no coding.
+        if (ci > 0) reads.push_back({0, acknowledgedRequest(dev::kRadio, kReadCommand, QString()), {},
+                                     QStringLiteral("ReadRADSettings")});
+        return reads;
+    };
+    d.map = [](int) -> const coding::CodingMapTable& { return radioMap(); };
+    d.writeRule = coding::WriteRule::EveryShownControl;
+    d.codeTakesReadLengths = true;
+    d.checkFresh = [](int ci, const CodingBlocks& fresh) {
+        if (ci <= 0) refuseCoding({radioWithoutCodingText(), app::AppTitle, false});
+        if (fresh.value(0).size() < kRadMinWriteLength)
+            refuseCoding({QStringLiteral("Coding for this radio type (CD_43?) is not known"), app::AppTitle, false});
+    };
+    d.area = [](int, const QByteArray& block) {
+        CodingArea area;
+        area.writeCommand = kWriteCommand;
+        area.readBackCommand = kReadCommand;
+        area.bytes = block;
+        area.readBackReplyLength = int(block.size()) + 5;
+        area.writeReply = kWriteAck;
+        area.judgeWriteReply = judgeWrite;
+        return area;
+    };
+    return d;
 }
 
 }  // namespace
@@ -51,36 +117,39 @@ std::span<const RadFieldRow> radFieldRows() { return {rows().constData(), size_t
 
 const RadFieldRow& radFieldRow(RadField field) { return rows()[int(field)]; }
 
-bool radFieldEnabled(const RadFieldRow& row, int codingIndex, int blockLength) {
-    if (codingIndex <= 0) return false;
-    if (row.onlyCodingIndex1 && codingIndex != 1) return false;
-    return blockLength > row.longerThan;
+const coding::CodingMapTable& radioMap() {
+    static const coding::CodingMapTable table = [] {
+        const CiSet coded = CiSet::range(1, 127);
+        const auto value = [&](RadField f, int offset, quint8 mask) {
+            return coding::ValueSetup{radControl(f), {0, offset, mask}, ValueCodec::ComboItemData, coded, coded, coded};
+        };
+        const auto bit = [](RadField f, int offset, CiSet cis) {
+            coding::BitSetup s;
+            s.control = radControl(f);
+            s.parts = {{0, offset, 0x01}};
+            s.shown = s.enabled = s.written = cis;
+            return s;
+        };
+        coding::CodingMapTable t;
+        t.values = {value(RadField::Area, 0, 0x07), value(RadField::TPvol, 2, 0x1F), value(RadField::GAL, 3, 0x0F),
+                    value(RadField::REG, 4, 0x70), value(RadField::RDS_AF, 4, 0x07)};
+        coding::BitSetup pty = bit(RadField::PTY, 4, coded);
+        pty.parts = {{0, 4, 0x08}};
+        t.bits = {pty, bit(RadField::KeyMemory, 5, coded), bit(RadField::CDC_digitalLine, 6, CiSet{1})};
+        t.shortBlocksShowLess = true;
+        return t;
+    }();
+    return table;
 }
 
-std::optional<int> radFieldShown(const RadFieldRow& row, const QByteArray& block) {
-    if (row.offset >= block.size()) return std::nullopt;
-    const quint8 byte = quint8(block.at(row.offset));
-    if (row.items.isEmpty()) return (byte & row.mask) != 0 ? 1 : 0;
-    if (row.field == RadField::PTY) return (byte & row.mask) != 0 ? 1 : 0;
-    const int masked = byte & row.mask;
-    for (int i = 0; i < row.items.size(); ++i)
-        if (row.items[i].value == masked) return i;
-    return std::nullopt;
+const coding::CodingDevice& radioDevice() {
+    static const coding::CodingDevice device = makeRadioDevice();
+    return device;
 }
 
-QByteArray radBlockWithSettings(const QByteArray& fresh, const RadSettings& settings, int codingIndex) {
-    QByteArray block = fresh;
-    for (const RadFieldRow& row : rows()) {
-        const std::optional<int>& set = settings[row.field];
-        if (!set || !radFieldEnabled(row, codingIndex, int(block.size()))) continue;
-        if (row.items.isEmpty() || row.field == RadField::PTY) {
-            block = setBitInCodingDataNew(block, row.offset, row.mask, *set ? 1 : 0);
-        } else {
-            if (*set < 0 || *set >= row.items.size()) raiseError(err::InvalidPropertyValue);
-            block = setByteInCodingData(block, row.offset, row.mask, quint8(row.items[*set].value));
-        }
-    }
-    return block;
-}
+QString radioWithoutCodingText() { return QStringLiteral("No coding possible with this device (Coding Index 00)"); }
+
+QString radioReadSerialReply() { return QStringLiteral("68 08 3F A0 58 00 00 00 01 A6"); }
+QString radioCodeSerialReply() { return QStringLiteral("68 08 3F A0 58 00 00 00 02 A5"); }
 
 }  // namespace qm

@@ -31,50 +31,9 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Canned replies of simulation mode: Read finds a new-generation radio, Code another one of the same kind. The
-// serial numbers are plainly made up.
-const QString kReadIdentity = QStringLiteral("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12");
-const QString kReadBlock = QStringLiteral("68 0B 3F A0 03 00 14 04 42 00 00 00 AD");
-const QString kReadSerial = QStringLiteral("68 08 3F A0 58 00 00 00 01 A6");
-const QString kCodeIdentity = QStringLiteral("68 11 3F A0 86 91 90 80 02 02 32 12 23 02 20 70 30 32 B2");
-const QString kCodeBlock = QStringLiteral("68 0B 3F A0 02 00 14 04 43 00 00 00 AD");
-const QString kCodeSerial = QStringLiteral("68 08 3F A0 58 00 00 00 02 A5");
-const QString kWriteAck = QStringLiteral("68 03 3F A0 F4");
-
-const QString kNoCoding = QStringLiteral("No coding possible with this device (Coding Index 00)");
-const QString kNotKnown = QStringLiteral("Coding for this radio type (CD_43?) is not known");
-
 void place(QWidget* w, int left, int top, int width = 0, int height = 0) {
     w->move(twipsToPixelsX(left), twipsToPixelsY(top));
     if (width > 0) w->resize(twipsToPixels(width, height));
-}
-
-BusRequest blockRead(const QString& canned) {
-    BusRequest r;
-    r.receiver = dev::kRadio;
-    r.data = QByteArray(1, '\x08');
-    r.replyTo = dev::kTester;
-    r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = canned;
-    return r;
-}
-
-// The block: the reply's bytes after the status byte, without the checksum.
-QByteArray blockOf(const QByteArray& reply) { return reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray(); }
-
-// The write's reply judged by its status: anything but 0xA0 is a refusal the user is told about.
-void judgeWrite(const QByteArray& reply) {
-    const quint8 status = quint8(reply.at(3));
-    QString text;
-    switch (status) {
-    case diag::kAcknowledged: return;
-    case diag::kBusy: text = LoadResString(61); break;
-    case diag::kNotAcknowledged: text = LoadResString(62); break;
-    default:
-        text = LoadResString(63).replace(QStringLiteral("%%"), HexPadded(status, 2)) + kCrLf + LoadResString(67);
-        raiseError(err::errRejected, text, QStringLiteral("WriteRADSettings"));
-    }
-    raiseError(err::errRejected, text + kCrLf + kCrLf + LoadResString(67), QStringLiteral("WriteRADSettings"));
 }
 
 }  // namespace
@@ -217,38 +176,28 @@ void RadWindow::applyFieldStates() {
     }
 }
 
-void RadWindow::DisplayRADdata(int codingIndex, const QByteArray& block) {
+ControlWidgets RadWindow::controls() const {
+    ControlWidgets out;
     for (const RadFieldRow& row : radFieldRows()) {
         const size_t i = size_t(row.field);
-        const bool enabled = radFieldEnabled(row, codingIndex, int(block.size()));
-        if (codingIndex <= 0) {
-            if (lists[i]) lists[i]->setCurrentIndex(-1);
-            if (checks[i]) checks[i]->setChecked(false);
-        } else if (enabled) {
-            const std::optional<int> shown = radFieldShown(row, block);
-            if (lists[i]) lists[i]->setCurrentIndex(shown.value_or(-1));
-            if (checks[i]) checks[i]->setChecked(shown.value_or(0) == 1);
-        } else if (lists[i] && row.field != RadField::PTY) {
-            lists[i]->setCurrentIndex(-1);
-        }
-        if (row.field == RadField::CDC_digitalLine && codingIndex != 1) checks[i]->setChecked(false);
-        fieldEnabled_[i] = enabled;
+        out[radControl(row.field)] = lists[i] ? static_cast<QWidget*>(lists[i]) : checks[i];
     }
-    applyFieldStates();
-    Cmd_Code->setEnabled(codingIndex > 0);
+    return out;
 }
 
-RadSettings RadWindow::settingsShown() const {
-    RadSettings s;
-    for (const RadFieldRow& row : radFieldRows()) {
-        const size_t i = size_t(row.field);
-        if (lists[i]) {
-            if (lists[i]->currentIndex() >= 0) s[row.field] = lists[i]->currentIndex();
-        } else {
-            s[row.field] = checks[i]->isChecked() ? 1 : 0;
-        }
+void RadWindow::DisplayRADdata(int codingIndex, const QByteArray& block) {
+    ControlPanel panel = panelOf(controls());
+    // A Read shows nothing of an earlier one: a setting the block does not show is left empty.
+    for (auto& [key, value] : panel) {
+        value.comboIndex = -1;
+        value.check = ControlState::Unchecked;
     }
-    return s;
+    coding::showCodingMap(radioMap(), codingIndex, {block}, panel);
+    applyPanel(controls(), panel);
+    for (const RadFieldRow& row : radFieldRows())
+        fieldEnabled_[size_t(row.field)] = panel[radControl(row.field)].enabled;
+    applyFieldStates();
+    Cmd_Code->setEnabled(codingIndex > 0);
 }
 
 void RadWindow::showIdentity(const DeviceIdentity& identity, const QString& serialReply) {
@@ -274,14 +223,6 @@ DeviceIdentity RadWindow::getAndDisplayIDandSN(const QString& identityReply, con
     });
 }
 
-QByteArray RadWindow::ReadRADSettings(const QString& cannedReply) {
-    return chain(u"ReadRADSettings", [&] {
-        const QByteArray reply = link_.request(blockRead(cannedReply));
-        CheckResponse(reply);
-        return blockOf(reply);
-    });
-}
-
 namespace {
 // The handler's error box shows an unsupported coding index by its text and two line breaks.
 template <class Body>
@@ -301,25 +242,24 @@ void RadWindow::Cmd_Read_Click() {
                verboseTrace(QStringLiteral("! User clicked Read button (Sub RAD.Cmd_Read_Click started)"));
                codeAllowed_ = false;
                focusCode_ = false;
-               const bool sim = link_.simulationMode();
                int ci = 0;
+               const coding::CodingDevice& device = radioDevice();
                withCodingIndexText([&] {
                    const DeviceIdentity identity =
-                       getAndDisplayIDandSN(sim ? kReadIdentity : QString(), sim ? kReadSerial : QString());
+                       getAndDisplayIDandSN(device.readCanned.identity, radioReadSerialReply());
                    ci = codingIndexNumber(identity);
-                   const QByteArray block = ci > 0 ? ReadRADSettings(sim ? kReadBlock : QString()) : QByteArray();
-                   DisplayRADdata(ci, block);
-                   haveRead_ = true;
+                   const CodingBlocks blocks = coding::readCodingBlocks(link_, device, ci, device.readCanned);
+                   DisplayRADdata(ci, blocks.value(0));
                    readPartNumber_ = identity.PartNumber;
                    readCodingIndex_ = identity.CI;
-                   readBlockLength_ = int(block.size());
+                   readBlocks_ = blocks;
                });
                codeAllowed_ = ci > 0;
                job.finish();
                ShowInfoMsg(boxParent(),
                            ci > 0 ? QStringLiteral("Coding successfully read.") + kCrLf +
                                         QStringLiteral("Quillmar has been updated with the current settings.")
-                                  : kNoCoding,
+                                  : radioWithoutCodingText(),
                            QStringLiteral("RAD: ") + Cmd_Read->text());
                verboseTrace(QStringLiteral("! Read finished (End of sub RAD.Cmd_Read_Click)"));
            });
@@ -333,59 +273,28 @@ void RadWindow::Cmd_Code_Click() {
             codeAllowed_ = false;
             focusCode_ = false;
             // The settings as the user left them, taken once: the write is built from these only.
-            const RadSettings settings = settingsShown();
+            coding::DeviceCoding run(radioDevice(), panelOf(controls()), readBlocks_);
             const bool sim = link_.simulationMode();
-            QString refusal;  // a plain message that ends Code before anything is written
-            QByteArray fresh;
-            CodingJobPlan plan;
-            plan.device = dev::kRadio;
-            plan.missingIdentity = MissingIdentity::Stop;
-            plan.identityReply = sim ? kCodeIdentity : QStringLiteral(" ");
+            CodingJobPlan plan = run.plan();
             plan.started = switchBusLoggingOnForCoding;
-            plan.readsBefore = [&](const DeviceIdentity& identity) {
-                showIdentity(identity, sim ? kCodeSerial : QString());
+            plan.checkIdentity = [&](const DeviceIdentity& identity) {
+                showIdentity(identity, radioCodeSerialReply());
                 // Another radio than the one read is never coded from this one's settings.
-                if (!sim && (!haveRead_ || identity.PartNumber != readPartNumber_ || identity.CI != readCodingIndex_)) {
-                    refusal = LoadResString(68);
-                    raiseError(err::UserInterrupt);
-                }
-                CodingStep read;
-                read.request = blockRead(sim ? kCodeBlock : QString());
-                // The radio read gives a block of the same length again: a frame of another shape is no answer.
-                if (!sim && readBlockLength_ > 0) read.request.replyLength = readBlockLength_ + 5;
-                read.received = [&](const QByteArray& reply) { fresh = blockOf(reply); };
-                return std::vector<CodingStep>{read};
-            };
-            plan.snapshot = [&](const DeviceIdentity& identity) {
-                const int ci = codingIndexNumber(identity);
-                if (ci <= 0) refusal = kNoCoding;
-                else if (fresh.size() < kRadMinWriteLength) refusal = kNotKnown;
-                if (!refusal.isEmpty()) raiseError(err::UserInterrupt);
-                CodingArea area;
-                area.writeCommand = QByteArray(1, '\x09');
-                area.readBackCommand = QByteArray(1, '\x08');
-                area.bytes = radBlockWithSettings(fresh, settings, ci);
-                area.readBackReplyLength = int(area.bytes.size()) + 5;
-                area.writeReply = kWriteAck;
-                area.judgeWriteReply = judgeWrite;
-                CodingSnapshot snapshot;
-                snapshot.areas.push_back(area);
-                return snapshot;
+                if (!sim && (!readBlocks_ || identity.PartNumber != readPartNumber_ || identity.CI != readCodingIndex_))
+                    refuseCoding({LoadResString(68), app::AppTitle, false});
             };
             CodingJob coding(link_, std::move(plan));
-            try {
-                withCodingIndexText([&] { coding.run(); });
-            } catch (const QmError& e) {
-                if (refusal.isEmpty()) {
-                    // Once the block has been sent, the box also says what the radio holds now; the radio's own
-                    // refusal of the block says that already.
-                    if (!coding.wroteAny() || e.number() == err::errRejected) throw;
-                    throw QmError(e.number(), codingFailureText(*coding.failure()), e.source(), e.helpRef());
-                }
+            const std::optional<QmError> error = coding.runCaught();
+            if (coding.refusal()) {
                 job.finish();
-                MsgBoxApi(boxParent(), refusal, box::OkOnly, app::AppTitle);
+                showCodingRefusal(boxParent(), *coding.refusal());
                 return;
             }
+            // Once the block has been sent, the box also says what the radio holds now; the radio's own refusal
+            // of the block says that already.
+            if (error)
+                withCodingIndexText(
+                    [&] { throw error->number() == err::errRejected ? *error : codingError(coding, *error); });
             codeAllowed_ = true;
             focusCode_ = true;
             job.finish();

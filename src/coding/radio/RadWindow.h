@@ -2,12 +2,14 @@
 // The radio coding window: the radio's identity, type and serial number, and its coding (area, TP volume, GAL,
 // REG, PTY, RDS/AF, key memory, CD changer line) read, changed and written through the coding job.
 #include "coding/radio/RadBlock.h"
+#include "frame/ControlStateOf.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -69,8 +71,8 @@ private:
 
     DeviceIdentity getAndDisplayIDandSN(const QString& identityReply, const QString& serialReply);
     void showIdentity(const DeviceIdentity& identity, const QString& serialReply);
-    QByteArray ReadRADSettings(const QString& cannedReply);
-    RadSettings settingsShown() const;
+    // The setting controls by their key on the radio's map.
+    ControlWidgets controls() const;
     void applyFieldStates();
 
     BusRequester& link_;
@@ -80,10 +82,9 @@ private:
     bool focusCode_ = false;
     // What the last Read saw: Code refuses a radio with another part number or coding index, and takes only a
     // block of the length read.
-    bool haveRead_ = false;
+    std::optional<CodingBlocks> readBlocks_;
     QString readPartNumber_;
     QString readCodingIndex_;
-    int readBlockLength_ = 0;
 };
 
 }  // namespace qm

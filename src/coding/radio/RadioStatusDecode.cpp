@@ -3,14 +3,11 @@
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
 #include "frame/Settings.h"
+#include "frame/SettingsKeys.h"
 
 namespace qm {
 
 namespace {
-
-constexpr int kDefaultIntervalMs = 200;
-constexpr int kShortestIntervalMs = 50;
-constexpr int kLongestIntervalMs = 60000;
 
 // Data bytes from..to (from 1) as the leading whole number of their text; blanks are skipped.
 int numberAt(const QByteArray& data, int from, int to) {
@@ -44,16 +41,6 @@ RadioStatusValues decodeRadioStatusReply(const QByteArray& reply) {
     return v;
 }
 
-int radioPollInterval() {
-    const QString key = QStringLiteral("RadioPollInterval");
-    const double value = ValLeadingNumber(GetSetting(key, QString()));
-    if (!(value > 0)) {
-        SaveSetting(key, QString::number(kDefaultIntervalMs));
-        return kDefaultIntervalMs;
-    }
-    if (value < kShortestIntervalMs) return kShortestIntervalMs;
-    if (value > kLongestIntervalMs) return kLongestIntervalMs;
-    return int(value);
-}
+int radioPollInterval() { return int(keys::RadioPollInterval.read()); }
 
 }  // namespace qm

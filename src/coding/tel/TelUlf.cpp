@@ -56,19 +56,17 @@ void closeProgress() {
     if (ProgressLogWindow* log = ProgressLogWindow::loaded()) log->Cmd_Close_Click();
 }
 
-int listValue(const QComboBox* list) { return list->currentIndex() < 0 ? 0 : clampedWhole<int>(ValLeadingNumber(list->currentText())); }
 }  // namespace
 
 ulf::UlfFields TelWindow::ulfFields() const {
-    ulf::UlfFields f;
-    f.name = Txt_Name->text();
-    f.passkey = Txt_Passkey->text();
-    f.emergencyNumber = Txt_EmergNbr->text();
-    f.voiceRecognition = Chk_VR->isChecked();
-    f.sdvSteps = listValue(Cbo_SDVsteps);
-    f.sdvSpeed = listValue(Cbo_SDVlevels);
-    f.sdvDelay = listValue(Cbo_SDVhysterisis);
-    return f;
+    return {Txt_Name->text(), Txt_Passkey->text(), Txt_EmergNbr->text()};
+}
+
+ControlWidgets TelWindow::ulfControls() const {
+    return {{ulf::key(ulf::UlfControl::VoiceRecognition), Chk_VR},
+            {ulf::key(ulf::UlfControl::SdvSteps), Cbo_SDVsteps},
+            {ulf::key(ulf::UlfControl::SdvSpeed), Cbo_SDVlevels},
+            {ulf::key(ulf::UlfControl::SdvDelay), Cbo_SDVhysterisis}};
 }
 
 void TelWindow::read_ULF_AllSettings() {
@@ -86,21 +84,19 @@ void TelWindow::read_ULF_AllSettings() {
         const QString nameText = ulf::replyText(name);
         const QString passkeyText = ulf::ExtractPasskey(passkey);
         const QString emergencyText = ulf::replyText(emergency);
-        // A volume value v stands at position v - 1; 0 selects nothing.
-        const std::pair<QComboBox*, int> volume[] = {{Cbo_SDVsteps, ByteAt(sdv, 6) - 1},
-                                                     {Cbo_SDVlevels, ByteAt(sdv, 7) - 1},
-                                                     {Cbo_SDVhysterisis, ByteAt(sdv, 8) - 1}};
-        for (const auto& [list, position] : volume) checkPosition(list, position);
+        const CodingBlocks blocks = ulf::shownBlocks(vr, sdv);
+        ControlPanel shown = panelOf(ulfControls());
+        coding::showCodingMap(ulf::ulfMap(), 0, blocks, shown);
+        checkShownLists(ulf::ulfMap(), blocks, shown, ulfControls());
 
         Txt_Name->setText(nameText);
         Txt_Passkey->setText(passkeyText);
         Txt_EmergNbr->setText(emergencyText);
-        Chk_VR->setChecked(ulf::voiceRecognitionOn(vr));
+        applyPanel(ulfControls(), shown);
         Cbo_VRlng->setEnabled(false);
         Cbo_VRlng->setCurrentIndex(-1);
-        for (const auto& [list, position] : volume) list->setCurrentIndex(position);
         ulfRead_ = ulf::UlfRead{ulfFields(), ulf::valueBytes(name), ulf::valueBytes(passkey),
-                                ulf::valueBytes(emergency), ulf::valueBytes(sdv)};
+                                ulf::valueBytes(emergency), blocks[ulf::kSdvPlace], panelOf(ulfControls())};
         lastReadPartNumber_ = identity.PartNumber;
 
         job.finish();
@@ -120,13 +116,14 @@ void TelWindow::Code_ULF_All_Settings() {
 void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     // Everything written comes from this one snapshot; only what the user changed since the read is checked.
     const ulf::UlfFields fields = ulfFields();
+    const ControlPanel controls = panelOf(ulfControls());
 
     CodingJobPlan plan;
     plan.device = dev::kTelephone;
     plan.missingIdentity = MissingIdentity::Stop;
     plan.identityReply = ulf::canned::kIdentityCoding;
     plan.checkFields = [&] {
-        switch (ulf::firstUncodableField(fields, ulfRead_)) {
+        switch (ulf::firstUncodableField(fields, controls, ulfRead_)) {
         case ulf::UlfField::None: return;
         case ulf::UlfField::Name: refuseField(Lbl_Name->text(), fieldRule(1671, ulf::kNameLength), caption);
         case ulf::UlfField::Passkey: refuseField(Lbl_Passkey->text(), fieldRule(1672), caption);
@@ -154,7 +151,7 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     };
     ulf::UlfWrites writes;
     plan.snapshot = [&](const DeviceIdentity&) {
-        writes = ulf::writesFor(fields, ulfRead_, oldVr);
+        writes = ulf::writesFor(fields, controls, ulfRead_, oldVr);
         CodingSnapshot snapshot;
         const auto area = [&](int step, const char* what, const QByteArray& writeCommand,
                               const QByteArray& readCommand, const QByteArray& bytes) -> CodingArea& {
@@ -207,7 +204,7 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     }
     // The unit holds what was read back: a further Code with no change writes it again.
     ulfRead_ = ulf::UlfRead{fields, writes.name.mid(1), writes.passkey.mid(1), writes.emergency.mid(1),
-                            writes.sdv.mid(1)};
+                            writes.sdv.mid(1), controls};
     showCodingDone(kUlfName, caption);
 }
 

@@ -304,11 +304,9 @@ void TelWindow::checkCodedUnit(const QString& partNumber, const QString& title) 
     if (CheckTellIsCorrectType(partNumber) != 0) raiseError(err::UserInterrupt);
     // On a real bus the fields belong to the unit last read; another unit is never coded from them.
     if (!link_.simulationMode() && partNumber != lastReadPartNumber_) {
-        MsgBoxApi(boxParent(),
-                  LoadResString(1677).replace(QStringLiteral("%%"), partNumber)
-                      .replace(QStringLiteral("\u00A7\u00A7"), lastReadPartNumber_),
-                  box::OkOnly | box::Exclamation, title);
-        raiseError(err::UserInterrupt);
+        refuseCoding({LoadResString(1677).replace(QStringLiteral("%%"), partNumber)
+                          .replace(QStringLiteral("\u00A7\u00A7"), lastReadPartNumber_),
+                      title});
     }
 }
 
@@ -332,7 +330,9 @@ void TelWindow::showCodingDone(const QString& unitName, const QString& caption) 
 
 void TelWindow::failCoding(const CodingJob& job, const QmError& failure, QStringView handlerName,
                            const QString& caption, const QString& ownText, const QString& detail) {
-    // A unit that took nothing (nothing sent, or its first write refused) gets the error alone.
+    // A coding refused before anything was sent says why; a unit that took nothing (its first write refused)
+    // gets the error alone.
+    if (job.refusal()) showCodingRefusal(boxParent(), *job.refusal());
     if (!job.failure() || job.failure()->nothingWritten()) throw failure;
     if (ownText.isEmpty()) {
         ShowErrorMsg(boxParent(), failure, caption, handlerName);
@@ -347,10 +347,10 @@ void TelWindow::failCoding(const CodingJob& job, const QmError& failure, QString
 void TelWindow::refuseField(const QString& fieldCaption, const QString& rule, const QString& title) {
     QString caption = fieldCaption;
     if (caption.endsWith(u':')) caption.chop(1);
-    MsgBoxApi(boxParent(),
-              LoadResString(1670).replace(QStringLiteral("%%"), caption).replace(QStringLiteral("\u00A7\u00A7"), rule),
-              box::OkOnly | box::Exclamation, title);
-    raiseError(err::UserInterrupt);
+    refuseCoding({LoadResString(1670)
+                      .replace(QStringLiteral("%%"), caption)
+                      .replace(QStringLiteral("\u00A7\u00A7"), rule),
+                  title});
 }
 
 void TelWindow::UpdateVolSteps() {
@@ -404,6 +404,13 @@ void TelWindow::Cmd_CodeTel_Click() {
 }
 
 void TelWindow::Cmd_Close_Click() { close(); }
+
+void TelWindow::checkShownLists(const coding::CodingMapTable& map, const CodingBlocks& blocks,
+                                const ControlPanel& shown, const ControlWidgets& controls) {
+    // A value no list can show is no value the window can show: the read ends before a field changes.
+    if (const std::optional<ControlKey> list = coding::firstUnshownValue(map, 0, blocks, shown))
+        raiseError(err::InvalidPropertyValue, QString(), controls.at(*list)->objectName());
+}
 
 void TelWindow::checkPosition(const QComboBox* list, int position) {
     // A position past the list is no value the window can show: the read ends before a field changes.

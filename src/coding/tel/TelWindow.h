@@ -3,6 +3,7 @@
 // the hands-free unit (ULF) or the telematics unit (TCU). One top-level window.
 #include "coding/tel/TcuCodec.h"
 #include "coding/tel/UlfCodec.h"
+#include "frame/ControlStateOf.h"
 #include "frame/Language.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
@@ -142,6 +143,12 @@ private:
     // The last five VIN characters behind the standard name, asked of the light module.
     QString standardNameNow();
     ulf::UlfFields ulfFields() const;
+    // The hands-free unit's controls by their key on its map.
+    ControlWidgets ulfControls() const;
+    // Raises the invalid-value error, naming the list, when a value of `blocks` left a list of `shown` without
+    // selection: the read ends before a field changes.
+    static void checkShownLists(const coding::CodingMapTable& map, const CodingBlocks& blocks,
+                                const ControlPanel& shown, const ControlWidgets& controls);
     tcu::TcuFields tcuFields() const;
     // A box naming the first TCU field changed since the read that cannot be coded with this coding index, then
     // the user's cancel.
@@ -151,18 +158,20 @@ private:
     void codeTcu(WindowJob& job, const QString& caption);
     // One adjustment value's reply, checked: its status tells whether the unit holds the value.
     QByteArray askAdjustmentValue(quint8 id, const QString& cannedReply);
-    // A box naming the field, then the user's cancel; nothing has been sent.
+    // Refuses the coding (refuseCoding) with a text naming the field; nothing has been sent.
     [[noreturn]] void refuseField(const QString& fieldCaption, const QString& rule, const QString& title);
-    // The mismatch check and, on a real bus, the unit must be the one last read; raises the user's cancel.
+    // The mismatch check (its answer raises the user's cancel) and, on a real bus, the unit must be the one last
+    // read (else the coding is refused).
     void checkCodedUnit(const QString& partNumber, const QString& title);
     // A field's rule, its number put in.
     static QString fieldRule(int id, int number = 0);
     // The boxes after a read run and after a coding run of the unit named.
     void showReadDone(const QString& unitName, const QString& caption);
     void showCodingDone(const QString& unitName, const QString& caption);
-    // The end of a coding run that failed. While the unit holds nothing new, the error alone; once a write may have
-    // changed it, the error's box (or `ownText` in its place), then the box that says the coding is not complete,
-    // with `detail` after it. Raises the last error, so it ends in the job's error box like every other.
+    // The end of a coding run that failed. A refused run shows why; while the unit holds nothing new, the error
+    // alone; once a write may have changed it, the error's box (or `ownText` in its place), then the box that says
+    // the coding is not complete, with `detail` after it. Raises the last error, so it ends in the job's error box
+    // like every other.
     [[noreturn]] void failCoding(const CodingJob& job, const QmError& failure, QStringView handlerName,
                                  const QString& caption, const QString& ownText, const QString& detail);
 

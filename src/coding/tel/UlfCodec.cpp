@@ -3,7 +3,6 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
-#include "coding/tel/TelTypes.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/QmError.h"
@@ -17,8 +16,31 @@ bool allDigits(const QString& text) {
     return true;
 }
 
-bool inRange(int value, int max) { return value >= 1 && value <= max; }
 }  // namespace
+
+const coding::CodingMapTable& ulfMap() {
+    static const coding::CodingMapTable table = [] {
+        const coding::CiSet any = coding::CiSet::range(0, 127);
+        coding::CodingMapTable t;
+        coding::BitSetup vr;
+        vr.control = key(UlfControl::VoiceRecognition);
+        vr.parts = {{kVrPlace, 2, 0x01}};
+        vr.shown = vr.enabled = vr.written = any;
+        t.bits = {vr};
+        const auto volume = [&](UlfControl control, int offset) {
+            return coding::ValueSetup{key(control), {kSdvPlace, offset, 0xFF}, coding::ValueCodec::ComboIndexFromOne,
+                                      any, any, any};
+        };
+        t.values = {volume(UlfControl::SdvSteps, 0), volume(UlfControl::SdvSpeed, 1), volume(UlfControl::SdvDelay, 2)};
+        return t;
+    }();
+    return table;
+}
+
+ControlPanel changedSinceRead(ControlPanel controls, const std::optional<UlfRead>& read) {
+    coding::markChangedSince(controls, read ? read->controls : ControlPanel{});
+    return controls;
+}
 
 bool isPrintableAscii(const QString& text) {
     for (QChar c : text)
@@ -31,7 +53,7 @@ QByteArray valueBytes(const QByteArray& reply) {
     return reply.mid(5, reply.size() - 6);
 }
 
-UlfField firstUncodableField(const UlfFields& f, const std::optional<UlfRead>& read) {
+UlfField firstUncodableField(const UlfFields& f, const ControlPanel& controls, const std::optional<UlfRead>& read) {
     const auto changed = [&](auto member) { return !read || f.*member != read->shown.*member; };
     if (changed(&UlfFields::name) && (f.name.isEmpty() || f.name.size() > kNameLength || !isPrintableAscii(f.name)))
         return UlfField::Name;
@@ -40,10 +62,13 @@ UlfField firstUncodableField(const UlfFields& f, const std::optional<UlfRead>& r
     if (changed(&UlfFields::emergencyNumber) &&
         (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength || !allDigits(f.emergencyNumber)))
         return UlfField::EmergencyNumber;
-    if (changed(&UlfFields::sdvSteps) && !inRange(f.sdvSteps, tel::kSdvMaxSteps)) return UlfField::SdvSteps;
-    if (changed(&UlfFields::sdvSpeed) && !inRange(f.sdvSpeed, tel::kSdvMaxSpeed)) return UlfField::SdvSpeed;
-    if (changed(&UlfFields::sdvDelay) && !inRange(f.sdvDelay, tel::kSdvMaxDelay)) return UlfField::SdvDelay;
-    return UlfField::None;
+    const std::optional<ControlKey> list = coding::firstUnwritableValue(ulfMap(), changedSinceRead(controls, read));
+    switch (list ? list->control : -1) {
+    case int(UlfControl::SdvSteps): return UlfField::SdvSteps;
+    case int(UlfControl::SdvSpeed): return UlfField::SdvSpeed;
+    case int(UlfControl::SdvDelay): return UlfField::SdvDelay;
+    default: return UlfField::None;
+    }
 }
 
 QByteArray nameField(const QString& name) {
@@ -75,14 +100,9 @@ QString replyText(const QByteArray& reply) {
     return trimBlanks(fromCp1252(data));
 }
 
-QByteArray voiceRecognitionBlock(const QByteArray& oldBlock, bool on) {
-    if (oldBlock.size() < 4) raiseError(err::SubscriptOutOfRange);
-    QByteArray block = oldBlock;
-    block[2] = char((quint8(block[2]) & 0xFE) | (on ? 1 : 0));
-    return block;
+CodingBlocks shownBlocks(const QByteArray& vrReply, const QByteArray& sdvReply) {
+    return {vrReply.mid(4, 4), valueBytes(sdvReply)};
 }
-
-bool voiceRecognitionOn(const QByteArray& reply) { return (ByteAt(reply, 7) & 1) != 0; }
 
 QByteArray replyEcho(const QByteArray& request) { return request.mid(1, 1); }
 
@@ -101,26 +121,19 @@ QByteArray passkeyBytes(const QString& passkey) {
 
 QByteArray emergencyBytes(const QString& number) { return QByteArray(1, '\x85') + number.toLatin1(); }
 
-QByteArray sdvBytes(int steps, int speed, int delay) {
-    return QByteArray(1, '\x02') + char(steps) + char(speed) + char(delay);
-}
-
-UlfWrites writesFor(const UlfFields& f, const std::optional<UlfRead>& read, const QByteArray& oldVr) {
+UlfWrites writesFor(const UlfFields& f, const ControlPanel& controls, const std::optional<UlfRead>& read,
+                    const QByteArray& oldVr) {
     const auto kept = [&](auto member) { return read && f.*member == read->shown.*member; };
     UlfWrites w;
     w.name = kept(&UlfFields::name) ? QByteArray(1, '\x03') + read->name : nameBytes(f.name);
     w.passkey = kept(&UlfFields::passkey) ? QByteArray(1, '\x86') + read->passkey : passkeyBytes(f.passkey);
     w.emergency = kept(&UlfFields::emergencyNumber) ? QByteArray(1, '\x85') + read->emergency
                                                     : emergencyBytes(f.emergencyNumber.left(kEmergencyLength));
-    w.voiceRecognition =
-        kept(&UlfFields::voiceRecognition) ? oldVr : voiceRecognitionBlock(oldVr, f.voiceRecognition);
     // Each list on its own: a volume the unit holds as 0 (no selection) goes back as 0 while it is not picked.
-    QByteArray sdv = read ? read->sdv : QByteArray(3, '\0');
-    const std::pair<int UlfFields::*, int> lists[] = {
-        {&UlfFields::sdvSteps, 0}, {&UlfFields::sdvSpeed, 1}, {&UlfFields::sdvDelay, 2}};
-    for (const auto& [member, at] : lists)
-        if (!kept(member)) sdv[at] = char(f.*member);
-    w.sdv = QByteArray(1, '\x02') + sdv;
+    CodingBlocks blocks{oldVr, read ? read->sdv : QByteArray(3, '\0')};
+    coding::writeCodingMap(ulfMap(), 0, blocks, changedSinceRead(controls, read));
+    w.voiceRecognition = blocks[kVrPlace];
+    w.sdv = kSdvBlock + blocks[kSdvPlace];
     return w;
 }
 

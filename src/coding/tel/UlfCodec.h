@@ -1,7 +1,12 @@
 #pragma once
 // The hands-free unit's values as bytes: the requests of every read and write, the name field, the passkey in
-// BCD, the voice-recognition and speed-dependent-volume blocks, the checks that keep a wrong value from being
-// written, and the unit's canned replies for simulation mode. No widgets.
+// BCD, the voice-recognition block and the speed-dependent volume values on the shared coding map, the checks that
+// keep a wrong value from being written, and the unit's canned replies for simulation mode. The name, passkey and
+// emergency number are texts with their own forms (a NUL-padded field, BCD digits with FF, bare digits), not bits
+// of controls: they keep their own codec. No widgets.
+#include "bus/CodingData.h"
+#include "coding/CodingMap.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,28 +14,37 @@
 
 namespace qm::ulf {
 
-// What the window holds for the unit, taken once when a coding starts. A list without selection is 0.
+// The text fields as the window holds them, taken once when a coding starts.
 struct UlfFields {
     QString name;
     QString passkey;
     QString emergencyNumber;
-    bool voiceRecognition = false;
-    int sdvSteps = 0;
-    int sdvSpeed = 0;
-    int sdvDelay = 0;
 };
+
+// The voice-recognition block (block number 01 and three bytes) at place 0, its switch bit 0 of the block's third
+// byte; the volume values (steps, speed, delay) at place 1, each list showing the value's position from 1 (0
+// selects none).
+enum class UlfControl { VoiceRecognition, SdvSteps, SdvSpeed, SdvDelay };
+constexpr ControlKey key(UlfControl control) { return {int(control), 0}; }
+inline constexpr int kVrPlace = 0;
+inline constexpr int kSdvPlace = 1;
+const coding::CodingMapTable& ulfMap();
 
 enum class UlfField { None, Name, Passkey, EmergencyNumber, SdvSteps, SdvSpeed, SdvDelay };
 
-// What a successful read found: the fields as the window showed them, and each value as the unit gave it (its
-// reply from byte 6 to the checksum). A value the user leaves as it was read goes back in these bytes.
+// What a successful read found: the fields and the map's controls as the window showed them, and each value as
+// the unit gave it (its reply from byte 6 to the checksum). A value the user leaves as it was read goes back in
+// these bytes.
 struct UlfRead {
     UlfFields shown;
     QByteArray name;       // the name field
     QByteArray passkey;    // the four passkey bytes
     QByteArray emergency;  // the number's characters
     QByteArray sdv;        // steps, speed, delay
+    ControlPanel controls;
 };
+// The map's controls with each one the user changed since `read` touched; every one without a read.
+ControlPanel changedSinceRead(ControlPanel controls, const std::optional<UlfRead>& read);
 // A value's bytes in a reply: from byte 6 to the checksum.
 QByteArray valueBytes(const QByteArray& reply);
 
@@ -40,8 +54,9 @@ inline constexpr int kEmergencyLength = 3;
 
 // The first field the user changed since `read` (every field when there is none) that cannot be written as it
 // stands, or None: a name of 1 to 16 printable ASCII characters, a passkey of four digits or none, an emergency
-// number of 1 to 3 digits, each volume list a value in its range. A value as read is never checked.
-UlfField firstUncodableField(const UlfFields& fields, const std::optional<UlfRead>& read = std::nullopt);
+// number of 1 to 3 digits, each volume list with a selection. A value as read is never checked.
+UlfField firstUncodableField(const UlfFields& fields, const ControlPanel& controls,
+                             const std::optional<UlfRead>& read = std::nullopt);
 
 // True for text of printable ASCII characters only (0x20 to 0x7E).
 bool isPrintableAscii(const QString& text);
@@ -55,9 +70,8 @@ QString ExtractPasskey(const QByteArray& reply);
 // The text of a reply from byte 6 up to the checksum, up to its first NUL, blanks trimmed.
 QString replyText(const QByteArray& reply);
 
-// The voice-recognition block as read (block number 01 and three bytes) with voice recognition switched.
-QByteArray voiceRecognitionBlock(const QByteArray& oldBlock, bool on);
-bool voiceRecognitionOn(const QByteArray& reply);
+// The blocks a read shows on the map: the voice-recognition block of its reply and the volume values.
+CodingBlocks shownBlocks(const QByteArray& vrReply, const QByteArray& sdvReply);
 
 // Request data and the bytes a written value is read back with (from byte 5 of the reply on).
 namespace cmd {
@@ -80,11 +94,12 @@ int replyLength(const QByteArray& request);
 QByteArray nameBytes(const QString& name);                 // 03 + name field
 QByteArray passkeyBytes(const QString& passkey);           // 86 + BCD + FF FF
 QByteArray emergencyBytes(const QString& number);          // 85 + digits
-QByteArray sdvBytes(int steps, int speed, int delay);      // 02 + three numbers
+inline const QByteArray kSdvBlock("\x02", 1);              // in front of the three volume values
 
 // The bytes of every write of a coding (after the command byte): a value unchanged since `read` as the unit gave
-// it, a changed one from its field; the voice-recognition block is `oldVr` (read just before) with only the
-// switch the user changed. The changed fields must have passed the check.
+// it, a changed one from its field; the voice-recognition block is `oldVr` (read just before) and the volume
+// values those read, with only what the user changed on the map's `controls` put in. The changed fields must have
+// passed the check.
 struct UlfWrites {
     QByteArray name;
     QByteArray passkey;
@@ -92,7 +107,8 @@ struct UlfWrites {
     QByteArray voiceRecognition;
     QByteArray sdv;
 };
-UlfWrites writesFor(const UlfFields& fields, const std::optional<UlfRead>& read, const QByteArray& oldVr);
+UlfWrites writesFor(const UlfFields& fields, const ControlPanel& controls, const std::optional<UlfRead>& read,
+                    const QByteArray& oldVr);
 
 // Canned replies of the unit (simulation mode): sample values only.
 namespace canned {

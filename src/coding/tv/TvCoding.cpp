@@ -1,6 +1,6 @@
 #include "coding/tv/TvCoding.h"
 
-#include "bus/DeviceAddresses.h"
+#include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "frame/ByteText.h"
 #include "frame/Language.h"
@@ -9,55 +9,77 @@
 namespace qm {
 
 namespace {
-constexpr quint8 kTvModule = 0xED;
+const QString kIdentityReply = QStringLiteral("ED 0F 3F A0 86 92 32 68 06 02 02 13 47 02 09 16 7C");
+const QString kReadReply = QStringLiteral("ED 05 3F A0 1C 80 EB");
+constexpr int kReplyLength = 7;  // sender, length, receiver, status, the two bytes, checksum
 
-const TvBit kBits[] = {
-    {TvSetting::EnableWhenMoving, "Chk_EnableWhenMoving", 0, 0x01},
-    {TvSetting::EnableTeletextWhenMoving, "Chk_EnableTeletextWhenMoving", 0, 0x02},
-    {TvSetting::TVclock, "Chk_TVclock", 0, 0x80},
-    {TvSetting::BackupCam, "Cbo_BackupCam", 1, 0x08},
-    {TvSetting::HideWithHandbrake, "Chk_HideWithHandbrake", 1, 0x10},
-    {TvSetting::CountryVersionUSA, "Chk_CountryVersionUSA", 1, 0x20},
+struct TvBit {
+    TvSetting setting;
+    int byte;  // 0 the first coding byte, 1 the second
+    quint8 mask;
 };
+constexpr TvBit kBits[] = {
+    {TvSetting::EnableWhenMoving, 0, 0x01},  {TvSetting::EnableTeletextWhenMoving, 0, 0x02},
+    {TvSetting::TVclock, 0, 0x80},           {TvSetting::BackupCam, 1, 0x08},
+    {TvSetting::HideWithHandbrake, 1, 0x10}, {TvSetting::CountryVersionUSA, 1, 0x20},
+};
+
+coding::CodingDevice makeTvDevice() {
+    coding::CodingDevice d;
+    d.address = kTvModule;
+    // Code finds the module Read found.
+    d.readCanned = d.codeCanned = {kIdentityReply, {{0, kReadReply}}};
+    d.reads = [](int) {
+        return std::vector<coding::BlockRead>{
+            {0, tvReadRequest(QString()), tvCodingBytes, QStringLiteral("ReadTVCoding")}};
+    };
+    d.map = [](int) -> const coding::CodingMapTable& { return tvMap(); };
+    d.writeRule = coding::WriteRule::EveryShownControl;
+    d.area = [](int, const QByteArray& bytes) {
+        CodingArea area;
+        area.writeCommand = tvWriteCommand();
+        area.readBackCommand = tvReadCommand();
+        area.readBackReplyLength = kReplyLength;
+        area.bytes = bytes;
+        area.writeReply = builtReadBackReply(kTvModule, dev::kTester, bytes);
+        return area;
+    };
+    return d;
+}
 }  // namespace
 
-std::span<const TvBit> tvBits() { return kBits; }
-
-TvSettings tvSettingsOf(const QByteArray& codingBytes) {
-    TvSettings s{};
-    for (const TvBit& b : kBits)
-        s[size_t(b.setting)] = b.byte < codingBytes.size() && (quint8(codingBytes.at(b.byte)) & b.mask) == b.mask;
-    return s;
+const coding::CodingMapTable& tvMap() {
+    static const coding::CodingMapTable table = [] {
+        coding::CodingMapTable t;
+        for (const TvBit& b : kBits) {
+            coding::BitSetup s;
+            s.control = tvControl(b.setting);
+            s.parts = {{0, b.byte, b.mask}};
+            s.shown = s.enabled = s.written = coding::CiSet::range(0, 127);
+            t.bits.push_back(s);
+        }
+        return t;
+    }();
+    return table;
 }
 
-QByteArray tvBytesWithSettings(const QByteArray& old, const TvSettings& settings) {
-    if (old.size() != 2) raiseError(err::InvalidCall, QString(), QStringLiteral("tvBytesWithSettings"));
-    QByteArray bytes = old;
-    for (const TvBit& b : kBits) {
-        quint8 v = quint8(bytes.at(b.byte)) & quint8(~b.mask);
-        if (settings[size_t(b.setting)]) v |= b.mask;
-        bytes[b.byte] = char(v);
-    }
-    return bytes;
+const coding::CodingDevice& tvDevice() {
+    static const coding::CodingDevice device = makeTvDevice();
+    return device;
 }
 
 QByteArray tvReadCommand() { return HexToBytes(QStringLiteral("06 03 00 00 00 02")); }
 QByteArray tvWriteCommand() { return HexToBytes(QStringLiteral("07 03 00 00 00 02")); }
 
 BusRequest tvReadRequest(const QString& cannedReply) {
-    BusRequest r;
-    r.receiver = kTvModule;
-    r.data = tvReadCommand();
-    r.replyTo = dev::kTester;
-    r.replyCommand = diag::kAcknowledged;
-    r.simulatedReply = cannedReply;
-    r.replyLength = 7;  // sender, length, receiver, status, the two bytes, checksum
+    BusRequest r = acknowledgedRequest(kTvModule, tvReadCommand(), cannedReply);
+    r.replyLength = kReplyLength;
     return r;
 }
 
 QByteArray tvCodingBytes(const QByteArray& reply) {
     CheckResponse(reply);
-    if (reply.size() != 7)
+    if (reply.size() != kReplyLength)
         raiseError(err::errResponseTooShort, LoadResString(1564) + HexMsgSuffix(reply), QStringLiteral("tvCodingBytes"));
     return reply.mid(4, 2);
 }

@@ -1,36 +1,27 @@
 #pragma once
-// The TV module's two coding bytes as data: six settings, each one bit of one byte, used both to show the bytes
-// and to build the bytes to write. Every other bit is written back as the module holds it.
+// The TV module as a coding device: its two coding bytes on the shared coding map (six settings, each one bit),
+// what a simulated module answers, the read (memory 03 00 00 00, two bytes) and the write that puts both bytes
+// back. Code writes every setting as the window shows it; every other bit goes back as the module holds it.
 #include "bus/BusRequester.h"
+#include "bus/DeviceAddresses.h"
+#include "coding/CodingDevice.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <array>
-#include <span>
-
 namespace qm {
+
+inline constexpr quint8 kTvModule = dev::addressOf("VID");
 
 enum class TvSetting { EnableWhenMoving, EnableTeletextWhenMoving, TVclock, BackupCam, HideWithHandbrake,
                        CountryVersionUSA };
-inline constexpr int kTvSettingCount = 6;
 
-struct TvBit {
-    TvSetting setting;
-    const char* control;
-    int byte;  // 0 the first coding byte, 1 the second
-    quint8 mask;
-};
+// The key of a setting's control on the map.
+constexpr ControlKey tvControl(TvSetting s) { return {int(s), 0}; }
 
-// The bits in the order the controls are filled.
-std::span<const TvBit> tvBits();
-
-// A set bit means a checked box (or the combo box's second item).
-using TvSettings = std::array<bool, kTvSettingCount>;
-
-TvSettings tvSettingsOf(const QByteArray& codingBytes);
-// `old` with the six settings put in; every other bit kept.
-QByteArray tvBytesWithSettings(const QByteArray& old, const TvSettings& settings);
+// The two bytes as block 0: a set bit is a checked box (or the backup camera list's second item).
+const coding::CodingMapTable& tvMap();
+const coding::CodingDevice& tvDevice();
 
 // The read request (memory 03 00 00 00, two bytes; only a reply of seven bytes answers it) and the write request
 // with the two new bytes.

@@ -26,9 +26,6 @@ namespace qm {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr quint8 kTvModule = 0xED;
-const QString kIdentityReply = QStringLiteral("ED 0F 3F A0 86 92 32 68 06 02 02 13 47 02 09 16 7C");
-const QString kReadReply = QStringLiteral("ED 05 3F A0 1C 80 EB");
 
 void place(QWidget* w, int left, int top, int width = 0, int height = 0) {
     w->move(twipsToPixelsX(left), twipsToPixelsY(top));
@@ -145,20 +142,19 @@ void TvWindow::Chk_HideWithHandbrake_Click() {
     Chk_EnableTeletextWhenMoving->setChecked(false);
 }
 
-TvSettings TvWindow::settingsShown() const {
-    TvSettings s{};
-    for (const TvBit& b : tvBits())
-        s[size_t(b.setting)] = b.setting == TvSetting::BackupCam ? Cbo_BackupCam->currentIndex() == 1
-                                                                  : box(b.setting)->isChecked();
-    return s;
+ControlWidgets TvWindow::controls() const {
+    ControlWidgets out;
+    for (TvSetting setting : {TvSetting::EnableWhenMoving, TvSetting::EnableTeletextWhenMoving, TvSetting::TVclock,
+                              TvSetting::HideWithHandbrake, TvSetting::CountryVersionUSA})
+        out[tvControl(setting)] = box(setting);
+    out[tvControl(TvSetting::BackupCam)] = Cbo_BackupCam;
+    return out;
 }
 
-void TvWindow::showCodingBytes(const QByteArray& bytes) {
-    const TvSettings s = tvSettingsOf(bytes);
-    for (const TvBit& b : tvBits()) {
-        if (b.setting == TvSetting::BackupCam) Cbo_BackupCam->setCurrentIndex(s[size_t(b.setting)] ? 1 : 0);
-        else box(b.setting)->setChecked(s[size_t(b.setting)]);
-    }
+void TvWindow::showCodingBytes(int ci, const QByteArray& bytes) {
+    ControlPanel panel = panelOf(controls());
+    coding::showCodingMap(tvMap(), ci, {bytes}, panel);
+    applyPanel(controls(), panel);
 }
 
 QList<QWidget*> TvWindow::jobControls() {
@@ -166,22 +162,16 @@ QList<QWidget*> TvWindow::jobControls() {
             Chk_CountryVersionUSA, Chk_TVclock, Cbo_BackupCam};
 }
 
-QByteArray TvWindow::ReadTVCoding(const QString& cannedReply) {
-    return chain(u"ReadTVCoding", [&] {
-        if (!cannedReply.isEmpty()) cannedReadReply_ = cannedReply;
-        return tvCodingBytes(link_.request(tvReadRequest(cannedReadReply_)));
-    });
-}
-
 void TvWindow::Cmd_Read_Click() {
     runJob(&TvWindow::Cmd_Read_Click, u"Cmd_Read_Click", RemoveMenuControlChars(Cmd_Read->text()),
            [this](WindowJob& job) {
                // Coding becomes possible once the first Read has ended, whether it succeeded or not.
                setEnabledAfterJob(Cmd_Code, true);
-               const DeviceIdentity identity = getIdentity(link_, kTvModule, kIdentityReply);
+               const coding::CodingDevice& device = tvDevice();
+               const DeviceIdentity identity = getIdentity(link_, kTvModule, device.readCanned.identity);
                Txt_ID->setText(formatIdentity(identity, 0));
-               const QByteArray bytes = ReadTVCoding(kReadReply);
-               showCodingBytes(bytes);
+               const int ci = codingIndexNumber(identity);
+               showCodingBytes(ci, coding::readCodingBlocks(link_, device, ci, device.readCanned).value(0));
                haveRead_ = true;
                readPartNumber_ = identity.PartNumber;
                job.finish();
@@ -195,61 +185,40 @@ void TvWindow::Cmd_Code_Click() {
         &TvWindow::Cmd_Code_Click, u"Cmd_Code_Click", RemoveMenuControlChars(Cmd_Code->text()),
         [this](WindowJob& job) {
             WriteLogFile(QStringLiteral("! ") + Cmd_Code->text());
-            const TvSettings settings = settingsShown();
+            const ControlPanel settings = panelOf(controls());
             const bool sim = link_.simulationMode();
-            const auto refuse = [this](int textId) {
-                MsgBoxApi(boxParent(), LoadResString(textId), box::OkOnly | box::Exclamation, app::AppTitle);
-                raiseError(err::UserInterrupt);
-            };
-            QByteArray old;
-            QByteArray written;
-            CodingJobPlan plan;
-            plan.device = kTvModule;
-            plan.missingIdentity = MissingIdentity::Stop;
-            plan.identityReply = kIdentityReply;
+            const auto refusal = [](int textId) { return CodingRefusal{LoadResString(textId), app::AppTitle}; };
+            coding::DeviceCoding run(tvDevice(), settings);
+            CodingJobPlan plan = run.plan();
             plan.checkFields = [&] {
                 // Only a Read that succeeded gives settings to code from.
-                if (!haveRead_) refuse(1572);
+                if (!haveRead_) refuseCoding(refusal(1572));
             };
             plan.confirm = [&] {
-                if (!settings[size_t(TvSetting::EnableWhenMoving)] &&
-                    !settings[size_t(TvSetting::EnableTeletextWhenMoving)])
-                    return true;
+                const auto checked = [&](TvSetting s) {
+                    return settings.at(tvControl(s)).check == ControlState::Checked;
+                };
+                if (!checked(TvSetting::EnableWhenMoving) && !checked(TvSetting::EnableTeletextWhenMoving)) return true;
                 const QString warning = LoadResString(1566) + kCrLf + kCrLf + LoadResString(1567) + kCrLf + kCrLf +
                                         LoadResString(1568) + kCrLf + kCrLf + LoadResString(1569);
                 return MsgBoxApi(nullptr, warning, box::YesNoCancel | box::Exclamation | box::DefaultButton3,
                                  LoadResString(1565)) == ResultYes;
             };
-            plan.readsBefore = [&](const DeviceIdentity& identity) {
+            plan.checkIdentity = [&](const DeviceIdentity& identity) {
                 // Another module than the one read is never coded from this one's settings.
-                if (!sim && identity.PartNumber != readPartNumber_) refuse(1563);
-                CodingStep read;
-                read.request = tvReadRequest(cannedReadReply_);
-                read.received = [&](const QByteArray& reply) { old = tvCodingBytes(reply); };
-                return std::vector<CodingStep>{read};
-            };
-            plan.snapshot = [&](const DeviceIdentity&) {
-                CodingArea area;
-                area.writeCommand = tvWriteCommand();
-                area.readBackCommand = tvReadCommand();
-                area.readBackReplyLength = tvReadRequest(QString()).replyLength;
-                area.bytes = tvBytesWithSettings(old, settings);
-                area.writeReply = builtReadBackReply(kTvModule, dev::kTester, area.bytes);
-                written = area.bytes;
-                CodingSnapshot snapshot;
-                snapshot.areas.push_back(area);
-                return snapshot;
+                if (!sim && identity.PartNumber != readPartNumber_) refuseCoding(refusal(1563));
             };
             CodingJob coding(link_, std::move(plan));
-            try {
-                coding.run();
-            } catch (const QmError& e) {
-                // Once the bytes have been sent, the box also says what the module holds now.
-                if (!coding.wroteAny()) throw;
-                throw QmError(e.number(), codingFailureText(*coding.failure()), e.source(), e.helpRef());
+            const std::optional<QmError> error = coding.runCaught();
+            if (coding.refusal()) {
+                job.finish();
+                showCodingRefusal(boxParent(), *coding.refusal());
+                return;
             }
+            // Once the bytes have been sent, the box also says what the module holds now.
+            if (error) throw codingError(coding, *error);
             // The module holds what was read back, which equals what was written.
-            showCodingBytes(written);
+            showCodingBytes(run.ci(), run.written().value(0));
             job.finish();
             WriteLogFile(QStringLiteral("! ") + LoadResString(1570));
             ShowInfoMsg(boxParent(), LoadResString(1570) + kCrLf + kCrLf + LoadResString(1571), windowTitle());

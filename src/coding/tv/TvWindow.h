@@ -2,6 +2,7 @@
 // The TV module coding window: six settings of the module's two coding bytes read, changed and written through
 // the coding job, with a warning before TV or teletext is enabled while driving.
 #include "coding/tv/TvCoding.h"
+#include "frame/ControlStateOf.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
 
@@ -54,9 +55,8 @@ public:
     void Chk_EnableWhenMoving_Click();
     void Chk_HideWithHandbrake_Click();
 
-    // The six settings as the controls show them, and showing bytes in the controls.
-    TvSettings settingsShown() const;
-    void showCodingBytes(const QByteArray& bytes);
+    // Shows the two coding bytes of a module of coding index `ci` in the controls.
+    void showCodingBytes(int ci, const QByteArray& bytes);
 
 protected:
     // Read and Code lock both buttons and the settings; Close stays, and closes once the job has ended.
@@ -66,10 +66,10 @@ private:
     friend class OneInstanceWindow<TvWindow, QDialog>;
     TvWindow(QWidget* owner, BusRequester& link);
     QCheckBox* box(TvSetting s) const;
-    QByteArray ReadTVCoding(const QString& cannedReply);
+    // The setting controls by their key on the module's map.
+    ControlWidgets controls() const;
 
     BusRequester& link_;
-    QString cannedReadReply_;
     bool haveRead_ = false;
     QString readPartNumber_;
 };

@@ -83,31 +83,10 @@ protected:
 };
 }  // namespace
 
-TEST(DspDecode, SettingsBlockSelectsItsEntriesByItemValue) {
-    struct Case { const char* what; QByteArray reply; QStringList shown; bool rearMid; };
-    const auto texts = [](const dsp::DspSettings& s) {
-        QStringList out;
-        for (int i = 0; i < int(dsp::DspList::Count); ++i) {
-            const std::optional<int> at = dsp::positionOf(dsp::DspList(i), s.values[i]);
-            out.append(at ? QLatin1String(dsp::entries(dsp::DspList(i))[std::size_t(*at)].text) : QString());
-        }
-        return out;
-    };
-    const Case cases[] = {
-        {"canned", HexToBytes(dsp::canned::kSettings), {"Low", "Standard", "E38", "On-Board Monitor", "E38"}, true},
-        {"byte 5 0x29", settingsWith(5, 0x29), {"Low", "Standard", "E39", "High MID", "E38"}, false},
-        {"sub 5", settingsWith(2, 5), {"", "Standard", "E38", "On-Board Monitor", "E38"}, true},
-        {"mid band 80", settingsWith(3, 80), {"Low", "80", "E38", "On-Board Monitor", "E38"}, true},
-        {"rear MID 1", settingsWith(9, 1), {"Low", "Standard", "E38", "On-Board Monitor", "E39, E39/2, E53, L30"}, true},
-    };
-    for (const Case& c : cases) {
-        const dsp::DspSettings s = dsp::decodeSettings(dataOf(c.reply));
-        EXPECT_EQ(texts(s), c.shown) << c.what;
-        EXPECT_EQ(s.rearMidFitted, c.rearMid) << c.what;
-    }
-    EXPECT_QM_ERROR(dsp::decodeSettings(hexBytes("11 01 40 3C")), err::InvalidCall);
+TEST(DspDecode, TheVinTakesTwoCharactersAndTheHexDigitsOfTheNextBytes) {
     EXPECT_EQ(dsp::vinFromBlock(dataOf(HexToBytes(dsp::canned::vinBlock()))), QStringLiteral("SM00001"));
     EXPECT_EQ(dsp::vinFromBlock(hexBytes("4A 4E 03 85 0F")), QStringLiteral("JN03850"));
+    EXPECT_QM_ERROR(dsp::vinFromBlock(hexBytes("4A 4E 03 85")), err::InvalidCall);
 }
 
 TEST(DspDecode, GenerationByCodingIndex) {
@@ -190,15 +169,15 @@ TEST_F(DspWindowTest, CodingIndexDecidesWhatIsRead) {
         }
     }
 
-    // No amplifier: the no-response box; outside simulation the requests carry no canned reply.
+    // No amplifier on a real bus: the no-response box.
     link.simulating = false;
+    link.answerWithSimulatedReply = false;
     link.requests.clear();
     dialogs.messages.clear();
     window().Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001)));
     ASSERT_EQ(link.requests.size(), 1u);
-    EXPECT_TRUE(link.requests[0].simulatedReply.isEmpty());
 }
 
 TEST_F(DspWindowTest, EachListShowsTheEntryWhoseValueTheByteHoldsOrNone) {

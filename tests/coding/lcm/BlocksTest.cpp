@@ -65,24 +65,27 @@ TEST_F(LcmBlocks, OnlyAFullReplyOfTheBlockAskedIsTaken) {
     }
 }
 
-TEST_F(LcmBlocks, GetWantedBlocksReadsEachListedBlockInOrder) {
+TEST_F(LcmBlocks, TheModuleReadsEachBlockOfItsVariantInOrder) {
+    // Coding index 5, an LSZ2: blocks 1, 2 and 5.
+    const coding::CodingDevice device = lcmDevice(LcmCannedReplies{});
     qmtest::RecordingRequester link;
     link.replies = {blockReply(1), blockReply(2), blockReply(5)};
-    const CodingBlocks blocks = GetWantedBlocks(link, {1, 2, 5}, CannedBlocks{});
+    const CodingBlocks blocks = coding::readCodingBlocks(link, device, 5, device.readCanned);
     ASSERT_EQ(blocks.size(), 6);
     EXPECT_TRUE(blocks[0].isEmpty() && blocks[3].isEmpty() && blocks[4].isEmpty());
     EXPECT_EQ(blocks[5].size(), kBlockDataLength);
     ASSERT_EQ(link.requests.size(), 3u);
     EXPECT_EQ(link.requests[2].data, hexBytes("08 05"));
 
-    // No reply: the no-response error with the call path.
+    // No reply: the no-response error with the call path; an unsupported coding index asks nothing.
     qmtest::RecordingRequester silent;
     silent.answerWithSimulatedReply = false;
-    const auto e = qmtest::raisedBy([&] { GetWantedBlocks(silent, {0}, CannedBlocks{}); });
+    const auto e = qmtest::raisedBy([&] { coding::readCodingBlocks(silent, device, 5, device.readCanned); });
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->number(), err::errNoResponse);
     EXPECT_TRUE(e->source().startsWith(QStringLiteral("GetWantedBlocks.ReadLCMSettings.CheckResponse.")))
         << e->source().toStdString();
+    EXPECT_QM_ERROR(coding::readCodingBlocks(silent, device, 99, device.readCanned), err::errCodingIndexUnsupported);
 }
 
 TEST_F(LcmBlocks, AWriteIsTakenOnlyWithTheExactAcknowledgement) {

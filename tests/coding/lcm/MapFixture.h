@@ -3,6 +3,7 @@
 #include "coding/CodingMap.h"
 #include "coding/lcm/CodingMapEngine.h"
 #include "coding/lcm/LcmBlocks.h"
+#include "coding/MapChecks.h"
 
 #include <initializer_list>
 #include <utility>
@@ -19,22 +20,14 @@ inline qm::lcm::LcmPanel lcmPanel(bool fourFlashPatterns = false) {
     for (LcmControl c : {ChkTagfahrlichtEce, ChkTagfahrlichtDan, ChkAlAlsDrl, ChkDrlBlinkers, ChkGedFlAlsDrl,
                          ChkDrlAbschaltung, ChkFlUndNswNichtGleichz})
         panel[key(c)] = {};
-    const auto list = [](QStringList texts, QList<int> data) {
-        LcmControlState s;
-        s.kind = qm::ControlState::ComboBox;
-        s.itemTexts = std::move(texts);
-        s.itemData = std::move(data);
-        return s;
-    };
+    const auto list = [](QStringList texts, QList<int> data) { return listControl(std::move(texts), std::move(data)); };
     panel[key(CboWarnBlinker)] =
         fourFlashPatterns ? list({"Single Flash (00)", "Single Flash (01)", "Fast Flash (02)", "Double Flash (04)"},
                                  {0, 1, 2, 3})
                           : list({"Single Flash", "Double Flash"}, {0, 1});
     panel[key(CboFmhTime)] = list({"Off", "40", "90", "150", "240"}, {0, 40, 90, 150, 240});
     panel[key(CboDrlFlDimming)] = list({"None (00)", "Medium (21)", "High (A0)"}, {0, 0x21, 0xA0});
-    LcmControlState percent;
-    percent.kind = qm::ControlState::Other;
-    panel[key(TxtFlDimmingValue)] = percent;
+    panel[key(TxtFlDimmingValue)] = textControl();
     return panel;
 }
 
@@ -84,29 +77,6 @@ inline QByteArray groupWith(std::initializer_list<std::pair<int, int>> byteBits)
     for (const auto& [byte, bit] : byteBits)
         if (byte > 0) group[byte - 1] = char(quint8(group[byte - 1]) | (1 << (bit - 1)));
     return group;
-}
-
-// The user ticks or unticks a box (a click leaves it two-state).
-inline void tick(qm::lcm::LcmPanel& panel, qm::lcm::ControlKey control, bool on) {
-    auto& s = panel.at(control);
-    s.check = on ? qm::ControlState::Checked : qm::ControlState::Unchecked;
-    s.touched = true;
-}
-
-// The user types into a box or a list.
-inline void type(qm::lcm::LcmPanel& panel, qm::lcm::ControlKey control, const QString& text) {
-    auto& s = panel.at(control);
-    s.text = text;
-    s.comboIndex = int(s.itemTexts.indexOf(text));
-    s.touched = true;
-}
-
-// The user picks an item.
-inline void pick(qm::lcm::LcmPanel& panel, qm::lcm::ControlKey control, int index) {
-    auto& s = panel.at(control);
-    s.comboIndex = index;
-    s.text = s.itemTexts.value(index);
-    s.touched = true;
 }
 
 // The user changes every open control to another state, as far as it can be changed.

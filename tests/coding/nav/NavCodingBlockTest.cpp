@@ -4,6 +4,7 @@
 #include "frame/ByteText.h"
 #include "support/ErrorMatchers.h"
 #include "support/Frames.h"
+#include "coding/MapChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -219,4 +220,22 @@ TEST(NavCodingBlock, EbyteCountsFromOneAndRefusesPastTheEnd) {
     const QByteArray data = hexBytes("3B 05");
     EXPECT_EQ(Ebyte(data, 2), 0x05);
     EXPECT_QM_ERROR(Ebyte(data, 3), err::InvalidCall);
+}
+
+TEST(NavCodingBlock, EveryCodingIndexWritesAReadBlockBackAndItsMapIsSound) {
+    // The region, series/model, flags and widescreen on the shared map: a control open to the user writes where it
+    // is shown from; a Read followed by a Code with no change writes the block back byte for byte, whatever bits
+    // no field names hold.
+    const char* held[] = {"00 FF FF FF 44 4E 36 35 33 31 37 10 04 01", "07 FE FF FF 41 42 43 44 45 46 47 21 FF 03",
+                          "FF 00 00 00 20 20 20 20 20 20 20 FF E0 08", "03 12 34 56 30 31 32 33 34 35 36 2F 15 02"};
+    for (int ci = 0; ci <= 7; ++ci) {
+        qmtest::expectSoundMap(navMap(), ci);
+        const int length = ci >= 4 ? 14 : ci >= 2 ? 13 : 5;
+        for (const char* bytes : held) {
+            SCOPED_TRACE(testing::Message() << "CI " << ci << " block " << bytes);
+            const QByteArray block = hexBytes(bytes);
+            const NavCodingFields shown = parseNavReply(replyAround(block), ci, NavCodingFields{});
+            EXPECT_EQ(makeCodeNavCmd(shown, ci, {block, &shown}), block.left(length));
+        }
+    }
 }

@@ -86,12 +86,15 @@ TEST_F(NavWindowTest, SettingsSurviveARestartAndStoredValuesWinOverTheRules) {
     EXPECT_FALSE(w.Chk_PositionDisplayOff->isChecked());
 }
 
-TEST_F(NavWindowTest, StoredPositionOutsideItsListSelectsNothing) {
+// A position no list of its kind can have is a damaged value and gives its default; -1 is no selection.
+TEST_F(NavWindowTest, StoredPositionOutsideItsListSelectsItsDefaultOrNothing) {
     SaveSetting(QStringLiteral("navSeries"), QStringLiteral("40"));
     SaveSetting(QStringLiteral("navRegion"), QStringLiteral("-3"));
+    SaveSetting(QStringLiteral("navModel"), QStringLiteral("-1"));
     NavCodingWindow& w = window();
-    EXPECT_EQ(w.Cbo_Series->currentIndex(), -1);
-    EXPECT_EQ(w.Cbo_Region->currentIndex(), -1);
+    EXPECT_EQ(w.Cbo_Series->currentIndex(), 1);
+    EXPECT_EQ(w.Cbo_Region->currentIndex(), 0);
+    EXPECT_EQ(w.Cbo_Model->currentIndex(), -1) << "none selected, as stored";
 }
 
 TEST_F(NavWindowTest, NavTypeRulesByPosition) {

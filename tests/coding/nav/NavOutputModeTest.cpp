@@ -173,7 +173,7 @@ TEST_F(NavOutputWindow, CodeDefaultsWritesOnlyTheDefaultCoding) {
                                 LoadResString(1525) + u'\n');
     EXPECT_FALSE(SettingExists(kComTimeout));
 
-    // The time-out in force when the setting is 0 or missing: 300.
+    // The time-out in force when the setting is 0 or missing: 300 (a stored 0 is replaced by it, as everywhere).
     for (const char* stored : std::initializer_list<const char*>{nullptr, "0"}) {
         if (stored) SaveSetting(kComTimeout, QString::fromLatin1(stored));
         link.requests.clear();
@@ -181,7 +181,7 @@ TEST_F(NavOutputWindow, CodeDefaultsWritesOnlyTheDefaultCoding) {
         EXPECT_TRUE(progressText.contains(LoadResString(1523).replace(QStringLiteral("%%"), QStringLiteral("300"))));
         EXPECT_EQ(link.requests[4].data, hexBytes("10 00 42 4D 57 43 30 31 53 00 00"));
         if (stored) {
-            EXPECT_EQ(GetSetting(kComTimeout, {}), QString::fromLatin1(stored));
+            EXPECT_EQ(GetSetting(kComTimeout, {}), QStringLiteral("300"));
         }
     }
 }

@@ -80,8 +80,9 @@ TEST(RadioStatusDecode, RepliesToValues) {
 
 TEST(RadioStatusDecode, ThePollIntervalNeverStopsOrFloods) {
     const SettingsSandbox sandbox;
-    const std::pair<const char*, int> cases[] = {{"", 200}, {"0", 200}, {"abc", 200}, {"-7", 200},
-                                                 {"30", 50},  {"500", 500}, {"100000", 60000}};
+    const std::pair<const char*, int> cases[] = {{"", 200},   {"0", 200},   {"abc", 200},    {"-7", 200},
+                                                 {"30", 200}, {"50", 50},   {"500", 500},    {"60000", 60000},
+                                                 {"100000", 200}};
     for (const auto& [setting, interval] : cases) {
         SaveSetting(QStringLiteral("RadioPollInterval"), QString::fromLatin1(setting));
         EXPECT_EQ(radioPollInterval(), interval) << setting;

@@ -1,0 +1,85 @@
+#include "coding/CodingDevice.h"
+
+#include "bus/Identity.h"
+#include "bus/Reply.h"
+#include "frame/QmError.h"
+
+#include <utility>
+
+namespace qm::coding {
+
+namespace {
+// The read as asked of a device that answers from `canned` in simulation mode.
+BusRequest cannedRequest(const BlockRead& read, const CannedDevice& canned) {
+    BusRequest request = read.request;
+    if (const auto found = canned.blocks.find(read.block); found != canned.blocks.end())
+        request.simulatedReply = found->second;
+    return request;
+}
+
+void putBlock(CodingBlocks& blocks, int block, const QByteArray& data) {
+    if (blocks.size() <= block) blocks.resize(block + 1);
+    blocks[block] = data;
+}
+}  // namespace
+
+QByteArray blockOfReply(const BlockRead& read, const QByteArray& reply) {
+    CheckResponse(reply);
+    if (read.data) return read.data(reply);
+    return reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray();
+}
+
+CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned,
+                              const std::function<bool()>& stopped) {
+    CodingBlocks blocks;
+    for (const BlockRead& read : device.reads(ci)) {
+        if (stopped && stopped()) break;
+        const auto ask = [&] { return blockOfReply(read, link.request(cannedRequest(read, canned))); };
+        putBlock(blocks, read.block, read.errorSource.isEmpty() ? ask() : chain(read.errorSource, ask));
+    }
+    return blocks;
+}
+
+DeviceCoding::DeviceCoding(const CodingDevice& device, ControlPanel panel, std::optional<CodingBlocks> read)
+    : device_(device), panel_(std::move(panel)), read_(std::move(read)) {}
+
+CodingJobPlan DeviceCoding::plan() {
+    CodingJobPlan plan;
+    plan.device = device_.address;
+    plan.identityReply = device_.codeCanned.identity;
+    plan.readsBefore = [this](const DeviceIdentity& identity) { return readSteps(identity); };
+    plan.snapshot = [this](const DeviceIdentity&) { return snapshot(); };
+    return plan;
+}
+
+std::vector<CodingStep> DeviceCoding::readSteps(const DeviceIdentity& identity) {
+    ci_ = codingIndexNumber(identity);
+    blocks_.clear();
+    fresh_.clear();
+    std::vector<CodingStep> steps;
+    for (const BlockRead& read : device_.reads(ci_)) {
+        CodingStep step;
+        step.request = cannedRequest(read, device_.codeCanned);
+        // A block of another length than the Read found is the reply to something else.
+        if (device_.codeTakesReadLengths && read_ && !read_->value(read.block).isEmpty())
+            step.request.replyLength = int(read_->value(read.block).size()) + 5;
+        step.received = [this, read](const QByteArray& reply) {
+            putBlock(fresh_, read.block, blockOfReply(read, reply));
+        };
+        step.errorSource = read.errorSource;
+        steps.push_back(std::move(step));
+        blocks_.push_back(read.block);
+    }
+    return steps;
+}
+
+CodingSnapshot DeviceCoding::snapshot() {
+    if (device_.checkFresh) device_.checkFresh(ci_, fresh_);
+    written_ = fresh_;
+    writeCodingMap(device_.map(ci_), ci_, written_, panel_, device_.writeRule);
+    CodingSnapshot snapshot;
+    for (int block : blocks_) snapshot.areas.push_back(device_.area(block, written_[block]));
+    return snapshot;
+}
+
+}  // namespace qm::coding

@@ -1,0 +1,94 @@
+#pragma once
+// A coding device described once: its address, what a simulated one answers, the reads of its coding blocks, its
+// coding map, the area that writes a block back, and its write rule. Read and Code both run from it: Read asks
+// the blocks and the window shows them through the map; Code asks them afresh, writes the controls the rule takes
+// over them through the same map, and writes every block back through the coding job, which reads it back. So a
+// Read followed by a Code with no change writes back exactly the bytes read. Widget-free.
+#include "bus/BusRequester.h"
+#include "bus/CodingData.h"
+#include "coding/CodingJob.h"
+#include "coding/CodingMap.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace qm::coding {
+
+// What a simulated device answers: its identity, and its blocks by their place (none: the request's own).
+struct CannedDevice {
+    QString identity;
+    std::map<int, QString> blocks;
+};
+
+// One read of a coding block.
+struct BlockRead {
+    int block = 0;       // its place among the device's blocks
+    BusRequest request;  // with its reply's shape; the canned reply comes from the device
+    // The block a reply holds, after its check (CheckResponse); raises for a reply that is no such block. None:
+    // the bytes after the status byte, without the checksum.
+    std::function<QByteArray(const QByteArray& reply)> data;
+    QString errorSource;  // put (with a full stop) in front of the source of an error of the read
+};
+
+struct CodingDevice {
+    quint8 address = 0;
+    CannedDevice readCanned;  // what Read finds in simulation mode
+    CannedDevice codeCanned;  // what Code finds there (another device of the kind)
+    // The block reads of a device of coding index `ci`; raises for a coding index that cannot be coded.
+    std::function<std::vector<BlockRead>(int ci)> reads;
+    // The map of coding index `ci`.
+    std::function<const CodingMapTable&(int ci)> map;
+    WriteRule writeRule = WriteRule::TouchedControls;
+    // Code takes only blocks of the lengths the Read found (a device whose blocks come in several lengths).
+    bool codeTakesReadLengths = false;
+    // Refuses (refuseCoding) or raises when the blocks Code read cannot be coded; before anything is written.
+    std::function<void(int ci, const CodingBlocks& fresh)> checkFresh;
+    // The area that writes block `block` back with `data`: its command, the bytes in front of the data, its
+    // read-back and the judgement of the device's replies.
+    std::function<CodingArea(int block, const QByteArray& data)> area;
+};
+
+// The block a reply holds by the read's rule.
+QByteArray blockOfReply(const BlockRead& read, const QByteArray& reply);
+
+// Read: every block of a device of coding index `ci`, from `canned` in simulation mode. Every block is asked and
+// checked before one is returned: the first read that fails raises. `stopped`, asked before each read, ends the
+// reads early (a window closed meanwhile asks nothing more).
+CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned,
+                              const std::function<bool()>& stopped = {});
+
+// One Code of a device through the coding job. Its plan asks the identity and the blocks afresh, then writes the
+// panel's controls over them by the device's rule and every block back. The window adds its own checks, texts and
+// callbacks to the plan; the run must outlive the job.
+class DeviceCoding {
+public:
+    // `panel`: the controls as they stand when Code starts; `read`: the blocks the last Read gave, if any.
+    DeviceCoding(const CodingDevice& device, ControlPanel panel, std::optional<CodingBlocks> read = std::nullopt);
+
+    CodingJobPlan plan();
+
+    // The device's coding index, once its identity is known.
+    int ci() const { return ci_; }
+    // The blocks as read just before the writes, and as written.
+    const CodingBlocks& fresh() const { return fresh_; }
+    const CodingBlocks& written() const { return written_; }
+
+private:
+    std::vector<CodingStep> readSteps(const DeviceIdentity& identity);
+    CodingSnapshot snapshot();
+
+    const CodingDevice& device_;
+    const ControlPanel panel_;
+    const std::optional<CodingBlocks> read_;
+    int ci_ = 0;
+    std::vector<int> blocks_;  // the blocks read, in their order
+    CodingBlocks fresh_;
+    CodingBlocks written_;
+};
+
+}  // namespace qm::coding

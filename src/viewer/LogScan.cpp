@@ -1,0 +1,169 @@
+#include "viewer/LogScan.h"
+
+#include "frame/Cp1252.h"
+#include "frame/FileHelpers.h"
+#include "frame/QmError.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+// Records read in one pass from the first one's position; a backward scan keeps one such block of lines.
+constexpr qint32 kBlockRecords = 4096;
+// Records between two looks at the progress and at Cancel.
+constexpr qint32 kRecordsPerStep = 512;
+
+[[noreturn]] void raiseNotIndexedLines(const QIODevice& file) {
+    const auto* named = qobject_cast<const QFileDevice*>(&file);
+    raiseError(err::PathFileAccess,
+               QStringLiteral("%1 no longer holds the lines it was indexed with.")
+                   .arg(named ? named->fileName() : QStringLiteral("The log")));
+}
+
+// Hands the lines of the records `first` to `last` (ascending) to `take(record, line)`, read in one pass from the
+// first one's position. Lines the index left out are passed over.
+template <class Take>
+void readRecordLines(QIODevice& file, const LogFileIndex& index, qint32 first, qint32 last, Take&& take) {
+    qint64 expected = index.offsetOf(first);
+    if (!file.seek(expected)) {
+        if (const auto* named = qobject_cast<const QFileDevice*>(&file)) raiseFileError(*named);
+        raiseNotIndexedLines(file);
+    }
+    LogLineReader reader(file);
+    LogLineReader::Line line;
+    qint32 n = first;
+    while (n <= last && reader.next(line)) {
+        if (line.offset < expected) continue;
+        if (line.offset > expected) raiseNotIndexedLines(file);
+        take(n, line.head);
+        if (++n <= last) expected = index.offsetOf(n);
+    }
+    if (n <= last) raiseNotIndexedLines(file);
+}
+
+}  // namespace
+
+LogCellReader::LogCellReader(const MessageNaming& naming) : naming_(naming) {}
+
+namespace {
+// A cell's text as joinCells leaves it: a TAB would split the row.
+QString cellText(QByteArrayView bytes) { return fromCp1252(bytes).replace(QLatin1Char('\t'), QLatin1Char(' ')); }
+}  // namespace
+
+const LogRecordCells& LogCellReader::cellsOf(QByteArrayView line, quint8 recordType) {
+    const LogLineByteParts parts = splitLogLine(line);
+    // A text row: the time and the text (a line without a time stamp: all of it, trimmed), the rest empty. The
+    // same cells formatLogFileLine makes, without joining them first.
+    const auto textRow = [this](QByteArrayView time, QByteArrayView text) {
+        cells_[0] = cellText(time);
+        for (size_t c = 1; c < 5; ++c) cells_[c].clear();
+        cells_[5] = cellText(text);
+    };
+    if (parts.time.data() == nullptr) {
+        QByteArrayView text = line;
+        while (!text.isEmpty() && text.front() == ' ') text = text.sliced(1);
+        while (!text.isEmpty() && text.back() == ' ') text.chop(1);
+        textRow({}, text);
+        return cells_;
+    }
+    if (recordType != MessageRecord) {
+        textRow(parts.time, parts.text);
+        return cells_;
+    }
+    // A frame: the time is the line's own; the rest follows from the frame's text alone.
+    // The key's room is kept from record to record: looking up a frame seen before allocates nothing.
+    key_.resize(parts.text.size());
+    std::copy(parts.text.begin(), parts.text.end(), key_.begin());
+    auto found = frames_.constFind(key_);
+    if (found == frames_.constEnd()) {
+        if (frames_.size() >= kMaxKeptFrames) frames_.clear();
+        const QString joined = formatLogFileLine(QStringLiteral(":  ") + fromCp1252(parts.text), recordType, naming_);
+        std::array<QString, 5> kept;
+        qsizetype start = joined.indexOf(QLatin1Char('\t')) + 1;  // after the empty time
+        for (size_t c = 0; c < 5; ++c) {
+            const qsizetype tab = c < 4 ? joined.indexOf(QLatin1Char('\t'), start) : -1;
+            const qsizetype end = tab < 0 ? joined.size() : tab;
+            kept[c] = joined.sliced(start, end - start);
+            start = std::min(end + 1, joined.size());
+        }
+        found = frames_.insert(key_, kept);
+    }
+    std::copy(found->begin(), found->end(), cells_.begin() + 1);
+    cells_[0] = cellText(parts.time);
+    return cells_;
+}
+
+bool LogColumnFilter::shows(const LogRecordCells& cells) const {
+    for (const auto& [column, value] : values)
+        if (column < 1 || column > 6 || cells[size_t(column - 1)] != value) return false;
+    return true;
+}
+
+int columnHolding(const LogRecordCells& cells, const QStringMatcher& text, bool backwards) {
+    if (text.pattern().isEmpty()) return 0;
+    for (int i = 0; i < 6; ++i) {
+        const int column = backwards ? 6 - i : i + 1;
+        if (text.indexIn(cells[size_t(column - 1)]) >= 0) return column;
+    }
+    return 0;
+}
+
+LogScanResult scanLogRecords(QIODevice& file, const LogFileIndex& index, qint32 from, qint32 to,
+                             const LogRecordVisit& visit, LogScanProgress* progress) {
+    LogScanResult result;
+    const int step = from <= to ? 1 : -1;
+    const qint64 startOffset = index.offsetOf(from);
+    index.offsetOf(to);  // both ends lie in the index
+    const auto bytesFrom = [&](qint32 record) { return std::abs(index.offsetOf(record) - startOffset); };
+    const qint64 span = bytesFrom(to);
+    LogCellReader cells;
+    qint64 visited = 0;
+    // Between records: the progress, and Cancel. False stops the scan.
+    const auto goOn = [&](qint32 record) {
+        if (!progress || ++visited % kRecordsPerStep != 0) return true;
+        progress->advance(bytesFrom(record), visited);
+        if (!progress->cancelled()) return true;
+        result.end = LogScanResult::Cancelled;
+        return false;
+    };
+    const auto look = [&](qint32 record, QByteArrayView line) {
+        if (const int column = visit(record, cells.cellsOf(line, index.typeOf(record)))) {
+            result = {LogScanResult::Found, record, column};
+            return false;
+        }
+        return goOn(record);
+    };
+
+    if (progress) progress->advance(0, 0);
+    if (step > 0) {
+        for (qint32 first = from; first <= to && result.end == LogScanResult::NotFound;) {
+            const qint32 last = qint32(std::min<qint64>(qint64(first) + kBlockRecords - 1, to));
+            bool going = true;
+            // The block is read to its end even when a record in it ends the scan: nothing more is looked at.
+            readRecordLines(file, index, first, last, [&](qint32 record, QByteArrayView line) {
+                if (going) going = look(record, line);
+            });
+            first = last + 1;
+        }
+    } else {
+        std::vector<QByteArray> lines;
+        for (qint32 last = from; last >= to && result.end == LogScanResult::NotFound;) {
+            const qint32 first = qint32(std::max<qint64>(qint64(last) - kBlockRecords + 1, to));
+            lines.clear();
+            readRecordLines(file, index, first, last,
+                            [&](qint32, QByteArrayView line) { lines.push_back(line.toByteArray()); });
+            for (qint32 record = last; record >= first; --record)
+                if (!look(record, lines[size_t(record - first)])) break;
+            last = first - 1;
+        }
+    }
+    if (progress && result.end == LogScanResult::NotFound) progress->advance(span, visited);
+    return result;
+}
+
+}  // namespace qm
