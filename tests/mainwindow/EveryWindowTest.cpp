@@ -15,6 +15,7 @@
 #include "frame/ProgressLogWindow.h"
 #include "frame/Twips.h"
 #include "frame/WindowBounds.h"
+#include "frame/WindowHost.h"
 #include "frame/WindowRegistry.h"
 #include "mainwindow/DiagnosticsBridge.h"
 #include "mainwindow/Launchers.h"
@@ -131,6 +132,12 @@ protected:
         out.append({QStringLiteral("Device picker"), [this] {
                         auto* picker = new qm::DeviceSelect(form.get());
                         picker->setTag(QStringLiteral("1"));
+                        picker->show();
+                        return picker;
+                    }});
+        out.append({QStringLiteral("Device picker that erases"), [this] {
+                        auto* picker = new qm::DeviceSelect(form.get());
+                        picker->setTag(QString::number(qm::devselect::ClearsFaultCodes));
                         picker->show();
                         return picker;
                     }});
