@@ -1,7 +1,8 @@
-// Every window the program opens, as a user meets it in English at the program font: each launcher row's window,
-// the Scan window as a report and as Read Me, and the frame's own windows. Each opens on the screen above the main
-// window and clear of its menu bar, bounds stored on a larger screen come back on this one, every text fits its
-// control, and Esc closes every window that has a Close or Cancel button, whichever control has the focus.
+// Every window the program opens, as a user meets it in English at the program font on a 1024 x 768 screen: each
+// launcher row's window, the Scan window as a report and as Read Me, and the frame's own windows. Each opens on the
+// screen above the main window and clear of its menu bar and stays on the screen when it grows, bounds stored on a
+// larger screen come back on this one, every text fits its control, Tab follows the layout, and Esc closes every
+// window that has a Close or Cancel button, whichever control has the focus.
 #include "MainFormFixture.h"
 
 #include "diagnostics/EepromToBin.h"
