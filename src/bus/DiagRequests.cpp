@@ -63,7 +63,7 @@ BusRequest gtCodingRead(const char* data, int count, const char* cannedReply) {
     return r;
 }
 
-// The request table.
+// The request table. The canned replies that carry a VIN carry the one simulated car's, JN03850.
 const RequestEntry kIdentity{u"getIdentity",
     toDevice("00", diag::kAcknowledged,
              "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 "
@@ -82,16 +82,16 @@ const RequestEntry kIOStatus{u"getIOStatus",
 const RequestEntry kMfrData{u"getMfrData", toDevice("53", {}, "68 08 3F A0 50 01 17 08 64 D5"), true,
     Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
 const RequestEntry kVinFromGt{u"getVINfmDevice",
-    gtCodingRead("08 00 04 07", 7, "3B 0A 3F A0 47 4C 39 30 32 33 37 9A"), false,
+    gtCodingRead("08 00 04 07", 7, "3B 0A 3F A0 4A 4E 30 33 38 35 30 94"), false,
     Readdress::Never, "", ""};
 const RequestEntry kVinFromVehicleData{u"getVINfmDevice",
-    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 42 57 71 62 60 03 64 00 9A 00 00 00 30 BF"), false,
+    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 03 64 00 9A 00 00 00 30 5B"), false,
     Readdress::Never, "", ""};
 const RequestEntry kVinFromLightModule{u"getVINfmDevice",
     fixed(kTester, kLightModule, "02 02", diag::kAcknowledged, "D0 09 3F A0 02 4A 4E 03 85 00 C6"), false,
     Readdress::Never, "", ""};
 const RequestEntry kServiceInfo{u"getServiceInfoFmIKE",
-    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 52 08 89 40 02 1B 00 74 04 02 00 4C EA"), false,
+    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 02 1B 00 74 04 02 00 4C B1"), false,
     Readdress::Never, "", ""};
 const RequestEntry kScreenMode{u"getNaviScreenMode",
     fixed(kTester, kGt, "11", diag::kAcknowledged, "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"), false,

@@ -147,6 +147,12 @@ private:
             if (skippedByScan(address)) continue;
             if (!goesOn(false)) return false;
             showProgress(i, n + 1, address);
+            // Simulation plays one car: an address outside it is not asked (asking it would only wait out every
+            // time-out) and has no contact.
+            if (link_.simulationMode() && !inSimulatedCar(address)) {
+                noContact[i] = true;
+                continue;
+            }
 
             // 0xC8 answers in simulation with what the device before it answered.
             const QString ownCanned = address == 0xC8 ? lastCanned : cannedIdentityReply(address);
