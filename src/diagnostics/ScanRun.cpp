@@ -82,9 +82,7 @@ public:
             append(kCrLf + LoadResString(50) + QStringLiteral(" - ") + TidyErrorSource(source) + QStringLiteral(" - ") +
                    e.description() + kCrLf);
             finish();
-            const HandlingError handling(e);
-            bool expected = false;
-            ShowErrorMsg(sink_.boxOwner(), e.number(), e.description(), QString(), source, expected);
+            reportError(sink_.boxOwner(), u"runScan", QString(), e);
         }
     }
 
