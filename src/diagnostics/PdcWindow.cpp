@@ -44,10 +44,6 @@ QColor colourOf(pdc::SensorColour c, const QWidget* w) {
     return w->palette().color(QPalette::Button);
 }
 
-void debugLog(const char* text) {
-    if (app::DebugMode) WriteLogFile(QString::fromLatin1(text));
-}
-
 int tx(int twips) { return twipsToPixelsX(twips); }
 int ty(int twips) { return twipsToPixelsY(twips); }
 }  // namespace
@@ -201,13 +197,13 @@ void PdcWindow::Cmd_Run_Click() {
 void PdcWindow::start(WindowJob& job) {
     ClearPDC();
     Label2->clear();
-    debugLog("! Requesting PDC ID data");
+    debugTrace(QStringLiteral("! Requesting PDC ID data"));
     // The bus once the display is cleared: a start refused by another job still leaves the toggle at "running".
     job.bus() = link_.beginBusJob();
     const DeviceIdentity identity = getIdentity(link_, dev::kPdc, kIdentityReply);
     job.bus().release();
     CheckResponse(identity.PartNumber.toLatin1());
-    debugLog("! PDC ID received OK");
+    debugTrace(QStringLiteral("! PDC ID received OK"));
     Label2->setEnabled(true);
     Label2->setText(formatIdentity(identity, 0));
     Label3->setText(LoadResString(1725).replace(QStringLiteral("%%"), QString::number(Tmr_PDC_Test->interval())));
@@ -215,12 +211,12 @@ void PdcWindow::start(WindowJob& job) {
     poll_.start();
     Tmr_PDC_Test->setEnabled(true);
     app::PdcTestRunning = true;
-    debugLog("! PDC Test Running");
+    debugTrace(QStringLiteral("! PDC Test Running"));
 }
 
 void PdcWindow::stop() {
     app::PdcTestRunning = false;
-    debugLog("! PDC Test Stopped");
+    debugTrace(QStringLiteral("! PDC Test Stopped"));
     poll_.stop();
     Tmr_PDC_Test->setEnabled(false);
     Label3->setText(LoadResString(1726));
@@ -245,7 +241,7 @@ void PdcWindow::UpdatePDCdisplay(const QByteArray& frame) {
     // An unusable frame (a refusal, another reading, a short one) changes nothing, also not the request kind.
     const auto distances = pdc::readDistances(frame);
     if (!distances) return;
-    debugLog("! Valid PDC message detected, updating PDC display...");
+    debugTrace(QStringLiteral("! Valid PDC message detected, updating PDC display..."));
     poll_.replyShown();
     for (int s = 0; s < pdc::kSensors; ++s) {
         const quint8 v = (*distances)[s];

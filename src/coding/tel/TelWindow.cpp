@@ -337,8 +337,7 @@ void TelWindow::failCoding(const CodingJob& job, const QmError& failure, QString
     if (ownText.isEmpty()) {
         ShowErrorMsg(boxParent(), failure, caption, handlerName);
     } else {
-        bool expected = false;
-        ShowErrorMsg(boxParent(), 0, ownText, caption, QString(), expected);
+        reportError(boxParent(), {}, caption, QmError(0, ownText, QString()));
     }
     // A unit changed part-way is never left unreported.
     throw QmError(0, LoadResString(1645) + kCrLf + detail, QString());
