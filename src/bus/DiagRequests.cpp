@@ -63,7 +63,7 @@ BusRequest gtCodingRead(const char* data, int count, const char* cannedReply) {
     return r;
 }
 
-// The request table.
+// The request table. The canned replies that carry a VIN carry the one simulated car's, JN03850.
 const RequestEntry kIdentity{u"getIdentity",
     toDevice("00", diag::kAcknowledged,
              "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 "
@@ -82,16 +82,16 @@ const RequestEntry kIOStatus{u"getIOStatus",
 const RequestEntry kMfrData{u"getMfrData", toDevice("53", {}, "68 08 3F A0 50 01 17 08 64 D5"), true,
     Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
 const RequestEntry kVinFromGt{u"getVINfmDevice",
-    gtCodingRead("08 00 04 07", 7, "3B 0A 3F A0 47 4C 39 30 32 33 37 9A"), false,
+    gtCodingRead("08 00 04 07", 7, "3B 0A 3F A0 4A 4E 30 33 38 35 30 94"), false,
     Readdress::Never, "", ""};
 const RequestEntry kVinFromVehicleData{u"getVINfmDevice",
-    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 42 57 71 62 60 03 64 00 9A 00 00 00 30 BF"), false,
+    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 03 64 00 9A 00 00 00 30 5B"), false,
     Readdress::Never, "", ""};
 const RequestEntry kVinFromLightModule{u"getVINfmDevice",
     fixed(kTester, kLightModule, "02 02", diag::kAcknowledged, "D0 09 3F A0 02 4A 4E 03 85 00 C6"), false,
     Readdress::Never, "", ""};
 const RequestEntry kServiceInfo{u"getServiceInfoFmIKE",
-    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 52 08 89 40 02 1B 00 74 04 02 00 4C EA"), false,
+    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 02 1B 00 74 04 02 00 4C B1"), false,
     Readdress::Never, "", ""};
 const RequestEntry kScreenMode{u"getNaviScreenMode",
     fixed(kTester, kGt, "11", diag::kAcknowledged, "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"), false,
@@ -110,12 +110,6 @@ void traceLines(const char* lines) {
 // Short device name for the trace lines.
 QString deviceShortName(quint8 address) { return getDeviceName(address, true, app::E31Mode); }
 
-// Byte `pos` (1-based) of the reply; past the end raises 9.
-quint8 at(const QByteArray& reply, int pos) {
-    if (pos < 1 || pos > reply.size()) raiseError(err::SubscriptOutOfRange);
-    return quint8(reply[pos - 1]);
-}
-
 // The reply's bytes from `first` up to the byte before the checksum.
 QByteArray dataUpToChecksum(const QByteArray& reply, int first) {
     const qsizetype count = reply.size() - first;  // bytes from `first` to the last but one
@@ -125,7 +119,7 @@ QByteArray dataUpToChecksum(const QByteArray& reply, int first) {
 // `count` bytes from `first` (1-based) as 8-bit text; past the end raises 9.
 QString chars(const QByteArray& bytes, int first, int count) {
     QByteArray picked;
-    for (int pos = first; pos < first + count; ++pos) picked.append(char(at(bytes, pos)));
+    for (int pos = first; pos < first + count; ++pos) picked.append(char(byteAtPosition(bytes, pos)));
     return fromCp1252(picked);
 }
 
@@ -164,8 +158,8 @@ QString vinFromLightModuleReply(const QByteArray& reply) {
     // Bytes 6 and 7 as characters, the hex of 8 and 9 and the first hex digit of 10, as far as the reply goes.
     QString vin;
     for (int pos = 6; pos <= 7 && pos <= reply.size(); ++pos) vin += chars(reply, pos, 1);
-    for (int pos = 8; pos <= 9 && pos <= reply.size(); ++pos) vin += ByteHex(at(reply, pos));
-    if (reply.size() >= 10) vin += ByteHex(at(reply, 10)).left(1);
+    for (int pos = 8; pos <= 9 && pos <= reply.size(); ++pos) vin += ByteHex(byteAtPosition(reply, pos));
+    if (reply.size() >= 10) vin += ByteHex(byteAtPosition(reply, 10)).left(1);
     return vin;
 }
 
@@ -195,9 +189,9 @@ qint16 getFaultMemory(BusRequester& link, quint8 address, const QString& testRxM
     return chain(kFaultMemory.name, withReply(reply), [&]() -> qint16 {
         ask(link, kFaultMemory, address, testRxMsg, reply);
         if (reply.isEmpty()) return -1;
-        const quint8 status = at(reply, 4);
+        const quint8 status = byteAtPosition(reply, 4);
         if (status == diag::kAcknowledged)
-            return reply.size() >= 6 ? qint16(at(reply, 5)) : qint16(-4);  // no count: no answer
+            return reply.size() >= 6 ? qint16(byteAtPosition(reply, 5)) : qint16(-4);  // no count: no answer
         return statusCode(status, -2, -3, -4);
     });
 }
@@ -208,7 +202,7 @@ QString getFaultCodes(BusRequester& link, quint8 address, qint16& count, const Q
     return chain(kFaultCodes.name, withReply(reply), [&]() -> QString {
         ask(link, kFaultCodes, address, testRxMsg, reply);
         if (reply.isEmpty()) return QStringLiteral("-1");
-        const quint8 status = at(reply, 4);
+        const quint8 status = byteAtPosition(reply, 4);
         if (status != diag::kAcknowledged) return QString::number(statusCode(status, -2, -3, -4));
         // Whole words between the count byte and the checksum; a lone byte before the checksum is no code.
         const int codes = reply.size() > 6 ? int(reply.size() - 6) / 2 : 0;
@@ -227,7 +221,7 @@ quint8 clearStoredFaultCodes(BusRequester& link, quint8 address, const QString& 
         });
         ask(link, kClearFaults, address, testRxMsg, reply);
         CheckResponse(reply, 5);
-        return at(reply, 4);
+        return byteAtPosition(reply, 4);
     });
 }
 
@@ -252,7 +246,7 @@ QString getRadioSerialNumber(BusRequester& link, const QString& testRxMsg, bool 
 
 QString vinFromVehicleData(const QByteArray& reply) {
     if (reply.isEmpty()) return {};
-    return chars(reply, 5, 2) + ByteHex(at(reply, 7)) + ByteHex(at(reply, 8)) + ByteHex(at(reply, 9)).left(1);
+    return chars(reply, 5, 2) + ByteHex(byteAtPosition(reply, 7)) + ByteHex(byteAtPosition(reply, 8)) + ByteHex(byteAtPosition(reply, 9)).left(1);
 }
 
 QString getVINfmDevice(BusRequester& link, quint8 address) {
@@ -276,7 +270,7 @@ ServiceInfo getServiceInfoFmIKE(BusRequester& link) {
         ask(link, kServiceInfo, kLightModule, {}, reply);
         if (reply.isEmpty()) return info;
         const QByteArray data = dataUpToChecksum(reply, 5);
-        info.VIN = chars(data, 1, 2) + ByteHex(at(data, 3)) + ByteHex(at(data, 4)) + ByteHex(at(data, 5)).left(1);
+        info.VIN = chars(data, 1, 2) + ByteHex(byteAtPosition(data, 3)) + ByteHex(byteAtPosition(data, 4)) + ByteHex(byteAtPosition(data, 5)).left(1);
         info.TotalDistance = qint32(WordAt(data, 6)) * 100;
         info.Field3 = qint32(WordAt(data, 10)) * 100;
         info.Field4 = qint32(WordAt(data, 10) & 0xFFF);
@@ -315,7 +309,7 @@ qint16 getBatteryVoltage(BusRequester& link, const QString& testRxMsg) {
             return -2;
         }
         qint16 result = 0;
-        const quint8 status = at(reply, 4);
+        const quint8 status = byteAtPosition(reply, 4);
         switch (status) {
             case diag::kAcknowledged:
                 verboseTrace(QStringLiteral("! getBatteryVoltage: Nav sent an ACK"));

@@ -179,12 +179,6 @@ const NameTable& checkControlTexts() {
 
 // --- Reading the data -------------------------------------------------------------------------------------
 
-// Data byte `pos` (1-based); past the end raises 9.
-quint8 byteAt(const QByteArray& data, int pos) {
-    if (pos < 1 || pos > data.size()) raiseError(err::SubscriptOutOfRange);
-    return quint8(data[pos - 1]);
-}
-
 // A byte's two hex digits read as a decimal number (0x12 reads 12); digits A to F raise 13.
 int decimalReading(quint8 value) {
     const int high = value >> 4;
@@ -220,11 +214,11 @@ QString noText(const QByteArray&) {
 }
 
 QString date(const QByteArray& d) {
-    const int year = decimalReading(byteAt(d, 3));
+    const int year = decimalReading(byteAtPosition(d, 3));
     QString text = ByteHexAt(d, 1) + QLatin1Char('/') + ByteHexAt(d, 2) + QLatin1Char('/') +
                    (year > 50 ? QStringLiteral("19") : QStringLiteral("20")) + ByteHexAt(d, 3);
     if (d.size() >= 4) {
-        const int weekday = decimalReading(byteAt(d, 4));  // 1 is Monday
+        const int weekday = decimalReading(byteAtPosition(d, 4));  // 1 is Monday
         if (weekday < 1 || weekday > 7) raiseError(err::InvalidCall);
         text += QStringLiteral(", ") + QLocale().dayName(weekday, QLocale::ShortFormat);
     }
@@ -232,8 +226,8 @@ QString date(const QByteArray& d) {
 }
 
 QString timeAndMemo(const QByteArray& d) {
-    const quint8 minutes = byteAt(d, 1);
-    const quint8 hours = byteAt(d, 2);
+    const quint8 minutes = byteAtPosition(d, 1);
+    const quint8 hours = byteAtPosition(d, 2);
     if (minutes == 0xFF && hours == 0xFF) return QStringLiteral("--:--");
     return (bit(hours, 6) ? QStringLiteral("Memo_Set") : QStringLiteral("Time ")) +
            QStringLiteral("%1").arg(decimalReading(hours & 0x3F), 2, 10, QLatin1Char('0')) + QLatin1Char(':') +
@@ -241,12 +235,12 @@ QString timeAndMemo(const QByteArray& d) {
 }
 
 QString vehicleSpeed(const QByteArray& d) {
-    return oneDecimal((byteAt(d, 2) * 100 + byteAt(d, 1)) / 10.0) + QStringLiteral(" kmph");
+    return oneDecimal((byteAtPosition(d, 2) * 100 + byteAtPosition(d, 1)) / 10.0) + QStringLiteral(" kmph");
 }
 
 QString consumption(const QByteArray& d) {
-    const quint8 low = byteAt(d, 1);
-    const quint8 high = byteAt(d, 2);
+    const quint8 low = byteAtPosition(d, 1);
+    const quint8 high = byteAtPosition(d, 2);
     const QString value = high >= 0x7F && low == 0xFF
                               ? QStringLiteral("--.-")
                               : oneDecimal(((high & 0x7F) * 100 + decimalReading(low)) / 10.0);
@@ -254,8 +248,8 @@ QString consumption(const QByteArray& d) {
 }
 
 QString range(const QByteArray& d) {
-    const quint8 low = byteAt(d, 1);
-    const quint8 high = byteAt(d, 2);
+    const quint8 low = byteAtPosition(d, 1);
+    const quint8 high = byteAtPosition(d, 2);
     const QString value = low == 0xFF && high == 0xFF
                               ? QStringLiteral("---")
                               : QString::number((decimalReading(high) & 15) * 100 + decimalReading(low));
@@ -263,13 +257,13 @@ QString range(const QByteArray& d) {
 }
 
 QString limitControl(const QByteArray& d) {
-    const int value = d.size() >= 2 ? decimalReading(byteAt(d, 2)) * 100 + decimalReading(byteAt(d, 1)) : 0;
+    const int value = d.size() >= 2 ? decimalReading(byteAtPosition(d, 2)) * 100 + decimalReading(byteAtPosition(d, 1)) : 0;
     return value == 0 ? QStringLiteral("Off") : QString::number(value) + QStringLiteral(" kmph");
 }
 
 QString distance(const QByteArray& d) {
-    const quint8 low = byteAt(d, 1);
-    const quint8 high = byteAt(d, 2);
+    const quint8 low = byteAtPosition(d, 1);
+    const quint8 high = byteAtPosition(d, 2);
     QString value;
     if (low == 0xFF && high == 0xFF) {
         value = QStringLiteral("---");
@@ -281,13 +275,13 @@ QString distance(const QByteArray& d) {
 }
 
 QString countryUnits(const QByteArray& d) {
-    return QStringLiteral("Cons=") + (bit(byteAt(d, 1), 1) ? QStringLiteral("MPG") : QStringLiteral("l/100km")) +
+    return QStringLiteral("Cons=") + (bit(byteAtPosition(d, 1), 1) ? QStringLiteral("MPG") : QStringLiteral("l/100km")) +
            QStringLiteral(", ") + dataHexText(d);
 }
 
 // The service bar is never filled: its value is not carried by this message, so it stays blank.
 QString serviceIndicator(const QByteArray& d) {
-    const quint8 flags = byteAt(d, 2);
+    const quint8 flags = byteAtPosition(d, 2);
     QString text = QStringLiteral("[       ]");
     if (bit(flags, 0)) text += QStringLiteral(" OIL-SERVICE");
     if (bit(flags, 2)) text += QStringLiteral(" INSPECTION");
@@ -296,10 +290,10 @@ QString serviceIndicator(const QByteArray& d) {
 }
 
 QString checkControl(const QByteArray& d) {
-    const quint8 code = byteAt(d, 1);
+    const quint8 code = byteAtPosition(d, 1);
     QString text;
     if (code == kCheckControlOutsideTemp) {
-        const quint8 temp = byteAt(d, 2);
+        const quint8 temp = byteAtPosition(d, 2);
         text = QStringLiteral("EXT.TEMP. ") + (bit(temp, 7) ? QLatin1Char('-') : QLatin1Char('+')) +
                QString::number(temp & 0x7F) + QStringLiteral(u"°C");
     } else {
@@ -313,13 +307,13 @@ QString textDisplay(const QByteArray& d) {
 }
 
 QString ignition(const QByteArray& d) {
-    const quint8 key = byteAt(d, 1);
+    const quint8 key = byteAtPosition(d, 1);
     QString text;
     if (key == 0) text = QStringLiteral(" Off");
     if (bit(key, 0)) text += QStringLiteral(" Pos1_Acc");
     if (bit(key, 1)) text += QStringLiteral(" Pos2_On");
     if (bit(key, 2)) text += QStringLiteral(" Pos3_Start");
-    const quint8 status = byteAt(d, 2);
+    const quint8 status = byteAtPosition(d, 2);
     if (bit(status, 2)) text += QStringLiteral(" CODE");
     if (bit(status, 3)) text += QStringLiteral(" Blinking");
     return text;

@@ -9,11 +9,6 @@
 namespace qm {
 
 namespace {
-quint8 at(const QByteArray& b, int pos) {  // 1-based, past the end raises 9
-    if (pos < 1 || pos > b.size()) raiseError(err::SubscriptOutOfRange);
-    return quint8(b[pos - 1]);
-}
-
 QByteArray withChecksum(QByteArray frame) {
     frame.append(char(calcXorChecksum(frame)));
     return frame;
@@ -81,22 +76,22 @@ QByteArray convertFrameForm(const QByteArray& frame, int targetForm) {
     const QByteArray b = StrConvB(frame);
     const int len = int(b.size());
     QByteArray out;
-    if (len == at(b, 2)) {  // D-Bus form
+    if (len == byteAtPosition(b, 2)) {  // D-Bus form
         if (targetForm == FormDBus) return frame;
-        const quint8 device = at(b, 1);
-        const quint8 command = at(b, 3);
+        const quint8 device = byteAtPosition(b, 1);
+        const quint8 command = byteAtPosition(b, 3);
         const bool reply = command >= kFirstReplyCommand;
         out.append(char(reply ? device : kTesterAddress))
-            .append(char(at(b, 2) - 1))
+            .append(char(byteAtPosition(b, 2) - 1))
             .append(char(reply ? kTesterAddress : device))
             .append(char(command));
         if (len > 4) out.append(b.mid(3, len - 4));
     } else {  // I/K form
         if (targetForm == FormIK) return frame;
-        const quint8 src = at(b, 1);
-        const quint8 ll = at(b, 2);
-        const quint8 dst = at(b, 3);
-        const quint8 command = at(b, 4);
+        const quint8 src = byteAtPosition(b, 1);
+        const quint8 ll = byteAtPosition(b, 2);
+        const quint8 dst = byteAtPosition(b, 3);
+        const quint8 command = byteAtPosition(b, 4);
         if (len < ll + 1) raiseError(err::SubscriptOutOfRange);
         if (src != kTesterAddress && dst != kTesterAddress) return QByteArray();
         const quint8 device = command >= kFirstReplyCommand ? src : dst;

@@ -35,11 +35,6 @@ struct NavGeneration {
 
 constexpr NavGeneration kNavGenerations[] = {{2, kNavGeneration2}, {1, kNavGeneration1}, {0, kNavGeneration0}};
 
-quint8 byteAt(const QByteArray& bytes, int pos) {  // 1-based; past the end raises 9
-    if (pos < 1 || pos > bytes.size()) raiseError(err::SubscriptOutOfRange);
-    return quint8(bytes[pos - 1]);
-}
-
 // Characters `from` to `to` (1-based, inclusive) of the raw data as text.
 QString chars(const QByteArray& raw, int from, int to) {
     return fromCp1252(raw.mid(from - 1, to - from + 1));
@@ -51,9 +46,9 @@ QString twoChars(const QString& value) {
 
 void decodeAscii(DeviceIdentity& id, const QByteArray& raw) {
     const qsizetype n = raw.size();
-    if (byteAt(raw, 1) == 0xDB) {  // the last five hex digits of the first four bytes, in decimal
-        const quint32 value = quint32(byteAt(raw, 1)) << 24 | quint32(byteAt(raw, 2)) << 16 |
-                              quint32(byteAt(raw, 3)) << 8 | byteAt(raw, 4);
+    if (byteAtPosition(raw, 1) == 0xDB) {  // the last five hex digits of the first four bytes, in decimal
+        const quint32 value = quint32(byteAtPosition(raw, 1)) << 24 | quint32(byteAtPosition(raw, 2)) << 16 |
+                              quint32(byteAtPosition(raw, 3)) << 8 | byteAtPosition(raw, 4);
         id.PartNumber = QStringLiteral("YIB ") + QString::number(value & 0xFFFFF);
     } else {
         id.PartNumber = chars(raw, 1, 7);
@@ -136,12 +131,12 @@ DeviceIdentity DecodeIdentity(const QByteArray& reply) {
         const QByteArray b = StrConvB(reply);
         const int n = int(b.size());
         int dataStart;  // 1-based
-        if (n == byteAt(b, 2) + 2) {  // I/K form
+        if (n == byteAtPosition(b, 2) + 2) {  // I/K form
             dataStart = 5;
-            id.Address = byteAt(b, 1);
+            id.Address = byteAtPosition(b, 1);
         } else {  // D-Bus form: a request carries the tester's address
             dataStart = 4;
-            id.Address = byteAt(b, 3) >= kFirstReplyCommand ? byteAt(b, 1) : kTesterAddress;
+            id.Address = byteAtPosition(b, 3) >= kFirstReplyCommand ? byteAtPosition(b, 1) : kTesterAddress;
         }
         id.ShortName = getDeviceName(id.Address, true, false).leftJustified(4, QLatin1Char(' '), true);
         id.LongName = getDeviceName(id.Address, false, false);

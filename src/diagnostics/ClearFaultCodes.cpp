@@ -39,10 +39,7 @@ void clearFaultCodesFmDevice(BusRequester& link, const QString& menuCaption) {
         const QString message = clearFaultCodesMessage(address, status);
         if (!message.isEmpty()) MsgBoxApi(owner, message, box::OkOnly, app::AppTitle);
     } catch (const QmError& e) {
-        const HandlingError handling(e);
-        bool expected = false;
-        ShowErrorMsg(owner, e.number(), e.description(), RemoveMenuControlChars(menuCaption),
-                     QStringLiteral("clearFaultCodesFmDevice.") + e.source(), expected);
+        reportError(owner, u"clearFaultCodesFmDevice", RemoveMenuControlChars(menuCaption), e);
     }
 }
 

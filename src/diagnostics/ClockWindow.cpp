@@ -19,6 +19,8 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -96,6 +98,10 @@ void ClockWindow::loadLngResource(const QString& lng) {
                       LoadResString(lng, 1703, 1).replace(QStringLiteral("%%"), Cmd_SyncGPS->text()) + blankLine +
                       LoadResString(lng, 1704, 1).replace(QStringLiteral("%%"), clock::offsetText(GetCurrentTimeBias())) +
                       blankLine + LoadResString(lng, 1705, 1));
+    // The three buttons share the width: the window is never so narrow that a caption is cut.
+    int widest = 0;
+    for (const QPushButton* b : {Cmd_SyncPC, Cmd_SyncGPS, Cmd_Close}) widest = std::max(widest, b->sizeHint().width());
+    setMinimumWidth(3 * widest + 4 * twipsToPixelsX(120));
     PadToolTips(this);
 }
 

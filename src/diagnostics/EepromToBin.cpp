@@ -49,8 +49,9 @@ EepromToBin::EepromToBin(QWidget* owner, BusRequester& link)
     Label4 = namedLabel(Frame1, "Label4", "");
     placeInTwips(Label4, 1300, 1240, 4600, 600);
     Label4->setWordWrap(true);
-    placeInTwips(namedLabel(Frame1, "Label5", "Reads 32 bytes per command. Loops from 00 to FF at the moment."), 120, 1900,
-                 5760, 300);
+    QLabel* note = namedLabel(Frame1, "Label5", "Reads 32 bytes per command. Loops from 00 to FF at the moment.");
+    note->setWordWrap(true);
+    placeInTwips(note, 120, 1860, 5760, 480);
     Cmd_Read = namedButton(this, "Cmd_Read", "Read");
     placeInTwips(Cmd_Read, 3480, 2580, 1200, 420);
     Cmd_Close = namedButton(this, "Cmd_Close", "Close");

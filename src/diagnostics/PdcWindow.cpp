@@ -17,7 +17,6 @@
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -43,10 +42,6 @@ QColor colourOf(pdc::SensorColour c, const QWidget* w) {
     case pdc::SensorColour::ButtonFace: break;
     }
     return w->palette().color(QPalette::Button);
-}
-
-void debugLog(const char* text) {
-    if (app::DebugMode) WriteLogFile(QString::fromLatin1(text));
 }
 
 int tx(int twips) { return twipsToPixelsX(twips); }
@@ -117,13 +112,15 @@ void PdcWindow::buildControls() {
     placeInTwips(Label1, frameLeft, below + 120, 700, 300);
     Label2 = makeNamed<QLabel>(this, "Label2");
     Label2->setTextFormat(Qt::PlainText);  // device text
-    placeInTwips(Label2, frameLeft + 750, below + 120, frameWidth - 750, 300);
+    // The identity (part number, versions, date) takes two lines in a window this narrow.
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeInTwips(Label2, frameLeft + 750, below + 120, frameWidth - 750, 600);
     Label3 = makeNamed<QLabel>(this, "Label3");
     Label3->setTextFormat(Qt::PlainText);
-    placeInTwips(Label3, frameLeft, below + 120 + 300 + kGap, frameWidth, 300);
-    const int runTop = below + 120 + 600 + 2 * kGap;
-    Cmd_Run = makeNamed<QPushButton>(this, "Cmd_Run");
-    placeInTwips(Cmd_Run, frameLeft + frameWidth - 1300, runTop, 1300, 420);
+    placeInTwips(Label3, frameLeft, below + 120 + 600 + kGap, frameWidth, 300);
+    const int runTop = below + 120 + 900 + 2 * kGap;
+    // Made left to right, the order Tab takes: the units, Run, Close.
     const char* units[] = {"cm", "in"};
     for (int i = 0; i < 2; ++i) {
         OptUnits[i] = new QRadioButton(QString::fromLatin1(units[i]), this);
@@ -131,14 +128,21 @@ void PdcWindow::buildControls() {
         OptUnits[i]->setGeometry(tx(2 * frameLeft), ty(runTop - 100 + i * 350), tx(900), ty(250));
         connect(OptUnits[i], &QRadioButton::clicked, this, [this, i] { OptUnits_Click(i); });
     }
+    constexpr int buttonWidth = 1100;
+    Cmd_Run = makeNamed<QPushButton>(this, "Cmd_Run");
+    placeInTwips(Cmd_Run, frameLeft + frameWidth - 2 * buttonWidth - 120, runTop, buttonWidth, 420);
+    Cmd_Close = makeNamed<QPushButton>(this, "Cmd_Close");
+    placeInTwips(Cmd_Close, frameLeft + frameWidth - buttonWidth, runTop, buttonWidth, 420);
     setFixedSize(tx(frameWidth + 2 * frameLeft), ty(runTop + 420 + 600 - 400));
     connect(Cmd_Run, &QPushButton::clicked, this, [this] { Cmd_Run_Click(); });
+    connect(Cmd_Close, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void PdcWindow::loadLngResource(const QString& lng) {
     Frame[0]->setTitle(LoadResString(lng, 1720, 1));
     Frame[1]->setTitle(LoadResString(lng, 1721, 1));
     Cmd_Run->setText(LoadResString(lng, 18, 1));
+    Cmd_Close->setText(LoadResString(lng, 807, 1));
     Label1->setText(LoadResString(lng, 1724, 1) + u':');
     Label1->setToolTip(LoadResString(lng, 1724, 2));
     Label2->clear();
@@ -193,13 +197,13 @@ void PdcWindow::Cmd_Run_Click() {
 void PdcWindow::start(WindowJob& job) {
     ClearPDC();
     Label2->clear();
-    debugLog("! Requesting PDC ID data");
+    debugTrace(QStringLiteral("! Requesting PDC ID data"));
     // The bus once the display is cleared: a start refused by another job still leaves the toggle at "running".
     job.bus() = link_.beginBusJob();
     const DeviceIdentity identity = getIdentity(link_, dev::kPdc, kIdentityReply);
     job.bus().release();
     CheckResponse(identity.PartNumber.toLatin1());
-    debugLog("! PDC ID received OK");
+    debugTrace(QStringLiteral("! PDC ID received OK"));
     Label2->setEnabled(true);
     Label2->setText(formatIdentity(identity, 0));
     Label3->setText(LoadResString(1725).replace(QStringLiteral("%%"), QString::number(Tmr_PDC_Test->interval())));
@@ -207,12 +211,12 @@ void PdcWindow::start(WindowJob& job) {
     poll_.start();
     Tmr_PDC_Test->setEnabled(true);
     app::PdcTestRunning = true;
-    debugLog("! PDC Test Running");
+    debugTrace(QStringLiteral("! PDC Test Running"));
 }
 
 void PdcWindow::stop() {
     app::PdcTestRunning = false;
-    debugLog("! PDC Test Stopped");
+    debugTrace(QStringLiteral("! PDC Test Stopped"));
     poll_.stop();
     Tmr_PDC_Test->setEnabled(false);
     Label3->setText(LoadResString(1726));
@@ -237,7 +241,7 @@ void PdcWindow::UpdatePDCdisplay(const QByteArray& frame) {
     // An unusable frame (a refusal, another reading, a short one) changes nothing, also not the request kind.
     const auto distances = pdc::readDistances(frame);
     if (!distances) return;
-    debugLog("! Valid PDC message detected, updating PDC display...");
+    debugTrace(QStringLiteral("! Valid PDC message detected, updating PDC display..."));
     poll_.replyShown();
     for (int s = 0; s < pdc::kSensors; ++s) {
         const quint8 v = (*distances)[s];

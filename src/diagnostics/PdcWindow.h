@@ -55,6 +55,7 @@ public:
     QLabel* Label2 = nullptr;  // the unit's identity
     QLabel* Label3 = nullptr;  // the state line
     QPushButton* Cmd_Run = nullptr;
+    QPushButton* Cmd_Close = nullptr;  // closes the window as its title bar and Esc do
     std::array<QRadioButton*, 2> OptUnits{};  // cm, in
     ClassicTimer* Tmr_PDC_Test = nullptr;
 

@@ -329,8 +329,7 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
         text += QLatin1Char(']');
         // The job has ended: its progress window goes before the box that says why.
         progress.close();
-        bool expected = false;
-        ShowErrorMsg(owner, e.number(), text, caption, QStringLiteral("SaveRawCodingData.") + e.source(), expected);
+        reportError(owner, u"SaveRawCodingData", caption, QmError(e.number(), text, e.source(), e.helpRef()));
         warnTruncations();
     }
 }

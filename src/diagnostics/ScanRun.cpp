@@ -51,10 +51,6 @@ std::function<QDateTime()>& clock() {
     return c;
 }
 
-void debugLog(const QString& line) {
-    if (app::DebugMode) WriteLogFile(line);
-}
-
 // One run of a scan.
 class Run {
 public:
@@ -62,11 +58,11 @@ public:
         : link_(link), progress_(progress), sink_(sink), mode_(mode), device_(device) {}
 
     void go() {
-        debugLog(QStringLiteral("!"));
+        debugTrace(QStringLiteral("!"));
         switch (mode_) {
-        case qmScanSingle: debugLog(QStringLiteral("! Single device scan started")); break;
-        case qmScanAudioNav: debugLog(QStringLiteral("! ") + LoadResString(1225)); break;
-        case qmScanAll: debugLog(QStringLiteral("! ") + LoadResString(1224)); break;
+        case qmScanSingle: debugTrace(QStringLiteral("! Single device scan started")); break;
+        case qmScanAudioNav: debugTrace(QStringLiteral("! ") + LoadResString(1225)); break;
+        case qmScanAll: debugTrace(QStringLiteral("! ") + LoadResString(1224)); break;
         default: break;
         }
         sink_.setButtonsEnabled(false);
@@ -80,15 +76,13 @@ public:
             else if (mode_ == qmScanVehicleId) completed = vehicleIdentification();
             if (!completed) return;
             finish();
-            debugLog(QStringLiteral("! Scan completed"));
+            debugTrace(QStringLiteral("! Scan completed"));
         } catch (const QmError& e) {
             const QString source = QStringLiteral("runScan.") + e.source();
             append(kCrLf + LoadResString(50) + QStringLiteral(" - ") + TidyErrorSource(source) + QStringLiteral(" - ") +
                    e.description() + kCrLf);
             finish();
-            const HandlingError handling(e);
-            bool expected = false;
-            ShowErrorMsg(sink_.boxOwner(), e.number(), e.description(), QString(), source, expected);
+            reportError(sink_.boxOwner(), u"runScan", QString(), e);
         }
     }
 
@@ -147,6 +141,12 @@ private:
             if (skippedByScan(address)) continue;
             if (!goesOn(false)) return false;
             showProgress(i, n + 1, address);
+            // Simulation plays one car: an address outside it is not asked (asking it would only wait out every
+            // time-out) and has no contact.
+            if (link_.simulationMode() && !inSimulatedCar(address)) {
+                noContact[i] = true;
+                continue;
+            }
 
             // 0xC8 answers in simulation with what the device before it answered.
             const QString ownCanned = address == 0xC8 ? lastCanned : cannedIdentityReply(address);
@@ -154,7 +154,7 @@ private:
             lastCanned = canned;
             if (const QString m = cannedFaultMemoryReply(address); !m.isEmpty()) memoryCanned = m;
             if (const QString c = cannedFaultCodesReply(address); !c.isEmpty()) codesCanned = c;
-            debugLog(QStringLiteral("! Scanning device: ") + shortName(address));
+            debugTrace(QStringLiteral("! Scanning device: ") + shortName(address));
 
             DeviceIdentity identity = getIdentity(link_, address, canned);
             if (windowLeft()) return false;

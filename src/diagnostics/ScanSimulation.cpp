@@ -48,7 +48,6 @@ constexpr CannedDevice kCanned[] = {
     {0xF0, "F0 13 3F A0 86 90 20 50 45 00 31 10 36 02 17 49 00 00 00 00 14", "F0 04 3F A0 03 68",
      "F0 0A 3F A0 03 01 1F 03 1F 16 01 73"},
 };
-constexpr const char* kOtherIdentity = "68 0F 3F A0 88 37 95 31 20 00 03 05 04 97 17 32 FF";
 // The engine unit answers on the D-Bus only: its reply is kept in that form and turned into the I/K form.
 constexpr const char* kEngineIdentity =
     "12 2E A0 31 34 30 33 37 30 30 31 34 30 30 31 30 30 30 34 38 30 32 30 30 30 30 31 31 35 38 35 32 30 30 30 31 39 "
@@ -82,11 +81,13 @@ QList<quint8> scanDevices(qint16 mode, quint8 single, int busProtocol) {
 
 bool skippedByScan(quint8 address) { return address == 0x3F || address == 0xBF || address == 0xFF; }
 
+bool inSimulatedCar(quint8 address) { return address == 0x12 || cannedOf(address); }
+
 QString cannedIdentityReply(quint8 address) {
     if (address == 0x12)
         return BytesToHex(convertFrameForm(HexToBytes(QString::fromLatin1(kEngineIdentity)), app::ProtocolIK));
     if (const CannedDevice* d = cannedOf(address)) return QString::fromLatin1(d->identity);
-    return QString::fromLatin1(kOtherIdentity);
+    return QStringLiteral(" ");
 }
 
 QString cannedFaultMemoryReply(quint8 address) {

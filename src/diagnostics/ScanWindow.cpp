@@ -215,6 +215,7 @@ void ScanWindow::showText(const QString& title, const QString& frameCaption, con
     else Cmd_Save->hide();
     Tag = QString::number(qmScanTextViewer);
     setWindowIcon(mainIcon());
+    setLinesWrapped(true);
     Text1->setPlainText(text);
     layOut();
     show();
@@ -222,6 +223,11 @@ void ScanWindow::showText(const QString& title, const QString& frameCaption, con
 }
 
 void ScanWindow::setText(const QString& text) { Text1->setPlainText(text); }
+
+void ScanWindow::setLinesWrapped(bool wrapped) {
+    Text1->setLineWrapMode(wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Text1->setHorizontalScrollBarPolicy(wrapped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
+}
 
 QList<QWidget*> ScanWindow::jobControls() { return {Cmd_Save, Cmd_ReScan, Cmd_Close}; }
 
@@ -280,9 +286,10 @@ void LoadAndrunScan(qint16 ScanMode, const QString& device, const QString& menuC
         if (ScanMode >= qmScanSingle && ScanMode <= qmScanServiceInfo && !menuCaption.isEmpty())
             w->setWindowTitle(captionFromMenu(menuCaption));
         w->setWindowIcon(mainIcon());
-        // A window reused from a text view gets its scan buttons back.
+        // A window reused from a text view gets its scan buttons back, and its report's columns their lines.
         w->Cmd_Save->show();
         w->Cmd_ReScan->show();
+        w->setLinesWrapped(false);
         w->Form_Resize();
         w->show();
         w->Cmd_ReScan_Click();

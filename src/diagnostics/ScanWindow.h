@@ -56,6 +56,8 @@ public:
     void showText(const QString& caption, const QString& frameCaption, const QString& text, bool saveShown);
     // Replaces the text (callers that refresh what they show).
     void setText(const QString& text);
+    // A text's lines wrap at the window's width (the text viewer); a scan report's do not, so its columns hold.
+    void setLinesWrapped(bool wrapped);
     // Counts the takings of the window: every text view and every run started. A caller that keeps writing into
     // the window (a status readout) owns it only while the count is the one it saw when it took it.
     quint64 viewGeneration() const { return viewGeneration_; }

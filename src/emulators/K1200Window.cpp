@@ -6,6 +6,7 @@
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
 #include "emulators/K1200Display.h"
+#include "frame/ControlBuilding.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
@@ -161,7 +162,7 @@ K1200Window::K1200Window(QWidget* owner, BusRequester& link)
     SetDisplayBacklight(false);
     ClearDisplay();
 
-    QWidget::setTabOrder(Opt[0], txtSpeed);
+    setTabChain({Opt[0], Opt[1], txtSpeed});
     QWidget* previous = txtSpeed;
     for (const int code : kTabOrder) {
         QWidget::setTabOrder(previous, Cmd_Button[code]);

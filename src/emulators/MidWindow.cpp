@@ -6,6 +6,7 @@
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
 #include "emulators/ShapeWidget.h"
+#include "frame/ControlBuilding.h"
 #include "link/LinkState.h"
 
 #include <QFontDatabase>
@@ -87,6 +88,12 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
         small.setPointSize(6);
         Cmd_Audio[i]->setFont(small);
     }
+    // The volume group's keys are as small as the unit's: their captions a size smaller than the window's.
+    for (QPushButton* key : {Cmd_ON, static_cast<QPushButton*>(Cmd_Vol[0]), static_cast<QPushButton*>(Cmd_Vol[1])}) {
+        QFont small = key->font();
+        small.setPointSize(7);
+        key->setFont(small);
+    }
     const QColor lamps[] = {Qt::green, Qt::yellow, Qt::red};
     for (int i = 0; i < 3; ++i) {
         Shp_TelLED[i] = new ShapeWidget(ShapeWidget::Shape::Rectangle, this);
@@ -106,6 +113,8 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
     Tmr[0]->setInterval(10000);
     Tmr[1]->setInterval(1000);
     layOut();
+    // Tab as the face reads: the seek group, the volume group below it, the keys, the audio buttons.
+    setTabChain({Cmd_Seek_Dn, Cmd_m, Cmd_Seek_Up, Cmd_Vol[0], Cmd_ON, Cmd_Vol[1], Cmd_Key[0]});
     Cmd_m->setVisible(role() != QLatin1String("R"));
     // Without a port the unit opens quietly and polls once one is open.
     if (emu::busReachable(link_)) {

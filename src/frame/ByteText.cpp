@@ -155,6 +155,8 @@ quint8 ByteAt(const QByteArray& bytes, int pos) {
     return quint8(bytes[pos - 1]);
 }
 
+void raisePastTheEnd() { raiseError(err::SubscriptOutOfRange); }
+
 qint32 ClearBit(qint32 value, int bit) {
     if (bit < 0 || bit > 31) raiseError(err::InvalidCall);
     return qint32(quint32(value) & ~(quint32(1) << bit));

@@ -38,6 +38,13 @@ QString ByteHexAt(const QByteArray& bytes, int pos);
 
 // The byte at `pos`; a position below 1 or past the end raises 5.
 quint8 ByteAt(const QByteArray& bytes, int pos);
+// The byte at `pos` (from 1) of a frame or reply; a position below 1 or past the end raises 9, as reading past the
+// end of any byte string does. Inline: the decoder reads every byte of every frame through it.
+[[noreturn]] void raisePastTheEnd();
+inline quint8 byteAtPosition(const QByteArray& bytes, int pos) {
+    if (pos < 1 || pos > bytes.size()) [[unlikely]] raisePastTheEnd();
+    return quint8(bytes[pos - 1]);
+}
 
 // Bit helpers on a 32-bit value; a bit number outside 0..31 raises 5. Bit 31 is the sign bit.
 qint32 ClearBit(qint32 value, int bit);

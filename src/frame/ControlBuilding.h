@@ -1,10 +1,11 @@
 #pragma once
 // What the windows that build their controls by hand share: a control made with its name, placed at a rectangle
 // given in twips, a plain-text label and a button with their captions, a text the device fills, the flags of a
-// fixed-size dialog, and a control's own enabled state.
+// fixed-size dialog, the tab order by the layout, and a control's own enabled state.
 #include "frame/Twips.h"
 
 #include <QLabel>
+#include <QList>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace qm {
 
@@ -67,6 +69,36 @@ inline void placeInTwips(QWidget* w, int left, int top, int width, int height) {
 inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                                      Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                      Qt::CustomizeWindowHint;
+
+// Tab goes through the controls in the order given, after the first one; the rest of the chain keeps its order.
+inline void setTabChain(std::initializer_list<QWidget*> controls) {
+    QWidget* previous = nullptr;
+    for (QWidget* c : controls) {
+        if (previous) QWidget::setTabOrder(previous, c);
+        previous = c;
+    }
+}
+
+// Puts `controls` into the tab order after `after` as a reader takes them: by rows from the top, each row from
+// the left. A control whose top lies within `rowTolerance` pixels of a row's first one belongs to that row.
+// Returns the last control (or `after` when there is none).
+inline QWidget* setTabOrderInRows(QWidget* after, QList<QWidget*> controls, int rowTolerance) {
+    const auto at = [](const QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)); };
+    std::stable_sort(controls.begin(), controls.end(), [&](QWidget* a, QWidget* b) { return at(a).y() < at(b).y(); });
+    for (qsizetype rowStart = 0; rowStart < controls.size();) {
+        qsizetype rowEnd = rowStart + 1;
+        while (rowEnd < controls.size() && at(controls[rowEnd]).y() - at(controls[rowStart]).y() <= rowTolerance)
+            ++rowEnd;
+        std::stable_sort(controls.begin() + rowStart, controls.begin() + rowEnd,
+                         [&](QWidget* a, QWidget* b) { return at(a).x() < at(b).x(); });
+        rowStart = rowEnd;
+    }
+    for (QWidget* c : controls) {
+        QWidget::setTabOrder(after, c);
+        after = c;
+    }
+    return after;
+}
 
 // A control's own enabled state, whatever its frame's (a frame is closed while a job runs).
 inline bool ownEnabled(const QWidget* w) { return w->isEnabledTo(w->parentWidget()); }

@@ -29,6 +29,11 @@ void WriteLogFile(const QString& text);
 // Writes the raw line of a frame (its hex text) to the bus log.
 void WriteFrameToLogFile(const QByteArray& frame);
 
+// A trace line, written only in debug mode (or verbose debug mode, below).
+inline void debugTrace(const QString& text) {
+    if (app::DebugMode) WriteLogFile(text);
+}
+
 // A trace line, written only in verbose debug mode. Where the text is built (hex of a frame, numbers), pass a
 // callable that builds it: the receive path is hot, and with verbose logging off it costs one test.
 inline void verboseTrace(const QString& text) {

@@ -91,6 +91,15 @@ void ShowErrorMsg(QWidget* owner, const QmError& error, const QString& title, QS
                  handledSource(error, handlerName), expected);
 }
 
+void reportError(QWidget* owner, QStringView handlerName, const QString& title, const QmError& error) {
+    const HandlingError handling(error);
+    try {
+        ShowErrorMsg(owner, error, title, handlerName);
+    } catch (const QmError&) {
+        ShowErrorMsgFallback(owner, error, title, handlerName);
+    }
+}
+
 void ShowErrorMsgOnce(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName) {
     static QSet<QString> open;  // the errors whose box is open now
     const QString source = handledSource(error, handlerName);

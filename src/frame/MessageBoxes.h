@@ -39,18 +39,17 @@ void ShowErrorMsgOnce(QWidget* owner, const QmError& error, const QString& title
 // When the error box itself fails (its language texts cannot be read), the error is still shown, plainly.
 void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& title, QStringView handlerName);
 
+// Ends an error chain that a handler caught itself (it had more to do first): the common error box with the
+// handler's name in front of the source, as runHandler shows it. Error 18 shows nothing.
+void reportError(QWidget* owner, QStringView handlerName, const QString& title, const QmError& error);
+
 // Runs an event or menu handler's body and ends any error it raises in the common error box.
 template <class Body>
 void runHandler(QWidget* owner, QStringView handlerName, const QString& title, Body&& body) {
     try {
         std::forward<Body>(body)();
     } catch (const QmError& e) {
-        const HandlingError handling(e);
-        try {
-            ShowErrorMsg(owner, e, title, handlerName);
-        } catch (const QmError&) {
-            ShowErrorMsgFallback(owner, e, title, handlerName);
-        }
+        reportError(owner, handlerName, title, e);
     }
 }
 

@@ -11,6 +11,20 @@ namespace qm {
 
 namespace {
 BusRequester* g_requester = nullptr;
+
+// A window of the main window stays above it, as its dialog: a plain top-level window would go behind the main
+// window whenever the user clicks that. Its title bar keeps the buttons it asked for, or all of them.
+void ownByMainWindow(QWidget* window) {
+    if (window->windowType() != Qt::Window) return;
+    constexpr Qt::WindowFlags kTitleBarHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                               Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                               Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog;
+    if (!(flags & kTitleBarHints))
+        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint;
+    window->setWindowFlags(flags);
+}
 }  // namespace
 
 void setWindowRequester(BusRequester* requester) { g_requester = requester; }
@@ -32,10 +46,12 @@ void refuseSecondJob() {
 void loadOneInstance(QWidget* window, const QString& name, bool keepsBounds) {
     window->setObjectName(name);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    ownByMainWindow(window);
     if (const QWidget* main = mainWindow()) window->setWindowIcon(main->windowIcon());
     if (keepsBounds) RestoreWindowBounds(window, name);
     if (auto* texts = dynamic_cast<LanguageAware*>(window)) texts->loadLngResource(app::CurrentLanguage);
     RegisterWindow(window, name);
+    placeOnScreenWhenShown(window);
 }
 
 void unloadOneInstance(QWidget* window, const QString& name, bool keepsBounds) {

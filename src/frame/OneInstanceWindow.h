@@ -1,10 +1,11 @@
 #pragma once
 // The windows the program has one of (progress, progress log, comment, item details, and every device, coding,
 // status, tool and emulator window). One template gives each: the accessor that creates the window on first use
-// as a top-level window owned by the main window (no task-bar entry), registration under the window's name,
-// bounds restored on load and saved on close, the main window's icon, the language texts loaded, handlers ending
-// in the common error box, the bus requester handed to the constructor of a window that takes one, Close, Esc
-// and the title bar's close alike, and the window's bus jobs (runJob).
+// as a top-level window owned by the main window (no task-bar entry, always above it), registration under the
+// window's name, bounds restored on load (kept on the screen) and saved on close, the first show centred over the
+// main window's client area unless the window has a position, the main window's icon, the language texts loaded,
+// handlers ending in the common error box, the bus requester handed to the constructor of a window that takes
+// one, Close, Esc and the title bar's close alike, and the window's bus jobs (runJob).
 //
 // A window W derives from OneInstanceWindow<W, QDialog or QWidget>, befriends it, and defines
 //     static constexpr const char* kWindowName = "...";   // registry and bounds name

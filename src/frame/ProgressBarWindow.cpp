@@ -54,6 +54,8 @@ ProgressBarWindow::ProgressBarWindow(QWidget* owner)
         label[i]->setObjectName(QStringLiteral("label_%1").arg(i));
         label[i]->setTextFormat(Qt::PlainText);
         label[i]->setAlignment(Qt::AlignCenter);
+        // A long line (a large file's byte counts) wraps instead of being cut.
+        label[i]->setWordWrap(true);
     }
     Cmd_Cancel = new QPushButton(LoadResString(801), this);
     Cmd_Cancel->setObjectName(QStringLiteral("Cmd_Cancel"));
@@ -66,6 +68,10 @@ ProgressBarWindow::ProgressBarWindow(QWidget* owner)
     layout->addWidget(Cmd_Cancel, 0, Qt::AlignHCenter);
 
     ApplyAppFont(this);
+    // Room for two lines of the first text and one of the second, so the window keeps its size as they change.
+    label[0]->setMinimumHeight(2 * label[0]->fontMetrics().lineSpacing());
+    label[1]->setMinimumHeight(label[1]->fontMetrics().lineSpacing());
+    setFixedHeight(qMax(height(), layout->minimumSize().height()));
 }
 
 void ProgressBarWindow::Cmd_Cancel_Click() {

@@ -139,36 +139,33 @@ void LinkEngine::tickBattery() {
     if (backgroundPollSkips()) return;  // asked on the next tick
     const BusJob turn = tryBusTurn();
     if (!turn) return;  // asked on the next tick, once the bus job has ended
-    const auto debugLog = [](bool on, const QString& text) {
-        if (on) WriteLogFile(text);
-    };
     try {
         timer.setEnabled(false);
-        debugLog(app::DebugMode, QStringLiteral("! Tmr.BatteryVolts: Timer fired, requesting battery volts..."));
+        debugTrace(QStringLiteral("! Tmr.BatteryVolts: Timer fired, requesting battery volts..."));
         const qint16 v =
             getBatteryVoltage(*this, timer.interval() >= 10000 ? kBatteryBusyCannedReply : kBatteryCannedReply);
-        debugLog(app::VerboseDebugMode,
+        verboseTrace(
                  QStringLiteral("! Tmr.BatteryVolts: getBatteryVoltage returned: ") + QString::number(v));
         if (v >= 0) {
             app::measuredVolts = v;
-            debugLog(app::DebugMode,
+            debugTrace(
                      QStringLiteral("! Tmr.BatteryVolts: got measuredVolts: %1, displaying...").arg(v));
             shell_.showBatteryVoltage(app::CurrentLanguage, app::measuredVolts);
             timer.setInterval(app::DebugMode || app::VerboseDebugMode ? 10000 : 60000);
-            debugLog(app::VerboseDebugMode,
+            verboseTrace(
                      QStringLiteral("! Tmr.BatteryVolts: Volts were good, reset timer to %1").arg(timer.interval()));
         } else if (v == -1) {
-            debugLog(app::DebugMode, QStringLiteral("! Tmr.BatteryVolts: Nav not alive"));
+            debugTrace(QStringLiteral("! Tmr.BatteryVolts: Nav not alive"));
         } else if (v == -2) {
-            debugLog(app::DebugMode, QStringLiteral("! Tmr.BatteryVolts: timeout, no response from Nav"));
+            debugTrace(QStringLiteral("! Tmr.BatteryVolts: timeout, no response from Nav"));
         } else if (v == -3) {
             timer.setInterval(2000);
-            debugLog(app::DebugMode,
+            debugTrace(
                      QStringLiteral("! Tmr.BatteryVolts: Nav busy, will try again in %1ms").arg(timer.interval()));
         } else if (v == -4) {
-            debugLog(app::VerboseDebugMode, QStringLiteral("! Tmr.BatteryVolts: Nav said NAK, doing nothing"));
+            verboseTrace(QStringLiteral("! Tmr.BatteryVolts: Nav said NAK, doing nothing"));
         } else {
-            debugLog(app::VerboseDebugMode, QStringLiteral("! Tmr.BatteryVolts: some other response: %1").arg(v));
+            verboseTrace(QStringLiteral("! Tmr.BatteryVolts: some other response: %1").arg(v));
         }
         if (v != -3) battVoltMinuteTimer = 0;
         timer.setEnabled(true);

@@ -35,7 +35,7 @@ void LinkEngine::setBusProtocol(int newProtocolSetting) {
     shell_.setPanelText(panel::Protocol, shell_.busProtocolEntry(newProtocolSetting));
     const bool known = newProtocolSetting >= app::ProtocolAuto && newProtocolSetting <= app::ProtocolDBus;
     if (known) {
-        if (app::DebugMode) WriteLogFile(QString::fromLatin1(kProtocols[newProtocolSetting].setLine));
+        debugTrace(QString::fromLatin1(kProtocols[newProtocolSetting].setLine));
     } else {
         WriteLogFile(QStringLiteral("! WARNING: Bus protocol unknown: ") + QString::number(newProtocolSetting));
         WriteLogFile(QStringLiteral("! Resetting bus protocol to Auto"));

@@ -38,10 +38,6 @@ constexpr int kPanelChromePixels = 12;  // the frame and the margins of a panel
 
 const QString kEllipsis = QString(QChar(0x2026));
 
-void debugLog(const QString& text) {
-    if (app::DebugMode) WriteLogFile(text);
-}
-
 QString volts(int millivolts) { return QLocale().toString(millivolts / 1000.0, 'f', 2); }
 }  // namespace
 
@@ -94,21 +90,21 @@ void QuillmarMainForm::StatusReady() {
 void QuillmarMainForm::showBatteryVoltage(const QString& Lng, int millivolts) {
     chain(u"showBatteryVoltage", [&] {
         if (!keys::AppBatteryCheckOn.isOn()) {
-            debugLog(QStringLiteral("! showBatteryVoltage: AppBatteryCheckOn=0, exiting..."));
+            debugTrace(QStringLiteral("! showBatteryVoltage: AppBatteryCheckOn=0, exiting..."));
             return;
         }
         if (!app::SeenDevices[dev::kNavComputer]) {
-            debugLog(QStringLiteral("! showBatteryVoltage: Nave not alive, exiting..."));
+            debugTrace(QStringLiteral("! showBatteryVoltage: Nave not alive, exiting..."));
             return;
         }
-        debugLog(QStringLiteral("! showBatteryVoltage: evaluating measuredVolts: ") + QString::number(millivolts));
+        debugTrace(QStringLiteral("! showBatteryVoltage: evaluating measuredVolts: ") + QString::number(millivolts));
         setPanelText(5, txtBattery + QStringLiteral(":  ") +
                             (millivolts == 0 ? QStringLiteral("--") : volts(millivolts)) + QStringLiteral(" V"));
         const qint64 threshold = keys::AppBatteryLowThreshold.read();
         if (millivolts == 0 || millivolts >= threshold) return;
         // One box at a time: the timer that reads the battery goes on while the box waits.
         if (lowVoltageBoxOpen_) return;
-        debugLog(QStringLiteral("! Showing low voltage warning..."));
+        debugTrace(QStringLiteral("! Showing low voltage warning..."));
         const QString text = LoadResString(Lng, 3031) + QStringLiteral("\r\n\r\n") + LoadResString(Lng, 3032) +
                              QStringLiteral(":  ") + volts(millivolts) + QStringLiteral(" V\r\n\r\n") +
                              LoadResString(Lng, 3033);

@@ -104,14 +104,15 @@ MsgEditorWindow::MsgEditorWindow(QWidget* owner, BusRequester& link)
     Lbl_HelpText = new QLabel(Frame1);
     Lbl_HelpText->setObjectName(QStringLiteral("Lbl_HelpText"));
     Lbl_HelpText->setTextFormat(Qt::PlainText);
+    // Made in the order of the row, which is the order Tab takes: Clear, Paste, Program, F1 to F5.
     Cmd_Clear = makeButton(Frame1, QStringLiteral("Cmd_Clear"));
     Cmd_Paste = makeButton(Frame1, QStringLiteral("Cmd_Paste"));
+    CmdFn[0] = makeButton(Frame1, QStringLiteral("CmdFn(0)"));
     for (int i = 1; i <= kFunctionButtons; ++i) {
         CmdFn[i] = makeButton(Frame1, QStringLiteral("CmdFn(%1)").arg(i));
         CmdFn[i]->setText(functionKeyName(i));
         CmdFn[i]->setToolTip(functionKeyName(i));
     }
-    CmdFn[0] = makeButton(Frame1, QStringLiteral("CmdFn(0)"));
     Cmd_DecodeMsg = makeButton(Frame1, QStringLiteral("Cmd_DecodeMsg"));
     Cmd_DecodeMsg->setAutoDefault(true);
     Cmd_DecodeMsg->setDefault(true);
@@ -434,13 +435,5 @@ bool MsgEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void MsgEditorWindow::keyPressEvent(QKeyEvent* e) {
-    // The window has no Cancel button: Escape does not close it.
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
 
 }  // namespace qm

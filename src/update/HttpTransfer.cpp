@@ -25,10 +25,6 @@ namespace qm {
 namespace {
 constexpr int kTurnMs = 50;
 
-void trace(const QString& line) {
-    if (app::DebugMode) WriteLogFile(line);
-}
-
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const {
         if (!reply) return;
@@ -119,9 +115,9 @@ qint32 HttpTransfer::statusOf(QNetworkReply* reply, QString& header) {
     if (reply->error() != QNetworkReply::NoError && header.isEmpty())
         Tag = QStringLiteral("%1: %2").arg(transfer::NetworkErrorBase + int(reply->error())).arg(reply->errorString());
     const QString first = firstHeaderLine(header);
-    if (!first.isEmpty()) trace(QStringLiteral("! Got header, first line is: ") + first);
+    if (!first.isEmpty()) debugTrace(QStringLiteral("! Got header, first line is: ") + first);
     if (first.size() <= 1) {
-        trace(QStringLiteral("! Error getting header: ") + Tag);
+        debugTrace(QStringLiteral("! Error getting header: ") + Tag);
         return statusFromTag(Tag);
     }
     return qint32(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
@@ -129,14 +125,14 @@ qint32 HttpTransfer::statusOf(QNetworkReply* reply, QString& header) {
 
 qint32 HttpTransfer::unusable(const QString& reason) {
     Tag = QStringLiteral("%1: %2").arg(transfer::UnusableAnswer).arg(reason);
-    trace(QStringLiteral("! Download failed: ") + Tag);
+    debugTrace(QStringLiteral("! Download failed: ") + Tag);
     return transfer::UnusableAnswer;
 }
 
 qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QString& header,
                                   TransferProgress* progress, qint64 maxBytes) {
     if (!(isInternetConnected ? isInternetConnected() : true)) {
-        trace(QStringLiteral("No Internet connection"));
+        debugTrace(QStringLiteral("No Internet connection"));
         return transfer::NoConnection;
     }
     const QString target = folder + QLatin1Char('/') + GetFileName(address.path());
@@ -144,8 +140,8 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
     try {
         if (progress) progress->start();
         // The status first.
-        trace(QStringLiteral("! Getting header..."));
-        trace(QStringLiteral("! URL: ") + address.toDisplayString());
+        debugTrace(QStringLiteral("! Getting header..."));
+        debugTrace(QStringLiteral("! URL: ") + address.toDisplayString());
         ReplyHandle head(send(address, true));
         while (!head->isFinished())
             if (!waitTurn(head.get(), progress)) return transfer::Cancelled;
@@ -153,7 +149,7 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         if (header.isEmpty() || !QString::number(headStatus).startsWith(QLatin1Char('2'))) return headStatus;
 
         // Then the body.
-        trace(QStringLiteral("! Getting file size..."));
+        debugTrace(QStringLiteral("! Getting file size..."));
         ReplyHandle get(send(address, false));
         while (!get->isFinished() && !get->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             if (!waitTurn(get.get(), progress)) return transfer::Cancelled;
@@ -161,7 +157,7 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         const QByteArray sizeText = get->rawHeader("Content-Length").trimmed();
         bool numeric = true;
         const qint64 size = sizeText.isEmpty() ? -1 : sizeText.toLongLong(&numeric);
-        trace(sizeText.isEmpty() ? QStringLiteral("! Got no file size")
+        debugTrace(sizeText.isEmpty() ? QStringLiteral("! Got no file size")
                                  : QStringLiteral("! Got file size: %1 bytes").arg(size));
         const qint32 getStatus = statusOf(get.get(), header);
         if (header.isEmpty() || !QString::number(getStatus).startsWith(QLatin1Char('2'))) return getStatus;
@@ -178,7 +174,7 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         const qint64 limit = size > 0 ? size : maxBytes;
         if (!file.open(QIODevice::WriteOnly))
             raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
-        trace(QStringLiteral("! Downloading and saving to: ") + target);
+        debugTrace(QStringLiteral("! Downloading and saving to: ") + target);
 
         const TimeTemplates templates;
         QElapsedTimer clock;
@@ -214,7 +210,7 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
             const int error = get->error() != QNetworkReply::NoError ? int(get->error())
                                                                        : int(QNetworkReply::RemoteHostClosedError);
             Tag = QStringLiteral("%1: %2").arg(transfer::NetworkErrorBase + error).arg(get->errorString());
-            trace(QStringLiteral("! Download failed: ") + Tag);
+            debugTrace(QStringLiteral("! Download failed: ") + Tag);
             return transfer::NetworkErrorBase + error;
         }
         if (received == 0) {
@@ -223,10 +219,10 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         }
         if (!file.commit()) raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
         Tag.clear();
-        trace(QStringLiteral("! Download complete OK"));
+        debugTrace(QStringLiteral("! Download complete OK"));
         return transfer::Ok;
     } catch (const QmError& e) {
-        trace(QStringLiteral("! Error captured in ErrorTrap: %1 - %2").arg(e.number()).arg(e.description()));
+        debugTrace(QStringLiteral("! Error captured in ErrorTrap: %1 - %2").arg(e.number()).arg(e.description()));
         file.cancelWriting();
         throw e.passedOnBy(u"RetrieveFile");
     }

@@ -28,9 +28,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QChar kEllipsis(0x2026);
 
-void trace(const QString& line) {
-    if (app::DebugMode) WriteLogFile(line);
-}
 void startupTrace(const QString& line) {
     if (app::StartupLogging) WriteStartupLog(line);
 }
@@ -100,7 +97,7 @@ QString UpdateCheck::title() const { return RemoveMenuControlChars(ui_.menuCapti
 void UpdateCheck::menuHelpCheckUpdates_Click() {
     // One check at a time: a second would spoil the transfer of the first.
     if (running_) {
-        trace(QStringLiteral("! Update check already running; the new request is ignored"));
+        debugTrace(QStringLiteral("! Update check already running; the new request is ignored"));
         return;
     }
     const QScopedValueRollback guard(running_, true);
@@ -118,7 +115,7 @@ void UpdateCheck::menuHelpCheckUpdates_Click() {
 }
 
 void UpdateCheck::cleanUp(bool cancelled) {
-    if (cancelled) trace(QStringLiteral("! Update cancelled"));
+    if (cancelled) debugTrace(QStringLiteral("! Update cancelled"));
     closeProgressWindow();
     if (app::SilentUpdate && ui_.setPanel1) ui_.setPanel1(QString());
 }
@@ -169,7 +166,7 @@ void UpdateCheck::check() {
     const QString serverSetting = GetSetting(kUpdateServerKey, QString());
     const QUrl server = usableServerUrl(serverSetting, &why);
     if (!server.isValid()) {
-        trace(QStringLiteral("! Update check: ") + why);
+        debugTrace(QStringLiteral("! Update check: ") + why);
         if (!silent)
             MsgBoxApi(owner,
                       serverSetting.trimmed().isEmpty() ? LoadResString(2244)
@@ -177,10 +174,10 @@ void UpdateCheck::check() {
                       box::Information, title());
         return;
     }
-    trace(QStringLiteral("! Update check started"));
+    debugTrace(QStringLiteral("! Update check started"));
     if (silent && !(transfer_->isInternetConnected ? transfer_->isInternetConnected() : true)) {
         startupTrace(QStringLiteral("Error: No Internet connection"));
-        trace(QStringLiteral("! Error: No Internet connection"));
+        debugTrace(QStringLiteral("! Error: No Internet connection"));
         reportFailure(transferErrorText(false, transfer::NoConnection, QString()));
         cleanUp(true);
         return;
@@ -199,21 +196,21 @@ void UpdateCheck::check() {
     }
     const QString versionFile = app::AppTitle + QStringLiteral("LatestVersion.txt");
     const QUrl versionUrl = serverFileUrl(server, QStringLiteral("versioncheck"), versionFile);
-    trace(QStringLiteral("! Retrieving Version Info file: ") + versionFile);
-    trace(QStringLiteral("! File URL: ") + versionUrl.toDisplayString());
+    debugTrace(QStringLiteral("! Retrieving Version Info file: ") + versionFile);
+    debugTrace(QStringLiteral("! File URL: ") + versionUrl.toDisplayString());
     QString header;
     const qint32 status = transfer_->RetrieveFile(versionUrl, folder.path(), header, progress.get(), kMaxVersionFileBytes);
     if (!isSuccess(status)) {
-        if (!header.isEmpty()) trace(QStringLiteral("! Error: ") + header);
+        if (!header.isEmpty()) debugTrace(QStringLiteral("! Error: ") + header);
         if (status != transfer::Cancelled) reportFailure(transferErrorText(false, status, header));
         cleanUp(true);
         return;
     }
-    trace(QStringLiteral("! Version File successfully downloaded"));
+    debugTrace(QStringLiteral("! Version File successfully downloaded"));
     const QStringList fields = readVersionInfo(folder.path() + QLatin1Char('/') + versionFile, app::AppTitle);
     if (fields.isEmpty()) {
         // Another program's record is no answer for this one.
-        trace(QStringLiteral("! Version file holds no record of ") + app::AppTitle);
+        debugTrace(QStringLiteral("! Version file holds no record of ") + app::AppTitle);
         reportFailure(versionFileError(LoadResString(2246).replace(QStringLiteral("%%"), app::AppTitle)));
         cleanUp(true);
         return;
@@ -224,13 +221,13 @@ void UpdateCheck::check() {
     }
     const qint32 release = offeredVersionNumber(fields, 0);
     const qint32 beta = offeredVersionNumber(fields, 5);
-    trace(QStringLiteral("! Evaluating available versions: CurrentApp: %1, LatestRelease: %2, LatestBeta: %3")
+    debugTrace(QStringLiteral("! Evaluating available versions: CurrentApp: %1, LatestRelease: %2, LatestBeta: %3")
               .arg(ownVersion)
               .arg(release)
               .arg(beta));
     int offset = 0;
     if (app::UseBetaRelease && beta > release) {
-        trace(QStringLiteral("! Beta version is newer than Release version"));
+        debugTrace(QStringLiteral("! Beta version is newer than Release version"));
         offset = 5;
     }
     const qint32 offered = offset ? beta : release;
@@ -239,13 +236,13 @@ void UpdateCheck::check() {
     QString first;
     if (ownVersion < offered) {
         first = LoadResString(2205);
-        trace(QStringLiteral("! Server version newer than current app"));
+        debugTrace(QStringLiteral("! Server version newer than current app"));
     } else if (ownVersion == offered) {
-        trace(QStringLiteral("! Server version same as current app"));
+        debugTrace(QStringLiteral("! Server version same as current app"));
         if (silent) return cleanUp(true);
         first = LoadResString(2206);
     } else {
-        trace(QStringLiteral("! Current app newer than server version"));
+        debugTrace(QStringLiteral("! Current app newer than server version"));
         if (silent) return cleanUp(true);
         first = LoadResString(2207);
     }
@@ -259,7 +256,7 @@ void UpdateCheck::check() {
     }
     if (ownVersion == offered) {
         MsgBoxApi(owner, message, box::Information | box::OkOnly, title());
-        trace(QStringLiteral("! App is up to date, exiting cleanly..."));
+        debugTrace(QStringLiteral("! App is up to date, exiting cleanly..."));
         return cleanUp(false);
     }
     const int question = ownVersion < offered ? 2210 : 2211;
@@ -273,14 +270,14 @@ void UpdateCheck::check() {
     const QString package = fields.at(4 + offset);
     if (!isPlainPackageName(package)) {
         // A name with folders or odd characters could land anywhere: nothing is downloaded.
-        trace(QStringLiteral("! Package name refused: ") + package);
+        debugTrace(QStringLiteral("! Package name refused: ") + package);
         reportFailure(versionFileError(LoadResString(2203) + kCrLf + kCrLf + QStringLiteral("Package name refused: ") +
                                        singleLineText(package)));
         return cleanUp(true);
     }
     const QUrl packageUrl = serverFileUrl(server, QStringLiteral("downloads"), package);
-    trace(QStringLiteral("! Retrieving update file: ") + package);
-    trace(QStringLiteral("! File URL: ") + packageUrl.toDisplayString());
+    debugTrace(QStringLiteral("! Retrieving update file: ") + package);
+    debugTrace(QStringLiteral("! File URL: ") + packageUrl.toDisplayString());
     WindowProgress packageProgress(LoadResString(2229));
     const qint32 packageStatus =
         transfer_->RetrieveFile(packageUrl, folder.path(), header, &packageProgress, kMaxPackageBytes);
@@ -313,7 +310,7 @@ void UpdateCheck::check() {
         raiseError(err::FileNotFound, QStringLiteral("The update could not be saved as %1. It stays in %2.")
                                           .arg(chosen, downloaded));
     }
-    trace(QStringLiteral("! Update package saved: ") + chosen);
+    debugTrace(QStringLiteral("! Update package saved: ") + chosen);
     MsgBoxApi(owner,
               LoadResString(2219) + kCrLf + kCrLf + LoadResString(2220) + kCrLf + kCrLf + chosen + kCrLf + kCrLf +
                   LoadResString(2221) + kCrLf + kCrLf + LoadResString(2222),

@@ -153,13 +153,19 @@ void DeviceSelect::loadLngResource(const QString& languageCode) {
         widest_ = std::max(widest_, metrics.horizontalAdvance(shortNameOf(address, false)));
 
     const int remembered = Cbo_Device->currentIndex();
-    QStringList entries;
-    for (int address = 0; address <= 0xFF; ++address)
-        if (isOffered(address)) entries.append(deviceEntry(address));
-    // A sorted list: by its text, without regard to case.
-    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    // The devices by their text without regard to case, then the addresses no device is known at: the list
+    // starts at a real device.
+    QStringList entries, unknown;
+    for (int address = 0; address <= 0xFF; ++address) {
+        if (!isOffered(address)) continue;
+        QStringList& part = isUnknownName(shortNameOf(address, app::E31Mode), address) ? unknown : entries;
+        part.append(deviceEntry(address));
+    }
+    for (QStringList* part : {&entries, &unknown})
+        std::stable_sort(part->begin(), part->end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+    entries += unknown;
     {
         const QSignalBlocker block(Cbo_Device);
         Cbo_Device->clear();

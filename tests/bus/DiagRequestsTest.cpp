@@ -34,13 +34,13 @@ TEST_F(DiagRequests, BuiltInRepliesAndWhatEachRequestAsks) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(clearStoredFaultCodes(link, 0x68), 0xA0);
     EXPECT_EQ(getRadioSerialNumber(link), QStringLiteral("P1170864"));
-    EXPECT_EQ(getVINfmDevice(link, 0x7F), QStringLiteral("GL90237"));
-    EXPECT_EQ(getVINfmDevice(link, 0x80), QStringLiteral("BW71626"));
+    EXPECT_EQ(getVINfmDevice(link, 0x7F), QStringLiteral("JN03850"));
+    EXPECT_EQ(getVINfmDevice(link, 0x80), QStringLiteral("JN03850"));
     EXPECT_EQ(getVINfmDevice(link, 0xD0), QStringLiteral("JN03850"));
     EXPECT_EQ(getNaviScreenMode(link), QStringLiteral("BMWC01S"));
     EXPECT_EQ(getSystemParameters(link, 0x11), QStringLiteral("Distance per pulse [1E-6 m] = "));
     const ServiceInfo info = getServiceInfoFmIKE(link);
-    EXPECT_EQ(info, (ServiceInfo{QStringLiteral("JR08894"), 0x021B * 100, 0x0402 * 100, 0x402, 0x74 * 10, 0x4C}));
+    EXPECT_EQ(info, (ServiceInfo{QStringLiteral("JN03850"), 0x021B * 100, 0x0402 * 100, 0x402, 0x74 * 10, 0x4C}));
 
     struct Asked {
         quint8 tx, rx;

@@ -58,7 +58,8 @@ TEST_F(ScanRun, DevicesOfEachMode) {
     EXPECT_EQ(scanDevices(qmScanVehicleId, 0, app::ProtocolIK), (QList<quint8>{0x80, 0xD0, 0x7F}));
     EXPECT_EQ(scanDevices(qmScanSingle, 0xD0, app::ProtocolIK), (QList<quint8>{0xD0}));
 
-    // Mode 2 probes 253 addresses: 0x00 to 0xFE without 0x3F and 0xBF.
+    // Mode 2 probes 253 addresses on a bus: 0x00 to 0xFE without 0x3F and 0xBF.
+    link.simulating = false;
     link.answerWithSimulatedReply = false;
     run(qmScanAll);
     const QList<quint8> probed = asked('\x00');
@@ -176,18 +177,20 @@ TEST_F(ScanRun, TesterAndBroadcastAreNeverAsked) {
 TEST_F(ScanRun, CannedRepliesFollowTheDevices) {
     run(qmScanAudioNav);
     QHash<quint8, QString> identityCanned, memoryCanned, codesCanned;
+    // 0x47 is no device of the simulated car: it is not asked.
+    EXPECT_FALSE(asked('\x00').contains(0x47));
     for (const BusRequest& r : link.requests) {
         if (r.data == hexBytes("00")) identityCanned[r.receiver] = r.simulatedReply;
         if (r.data == hexBytes("04 00")) memoryCanned[r.receiver] = r.simulatedReply;
         if (r.data == hexBytes("04 01")) codesCanned[r.receiver] = r.simulatedReply;
     }
     // Readdressed with a fresh checksum; 0xC8 takes the text of the device before it (0xED).
-    EXPECT_EQ(identityCanned[0x47], SetNewTxAdr(cannedIdentityReply(0x47), 0x47));
-    EXPECT_TRUE(identityCanned[0x47].startsWith(QStringLiteral("47 ")));
+    EXPECT_EQ(identityCanned[0x50], SetNewTxAdr(cannedIdentityReply(0x50), 0x50));
+    EXPECT_TRUE(identityCanned[0x50].startsWith(QStringLiteral("50 ")));
     EXPECT_EQ(identityCanned[0xC8], SetNewTxAdr(cannedIdentityReply(0xED), 0xC8));
     // The fault-memory text goes after each device, back to the default.
     EXPECT_EQ(memoryCanned[0xF0], SetNewTxAdr(QStringLiteral("F0 04 3F A0 03 68"), 0xF0));
-    EXPECT_EQ(memoryCanned[0x47], SetNewTxAdr(kDefaultFaultMemoryReply, 0x47));
+    EXPECT_EQ(memoryCanned[0x50], SetNewTxAdr(kDefaultFaultMemoryReply, 0x50));
     EXPECT_EQ(memoryCanned[0x68], SetNewTxAdr(QStringLiteral("68 04 3F A0 01 F2"), 0x68));
     EXPECT_EQ(codesCanned[0x68], SetNewTxAdr(QStringLiteral("68 06 3F A0 01 00 85 75"), 0x68));
     // The engine unit's reply is given in the I/K form.
@@ -195,15 +198,40 @@ TEST_F(ScanRun, CannedRepliesFollowTheDevices) {
     EXPECT_EQ(DecodeIdentity(HexToBytes(cannedIdentityReply(0x12))).PartNumber.isEmpty(), false);
 }
 
-TEST_F(ScanRun, AllModulesInSimulationReportTheCannedFaults) {
+TEST_F(ScanRun, AllModulesInSimulationIsOneCarEachDeviceOnceWithTheCannedFaults) {
     run(qmScanAll);
+    // Only the car's devices are asked, each once; every other address is listed without contact.
+    const QList<quint8> identities = asked('\x00');
+    QList<quint8> noContact;
+    for (int a = 0x00; a <= 0xFE; ++a) {
+        if (skippedByScan(quint8(a))) continue;
+        EXPECT_EQ(identities.count(quint8(a)), inSimulatedCar(quint8(a)) ? 1 : 0) << a;
+        if (!inSimulatedCar(quint8(a))) noContact << quint8(a);
+    }
+    EXPECT_GT(identities.size(), 10);
+    EXPECT_LT(identities.size(), 40);
+    const QString answered = sink.text.section(T(1217), 0, 0);
+    for (int a = 0x00; a <= 0xFE; ++a) {
+        const QString name = getDeviceName(quint8(a), true, false).leftJustified(4) + QLatin1Char('\t') +
+                             getDeviceName(quint8(a), false, false) + QStringLiteral("\r\n");
+        EXPECT_EQ(answered.count(name), inSimulatedCar(quint8(a)) ? 1 : 0) << a;
+    }
+    EXPECT_TRUE(sink.text.contains(T(1217)));
+    for (quint8 a : noContact)
+        EXPECT_TRUE(sink.text.section(T(1217), 1).contains(getDeviceName(a, true, false) + QLatin1Char('\t'))) << a;
     // Only the radio (one code), the on-board monitor's partner 0xCA (one) and 0xF0 (three) report codes.
     const QStringList found{QString(), QStringLiteral("104,1,0x0085"), QStringLiteral("202,1,0x9122"),
                             QStringLiteral("240,3,0x011F,0x031F,0x1601")};
     EXPECT_EQ(asked('\x04').count(0x68), 2);
     EXPECT_TRUE(sink.text.contains(AddFaultCodeSummaryInfo(found))) << qPrintable(sink.text.right(1500));
     EXPECT_TRUE(sink.text.contains(deviceBlock(0x18, T(1223), faultLine(0, {}))));
-    EXPECT_FALSE(sink.text.contains(T(1217))) << "every device answers in simulation";
+}
+
+TEST_F(ScanRun, TheSimulatedCarHasOneVin) {
+    run(qmScanVehicleId);
+    EXPECT_EQ(sink.text.count(QStringLiteral("    VIN: JN03850\r\n")), 3) << qPrintable(sink.text);
+    run(qmScanServiceInfo);
+    EXPECT_TRUE(sink.text.contains(QStringLiteral("Vehicle VIN:  JN03850\r\n"))) << qPrintable(sink.text);
 }
 
 TEST_F(ScanRun, CancelledBetweenDevices) {
@@ -286,7 +314,7 @@ TEST_F(ScanRun, ATakenOverWindowGetsNothingMore) {
     const QString atTakeOver = sink.text;
     EXPECT_FALSE(atTakeOver.contains(getDeviceName(0x50, false, false)));
     EXPECT_FALSE(atTakeOver.contains(T(1226)));
-    EXPECT_EQ(asked('\x00').size(), 3);
+    EXPECT_EQ(asked('\x00'), (QList<quint8>{0xF0, 0x50}));  // 0x47 between them is no device of the car
     EXPECT_EQ(link.requests.back().receiver, 0x50) << "nothing asked after the request under way";
     EXPECT_EQ(sink.buttonStates.last(), true);
     EXPECT_FALSE(progress.shown);

@@ -54,5 +54,5 @@ TEST_F(ScanSimulation, VehicleIdAndServiceInformationUseTheirCannedReplies) {
     EXPECT_TRUE(sink.text.contains(QStringLiteral("    VIN: JN03850"))) << qPrintable(sink.text);
 
     runScan(engine(), progress, sink, qmScanServiceInfo);
-    EXPECT_TRUE(sink.text.contains(QStringLiteral("Vehicle VIN:  JR08894"))) << qPrintable(sink.text);
+    EXPECT_TRUE(sink.text.contains(QStringLiteral("Vehicle VIN:  JN03850"))) << qPrintable(sink.text);
 }

@@ -94,11 +94,14 @@ TEST_F(ScanWindowTest, TextViewerEntries) {
     EXPECT_EQ(w->Frame1->title(), path);
     EXPECT_TRUE(w->Cmd_Save->isHidden());
     EXPECT_EQ(w->Text1->toPlainText(), QStringLiteral("Read me\n\u00E9t\u00E9\n"));
+    // A text's long lines wrap at the window's width; a report keeps its columns on their lines.
+    EXPECT_EQ(w->Text1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     // A later scan in the same window has its Save and Re-Scan back.
     LoadAndrunScan(qmScanSingle, QStringLiteral("208"), kSingle);
     EXPECT_FALSE(w->Cmd_Save->isHidden());
     EXPECT_FALSE(w->Cmd_ReScan->isHidden());
+    EXPECT_EQ(w->Text1->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 TEST_F(ScanWindowTest, AMissingFileReachesTheCallerAndShowsNothing) {

@@ -74,6 +74,11 @@ TEST(ByteText, PaddedHexAndByteAccess) {
     EXPECT_EQ(ByteAt(b, 4), 0x34);
     EXPECT_QM_ERROR(ByteAt(b, 5), err::InvalidCall);
     EXPECT_QM_ERROR(ByteAt(b, 0), err::InvalidCall);
+    // A frame's or reply's byte: past either end is the subscript error, as for any byte string.
+    EXPECT_EQ(byteAtPosition(b, 3), 0x12);
+    EXPECT_EQ(byteAtPosition(b, 4), 0x34);
+    EXPECT_QM_ERROR(byteAtPosition(b, 5), err::SubscriptOutOfRange);
+    EXPECT_QM_ERROR(byteAtPosition(b, 0), err::SubscriptOutOfRange);
 }
 
 TEST(ByteText, BitHelpers) {

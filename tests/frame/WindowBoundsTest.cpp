@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 using namespace qm;
 
@@ -154,4 +156,63 @@ TEST_F(WindowBounds, TheWindowsThatKeepTheirBounds) {
                                  "AddComment", "CheckControl", "QuillmarMainForm", "FileViewer", "TEL", "RAD"}));
     EXPECT_EQ(saveOnly, QStringList{"MsgEditer"});
     EXPECT_EQ(restoreOnly, (QStringList{"ExportLogAs", "DeviceSelect"}));
+}
+
+TEST_F(WindowBounds, AFrameStickingOutOfTheScreenComesBackWhole) {
+    const QRect area(0, 0, 1024, 738);  // a 1024 x 768 screen above a task bar
+    struct Case {
+        const char* what;
+        QRect frame;
+        bool resizable;
+        QSize minimum;
+        QRect kept;
+    };
+    const Case cases[] = {
+        {"inside stays", {100, 80, 400, 300}, true, {}, {100, 80, 400, 300}},
+        {"off the bottom right moves up and left", {900, 700, 400, 300}, false, {}, {624, 438, 400, 300}},
+        {"off the top left moves down and right", {-50, -20, 400, 300}, true, {}, {0, 0, 400, 300}},
+        {"from a larger screen shrinks to the area", {300, 200, 1280, 1000}, true, {}, {0, 0, 1024, 738}},
+        {"no smaller than the window allows", {300, 200, 1280, 1000}, true, {1100, 200}, {0, 0, 1100, 738}},
+        {"a fixed one larger keeps its size at the top left", {300, 200, 1100, 800}, false, {}, {0, 0, 1100, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(keptInside(c.frame, area, c.resizable, c.minimum), c.kept);
+    }
+}
+
+TEST_F(WindowBounds, ANewWindowOpensCentredOverTheClientAreaBelowTheMenuBar) {
+    const QRect area(0, 0, 1024, 738);
+    const QRect client(0, 80, 1024, 600);  // below the menu bar (to 24) and the tool bars
+    const int menuBarBottom = 24;
+    EXPECT_EQ(centredOver(QSize(400, 300), client, menuBarBottom, area), QRect(312, 230, 400, 300));
+    // Taller than the client area: its top at the client area's top while it fits on the screen.
+    EXPECT_EQ(centredOver(QSize(400, 640), client, menuBarBottom, area).topLeft(), QPoint(312, 80));
+    // Too tall for that: as high as it must be, but under the menu bar.
+    EXPECT_EQ(centredOver(QSize(400, 700), client, menuBarBottom, area).topLeft(), QPoint(312, 38));
+    EXPECT_EQ(centredOver(QSize(400, 714), client, menuBarBottom, area).topLeft(), QPoint(312, 24));
+    // Taller than the room below the menu bar: on the screen first.
+    EXPECT_EQ(centredOver(QSize(400, 730), client, menuBarBottom, area).topLeft(), QPoint(312, 8));
+}
+
+TEST_F(WindowBounds, StoredBoundsFromALargerScreenComeBackOnThisOne) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget sizable;
+    store(QStringLiteral("Scan"), twips(screen.height() + 200, screen.width() + 300, 500, 600, 0));
+    RestoreWindowBounds(&sizable, QStringLiteral("Scan"));
+    EXPECT_TRUE(screen.contains(QRect(sizable.pos(), sizable.size()))) << sizable.pos().x() << "," << sizable.pos().y();
+    EXPECT_EQ(sizable.size(), QSize(600, 500));
+
+    QDialog fixed;
+    fixed.setFixedSize(300, 200);
+    store(QStringLiteral("Options"), twips(-400, 2 * screen.width(), 0, 0, 0));
+    RestoreWindowBounds(&fixed, QStringLiteral("Options"));
+    EXPECT_TRUE(screen.contains(QRect(fixed.pos(), fixed.size())));
+    EXPECT_EQ(fixed.size(), QSize(300, 200));
+
+    // Bounds that still fit stay as they were.
+    QWidget inside;
+    store(QStringLiteral("TV"), twips(40, 30, 200, 300, 0));
+    RestoreWindowBounds(&inside, QStringLiteral("TV"));
+    EXPECT_EQ(inside.pos(), QPoint(30, 40));
 }

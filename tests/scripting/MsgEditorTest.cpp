@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace qm;
@@ -190,8 +191,33 @@ TEST_F(MsgEditorTest, ReturnDecodesAndCtrlReturnInTheBoxTransmits) {
     press(e.Txt_IbusMsg, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(hexList(link.sent), QStringList{"80 04 BF 11 01 2B"});
     EXPECT_EQ(shown.size(), 1);
+    // Escape closes the window as its Close button does.
+    const QPointer<MsgEditorWindow> window(&e);
     press(e.Txt_IbusMsg, Qt::Key_Escape);
-    EXPECT_TRUE(e.isVisible()) << "no Cancel button: Escape leaves the window open";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(MsgEditorWindow::loaded(), nullptr);
+    delete window.data();
+}
+
+TEST_F(MsgEditorTest, TabGoesThroughTheControlsInTheOrderOfTheirRows) {
+    MsgEditorWindow& e = editor();
+    e.Txt_IbusMsg->setText(QStringLiteral("80 LL BF 11 01 CK"));  // Decode and Transmit take part
+    e.show();
+    QStringList order;
+    QWidget* w = e.Txt_IbusMsg;
+    do {
+        if (w->isVisibleTo(&e) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != e.Txt_IbusMsg && order.size() < 40);
+    const QStringList rows[] = {
+        {"Txt_IbusMsg"},
+        {"Cmd_Clear", "Cmd_Paste", "CmdFn(0)", "CmdFn(1)", "CmdFn(2)", "CmdFn(3)", "CmdFn(4)", "CmdFn(5)"},
+        {"Cmd_DecodeMsg", "Cmd_TransmitMsg"},
+        {"Cmd_Close"},
+    };
+    QStringList expected;
+    for (const QStringList& row : rows) expected << row;
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(MsgEditorTest, StartAndStopSendTheirCharactersOneByteEach) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -62,7 +64,7 @@ protected:
 
 QString hex2(int address) { return QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper(); }
 
-TEST_F(DeviceSelectTest, TheListOffersEveryAddressButTheTesterAndTheBroadcastsInSortedOrder) {
+TEST_F(DeviceSelectTest, TheListOffersEveryAddressButTheTesterAndTheBroadcastsTheDevicesFirstEachPartSorted) {
     for (const bool e31 : {false, true}) {
         SCOPED_TRACE(e31 ? "E31" : "standard");
         app::E31Mode = e31;
@@ -80,9 +82,18 @@ TEST_F(DeviceSelectTest, TheListOffersEveryAddressButTheTesterAndTheBroadcastsIn
             for (const char* never : {"Address 0x3F", "Address 0xBF", "Address 0xFF"})
                 EXPECT_FALSE(entry.endsWith(QLatin1String(never))) << entry.toStdString();
         }
-        for (qsizetype i = 1; i < list.size(); ++i)
+        // The known devices, then the unknown addresses; each part by its text.
+        const auto isUnknown = [](const QString& entry) { return entry.startsWith(QLatin1Char('[')); };
+        const qsizetype firstUnknown = std::find_if(list.begin(), list.end(), isUnknown) - list.begin();
+        EXPECT_GT(firstUnknown, 0);
+        EXPECT_TRUE(std::all_of(list.begin() + firstUnknown, list.end(), isUnknown));
+        for (qsizetype i = 1; i < list.size(); ++i) {
+            if (i == firstUnknown) continue;
             EXPECT_LE(list[i - 1].compare(list[i], Qt::CaseInsensitive), 0) << list[i].toStdString();
+        }
+        // Nothing chosen before: the first device.
         EXPECT_EQ(picker->Cbo_Device->currentIndex(), 0);
+        EXPECT_FALSE(isUnknown(picker->Cbo_Device->currentText()));
     }
 }
 

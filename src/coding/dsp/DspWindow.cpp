@@ -49,13 +49,13 @@ void DspWindow::buildControls() {
     Frame1->setTitle(QStringLiteral("DSP Coding"));
     place(Frame1, 120, 60, 8565, 8460);
     Lbl_Ident = namedLabel(Frame1, "Lbl_Ident", "Identification:");
-    place(Lbl_Ident, 240, 360, 1700);
+    place(Lbl_Ident, 240, 360, 1860);
     Txt_ID = deviceText(Frame1, "Txt_ID");
-    place(Txt_ID, 2000, 330, 6400, 640);
+    place(Txt_ID, 2160, 330, 6240, 640);
     Lbl_DSPType = namedLabel(Frame1, "Lbl_DSPType", "Type:");
-    place(Lbl_DSPType, 240, 1100, 1700);
+    place(Lbl_DSPType, 240, 1100, 1860);
     txt_DSPtype = deviceText(Frame1, "txt_DSPtype");
-    place(txt_DSPtype, 2000, 1070, 2400, 400);
+    place(txt_DSPtype, 2160, 1070, 2400, 400);
     Cmd_Read = makeNamed<QPushButton>(Frame1, "Cmd_Read");
     Cmd_Read->setText(QStringLiteral("Read DSP"));
     place(Cmd_Read, 6600, 7800, 1800, 420);
@@ -68,42 +68,44 @@ void DspWindow::buildControls() {
     Txt_VIN = makeNamed<QLineEdit>(Frm_Vehicle, "Txt_VIN");
     Txt_VIN->setMaxLength(7);
     Txt_VIN->setText(QStringLiteral("BM12345"));
-    place(Txt_VIN, 2000, 360, 1500);
+    place(Txt_VIN, 2160, 360, 1500);
     Lbl_Chassis = namedLabel(Frm_Vehicle, "Lbl_Chassis", "Chassis:");
     place(Lbl_Chassis, 240, 820, 1500);
     Cbo_Chassis = makeNamed<QComboBox>(Frm_Vehicle, "Cbo_Chassis");
-    place(Cbo_Chassis, 2000, 800, 2500);
+    place(Cbo_Chassis, 2160, 800, 2500);
 
     Frm_Controller = makeNamed<QGroupBox>(Frame1, "Frm_Controller");
     Frm_Controller->setTitle(QStringLiteral("DSP Controller"));
     place(Frm_Controller, 240, 3300, 8085, 1900);
     Lbl_Controller = namedLabel(Frm_Controller, "Lbl_Controller", "Controller:");
-    place(Lbl_Controller, 240, 380, 1700);
+    place(Lbl_Controller, 240, 380, 1860);
     Cbo_Controller = makeNamed<QComboBox>(Frm_Controller, "Cbo_Controller");
-    place(Cbo_Controller, 2000, 360, 2500);
+    place(Cbo_Controller, 2160, 360, 2500);
     Chk_RearMID = makeNamed<QCheckBox>(Frm_Controller, "Chk_RearMID");
     Chk_RearMID->setText(QStringLiteral("Rear MID fitted"));
     place(Chk_RearMID, 240, 820, 3000);
     Lbl_FMID = namedLabel(Frm_Controller, "Lbl_FMID", "Rear MID operation:");
-    place(Lbl_FMID, 240, 1300, 1700);
+    place(Lbl_FMID, 240, 1300, 1860);
     Cbo_RMID = makeNamed<QComboBox>(Frm_Controller, "Cbo_RMID");
-    place(Cbo_RMID, 2000, 1280, 3000);
+    place(Cbo_RMID, 2160, 1280, 3000);
 
     Frm_Sound = makeNamed<QGroupBox>(Frame1, "Frm_Sound");
     Frm_Sound->setTitle(QStringLiteral("Acoustic Parameters"));
     place(Frm_Sound, 240, 5400, 8085, 1400);
     Lbl_Sub = namedLabel(Frm_Sound, "Lbl_Sub", "Sub coupling:");
-    place(Lbl_Sub, 240, 380, 1700);
+    place(Lbl_Sub, 240, 380, 1860);
     Cbo_Sub = makeNamed<QComboBox>(Frm_Sound, "Cbo_Sub");
-    place(Cbo_Sub, 2000, 360, 2000);
+    place(Cbo_Sub, 2160, 360, 2000);
     Lbl_MidFreqBand1 = namedLabel(Frm_Sound, "Lbl_MidFreqBand1", "Mid freq band 1:");
-    place(Lbl_MidFreqBand1, 240, 820, 1700);
+    place(Lbl_MidFreqBand1, 240, 820, 1860);
     Cbo_MidFreqBand1 = makeNamed<QComboBox>(Frm_Sound, "Cbo_MidFreqBand1");
-    place(Cbo_MidFreqBand1, 2000, 800, 2000);
+    place(Cbo_MidFreqBand1, 2160, 800, 2000);
 
     Cmd_Close = makeNamed<QPushButton>(this, "Cmd_Close");
     Cmd_Close->setText(QStringLiteral("Close"));
     place(Cmd_Close, 7365, 8700, 1320, 420);
+    // Read sits below the frames: Tab reaches it after their fields.
+    QWidget::setTabOrder(Cbo_MidFreqBand1, Cmd_Read);
 
     connect(Cmd_Read, &QPushButton::clicked, this, [this] { Cmd_Read_Click(); });
     connect(Cmd_Close, &QPushButton::clicked, this, [this] { Cmd_Close_Click(); });

@@ -20,6 +20,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
@@ -31,10 +32,12 @@ constexpr int kRowsTop = 2160;
 constexpr int kNameLeft = 120;
 constexpr int kNameWidth = 3000;
 constexpr int kColdLeft = 3240;
-constexpr int kWarmLeft = 3720;
-constexpr int kCcLeft = 4200;
+constexpr int kWarmLeft = 3840;
+constexpr int kCcLeft = 4440;
 constexpr int kBoxWidth = 300;
-constexpr int kNoteLeft = 4620;
+constexpr int kHeadingWidth = 600;  // a column's heading, centred over its boxes
+constexpr int kNoteLeft = 4860;
+constexpr int kNoteWidth = 3660;
 constexpr int kDrlLeft = 240;
 constexpr int kDrlWidth = 7800;
 constexpr int kDrlStep = 360;
@@ -90,8 +93,6 @@ void LcmWindow::buildControls() {
     placeInTwips(Cmd_Read, 6840, 240, 1560, 420);
     Cmd_Code = makeNamed<QPushButton>(Frame1, QStringLiteral("Cmd_Code"));
     placeInTwips(Cmd_Code, 6840, 780, 1560, 420);
-    Cmd_Close = makeNamed<QPushButton>(this, QStringLiteral("Cmd_Close"));
-    placeInTwips(Cmd_Close, 7380, 8520, 1320, 420);
 
     TabStrip1 = makeNamed<QTabBar>(Frame1, QStringLiteral("TabStrip1"));
     for (int i = 0; i < 4; ++i) TabStrip1->addTab(QString());
@@ -99,11 +100,12 @@ void LcmWindow::buildControls() {
 
     // Lamp Monitoring tab.
     txt_ColdMon = label(Frame1, QStringLiteral("txt_ColdMon"));
-    placeInTwips(txt_ColdMon, kColdLeft - 120, 1860, 480, kRowHeight);
     txt_WarmMon = label(Frame1, QStringLiteral("txt_WarmMon"));
-    placeInTwips(txt_WarmMon, kWarmLeft - 120, 1860, 480, kRowHeight);
     txt_CC = label(Frame1, QStringLiteral("txt_CC"));
-    placeInTwips(txt_CC, kCcLeft - 60, 1860, 480, kRowHeight);
+    for (auto [heading, left] : {std::pair{txt_ColdMon, kColdLeft}, {txt_WarmMon, kWarmLeft}, {txt_CC, kCcLeft}}) {
+        heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        placeInTwips(heading, left + (kBoxWidth - kHeadingWidth) / 2, 1860, kHeadingWidth, kRowHeight);
+    }
     for (int i = 0; i < lcm::kLampRows; ++i) {
         const int top = kRowsTop + i * kRowHeight;
         txt_lamp[i] = label(Frame1, indexed("txt_lamp", i));
@@ -116,7 +118,7 @@ void LcmWindow::buildControls() {
         chk_CC[i] = checkBox(Frame1, indexed("chk_CC", i));
         placeInTwips(chk_CC[i], kCcLeft, top, kBoxWidth, kRowHeight);
         txt_Note[i] = label(Frame1, indexed("txt_Note", i));
-        placeInTwips(txt_Note[i], kNoteLeft, top, 3900, kRowHeight);
+        placeInTwips(txt_Note[i], kNoteLeft, top, kNoteWidth, kRowHeight);
         controls_[lcm::key(lcm::ChkCold, i)] = chk_Cold[i];
         controls_[lcm::key(lcm::ChkWarm, i)] = chk_Warm[i];
         controls_[lcm::key(lcm::ChkCC, i)] = chk_CC[i];
@@ -183,6 +185,10 @@ void LcmWindow::buildControls() {
     Chk_FL_UND_NSW_NICHT_GLEICHZ = checkBox(Frame1, QStringLiteral("Chk_FL_UND_NSW_NICHT_GLEICHZ"));
     placeInTwips(Chk_FL_UND_NSW_NICHT_GLEICHZ, kDrlLeft, kRowsTop + kDrlStep + 60, kDrlWidth, kRowHeight);
     controls_[lcm::key(lcm::ChkFlUndNswNichtGleichz)] = Chk_FL_UND_NSW_NICHT_GLEICHZ;
+
+    // Made last, so Tab reaches it after the tabs' controls.
+    Cmd_Close = makeNamed<QPushButton>(this, QStringLiteral("Cmd_Close"));
+    placeInTwips(Cmd_Close, 7380, 8520, 1320, 420);
 
     // What the user changes is what Code writes; a grey box (some of its bits set) takes two states once clicked.
     for (const auto& [key, w] : controls_) {

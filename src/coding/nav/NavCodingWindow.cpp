@@ -20,7 +20,7 @@
 namespace qm {
 
 namespace {
-constexpr int kWidthTwips = 11055;
+constexpr int kWidthTwips = 11175;
 constexpr int kHeightTwips = 8535;
 const QString kSection = QStringLiteral("Settings");
 const QString kNumberDefault = QString(13, u' ');
@@ -69,7 +69,7 @@ void NavCodingWindow::buildControls() {
     // Navigation coding.
     Frame2 = makeNamed<QGroupBox>(this, "Frame2");
     Frame2->setTitle(QStringLiteral("Navigation Coding"));
-    placeInTwips(Frame2, 120, 60, 6600, 7860);
+    placeInTwips(Frame2, 120, 60, 6720, 7860);
     constexpr int labelLeft = 120;
     constexpr int labelWidth = 2100;
     constexpr int fieldLeft = 2280;
@@ -84,9 +84,10 @@ void NavCodingWindow::buildControls() {
     Label6 = namedLabel(Frame2, "Label6", "Nav type:");
     placeInTwips(Label6, labelLeft, 680, labelWidth, rowHeight);
     Cbo_NavType = makeNamed<QComboBox>(Frame2, "Cbo_NavType");
-    placeInTwips(Cbo_NavType, fieldLeft, 660, 2400, rowHeight);
+    // As wide as its longest type; its note stands beside the region below it.
+    placeInTwips(Cbo_NavType, fieldLeft, 660, 3400, rowHeight);
     Label15 = note(Frame2, "Label15");
-    placeInTwips(Label15, 4800, 600, 1700, 480);
+    placeInTwips(Label15, 4800, 1060, 1700, rowHeight);
 
     Label13 = namedLabel(Frame2, "Label13", "Region:");
     placeInTwips(Label13, labelLeft, 1060, labelWidth, rowHeight);
@@ -96,17 +97,17 @@ void NavCodingWindow::buildControls() {
     Label14 = namedLabel(Frame2, "Label14", "Telematics settings");
     placeInTwips(Label14, labelLeft, 1500, 2000, rowHeight);
     Line2 = separator(Frame2, "Line2");
-    placeInTwips(Line2, 2130, 1650, 4350, 30);
+    placeInTwips(Line2, 2130, 1650, 4470, 30);
 
     lbl_ChassisNbr = namedLabel(Frame2, "lbl_ChassisNbr", "VIN:");
     placeInTwips(lbl_ChassisNbr, labelLeft, 1880, labelWidth, rowHeight);
     Txt_ChassisNbr = makeNamed<QLineEdit>(Frame2, "Txt_ChassisNbr");
     Txt_ChassisNbr->setMaxLength(nav::kVinLength);
-    placeInTwips(Txt_ChassisNbr, fieldLeft, 1860, 1200, rowHeight);
+    placeInTwips(Txt_ChassisNbr, fieldLeft, 1860, 1100, rowHeight);
     Cbo_Series = makeNamed<QComboBox>(Frame2, "Cbo_Series");
-    placeInTwips(Cbo_Series, 3540, 1860, 1400, rowHeight);
+    placeInTwips(Cbo_Series, 3440, 1860, 1260, rowHeight);
     Cbo_Model = makeNamed<QComboBox>(Frame2, "Cbo_Model");
-    placeInTwips(Cbo_Model, 5000, 1860, 1480, rowHeight);
+    placeInTwips(Cbo_Model, 4760, 1860, 1840, rowHeight);
     Label7 = note(Frame2, "Label7");
     placeInTwips(Label7, fieldLeft, 2200, 4200, rowHeight);
 
@@ -139,7 +140,7 @@ void NavCodingWindow::buildControls() {
     Label3 = namedLabel(Frame2, "Label3", "Other settings");
     placeInTwips(Label3, labelLeft, 4420, 2000, rowHeight);
     Line1 = separator(Frame2, "Line1");
-    placeInTwips(Line1, 1700, 4570, 4780, 30);
+    placeInTwips(Line1, 1700, 4570, 4900, 30);
 
     Label2 = namedLabel(Frame2, "Label2", "Widescreen mode:");
     placeInTwips(Label2, labelLeft, 4800, labelWidth, rowHeight);
@@ -178,7 +179,7 @@ void NavCodingWindow::buildControls() {
     // Language coding.
     Frame1 = makeNamed<QGroupBox>(this, "Frame1");
     Frame1->setTitle(QStringLiteral("Language Coding"));
-    placeInTwips(Frame1, 6840, 60, 4080, 4200);
+    placeInTwips(Frame1, 6960, 60, 4080, 4200);
     const char* langLabels[] = {"Lbl_Lang1", "Lbl_Lang2", "Lbl_Lang3"};
     const char* langLists[] = {"Cbo_Lang1", "Cbo_Lang2", "Cbo_Lang3"};
     const char* genderLists[] = {"Cbo_Gndr1", "Cbo_Gndr2", "Cbo_Gndr3"};
@@ -188,21 +189,21 @@ void NavCodingWindow::buildControls() {
         Lbl_Lang[i]->setText(QStringLiteral("Language %1:").arg(i + 1));
         placeInTwips(Lbl_Lang[i], 120, top + 20, 1150, rowHeight);
         Cbo_Lang[i] = makeNamed<QComboBox>(Frame1, langLists[i]);
-        placeInTwips(Cbo_Lang[i], 1300, top, 1500, rowHeight);
+        placeInTwips(Cbo_Lang[i], 1300, top, 1560, rowHeight);
         Cbo_Gndr[i] = makeNamed<QComboBox>(Frame1, genderLists[i]);
-        placeInTwips(Cbo_Gndr[i], 2860, top, 1100, rowHeight);
+        placeInTwips(Cbo_Gndr[i], 2920, top, 1040, rowHeight);
     }
     Label9 = note(Frame1, "Label9");
     placeInTwips(Label9, 120, 1500, 3840, 1980);
     Cmd_ReadLang = namedButton(Frame1, "Cmd_ReadLang", "Read Language");
-    placeInTwips(Cmd_ReadLang, 840, 3620, 1500, 420);
+    placeInTwips(Cmd_ReadLang, 780, 3620, 1560, 420);
     Cmd_CodeLang = namedButton(Frame1, "Cmd_CodeLang", "Code Language");
-    placeInTwips(Cmd_CodeLang, 2420, 3620, 1500, 420);
+    placeInTwips(Cmd_CodeLang, 2400, 3620, 1560, 420);
 
     // Output mode and default coding.
     Frame3 = makeNamed<QGroupBox>(this, "Frame3");
     Frame3->setTitle(QStringLiteral("Output Mode and Default Coding"));
-    placeInTwips(Frame3, 6840, 4320, 4080, 3000);
+    placeInTwips(Frame3, 6960, 4320, 4080, 3000);
     Opt_Output[0] = makeNamed<QRadioButton>(Frame3, "Opt_Output(0)");
     Opt_Output[0]->setText(QStringLiteral("Mono"));
     placeInTwips(Opt_Output[0], 240, 300, 1500, rowHeight);
@@ -219,7 +220,7 @@ void NavCodingWindow::buildControls() {
     placeInTwips(Cmd_Reset, 2080, 2380, 1880, 420);
 
     Cmd_Close = namedButton(this, "Cmd_Close", "Close");
-    placeInTwips(Cmd_Close, 9600, 7500, 1320, 420);
+    placeInTwips(Cmd_Close, 9720, 7500, 1320, 420);
 
     connect(Cbo_NavType, &QComboBox::activated, this, [this] { Cbo_NavType_Click(); });
     connect(Cmd_ReadNav, &QPushButton::clicked, this, [this] { Cmd_ReadNav_Click(); });

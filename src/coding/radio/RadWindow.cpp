@@ -114,7 +114,7 @@ RadWindow::RadWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(own
         lists[i]->setObjectName(QString::fromLatin1(row.control));
         for (const RadListItem& item : row.items) lists[i]->addItem(item.text, item.value);
         lists[i]->setCurrentIndex(-1);
-        place(lists[i], 1920, p.top, 1935, 315);
+        place(lists[i], 1920, p.top, 2160, 315);
     }
     list(RadField::TPvol)->installEventFilter(this);
     Cmd_Code->setEnabled(false);

@@ -359,9 +359,7 @@ void RadioStatusWindow::pollTurn() {
         // The timer stays stopped until the window is opened again.
         Tmr_Radio_Poll->setEnabled(false);
         if (FormUnloading) return;
-        const HandlingError handling(e);
-        bool expected = false;
-        ShowErrorMsg(this, e.number(), e.description(), windowTitle(), e.source(), expected);
+        reportError(this, {}, windowTitle(), e);
     }
 }
 

@@ -130,12 +130,12 @@ void TelWindow::buildControls() {
     for (int i = 0; i < 3; ++i) {
         const int top = 320 + i * 400;
         sizeLabel[i] = namedLabel(Frm_Assist, sizeLabels[i]);
-        place(sizeLabel[i], 120, top, 1900);
+        place(sizeLabel[i], 120, top, 2100);
         sizeField[i] = field(Frm_Assist, sizeFields[i], 5);
         sizeField[i]->setAlignment(Qt::AlignRight);
-        place(sizeField[i], 2100, top - 20, 800);
+        place(sizeField[i], 2280, top - 20, 800);
         Lbl_mm[i] = namedLabel(Frm_Assist, mmLabels[i], "mm");
-        place(Lbl_mm[i], 2950, top, 500);
+        place(Lbl_mm[i], 3130, top, 500);
     }
     Lbl_Trackwidth = sizeLabel[0];
     Lbl_Wheelbase = sizeLabel[1];
@@ -169,27 +169,27 @@ void TelWindow::buildControls() {
     Frm_SDV = makeNamed<QGroupBox>(Frame1, "Frm_SDV");
     place(Frm_SDV, 2940, 4860, 5580, 2580);
     Lbl_DSP_Profile = namedLabel(Frm_SDV, "Lbl_DSP_Profile");
-    place(Lbl_DSP_Profile, 120, 320, 1900);
+    place(Lbl_DSP_Profile, 120, 320, 2100);
     Cbo_DSP_Profile = makeNamed<QComboBox>(Frm_SDV, "Cbo_DSP_Profile");
-    place(Cbo_DSP_Profile, 2100, 300, 1500);
+    place(Cbo_DSP_Profile, 2280, 300, 1500);
     Label4 = namedLabel(Frm_SDV, "Label4");
-    place(Label4, 120, 720, 1900);
+    place(Label4, 120, 720, 2100);
     Cbo_SDVsteps = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVsteps");
-    place(Cbo_SDVsteps, 2100, 700, 800);
+    place(Cbo_SDVsteps, 2280, 700, 800);
     Label6 = namedLabel(Frm_SDV, "Label6");
-    place(Label6, 120, 1120, 1900);
+    place(Label6, 120, 1120, 2100);
     Cbo_SDVlevels = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVlevels");
-    place(Cbo_SDVlevels, 2100, 1100, 800);
+    place(Cbo_SDVlevels, 2280, 1100, 800);
     Label2 = namedLabel(Frm_SDV, "Label2", "km/h");
-    place(Label2, 2950, 1120, 600);
+    place(Label2, 3130, 1120, 600);
     Label7 = namedLabel(Frm_SDV, "Label7");
-    place(Label7, 120, 1520, 1900);
+    place(Label7, 120, 1520, 2100);
     Cbo_SDVhysterisis = makeNamed<QComboBox>(Frm_SDV, "Cbo_SDVhysterisis");
-    place(Cbo_SDVhysterisis, 2100, 1500, 800);
+    place(Cbo_SDVhysterisis, 2280, 1500, 800);
     Label1 = namedLabel(Frm_SDV, "Label1", "km/h");
-    place(Label1, 2950, 1520, 600);
+    place(Label1, 3130, 1520, 600);
     Cmd_SDVdefault = namedButton(Frm_SDV, "Cmd_SDVdefault", "Defaults");
-    place(Cmd_SDVdefault, 3750, 700, 1650, 400);
+    place(Cmd_SDVdefault, 3800, 700, 1650, 400);
     Lbl_SDVhint = namedLabel(Frm_SDV, "Lbl_SDVhint");
     Lbl_SDVhint->setWordWrap(true);
     Lbl_SDVhint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -205,6 +205,9 @@ void TelWindow::buildControls() {
     place(Cmd_ReadID, 4950, 740, 1800, 400);
     Cmd_Close = namedButton(this, "Cmd_Close", "Close");
     place(Cmd_Close, 7440, 8440, 1320, 420);
+
+    // Read ID is the window's own child: Tab reaches it beside the list it reads for.
+    QWidget::setTabOrder(Cbo_TelType, Cmd_ReadID);
 
     connect(Cbo_TelType, &QComboBox::activated, this, [this] { Cbo_TelType_Click(); });
     for (QComboBox* list : {Cbo_SDVsteps, Cbo_SDVlevels, Cbo_SDVhysterisis})
@@ -334,8 +337,7 @@ void TelWindow::failCoding(const CodingJob& job, const QmError& failure, QString
     if (ownText.isEmpty()) {
         ShowErrorMsg(boxParent(), failure, caption, handlerName);
     } else {
-        bool expected = false;
-        ShowErrorMsg(boxParent(), 0, ownText, caption, QString(), expected);
+        reportError(boxParent(), {}, caption, QmError(0, ownText, QString()));
     }
     // A unit changed part-way is never left unreported.
     throw QmError(0, LoadResString(1645) + kCrLf + detail, QString());

@@ -12,6 +12,7 @@
 #include "bus/BusRequester.h"
 #include "frame/ClassicTimer.h"
 #include "frame/Language.h"
+#include "frame/ControlBuilding.h"
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
@@ -594,6 +595,12 @@ void BmbtWindow::applyBezel(const BezelTable& table) {
     for (QWidget* b : buttons) b->raise();
     SetWindowSizeToFitBMBTframe();
     SetSpecialButtonCaptions();
+    // Tab takes the keys left of the LCD, then those right of it, each side by rows as they are placed.
+    QList<QWidget*> left, right;
+    for (QWidget* b : buttons)
+        (b->geometry().center().x() < LCD_Bkgnd->geometry().center().x() ? left : right).append(b);
+    const int row = buttons.isEmpty() ? 0 : buttons.front()->height() / 2;
+    setTabOrderInRows(setTabOrderInRows(Chk_ListenOnly, left, row), right, row);
 }
 
 }  // namespace qm

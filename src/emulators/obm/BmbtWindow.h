@@ -186,6 +186,8 @@ public:
 
     // The LCD's rectangle in its own coordinates (0, 0, width, height).
     QRectF lcdRect() const;
+    // Gives an LCD text its size in points as the wide LCD has it, smaller on a smaller LCD, and its weight.
+    void setTextFont(QWidget* w, int points, bool bold) const;
 
 private:
     friend class OneInstanceWindow<BmbtWindow, QWidget>;

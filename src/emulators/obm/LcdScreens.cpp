@@ -5,23 +5,33 @@
 #include "emulators/obm/BmbtFrames.h"
 #include "emulators/obm/EmulatorLanguage.h"
 #include "emulators/obm/KeyCaptions.h"
+#include "frame/Twips.h"
 
 #include <QComboBox>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qm {
 
 using namespace obm;
 
 namespace {
-void setTextFont(QWidget* w, int points, bool bold) {
+// The LCD width, in twips, that the screens' text sizes are made for: the 16:9 monitors'. The smaller LCD of the
+// 4:3 monitors takes its texts smaller by its width, so they fit its fields as they fit the wide one's.
+constexpr double kDesignLcdWidthTwips = 6400;
+
+void place(QWidget* w, const QRectF& r) { w->setGeometry(lcd::placed(r)); }
+}  // namespace
+
+void BmbtWindow::setTextFont(QWidget* w, int points, bool bold) const {
+    const double scale = std::min(1.0, pixelsToTwipsX(LCD_Bkgnd->width()) / kDesignLcdWidthTwips);
     QFont f = w->font();
-    f.setPointSize(points);
+    f.setPointSize(std::max(1, int(std::lround(points * scale))));
     f.setBold(bold);
     w->setFont(f);
 }
-void place(QWidget* w, const QRectF& r) { w->setGeometry(lcd::placed(r)); }
-}  // namespace
 
 QRectF BmbtWindow::lcdRect() const { return QRectF(0, 0, LCD_Bkgnd->width(), LCD_Bkgnd->height()); }
 
