@@ -19,7 +19,7 @@ protected:
     // The logged frames of block 3's writes.
     QStringList block3Writes() const { return log.lines.filter(QRegularExpression(QStringLiteral("^3F 23 D0 09 03 "))); }
 
-    qmtest::SimulatedLink link_;
+    qmtest::SimulatedLink link_{{.comTimeoutMs = 300}};  // the program's own reply wait
 };
 }  // namespace
 
