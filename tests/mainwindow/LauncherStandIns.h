@@ -1,6 +1,6 @@
 #pragma once
 // Makes every launcher available while it lives: the diagnostics jobs become recorders, and each window is
-// loaded through its row's own loader, which notes the caption the window gave itself in its load. `failWith`
+// loaded through its row's own loader, noting the window and the caption it gave itself in its load. `failWith`
 // makes the loads and the jobs raise that error instead. The hooks are put back at the end.
 #include "mainwindow/Launchers.h"
 #include "mainwindow/Services.h"
@@ -8,6 +8,7 @@
 #include "frame/QmError.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,7 +22,7 @@ public:
         previousLoader_ = qm::launch::setLoaderOverride([this](const qm::launch::LauncherRow& row, const QString& tag) {
             if (failWith) throw qm::QmError(failWith, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
             QWidget* window = row.load(tag);
-            ownCaptions.insert(QString::fromLatin1(row.item), window->windowTitle());
+            loads.insert(QString::fromLatin1(row.item), {window, window->windowTitle()});
             return window;
         });
         qm::MainServices& s = qm::mainServices();
@@ -52,8 +53,12 @@ public:
     qint32 failWith = 0;
     // What the fault-code job does after it was recorded (it asks for its device itself).
     std::function<void()> clearFaultCodes;
-    // By menu item: the caption its window had when its loader returned.
-    QHash<QString, QString> ownCaptions;
+    // By menu item: the window its loader returned, and the caption the window had then.
+    struct Load {
+        QPointer<QWidget> window;
+        QString caption;
+    };
+    QHash<QString, Load> loads;
 
 private:
     void job(const QString& call) {

@@ -152,6 +152,8 @@ TEST_F(Launchers, EveryRowOpensTheWindowItNamesModelessWithTheIconTagAndCaptionI
         form->runCommand(QString::fromLatin1(r.item));
         QWidget* w = window(r.window);
         ASSERT_NE(w, nullptr);
+        const qmtest::LauncherStandIns::Load load = standIns.loads.value(QString::fromLatin1(r.item));
+        EXPECT_EQ(w, load.window.data()) << "the window registered under the row's name is the one it loaded";
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->isWindow());
         EXPECT_EQ(w->parentWidget(), form.get());
@@ -159,8 +161,8 @@ TEST_F(Launchers, EveryRowOpensTheWindowItNamesModelessWithTheIconTagAndCaptionI
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
         // The item's caption, or the one the window gave itself in its load.
-        const QString caption = r.menuCaption ? QStringLiteral("Chosen %1").arg(QLatin1String(r.item))
-                                              : standIns.ownCaptions.value(QString::fromLatin1(r.item));
+        const QString caption =
+            r.menuCaption ? QStringLiteral("Chosen %1").arg(QLatin1String(r.item)) : load.caption;
         EXPECT_FALSE(caption.isEmpty());
         EXPECT_EQ(w->windowTitle(), caption);
         if (*r.tag) {
