@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QProgressBar>
 #include <QTimer>
 
 using namespace qm;
@@ -358,15 +359,15 @@ TEST_F(LogExportTest, AnExportSaysHowItEndedAndLeavesOnlyAWholeFile) {
         for (const qint16 mode : {LogReadDelimited, LogReadBinary}) {
             SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
             dialogs.messages.clear();
-            qint64 writtenWhenCancelled = -1;
+            bool outputThereWhenCancelled = false;
             QTimer cancel;
             QObject::connect(&cancel, &QTimer::timeout, [&] {
-                const qint64 written = QFileInfo(c.out).size();
-                if (c.cancel == Cancel::Midway && written == 0) return;
-                if (ProgressBarWindow* w = ProgressBarWindow::loaded(); w && w->isVisible()) {
-                    writtenWhenCancelled = written;
-                    w->Cmd_Cancel->click();
-                }
+                ProgressBarWindow* w = ProgressBarWindow::loaded();
+                if (!w || !w->isVisible()) return;
+                // Midway: once the progress shows part of the log done (the file's bytes may still be buffered).
+                if (c.cancel == Cancel::Midway && w->ProgressBar1->value() <= 0) return;
+                outputThereWhenCancelled = QFile::exists(c.out);
+                w->Cmd_Cancel->click();
             });
             if (c.cancel != Cancel::Never) cancel.start(0);
             const qint64 taken = readLogFile(nullptr, log, mode, nullptr, c.out);
@@ -393,7 +394,7 @@ TEST_F(LogExportTest, AnExportSaysHowItEndedAndLeavesOnlyAWholeFile) {
                 EXPECT_FALSE(QFile::exists(c.out));
                 EXPECT_LT(taken, lines.size());
                 if (c.cancel == Cancel::Midway) {
-                    EXPECT_GT(writtenWhenCancelled, 0);
+                    EXPECT_TRUE(outputThereWhenCancelled) << "a partial file existed, and has been removed";
                 }
             }
             QFile::remove(c.out);
