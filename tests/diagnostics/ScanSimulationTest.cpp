@@ -5,15 +5,20 @@
 #include "bus/DeviceNames.h"
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanTexts.h"
-#include "support/SimulatedLinkTest.h"
+#include "link/LinkFixture.h"
 
 using namespace qm;
 using namespace qmtest;
 
 namespace {
 
-class ScanSimulation : public SimulatedLinkTest {
+class ScanSimulation : public LinkTest {
 protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        simulate();
+    }
+
     ScanTestState scanState;
     RecordingProgress progress;
     RecordingSink sink;
