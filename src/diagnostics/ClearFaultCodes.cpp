@@ -21,7 +21,7 @@ QString clearFaultCodesMessage(quint8 address, quint8 status) {
     case diag::kNotAcknowledged: return name + QStringLiteral(" refused the command");
     default:
         return name + QStringLiteral(" responded with unknown response: ") +
-               QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0')).toUpper();
+               ByteHex(status);
     }
 }
 

@@ -87,7 +87,7 @@ qint32 ClockWindow::GetCurrentTimeBias() const { return timeZoneOffset()(pcClock
 
 void ClockWindow::loadLngResource(const QString& lng) {
     Cmd_Close->setText(LoadResString(lng, 807, 1));
-    setWindowTitle(RemoveMenuControlChars(LoadResString(lng, 154, 1)));
+    setWindowTitle(captionFromMenu(LoadResString(lng, 154, 1)));
     Cmd_SyncPC->setText(LoadResString(lng, 1700, 1));
     Cmd_SyncPC->setToolTip(LoadResString(lng, 1700, 2));
     Cmd_SyncGPS->setText(LoadResString(lng, 1701, 1));

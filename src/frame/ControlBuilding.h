@@ -60,6 +60,9 @@ inline QPlainTextEdit* shownText(QWidget* parent, const char* name) {
     return text;
 }
 
+// A control moved to (left, top) in twips, keeping its size.
+inline void placeInTwips(QWidget* w, int left, int top) { w->move(twipsToPixelsX(left), twipsToPixelsY(top)); }
+// A control placed at (left, top) and sized, in twips.
 inline void placeInTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(std::max(0, width)),
                    twipsToPixelsY(std::max(0, height)));

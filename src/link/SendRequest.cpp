@@ -100,7 +100,9 @@ QByteArray LinkEngine::request(const BusRequest& r) {
         const qint64 retries = keys::ComRetries.read();
         QString canned;
         if (app::SimulationMode && !r.simulatedReply.trimmed().isEmpty())
-            canned = BytesToHex(convertFrameForm(HexToBytes(r.simulatedReply.trimmed()), app::BusProtocol));
+            // In the form the line is cut in: on Auto that is the I/K form.
+            canned = BytesToHex(convertFrameForm(HexToBytes(r.simulatedReply.trimmed()),
+                                                 app::BusProtocol == app::ProtocolDBus ? FormDBus : FormIK));
         verboseTrace([&] {
             return QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
                    BytesToHex(buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol)) + u']';

@@ -38,6 +38,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace qm::launch {
 
 namespace {
@@ -72,7 +74,7 @@ QWidget* loadTv(const QString&) { return TvWindow::instance(); }
 QWidget* loadRadioStatus(const QString&) { return RadioStatusWindow::instance(); }
 
 // item, handler, action, window, loader, menu caption, tag, modal, argument, E31, D-Bus, errors, error source
-LauncherRow kRows[] = {
+constexpr LauncherRow kRows[] = {
     {"menuScan(0)", "menuScan_Click(0)", PickAndScan, "Scan", nullptr, true, "", false, 0, false, false, Box,
      "menuScan_Click(0)"},
     {"menuScan(1)", "menuScan_Click(1)", Scan, "Scan", nullptr, true, "", false, 1, true, false, Box,
@@ -129,9 +131,15 @@ QString itemCaption(const QuillmarMainForm& form, const LauncherRow& row) {
     return item ? item->text() : QString();
 }
 
+LoaderOverride& loaderOverride() {
+    static LoaderOverride loader;
+    return loader;
+}
+
 void openWindow(QuillmarMainForm& form, const LauncherRow& row) {
     const QString tag = QString::fromLatin1(row.tag);
-    QWidget* window = row.load(tag);
+    const LoaderOverride& loader = loaderOverride();
+    QWidget* window = loader ? loader(row, tag) : row.load(tag);
     window->setWindowIcon(form.windowIcon());
     if (row.menuCaption) window->setWindowTitle(captionFromMenu(itemCaption(form, row)));
     if (!tag.isEmpty()) setControlTag(window, tag);
@@ -165,7 +173,9 @@ void carryOut(QuillmarMainForm& form, const LauncherRow& row) {
 }
 }  // namespace
 
-std::span<LauncherRow> rows() { return kRows; }
+std::span<const LauncherRow> rows() { return kRows; }
+
+LoaderOverride setLoaderOverride(LoaderOverride loader) { return std::exchange(loaderOverride(), std::move(loader)); }
 
 const LauncherRow* rowFor(const QString& item) {
     for (const LauncherRow& row : kRows)

@@ -5,6 +5,7 @@
 // does not exist yet is present and not available: its menu item stays disabled until the row is filled in.
 #include <QString>
 
+#include <functional>
 #include <span>
 
 class QWidget;
@@ -53,8 +54,8 @@ struct LauncherRow {
     const char* errorSource;  // Errors::Box: what is put before the error's source, without its full stop
 };
 
-// The rows in menu order. Filling in a row's window (or installing its diagnostics job) makes it available.
-std::span<LauncherRow> rows();
+// The rows in menu order. A row's window (or its installed diagnostics job) makes it available.
+std::span<const LauncherRow> rows();
 // The row of a menu item; nullptr when the item launches nothing.
 const LauncherRow* rowFor(const QString& item);
 // The window or the diagnostics job the row needs exists.
@@ -66,6 +67,11 @@ bool inMenu(const QString& item, const QString& menu);
 
 // Carries the row out as its handler, ending its errors as the row says.
 void run(QuillmarMainForm& form, const LauncherRow& row);
+
+// Loads the window of an OpenWindow row in place of the row's own loader (a test's stand-in, which may call
+// row.load itself). Empty: the rows' own loaders. Returns the one set before.
+using LoaderOverride = std::function<QWidget*(const LauncherRow& row, const QString& tag)>;
+LoaderOverride setLoaderOverride(LoaderOverride loader);
 
 }  // namespace launch
 

@@ -1,6 +1,7 @@
 #include "viewer/DeviceSelect.h"
 
 #include "bus/DeviceNames.h"
+#include "frame/ControlBuilding.h"
 #include "frame/ByteText.h"
 #include "frame/ComboAutoFit.h"
 #include "frame/LocaleFont.h"
@@ -49,11 +50,9 @@ constexpr int kErasingCaption = 3024;
 constexpr int kErasingInstructions = 3025;
 constexpr int kErasingOk = 3026;
 
-QString hexByte(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
-
 // An address the table does not know is named after its own hex digits ("0x11").
 bool isUnknownName(const QString& shortName, int address) {
-    return shortName.trimmed().endsWith(hexByte(address));
+    return shortName.trimmed().endsWith(ByteHex(quint8(address)));
 }
 
 QString shortNameOf(int address, bool e31) { return getDeviceName(quint8(address), true, e31); }
@@ -70,8 +69,6 @@ int optionsOf(const QString& tag) {
 
 int widthOf(const QWidget* w) { return pixelsToTwipsX(w->width()); }
 int bottomOf(const QWidget* w) { return pixelsToTwipsY(w->y() + w->height()); }
-
-void place(QWidget* w, int left, int top) { w->move(twipsToPixelsX(left), twipsToPixelsY(top)); }
 
 DeviceSelectRunner& runner() {
     static DeviceSelectRunner current;
@@ -123,7 +120,7 @@ void DeviceSelect::setTag(const QString& tag) { setControlTag(this, tag); }
 QString DeviceSelect::deviceEntry(int address) const {
     const QString shortName = shortNameOf(address, app::E31Mode);
     if (isUnknownName(shortName, address))
-        return QStringLiteral("[%1]   Address 0x%2").arg(LoadResString(1017), hexByte(address));
+        return QStringLiteral("[%1]   Address 0x%2").arg(LoadResString(1017), ByteHex(quint8(address)));
     // The blanks come from the standard name's width, so both dialects line their long names up alike.
     const QFontMetricsF metrics(font());
     QString standard = shortNameOf(address, false);
@@ -207,14 +204,14 @@ void DeviceSelect::initialFormSizing() {
     const int innerHeight = kWindowHeight - kFrameAllowance;
     setFixedSize(twipsToPixelsX(innerWidth), twipsToPixelsY(innerHeight));
 
-    place(Lbl_Instructions, kMargin, kInstructionsTop);
-    place(Lbl_Device, kMargin, bottomOf(Lbl_Instructions) + kDeviceLabelGap);
-    place(Cbo_Device, innerWidth - widthOf(Cbo_Device) - kMargin, bottomOf(Lbl_Instructions) + kListGap);
+    placeInTwips(Lbl_Instructions, kMargin, kInstructionsTop);
+    placeInTwips(Lbl_Device, kMargin, bottomOf(Lbl_Instructions) + kDeviceLabelGap);
+    placeInTwips(Cbo_Device, innerWidth - widthOf(Cbo_Device) - kMargin, bottomOf(Lbl_Instructions) + kListGap);
     chk_AllDevices->adjustSize();
-    place(chk_AllDevices, pixelsToTwipsX(Cbo_Device->x()), bottomOf(Cbo_Device) + kBoxGap);
+    placeInTwips(chk_AllDevices, pixelsToTwipsX(Cbo_Device->x()), bottomOf(Cbo_Device) + kBoxGap);
     const int cancelLeft = innerWidth - kRightOfCancel - widthOf(Cmd_Cancel);
-    place(Cmd_Cancel, cancelLeft, innerHeight - kButtonsFromBottom);
-    place(Cmd_OK, cancelLeft - kButtonGap - widthOf(Cmd_OK), innerHeight - kButtonsFromBottom);
+    placeInTwips(Cmd_Cancel, cancelLeft, innerHeight - kButtonsFromBottom);
+    placeInTwips(Cmd_OK, cancelLeft - kButtonGap - widthOf(Cmd_OK), innerHeight - kButtonsFromBottom);
 }
 
 void DeviceSelect::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include "frame/Language.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
+#include "platform/MappedRead.h"
 
 #include "bus/DeviceNames.h"
 
@@ -21,11 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <utility>
-
-#include <setjmp.h>
-#include <signal.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -221,65 +218,6 @@ const char* findLineEnd(const char* p, const char* const end) {
     raiseError(err::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(device.errorString()));
 }
 
-// A file cut short by another program while its pages are mapped raises SIGBUS where a page past its new end is
-// read. During a pass over a mapping the signal returns to the start of the pass, which then fails with a read
-// error; anywhere else it goes where it went before.
-thread_local sigjmp_buf* t_mappedPass = nullptr;
-struct sigaction g_previousBusErrorAction;
-
-void onBusError(int signal, siginfo_t* info, void* context) {
-    if (sigjmp_buf* const pass = t_mappedPass) siglongjmp(*pass, 1);
-    const struct sigaction& previous = g_previousBusErrorAction;
-    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
-        previous.sa_sigaction(signal, info, context);
-    } else if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(signal);
-    } else {
-        ::signal(signal, SIG_DFL);  // the faulting read runs again on return, now with the default action
-    }
-}
-
-// Runs `pass`; false when a mapped page it read had gone. The stack frames a fault can happen in hold only
-// trivially destructible objects, so jumping out of them skips nothing.
-template <class Pass>
-bool passSurvivesCutShortFile(Pass& pass) {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        struct sigaction action {};
-        action.sa_sigaction = onBusError;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGBUS, &action, &g_previousBusErrorAction);
-    });
-    sigjmp_buf jump;
-    sigjmp_buf* const outer = t_mappedPass;
-    if (sigsetjmp(jump, 1) != 0) {
-        t_mappedPass = outer;
-        return false;
-    }
-    t_mappedPass = &jump;
-    try {
-        pass();
-    } catch (...) {
-        t_mappedPass = outer;
-        throw;
-    }
-    t_mappedPass = outer;
-    return true;
-}
-
-// Code called from within a mapped pass that reads no mapping (the progress window) runs without the jump.
-class OutsideMappedPass {
-public:
-    OutsideMappedPass() : pass_(std::exchange(t_mappedPass, nullptr)) {}
-    ~OutsideMappedPass() { t_mappedPass = pass_; }
-    OutsideMappedPass(const OutsideMappedPass&) = delete;
-    OutsideMappedPass& operator=(const OutsideMappedPass&) = delete;
-
-private:
-    sigjmp_buf* pass_;
-};
-
 // Reports to the window layer while a large file is indexed: only when the whole percentage grows, and finishes
 // the report however the pass ends.
 class ProgressReport {
@@ -370,7 +308,7 @@ private:
 
     // Tells progress_ of the record just kept; returns the position from which it wants to hear of the next.
     [[gnu::noinline]] qint64 reportProgress(qint64 position, size_t batched) {
-        const OutsideMappedPass windowLayer;
+        const OutsideMappedRead windowLayer;
         progress_.recordKept(position, qint64(index_.recordOffsets.size() + batched));
         return progress_.nextCheck();
     }
@@ -432,7 +370,9 @@ void Indexer::run(QIODevice& device) {
 #endif
             index<BaseScan>(reader);
     };
-    if (!passSurvivesCutShortFile(pass)) {
+    // A fault leaves the pass without unwinding: the frames that read the mapping hold only trivially
+    // destructible objects.
+    if (!readMappedRange(pass)) {
         const auto* file = qobject_cast<const QFileDevice*>(&device);
         raiseError(err::PathFileAccess, QStringLiteral("Path/File access error: %1 (the file was cut short while it was read)")
                            .arg(file ? file->fileName() : QString()));

@@ -6,7 +6,7 @@
 #include "diagnostics/PdcWindow.h"
 #include "frame/Settings.h"
 #include "link/LinkEngine.h"
-#include "support/SimulatedEngine.h"
+#include "support/SimulatedLink.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -20,17 +20,13 @@ using namespace qm;
 namespace {
 class DeviceToolsSimulation : public qmtest::DeviceToolsTest {
 protected:
-    DeviceToolsSimulation() {
-        SaveSetting(QStringLiteral("ComTimeout"), 80);
-        dialogs.questionsAnswerNo = true;
-        link_.start();
-    }
+    DeviceToolsSimulation() { dialogs.questionsAnswerNo = true; }
     ~DeviceToolsSimulation() override {
         closeAndDelete(PdcWindow::loaded());
         closeAndDelete(EepromToBin::loaded());
         closeAndDelete(ClockWindow::loaded());
     }
-    qmtest::SimulatedEngine link_;
+    qmtest::SimulatedLink link_;
 };
 }  // namespace
 
@@ -41,8 +37,8 @@ TEST_F(DeviceToolsSimulation, PdcRunReadsTheCannedIdentityAndRepliesReachTheDisp
     EXPECT_TRUE(w.running());
     EXPECT_FALSE(w.Label2->text().isEmpty());
 
-    link_->dataBufferUpdater(QStringLiteral("60 0D 3F A0 00 0A 14 1E 28 FF FF FF FF 00 DA"));
-    link_->Wait(300);
+    link_.engine().dataBufferUpdater(QStringLiteral("60 0D 3F A0 00 0A 14 1E 28 FF FF FF FF 00 DA"));
+    link_.engine().Wait(300);
     EXPECT_EQ(w.Lbl_PDC_Dist[0]->text(), QStringLiteral("10cm"));
     EXPECT_EQ(w.Lbl_PDC_Dist[1]->text(), QStringLiteral("30cm"));
     EXPECT_EQ(w.Lbl_PDC_Dist[3]->text(), QStringLiteral("20cm"));
@@ -51,8 +47,8 @@ TEST_F(DeviceToolsSimulation, PdcRunReadsTheCannedIdentityAndRepliesReachTheDisp
 
     // Stopped, the dispatch hands nothing over.
     w.Cmd_Run_Click();
-    link_->dataBufferUpdater(QStringLiteral("60 0D 3F A0 00 32 32 32 32 32 32 32 32 00 F2"));
-    link_->Wait(300);
+    link_.engine().dataBufferUpdater(QStringLiteral("60 0D 3F A0 00 32 32 32 32 32 32 32 32 00 F2"));
+    link_.engine().Wait(300);
     EXPECT_EQ(w.Lbl_PDC_Dist[0]->text(), QStringLiteral("10cm"));
 }
 
@@ -79,7 +75,7 @@ TEST_F(DeviceToolsSimulation, OnlyTheTelephoneAnswersADump) {
 
 TEST_F(DeviceToolsSimulation, TheClockFramesComeBackAsEchoesInTheLiveView) {
     QStringList shown;
-    const FrameRegistration live = link_->frameListeners().add(
+    const FrameRegistration live = link_.engine().frameListeners().add(
         FrameSlot::LiveView, {}, [&](const ReceivedFrame& f) { shown.append(BytesToHex(f.ik)); });
     const auto pcClock = ClockWindow::pcClock();
     ClockWindow::pcClock() = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 30, 0)); };
@@ -87,7 +83,7 @@ TEST_F(DeviceToolsSimulation, TheClockFramesComeBackAsEchoesInTheLiveView) {
     w.Cmd_SyncPC_Click();  // at second 0: at once
     QElapsedTimer waited;
     waited.start();
-    while (shown.size() < 2 && waited.elapsed() < 3000) link_->Wait(20);
+    while (shown.size() < 2 && waited.elapsed() < 3000) link_.engine().Wait(20);
     EXPECT_EQ(shown, (QStringList{"3B 06 80 40 01 0E 1E EC", "3B 07 80 40 02 0D 0C 1A E5"}));
     EXPECT_TRUE(dialogs.messages.isEmpty());
     ClockWindow::pcClock() = pcClock;

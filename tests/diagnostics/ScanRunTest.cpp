@@ -44,7 +44,7 @@ protected:
     ScanTestState state;
     RecordingLogSink log;
     RecordingDialogs dialogs;
-    HookedRequester link;
+    RecordingRequester link;
     RecordingProgress progress;
     RecordingSink sink;
 };

@@ -5,15 +5,20 @@
 #include "bus/DeviceNames.h"
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanTexts.h"
-#include "support/SimulatedLinkTest.h"
+#include "link/LinkFixture.h"
 
 using namespace qm;
 using namespace qmtest;
 
 namespace {
 
-class ScanSimulation : public SimulatedLinkTest {
+class ScanSimulation : public LinkTest {
 protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        simulate();
+    }
+
     ScanTestState scanState;
     RecordingProgress progress;
     RecordingSink sink;
@@ -22,14 +27,25 @@ protected:
 }  // namespace
 
 TEST_F(ScanSimulation, DevicesAnswerWithTheirCannedIdentities) {
-    // 0x60 answers in the D-Bus form, 0x68 in the I/K form with one stored fault, 0x18 only to the status request.
+    // 0x60, 0x80 and 0xE8 answer in the D-Bus form, 0x68 in the I/K form with one stored fault, whatever the
+    // protocol. On Auto the line is cut as I/K: the D-Bus canned replies once arrived as such and the devices gave
+    // no identity. The engine unit's identity is longer than an I/K frame can be: it gives it on the D-Bus only;
+    // 0x18 answers only the status request, which only the I/K-bus has.
+    enum Buses { IK = 1, DBus = 2, Both = 3 };
     struct Case {
         quint8 device;
         bool identity;
         QString found;
+        Buses on = Both;
     };
-    const Case cases[] = {{0x60, true, {}}, {0x68, true, QStringLiteral("104,1,0x0085")}, {0x18, false, {}}};
+    const Case cases[] = {{0x60, true, {}}, {0x80, true, {}}, {0xE8, true, {}}, {0x12, true, {}, DBus},
+                          {0x68, true, QStringLiteral("104,1,0x0085")}, {0x18, false, {}, IK}};
+    for (const int protocol : {app::ProtocolIK, app::ProtocolAuto, app::ProtocolDBus})
     for (const Case& c : cases) {
+        if (!(c.on & (protocol == app::ProtocolDBus ? DBus : IK))) continue;
+        SCOPED_TRACE(testing::Message() << "protocol " << protocol << ", device " << int(c.device));
+        app::BusProtocol = protocol;
+        sink.text.clear();
         runScan(engine(), progress, sink, qmScanSingle, c.device);
         const QString names = getDeviceName(c.device, true, false).leftJustified(4) + QLatin1Char('\t') +
                               getDeviceName(c.device, false, false) + QStringLiteral("\r\n");

@@ -7,8 +7,6 @@
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingRequester.h"
 
-#include <functional>
-
 #include <QLocale>
 #include <QStringList>
 
@@ -36,16 +34,6 @@ public:
 private:
     ProgramStateGuard guard_;
     QLocale locale_;
-};
-
-// Runs a hook before answering each request.
-class HookedRequester : public RecordingRequester {
-public:
-    QByteArray request(const qm::BusRequest& r) override {
-        if (onRequest) onRequest(r);
-        return RecordingRequester::request(r);
-    }
-    std::function<void(const qm::BusRequest&)> onRequest;
 };
 
 class RecordingSink : public qm::ScanSink {

@@ -1,21 +1,14 @@
 // The Scan window: opening it for a scan, Re-Scan, the text viewer, Save and its file, and what happens when a
 // scan is started, viewed over or closed while one runs.
-#include "ScanTestSupport.h"
+#include "ScanWindowFixture.h"
 
 #include "bus/DeviceNames.h"
 #include "bus/NumberFormat.h"
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanWindow.h"
 #include "frame/ByteText.h"
-#include "frame/ProgressBarWindow.h"
 #include "frame/Twips.h"
-#include "support/FakeWindowHost.h"
 #include "support/FullDisk.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/SettingsSandbox.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,20 +25,9 @@ namespace {
 
 const QString kSingle = QStringLiteral("&Single Module") + QChar(0x2026);
 
-class ScanWindowTest : public ::testing::Test {
+class ScanWindowTest : public ScanWindowBench {
 protected:
-    void SetUp() override {
-        link.simulating = true;
-        app::AppVersionText = QStringLiteral("1.2.3");
-        setWindowRequester(&link);
-    }
-    void TearDown() override {
-        link.onRequest = {};
-        ScanWindow::unload();
-        ProgressBarWindow::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setWindowRequester(nullptr);
-    }
+    void TearDown() override { link.onRequest = {}; }
     static ScanWindow* window() { return ScanWindow::loaded(); }
     int identityRequests() const {
         int n = 0;
@@ -57,12 +39,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    ScanTestState state;
-    SettingsSandbox settings;
-    RecordingLogSink log;
-    RecordingDialogs dialogs;
-    FakeWindowHost host;
-    HookedRequester link;
     QTemporaryDir dir;
 };
 

@@ -1,6 +1,6 @@
 // The status readouts: the text of each turn, the pause between turns, the Scan window closed or taken over
 // while a readout waits, turns skipped while another job holds the bus, errors, and the VIN in the status bar.
-#include "ScanTestSupport.h"
+#include "ScanWindowFixture.h"
 
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
@@ -9,14 +9,7 @@
 #include "diagnostics/StatusDecoders.h"
 #include "diagnostics/StatusReadout.h"
 #include "frame/ByteText.h"
-#include "frame/ProgressBarWindow.h"
 #include "frame/Settings.h"
-#include "support/FakeWindowHost.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/SettingsSandbox.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -33,20 +26,11 @@ namespace {
 const QString kCrLfText = QStringLiteral("\r\n");
 const QString kNoStatus = QStringLiteral("Error - no status data for this device");
 
-// Runs hooks at every request and every pause.
-class ReadoutRequester : public HookedRequester {
-public:
-    void Wait(int milliseconds) override {
-        HookedRequester::Wait(milliseconds);
-        if (onWait) onWait(milliseconds);
-    }
-    std::function<void(int)> onWait;
-    int statusRequests() const {
-        int n = 0;
-        for (const BusRequest& r : requests) n += r.data == QByteArray(1, '\x0B') ? 1 : 0;
-        return n;
-    }
-};
+int statusRequests(const RecordingRequester& link) {
+    int n = 0;
+    for (const BusRequest& r : link.requests) n += r.data == QByteArray(1, '\x0B') ? 1 : 0;
+    return n;
+}
 
 // A view that stays owned for a given number of written turns.
 class FakeView : public ReadoutView {
@@ -60,31 +44,18 @@ public:
     QStringList texts;
 };
 
-class StatusReadout : public ::testing::Test {
+class StatusReadout : public ScanWindowBench {
 protected:
-    void SetUp() override {
-        link.simulating = true;
+    StatusReadout() {
         dialogs.questionsAnswerNo = true;
-        app::AppVersionText = QStringLiteral("1.2.3");
         SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("0"));
-        setWindowRequester(&link);
     }
     void TearDown() override {
         link.onRequest = {};
         link.onWait = {};
-        ScanWindow::unload();
-        ProgressBarWindow::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setWindowRequester(nullptr);
     }
     static QString shownText() { return ScanWindow::loaded()->Text1->toPlainText(); }
 
-    ScanTestState state;
-    SettingsSandbox settings;
-    RecordingLogSink log;
-    RecordingDialogs dialogs;
-    FakeWindowHost host;
-    ReadoutRequester link;
     FakeView view;
 };
 
@@ -104,7 +75,7 @@ TEST_F(StatusReadout, EachTurnShowsTheWholeReadout) {
     EXPECT_EQ(view.texts[1], expected);
     // The identity once, then per turn a busy reply and the status.
     EXPECT_EQ(link.requests.size(), 1u + 4u);
-    EXPECT_EQ(link.statusRequests(), 4);
+    EXPECT_EQ(statusRequests(link), 4);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_FALSE(link.busJobRunning());
 }
@@ -140,7 +111,7 @@ TEST_F(StatusReadout, AnUnansweredIdentityStillPollsTheStatus) {
     ASSERT_EQ(view.texts.size(), 2);
     EXPECT_TRUE(view.texts[1].contains(T(3201) + QLatin1Char(' ') + T(20)));
     EXPECT_TRUE(view.texts[1].endsWith(T(3206) + QLatin1Char(' ') + T(20) + kCrLfText));
-    EXPECT_EQ(link.statusRequests(), 2);
+    EXPECT_EQ(statusRequests(link), 2);
 }
 
 TEST_F(StatusReadout, ThePauseIsReadAfreshEveryTurn) {
@@ -190,7 +161,7 @@ TEST_F(StatusReadout, ATurnIsSkippedWhileAnotherJobHoldsTheBus) {
     SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("10"));
     showDeviceIOstatus(link, view, 0x12, QStringLiteral("DME"));
     EXPECT_EQ(view.texts.size(), 2);
-    EXPECT_EQ(link.statusRequests(), 2) << "no request while the other job held the bus";
+    EXPECT_EQ(statusRequests(link), 2) << "no request while the other job held the bus";
     // Two turns written, two skipped (during the second and third pause), each followed by its pause.
     EXPECT_EQ(link.waits, (QList<int>{10, 10, 10, 10})) << "a skipped turn still pauses";
 }
@@ -198,14 +169,14 @@ TEST_F(StatusReadout, ATurnIsSkippedWhileAnotherJobHoldsTheBus) {
 TEST_F(StatusReadout, EveryTurnLetsEventsRunSoCloseWorksWithoutAPause) {
     // The link lets events run while a request waits and during a pause, as the real one does. A close posted
     // when the window opens must end the readout within its first turn, whatever the device, with no pause set.
-    class PumpingRequester : public ReadoutRequester {
+    class PumpingRequester : public RecordingRequester {
     public:
         QByteArray request(const BusRequest& r) override {
             QCoreApplication::processEvents();
-            return ReadoutRequester::request(r);
+            return RecordingRequester::request(r);
         }
         void Wait(int milliseconds) override {
-            ReadoutRequester::Wait(milliseconds);
+            RecordingRequester::Wait(milliseconds);
             QCoreApplication::processEvents();
         }
     };
@@ -244,7 +215,7 @@ TEST_F(StatusReadout, EveryTurnLetsEventsRunSoCloseWorksWithoutAPause) {
             EXPECT_TRUE(v.closed);
             EXPECT_LE(v.texts.size(), 1);
             if (c.busTaken) {
-                EXPECT_EQ(pumping.statusRequests(), 0) << "every turn was skipped";
+                EXPECT_EQ(statusRequests(pumping), 0) << "every turn was skipped";
             }
         }
     }
@@ -267,7 +238,7 @@ TEST_F(StatusReadout, TheNavigationComputerStopsBeingAskedOnceTheWindowIsClosed)
         if (ms == 100) ScanWindow::loaded()->close();  // during the pause after the busy reply
     };
     showDeviceIOstatus(link, scanReadoutView(), 0x7F, QStringLiteral("Navigation"));
-    EXPECT_EQ(link.statusRequests(), 1);
+    EXPECT_EQ(statusRequests(link), 1);
     EXPECT_EQ(ScanWindow::loaded(), nullptr);
 }
 
@@ -286,7 +257,7 @@ TEST_F(StatusReadout, ALaterReadoutTakesTheWindowAndTheEarlierOneEnds) {
         showDeviceIOstatus(link, scanReadoutView(), 0x3B, QStringLiteral("GT"));
     };
     showDeviceIOstatus(link, scanReadoutView(), 0x12, QStringLiteral("DME"));
-    EXPECT_EQ(link.statusRequests(), 1) << "the first readout ended without another request";
+    EXPECT_EQ(statusRequests(link), 1) << "the first readout ended without another request";
     EXPECT_EQ(ScanWindow::loaded(), nullptr);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -298,7 +269,7 @@ TEST_F(StatusReadout, ATextViewOrAScanTakingTheWindowEndsTheReadoutAndKeepsItsTe
     ASSERT_NE(ScanWindow::loaded(), nullptr);
     EXPECT_EQ(shownText(), QStringLiteral("other text"));
     EXPECT_EQ(ScanWindow::loaded()->windowTitle(), QStringLiteral("Other"));
-    EXPECT_EQ(link.statusRequests(), 1);
+    EXPECT_EQ(statusRequests(link), 1);
 }
 
 TEST_F(StatusReadout, ErrorsEndTheReadoutInTheCommonBox) {
@@ -317,7 +288,7 @@ TEST_F(StatusReadout, ErrorsEndTheReadoutInTheCommonBox) {
         << log.lines.join(QLatin1Char('\n')).toStdString();
     ASSERT_NE(ScanWindow::loaded(), nullptr);
     EXPECT_TRUE(shownText().contains(QStringLiteral("13.473 V"))) << "the last good turn stays";
-    EXPECT_EQ(link.statusRequests(), 2);
+    EXPECT_EQ(statusRequests(link), 2);
 
     // The radio's serial number unanswered: the window never opens.
     ScanWindow::unload();

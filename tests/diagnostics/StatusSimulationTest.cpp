@@ -1,20 +1,10 @@
 // The navigation and engine-control readouts end to end through the real link in simulation mode.
-#include "ScanTestSupport.h"
+#include "ScanWindowFixture.h"
 
-#include "diagnostics/ScanWindow.h"
 #include "diagnostics/StatusReadout.h"
-#include "frame/ProgressBarWindow.h"
 #include "frame/Settings.h"
-#include "link/LinkEngine.h"
-#include "support/FakeWindowHost.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/SettingsSandbox.h"
-#include "support/SimulatedEngine.h"
+#include "support/SimulatedLink.h"
 
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -22,18 +12,13 @@ using namespace qm;
 using namespace qmtest;
 
 namespace {
-class StatusSimulation : public ::testing::Test {
+class StatusSimulation : public ScanWindowBench {
 protected:
     StatusSimulation() {
-        SaveSetting(QStringLiteral("ComTimeout"), 80);
         SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("50"));
         dialogs.questionsAnswerNo = true;
-        link_.start();
     }
-    ~StatusSimulation() override {
-        ScanWindow::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~StatusSimulation() override { unloadWindows(); }
     // Runs a readout until its text holds `expected`, then closes the window.
     QString readout(quint8 device, const QString& expected) {
         QString seen;
@@ -48,15 +33,10 @@ protected:
         QTimer::singleShot(8000, [] {
             if (ScanWindow* w = ScanWindow::loaded()) w->close();  // never hang
         });
-        showDeviceIOstatus(*link_, scanReadoutView(), device, QStringLiteral("Status"));
+        showDeviceIOstatus(link_.engine(), scanReadoutView(), device, QStringLiteral("Status"));
         return seen;
     }
-    ScanTestState state;
-    SettingsSandbox settings;
-    RecordingLogSink log;
-    RecordingDialogs dialogs;
-    FakeWindowHost host;
-    SimulatedEngine link_;
+    SimulatedLink link_;
 };
 }  // namespace
 

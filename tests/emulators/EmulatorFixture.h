@@ -1,19 +1,11 @@
 #pragma once
-// The emulator windows on a recording link: every frame sent is recorded as hex text, boxes are recorded, the
-// settings are in a sandbox. Mouse and key helpers drive the real controls.
+// The emulator windows on the window bench: every frame sent is recorded as hex text. Mouse and key helpers drive
+// the real controls.
 #include "bus/Frame.h"
 #include "frame/ByteText.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/ProgramState.h"
 #include "link/LinkState.h"
 
-#include "support/ProgramStateGuard.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/RecordingRequester.h"
-#include "support/SettingsSandbox.h"
-
-#include <gtest/gtest.h>
+#include "support/WindowBench.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,14 +19,9 @@ inline QString ikFrame(const QString& hex) {
     return qm::BytesToHex(qm::buildSerialPacket(quint8(bytes.at(0)), quint8(bytes.at(1)), bytes.mid(2), qm::app::ProtocolIK));
 }
 
-class EmulatorTest : public ::testing::Test {
+class EmulatorTest : public WindowBench {
 protected:
-    EmulatorTest() {
-        qm::app::CurrentLanguage = QStringLiteral("EN");
-        qm::app::BusProtocol = qm::app::ProtocolIK;
-        qm::setWindowRequester(&link);
-    }
-    ~EmulatorTest() override { qm::setWindowRequester(nullptr); }
+    EmulatorTest() { qm::app::BusProtocol = qm::app::ProtocolIK; }
 
     QStringList sent() const {
         QStringList l;
@@ -60,12 +47,6 @@ protected:
         QKeyEvent e(type, key, mods, QString(), autoRepeat);
         QApplication::sendEvent(target, &e);
     }
-
-    const ProgramStateGuard state_;
-    const SettingsSandbox settings_;
-    RecordingLogSink log;
-    RecordingDialogs dialogs;
-    RecordingRequester link;
 };
 
 }  // namespace qmtest

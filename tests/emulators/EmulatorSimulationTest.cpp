@@ -1,7 +1,7 @@
 // The emulator windows on the real link in simulation mode: frames sent to them come back as echoes and reach
 // the open windows through the frame listeners, odd frames never stop the dispatch, and what the windows send is
 // logged and shown as echoes.
-#include "support/SimulatedLinkTest.h"
+#include "link/LinkFixture.h"
 
 #include "emulators/CheckControlWindow.h"
 #include "emulators/EmuButton.h"
@@ -24,10 +24,11 @@ QByteArray frame(quint8 sender, quint8 receiver, const QByteArray& data) {
     return buildSerialPacket(sender, receiver, data, app::ProtocolIK);
 }
 
-class EmulatorSimulation : public SimulatedLinkTest {
+class EmulatorSimulation : public LinkTest {
 protected:
     void SetUp() override {
-        SimulatedLinkTest::SetUp();
+        LinkTest::SetUp();
+        simulate();
         consumers.scripting = true;  // the last taker of every dispatched frame
     }
     void TearDown() override {
@@ -35,7 +36,7 @@ protected:
         delete CheckControlWindow::loaded();
         delete MflWindow::loaded();
         delete MidWindow::loaded();
-        SimulatedLinkTest::TearDown();
+        LinkTest::TearDown();
     }
     // The frame goes out and its echo comes back to the dispatch.
     void transmit(const QByteArray& f) {

@@ -19,6 +19,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/RecordingShell.h"
+#include "support/SimulatedLink.h"
 #include "support/EventWait.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qmtest {
@@ -134,6 +136,7 @@ protected:
         dialogs.questionsAnswerNo = true;
     }
     void TearDown() override {
+        simulated_.reset();
         engine_.reset();
         qm::setSystemSerialDeviceSource({});
     }
@@ -163,6 +166,9 @@ protected:
         engine().BusIdleTime = 1000;
         return bus;
     }
+    // The engine in simulation mode, with the bus timers running and the bus idle, and the windows' requester
+    // until TearDown; a fixture deletes its windows before.
+    void simulate() { simulated_.emplace(engine()); }
     PtyBus& deviceOn(int number) {
         buses_.push_back(std::make_unique<PtyBus>());
         qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), buses_.back()->slavePath());
@@ -190,6 +196,7 @@ protected:
     RecordingConsumers consumers;
     std::vector<std::unique_ptr<PtyBus>> buses_;
     std::unique_ptr<qm::LinkEngine> engine_;
+    std::optional<SimulatedLink> simulated_;
 };
 
 }  // namespace qmtest

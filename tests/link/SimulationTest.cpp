@@ -54,15 +54,30 @@ TEST_F(Simulation, TheCannedReplyComesOncePerRequestNeverForRetries) {
     EXPECT_EQ(rawLines().count(wrongCommand), 1);
 }
 
-TEST_F(Simulation, TheCannedReplyTravelsInTheDBusForm) {
-    app::BusProtocol = app::ProtocolDBus;
+TEST_F(Simulation, TheCannedReplyTravelsInTheFormTheLineIsCutInWhateverFormItIsWrittenIn) {
+    // Canned replies are written in either form. On Auto the line is cut as I/K: a D-Bus canned reply once arrived
+    // as such and was never taken.
+    QByteArray ik = hexBytes("12 04 3F A0 01");
+    ik.append(char(calcXorChecksum(ik)));
+    const QByteArray dbus = convertFrameForm(ik, FormDBus);
+    const struct {
+        int protocol;
+        QByteArray canned;
+        QByteArray onTheLine;
+    } cases[] = {
+        {app::ProtocolDBus, ik, dbus},  {app::ProtocolDBus, dbus, dbus}, {app::ProtocolIK, dbus, ik},
+        {app::ProtocolAuto, dbus, ik},  {app::ProtocolAuto, ik, ik},
+    };
     idle();
-    QByteArray canned = hexBytes("12 04 3F A0 01");
-    canned.append(char(calcXorChecksum(canned)));
-    const QByteArray reply =
-        engine().comSendTxGetRx(0x3F, 0x12, hexBytes("00"), true, 0x3F, true, 0xA0, BytesToHex(canned));
-    EXPECT_TRUE(rawLines().contains(BytesToHex(convertFrameForm(canned, 2))));
-    EXPECT_EQ(reply, canned);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "protocol " << c.protocol << ", canned " << BytesToHex(c.canned).toStdString());
+        app::BusProtocol = c.protocol;
+        log.lines.clear();
+        const QByteArray reply =
+            engine().comSendTxGetRx(0x3F, 0x12, hexBytes("00"), true, 0x3F, true, 0xA0, BytesToHex(c.canned));
+        EXPECT_TRUE(rawLines().contains(BytesToHex(c.onTheLine))) << rawLines().join(u'|').toStdString();
+        EXPECT_EQ(BytesToHex(reply), BytesToHex(ik)) << "the result is the I/K form";
+    }
 }
 
 TEST_F(Simulation, SwitchingTheModeSavesItAndRebuildsTheTitle) {

@@ -15,6 +15,7 @@
 #include "viewer/DeviceSelect.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
+#include "mainwindow/DiagnosticsBridge.h"
 #include "mainwindow/ViewerBridge.h"
 
 #include <QApplication>
@@ -76,63 +77,18 @@ protected:
         dialogs.messages.clear();
     }
     static QWidget* window(const char* name) { return qm::FindLoadedWindow(QString::fromLatin1(name)); }
-    static const qm::launch::LauncherRow& row(const char* item) {
-        return *qm::launch::rowFor(QString::fromLatin1(item));
-    }
 };
 
-namespace {
-
-// The menu items whose window or diagnostics job is built.
-const QSet<QLatin1String> kBuiltItems = {
-    QLatin1String("menuToolsOptions"),
-    QLatin1String("menuToolsAddComment"),
-    QLatin1String("menuCodeNav"),
-    QLatin1String("menuCodeLCM"),
-    QLatin1String("menuCodeRAD"),
-    QLatin1String("menuCodeTV"),
-    QLatin1String("mnuSRadio"),
-    QLatin1String("menuCodeTEL"),
-    QLatin1String("menuCodeDSP"),
-    QLatin1String("mnuMsgEditor"),
-    QLatin1String("menuBMBT"),
-    QLatin1String("menuMFL"),
-    QLatin1String("menuCheckControl"),
-    QLatin1String("menuK1200radioController"),
-    QLatin1String("menuMIDfront"),
-    QLatin1String("menuMIDrear"),
-    QLatin1String("mnuSPDC"),
-    QLatin1String("menuCodeClock"),
-};
-
-// Every built window's loader replaced by one that fails, for the life of the object.
-class FailingLoaders {
-public:
-    explicit FailingLoaders(qm::launch::WindowLoader failing) {
-        for (auto& r : qm::launch::rows())
-            if (r.load) {
-                saved_.append({&r, r.load});
-                r.load = failing;
-            }
-    }
-    ~FailingLoaders() {
-        for (const auto& [r, load] : saved_) r->load = load;
-    }
-    FailingLoaders(const FailingLoaders&) = delete;
-    FailingLoaders& operator=(const FailingLoaders&) = delete;
-
-private:
-    QList<std::pair<qm::launch::LauncherRow*, qm::launch::WindowLoader>> saved_;
-};
-
-}  // namespace
-
-TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMakesIt) {
+TEST_F(Launchers, NoItemIsDisabledWithoutAReasonAndWiringAJobMakesItsItemUsable) {
     load();
+    // This fixture wires no diagnostics job: their items alone are disabled, as every window has its loader.
     for (const auto& r : qm::launch::rows()) {
-        const bool built = kBuiltItems.contains(QLatin1String(r.item));
-        EXPECT_EQ(qm::launch::isAvailable(r), built) << r.item;
-        EXPECT_EQ(item(r.item)->isEnabled(), built) << r.item;
+        const bool opensWindow = r.action == Action::OpenWindow;
+        if (opensWindow) {
+            EXPECT_NE(r.load, nullptr) << r.item;
+        }
+        EXPECT_EQ(qm::launch::isAvailable(r), opensWindow) << r.item;
+        EXPECT_EQ(item(r.item)->isEnabled(), opensWindow) << r.item;
     }
     QAction* editor = form->toolbarButton(0, QStringLiteral("editor"));
     EXPECT_TRUE(editor->isEnabled()) << "the message editor is built";
@@ -141,7 +97,7 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     {
-        const qmtest::LauncherStandIns standIns;  // the windows and jobs filled into their rows
+        const qmtest::LauncherStandIns standIns;  // the jobs wired
         form->refreshCommandGuards();
         for (const auto& r : qm::launch::rows()) EXPECT_TRUE(item(r.item)->isEnabled()) << r.item;
         EXPECT_TRUE(editor->isEnabled());
@@ -149,6 +105,11 @@ TEST_F(Launchers, AnItemIsUsableExactlyWhenItsWindowOrJobExistsAndOneRowChangeMa
     form->refreshCommandGuards();
     EXPECT_FALSE(item(QStringLiteral("menuCodeSaveRawData"))->isEnabled());
     EXPECT_TRUE(editor->isEnabled());
+
+    // Wired as the program's start wires them: every item is usable after the load.
+    qm::installDiagnosticsServices();
+    load();
+    for (const auto& r : qm::launch::rows()) EXPECT_TRUE(item(r.item)->isEnabled()) << r.item;
 }
 
 TEST_F(Launchers, NoVisibleUsableItemOrButtonIsWithoutItsCommand) {
@@ -179,60 +140,33 @@ TEST_F(Launchers, NoVisibleUsableItemOrButtonIsWithoutItsCommand) {
     EXPECT_GT(usable, 10);
 }
 
-TEST_F(Launchers, EachWindowIsLoadedGivenIconCaptionAndTagAsItsRowSaysAndShownModeless) {
+TEST_F(Launchers, EveryRowOpensTheWindowItNamesModelessWithTheIconTagAndCaptionItDeclares) {
     const qmtest::LauncherStandIns standIns;
     load();
     form->setWindowIcon(QIcon(QStringLiteral(":/icons/tools.svg")));
-    struct Case {
-        const char* item;
-        const char* window;
-        const char* caption;  // "" : the window keeps its own
-        const char* tagAtLoad;
-    };
-    const Case cases[] = {
-        {"menuCodeLCM", "LCM", "", ""},        {"menuCodeRAD", "RAD", "", ""},
-        {"menuCodeNav", "NAVE", "", ""},       {"menuCodeTV", "TV", "", ""},
-        {"menuCodeDSP", "DSP", "", ""},        {"menuCodeTEL", "TEL", "", ""},
-        {"menuCodeClock", "Clock", "", ""},    {"mnuSRadio", "RadioStatus", "Radio", ""},
-        {"mnuSPDC", "PDC", "PDC", ""},         {"menuMFL", "MFL", "Steering Wheel Buttons", ""},
-        {"menuCheckControl", "CheckControl", "Check Control Display", ""},
-        {"menuBMBT", "BMBT", "On-Board Monitor", ""},
-        {"menuK1200radioController", "K1200", "K1200 Radio Controller", ""},
-        {"menuMIDfront", "MIDemu", "Front MID (MID)", "F"},
-        {"mnuMsgEditor", "MsgEditer", "Message Editor", ""},
-        {"menuToolsAddComment", "AddComment", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        form->runCommand(QString::fromLatin1(c.item));
-        QWidget* w = window(c.window);
+    for (const auto& r : qm::launch::rows()) {
+        if (r.action != Action::OpenWindow || r.modal) continue;
+        SCOPED_TRACE(r.item);
+        // An item caption no window has of its own.
+        item(r.item)->setText(QStringLiteral("&Chosen %1").arg(QLatin1String(r.item)) + QChar(0x2026));
+        form->runCommand(QString::fromLatin1(r.item));
+        QWidget* w = window(r.window);
         ASSERT_NE(w, nullptr);
+        const qmtest::LauncherStandIns::Load load = standIns.loads.value(QString::fromLatin1(r.item));
+        EXPECT_EQ(w, load.window.data()) << "the window registered under the row's name is the one it loaded";
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->isWindow());
+        EXPECT_EQ(w->parentWidget(), form.get());
         EXPECT_EQ(w->windowModality(), Qt::NonModal);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(w->windowIcon().cacheKey(), form->windowIcon().cacheKey());
-        auto* standIn = dynamic_cast<qmtest::StandInWindow*>(w);
-        const bool nave = QLatin1String(c.window) == QLatin1String("NAVE");
-        const bool tel = QLatin1String(c.window) == QLatin1String("TEL");
-        const bool dsp = QLatin1String(c.window) == QLatin1String("DSP");
-        const bool lcm = QLatin1String(c.window) == QLatin1String("LCM");
-        const bool clock = QLatin1String(c.window) == QLatin1String("Clock");
-        const bool rad = QLatin1String(c.window) == QLatin1String("RAD");
-        const bool tv = QLatin1String(c.window) == QLatin1String("TV");
-        const QString ownCaption = standIn ? QString::fromLatin1(c.window) + QStringLiteral(" own caption")
-                                   : nave  ? QStringLiteral("Navigation")
-                                   : lcm   ? QStringLiteral("Light Control Module")
-                                   : clock ? QStringLiteral("Clock")
-                                   : tel   ? QStringLiteral("Telephone")
-                                   : dsp   ? QStringLiteral("DSP")
-                                   : rad   ? QStringLiteral("Radio")
-                                   : tv    ? QStringLiteral("TV")
-                                           : QStringLiteral("Add Comment");
-        EXPECT_EQ(w->windowTitle(), *c.caption ? QString::fromUtf8(c.caption) : ownCaption);
-        if (standIn) {
-            EXPECT_EQ(standIn->tagAtLoad, QString::fromLatin1(c.tagAtLoad));
-            EXPECT_EQ(standIn->parentWidget(), form.get());
+        // The item's caption, or the one the window gave itself in its load.
+        const QString caption =
+            r.menuCaption ? QStringLiteral("Chosen %1").arg(QLatin1String(r.item)) : load.caption;
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_EQ(w->windowTitle(), caption);
+        if (*r.tag) {
+            EXPECT_EQ(qm::controlTag(w), QString::fromLatin1(r.tag));
         }
     }
     // The caption follows the language of the moment.
@@ -262,7 +196,6 @@ TEST_F(Launchers, TheRearDisplayOpenedFirstPlaysTheRearDeviceFromItsLoad) {
 }
 
 TEST_F(Launchers, ASecondOpenBringsTheSameWindowBackWithItsStateKept) {
-    const qmtest::LauncherStandIns standIns;
     load();
     form->runCommand(QStringLiteral("menuToolsAddComment"));
     qm::AddCommentWindow* comment = qm::AddCommentWindow::loaded();
@@ -340,11 +273,6 @@ TEST_F(Launchers, TheE31DialectDisablesAndTheDBusHidesTheMarkedLaunchers) {
 TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     qmtest::LauncherStandIns standIns;
     load();
-    // The windows that exist fail too.
-    static qint32 failNumber = 0;
-    const FailingLoaders failingLoaders([](const QString&) -> QWidget* {
-        throw qm::QmError(failNumber, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
-    });
     const PickerUser user([](qm::DeviceSelect& picker) { picker.Cmd_OK->click(); });
 
     // The source the error box is shown with, before the source of the failing window or job; "" for none.
@@ -379,7 +307,7 @@ TEST_F(Launchers, ErrorsEndWithTheSourceOfTheirRowAndAUserCancelShowsNothing) {
     };
     ASSERT_EQ(std::size(cases), qm::launch::rows().size());
     for (const qint32 number : {5, 18}) {
-        standIns.failWith = failNumber = number;
+        standIns.failWith = number;
         for (const auto& [name, source] : cases) {
             SCOPED_TRACE(QStringLiteral("%1, error %2").arg(QString::fromLatin1(name)).arg(number).toStdString());
             dialogs.messages.clear();

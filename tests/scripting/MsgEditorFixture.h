@@ -1,39 +1,26 @@
 #pragma once
-// The message editor on a recording link: frames sent, pauses and decoded frames recorded, boxes and input
-// boxes answered, a host standing in for the main window, and the settings in a sandbox.
+// The message editor on the window bench: frames sent, pauses and decoded frames recorded, boxes and input boxes
+// answered, and the viewer's host standing in.
 #include "scripting/MsgEditorWindow.h"
 
 #include "bus/BusOptions.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/ProgramState.h"
 #include "link/LinkState.h"
 
 #include "support/FakeWindowHost.h"
-#include "support/ProgramStateGuard.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/RecordingRequester.h"
-#include "support/SettingsSandbox.h"
-
-#include <gtest/gtest.h>
+#include "support/WindowBench.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 namespace qmtest {
 
-class MsgEditorTest : public ::testing::Test {
+class MsgEditorTest : public WindowBench {
 protected:
     MsgEditorTest() {
-        qm::app::CurrentLanguage = QStringLiteral("EN");
         qm::app::BusProtocol = qm::app::ProtocolIK;
         qm::app::DebugMode = qm::app::VerboseDebugMode = false;
-        qm::setWindowRequester(&link);
     }
-    ~MsgEditorTest() override {
-        delete qm::MsgEditorWindow::loaded();
-        qm::setWindowRequester(nullptr);
-    }
+    ~MsgEditorTest() override { delete qm::MsgEditorWindow::loaded(); }
 
     qm::MsgEditorWindow& editor() { return *qm::MsgEditorWindow::instance(); }
 
@@ -49,12 +36,7 @@ protected:
         return l;
     }
 
-    const ProgramStateGuard state_;
-    const SettingsSandbox settings_;
-    RecordingLogSink log;
-    RecordingDialogs dialogs;
     FakeWindowHost host;
-    RecordingRequester link;
     QList<QByteArray>& shown = link.frames.shown;  // the frames Decode shows
 };
 

@@ -1,7 +1,7 @@
 // The message editor on the real link in simulation mode: a transmitted frame comes back as its echo and is
 // logged, shown and dispatched like bus traffic; a decoded one is logged and shown only. The help text follows a
 // protocol change at once.
-#include "support/SimulatedLinkTest.h"
+#include "link/LinkFixture.h"
 
 #include "scripting/MsgEditorWindow.h"
 
@@ -19,15 +19,16 @@ namespace {
 
 const QString kList = QStringLiteral("80 LL BF 11 01 CK, W1000, 80 LL BF 11 00 CK");
 
-class MsgEditorSimulation : public SimulatedLinkTest {
+class MsgEditorSimulation : public LinkTest {
 protected:
     void SetUp() override {
-        SimulatedLinkTest::SetUp();
+        LinkTest::SetUp();
+        simulate();
         consumers.scripting = true;  // the script engine's slot takes every dispatched frame
     }
     void TearDown() override {
         delete MsgEditorWindow::loaded();
-        SimulatedLinkTest::TearDown();
+        LinkTest::TearDown();
     }
     static qint64 msecsOf(const QString& timestamp) {
         return QDateTime::fromString(timestamp, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toMSecsSinceEpoch();

@@ -22,7 +22,10 @@ bool RecordingRequester::comSendTxMsg(const QByteArray& frame, bool sentByScript
     return !frame.isEmpty();
 }
 
-void RecordingRequester::Wait(int milliseconds) { waits.append(milliseconds); }
+void RecordingRequester::Wait(int milliseconds) {
+    waits.append(milliseconds);
+    if (onWait) onWait(milliseconds);
+}
 bool RecordingRequester::deviceSeen(quint8 address) const { return seen.count(address) > 0; }
 bool RecordingRequester::simulationMode() const { return simulating; }
 

@@ -54,6 +54,8 @@ public:
     std::optional<qm::QmError> failure;
     // Runs as each request is asked, before it is answered: a test looks at the window mid-job or changes replies.
     std::function<void(const qm::BusRequest&)> onRequest;
+    // Runs at each pause, once it was recorded.
+    std::function<void(int milliseconds)> onWait;
     int jobStarts = 0;
     qm::BusJobGuard jobs{[this] { ++jobStarts; }};
     RecordingFrameSource frames;

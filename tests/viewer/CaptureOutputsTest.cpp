@@ -1,7 +1,10 @@
 // What the real captures become, pinned: each capture replayed into a shown live viewer with the bus log on, then
 // the log indexed for a log viewer and read back in every export mode. Time stamps, the program's own header lines
-// and temporary paths are made fixed first; what is left is compared with digests taken from the outputs as they
-// were, so a faster path that changes one line, its order or a byte of an export fails here.
+// and temporary paths are made fixed first; what is left is compared with the digests in fixtures/capture_digests.txt,
+// taken from the outputs as they were, so a faster path that changes one line, its order or a byte of an export
+// fails here. Each output is kept by its digest beside the test executable: a failure names the first line that
+// differs from the output once kept under the expected digest. After a deliberate change of an output,
+// QUILLMAR_WRITE_CAPTURE_DIGESTS=1 writes the digests anew.
 #include "ViewerTestSupport.h"
 #include "support/RecordingLoggingView.h"
 #include "support/RecordingShell.h"
@@ -20,16 +23,23 @@
 #include "viewer/LogIndex.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <array>
+#include <optional>
 
 using namespace qm;
 using qmtest::RecordingShell;
 using qmtest::ViewerTest;
 
 namespace {
+
+const QString kDigestsFile = QStringLiteral(QUILLMAR_SOURCE_DIR "/tests/viewer/fixtures/capture_digests.txt");
 
 const QRegularExpression kStamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}:  "),
                                 QRegularExpression::MultilineOption);
@@ -38,18 +48,84 @@ const QString kFixedStamp = QStringLiteral("2012-09-15 08:00:00.123:  ");
 QString digest(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
 }
-QString digest(const QString& text) { return digest(text.toUtf8()); }
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The outputs in the order of their digests in the fixture file.
+constexpr std::array<const char*, 7> kOutputNames = {"liveGrid", "liveText", "log", "index", "reparsed", "delimited",
+                                                     "binary"};
+constexpr size_t kBinaryOutput = 6;
+
 struct Outputs {
-    QString liveGrid, liveText, log, index, reparsed, delimited, binary;
     qint32 liveRows = 0;
     qint64 logLines = 0;
+    std::array<QByteArray, kOutputNames.size()> bytes;
 };
+
+// A capture's line in the fixture file: its name, the live rows, the log lines and the digest of each output.
+struct Pinned {
+    QString capture;
+    qint32 liveRows = 0;
+    qint64 logLines = 0;
+    std::array<QString, kOutputNames.size()> digests;
+
+    static std::optional<Pinned> parse(const QString& line) {
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        if (line.startsWith(u'#') || fields.size() != 3 + qsizetype(kOutputNames.size())) return std::nullopt;
+        Pinned p{fields[0], fields[1].toInt(), fields[2].toLongLong(), {}};
+        for (size_t i = 0; i < kOutputNames.size(); ++i) p.digests[i] = fields[3 + qsizetype(i)];
+        return p;
+    }
+    QString line() const {
+        QStringList fields{capture, QString::number(liveRows), QString::number(logLines)};
+        for (const QString& d : digests) fields << d;
+        return fields.join(u' ');
+    }
+};
+
+// The outputs kept by their digests, so that a later run can show where its output differs.
+QString keptOutputPath(const QString& outputDigest) {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/capture-outputs/") + outputDigest;
+}
+void keepOutput(const QByteArray& bytes) {
+    const QString path = keptOutputPath(digest(bytes));
+    if (QFile::exists(path)) return;
+    // Only an aid to reading a failure: a folder that cannot be written keeps nothing, and the test goes on.
+    QSaveFile f(path);
+    if (QDir().mkpath(QFileInfo(path).path()) && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+        f.commit();
+}
+
+// An output's lines as they are compared: the text's lines, or the binary export's bytes in hex, 16 a line.
+QList<QByteArray> linesOf(const QByteArray& bytes, bool binary) {
+    if (!binary) return bytes.split('\n');
+    QList<QByteArray> lines;
+    for (qsizetype at = 0; at < bytes.size(); at += 16) lines << bytes.mid(at, 16).toHex(' ').toUpper();
+    return lines;
+}
+
+// Where an output differs from the one kept under the digest expected.
+std::string firstDifference(const QByteArray& bytes, const QString& expected, bool binary) {
+    const QFile kept(keptOutputPath(expected));
+    if (!kept.exists())
+        return QStringLiteral("no output with digest %1 is kept in %2 to compare with (a run that passes keeps it); "
+                              "this run's output is %3")
+            .arg(expected, QFileInfo(kept.fileName()).path(), keptOutputPath(digest(bytes)))
+            .toStdString();
+    const QList<QByteArray> was = linesOf(fileBytes(kept.fileName()), binary);
+    const QList<QByteArray> is = linesOf(bytes, binary);
+    for (qsizetype i = 0; i < std::max(was.size(), is.size()); ++i)
+        if (i >= was.size() || i >= is.size() || was[i] != is[i])
+            return QStringLiteral("line %1 differs\n  was: %2\n  is:  %3")
+                .arg(i + 1)
+                .arg(i < was.size() ? QString::fromUtf8(was[i].trimmed()) : QStringLiteral("(no line)"),
+                     i < is.size() ? QString::fromUtf8(is[i].trimmed()) : QStringLiteral("(no line)"))
+                .toStdString();
+    return "no line differs from the output kept under that digest";
+}
 
 class CaptureOutputsTest : public ViewerTest {
 protected:
@@ -94,21 +170,21 @@ protected:
             for (int col = 0; col < g->Cols(); ++col) cells << (col == 1 ? QString() : g->TextMatrix(row, col));
             grid += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
         }
-        out.liveGrid = digest(grid);
+        out.bytes[0] = grid.toUtf8();
         // The text view's first line may be cut in the middle (its cap), stamp and all.
         const QString text = live->Text1->toPlainText();
-        out.liveText = digest(text.mid(text.indexOf(QLatin1Char('\n')) + 1).replace(kStamp, kFixedStamp));
+        out.bytes[1] = text.mid(text.indexOf(QLatin1Char('\n')) + 1).replace(kStamp, kFixedStamp).toUtf8();
 
         // The log without its header (program version, system) and with fixed stamps and paths.
         QString log = fromCp1252(fileBytes(logPath));
         log = log.mid(log.indexOf(QLatin1Char('\n'), log.indexOf(QStringLiteral("[Procotol"))) + 1);
         log.replace(kStamp, kFixedStamp).replace(qmtest::testDataPath(capture), QStringLiteral("<capture>"));
         out.logLines = log.count(QStringLiteral("\r\n"));
-        out.log = digest(log);
+        out.bytes[2] = log.toUtf8();
         const QString fixedLog = dir.filePath(QStringLiteral("fixed.log"));
         QFile f(fixedLog);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(toCp1252(log));
+        EXPECT_TRUE(f.write(toCp1252(log)) >= 0);
         f.close();
 
         const LogFileIndex index = loadFileIndex(fixedLog);
@@ -118,18 +194,18 @@ protected:
         for (qint32 n = 1; n <= index.totalRecords(); ++n)
             cells += QString::number(index.typeOf(n)) + QLatin1Char('\t') +
                      formatLogFileLine(readLogLine(file, index.offsetOf(n)), index.typeOf(n)) + QLatin1Char('\n');
-        out.index = digest(cells);
+        out.bytes[3] = cells.toUtf8();
 
         readLogFile(nullptr, fixedLog, LogReadReparse);
         QList<QByteArray> reparsed = fileBytes(reparsedLogName(fixedLog)).split('\n');
         // Without the five header lines and the closing line, which carry today's date.
-        out.reparsed = digest(reparsed.mid(5, reparsed.size() - 7).join('\n'));
+        out.bytes[4] = reparsed.mid(5, reparsed.size() - 7).join('\n');
         const QString csv = dir.filePath(QStringLiteral("out.csv"));
         readLogFile(nullptr, fixedLog, LogReadDelimited, nullptr, csv);
-        out.delimited = digest(fileBytes(csv));
+        out.bytes[5] = fileBytes(csv);
         const QString bin = dir.filePath(QStringLiteral("out.bin"));
         readLogFile(nullptr, fixedLog, LogReadBinary, nullptr, bin);
-        out.binary = digest(fileBytes(bin));
+        out.bytes[kBinaryOutput] = fileBytes(bin);
         return out;
     }
 
@@ -138,35 +214,43 @@ protected:
 };
 
 TEST_F(CaptureOutputsTest, RealCapturesGiveTheSameLiveViewLogIndexAndExports) {
-    const struct {
-        const char* capture;
-        qint32 liveRows;
-        qint64 logLines;
-        const char *liveGrid, *liveText, *log, *index, *reparsed, *delimited, *binary;
-    } cases[] = {
-        {"ibus/BMW_IBUS_1.bin", 229, 459, "aa189d2f7a69f100", "2be3550379d3fdab", "9bcdaf8effcca99d",
-         "47287a2d0f895ee7", "988c9be6a3f85603", "0207abaac1c12d24", "ca85d997eaab3c93"},
-        {"ibus/BMW_IBUS_3.bin", 748, 1497, "35b377813bf16f87", "6033074fd598fef2", "97936bc2a43282c3",
-         "3e4a661d8a3d4d00", "ee0a64fea5b29078", "be8b4c5657e6cad6", "d008c4e327d3d1f3"},
-        // The same frames with stray bytes among them: the same exports, other live rows and log lines.
-        {"ibus/BMW_IBUS_MESSY.bin", 791, 1583, "2d3407dbc1a0f0c8", "e6bbb003ae06c038", "09d91c861938deac",
-         "79c30590641bd590", "b8bcaa3e7bde526c", "be8b4c5657e6cad6", "d008c4e327d3d1f3"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.capture);
-        const Outputs out = outputsOf(QString::fromLatin1(c.capture));
-        EXPECT_EQ(out.liveRows, c.liveRows);
-        EXPECT_EQ(out.logLines, c.logLines);
-        EXPECT_EQ(out.liveGrid, QLatin1String(c.liveGrid));
-        EXPECT_EQ(out.liveText, QLatin1String(c.liveText));
-        EXPECT_EQ(out.log, QLatin1String(c.log));
-        EXPECT_EQ(out.index, QLatin1String(c.index));
-        EXPECT_EQ(out.reparsed, QLatin1String(c.reparsed));
-        EXPECT_EQ(out.delimited, QLatin1String(c.delimited));
-        EXPECT_EQ(out.binary, QLatin1String(c.binary));
+    QFile in(kDigestsFile);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << kDigestsFile.toStdString();
+    QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+    in.close();
+    const bool writeAnew = qEnvironmentVariableIntValue("QUILLMAR_WRITE_CAPTURE_DIGESTS") == 1;
+    int captures = 0;
+    for (QString& line : lines) {
+        const std::optional<Pinned> pinned = Pinned::parse(line);
+        if (!pinned) continue;
+        ++captures;
+        SCOPED_TRACE(pinned->capture.toStdString());
+        const Outputs out = outputsOf(pinned->capture);
+        for (const QByteArray& bytes : out.bytes) keepOutput(bytes);
+        if (writeAnew) {
+            Pinned now{pinned->capture, out.liveRows, out.logLines, {}};
+            for (size_t i = 0; i < kOutputNames.size(); ++i) now.digests[i] = digest(out.bytes[i]);
+            line = now.line();
+            continue;
+        }
+        EXPECT_EQ(out.liveRows, pinned->liveRows);
+        EXPECT_EQ(out.logLines, pinned->logLines);
+        for (size_t i = 0; i < kOutputNames.size(); ++i)
+            if (digest(out.bytes[i]) != pinned->digests[i])
+                ADD_FAILURE() << kOutputNames[i] << ": "
+                              << firstDifference(out.bytes[i], pinned->digests[i], i == kBinaryOutput);
     }
+    EXPECT_GT(captures, 0);
     // Only "Action complete." boxes.
     for (const auto& m : dialogs.messages) EXPECT_TRUE(m.text.startsWith(QStringLiteral("Action complete."))) << m.text;
+    if (writeAnew) {
+        QSaveFile out(kDigestsFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const QByteArray text = lines.join(u'\n').toUtf8();
+        ASSERT_EQ(out.write(text), text.size());
+        ASSERT_TRUE(out.commit()) << kDigestsFile.toStdString();
+        GTEST_SKIP() << "written anew: " << kDigestsFile.toStdString();
+    }
 }
 
 }  // namespace

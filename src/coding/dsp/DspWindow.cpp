@@ -168,7 +168,7 @@ void DspWindow::Cmd_Close_Click() { close(); }
 
 void DspWindow::loadLngResource(const QString& lng) {
     Cmd_Close->setText(LoadResString(lng, 807));
-    setWindowTitle(RemoveMenuControlChars(LoadResString(lng, 156)));
+    setWindowTitle(captionFromMenu(LoadResString(lng, 156)));
     Frame1->setTitle(QStringLiteral("DSP Coding"));
     for (int i = 0; i < int(dsp::DspList::Count); ++i) {
         QComboBox* box = list(dsp::DspList(i));

@@ -228,7 +228,7 @@ void LcmWindow::loadLngResource(const QString& lng) {
             b->setToolTip(text(id, 2));
         };
         const QString crLf = QStringLiteral("\r\n");
-        setWindowTitle(RemoveMenuControlChars(text(150)));
+        setWindowTitle(captionFromMenu(text(150)));
         Frame1->setTitle(text(1300));
         button(Cmd_Read, 1301);
         button(Cmd_Code, 1302);

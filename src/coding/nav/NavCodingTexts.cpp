@@ -41,7 +41,7 @@ void NavCodingWindow::loadLngResource(const QString& lng) {
     };
     const QString crLf = QStringLiteral("\r\n");
 
-    setWindowTitle(RemoveMenuControlChars(text(151)));
+    setWindowTitle(captionFromMenu(text(151)));
     Cmd_Close->setText(text(807));
     Frame2->setTitle(text(1400));
     captioned(Label16, Txt_ID, 1401);

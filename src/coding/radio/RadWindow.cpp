@@ -6,6 +6,7 @@
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "coding/radio/RadioType.h"
+#include "frame/ControlBuilding.h"
 #include "frame/ByteText.h"
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
@@ -31,38 +32,33 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void place(QWidget* w, int left, int top, int width = 0, int height = 0) {
-    w->move(twipsToPixelsX(left), twipsToPixelsY(top));
-    if (width > 0) w->resize(twipsToPixels(width, height));
-}
-
 }  // namespace
 
 RadWindow::RadWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(owner, Qt::Window), link_(link) {
     setWindowTitle(QStringLiteral("RAD"));
     resize(twipsToPixels(8805, 7215));
     Frame1 = new QGroupBox(QStringLiteral("RAD"), this);
-    place(Frame1, 120, 120, 8565, 6375);
+    placeInTwips(Frame1, 120, 120, 8565, 6375);
     Label2 = new QLabel(QStringLiteral("Identification"), Frame1);
-    place(Label2, 240, 360);
+    placeInTwips(Label2, 240, 360);
     Txt_ID = new QPlainTextEdit(Frame1);
     Txt_ID->setObjectName(QStringLiteral("Txt_ID"));
     Txt_ID->setReadOnly(true);
     Txt_ID->setFrameShape(QFrame::NoFrame);
-    place(Txt_ID, 1560, 360, 4935, 495);
+    placeInTwips(Txt_ID, 1560, 360, 4935, 495);
     lbl_SN = new QLabel(QStringLiteral("Serial number"), Frame1);
-    place(lbl_SN, 240, 840);
+    placeInTwips(lbl_SN, 240, 840);
     txt_SN = new QLineEdit(Frame1);
     txt_SN->setObjectName(QStringLiteral("txt_SN"));
     txt_SN->setFrame(false);
-    place(txt_SN, 1560, 840, 4935, 285);
+    placeInTwips(txt_SN, 1560, 840, 4935, 285);
     Lbl_RAD_Type = new QLabel(QStringLiteral("Type"), Frame1);
-    place(Lbl_RAD_Type, 240, 1200);
+    placeInTwips(Lbl_RAD_Type, 240, 1200);
     txt_RADtype = new QLineEdit(Frame1);
     txt_RADtype->setObjectName(QStringLiteral("txt_RADtype"));
     txt_RADtype->setReadOnly(true);
     txt_RADtype->setFrame(false);
-    place(txt_RADtype, 1560, 1200, 4935, 255);
+    placeInTwips(txt_RADtype, 1560, 1200, 4935, 255);
     for (QWidget* box : {static_cast<QWidget*>(Txt_ID), static_cast<QWidget*>(txt_SN),
                          static_cast<QWidget*>(txt_RADtype)}) {
         QPalette p = box->palette();
@@ -71,23 +67,23 @@ RadWindow::RadWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(own
     }
     Cmd_Read = new QPushButton(QStringLiteral("Read"), Frame1);
     Cmd_Read->setObjectName(QStringLiteral("Cmd_Read"));
-    place(Cmd_Read, 6720, 240, 1575, 495);
+    placeInTwips(Cmd_Read, 6720, 240, 1575, 495);
     Cmd_Code = new QPushButton(QStringLiteral("Code"), Frame1);
     Cmd_Code->setObjectName(QStringLiteral("Cmd_Code"));
-    place(Cmd_Code, 6720, 840, 1575, 495);
+    placeInTwips(Cmd_Code, 6720, 840, 1575, 495);
     Cmd_Close = new QPushButton(this);
     Cmd_Close->setObjectName(QStringLiteral("Cmd_Close"));
-    place(Cmd_Close, 6990, 6600, 1695, 495);
+    placeInTwips(Cmd_Close, 6990, 6600, 1695, 495);
     connect(Cmd_Read, &QPushButton::clicked, this, &RadWindow::Cmd_Read_Click);
     connect(Cmd_Code, &QPushButton::clicked, this, &RadWindow::Cmd_Code_Click);
     connect(Cmd_Close, &QPushButton::clicked, this, [this] { close(); });
 
     auto* area = new QGroupBox(QStringLiteral("Area"), Frame1);
-    place(area, 240, 1560, 8055, 735);
+    placeInTwips(area, 240, 1560, 8055, 735);
     auto* rds = new QGroupBox(QStringLiteral("RDS"), Frame1);
-    place(rds, 240, 2400, 8055, 2175);
+    placeInTwips(rds, 240, 2400, 8055, 2175);
     auto* general = new QGroupBox(QStringLiteral("General"), Frame1);
-    place(general, 240, 4680, 8055, 1455);
+    placeInTwips(general, 240, 4680, 8055, 1455);
     // Each field in its frame and row; the lists are filled once and start without a selection.
     struct Place {
         RadField field;
@@ -105,16 +101,16 @@ RadWindow::RadWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(own
         if (row.items.isEmpty()) {
             checks[i] = new QCheckBox(p.frame);
             checks[i]->setObjectName(QString::fromLatin1(row.control));
-            place(checks[i], 1920, p.top, 5000, 315);
+            placeInTwips(checks[i], 1920, p.top, 5000, 315);
             continue;
         }
         labels[i] = new QLabel(p.frame);
-        place(labels[i], 240, p.top + 40);
+        placeInTwips(labels[i], 240, p.top + 40);
         lists[i] = new QComboBox(p.frame);
         lists[i]->setObjectName(QString::fromLatin1(row.control));
         for (const RadListItem& item : row.items) lists[i]->addItem(item.text, item.value);
         lists[i]->setCurrentIndex(-1);
-        place(lists[i], 1920, p.top, 2160, 315);
+        placeInTwips(lists[i], 1920, p.top, 2160, 315);
     }
     list(RadField::TPvol)->installEventFilter(this);
     Cmd_Code->setEnabled(false);
@@ -124,7 +120,7 @@ RadWindow::RadWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(own
 
 void RadWindow::loadLngResource(const QString& languageCode) {
     chain(u"loadLngResource", [&] {
-        setWindowTitle(RemoveMenuControlChars(LoadResString(languageCode, 157)));
+        setWindowTitle(captionFromMenu(LoadResString(languageCode, 157)));
         const std::pair<RadField, const char*> captions[] = {
             {RadField::Area, "Area"}, {RadField::RDS_AF, "RDS AF"}, {RadField::REG, "REG"},
             {RadField::PTY, "PTY table"}, {RadField::TPvol, "TP vol"}, {RadField::GAL, "GAL"},

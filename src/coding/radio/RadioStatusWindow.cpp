@@ -6,6 +6,7 @@
 #include "bus/Reply.h"
 #include "coding/radio/LedWidget.h"
 #include "coding/radio/RadioType.h"
+#include "frame/ControlBuilding.h"
 #include "frame/ByteText.h"
 #include "frame/ClassicTimer.h"
 #include "frame/Language.h"
@@ -37,14 +38,9 @@ const QString kSerialReply = QStringLiteral("68 08 3F A0 58 00 00 00 03 A4");
 const QString kStatusReply = QStringLiteral("68 0D 3F A0 21 00 56 20 20 20 20 20 31 35 A9");
 constexpr int kMaxima[3] = {kGalMaximum, kSignalMaximum, kSignalMaximum};
 
-void place(QWidget* w, int left, int top, int width = 0, int height = 0) {
-    w->move(twipsToPixelsX(left), twipsToPixelsY(top));
-    if (width > 0) w->resize(twipsToPixels(width, height));
-}
-
 QLabel* label(QWidget* parent, const char* text, int left, int top) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
-    place(l, left, top);
+    placeInTwips(l, left, top);
     l->adjustSize();
     return l;
 }
@@ -53,7 +49,7 @@ QLineEdit* lockedBox(QWidget* parent, int left, int top, int width, int height) 
     auto* box = new QLineEdit(parent);
     box->setReadOnly(true);
     box->setFrame(false);
-    place(box, left, top, width, height);
+    placeInTwips(box, left, top, width, height);
     return box;
 }
 
@@ -68,25 +64,25 @@ RadioStatusWindow::RadioStatusWindow(QWidget* owner, BusRequester& link)
     setWindowTitle(QStringLiteral("Radio Status"));
     resize(twipsToPixels(7440, 5595));
     FrmID = new QGroupBox(QStringLiteral("ID"), this);
-    place(FrmID, 120, 120, 7215, 1455);
+    placeInTwips(FrmID, 120, 120, 7215, 1455);
     lbl_ID = label(FrmID, "Identification:", 240, 240);
     txt_ID = new QPlainTextEdit(FrmID);
     txt_ID->setObjectName(QStringLiteral("txt_ID"));
     txt_ID->setReadOnly(true);
     txt_ID->setFrameShape(QFrame::NoFrame);
-    place(txt_ID, 1920, 240, 5055, 495);
+    placeInTwips(txt_ID, 1920, 240, 5055, 495);
     lbl_SN = label(FrmID, "Serial number:", 240, 720);
     txt_SN = lockedBox(FrmID, 1920, 720, 5055, 285);
     Lbl_RAD_Type = label(FrmID, "Type", 240, 1080);
     txt_RADtype = lockedBox(FrmID, 1920, 1080, 5055, 285);
 
     Frm_Data = new QGroupBox(QStringLiteral("Status"), this);
-    place(Frm_Data, 120, 1680, 7215, 3255);
+    placeInTwips(Frm_Data, 120, 1680, 7215, 3255);
     lbl_Pwr = label(Frm_Data, "Power:", 240, 360);
     lbl_TelMute = label(Frm_Data, "TelMute:", 240, 840);
     for (int i = 0; i < 2; ++i) {
         shp_LED[size_t(i)] = new LedWidget(Frm_Data);
-        place(shp_LED[size_t(i)], 2880, i == 0 ? 360 : 840, 255, 255);
+        placeInTwips(shp_LED[size_t(i)], 2880, i == 0 ? 360 : 840, 255, 255);
     }
     lbl_Spd = label(Frm_Data, "Vehicle speed (kmph):", 240, 1320);
     txt_Spd = lockedBox(Frm_Data, 2880, 1320, 1335, 285);
@@ -100,17 +96,17 @@ RadioStatusWindow::RadioStatusWindow(QWidget* owner, BusRequester& link)
         pbar_sig[i] = new QProgressBar(Frm_Data);
         pbar_sig[i]->setTextVisible(false);
         pbar_sig[i]->setRange(0, kMaxima[i]);
-        place(pbar_sig[i], 2880, barTops[i], barWidths[i], 375);
+        placeInTwips(pbar_sig[i], 2880, barTops[i], barWidths[i], 375);
         lbl_SigMin[i] = new QLabel(Frm_Data);
         lbl_SigMax[i] = new QLabel(Frm_Data);
     }
     Text1 = new QPlainTextEdit(Frm_Data);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
-    place(Text1, 4920, 240, 2175, 855);
+    placeInTwips(Text1, 4920, 240, 2175, 855);
     Cmd_Close = new QPushButton(this);
     Cmd_Close->setObjectName(QStringLiteral("Cmd_Close"));
-    place(Cmd_Close, 5640, 5040, 1695, 495);
+    placeInTwips(Cmd_Close, 5640, 5040, 1695, 495);
     connect(Cmd_Close, &QPushButton::clicked, this, [this] { close(); });
 
     Tmr_Radio_Poll = new ClassicTimer(this);

@@ -428,7 +428,7 @@ void TelWindow::loadLngResource(const QString& lng) {
     };
 
     Cmd_Close->setText(text(807));
-    setWindowTitle(RemoveMenuControlChars(text(153)));
+    setWindowTitle(captionFromMenu(text(153)));
     Frame1->setTitle(text(1600));
     captioned(Lbl_Ident, Txt_ID, 1601);
     captioned(Lbl_TelType, Cbo_TelType, 1647);

@@ -27,11 +27,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void place(QWidget* w, int left, int top, int width = 0, int height = 0) {
-    w->move(twipsToPixelsX(left), twipsToPixelsY(top));
-    if (width > 0) w->resize(twipsToPixels(width, height));
-}
-
 }  // namespace
 
 TvWindow::TvWindow(QWidget* owner, BusRequester& link)
@@ -40,15 +35,15 @@ TvWindow::TvWindow(QWidget* owner, BusRequester& link)
     setWindowTitle(QStringLiteral("TV"));
     setFixedSize(twipsToPixels(6240, 5385));
     Frame1 = new QGroupBox(QStringLiteral("TV Coding"), this);
-    place(Frame1, 120, 120, 6000, 4515);
+    placeInTwips(Frame1, 120, 120, 6000, 4515);
     Lbl_Ident = new QLabel(Frame1);
-    place(Lbl_Ident, 240, 360);
+    placeInTwips(Lbl_Ident, 240, 360);
     Txt_ID = shownLine(Frame1, "Txt_ID");
-    place(Txt_ID, 240, 600, 3975, 285);
+    placeInTwips(Txt_ID, 240, 600, 3975, 285);
     const auto check = [&](const char* name, const char* text, int top) {
         auto* c = new QCheckBox(QString::fromLatin1(text), Frame1);
         c->setObjectName(QString::fromLatin1(name));
-        place(c, 240, top, 3975, 315);
+        placeInTwips(c, 240, top, 3975, 315);
         return c;
     };
     Chk_EnableWhenMoving = check("Chk_EnableWhenMoving", "Enable TV when moving", 1080);
@@ -58,24 +53,24 @@ TvWindow::TvWindow(QWidget* owner, BusRequester& link)
     Chk_TVclock = check("Chk_TVclock", "Show TV clock", 2520);
     Line1 = new QFrame(Frame1);
     Line1->setFrameShape(QFrame::HLine);
-    place(Line1, 240, 2950, 5520, 30);
+    placeInTwips(Line1, 240, 2950, 5520, 30);
     Label3 = new QLabel(QStringLiteral("Backup camera"), Frame1);
-    place(Label3, 240, 3180);
+    placeInTwips(Label3, 240, 3180);
     Cbo_BackupCam = new QComboBox(Frame1);
     Cbo_BackupCam->setObjectName(QStringLiteral("Cbo_BackupCam"));
-    place(Cbo_BackupCam, 1920, 3120, 1935, 315);
+    placeInTwips(Cbo_BackupCam, 1920, 3120, 1935, 315);
     Label1 = new QLabel(Frame1);
     Label1->setWordWrap(true);
-    place(Label1, 240, 3600, 5520, 735);
+    placeInTwips(Label1, 240, 3600, 5520, 735);
     Cmd_Read = new QPushButton(QStringLiteral("Read TV"), Frame1);
     Cmd_Read->setObjectName(QStringLiteral("Cmd_Read"));
-    place(Cmd_Read, 4320, 240, 1455, 495);
+    placeInTwips(Cmd_Read, 4320, 240, 1455, 495);
     Cmd_Code = new QPushButton(QStringLiteral("Code TV"), Frame1);
     Cmd_Code->setObjectName(QStringLiteral("Cmd_Code"));
-    place(Cmd_Code, 4320, 840, 1455, 495);
+    placeInTwips(Cmd_Code, 4320, 840, 1455, 495);
     Cmd_Close = new QPushButton(QStringLiteral("Close"), this);
     Cmd_Close->setObjectName(QStringLiteral("Cmd_Close"));
-    place(Cmd_Close, 4560, 4760, 1455, 495);
+    placeInTwips(Cmd_Close, 4560, 4760, 1455, 495);
     // No button is the default: Enter and Esc never start a job.
     for (QPushButton* b : {Cmd_Read, Cmd_Code, Cmd_Close}) b->setAutoDefault(false);
     connect(Cmd_Read, &QPushButton::clicked, this, &TvWindow::Cmd_Read_Click);
@@ -103,7 +98,7 @@ QCheckBox* TvWindow::box(TvSetting s) const {
 void TvWindow::loadLngResource(const QString& languageCode) {
     chain(u"loadLngResource", [&] {
         const auto text = [&](int id, int part = 1) { return LoadResString(languageCode, id, part); };
-        setWindowTitle(RemoveMenuControlChars(text(152)));
+        setWindowTitle(captionFromMenu(text(152)));
         Frame1->setTitle(text(1550));
         Lbl_Ident->setText(text(1551) + QLatin1Char(':'));
         const std::pair<QCheckBox*, int> boxes[] = {{Chk_EnableWhenMoving, 1552}, {Chk_EnableTeletextWhenMoving, 1553},

@@ -9,12 +9,8 @@
 #include "frame/ProgramState.h"
 #include "support/CloseWays.h"
 #include "support/ErrorMatchers.h"
-#include "support/ProgramStateGuard.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/RecordingRequester.h"
-#include "support/SettingsSandbox.h"
 #include "support/Frames.h"
+#include "support/WindowBench.h"
 
 #include <gtest/gtest.h>
 
@@ -53,33 +49,19 @@ QByteArray settingsWith(int at, quint8 value) {
 }
 QByteArray dataOf(const QByteArray& reply) { return reply.mid(5, reply.size() - 6); }
 
-class DspWindowTest : public ::testing::Test {
+class DspWindowTest : public qmtest::WindowBench {
 protected:
     DspWindowTest() {
-        app::CurrentLanguage = QStringLiteral("EN");
-        setMainWindow(&main_);
-        setWindowRequester(&link);
         link.simulating = true;
         dialogs.questionsAnswerNo = true;
     }
-    ~DspWindowTest() override {
-        delete DspWindow::loaded();
-        setMainWindow(nullptr);
-        setWindowRequester(nullptr);
-    }
+    ~DspWindowTest() override { delete DspWindow::loaded(); }
     DspWindow& window() { return *DspWindow::instance(); }
     QStringList shownLists() {
         QStringList texts;
         for (int i = 0; i < int(dsp::DspList::Count); ++i) texts.append(window().list(dsp::DspList(i))->currentText());
         return texts;
     }
-
-    const qmtest::ProgramStateGuard state_;
-    const qmtest::SettingsSandbox settings_;
-    qmtest::RecordingDialogs dialogs;
-    qmtest::RecordingLogSink log;
-    qmtest::RecordingRequester link;
-    QWidget main_;
 };
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include "frame/Language.h"
 #include "frame/Settings.h"
 #include "link/LinkState.h"
-#include "support/SimulatedEngine.h"
+#include "support/SimulatedLink.h"
 
 #include <QRegularExpression>
 
@@ -15,12 +15,11 @@ using namespace qm;
 namespace {
 class LcmSimulation : public qmtest::LcmWindowTest {
 protected:
-    LcmSimulation() { link_.start(); }
     ~LcmSimulation() override { delete LcmWindow::loaded(); }
     // The logged frames of block 3's writes.
     QStringList block3Writes() const { return log.lines.filter(QRegularExpression(QStringLiteral("^3F 23 D0 09 03 "))); }
 
-    qmtest::SimulatedEngine link_;
+    qmtest::SimulatedLink link_{{.comTimeoutMs = 300}};  // the program's own reply wait
 };
 }  // namespace
 

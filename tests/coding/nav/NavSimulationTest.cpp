@@ -6,7 +6,7 @@
 #include "frame/Settings.h"
 #include "link/LinkState.h"
 #include "support/FakeWindowHost.h"
-#include "support/SimulatedEngine.h"
+#include "support/SimulatedLink.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -16,13 +16,9 @@ using namespace qm;
 namespace {
 class NavSimulation : public qmtest::NavWindowTest {
 protected:
-    NavSimulation() {
-        SaveSetting(QStringLiteral("ComTimeout"), 80);  // the silent identity costs its time-outs only
-        dialogs.questionsAnswerNo = true;
-        link_.start();
-    }
+    NavSimulation() { dialogs.questionsAnswerNo = true; }
     ~NavSimulation() override { delete NavCodingWindow::loaded(); }
-    qmtest::SimulatedEngine link_;
+    qmtest::SimulatedLink link_;  // the silent identity costs its short time-outs only
 };
 }  // namespace
 
@@ -110,7 +106,7 @@ TEST_F(NavSimulation, SystemParametersVinAndTheAnswerWait) {
     clock.start();
     EXPECT_EQ(w.AnswerCommand(QString(), answer, 2), 0);
     EXPECT_LT(clock.elapsed(), 1000);
-    for (int turn = 0; turn < 30 && !log.lines.contains(QStringLiteral("3F 03 7F 01 41")); ++turn) link_->Wait(50);
+    for (int turn = 0; turn < 30 && !log.lines.contains(QStringLiteral("3F 03 7F 01 41")); ++turn) link_.engine().Wait(50);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("3F 03 7F 01 41")));
 
     // Any other text is never matched: after one to two seconds, 1 and nothing sent.
@@ -119,6 +115,6 @@ TEST_F(NavSimulation, SystemParametersVinAndTheAnswerWait) {
     EXPECT_EQ(w.AnswerCommand(QStringLiteral("GO"), answer, 2), 1);
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_LE(clock.elapsed(), 2200);
-    link_->Wait(100);
+    link_.engine().Wait(100);
     EXPECT_FALSE(log.lines.contains(QStringLiteral("3F 03 7F 01 41")));
 }

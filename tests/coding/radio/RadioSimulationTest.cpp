@@ -7,17 +7,13 @@
 #include "frame/ClassicTimer.h"
 #include "frame/Settings.h"
 #include "link/FrameListeners.h"
-#include "link/LinkEngine.h"
-#include "link/LinkState.h"
-#include "platform/PortCatalog.h"
-#include "support/RecordingShell.h"
+#include "support/SimulatedLink.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <memory>
 
 using namespace qm;
 using namespace qmtest;
@@ -25,28 +21,12 @@ using namespace qmtest;
 namespace {
 class RadioSimulation : public RadioWindowTest {
 protected:
-    RadioSimulation() {
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = true;
-        app::BusProtocol = app::ProtocolIK;
-        app::SeenDevices.fill(false);
-        SaveSetting(QStringLiteral("ComTimeout"), 80);
-        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        link_->setBusStatus(&shell_);
-        link_->BusIdleTime = 1000;
-        link_->startBusTimers();
-        setWindowRequester(link_.get());
-    }
     ~RadioSimulation() override {
         delete RadWindow::loaded();
         delete RadioStatusWindow::loaded();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setWindowRequester(nullptr);
-        link_.reset();
-        setSystemSerialDeviceSource({});
     }
-    RecordingShell shell_;
-    std::unique_ptr<LinkEngine> link_;
+    SimulatedLink link_;
 };
 }  // namespace
 
@@ -66,7 +46,7 @@ TEST_F(RadioSimulation, RadioStatusPollsTheCannedStatus) {
     SaveSetting(QStringLiteral("RadioPollInterval"), QStringLiteral("60"));
     RadioStatusWindow& w = *RadioStatusWindow::instance();
     w.show();
-    for (int i = 0; i < 100 && w.lbl_SigMax[0]->text() != QStringLiteral("5/6"); ++i) link_->Wait(20);
+    for (int i = 0; i < 100 && w.lbl_SigMax[0]->text() != QStringLiteral("5/6"); ++i) link_.engine().Wait(20);
     EXPECT_EQ(w.txt_RADtype->text(), QStringLiteral("Old Gen Radio C23 BM OCEANIA"));
     EXPECT_EQ(w.lbl_SigMax[0]->text(), QStringLiteral("5/6"));
     EXPECT_TRUE(w.shp_LED[0]->isOn());
@@ -81,14 +61,14 @@ TEST_F(RadioSimulation, WithTheStatusPollingReadAndCodeAreNeverRefused) {
     // Each command is clicked while the poll's request waits for its reply, in the middle of the poll's turn.
     QList<QPushButton*> clicks = {rad.Cmd_Read, rad.Cmd_Code};
     int clickedDuringTurn = 0;
-    const FrameRegistration pollSeen = link_->frameListeners().add(FrameSlot::LiveView, {}, [&](const ReceivedFrame& f) {
+    const FrameRegistration pollSeen = link_.engine().frameListeners().add(FrameSlot::LiveView, {}, [&](const ReceivedFrame& f) {
         const bool pollRequest = f.isFrame() && f.sender() == 0x3F && quint8(f.ik.at(2)) == 0x68;
-        if (!pollRequest || clicks.isEmpty() || !link_->busTurnRunning() || !clicks.first()->isEnabled()) return;
+        if (!pollRequest || clicks.isEmpty() || !link_.engine().busTurnRunning() || !clicks.first()->isEnabled()) return;
         ++clickedDuringTurn;
         clicks.takeFirst()->click();
     });
     const auto done = [&] { return clicks.isEmpty() && dialogs.messages.size() == 2; };
-    for (int i = 0; i < 400 && !done(); ++i) link_->Wait(20);
+    for (int i = 0; i < 400 && !done(); ++i) link_.engine().Wait(20);
     EXPECT_EQ(clickedDuringTurn, 2);
     ASSERT_EQ(dialogs.messages.size(), 2);
     for (const auto& m : dialogs.messages) EXPECT_FALSE(m.text.startsWith(T(10019))) << m.text.toStdString();

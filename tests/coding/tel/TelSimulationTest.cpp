@@ -5,7 +5,7 @@
 #include "frame/Language.h"
 #include "frame/Settings.h"
 #include "link/LinkEngine.h"
-#include "support/SimulatedEngine.h"
+#include "support/SimulatedLink.h"
 
 #include <QRegularExpression>
 
@@ -45,12 +45,8 @@ QByteArray written(const QList<QByteArray>& frames, quint8 device, const QByteAr
 
 class TelSimulation : public qmtest::TelWindowTest {
 protected:
-    TelSimulation() {
-        SaveSetting(QStringLiteral("ComTimeout"), 80);
-        link_.start();
-    }
     ~TelSimulation() override { delete TelWindow::loaded(); }
-    qmtest::SimulatedEngine link_;
+    qmtest::SimulatedLink link_;
 };
 }  // namespace
 

@@ -6,13 +6,9 @@
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
 #include "frame/MessageBoxes.h"
-#include "frame/Settings.h"
 #include "link/FrameListeners.h"
-#include "link/LinkEngine.h"
-#include "link/LinkState.h"
-#include "platform/PortCatalog.h"
 #include "support/CloseWays.h"
-#include "support/RecordingShell.h"
+#include "support/SimulatedLink.h"
 #include "support/Frames.h"
 
 #include <QCheckBox>
@@ -24,7 +20,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <optional>
 
 using namespace qm;
@@ -371,25 +366,8 @@ TEST_F(Tv, ALanguageReloadKeepsTheCameraSelection) {
 namespace {
 class TvSimulation : public Tv {
 protected:
-    TvSimulation() {
-        setSystemSerialDeviceSource([] { return QStringList{}; });
-        app::SimulationMode = true;
-        app::BusProtocol = app::ProtocolIK;
-        SaveSetting(QStringLiteral("ComTimeout"), 80);
-        link_ = std::make_unique<LinkEngine>(shell_, makeQtSerialPort());
-        link_->setBusStatus(&shell_);
-        link_->BusIdleTime = 1000;
-        link_->startBusTimers();
-        setWindowRequester(link_.get());
-    }
-    ~TvSimulation() override {
-        delete TvWindow::loaded();
-        setWindowRequester(nullptr);
-        link_.reset();
-        setSystemSerialDeviceSource({});
-    }
-    RecordingShell shell_;
-    std::unique_ptr<LinkEngine> link_;
+    ~TvSimulation() override { delete TvWindow::loaded(); }
+    SimulatedLink link_;
 };
 }  // namespace
 
@@ -408,7 +386,7 @@ TEST_F(TvSimulation, ReadThenCodeWithTheWarningAnswered) {
 
 TEST_F(TvSimulation, ReadThenCodeWritesBackTheBytesReadAndAChangedBoxChangesItsBitOnly) {
     QList<QByteArray> writes;  // the write frames on the bus, each once
-    const FrameRegistration seen = link_->frameListeners().add(FrameSlot::LiveView, {}, [&](const ReceivedFrame& f) {
+    const FrameRegistration seen = link_.engine().frameListeners().add(FrameSlot::LiveView, {}, [&](const ReceivedFrame& f) {
         if (!f.isFrame() || !f.ik.mid(3).startsWith(tvWriteCommand())) return;
         if (writes.isEmpty() || writes.last() != f.ik.mid(9, 2)) writes.append(f.ik.mid(9, 2));
     });

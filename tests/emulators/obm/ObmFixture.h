@@ -1,22 +1,15 @@
 #pragma once
-// The on-board monitor window on a recording link, in a temporary program folder whose EmulatorLngs/ holds a
-// small language file, with the settings in a sandbox and the boxes recorded.
+// The on-board monitor window on the window bench, in a temporary program folder whose EmulatorLngs/ holds a
+// small language file.
 #include "emulators/obm/BmbtWindow.h"
 
 #include "emulators/EmuButton.h"
 #include "emulators/ShapeWidget.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/ProgramState.h"
+#include "frame/Cp1252.h"
 #include "link/LinkState.h"
 
-#include "support/ProgramStateGuard.h"
-#include "support/RecordingDialogs.h"
-#include "support/RecordingLogSink.h"
-#include "support/RecordingRequester.h"
-#include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
-
-#include <gtest/gtest.h>
+#include "support/WindowBench.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -89,20 +82,15 @@ inline QStringList bezelControls(qm::BmbtWindow& w) {
     return parts;
 }
 
-class ObmTest : public ::testing::Test {
+class ObmTest : public WindowBench {
 protected:
     ObmTest() {
-        qm::app::CurrentLanguage = QStringLiteral("EN");
         qm::app::BusProtocol = qm::app::ProtocolIK;
         qm::app::AppVersionText = QStringLiteral("3.1.4.Beta");
-        qm::setWindowRequester(&link);
         writeEmulatorLng(dir, QStringLiteral("Lng_English.txt"), kFixtureLanguage);
         dialogs.questionsAnswerNo = true;  // no error report
     }
-    ~ObmTest() override {
-        delete qm::BmbtWindow::loaded();
-        qm::setWindowRequester(nullptr);
-    }
+    ~ObmTest() override { delete qm::BmbtWindow::loaded(); }
 
     qm::BmbtWindow& window() {
         qm::BmbtWindow* w = qm::BmbtWindow::instance();
@@ -132,12 +120,7 @@ protected:
     }
     static bool shown(const QWidget* w) { return w->isVisibleTo(w->window()); }
 
-    const ProgramStateGuard state_;
-    const SettingsSandbox settings_;
     TempProgramDir dir;
-    RecordingLogSink log;
-    RecordingDialogs dialogs;
-    RecordingRequester link;
 };
 
 }  // namespace qmtest

@@ -1,20 +1,21 @@
 #pragma once
 // The monitor on the real link in simulation mode, with the fixture language file in place.
-#include "support/SimulatedLinkTest.h"
+#include "link/LinkFixture.h"
 
 #include "ObmFixture.h"
 
 namespace qmtest {
 
-class ObmOnTheLink : public SimulatedLinkTest {
+class ObmOnTheLink : public LinkTest {
 protected:
     void SetUp() override {
-        SimulatedLinkTest::SetUp();
+        LinkTest::SetUp();
+        simulate();
         writeEmulatorLng(dir, QStringLiteral("Lng_English.txt"), kFixtureLanguage);
     }
     void TearDown() override {
         delete qm::BmbtWindow::loaded();
-        SimulatedLinkTest::TearDown();
+        LinkTest::TearDown();
     }
 
     TempProgramDir dir;
