@@ -1,9 +1,10 @@
 #pragma once
 // What windows and the diagnostic requests need of the link: a request with its reply, a frame sent without
-// waiting, the pause that keeps events running, whether a device has been heard, and the one-job-at-a-time
-// guard. The link implements it; bus/ stays free of the link.
+// waiting, the pause that keeps events running, whether a device has been heard, the one-job-at-a-time guard,
+// and the received frames. The link implements it; bus/ stays free of the link.
 #include "bus/BusJob.h"
 #include "bus/DeviceAddresses.h"
+#include "bus/FrameSource.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,6 +65,9 @@ public:
     // True while the serial port is open. Without it (and outside simulation mode) nothing reaches the bus: a
     // background poll skips its turn.
     virtual bool portOpen() const = 0;
+
+    // The received frames: a window that takes some registers here, beside the requests it makes.
+    virtual FrameSource& frameSource() = 0;
 };
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 #include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
+#include "bus/DeviceAddresses.h"
 #include "bus/NumberFormat.h"
 #include "frame/QmError.h"
 
@@ -13,14 +14,13 @@ namespace qm::decoder {
 
 namespace {
 constexpr double kKmPerMile = 1.609344;
-constexpr quint8 kTelephone = 0xC8;
 constexpr quint8 kTimeDateCommand = 0x1F;
 constexpr int kTimeDateTextFormSize = 15;
 
 void deviceStatus(TextBuffer& t, const CaseInput& in) {  // 0x02
     const DataBytes d(in.data);
     if (d.isEmpty()) return;
-    const QStringView bit4 = either(in.sender == kTelephone, u" Assist_ready_after_Reset", u" Bit4");
+    const QStringView bit4 = either(in.sender == dev::kTelephone, u" Assist_ready_after_Reset", u" Bit4");
     appendBitNames(t, d.at(1),
                    {{0, u" after Reset"}, {1, u" Bit1"}, {2, u" Bit2"}, {3, u" Bit3"}, {4, bit4}, {5, u" Bit5"},
                     {6, u" Bit6"}, {7, u" Bit7"}});

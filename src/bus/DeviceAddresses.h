@@ -90,15 +90,23 @@ inline constexpr quint8 kEngine = addressOf("DME");
 inline constexpr quint8 kCheckControl = addressOf("CCM");
 inline constexpr quint8 kGt = addressOf("GT");
 inline constexpr quint8 kTester = addressOf("DIA");  // the program itself when it asks a device
+inline constexpr quint8 kSteeringWheel = addressOf("MFL");
+inline constexpr quint8 kClimate = addressOf("IHKA");
 inline constexpr quint8 kPdc = addressOf("PDC");
 inline constexpr quint8 kRadio = addressOf("RAD");
+inline constexpr quint8 kDsp = addressOf("DSP");
 inline constexpr quint8 kNavComputer = addressOf("NAV");
 inline constexpr quint8 kCluster = addressOf("IKE");
-inline constexpr quint8 kGlobal = addressOf("GLO");
+inline constexpr quint8 kRearMid = addressOf("FID");
+inline constexpr quint8 kGlobal = addressOf("GLO");  // every device
+inline constexpr quint8 kMid = addressOf("MID");
 inline constexpr quint8 kTelephone = addressOf("TEL");
+inline constexpr quint8 kTcu = addressOf("TCU");
 inline constexpr quint8 kLightModule = addressOf("LCM");
 inline constexpr quint8 kDisplayGroup = addressOf("ANZV");
+inline constexpr quint8 kVideoModule = addressOf("VID");
 inline constexpr quint8 kBoardMonitor = addressOf("BMBT");
+inline constexpr quint8 kLocal = addressOf("LOC");
 
 }  // namespace dev
 

@@ -2,6 +2,7 @@
 
 #include "bus/DeviceAddresses.h"
 #include "bus/DeviceNames.h"
+#include "bus/DiagCommands.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
 #include "frame/ByteText.h"
@@ -46,60 +47,66 @@ struct RequestEntry {
 QByteArray bytes(const char* hex) { return QByteArray::fromHex(hex); }
 
 // A request of the tester to the device asked; the reply must be sent to the tester.
-BusRequest toDevice(const char* data, std::optional<quint8> replyCommand, const char* cannedReply) {
-    return {.sender = kTester, .receiver = 0, .data = bytes(data), .replyTo = kTester, .replyCommand = replyCommand,
+BusRequest toDevice(const QByteArray& data, const char* cannedReply) {
+    return {.sender = kTester, .receiver = 0, .data = data, .replyTo = kTester,
             .simulatedReply = QString::fromLatin1(cannedReply)};
 }
 
-BusRequest fixed(quint8 sender, quint8 receiver, const char* data, quint8 replyCommand, const char* cannedReply) {
+// One the device asked must acknowledge.
+BusRequest acknowledged(quint8 receiver, const QByteArray& data, const char* cannedReply) {
+    return acknowledgedRequest(receiver, data, QString::fromLatin1(cannedReply));
+}
+
+// A request between two devices other than the tester, as the cluster asks the light module.
+BusRequest between(quint8 sender, quint8 receiver, const char* data, quint8 replyCommand, const char* cannedReply) {
     return {.sender = sender, .receiver = receiver, .data = bytes(data), .replyTo = sender,
             .replyCommand = replyCommand, .simulatedReply = QString::fromLatin1(cannedReply)};
 }
 
 // A read of `count` bytes of the GT's coding data: the GT answers with those bytes after its status byte.
-BusRequest gtCodingRead(const char* data, int count, const char* cannedReply) {
-    BusRequest r = fixed(kTester, kGt, data, diag::kAcknowledged, cannedReply);
+BusRequest gtCodingRead(const QByteArray& data, int count, const char* cannedReply) {
+    BusRequest r = acknowledged(kGt, data, cannedReply);
     r.replyLength = count + 5;
     return r;
 }
 
 // The request table. The canned replies that carry a VIN carry the one simulated car's, JN03850.
 const RequestEntry kIdentity{u"getIdentity",
-    toDevice("00", diag::kAcknowledged,
-             "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 "
-             "30 AA"),
+    acknowledged(0, diag::command(diag::kReadIdentity),
+                 "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 "
+                 "30 30 AA"),
     true, Readdress::BuiltInOnly, "!\n! ****Requesting ID...", "! ****ID response: ["};
-const RequestEntry kFaultMemory{u"getFaultMemory", toDevice("04 00", {}, "F0 04 3F A0 02 69"), true,
-    Readdress::Always, "!\n! ****Requesting fault memory...", "! ****Fault memory response: ["};
-const RequestEntry kFaultCodes{u"getFaultCodes", toDevice("04 01", {}, "F0 08 3F A0 02 03 1F 01 0C 74"), true,
-    Readdress::Always, "!\n! ****Requesting fault codes...", "! ****Fault codes response: ["};
-const RequestEntry kClearFaults{u"clearStoredFaultCodes", toDevice("05", {}, "F0 03 3F A0 6C"), true,
-    Readdress::Always, "", "! ****Clear fault codes response: ["};
+const RequestEntry kFaultMemory{u"getFaultMemory",
+    toDevice(diag::command(diag::kReadFaults, 0x00), "F0 04 3F A0 02 69"), true, Readdress::Always,
+    "!\n! ****Requesting fault memory...", "! ****Fault memory response: ["};
+const RequestEntry kFaultCodes{u"getFaultCodes",
+    toDevice(diag::command(diag::kReadFaults, 0x01), "F0 08 3F A0 02 03 1F 01 0C 74"), true, Readdress::Always,
+    "!\n! ****Requesting fault codes...", "! ****Fault codes response: ["};
+const RequestEntry kClearFaults{u"clearStoredFaultCodes", toDevice(diag::command(diag::kClearFaults), "F0 03 3F A0 6C"),
+    true, Readdress::Always, "", "! ****Clear fault codes response: ["};
 const RequestEntry kIOStatus{u"getIOStatus",
-    toDevice("0B", {},
+    toDevice(diag::command(diag::kReadIoStatus),
              "7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 00 00 00 00 02 C0"),
     true, Readdress::BuiltInOnly, "! ****Requesting IO status...", "! ****IO status response: ["};
-const RequestEntry kMfrData{u"getMfrData", toDevice("53", {}, "68 08 3F A0 50 01 17 08 64 D5"), true,
+const RequestEntry kMfrData{u"getMfrData", toDevice(bytes("53"), "68 08 3F A0 50 01 17 08 64 D5"), true,
     Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
 const RequestEntry kVinFromGt{u"getVINfmDevice",
-    gtCodingRead("08 00 04 07", 7, "3B 0A 3F A0 4A 4E 30 33 38 35 30 94"), false,
+    gtCodingRead(diag::command(diag::kReadCoding, 0x00, 0x04, 0x07), 7, "3B 0A 3F A0 4A 4E 30 33 38 35 30 94"), false,
     Readdress::Never, "", ""};
 const RequestEntry kVinFromVehicleData{u"getVINfmDevice",
-    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 03 64 00 9A 00 00 00 30 5B"), false,
+    between(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 03 64 00 9A 00 00 00 30 5B"), false,
     Readdress::Never, "", ""};
 const RequestEntry kVinFromLightModule{u"getVINfmDevice",
-    fixed(kTester, kLightModule, "02 02", diag::kAcknowledged, "D0 09 3F A0 02 4A 4E 03 85 00 C6"), false,
-    Readdress::Never, "", ""};
+    acknowledged(kLightModule, bytes("02 02"), "D0 09 3F A0 02 4A 4E 03 85 00 C6"), false, Readdress::Never, "", ""};
 const RequestEntry kServiceInfo{u"getServiceInfoFmIKE",
-    fixed(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 02 1B 00 74 04 02 00 4C B1"), false,
+    between(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 02 1B 00 74 04 02 00 4C B1"), false,
     Readdress::Never, "", ""};
 const RequestEntry kScreenMode{u"getNaviScreenMode",
-    fixed(kTester, kGt, "11", diag::kAcknowledged, "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"), false,
-    Readdress::Never, "", ""};
+    acknowledged(kGt, bytes("11"), "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"), false, Readdress::Never, "", ""};
 const RequestEntry kSystemParameters{u"getSystemParameters",
-    fixed(kTester, kNavComputer, "40", diag::kAcknowledged,
-          "7F 22 3F A0 11 44 69 73 74 61 6E 63 65 20 70 65 72 20 70 75 6C 73 65 20 5B 31 45 2D 36 20 6D 5D 20 3D "
-          "20 D1"),
+    acknowledged(kNavComputer, bytes("40"),
+                 "7F 22 3F A0 11 44 69 73 74 61 6E 63 65 20 70 65 72 20 70 75 6C 73 65 20 5B 31 45 2D 36 20 6D 5D 20 "
+                 "3D 20 D1"),
     false, Readdress::Never, "", ""};
 
 void traceLines(const char* lines) {

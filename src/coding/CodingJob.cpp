@@ -179,15 +179,11 @@ void CodingJob::verify(const CodingArea& area) {
     begin(area.verifyStep, area.verifyText);
     at_.stage = CodingStage::ReadBack;
     CodingStep readBack;
-    readBack.request.receiver = plan_.device;
-    readBack.request.data = area.readBackCommand;
-    readBack.request.replyTo = readBack.request.sender;
-    readBack.request.replyCommand = diag::kAcknowledged;
+    readBack.request = acknowledgedRequest(
+        plan_.device, area.readBackCommand,
+        area.readBackReply.isEmpty() ? builtReadBackReply(plan_.device, dev::kTester, area.bytes) : area.readBackReply);
     readBack.request.replyLength = area.readBackReplyLength;
     readBack.request.replyData = area.readBackReplyData;
-    readBack.request.simulatedReply = area.readBackReply.isEmpty()
-                                          ? builtReadBackReply(plan_.device, readBack.request.sender, area.bytes)
-                                          : area.readBackReply;
     const QByteArray reply = ask(readBack);
     const bool matches =
         area.readBackMatches ? area.readBackMatches(reply) : reply.mid(4, area.bytes.size()) == area.bytes;

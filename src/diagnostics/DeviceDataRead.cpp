@@ -1,6 +1,7 @@
 #include "diagnostics/DeviceDataRead.h"
 
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
 #include "bus/DeviceNames.h"
 #include "bus/Reply.h"
@@ -21,7 +22,6 @@ namespace qm::dump {
 namespace {
 const QString kCanned = QStringLiteral(
     "C8 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 30 30 59");
-constexpr quint8 kReadMemory = 0x06;
 
 // "; short blocks: 31 bytes at offsets 0, 32; 0 bytes at offset 64", the blocks grouped by their size; empty
 // when no block is of that kind.
@@ -43,7 +43,7 @@ QString unevenBlocksText(const QList<std::pair<int, int>>& blocks, const QString
 }  // namespace
 
 BusRequest memoryRead(quint8 device, int offset, const QString& cannedReply) {
-    return acknowledgedRequest(device, QByteArray(1, char(kReadMemory)) + QByteArray(1, char(offset)), cannedReply);
+    return acknowledgedRequest(device, diag::command(diag::kReadMemory, offset), cannedReply);
 }
 
 QString simulatedBlockReply() { return kCanned; }

@@ -14,7 +14,6 @@
 #include "frame/Settings.h"
 #include "frame/SettingsKeys.h"
 #include "frame/Twips.h"
-#include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
 #include <QGroupBox>
@@ -76,14 +75,10 @@ PdcWindow::PdcWindow(QWidget* owner, BusRequester& link)
     OptUnits[cm ? 0 : 1]->setChecked(true);
 
     // The unit's replies while the test runs.
-    if (LinkEngine* engine = LinkEngine::instance()) {
-        FrameRoute route;
-        route.senders = {dev::kPdc};
-        route.receivers = {dev::kTester};
-        route.active = [] { return app::PdcTestRunning; };
-        replies_ = engine->frameListeners().add(FrameSlot::PdcTest, std::move(route),
-                                                [this](const ReceivedFrame& f) { UpdatePDCdisplay(f.ik); });
-    }
+    const FrameRoute unitToTester{
+        .senders = {dev::kPdc}, .receivers = {dev::kTester}, .active = [this] { return running_; }};
+    replies_ = link_.frameSource().addFrameListener(FrameSlot::PdcTest, unitToTester,
+                                                    [this](const ReceivedFrame& f) { UpdatePDCdisplay(f.ik); });
 }
 
 void PdcWindow::buildControls() {
@@ -210,12 +205,12 @@ void PdcWindow::start(WindowJob& job) {
     Cmd_Run->setText(LoadResString(19));
     poll_.start();
     Tmr_PDC_Test->setEnabled(true);
-    app::PdcTestRunning = true;
+    running_ = true;
     debugTrace(QStringLiteral("! PDC Test Running"));
 }
 
 void PdcWindow::stop() {
-    app::PdcTestRunning = false;
+    running_ = false;
     debugTrace(QStringLiteral("! PDC Test Stopped"));
     poll_.stop();
     Tmr_PDC_Test->setEnabled(false);
@@ -254,7 +249,7 @@ void PdcWindow::UpdatePDCdisplay(const QByteArray& frame) {
 
 void PdcWindow::OptUnits_Click(int index) {
     OptUnits[index]->setChecked(true);
-    if (app::PdcTestRunning) return;  // the next readout uses the new unit
+    if (running_) return;  // the next readout uses the new unit
     for (int s = 0; s < pdc::kSensors; ++s) {
         Lbl_PDC_Dist[s]->setText(pdc::convertedDistanceText(Lbl_PDC_Dist[s]->text(), index == 0));
         centreText(s);
@@ -265,7 +260,7 @@ void PdcWindow::unloading() {
     SaveSetting(keys::PDCtestPollInterval.key(), Tmr_PDC_Test->interval());
     SaveSetting(kUnitsKey, centimetres() ? QStringLiteral("True") : QStringLiteral("False"));
     Tmr_PDC_Test->setEnabled(false);
-    app::PdcTestRunning = false;
+    running_ = false;
     replies_.reset();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The park distance control test: Run reads the unit's identity and polls it; the unit's replies, handed over by
 // the frame dispatch while the test runs, colour eight circles and show their distances. One top-level window.
+#include "bus/FrameSource.h"
 #include "diagnostics/PdcDisplay.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
-#include "link/FrameListeners.h"
 
 #include <QWidget>
 
@@ -16,11 +16,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace qm {
-
-namespace app {
-// True while the PDC test polls; the dispatch hands the unit's replies to the window only then.
-inline bool PdcTestRunning = false;
-}  // namespace app
 
 class BusRequester;
 class ClassicTimer;
@@ -72,7 +67,8 @@ public:
     void ClearPDC();
     void OptUnits_Click(int index);
 
-    bool running() const { return app::PdcTestRunning; }
+    // True while the test polls; the dispatch hands the unit's replies to the window only then.
+    bool running() const { return running_; }
     const pdc::PollSequence& poll() const { return poll_; }
 
 protected:
@@ -91,6 +87,7 @@ private:
 
     BusRequester& link_;
     pdc::PollSequence poll_;
+    bool running_ = false;
     FrameRegistration replies_;
 };
 

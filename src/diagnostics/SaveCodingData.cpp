@@ -2,6 +2,7 @@
 
 #include "bus/DeviceAddresses.h"
 #include "bus/DeviceNames.h"
+#include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/NumberFormat.h"
@@ -34,7 +35,6 @@ constexpr int kLastBlock = 255;
 constexpr int kBusyAttempts = 5;
 constexpr int kEmptyBlocksInARow = 10;
 constexpr int kFileNamePartMax = 32;
-constexpr quint8 kBlockRead = 0x08;
 
 QString shortName(quint8 address) { return getDeviceName(address, true, false); }
 
@@ -120,9 +120,7 @@ CodingBlockRead readCodingBlocks(BusRequester& link, ScanProgress& progress, qui
                          QStringLiteral(", attempt ") + QString::number(attempts));
         BusRequest request;
         request.receiver = address;
-        request.data = QByteArray(4, '\0');
-        request.data[0] = char(kBlockRead);
-        request.data[1] = char(block);
+        request.data = diag::command(diag::kReadCoding, block, 0x00, 0x00);
         request.replyTo = dev::kTester;
         const QString canned = GetSimulatedCodingReply(1, address, block);
         request.simulatedReply = canned.trimmed().isEmpty() ? canned : SetNewTxAdr(canned, address);

@@ -1,5 +1,6 @@
 #include "diagnostics/ScanRun.h"
 
+#include "bus/DeviceAddresses.h"
 #include "bus/DeviceNames.h"
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
@@ -165,7 +166,7 @@ private:
                 }
                 const QString statusCanned = SetNewTxAdr(kStatusReply, address);
                 lastCanned = statusCanned;
-                BusRequest status{.sender = 0x80, .receiver = address, .data = QByteArray(1, '\x01'),
+                BusRequest status{.sender = dev::kCluster, .receiver = address, .data = QByteArray(1, '\x01'),
                                   .replyTo = std::nullopt, .replyCommand = quint8(0x02),
                                   .simulatedReply = statusCanned};
                 const QByteArray statusReply = link_.request(status);

@@ -79,12 +79,14 @@ QList<quint8> scanDevices(qint16 mode, quint8 single, int busProtocol) {
     }
 }
 
-bool skippedByScan(quint8 address) { return address == 0x3F || address == 0xBF || address == 0xFF; }
+bool skippedByScan(quint8 address) {
+    return address == dev::kTester || address == dev::kGlobal || address == dev::kLocal;
+}
 
 bool inSimulatedCar(quint8 address) { return address == 0x12 || cannedOf(address); }
 
 QString cannedIdentityReply(quint8 address) {
-    if (address == 0x12)
+    if (address == dev::kEngine)
         return BytesToHex(convertFrameForm(HexToBytes(QString::fromLatin1(kEngineIdentity)), app::ProtocolIK));
     if (const CannedDevice* d = cannedOf(address)) return QString::fromLatin1(d->identity);
     return QStringLiteral(" ");

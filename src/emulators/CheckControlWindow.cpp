@@ -8,7 +8,6 @@
 #include "frame/LocaleFont.h"
 #include "frame/Settings.h"
 #include "frame/SettingsKeys.h"
-#include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
 #include <QFontDatabase>
@@ -93,10 +92,10 @@ void CheckControlWindow::setOpen(bool open) {
         TmrCLS->setEnabled(false);
         return;
     }
-    if (LinkEngine* engine = LinkEngine::instance())
-        texts_ = engine->frameListeners().add(FrameSlot::CheckControlEmulator,
-                                              {{}, {emu::kCluster, dev::kCheckControl}, {}, [this] { return open_; }},
-                                              [this](const ReceivedFrame& f) { showText(f.ik); });
+    texts_ = link_.frameSource().addFrameListener(
+        FrameSlot::CheckControlEmulator,
+        {.receivers = {dev::kCluster, dev::kCheckControl}, .active = [this] { return open_; }},
+        [this](const ReceivedFrame& f) { showText(f.ik); });
 }
 
 void CheckControlWindow::showText(const QByteArray& RxMsg) {

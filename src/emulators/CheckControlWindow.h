@@ -2,9 +2,9 @@
 // The check-control display: a 20-character line between "<" and ">" that shows the check-control texts sent to
 // the cluster (0x80) or to 0x30 while it is open, and clears itself after "appCCemuClearScreenAfterTime_ms"; its
 // CHECK and BC buttons send their frames from the cluster to 0xFF.
+#include "bus/FrameSource.h"
 #include "frame/ClassicTimer.h"
 #include "frame/OneInstanceWindow.h"
-#include "link/FrameListeners.h"
 
 #include <QWidget>
 

@@ -2,24 +2,11 @@
 // The frames the small emulator windows send (K1200 radio controller, check-control display, steering-wheel
 // buttons, multi-information display), built from sender, receiver and data in the form of the bus protocol. Pure:
 // the windows decide when to send, these decide what.
-#include "bus/DeviceAddresses.h"
+#include "emulators/KeyPhase.h"
 
 #include <QByteArray>
 
 namespace qm::emu {
-
-inline constexpr quint8 kCluster = dev::kCluster;           // 0x80
-inline constexpr quint8 kRadio = dev::kRadio;               // 0x68
-inline constexpr quint8 kGlobal = dev::kGlobal;             // 0xBF
-inline constexpr quint8 kLocal = dev::addressOf("LOC");     // 0xFF
-inline constexpr quint8 kMidFront = dev::addressOf("MID");  // 0xC0
-inline constexpr quint8 kMidRear = dev::addressOf("FID");   // 0xA0
-inline constexpr quint8 kWheel = dev::addressOf("MFL");     // 0x50
-inline constexpr quint8 kTelephone = dev::kTelephone;       // 0xC8
-inline constexpr quint8 kClimate = dev::addressOf("IHKA");  // 0x5B
-
-// The three moments of a key: the press, the long press one second later, the release.
-enum class KeyPhase { Press, Long, Release };
 
 // Status ready (command 02): 0x01 after a reset, 0x30 otherwise.
 QByteArray statusReady(quint8 sender, quint8 receiver, bool afterReset, int protocol);

@@ -1,5 +1,6 @@
 #include "emulators/K1200Display.h"
 
+#include "bus/DeviceAddresses.h"
 #include "frame/ByteText.h"
 #include "frame/Cp1252.h"
 #include "frame/Rounding.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kTextStart = 7;  // 1-based: the first byte that may hold text
 constexpr int kTextLength = 8;
-constexpr quint8 kBroadcast = 0xFF;
 
 // The bytes the radio's texts may come from: from position 1 to the one before the checksum.
 class TextBytes {
@@ -47,7 +47,7 @@ K1200DisplayFields k1200DisplayFields(const QByteArray& frame) {
         text = bytes.chars(textPos, kTextLength);
         const int afterText = textPos + kTextLength;
         if (const int pairPos = bytes.firstPrintable(afterText)) {
-            const bool broadcast = frame.size() >= 3 && quint8(frame.at(2)) == kBroadcast;
+            const bool broadcast = frame.size() >= 3 && quint8(frame.at(2)) == dev::kLocal;
             if (broadcast) {
                 flags = bytes.chars(pairPos, -1);
                 pair = flags.left(2);

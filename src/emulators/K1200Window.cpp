@@ -1,6 +1,7 @@
 #include "emulators/K1200Window.h"
 
 #include "bus/BusRequester.h"
+#include "bus/DeviceAddresses.h"
 #include "emulators/BusReach.h"
 #include "emulators/EmuButton.h"
 #include "emulators/EmuLayout.h"
@@ -10,7 +11,6 @@
 #include "frame/Language.h"
 #include "frame/LocaleFont.h"
 #include "frame/ProgramState.h"
-#include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
 #include <QGroupBox>
@@ -21,8 +21,6 @@
 namespace qm {
 
 namespace {
-
-using emu::KeyPhase;
 
 // Layout lengths in twips.
 constexpr double kGap = 105;
@@ -183,29 +181,29 @@ void K1200Window::unloading() { setOpen(false); }
 void K1200Window::setOpen(bool open) {
     if (open_ == open) return;
     open_ = open;
-    // The decoder names the K1200 buttons while the window is open.
-    app::K1200FormOpen = open;
     if (!open) {
         displayTexts_.reset();
         radioStatus_.reset();
         return;
     }
-    if (LinkEngine* engine = LinkEngine::instance()) {
-        FrameListeners& listeners = engine->frameListeners();
-        const auto isOpen = [this] { return open_; };
-        displayTexts_ = listeners.add(FrameSlot::K1200Emulator, {{emu::kRadio}, {emu::kCluster, emu::kLocal}, {0x23}, isOpen},
-                                      [this](const ReceivedFrame& f) { displayMsg(f.ik); });
-        radioStatus_ = listeners.add(FrameSlot::K1200Emulator, {{emu::kRadio}, {emu::kGlobal}, {0x02}, isOpen},
-                                     [this](const ReceivedFrame& f) {
-                                         if (f.ik.size() >= 5 && quint8(f.ik.at(4)) == 0x01)
-                                             IKEDeviceStatusReadyAfterReset();
-                                     });
-    }
+    // The decoder names the K1200 buttons while these take frames.
+    FrameSource& frames = link_.frameSource();
+    const auto isOpen = [this] { return open_; };
+    displayTexts_ = frames.addFrameListener(
+        FrameSlot::K1200Emulator,
+        {.senders = {dev::kRadio}, .receivers = {dev::kCluster, dev::kLocal}, .commands = {0x23}, .active = isOpen},
+        [this](const ReceivedFrame& f) { displayMsg(f.ik); });
+    radioStatus_ = frames.addFrameListener(
+        FrameSlot::K1200Emulator,
+        {.senders = {dev::kRadio}, .receivers = {dev::kGlobal}, .commands = {0x02}, .active = isOpen},
+        [this](const ReceivedFrame& f) {
+            if (f.ik.size() >= 5 && quint8(f.ik.at(4)) == 0x01) IKEDeviceStatusReadyAfterReset();
+        });
 }
 
 void K1200Window::send(const QByteArray& frame) { link_.comSendTxMsg(frame, false); }
 
-quint8 K1200Window::buttonSender() const { return Opt[1]->isChecked() ? emu::kMidFront : emu::kCluster; }
+quint8 K1200Window::buttonSender() const { return Opt[1]->isChecked() ? dev::kMid : dev::kCluster; }
 
 void K1200Window::displayMsg(const QByteArray& RxMsg) {
     if (!K1200RadioOn) SetRadioPower(true);
@@ -218,7 +216,7 @@ void K1200Window::displayMsg(const QByteArray& RxMsg) {
 }
 
 void K1200Window::IKEDeviceStatusReadyAfterReset() {
-    send(emu::statusReady(emu::kCluster, emu::kGlobal, true, app::BusProtocol));
+    send(emu::statusReady(dev::kCluster, dev::kGlobal, true, app::BusProtocol));
 }
 
 void K1200Window::SetRadioPower(bool on) {
@@ -275,11 +273,11 @@ void K1200Window::Cmd_Button_Click(int index) {
 void K1200Window::Tmr_Timer(int index) {
     if (index == 1) {
         Tmr[1]->setEnabled(false);
-        send(emu::k1200Button(emu::kCluster, heldButton_, KeyPhase::Long, app::BusProtocol));
+        send(emu::k1200Button(dev::kCluster, heldButton_, KeyPhase::Long, app::BusProtocol));
         return;
     }
     if (!emu::busReachable(link_)) return;
-    send(emu::statusRequest(emu::kCluster, emu::kRadio, app::BusProtocol));
+    send(emu::statusRequest(dev::kCluster, dev::kRadio, app::BusProtocol));
     send(emu::k1200Speed(k1200TickSpeed(txtSpeed->text()), app::BusProtocol));
 }
 

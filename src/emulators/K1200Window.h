@@ -3,10 +3,10 @@
 // 8-character display. It sends the button frames to the radio as the cluster (0x80) or the MID (0xC0), plays the
 // cluster towards the radio (status, ignition, a status request and the speed every 10 s), and shows the display
 // texts the radio sends while it is open.
+#include "bus/FrameSource.h"
 #include "frame/ClassicTimer.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
-#include "link/FrameListeners.h"
 
 #include <QSizeF>
 #include <QWidget>

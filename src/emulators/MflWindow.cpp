@@ -14,8 +14,6 @@ namespace qm {
 
 namespace {
 
-using emu::KeyPhase;
-
 constexpr double kInnerSize = 4350;
 
 // The wheel, drawn under the keys (twips).

@@ -1,6 +1,7 @@
 #include "emulators/MidWindow.h"
 
 #include "bus/BusRequester.h"
+#include "bus/DeviceAddresses.h"
 #include "emulators/BusReach.h"
 #include "emulators/EmuButton.h"
 #include "emulators/EmuLayout.h"
@@ -15,8 +16,6 @@
 namespace qm {
 
 namespace {
-
-using emu::KeyPhase;
 
 // Layout in twips.
 constexpr QRectF kSeekDown(360, 360, 700, 455);
@@ -119,8 +118,8 @@ MidWindow::MidWindow(QWidget* owner, BusRequester& link, const QString& tag)
     // Without a port the unit opens quietly and polls once one is open.
     if (emu::busReachable(link_)) {
         handle(u"Form_Load", [this] {
-            MIDDeviceStatusReady(emu::kGlobal, true);
-            MIDDevice_Status_Request(emu::kRadio);
+            MIDDeviceStatusReady(dev::kGlobal, true);
+            MIDDevice_Status_Request(dev::kRadio);
         });
     }
     Tmr[0]->setEnabled(true);
@@ -131,7 +130,7 @@ QString MidWindow::role() const { return property("Tag").toString(); }
 
 void MidWindow::setRole(const QString& tag) { setProperty("Tag", tag); }
 
-quint8 MidWindow::sender() const { return role() == QLatin1String("R") ? emu::kMidRear : emu::kMidFront; }
+quint8 MidWindow::sender() const { return role() == QLatin1String("R") ? dev::kRearMid : dev::kMid; }
 
 void MidWindow::send(const QByteArray& frame) { link_.comSendTxMsg(frame, false); }
 
@@ -163,7 +162,7 @@ void MidWindow::Tmr_Timer(int index) {
         send(emu::midKey(sender(), heldKey_, KeyPhase::Long, app::BusProtocol));
         return;
     }
-    if (emu::busReachable(link_)) MIDDevice_Status_Request(emu::kRadio);
+    if (emu::busReachable(link_)) MIDDevice_Status_Request(dev::kRadio);
 }
 
 void MidWindow::layOut() {

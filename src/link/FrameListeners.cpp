@@ -6,45 +6,33 @@
 
 namespace qm {
 
-struct FrameRegistration::Entry {
-    FrameSlot slot;
-    FrameRoute route;
-    FrameListener* listener = nullptr;
-    std::function<void(const ReceivedFrame&)> take;
-    bool removed = false;
-};
-
-struct FrameRegistration::Registry {
+struct FrameListeners::Registry {
     std::vector<std::shared_ptr<Entry>> entries;  // in registration order
 };
 
-bool FrameRoute::takes(const ReceivedFrame& frame) const {
-    if (!frame.isFrame()) return senders.isAny() && receivers.isAny() && commands.isAny();
-    return senders.contains(frame.sender()) && receivers.contains(frame.receiver()) &&
-           commands.contains(frame.command());
-}
+struct FrameListeners::Entry final : FrameRegistration::Entry {
+    Entry(FrameSlot slot, FrameRoute route, FrameListener* listener, std::function<void(const ReceivedFrame&)> take,
+          std::weak_ptr<Registry> registry)
+        : slot(slot), route(std::move(route)), listener(listener), take(std::move(take)),
+          registry(std::move(registry)) {}
 
-FrameRegistration& FrameRegistration::operator=(FrameRegistration&& other) noexcept {
-    if (this != &other) {
-        reset();
-        registry_ = std::move(other.registry_);
-        entry_ = std::move(other.entry_);
+    void withdraw() override {
+        // A walk under way holds the entry; the flag keeps it from being called.
+        removed = true;
+        if (const auto r = registry.lock())
+            std::erase_if(r->entries, [this](const std::shared_ptr<Entry>& e) { return e.get() == this; });
     }
-    return *this;
-}
+    bool inSource() const override { return !removed && !registry.expired(); }
 
-void FrameRegistration::reset() {
-    if (!entry_) return;
-    // A walk under way holds the entry; the flag keeps it from being called.
-    entry_->removed = true;
-    if (const auto registry = registry_.lock()) std::erase(registry->entries, entry_);
-    entry_.reset();
-    registry_.reset();
-}
+    FrameSlot slot;
+    FrameRoute route;
+    FrameListener* listener;
+    std::function<void(const ReceivedFrame&)> take;
+    std::weak_ptr<Registry> registry;
+    bool removed = false;
+};
 
-bool FrameRegistration::isRegistered() const { return entry_ && !registry_.expired(); }
-
-FrameListeners::FrameListeners() : registry_(std::make_shared<FrameRegistration::Registry>()) {}
+FrameListeners::FrameListeners() : registry_(std::make_shared<Registry>()) {}
 
 FrameRegistration FrameListeners::add(FrameSlot slot, FrameRoute route, FrameListener& listener) {
     return add(slot, std::move(route), &listener, {});
@@ -57,9 +45,9 @@ FrameRegistration FrameListeners::add(FrameSlot slot, FrameRoute route,
 
 FrameRegistration FrameListeners::add(FrameSlot slot, FrameRoute route, FrameListener* listener,
                                       std::function<void(const ReceivedFrame&)> take) {
-    auto entry = std::make_shared<Entry>(Entry{slot, std::move(route), listener, std::move(take)});
+    auto entry = std::make_shared<Entry>(slot, std::move(route), listener, std::move(take), registry_);
     registry_->entries.push_back(entry);
-    return FrameRegistration(registry_, std::move(entry));
+    return FrameRegistration(std::move(entry));
 }
 
 std::vector<std::shared_ptr<FrameListeners::Entry>> FrameListeners::takersOf(FrameSlot slot, bool newestOnly) const {

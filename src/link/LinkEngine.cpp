@@ -13,6 +13,7 @@
 namespace qm {
 
 namespace {
+// The running engine, which answers currentBusOptions().
 LinkEngine* g_instance = nullptr;
 
 // Draws nothing: the engine before the main window gives it its view, and in tests that do not look.
@@ -57,7 +58,18 @@ LinkEngine::~LinkEngine() {
     port_->close();
 }
 
-LinkEngine* LinkEngine::instance() { return g_instance; }
+void LinkEngine::whenProtocolSet(QObject* context, std::function<void()> onSet) {
+    connect(this, &LinkEngine::busProtocolSet, context, std::move(onSet));
+}
+
+BusOptions LinkEngine::busOptions() const {
+    BusOptions options = programBusOptions();
+    // The decoder names the K1200 buttons while the emulator's window takes frames.
+    options.k1200Open = listeners_.isActive(FrameSlot::K1200Emulator);
+    return options;
+}
+
+BusOptions currentBusOptions() { return g_instance ? g_instance->busOptions() : programBusOptions(); }
 
 void LinkEngine::init() {
     for (int i = 0; i < TimerCount; ++i) {

@@ -7,11 +7,12 @@
 // loadLinkSettings; the language texts (then Tmr_Timer(6) after every language change); setBusProtocol with
 // "ComBusProtocol";
 // scanComPorts while IsLoading is on; show itself; startMousePoll; setIntialComPort; startDeviceWatcher;
-// startBusTimers. The windows that take received frames register with frameListeners() while they are open.
+// startBusTimers. The windows that take received frames register through its frame source while they are open.
 // The unload calls shutdown.
 // User actions: the COM list's activation calls Cbo_COM_Click, the protocol list's change Cbo_BusProtocol_Change,
 // Enter in the settings box Txt_ComSettings_Enter, Tools > Simulation Mode menuToolsSimulationMode_Click, the
 // developer's test button Command1_Click.
+#include "bus/BusOptions.h"
 #include "bus/BusRequester.h"
 #include "frame/ClassicTimer.h"
 #include "frame/QmError.h"
@@ -49,7 +50,7 @@ void ArrayRemoveItem(QList<T>& ItemArray, qsizetype ItemElement) {
     ItemArray.removeAt(ItemElement);
 }
 
-class LinkEngine : public QObject, public BusRequester {
+class LinkEngine : public QObject, public BusRequester, public FrameSource {
     Q_OBJECT
 public:
     // Timer indexes of `Tmr`.
@@ -65,12 +66,21 @@ public:
     LinkEngine(MainShell& shell, std::unique_ptr<SerialPortIo> port, QObject* parent = nullptr);
     ~LinkEngine() override;
 
-    // The engine the main window created; nullptr before and after.
-    static LinkEngine* instance();
-
     // ---- Wiring and the main window's load and unload ----
     // The takers of received frames: the live view, the emulators, the PDC test and the script engine.
     FrameListeners& frameListeners() { return listeners_; }
+    FrameSource& frameSource() override { return *this; }
+    FrameRegistration addFrameListener(FrameSlot slot, FrameRoute route,
+                                       std::function<void(const ReceivedFrame&)> take) override {
+        return listeners_.add(slot, std::move(route), std::move(take));
+    }
+    FrameRegistration addFrameListener(FrameSlot slot, FrameRoute route, FrameListener& listener) override {
+        return listeners_.add(slot, std::move(route), listener);
+    }
+    void showFrame(const QByteArray& frame) override { showMsg(frame); }
+    void whenProtocolSet(QObject* context, std::function<void()> onSet) override;
+    // The decoding and frame options of the moment: the program's, and whether the K1200 emulator takes frames.
+    BusOptions busOptions() const;
     // Reads "ComTimeout" (0 becomes 300 and is saved), "ComBufferDisplayHoldTime",
     // "ComBufferDisplayDelayBeforeSizeReduction" into timers 5, 2 and 3, and "AppTestMode" into SimulationMode.
     void loadLinkSettings();

@@ -29,23 +29,22 @@ inline QDateTime GpsDateTimeReceived;
 // The last battery reading in millivolts; 0 until one succeeds.
 inline int measuredVolts = 0;
 
-// The K1200 emulator's window is open (set as the last step of its load, cleared at its unload). Only that window
-// writes it; the decoder then names the K1200 buttons.
-inline bool K1200FormOpen = false;
-
 }  // namespace qm::app
 
 namespace qm {
 
-// The decoding and frame options of the running program: the link's protocol, the main window's E31 dialect
-// and expert mode, and whether the K1200 emulator's window is open.
-inline BusOptions currentBusOptions() {
+// The options the program's own values give: the link's protocol, the main window's E31 dialect and expert mode.
+// Whether the K1200 emulator's window is open only the link's frame registry knows.
+inline BusOptions programBusOptions() {
     BusOptions options;
     options.protocol = app::BusProtocol;
     options.e31 = app::E31Mode;
     options.expertMode = app::ExpertMode;
-    options.k1200Open = app::K1200FormOpen;
     return options;
 }
+
+// The decoding and frame options of the running program, as the link gives them (LinkEngine::busOptions); without
+// a link, the program's own values.
+BusOptions currentBusOptions();
 
 }  // namespace qm

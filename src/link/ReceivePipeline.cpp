@@ -374,7 +374,7 @@ void LinkEngine::showMsg(const QByteArray& msg, bool DoNotLog, const QString& Ti
         if (!DoNotLog) WriteFrameToLogFile(msg);
         const QString decoded =
             DiscardedData ? QStringLiteral("! WARNING: Discarded %1 bytes: [%2]").arg(msg.size()).arg(BytesToHex(msg))
-                          : describeMessage(msg, currentBusOptions());
+                          : describeMessage(msg, busOptions());
         if (!DoNotLog) WriteLogFile(decoded);
         if (listeners_.isActive(FrameSlot::LiveView)) {
             const QString stamp = Timestamp.isEmpty() ? TimestampMs() : Timestamp;

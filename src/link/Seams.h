@@ -1,6 +1,6 @@
 #pragma once
 // What the link needs of the main window. The link never includes a window header: the main window implements
-// MainShell, and the windows that take received frames register frame listeners (link/FrameListeners.h).
+// MainShell, and the windows that take received frames register with its frame source (bus/FrameSource.h).
 // Tests implement it with a recording fake.
 #include <QString>
 

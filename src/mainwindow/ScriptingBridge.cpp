@@ -12,13 +12,12 @@ constexpr int kScriptingPanel = 2;
 }
 
 ScriptingBridge::ScriptingBridge(QuillmarMainForm& form) : form_(form), shell_(&form), engine_(*this, shell_) {
-    FrameRoute route;
-    route.active = [this] { return scriptingEnabled(); };
-    registration_ = form_.link().frameListeners().add(FrameSlot::ScriptEngine, std::move(route),
-                                                      [this](const ReceivedFrame& frame) {
-                                                          // The frame as it came, in the bus form in use.
-                                                          engine_.executeOnEvent(script::OnComEvent, frame.received);
-                                                      });
+    registration_ = form_.link().addFrameListener(FrameSlot::ScriptEngine,
+                                                  {.active = [this] { return scriptingEnabled(); }},
+                                                  [this](const ReceivedFrame& frame) {
+                                                      // The frame as it came, in the bus form in use.
+                                                      engine_.executeOnEvent(script::OnComEvent, frame.received);
+                                                  });
 }
 
 void ScriptingBridge::queueScriptFrame(const QByteArray& frame) { form_.link().queueScriptMsg(frame); }

@@ -1,4 +1,5 @@
 #include "mainwindow/ViewerBridge.h"
+#include "link/LinkEngine.h"
 
 #include "frame/ProgramState.h"
 #include "mainwindow/MainWindow.h"
@@ -89,6 +90,8 @@ void ViewerBridge::EnableCtrlNavigationControls(QWidget* control, bool isUnloadi
 void ViewerBridge::EnableParentNavigationControls(bool childIsActive, FileViewer* viewer) {
     form_.EnableParentNavigationControls(childIsActive, viewer);
 }
+
+FrameSource* ViewerBridge::liveFrames() { return &form_.link(); }
 
 QString ViewerBridge::ScriptFileName() const { return form_.scriptEngine().state().ScriptFileName(); }
 

@@ -13,7 +13,6 @@
 #include "frame/Twips.h"
 #include "frame/WindowBounds.h"
 #include "frame/WindowHost.h"
-#include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "scripting/MessagePrep.h"
 
@@ -56,16 +55,6 @@ QString nameKey(int index) { return QStringLiteral("appFunctionButtonF%1Name").a
 QString listKey(int index) { return QStringLiteral("appFunctionButtonF%1IbusMsg").arg(index); }
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-MsgEditorWindow::FrameShower& frameShower() {
-    static MsgEditorWindow::FrameShower shower;
-    return shower;
-}
-
-void showFrame(const QByteArray& frame) {
-    if (const auto& shower = frameShower()) shower(frame);
-    else if (LinkEngine* link = LinkEngine::instance()) link->showMsg(frame);
-}
-
 // The help text's examples in the frame form of the protocol.
 QString exampleFrame(int protocol) {
     return protocol == app::ProtocolDBus ? QStringLiteral("80 04 00 84") : QStringLiteral("80 04 BF 11 01 2B");
@@ -81,8 +70,6 @@ void setTexts(QPushButton* button, const QString& languageCode, int id) {
 }
 
 }  // namespace
-
-void MsgEditorWindow::setFrameShower(FrameShower shower) { frameShower() = std::move(shower); }
 
 MsgEditorWindow::MsgEditorWindow(QWidget* owner, BusRequester& link)
     : OneInstanceWindow(owner, Qt::Window), link_(link) {
@@ -141,9 +128,8 @@ MsgEditorWindow::MsgEditorWindow(QWidget* owner, BusRequester& link)
     for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
 
     // The help text follows the bus protocol.
-    if (LinkEngine* engine = LinkEngine::instance())
-        connect(engine, &LinkEngine::busProtocolSet, this,
-                [this] { handle(u"loadLngResource", [this] { loadLngResource(app::CurrentLanguage); }); });
+    link_.frameSource().whenProtocolSet(
+        this, [this] { handle(u"loadLngResource", [this] { loadLngResource(app::CurrentLanguage); }); });
 
     ApplyAppFont(this);
     Cmd_Start->setVisible(!GetSetting(kStartKey, QString()).isEmpty());
@@ -279,7 +265,7 @@ void MsgEditorWindow::sendMsgs(const QString& UserMsgs, bool ShowOnly) {
             const QByteArray frame = prepareMsg(entry);
             if (!self) return;  // closed while a box or a pause let events run
             if (!frame.isEmpty()) {
-                if (ShowOnly) showFrame(frame);
+                if (ShowOnly) link_.frameSource().showFrame(frame);
                 else link_.comSendTxMsg(frame, false);
             }
             QCoreApplication::processEvents();

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -25,11 +24,6 @@ public:
     // The load reads only the position and size (never the window state); the unload saves them.
     static constexpr bool kKeepsBounds = false;
     static constexpr int kFunctionButtons = 5;
-
-    // How a decoded frame is shown (logged and added to the live view, not dispatched). By default the main
-    // window's link shows it; tests install their own.
-    using FrameShower = std::function<void(const QByteArray&)>;
-    static void setFrameShower(FrameShower shower);
 
     QGroupBox* Frame1 = nullptr;
     QLabel* Lbl_IbusMsg = nullptr;

@@ -11,7 +11,6 @@
 #include "frame/SettingsKeys.h"
 #include "frame/WindowBounds.h"
 #include "frame/WindowRegistry.h"
-#include "link/LinkEngine.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
 #include "viewer/TextMetrics.h"

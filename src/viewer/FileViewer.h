@@ -7,8 +7,8 @@
 // script listing is in `RichTextBox1`. The life cycle (load, activation, keys, closing, layout) is in
 // FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
 // append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
+#include "bus/FrameSource.h"
 #include "frame/Language.h"
-#include "link/FrameListeners.h"
 #include "frame/LanguageAware.h"
 #include "frame/SettingsKeys.h"
 #include "viewer/LiveRecord.h"

@@ -6,7 +6,6 @@
 #include "frame/MessageBoxes.h"
 #include "frame/ProgramState.h"
 #include "frame/QmError.h"
-#include "link/LinkEngine.h"
 #include "viewer/FlexGrid.h"
 
 #include <QPlainTextEdit>
@@ -63,8 +62,8 @@ void select(QPlainTextEdit* box, const TextSelection& s) {
 
 // The live-data viewer takes the bus link's records while it is open; a newer live viewer takes them over.
 void FileViewer::takeLiveRecords() {
-    if (LinkEngine* link = LinkEngine::instance())
-        liveRegistration_ = link->frameListeners().add(FrameSlot::LiveView, {}, *this);
+    if (FrameSource* frames = host_->liveFrames())
+        liveRegistration_ = frames->addFrameListener(FrameSlot::LiveView, {}, *this);
 }
 
 void FileViewer::stopTakingLiveRecords() { liveRegistration_.reset(); }

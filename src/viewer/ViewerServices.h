@@ -1,8 +1,8 @@
 #pragma once
 // What a viewer window needs of the main window: its menu and toolbar state, its shortcut keys, the Edit and
-// Go To command state, the view style, the item details and the loaded script's listing. The main window
-// implements ViewerHost; every operation but the item details does nothing by default, so a test fake overrides
-// only what it records.
+// Go To command state, the view style, the item details, the loaded script's listing and the link's received
+// frames. The main window implements ViewerHost; every operation but the item details does nothing by default, so
+// a test fake overrides only what it records.
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
@@ -16,6 +16,7 @@ namespace qm {
 
 class FileViewer;
 class FlexGrid;
+class FrameSource;
 
 class ViewerHost {
 public:
@@ -56,6 +57,9 @@ public:
     virtual QIcon imageListPicture(const QString& /*key*/) const { return {}; }
     // Menus and toolbar for the viewer that was activated, minimised or is closing (none: `form` null).
     virtual void EnableParentNavigationControls(bool /*childIsActive*/, FileViewer* /*form*/) {}
+
+    // The link's received frames, which the live-data viewer takes while it is open; none: it takes nothing.
+    virtual FrameSource* liveFrames() { return nullptr; }
 
     // The loaded script: its file name, its plain listing, and its coloured listing written into a box.
     virtual QString ScriptFileName() const { return {}; }

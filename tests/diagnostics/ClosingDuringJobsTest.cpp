@@ -232,7 +232,8 @@ TEST_F(ClosingDuringJobs, EachWindowFollowsItsRuleForCloseEscAndTheTitleBar) {
             EXPECT_FALSE(progressShownAfterClose) << "the run's progress window goes with the window";
         }
     }
-    EXPECT_FALSE(app::PdcTestRunning) << "a PDC window closed during its identity read starts no test";
+    EXPECT_FALSE(acting.frames.isActive(FrameSlot::PdcTest))
+        << "a PDC window closed during its identity read starts no test";
     EXPECT_EQ(QFile(path).size(), 2 * 31) << "the dump keeps the block under way, and its file is closed";
     EXPECT_FALSE(acting.busJobRunning());
 }

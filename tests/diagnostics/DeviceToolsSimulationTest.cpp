@@ -34,7 +34,7 @@ TEST_F(DeviceToolsSimulation, PdcRunReadsTheCannedIdentityAndRepliesReachTheDisp
     PdcWindow& w = *PdcWindow::instance();
     w.Cmd_Run_Click();
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
-    EXPECT_TRUE(app::PdcTestRunning);
+    EXPECT_TRUE(w.running());
     EXPECT_FALSE(w.Label2->text().isEmpty());
 
     link_.engine().dataBufferUpdater(QStringLiteral("60 0D 3F A0 00 0A 14 1E 28 FF FF FF FF 00 DA"));

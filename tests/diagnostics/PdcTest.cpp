@@ -108,7 +108,7 @@ TEST_F(PdcWindowTest, RunReadsTheIdentityPollsShowsRepliesAndStops) {
     ASSERT_EQ(link.requests.size(), 1u);
     EXPECT_EQ(link.requests[0].receiver, 0x60);
     EXPECT_EQ(link.requests[0].data, hexBytes("00"));
-    EXPECT_TRUE(app::PdcTestRunning);
+    EXPECT_TRUE(w.running());
     EXPECT_TRUE(w.Tmr_PDC_Test->enabled());
     EXPECT_EQ(w.Cmd_Run->text(), LoadResString(19));
     EXPECT_EQ(w.Label3->text(), LoadResString(1725).replace(QStringLiteral("%%"), QStringLiteral("200")));
@@ -142,7 +142,7 @@ TEST_F(PdcWindowTest, RunReadsTheIdentityPollsShowsRepliesAndStops) {
 
     // Stop; stopped, a unit change converts the texts.
     w.Cmd_Run_Click();
-    EXPECT_FALSE(app::PdcTestRunning);
+    EXPECT_FALSE(w.running());
     EXPECT_FALSE(w.Tmr_PDC_Test->enabled());
     EXPECT_EQ(w.Label3->text(), LoadResString(1726));
     EXPECT_EQ(w.Cmd_Run->text(), LoadResString(18));
@@ -158,13 +158,38 @@ TEST_F(PdcWindowTest, RunReadsTheIdentityPollsShowsRepliesAndStops) {
     EXPECT_EQ(GetSetting(QStringLiteral("PDCtestPollInterval"), {}), QStringLiteral("200"));
 }
 
+// The unit's replies reach the window while the test runs, and nothing else does; read through the recording frame
+// source.
+TEST_F(PdcWindowTest, TheWindowTakesTheUnitsFramesToTheTesterWhileTheTestRuns) {
+    struct Case {
+        QByteArray frame;
+        bool takenWhileRunning;
+    };
+    const Case cases[] = {
+        {reply({30, 31, 90, 91, 254, 255, 45, 5}), true},
+        {hexBytes("60 03 3F A1 FF"), true},           // a refusal is the unit's too
+        {hexBytes("60 04 80 02 00 E6"), false},       // to another receiver
+        {hexBytes("68 0D 3F A0 00 01 02 03 04 05 06 07 08 00"), false},  // from another sender
+    };
+    PdcWindow& w = window();
+    const auto takenNow = [&](const QByteArray& frame) { return !link.frames.deliver(frame).isEmpty(); };
+    for (const Case& c : cases) EXPECT_FALSE(takenNow(c.frame)) << "open, not running";
+    link.replies = {hexBytes(kIdentity)};
+    w.Cmd_Run_Click();
+    ASSERT_TRUE(w.running());
+    for (const Case& c : cases) EXPECT_EQ(takenNow(c.frame), c.takenWhileRunning) << c.frame.toHex(' ').toStdString();
+    EXPECT_EQ(texts().value(0), QStringLiteral("30cm")) << "the taken reply reached the display";
+    w.Cmd_Run_Click();
+    for (const Case& c : cases) EXPECT_FALSE(takenNow(c.frame)) << "stopped";
+}
+
 TEST_F(PdcWindowTest, AFailedRunLeavesTheToggleSoOneClickStopsAndTheNextStarts) {
     PdcWindow& w = window();
     link.answerWithSimulatedReply = false;
     w.Cmd_Run_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001)));
-    EXPECT_FALSE(app::PdcTestRunning);
+    EXPECT_FALSE(w.running());
     EXPECT_FALSE(w.Tmr_PDC_Test->enabled());
 
     w.Cmd_Run_Click();  // stops
@@ -173,7 +198,7 @@ TEST_F(PdcWindowTest, AFailedRunLeavesTheToggleSoOneClickStopsAndTheNextStarts) 
     link.replies = {hexBytes(kIdentity)};
     w.Cmd_Run_Click();  // starts
     EXPECT_EQ(link.requests.size(), 2u);
-    EXPECT_TRUE(app::PdcTestRunning);
+    EXPECT_TRUE(w.running());
 }
 
 // A stored 0 is replaced at once; the other unusable values give 200 for this run, and the close stores it.
@@ -201,7 +226,7 @@ TEST_F(PdcWindowTest, UnusableRepliesKeepThePollAlternatingOnDBusAndABusJobSkips
     PdcWindow& w = window();
     link.replies = {hexBytes(kIdentity)};
     w.Cmd_Run_Click();
-    ASSERT_TRUE(app::PdcTestRunning);
+    ASSERT_TRUE(w.running());
     w.Tmr_PDC_Test_Timer();
     // A refusal and a reply with another first data byte are passed over: the requests still alternate.
     w.UpdatePDCdisplay(reply({1, 2, 3, 4, 5, 6, 7, 8}, 0xFF));

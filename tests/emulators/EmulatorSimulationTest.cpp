@@ -90,6 +90,27 @@ TEST_F(EmulatorSimulation, TheK1200ShowsTheRadiosTextAndAnswersItsReset) {
     EXPECT_EQ(live.items.size(), before + 1) << "a closed window answers nothing";
 }
 
+// The K1200 window's routes in the link's registry are what the decoder asks: open, close and open again.
+TEST_F(EmulatorSimulation, TheDecoderNamesTheK1200ButtonsExactlyWhileItsWindowIsOpen) {
+    const QByteArray fmPressed = frame(0x80, 0x68, QByteArray("\x31\x00\x00\x09", 4));
+    const auto decoded = [&] {
+        transmit(fmPressed);
+        return live.items.back().decoded;
+    };
+    const QString plain = QStringLiteral("! IKE  --> RAD : Button, Button_9_pressed");
+    const QString named = QStringLiteral("! IKE  --> RAD : Button, FM_pressed");
+
+    EXPECT_EQ(decoded(), plain);
+    EXPECT_FALSE(currentBusOptions().k1200Open);
+    K1200Window::instance();
+    EXPECT_EQ(decoded(), named);
+    EXPECT_TRUE(currentBusOptions().k1200Open) << "the viewer decodes with the link's options";
+    K1200Window::loaded()->close();
+    EXPECT_EQ(decoded(), plain);
+    K1200Window::instance();
+    EXPECT_EQ(decoded(), named);
+}
+
 TEST_F(EmulatorSimulation, TheCheckControlDisplayShowsItsTextThenClears) {
     SaveSetting(QStringLiteral("appCCemuClearScreenAfterTime_ms"), 400);
     CheckControlWindow* w = CheckControlWindow::instance();

@@ -1,5 +1,5 @@
 // The K1200 radio controller: its button frames from either sender, the long press, the power switch with the
-// cluster's frames, the display texts (short and odd frames included), the speed box and the open flag.
+// cluster's frames, the display texts (short and odd frames included), the speed box and the open window's routes.
 #include "EmulatorFixture.h"
 
 #include "emulators/EmuButton.h"
@@ -234,11 +234,10 @@ TEST_F(K1200, EnterInTheSpeedBoxValidatesAndSendsTheSpeed) {
     EXPECT_EQ(takeSent(), (QStringList{kStatusRequest, speedFrame(255)}));
 }
 
-TEST_F(K1200, TheRadiosResetIsAnsweredAndTheOpenFlagFollowsTheWindow) {
-    EXPECT_FALSE(currentBusOptions().k1200Open);
+TEST_F(K1200, TheRadiosResetIsAnsweredAndItsFramesAreTakenWhileTheWindowIsOpen) {
+    EXPECT_FALSE(link.frames.isActive(FrameSlot::K1200Emulator));
     K1200Window& w = window();
-    EXPECT_TRUE(app::K1200FormOpen);
-    EXPECT_TRUE(currentBusOptions().k1200Open) << "the decoder names the K1200 buttons";
+    EXPECT_TRUE(link.frames.isActive(FrameSlot::K1200Emulator)) << "the decoder names the K1200 buttons";
     w.IKEDeviceStatusReadyAfterReset();
     EXPECT_EQ(takeSent(), QStringList{kReadyAfterReset});
     EXPECT_FALSE(w.Opt[1]->isChecked());
@@ -248,7 +247,7 @@ TEST_F(K1200, TheRadiosResetIsAnsweredAndTheOpenFlagFollowsTheWindow) {
     EXPECT_FALSE(w.Cmd_Button[2]->isHidden());
 
     w.close();
-    EXPECT_FALSE(app::K1200FormOpen);
+    EXPECT_FALSE(link.frames.isActive(FrameSlot::K1200Emulator));
     EXPECT_EQ(K1200Window::loaded(), nullptr);
     EXPECT_TRUE(sent().isEmpty()) << "nothing is sent on close";
 }

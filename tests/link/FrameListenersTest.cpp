@@ -30,10 +30,10 @@ TEST_F(FrameListenersTest, EachTakesItsRouteInSlotOrderWithEventsRunBetween) {
     // Made in the opposite order of their slots.
     bool scripting = true;
     FrameRegistration script = engine().frameListeners().add(
-        FrameSlot::ScriptEngine, {{}, {}, {0x23}, [&] { return scripting; }},
+        FrameSlot::ScriptEngine, {.commands = {0x23}, .active = [&] { return scripting; }},
         [&](const ReceivedFrame& f) { journal.append(QStringLiteral("script ") + hexOf(f.received)); });
     FrameRegistration k1200 = engine().frameListeners().add(
-        FrameSlot::K1200Emulator, {{0x68}, {0x80, 0xFF}, {}, {}}, [&](const ReceivedFrame& f) {
+        FrameSlot::K1200Emulator, {.senders = {0x68}, .receivers = {0x80, 0xFF}}, [&](const ReceivedFrame& f) {
             journal.append(QStringLiteral("k1200 ") + hexOf(f.ik));
             postEvent(QStringLiteral("event after k1200"));
         });
@@ -105,7 +105,7 @@ TEST_F(FrameListenersTest, ACaptureThroughThePortReachesTheLiveViewWholeAndAScri
     ASSERT_EQ(frames.size(), 748);
     QList<QByteArray> toRadio;
     FrameRegistration script = engine().frameListeners().add(
-        FrameSlot::ScriptEngine, {{}, {0x68}, {}, {}}, [&](const ReceivedFrame& f) { toRadio.append(f.received); });
+        FrameSlot::ScriptEngine, {.receivers = {0x68}}, [&](const ReceivedFrame& f) { toRadio.append(f.received); });
     PtyBus& bus = openBus();
     for (qsizetype at = 0; at < capture.size(); at += 100) {
         bus.send(capture.mid(at, 100));

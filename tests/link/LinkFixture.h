@@ -71,20 +71,27 @@ public:
                 if (received && onScript) onScript(f.received);
             }));
         };
-        add(FrameSlot::K1200Emulator, {{0x68}, {0x80, 0xFF}, {0x23}, on(k1200)}, "displayMsg");
-        registrations.push_back(l.add(FrameSlot::K1200Emulator, {{0x68}, {0xBF}, {0x02}, on(k1200)},
-                                      [this](const qm::ReceivedFrame& f) {
-                                          if (f.ik.size() >= 5 && quint8(f.ik[4]) == 0x01)
-                                              calls.append(QStringLiteral("IKEDeviceStatusReadyAfterReset"));
-                                      }));
-        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0x3B}, {}, on(bmbt)}, "parseGTmessages");
-        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xBF, 0xE7, 0xFF}, {0x24}, on(bmbt)}, "parseANZV_0x24_messages");
-        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xBF, 0xE7, 0xFF}, {0x2B}, on(bmbt)}, "parseANZV_0x2B_messages");
-        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xC8}, {0xA2, 0xA4}, on(bmbt)}, "parseNAVETELmessages");
-        add(FrameSlot::OnBoardMonitorEmulator, {{}, {0xF0}, {}, on(bmbt)}, "parseBMBTmessages");
-        add(FrameSlot::PdcTest, {{0x60}, {0x3F}, {}, on(pdc)}, "UpdatePDCdisplay");
-        add(FrameSlot::CheckControlEmulator, {{}, {0x80, 0x30}, {}, on(checkControl)}, "showText");
-        add(FrameSlot::ScriptEngine, {{}, {}, {}, on(scripting)}, "executeOnEvent", true);
+        const qm::ByteSet displays{0xBF, 0xE7, 0xFF};
+        add(FrameSlot::K1200Emulator,
+            {.senders = {0x68}, .receivers = {0x80, 0xFF}, .commands = {0x23}, .active = on(k1200)}, "displayMsg");
+        registrations.push_back(
+            l.add(FrameSlot::K1200Emulator,
+                  {.senders = {0x68}, .receivers = {0xBF}, .commands = {0x02}, .active = on(k1200)},
+                  [this](const qm::ReceivedFrame& f) {
+                      if (f.ik.size() >= 5 && quint8(f.ik[4]) == 0x01)
+                          calls.append(QStringLiteral("IKEDeviceStatusReadyAfterReset"));
+                  }));
+        add(FrameSlot::OnBoardMonitorEmulator, {.receivers = {0x3B}, .active = on(bmbt)}, "parseGTmessages");
+        add(FrameSlot::OnBoardMonitorEmulator, {.receivers = displays, .commands = {0x24}, .active = on(bmbt)},
+            "parseANZV_0x24_messages");
+        add(FrameSlot::OnBoardMonitorEmulator, {.receivers = displays, .commands = {0x2B}, .active = on(bmbt)},
+            "parseANZV_0x2B_messages");
+        add(FrameSlot::OnBoardMonitorEmulator, {.receivers = {0xC8}, .commands = {0xA2, 0xA4}, .active = on(bmbt)},
+            "parseNAVETELmessages");
+        add(FrameSlot::OnBoardMonitorEmulator, {.receivers = {0xF0}, .active = on(bmbt)}, "parseBMBTmessages");
+        add(FrameSlot::PdcTest, {.senders = {0x60}, .receivers = {0x3F}, .active = on(pdc)}, "UpdatePDCdisplay");
+        add(FrameSlot::CheckControlEmulator, {.receivers = {0x80, 0x30}, .active = on(checkControl)}, "showText");
+        add(FrameSlot::ScriptEngine, {.active = on(scripting)}, "executeOnEvent", true);
         QObject::connect(&link, &qm::LinkEngine::busProtocolSet, &link, [this] {
             if (editorLoaded) ++editorReloads;
         });

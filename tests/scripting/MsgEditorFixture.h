@@ -19,12 +19,8 @@ protected:
     MsgEditorTest() {
         qm::app::BusProtocol = qm::app::ProtocolIK;
         qm::app::DebugMode = qm::app::VerboseDebugMode = false;
-        qm::MsgEditorWindow::setFrameShower([this](const QByteArray& frame) { shown.append(frame); });
     }
-    ~MsgEditorTest() override {
-        delete qm::MsgEditorWindow::loaded();
-        qm::MsgEditorWindow::setFrameShower({});
-    }
+    ~MsgEditorTest() override { delete qm::MsgEditorWindow::loaded(); }
 
     qm::MsgEditorWindow& editor() { return *qm::MsgEditorWindow::instance(); }
 
@@ -41,7 +37,7 @@ protected:
     }
 
     FakeWindowHost host;
-    QList<QByteArray> shown;
+    QList<QByteArray>& shown = link.frames.shown;  // the frames Decode shows
 };
 
 }  // namespace qmtest

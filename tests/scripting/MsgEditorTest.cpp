@@ -252,9 +252,9 @@ public:
 TEST_F(MsgEditorTest, ErrorsEndInTheErrorBoxWithTheHandlersTitleAndName) {
     FailingLink failing;
     setWindowRequester(&failing);
-    MsgEditorWindow::setFrameShower([](const QByteArray&) {
+    failing.frames.onShow = [](const QByteArray&) {
         throw QmError(err::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("showMsg"));
-    });
+    };
     SaveSetting(QStringLiteral("appFunctionButtonF2Name"), QStringLiteral("Lights"));
     SaveSetting(QStringLiteral("appFunctionButtonF2IbusMsg"), QStringLiteral("W100"));
     MsgEditorWindow& e = editor();

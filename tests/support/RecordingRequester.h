@@ -2,10 +2,12 @@
 // Stands in for the link behind the request interface: records every request (with its filters, simulated reply
 // and time-out), every frame sent and every pause, without sleeping, and answers from replies the test scripts.
 // A test may answer by what is asked (`answer`). With no scripted reply left it answers as simulation mode does,
-// with the request's simulated reply, unless `answerWithSimulatedReply` is off. The job guard is the program's own.
+// with the request's simulated reply, unless `answerWithSimulatedReply` is off. The job guard is the program's own;
+// the received frames are a recording frame source.
 #include "bus/BusRequester.h"
 #include "frame/ByteText.h"
 #include "frame/QmError.h"
+#include "support/RecordingFrameSource.h"
 
 #include <QList>
 
@@ -33,6 +35,7 @@ public:
     bool busJobRunning() const override;
     bool busTurnRunning() const override;
     void whenBusFree(std::function<void()> callback) override;
+    qm::FrameSource& frameSource() override { return frames; }
 
     // What was asked and sent.
     std::vector<qm::BusRequest> requests;
@@ -55,6 +58,7 @@ public:
     std::function<void(int milliseconds)> onWait;
     int jobStarts = 0;
     qm::BusJobGuard jobs{[this] { ++jobStarts; }};
+    RecordingFrameSource frames;
 };
 
 }  // namespace qmtest

@@ -148,6 +148,7 @@ protected:
         Outputs out;
         RecordingShell shell;
         LinkEngine link(shell);
+        host.frames = &link;
         FileViewer* live = shownLiveViewer();
         qmtest::RecordingLoggingView loggingView;
         QString logPath;

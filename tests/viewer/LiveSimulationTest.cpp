@@ -28,6 +28,7 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     app::BusProtocol = app::ProtocolIK;
     RecordingShell shell;
     LinkEngine link(shell);
+    host.frames = &link;
     FileViewer* v = shownLiveViewer();
     ASSERT_TRUE(link.frameListeners().isActive(FrameSlot::LiveView));
     link.BusIdleTime = 1000;

@@ -32,6 +32,7 @@ public:
     bool paused = false;
     QString scriptFileName;
     QString listing;
+    qm::FrameSource* frames = nullptr;  // the link's frames a live viewer takes
 
     int ViewerStyle() const override { return viewerStyle; }
     void setViewerStyle(int style) override { record(QStringLiteral("setViewerStyle %1").arg(style)); }
@@ -76,6 +77,7 @@ public:
         record(QStringLiteral("MSFlexGridFilterAllClear"));
         grid->showAllRows();
     }
+    qm::FrameSource* liveFrames() override { return frames; }
     void EnableParentNavigationControls(bool active, qm::FileViewer* form) override {
         record(QStringLiteral("EnableParentNavigationControls %1 %2").arg(active).arg(form ? 1 : 0));
     }

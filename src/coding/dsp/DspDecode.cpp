@@ -1,6 +1,7 @@
 #include "coding/dsp/DspDecode.h"
 
 #include "bus/BusRequester.h"
+#include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
@@ -66,14 +67,14 @@ const coding::CodingMapTable& dspMap() {
 const coding::CodingDevice& dspDevice() {
     static const coding::CodingDevice device = [] {
         coding::CodingDevice d;
-        d.address = kDsp;
+        d.address = dev::kDsp;
         d.readCanned = {canned::kIdentity, {{kSettingsPlace, canned::kSettings}, {kVinPlace, canned::vinBlock()}}};
         d.reads = [](int ci) {
             std::vector<coding::BlockRead> reads;
             if (!generationFor(ci).readsBlocks) return reads;
             const std::pair<int, int> blocks[] = {{kSettingsPlace, kSettingsBlock}, {kVinPlace, kVinBlock}};
             for (const auto& [place, block] : blocks) {
-                BusRequest r = acknowledgedRequest(kDsp, QByteArray(1, '\x08') + char(block), QString());
+                BusRequest r = acknowledgedRequest(dev::kDsp, diag::command(diag::kReadCoding, block), QString());
                 // The block number echoed and 16 data bytes.
                 r.replyLength = 22;
                 r.replyData = QByteArray(1, char(block));

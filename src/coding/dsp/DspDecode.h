@@ -13,7 +13,6 @@
 
 namespace qm::dsp {
 
-inline constexpr quint8 kDsp = dev::addressOf("DSP");
 inline constexpr int kSettingsBlock = 0x53;
 inline constexpr int kVinBlock = 0x54;
 

@@ -137,7 +137,7 @@ void DspWindow::Cmd_Read_Click() {
     runJob(&DspWindow::Cmd_Read_Click, u"Cmd_Read_Click", app::AppTitle, [this](WindowJob& job) {
         clearFields();
         const coding::CodingDevice& device = dsp::dspDevice();
-        const DeviceIdentity identity = getIdentity(link_, dsp::kDsp, device.readCanned.identity);
+        const DeviceIdentity identity = getIdentity(link_, dev::kDsp, device.readCanned.identity);
         CheckResponse(identity.PartNumber.toLatin1());
         Txt_ID->setPlainText(formatIdentity(identity, 2));
 

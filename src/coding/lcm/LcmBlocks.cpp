@@ -1,6 +1,7 @@
 #include "coding/lcm/LcmBlocks.h"
 
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/lcm/CodingMapEngine.h"
@@ -20,8 +21,8 @@ const QString& lcmAcknowledgement() {
     return ack;
 }
 
-QByteArray blockWriteCommand() { return QByteArray{"\x09"}; }
-QByteArray blockReadCommand(int block) { return QByteArray{"\x08"} + char(block); }
+QByteArray blockWriteCommand() { return diag::command(diag::kWriteCoding); }
+QByteArray blockReadCommand(int block) { return diag::command(diag::kReadCoding, block); }
 
 BusRequest blockReadRequest(int block, const QString& cannedReply) {
     BusRequest request = acknowledgedRequest(dev::kLightModule, blockReadCommand(block), cannedReply);

@@ -1,6 +1,7 @@
 #include "coding/nav/NavCodingBlock.h"
 
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
@@ -245,21 +246,10 @@ NavCiStates navStatesForCi(int ci) {
 }
 
 QByteArray readCodingCommand(quint16 offset, int length) {
-    QByteArray data;
-    data.append(char(kReadCoding));
-    data.append(char(offset >> 8));
-    data.append(char(offset & 0xFF));
-    data.append(char(length));
-    return data;
+    return diag::command(diag::kReadCoding, offset >> 8, offset & 0xFF, length);
 }
 
-QByteArray writeCodingCommand(quint16 offset) {
-    QByteArray data;
-    data.append(char(kWriteCoding));
-    data.append(char(offset >> 8));
-    data.append(char(offset & 0xFF));
-    return data;
-}
+QByteArray writeCodingCommand(quint16 offset) { return diag::command(diag::kWriteCoding, offset >> 8, offset & 0xFF); }
 
 BusRequest codingReadRequest(quint16 offset, int length, const QString& cannedReply) {
     BusRequest r = acknowledgedRequest(dev::kGt, readCodingCommand(offset, length), cannedReply);

@@ -66,8 +66,6 @@ constexpr ControlKey navControl(NavField field) { return {int(field), 0}; }
 const coding::CodingMapTable& navMap();
 
 // Coding memory of the GT.
-inline constexpr quint8 kReadCoding = 0x08;
-inline constexpr quint8 kWriteCoding = 0x09;
 inline constexpr quint16 kBlockOffset = 0x0000;
 inline constexpr quint16 kSmscOffset = 0x0010;
 inline constexpr quint16 kSmsNumberOffset = 0x0030;

@@ -85,13 +85,8 @@ void NavCodingWindow::Cmd_ResetAdaptiveValues_Click() {
     const QString caption = Cmd_ResetAdaptiveValues->text();
     runJob(&NavCodingWindow::Cmd_ResetAdaptiveValues_Click, u"Cmd_ResetAdaptiveValues", caption,
            [this](WindowJob& job) {
-               BusRequest reset;
-               reset.receiver = dev::kNavComputer;
-               reset.data = QByteArray(1, '\x43');
-               reset.replyTo = dev::kTester;
-               reset.replyCommand = diag::kAcknowledged;
-               reset.simulatedReply = kResetReply;
-               const QByteArray reply = link_.request(reset);
+               const QByteArray reply =
+                   link_.request(acknowledgedRequest(dev::kNavComputer, QByteArray(1, '\x43'), kResetReply));
                job.finish();
                // Only an acknowledged reset is reported as done.
                CheckResponse(reply);

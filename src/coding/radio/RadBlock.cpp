@@ -1,6 +1,7 @@
 #include "coding/radio/RadBlock.h"
 
 #include "bus/DeviceAddresses.h"
+#include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "frame/ByteText.h"
@@ -60,8 +61,8 @@ const QString kCodeBlock = QStringLiteral("68 0B 3F A0 02 00 14 04 43 00 00 00 A
 const QString kWriteAck = QStringLiteral("68 03 3F A0 F4");
 const QString kCrLf = QStringLiteral("\r\n");
 
-const QByteArray kReadCommand(1, '\x08');
-const QByteArray kWriteCommand(1, '\x09');
+const QByteArray kReadCommand = diag::command(diag::kReadCoding);
+const QByteArray kWriteCommand = diag::command(diag::kWriteCoding);
 
 // The write's reply judged by its status: anything but 0xA0 is a refusal the user is told about.
 void judgeWrite(const QByteArray& reply) {

@@ -79,7 +79,7 @@ QString replyOf(quint8 device, const QByteArray& data) { return builtReadBackRep
 TcuLayout layoutFor(int ci) {
     TcuLayout l;
     l.dataOffset = ci > 3 ? 1 : 0;
-    l.writeCommand = ci > 3 ? QByteArray("\x09\x00", 2) : QByteArray("\x09", 1);
+    l.writeCommand = ci > 3 ? diag::command(diag::kWriteCoding, 0x00) : diag::command(diag::kWriteCoding);
     l.emergencyRead = ci > 3;
     l.emergencyWritten = ci >= 5;
     l.voiceRecognition = ci >= 5;
@@ -185,7 +185,7 @@ QByteArray patchBlock(const QByteArray& block, const TcuFields& f, int ci, const
     return out;
 }
 
-quint8 adjustmentReceiver(quint8 id) { return id == kImeiId ? dev::kTelephone : kTcu; }
+quint8 adjustmentReceiver(quint8 id) { return id == kImeiId ? dev::kTelephone : dev::kTcu; }
 
 std::optional<QByteArray> adjustmentData(const QByteArray& reply) {
     if (ByteAt(reply, 4) != diag::kAcknowledged) return std::nullopt;
@@ -228,19 +228,19 @@ QByteArray emergencyBytes(const QString& number) {
 QByteArray nameBytes(const QString& name) { return name.left(kNameLength).toLatin1(); }
 
 namespace canned {
-QString name() { return replyOf(kTcu, QByteArray("TCU-TEST")); }
-QString passkey() { return replyOf(kTcu, QByteArray("1234")); }
-QString mac() { return replyOf(kTcu, QByteArray::fromHex("020000000001")); }
-QString esn() { return replyOf(kTcu, QByteArray("012345678901234")); }
+QString name() { return replyOf(dev::kTcu, QByteArray("TCU-TEST")); }
+QString passkey() { return replyOf(dev::kTcu, QByteArray("1234")); }
+QString mac() { return replyOf(dev::kTcu, QByteArray::fromHex("020000000001")); }
+QString esn() { return replyOf(dev::kTcu, QByteArray("012345678901234")); }
 QString imei() { return replyOf(dev::kTelephone, QByteArray("001010000000001")); }
 QString block() {
     // Unit code 8, Bluetooth on, 1471, 2000 and 2890 mm, driven wheels 1, profile 1, SDV 6, 40, 10, VIN "SMP0001",
     // voice recognition on, language 2.
-    return replyOf(kTcu, QByteArray::fromHex("00" "08" "01" "05BF" "07D0" "0B4A" "01" "01" "06280A"
+    return replyOf(dev::kTcu, QByteArray::fromHex("00" "08" "01" "05BF" "07D0" "0B4A" "01" "01" "06280A"
                                                          "000000000000") +
                                          QByteArray("SMP0001") + QByteArray::fromHex("00" "01" "02"));
 }
-QString emergency() { return replyOf(kTcu, emergencyBytes(QStringLiteral("112"))); }
+QString emergency() { return replyOf(dev::kTcu, emergencyBytes(QStringLiteral("112"))); }
 }  // namespace canned
 
 }  // namespace qm::tcu

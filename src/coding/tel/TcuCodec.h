@@ -3,17 +3,15 @@
 // the codec, control and coding rule of each, the adjustment values (passkey, MAC address, name, ESN, IMEI), the
 // emergency number, the checks that keep a wrong value from being written, and the canned replies of a sample
 // unit for simulation mode. No widgets.
+#include "bus/DiagCommands.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 #include <span>
 
-#include "bus/DeviceAddresses.h"
-
 namespace qm::tcu {
-
-inline constexpr quint8 kTcu = dev::addressOf("TCU");
 
 // What the coding index decides.
 struct TcuLayout {
@@ -138,9 +136,9 @@ QByteArray emergencyBytes(const QString& number);  // 05 + the number padded wit
 QByteArray nameBytes(const QString& name);         // the name as written after 41 13, not padded
 
 namespace cmd {
-inline const QByteArray kReadBlock("\x08\x00", 2);
-inline const QByteArray kReadEmergency("\x08\x05", 2);
-inline const QByteArray kWriteBlock("\x09", 1);  // + (00 +) block, or + 05 + the number
+inline const QByteArray kReadBlock = diag::command(diag::kReadCoding, 0x00);
+inline const QByteArray kReadEmergency = diag::command(diag::kReadCoding, 0x05);
+inline const QByteArray kWriteBlock = diag::command(diag::kWriteCoding);  // + (00 +) block, or + 05 + the number
 inline const QByteArray kWriteName("\x41\x13", 2);
 inline const QByteArray kReadName("\x40\x13", 2);
 }  // namespace cmd

@@ -32,7 +32,7 @@ BusRequest toTcu(quint8 receiver, const QByteArray& data, const QString& cannedR
 
 // The block read: from coding index 4 on the reply echoes the block number 00 after its status byte.
 BusRequest blockRead(int ci) {
-    BusRequest r = toTcu(tcu::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true);
+    BusRequest r = toTcu(dev::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true);
     if (tcu::layoutFor(ci).dataOffset > 0) r.replyData = tcu::cmd::kReadBlock.mid(1);
     return r;
 }
@@ -91,7 +91,7 @@ void TelWindow::read_TCU_AllSettings() {
     const QString caption = Cmd_ReadTel->text();
     runJob(&TelWindow::read_TCU_AllSettings, u"read_TCU_AllSettings", caption, [this, caption](WindowJob& job) {
         const int type = telType();
-        const DeviceIdentity identity = getIdentity(link_, tcu::kTcu, tcu::canned::kIdentity);
+        const DeviceIdentity identity = getIdentity(link_, dev::kTcu, tcu::canned::kIdentity);
         Txt_ID->setText(formatIdentity(identity, 0));
         const int ci = codingIndexNumber(identity);
         const tcu::TcuLayout layout = tcu::layoutFor(ci);
@@ -114,7 +114,7 @@ void TelWindow::read_TCU_AllSettings() {
         const QByteArray passkey = askAdjustmentValue(tcu::kPasskeyId, tcu::canned::passkey());
         QByteArray emergency;
         if (layout.emergencyRead) {
-            emergency = link_.request(toTcu(tcu::kTcu, tcu::cmd::kReadEmergency, tcu::canned::emergency(), false));
+            emergency = link_.request(toTcu(dev::kTcu, tcu::cmd::kReadEmergency, tcu::canned::emergency(), false));
             CheckResponse(emergency);
         }
         const QString imeiOrEsn =
@@ -165,7 +165,7 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
     const auto changed = [&](tcu::TcuField field) { return tcu::changedSinceRead(fields, tcuRead_, field); };
 
     CodingJobPlan plan;
-    plan.device = tcu::kTcu;
+    plan.device = dev::kTcu;
     plan.missingIdentity = MissingIdentity::Stop;
     plan.identityReply = tcu::canned::kIdentity;
     plan.checkFields = [&] { checkTcuFields(fields, tcuRead_ ? tcuRead_->ci : 0, caption); };

@@ -5,6 +5,7 @@
 // emergency number are texts with their own forms (a NUL-padded field, BCD digits with FF, bare digits), not bits
 // of controls: they keep their own codec. No widgets.
 #include "bus/CodingData.h"
+#include "bus/DiagCommands.h"
 #include "coding/CodingMap.h"
 
 #include <QByteArray>
@@ -75,13 +76,13 @@ CodingBlocks shownBlocks(const QByteArray& vrReply, const QByteArray& sdvReply);
 
 // Request data and the bytes a written value is read back with (from byte 5 of the reply on).
 namespace cmd {
-inline const QByteArray kReadName("\x08\x03", 2);
+inline const QByteArray kReadName = diag::command(diag::kReadCoding, 0x03);
 inline const QByteArray kReadPasskey("\x1B\x86", 2);
 inline const QByteArray kReadEmergency("\x1B\x85", 2);
-inline const QByteArray kReadVr("\x08\x01", 2);
-inline const QByteArray kReadSdv("\x08\x02", 2);
+inline const QByteArray kReadVr = diag::command(diag::kReadCoding, 0x01);
+inline const QByteArray kReadSdv = diag::command(diag::kReadCoding, 0x02);
 inline const QByteArray kPairing("\x1C\x84", 2);
-inline const QByteArray kWriteBlock("\x09", 1);    // + block number + bytes
+inline const QByteArray kWriteBlock = diag::command(diag::kWriteCoding);  // + block number + bytes
 inline const QByteArray kWriteValue("\x1C", 1);    // + value id + bytes
 }  // namespace cmd
 

@@ -1,5 +1,6 @@
 #include "coding/tv/TvCoding.h"
 
+#include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "frame/ByteText.h"
@@ -26,7 +27,7 @@ constexpr TvBit kBits[] = {
 
 coding::CodingDevice makeTvDevice() {
     coding::CodingDevice d;
-    d.address = kTvModule;
+    d.address = dev::kVideoModule;
     // Code finds the module Read found.
     d.readCanned = d.codeCanned = {kIdentityReply, {{0, kReadReply}}};
     d.reads = [](int) {
@@ -41,7 +42,7 @@ coding::CodingDevice makeTvDevice() {
         area.readBackCommand = tvReadCommand();
         area.readBackReplyLength = kReplyLength;
         area.bytes = bytes;
-        area.writeReply = builtReadBackReply(kTvModule, dev::kTester, bytes);
+        area.writeReply = builtReadBackReply(dev::kVideoModule, dev::kTester, bytes);
         return area;
     };
     return d;
@@ -68,11 +69,12 @@ const coding::CodingDevice& tvDevice() {
     return device;
 }
 
-QByteArray tvReadCommand() { return HexToBytes(QStringLiteral("06 03 00 00 00 02")); }
-QByteArray tvWriteCommand() { return HexToBytes(QStringLiteral("07 03 00 00 00 02")); }
+// Memory 03 00 00 00, two bytes.
+QByteArray tvReadCommand() { return diag::command(diag::kReadMemory, 0x03, 0x00, 0x00, 0x00, 0x02); }
+QByteArray tvWriteCommand() { return diag::command(diag::kWriteMemory, 0x03, 0x00, 0x00, 0x00, 0x02); }
 
 BusRequest tvReadRequest(const QString& cannedReply) {
-    BusRequest r = acknowledgedRequest(kTvModule, tvReadCommand(), cannedReply);
+    BusRequest r = acknowledgedRequest(dev::kVideoModule, tvReadCommand(), cannedReply);
     r.replyLength = kReplyLength;
     return r;
 }

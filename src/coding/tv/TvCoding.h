@@ -11,8 +11,6 @@
 
 namespace qm {
 
-inline constexpr quint8 kTvModule = dev::addressOf("VID");
-
 enum class TvSetting { EnableWhenMoving, EnableTeletextWhenMoving, TVclock, BackupCam, HideWithHandbrake,
                        CountryVersionUSA };
 

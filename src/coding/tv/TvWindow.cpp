@@ -163,7 +163,7 @@ void TvWindow::Cmd_Read_Click() {
                // Coding becomes possible once the first Read has ended, whether it succeeded or not.
                setEnabledAfterJob(Cmd_Code, true);
                const coding::CodingDevice& device = tvDevice();
-               const DeviceIdentity identity = getIdentity(link_, kTvModule, device.readCanned.identity);
+               const DeviceIdentity identity = getIdentity(link_, dev::kVideoModule, device.readCanned.identity);
                Txt_ID->setText(formatIdentity(identity, 0));
                const int ci = codingIndexNumber(identity);
                showCodingBytes(ci, coding::readCodingBlocks(link_, device, ci, device.readCanned).value(0));

@@ -1,15 +1,12 @@
 #pragma once
 // Every frame the on-board monitor sends, as a value: sender, receiver and data (command first). The window
 // builds each with buildSerialPacket in the bus form of the moment and sends it once.
+#include "bus/DeviceAddresses.h"
+#include "emulators/KeyPhase.h"
+
 #include <QByteArray>
 
 namespace qm::obm {
-
-constexpr quint8 kMonitor = 0xF0;
-constexpr quint8 kGraphicsDriver = 0x3B;
-constexpr quint8 kRadio = 0x68;
-constexpr quint8 kCluster = 0xBF;
-constexpr quint8 kBroadcast = 0xFF;
 
 // Key codes with a behaviour of their own.
 namespace key {
@@ -24,14 +21,12 @@ constexpr quint8 Info = 0x38;
 }  // namespace key
 
 struct MonitorFrame {
-    quint8 sender = kMonitor;
+    quint8 sender = dev::kBoardMonitor;
     quint8 receiver = 0;
     QByteArray data;
 
     friend bool operator==(const MonitorFrame&, const MonitorFrame&) = default;
 };
-
-enum class KeyPhase { Press, Release, LongPress };
 
 // A key's press, release or long press. SELECT 0x0F and INFO 0x38 use command 0x47 to 0xFF in every phase; MENU
 // is pressed and released to 0xFF; every other press and release goes to the GT; long presses to the radio.

@@ -12,7 +12,6 @@
 #include "frame/ClassicTimer.h"
 #include "frame/LogSink.h"
 #include "frame/ProgramState.h"
-#include "link/LinkEngine.h"
 
 namespace qm {
 
@@ -39,26 +38,24 @@ Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
 void BmbtWindow::listenToTheBus() {
-    LinkEngine* engine = LinkEngine::instance();
-    if (!engine) return;
-    FrameListeners& listeners = engine->frameListeners();
     const auto open = [this] { return formOpen_; };
-    const ByteSet displays{quint8(0xBF), quint8(0xE7), kBroadcast};
+    const ByteSet displays{dev::kGlobal, dev::kDisplayGroup, dev::kLocal};
     const struct {
         FrameRoute route;
         void (BmbtWindow::*handler)(const QByteArray&);
     } routes[] = {
-        {{{}, {kGraphicsDriver}, {}, open}, &BmbtWindow::parseGTmessages},
-        {{{}, displays, {quint8(0x24)}, open}, &BmbtWindow::parseANZV_0x24_messages},
-        {{{}, displays, {quint8(0x2B)}, open}, &BmbtWindow::parseANZV_0x2B_messages},
-        {{{}, {quint8(0xC8)}, {quint8(0xA2), quint8(0xA4)}, open}, &BmbtWindow::parseNAVETELmessages},
-        {{{}, {kMonitor}, {}, open}, &BmbtWindow::parseBMBTmessages},
+        {{.receivers = {dev::kGt}, .active = open}, &BmbtWindow::parseGTmessages},
+        {{.receivers = displays, .commands = {0x24}, .active = open}, &BmbtWindow::parseANZV_0x24_messages},
+        {{.receivers = displays, .commands = {0x2B}, .active = open}, &BmbtWindow::parseANZV_0x2B_messages},
+        {{.receivers = {dev::kTelephone}, .commands = {0xA2, 0xA4}, .active = open}, &BmbtWindow::parseNAVETELmessages},
+        {{.receivers = {dev::kBoardMonitor}, .active = open}, &BmbtWindow::parseBMBTmessages},
     };
     registrations_.clear();
     for (const auto& r : routes) {
         const auto handler = r.handler;
-        registrations_.push_back(listeners.add(FrameSlot::OnBoardMonitorEmulator, r.route,
-                                               [this, handler](const ReceivedFrame& f) { takeFrame(f.ik, handler); }));
+        registrations_.push_back(link_.frameSource().addFrameListener(
+            FrameSlot::OnBoardMonitorEmulator, r.route,
+            [this, handler](const ReceivedFrame& f) { takeFrame(f.ik, handler); }));
     }
 }
 

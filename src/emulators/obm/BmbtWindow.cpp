@@ -17,7 +17,6 @@
 #include "frame/ProgramState.h"
 #include "frame/Settings.h"
 #include "frame/WindowQueries.h"
-#include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
 #include <QCheckBox>
@@ -286,8 +285,8 @@ void BmbtWindow::send(const MonitorFrame& frame) {
 void BmbtWindow::announce() {
     if (BMBTListenOnly || !emu::busReachable(link_)) return;
     try {
-        BMBTDeviceStatusReady(kCluster, true);
-        BMBTDevice_Status_Request(kRadio);
+        BMBTDeviceStatusReady(dev::kGlobal, true);
+        BMBTDevice_Status_Request(dev::kRadio);
     } catch (const QmError&) {
     }
 }
@@ -440,14 +439,14 @@ void BmbtWindow::Tmr_Timer(int Index) {
     handler(u"Tmr_Timer", [&] {
         switch (Index) {
         case 0:
-            if (emu::busReachable(link_)) BMBTDevice_Status_Request(kRadio);
+            if (emu::busReachable(link_)) BMBTDevice_Status_Request(dev::kRadio);
             break;
         case 1: {
             if (!Tmr[1]->enabled()) break;
             Tmr[1]->setEnabled(false);
             bool ok = false;
             const int code = Tmr[1]->property("tag").toString().toInt(&ok);
-            if (ok && code >= 0 && code < kButtonCount) send(keyFrame(quint8(code), KeyPhase::LongPress));
+            if (ok && code >= 0 && code < kButtonCount) send(keyFrame(quint8(code), KeyPhase::Long));
             break;
         }
         case 2:

@@ -4,11 +4,11 @@
 // emulated 400 x 234 LCD the main menu, the clock, the navigation position and a settings screen in the words of
 // an emulator language file. The LCD's pieces are children of the LCD, placed from its own top-left corner.
 // It opens listening ("Listen Only"): it follows the bus and sends nothing until the user unticks the box.
+#include "bus/FrameSource.h"
 #include "emulators/obm/BezelLayout.h"
 #include "emulators/obm/LcdGeometry.h"
 #include "frame/LanguageAware.h"
 #include "frame/OneInstanceWindow.h"
-#include "link/FrameListeners.h"
 
 #include <QColor>
 #include <QLabel>

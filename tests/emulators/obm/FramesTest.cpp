@@ -3,6 +3,8 @@
 #include "emulators/obm/KnobOrder.h"
 
 #include "bus/BusOptions.h"
+#include "bus/DeviceAddresses.h"
+#include "bus/DeviceNames.h"
 #include "bus/Frame.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +39,7 @@ TEST(MonitorFrames, EachKeyPhaseGoesToItsReceiverWithItsCode) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(ik(keyFrame(c.code, KeyPhase::Press)), QLatin1String(c.press));
         EXPECT_EQ(ik(keyFrame(c.code, KeyPhase::Release)), QLatin1String(c.release));
-        EXPECT_EQ(ik(keyFrame(c.code, KeyPhase::LongPress)), QLatin1String(c.longPress));
+        EXPECT_EQ(ik(keyFrame(c.code, KeyPhase::Long)), QLatin1String(c.longPress));
     }
 }
 
@@ -54,6 +56,33 @@ TEST(MonitorFrames, KnobVolumeStatusAndMonitorCommands) {
     EXPECT_EQ(ik(monitorCommand(false)), QStringLiteral("3B 04 F0 4F 00"));
     // The full reply to the radio, checksum included.
     EXPECT_EQ(buildFrame(statusReady(0x68, false), app::ProtocolIK).toHex(' ').toUpper(), "F0 04 68 02 30 AE");
+}
+
+// Every builder read back through the device table, so an address that drifts fails by name.
+TEST(MonitorFrames, EveryBuilderSendsFromItsDeviceToItsReceiver) {
+    struct Case {
+        const char* builder;
+        MonitorFrame frame;
+        const char *sender, *receiver;
+    };
+    const Case cases[] = {
+        {"keyFrame press", keyFrame(0x11, KeyPhase::Press), "BMBT", "GT"},
+        {"keyFrame long", keyFrame(0x11, KeyPhase::Long), "BMBT", "RAD"},
+        {"keyFrame Menu", keyFrame(key::Menu, KeyPhase::Release), "BMBT", "LOC"},
+        {"keyFrame Select", keyFrame(key::Select, KeyPhase::Press), "BMBT", "LOC"},
+        {"keyFrame Info", keyFrame(key::Info, KeyPhase::Long), "BMBT", "LOC"},
+        {"knobFrame", knobFrame(1), "BMBT", "GT"},
+        {"volumeFrame", volumeFrame(0), "BMBT", "RAD"},
+        {"statusRequest", statusRequest(dev::kRadio), "BMBT", "RAD"},
+        {"statusReady", statusReady(dev::kGlobal, true), "BMBT", "GLO"},
+        {"tapeStatusNoTape", tapeStatusNoTape(dev::kRadio), "BMBT", "RAD"},
+        {"monitorCommand", monitorCommand(true), "GT", "BMBT"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray frame = buildFrame(c.frame, app::ProtocolIK);
+        EXPECT_EQ(getDeviceName(quint8(frame.at(0)), true, false), QLatin1String(c.sender)) << c.builder;
+        EXPECT_EQ(getDeviceName(quint8(frame.at(2)), true, false), QLatin1String(c.receiver)) << c.builder;
+    }
 }
 
 QStringList twelveItems() {

@@ -247,6 +247,38 @@ TEST_F(ReceivedFrames, FramesThatCannotBeReadArePassedOverQuietly) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// The monitor's routes, read through the recording frame source: which frames one of them takes while the window is
+// open, and that none does once it is closed.
+TEST_F(ReceivedFrames, TheMonitorTakesTheFramesOfItsRoutesWhileItIsOpen) {
+    struct Case {
+        QByteArray frame;
+        bool taken;
+    };
+    const Case cases[] = {
+        {toGt("23 62 01 41", "x"), true},                   // to the GT, from any sender
+        {ik(0xF0, 0x3B, hex("48 11")), true},
+        {ik(0x80, 0xBF, hex("24 01 00") + "x"), true},      // a cluster field to every device
+        {ik(0x80, 0xE7, hex("24 01 00") + "x"), true},      // to the display group
+        {ik(0x80, 0xFF, hex("2B 00")), true},               // the LEDs
+        {ik(0x80, 0xBF, hex("2B 00")), true},
+        {ik(0x80, 0x80, hex("24 01 00") + "x"), false},     // a field to another receiver
+        {ik(0x80, 0xBF, hex("23 01 00") + "x"), false},     // another command to the displays
+        {ik(0x7F, 0xC8, hex("A4 00 01") + "Ulm"), true},     // the navigation's place to the telephone
+        {ik(0x7F, 0xC8, hex("A2 01 00 48 08 30 01 01 05 12 45 00 01 05")), true},
+        {ik(0x7F, 0xC8, hex("A3 00")), false},
+        {ik(0x68, 0xF0, hex("4A 00")), true},               // to the monitor itself
+        {ik(0x68, 0x68, hex("01")), false},
+    };
+    BmbtWindow& w = loaded();
+    for (const Case& c : cases) {
+        const QList<FrameSlot> takers = link.frames.deliver(c.frame);
+        EXPECT_EQ(takers, c.taken ? QList{FrameSlot::OnBoardMonitorEmulator} : QList<FrameSlot>{})
+            << c.frame.toHex(' ').toStdString();
+    }
+    w.close();
+    for (const Case& c : cases) EXPECT_TRUE(link.frames.deliver(c.frame).isEmpty()) << "a closed monitor takes nothing";
+}
+
 // ---- On the real link ----
 
 class ReceivedFramesOnTheLink : public ObmOnTheLink {

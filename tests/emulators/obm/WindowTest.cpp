@@ -91,7 +91,7 @@ TEST_F(ObmWindow, ListenOnlySendsNothingUntilUnticked) {
              emit w.Tmr[1]->tick();
              mouse(w.Cmd_Button[0x11], QEvent::MouseButtonRelease, Qt::LeftButton);
          },
-         {key(0x11, KeyPhase::Press), key(0x11, KeyPhase::LongPress), key(0x11, KeyPhase::Release)}},
+         {key(0x11, KeyPhase::Press), key(0x11, KeyPhase::Long), key(0x11, KeyPhase::Release)}},
         {"knob", [&] { click(w.Cmd_BM[1]); }, {"F0 04 3B 49 81"}},
         {"volume", [&] { click(w.Cmd_Vol[0]); }, {"F0 04 68 32 10"}},
         {"monitor off", [&] { w.Monitor_off(); }, {kMonitorOff}},
@@ -126,7 +126,7 @@ TEST_F(ObmWindow, EachKeySendsPressOnMouseDownReleaseOnMouseUpAndOneLongPress) {
         w.Tmr_Timer(1);  // held 1000 ms
         w.Tmr_Timer(1);  // no repeat: the timer stopped itself
         mouse(w.Cmd_Button[code], QEvent::MouseButtonRelease, Qt::LeftButton);
-        EXPECT_EQ(sentIk(), (QStringList{key(code, KeyPhase::Press), key(code, KeyPhase::LongPress),
+        EXPECT_EQ(sentIk(), (QStringList{key(code, KeyPhase::Press), key(code, KeyPhase::Long),
                                          key(code, KeyPhase::Release)}));
         EXPECT_FALSE(w.Tmr[1]->enabled());
     }
