@@ -1,7 +1,7 @@
 #pragma once
 // What every benchmark shares: a check that fails the run (the benchmark is marked and the executable exits with 1),
 // the real captures, and the capture repeated to a stream of a given number of frames.
-#include "frame/ProgramState.h"
+#include "frame/core/ProgramState.h"
 #include "link/LinkState.h"
 #include "support/TestData.h"
 

@@ -4,8 +4,8 @@
 #include "BenchSupport.h"
 
 #include "bus/Decoder.h"
-#include "frame/ByteText.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/ProgramState.h"
 #include "link/LinkState.h"
 #include "support/RecordingDialogs.h"
 #include "viewer/LogExport.h"

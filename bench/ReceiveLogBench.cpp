@@ -5,8 +5,8 @@
 #include "support/RecordingLoggingView.h"
 
 #include "bus/Decoder.h"
-#include "frame/LogSink.h"
-#include "frame/ProgramState.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/ProgramState.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "link/Seams.h"

@@ -4,8 +4,8 @@
 // 300 ms and reports how late the Cancel was answered; both runs count how often the views were painted.
 #include "BenchSupport.h"
 
-#include "frame/ProgramState.h"
-#include "frame/ProgressBarWindow.h"
+#include "frame/core/ProgramState.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "support/RecordingShell.h"

@@ -3,7 +3,7 @@
 // Each event sends one frame, so the frames queued count the events fired; a wrong count fails the run.
 #include "BenchSupport.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptParser.h"
 #include "scripting/ShellHost.h"

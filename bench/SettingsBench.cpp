@@ -2,7 +2,7 @@
 // asked in another case than it was stored in.
 #include "BenchSupport.h"
 
-#include "frame/Settings.h"
+#include "frame/core/Settings.h"
 
 #include <QSettings>
 #include <QStandardPaths>

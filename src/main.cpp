@@ -3,9 +3,9 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ViewerBridge.h"
 
-#include "frame/QtDialogs.h"
-#include "frame/SingleInstance.h"
-#include "frame/Startup.h"
+#include "frame/widgets/QtDialogs.h"
+#include "frame/widgets/SingleInstance.h"
+#include "frame/widgets/Startup.h"
 
 #include <QApplication>
 

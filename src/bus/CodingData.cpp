@@ -1,6 +1,6 @@
 #include "bus/CodingData.h"
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Changing bits of one byte of a coding block. Offsets count from 0; each operation returns a changed copy
 // of the block, of the same length. An offset past the end raises 5 with the operation's name in front.
-#include "frame/ControlState.h"
+#include "frame/core/ControlState.h"
 
 #include <QByteArray>
 #include <QList>

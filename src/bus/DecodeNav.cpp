@@ -3,8 +3,8 @@
 #include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 
 #include <array>
 

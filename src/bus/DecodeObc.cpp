@@ -3,7 +3,7 @@
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
 #include "bus/NumberFormat.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 #include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
 #include "bus/DecoderText.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <QLocale>
 

@@ -4,7 +4,7 @@
 #include "bus/DecoderText.h"
 #include "bus/DeviceAddresses.h"
 #include "bus/NumberFormat.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <QLocale>
 

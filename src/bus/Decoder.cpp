@@ -4,8 +4,8 @@
 #include "bus/DeviceNames.h"
 #include "bus/E31.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
 
 namespace qm {
 

@@ -2,7 +2,7 @@
 // The decoded line of a frame: who sent it to whom, the message's name and the meaning of its data.
 #include "bus/BusOptions.h"
 #include "bus/DecoderCases.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <QByteArray>
 #include <QString>

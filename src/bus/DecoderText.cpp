@@ -1,7 +1,7 @@
 #include "bus/DecoderText.h"
 
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
 
 #include <array>
 #include <limits>

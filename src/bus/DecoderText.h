@@ -1,7 +1,7 @@
 #pragma once
 // The buffer every decoded line is written into, text helpers shared by the command cases of the message decoder,
 // and the one way every case reads its data.
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include <QByteArray>
 #include <QString>

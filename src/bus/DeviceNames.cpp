@@ -5,7 +5,7 @@
 #include "bus/Frame.h"
 #include "bus/NameTable.h"
 #include "bus/Reply.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <QHash>
 

@@ -5,11 +5,11 @@
 #include "bus/DiagCommands.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/LogSink.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 
 namespace qm {
 

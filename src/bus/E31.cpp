@@ -4,9 +4,9 @@
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
 #include "bus/NameTable.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
 
 #include <QLocale>
 

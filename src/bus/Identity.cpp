@@ -3,10 +3,10 @@
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
 #include "bus/SupplierFault.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "bus/NameTable.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 namespace qm {
 

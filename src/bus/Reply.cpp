@@ -1,9 +1,9 @@
 #include "bus/Reply.h"
 
-#include "frame/Cp1252.h"
-#include "frame/CurrentError.h"
-#include "frame/Language.h"
-#include "frame/QmError.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/CurrentError.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 #include "bus/SupplierFault.h"
 
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "bus/Identity.h"
 #include "bus/Reply.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <utility>
 

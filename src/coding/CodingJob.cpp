@@ -4,12 +4,12 @@
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
-#include "frame/ByteText.h"
-#include "frame/DialogPresenter.h"
-#include "frame/Language.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/DialogPresenter.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 
 #include <utility>
 

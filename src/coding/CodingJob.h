@@ -10,7 +10,7 @@
 // (refuseCoding). The job knows no window: what it shows goes through its callbacks.
 #include "bus/BusRequester.h"
 #include "bus/Identity.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "coding/CodingMap.h"
 
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
 
 #include <algorithm>
 #include <bit>

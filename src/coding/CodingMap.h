@@ -6,7 +6,7 @@
 // bits as the device gave them, and every bit that no control stands for is written back as read. Widget-free:
 // the window hands in the state of its controls and takes back what the show step set.
 #include "bus/CodingData.h"
-#include "frame/ControlState.h"
+#include "frame/core/ControlState.h"
 
 #include <QList>
 #include <QString>
@@ -49,7 +49,7 @@ private:
     quint64 words_[2] = {0, 0};
 };
 
-// The controls as the map reads and sets them (frame/ControlState.h).
+// The controls as the map reads and sets them (frame/core/ControlState.h).
 using qm::ControlKey;
 using qm::ControlPanel;
 using MapControlState = qm::ControlValue;

@@ -3,12 +3,12 @@
 #include "bus/DeviceNames.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
-#include "frame/ByteText.h"
-#include "frame/MainWindowHost.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
-#include "frame/WindowHost.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/MainWindowHost.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/WindowHost.h"
 
 namespace qm {
 

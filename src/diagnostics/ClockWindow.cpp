@@ -5,12 +5,12 @@
 #include "bus/Frame.h"
 #include "bus/Reply.h"
 #include "diagnostics/ClockFrames.h"
-#include "frame/ByteText.h"
-#include "frame/ClassicTimer.h"
-#include "frame/ControlBuilding.h"
-#include "frame/Language.h"
-#include "frame/LocaleFont.h"
-#include "frame/Twips.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/widgets/Twips.h"
 #include "link/LinkState.h"
 
 

@@ -1,8 +1,8 @@
 #pragma once
 // The cluster clock: shows the PC time and the GPS time once a second, and sets the instrument cluster's time
 // and date to either at the next full minute. One top-level window.
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QDateTime>
 #include <QWidget>

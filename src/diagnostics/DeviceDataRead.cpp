@@ -5,12 +5,12 @@
 #include "bus/DiagRequests.h"
 #include "bus/DeviceNames.h"
 #include "bus/Reply.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/MessageBoxes.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/ProgramState.h"
-#include "frame/WindowHost.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/widgets/OneInstanceWindow.h"
+#include "frame/core/ProgramState.h"
+#include "frame/widgets/WindowHost.h"
 
 #include <QDir>
 #include <QRegularExpression>

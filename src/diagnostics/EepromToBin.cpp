@@ -2,13 +2,13 @@
 
 #include "bus/BusRequester.h"
 #include "diagnostics/DeviceDataRead.h"
-#include "frame/ControlBuilding.h"
-#include "frame/FileHelpers.h"
-#include "frame/LocaleFont.h"
-#include "frame/Paths.h"
-#include "frame/QmError.h"
-#include "frame/Twips.h"
-#include "frame/WindowHost.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/core/FileHelpers.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/Paths.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/Twips.h"
+#include "frame/widgets/WindowHost.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // The memory-dump window: reads the first 256 bytes of a chosen device's memory into a .bin file. No menu opens
 // it; it is reached through its public operations. One top-level window.
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "diagnostics/PdcDisplay.h"
 
-#include "frame/Rounding.h"
+#include "frame/core/Rounding.h"
 
 #include <QLocale>
 

@@ -3,8 +3,8 @@
 // the frame dispatch while the test runs, colour eight circles and show their distances. One top-level window.
 #include "bus/FrameSource.h"
 #include "diagnostics/PdcDisplay.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

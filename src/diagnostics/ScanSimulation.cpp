@@ -3,7 +3,7 @@
 #include "bus/BusOptions.h"
 #include "bus/DeviceAddresses.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 namespace qm {
 

@@ -3,10 +3,10 @@
 #include "bus/DeviceNames.h"
 #include "bus/NumberFormat.h"
 #include "bus/SupplierFault.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
 
 namespace qm {
 

@@ -3,8 +3,8 @@
 // the program's plain-text viewer (mode 5): the main window's text and file views, the status readouts and the
 // navigation window's system parameters put their texts into it.
 #include "diagnostics/ScanRun.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

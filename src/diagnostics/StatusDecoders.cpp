@@ -8,10 +8,10 @@
 #include "bus/Reply.h"
 #include "bus/SupplierFault.h"
 #include "diagnostics/ScanTexts.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -5,9 +5,9 @@
 #include "emulators/EmuButton.h"
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
-#include "frame/LocaleFont.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 #include "link/LinkState.h"
 
 #include <QFontDatabase>

@@ -3,8 +3,8 @@
 // the cluster (0x80) or to 0x30 while it is open, and clears itself after "appCCemuClearScreenAfterTime_ms"; its
 // CHECK and BC buttons send their frames from the cluster to 0xFF.
 #include "bus/FrameSource.h"
-#include "frame/ClassicTimer.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

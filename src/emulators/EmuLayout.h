@@ -2,7 +2,7 @@
 // What the small emulator windows share: places in twips (their layouts are given in twips), their window flags,
 // and the wiring of a key's press and release.
 #include "emulators/EmuButton.h"
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 
 #include <QRectF>
 #include <QWidget>

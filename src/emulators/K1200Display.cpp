@@ -1,9 +1,9 @@
 #include "emulators/K1200Display.h"
 
 #include "bus/DeviceAddresses.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,10 +7,10 @@
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
 #include "emulators/K1200Display.h"
-#include "frame/ControlBuilding.h"
-#include "frame/Language.h"
-#include "frame/LocaleFont.h"
-#include "frame/ProgramState.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/ProgramState.h"
 #include "link/LinkState.h"
 
 #include <QGroupBox>

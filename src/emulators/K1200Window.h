@@ -4,9 +4,9 @@
 // cluster towards the radio (status, ignition, a status request and the speed every 10 s), and shows the display
 // texts the radio sends while it is open.
 #include "bus/FrameSource.h"
-#include "frame/ClassicTimer.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QSizeF>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
 #include "emulators/ShapeWidget.h"
-#include "frame/WindowQueries.h"
+#include "frame/widgets/WindowQueries.h"
 #include "link/LinkState.h"
 
 #include <QKeyEvent>

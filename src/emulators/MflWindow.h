@@ -3,8 +3,8 @@
 // key of the 3B group sends a press, a long press after a second held, and a release; the volume keys send at the
 // press only; AUC sends a press and a release to 0x5B. Ctrl+Up, Ctrl+Down, Ctrl+R, Ctrl+T and Ctrl+A work the
 // keys 1, 8, 2, 128 and 129 from the keyboard. It receives nothing.
-#include "frame/ClassicTimer.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QMap>
 #include <QWidget>

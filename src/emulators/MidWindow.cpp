@@ -7,7 +7,7 @@
 #include "emulators/EmuLayout.h"
 #include "emulators/EmulatorFrames.h"
 #include "emulators/ShapeWidget.h"
-#include "frame/ControlBuilding.h"
+#include "frame/widgets/ControlBuilding.h"
 #include "link/LinkState.h"
 
 #include <QFontDatabase>

@@ -2,8 +2,8 @@
 // The multi-information display, front (0xC0) or rear (0xA0) by its tag "F" or "R": it announces itself and asks
 // the radio for its status when it opens, repeats the request every 10 s, and sends the frames of its twelve keys
 // and its two volume buttons. It receives nothing; its display reads "Under Construction!".
-#include "frame/ClassicTimer.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

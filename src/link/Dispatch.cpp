@@ -3,8 +3,8 @@
 #include "link/LinkState.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/LogSink.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/LogSink.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

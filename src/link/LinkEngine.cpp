@@ -1,10 +1,10 @@
 #include "link/LinkEngine.h"
 
 #include "link/LinkState.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 #include "platform/DeviceWatcher.h"
 
 #include <QCoreApplication>

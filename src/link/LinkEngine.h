@@ -14,8 +14,8 @@
 // developer's test button Command1_Click.
 #include "bus/BusOptions.h"
 #include "bus/BusRequester.h"
-#include "frame/ClassicTimer.h"
-#include "frame/QmError.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/core/QmError.h"
 #include "link/FrameCutter.h"
 #include "link/FrameListeners.h"
 #include "link/ReplyPairing.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Program-wide values owned by the bus link; other subsystems read them, only the link writes them.
 #include "bus/BusOptions.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ProgramState.h"
 
 #include <QDateTime>
 

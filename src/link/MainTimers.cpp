@@ -3,11 +3,11 @@
 #include "link/LinkState.h"
 
 #include "bus/DiagRequests.h"
-#include "frame/LogSink.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 
 #include <QLocale>
 

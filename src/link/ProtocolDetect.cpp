@@ -4,9 +4,9 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "link/LinkState.h"
-#include "frame/LogSink.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
 
 #include <QMetaObject>
 

@@ -5,11 +5,11 @@
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
 #include "link/LinkState.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/LogSink.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
 
 #include <QMetaObject>
 #include <QScopedValueRollback>

@@ -3,11 +3,11 @@
 
 #include "bus/Frame.h"
 #include "link/LinkState.h"
-#include "frame/ByteText.h"
-#include "frame/LogSink.h"
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>

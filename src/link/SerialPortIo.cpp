@@ -1,7 +1,7 @@
 #include "link/SerialPortIo.h"
 
-#include "frame/LogSink.h"
-#include "frame/QmError.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/QmError.h"
 #include "platform/PortCatalog.h"
 
 #include <QStringList>

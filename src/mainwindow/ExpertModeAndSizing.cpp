@@ -2,10 +2,10 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Launchers.h"
 
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "mainwindow/FileFilters.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include <QRegularExpression>
 

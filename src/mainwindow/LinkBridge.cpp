@@ -7,10 +7,10 @@
 
 #include "mainwindow/BusStatusView.h"
 
-#include "frame/MessageBoxes.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/ProgramState.h"
-#include "frame/ShellHooks.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/widgets/OneInstanceWindow.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/ShellHooks.h"
 #include "link/LinkEngine.h"
 
 #include <QAction>

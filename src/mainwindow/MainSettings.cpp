@@ -3,11 +3,11 @@
 #include "mainwindow/MenuTable.h"
 
 #include "mainwindow/Services.h"
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 
 #include <QAction>
 #include <QComboBox>

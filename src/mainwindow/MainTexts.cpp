@@ -4,13 +4,13 @@
 #include "mainwindow/MenuTable.h"
 
 #include "mainwindow/Services.h"
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/LocaleFont.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 

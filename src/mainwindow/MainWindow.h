@@ -13,10 +13,10 @@
 //   FileCommands.cpp          the File menu: opening files by type, saving, exporting, the recent-files list
 //   NavigationState.cpp       the menus' and buttons' state by the active viewer
 //   Launchers.cpp             the window launchers (a data table), the device picker and the item details
-#include "frame/DialogPresenter.h"
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
-#include "frame/WindowHost.h"
+#include "frame/core/DialogPresenter.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/WindowHost.h"
 #include "link/Seams.h"
 #include "viewer/BusLog.h"
 #include "viewer/FindDialog.h"

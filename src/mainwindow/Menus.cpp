@@ -6,8 +6,8 @@
 #include "mainwindow/ViewerBridge.h"
 
 #include "diagnostics/DeviceDataRead.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
 
 #include <QKeySequence>
 #include <algorithm>

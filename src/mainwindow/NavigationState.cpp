@@ -4,7 +4,7 @@
 
 #include "mainwindow/EditTargets.h"
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 #include "viewer/FileViewer.h"
 #include "viewer/FlexGrid.h"
 

@@ -4,11 +4,11 @@
 
 #include "mainwindow/FileFilters.h"
 
-#include "frame/Language.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
-#include "frame/Settings.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Settings.h"
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptLoader.h"
 #include "viewer/FileViewer.h"

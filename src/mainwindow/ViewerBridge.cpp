@@ -1,10 +1,10 @@
 #include "mainwindow/ViewerBridge.h"
 #include "link/LinkEngine.h"
 
-#include "frame/ProgramState.h"
+#include "frame/core/ProgramState.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Services.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptListing.h"
 #include "viewer/FileViewer.h"

@@ -1,7 +1,7 @@
 #include "platform/KeySender.h"
 
-#include "frame/Language.h"
-#include "frame/QmError.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
 
 #include <QHash>
 #include <QProcess>

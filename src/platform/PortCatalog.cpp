@@ -1,6 +1,6 @@
 #include "platform/PortCatalog.h"
 
-#include "frame/Settings.h"
+#include "frame/core/Settings.h"
 
 #include <QFileInfo>
 #include <QtSerialPort/QSerialPortInfo>

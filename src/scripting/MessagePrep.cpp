@@ -3,10 +3,10 @@
 #include "bus/BusOptions.h"
 #include "bus/EditableMessage.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/Language.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
 
 #include <cmath>
 #include <limits>

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 namespace qm {
 

@@ -2,8 +2,8 @@
 // The message editor: the user types one or more bus messages, separated by commas, and decodes them into the
 // bus log and the live view or transmits them. Five function buttons keep named message lists; the Program
 // button names them and sets their lists. Two optional buttons send raw strings kept in the settings.
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "scripting/ScriptListing.h"
 
-#include "frame/ByteText.h"
-#include "frame/Language.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
 #include "scripting/ScriptNumbers.h"
 
 #include <QPlainTextEdit>

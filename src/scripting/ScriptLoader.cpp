@@ -1,9 +1,9 @@
 #include "scripting/ScriptLoader.h"
 
-#include "frame/Language.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "scripting/ScriptEngine.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "scripting/ScriptNumbers.h"
 
 #include "bus/DeviceNames.h"
-#include "frame/ByteText.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Rounding.h"
 
 namespace qm {
 

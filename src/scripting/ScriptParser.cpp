@@ -1,12 +1,12 @@
 #include "scripting/ScriptParser.h"
 
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/Language.h"
-#include "frame/Paths.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/Language.h"
+#include "frame/core/Paths.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
 #include "scripting/ScriptNumbers.h"
 
 #include <QFile>

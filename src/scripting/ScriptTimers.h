@@ -2,7 +2,7 @@
 // The script engine's timers: `scrTmr`, one WAIT timer per event (element k serves the event at index k), and
 // `OnTmrEvent`, the script timers a TIMER command starts (element n is script timer n). Element 0 of each exists
 // from the start, switched off.
-#include "frame/ClassicTimer.h"
+#include "frame/core/ClassicTimer.h"
 
 #include <QObject>
 

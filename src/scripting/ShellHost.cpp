@@ -1,8 +1,8 @@
 #include "scripting/ShellHost.h"
 
-#include "frame/DialogPresenter.h"
-#include "frame/Language.h"
-#include "frame/QmError.h"
+#include "frame/core/DialogPresenter.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
 #include "platform/KeySender.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "update/HttpTransfer.h"
 
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/LogSink.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
 #include "update/UpdateFormats.h"
 
 #include <QEventLoop>

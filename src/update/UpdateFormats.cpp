@@ -1,9 +1,9 @@
 #include "update/UpdateFormats.h"
 
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
 
 #include <QDate>
 #include <QFile>

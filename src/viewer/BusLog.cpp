@@ -1,16 +1,16 @@
 #include "viewer/BusLog.h"
 
 #include "link/LinkState.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/FileHelpers.h"
-#include "frame/Language.h"
-#include "frame/LocaleFont.h"
-#include "frame/OsVersion.h"
-#include "frame/Paths.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
-#include "frame/Settings.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/FileHelpers.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/OsVersion.h"
+#include "frame/core/Paths.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

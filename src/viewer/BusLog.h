@@ -1,8 +1,8 @@
 #pragma once
 // The bus log file: one time-stamped text line per event, a new file each time logging is switched on.
-// BusLog is the sink behind WriteLogFile (frame/LogSink.h) once the main window installs it.
-#include "frame/LogSink.h"
-#include "frame/QmError.h"
+// BusLog is the sink behind WriteLogFile (frame/core/LogSink.h) once the main window installs it.
+#include "frame/core/LogSink.h"
+#include "frame/core/QmError.h"
 
 #include <QByteArray>
 #include <QString>

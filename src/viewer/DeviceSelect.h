@@ -1,11 +1,11 @@
 #pragma once
 // The device picker: a small modal dialog in which the user chooses one bus address, or all devices when the
-// caller allows it. The caller writes the options (devselect bits, frame/WindowHost.h) into the window's Tag ("1":
-// offer all devices; "2": the choice erases fault codes, and the caption and OK say so), runs it modally and
-// reads the result back from the Tag: empty when cancelled, "All", or the chosen address as a
-// decimal number text ("59" for 0x3B). The list holds every address but the tester and the two broadcasts.
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
+// caller allows it. The caller writes the options (devselect bits, frame/widgets/WindowHost.h) into the window's
+// Tag ("1": offer all devices; "2": the choice erases fault codes, and the caption and OK say so), runs it modally
+// and reads the result back from the Tag: empty when cancelled, "All", or the chosen address as a decimal number
+// text ("59" for 0x3B). The list holds every address but the tester and the two broadcasts.
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
 
 #include <QDialog>
 #include <QString>

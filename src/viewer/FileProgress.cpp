@@ -1,9 +1,9 @@
 #include "viewer/FileProgress.h"
 
 #include "bus/NumberFormat.h"
-#include "frame/Language.h"
-#include "frame/MainWindowHost.h"
-#include "frame/ProgressBarWindow.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/MainWindowHost.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "viewer/LogIndex.h"
 
 #include <QCoreApplication>

@@ -8,9 +8,9 @@
 // FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
 // append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
 #include "bus/FrameSource.h"
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/core/SettingsKeys.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"

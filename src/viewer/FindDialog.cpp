@@ -1,9 +1,9 @@
 #include "viewer/FindDialog.h"
 
-#include "frame/Language.h"
-#include "frame/LocaleFont.h"
-#include "frame/ProgramState.h"
-#include "frame/Twips.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/ProgramState.h"
+#include "frame/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

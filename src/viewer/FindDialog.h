@@ -2,8 +2,8 @@
 // The Find dialog of Edit > Find: a modeless window with the text to find, match case and the direction. Each
 // press of Find Next asks the main window to search the active viewer from where it stands; the dialog keeps no
 // search of its own and lays itself out from the measured widths of its texts, so every language fits.
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "viewer/FlexGrid.h"
 
-#include "frame/LocaleFont.h"
-#include "frame/QmError.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/QmError.h"
 #include "viewer/TextMetrics.h"
 #include "viewer/ViewerServices.h"
 

@@ -4,7 +4,7 @@
 // place while the data scrolls; data cells are rows 1.. and columns 1... Sizes are in twips.
 //
 // Indexes outside the grid raise error 9; nothing reads out of bounds.
-#include "frame/SearchRoutine.h"
+#include "frame/widgets/SearchRoutine.h"
 
 #include <QColor>
 #include <QStringList>

@@ -4,12 +4,12 @@
 #include "viewer/FileViewer.h"
 
 #include "bus/DeviceAddresses.h"
-#include "frame/Rounding.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ByteText.h"
-#include "frame/LocaleFont.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/Rounding.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/TextMetrics.h"
 

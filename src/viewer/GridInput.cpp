@@ -2,9 +2,9 @@
 // the cells' tool-tips, the item details on a double click, and following the grid as it scrolls.
 #include "viewer/FileViewer.h"
 
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
 #include "viewer/TextMetrics.h"

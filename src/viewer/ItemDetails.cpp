@@ -2,9 +2,9 @@
 
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/TextMetrics.h"
 

@@ -2,9 +2,9 @@
 // The item-details window: one record of a viewer grid as a vertical list, one line per grid column with its
 // heading and value, source and destination completed with the devices' long names, the record number in the
 // caption. One window serves every grid; showing another row refills it in place.
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QDialog>
 #include <QList>

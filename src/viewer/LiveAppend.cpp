@@ -2,10 +2,10 @@
 // the text view, both bounded (the record cap and the 64000-character text cap), and clearing both views.
 #include "viewer/FileViewer.h"
 
-#include "frame/ByteText.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "viewer/FlexGrid.h"
 
 #include <QPlainTextEdit>

@@ -4,8 +4,8 @@
 #include "bus/Decoder.h"
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/ProgramState.h"
 
 namespace qm {
 

@@ -2,9 +2,9 @@
 // beyond them is looked at through the log's index, and the record found is loaded.
 #include "viewer/FileViewer.h"
 
-#include "frame/FileHelpers.h"
-#include "frame/Language.h"
-#include "frame/QmError.h"
+#include "frame/core/FileHelpers.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
 #include "viewer/FileProgress.h"
 #include "viewer/FlexGrid.h"
 

@@ -5,7 +5,7 @@
 // A bus log line is "yyyy-mm-dd hh:mm:ss.zzz:  text" in 8-bit text. The index keeps only a position and a type
 // byte per record, so a log of any size opens without holding its text; lines are read again one by one, through
 // their positions, for the rows on screen.
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <QByteArray>
 #include <QColor>

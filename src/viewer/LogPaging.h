@@ -3,7 +3,7 @@
 // the file as the grid scrolls, and the mouse-wheel step. The grid holds at most five pages of records (and one
 // more); a refill places a record at the same relative position in the loaded rows as in the whole file, so the
 // scroll thumb stands roughly where the record stands in the file.
-#include "frame/Rounding.h"
+#include "frame/core/Rounding.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "viewer/LogScan.h"
 
-#include "frame/Cp1252.h"
-#include "frame/FileHelpers.h"
-#include "frame/QmError.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/FileHelpers.h"
+#include "frame/core/QmError.h"
 
 #include <QFileDevice>
 #include <QIODevice>

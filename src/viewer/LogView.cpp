@@ -2,12 +2,12 @@
 // the record asked for, read again from the file through the index at each refill.
 #include "viewer/FileViewer.h"
 
-#include "frame/FileHelpers.h"
-#include "frame/Language.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
-#include "frame/ProgressBarWindow.h"
-#include "frame/QmError.h"
+#include "frame/core/FileHelpers.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/core/QmError.h"
 #include "viewer/FlexGrid.h"
 
 #include <QCoreApplication>

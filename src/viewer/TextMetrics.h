@@ -1,6 +1,6 @@
 #pragma once
-// What the viewer measures beyond the conversions of frame/Twips.h: scroll-bar thickness and text widths.
-#include "frame/Twips.h"
+// What the viewer measures beyond the conversions of frame/widgets/Twips.h: scroll-bar thickness and text widths.
+#include "frame/widgets/Twips.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 // after Save As, and the title-bar buttons that only the active viewer shows.
 #include "viewer/FileViewer.h"
 
-#include "frame/MessageBoxes.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #include "viewer/ViewerServices.h"
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
 

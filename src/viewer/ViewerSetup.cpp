@@ -2,12 +2,12 @@
 // caption and Tag, the view style, whole-row and whole-column selection and the grid's pop-up menu.
 #include "viewer/FileViewer.h"
 
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
 #include "viewer/TextMetrics.h"

@@ -2,9 +2,9 @@
 // only a job's start clears the way (a poll's turn does not).
 #include "bus/BusJob.h"
 
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingRequester.h"

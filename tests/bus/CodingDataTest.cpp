@@ -1,5 +1,5 @@
 #include "bus/CodingData.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include "support/ErrorMatchers.h"
 

@@ -2,7 +2,7 @@
 #include "DecoderTestSupport.h"
 
 #include "bus/DecoderCases.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 #include "support/TestData.h"
 
 #include <exception>

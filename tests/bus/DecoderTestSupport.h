@@ -3,8 +3,8 @@
 // under the English (United States) locale the expected texts are written for.
 #include "bus/Decoder.h"
 #include "bus/DecoderCases.h"
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 #include "support/ProgramStateGuard.h"
 #include "support/Frames.h"
 

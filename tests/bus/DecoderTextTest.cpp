@@ -2,8 +2,8 @@
 // bounds-checked reading of data bytes, and the text buffer every line is written into.
 #include "bus/DecoderText.h"
 
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
 #include "support/ErrorMatchers.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "support/Frames.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/ProgramState.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 #include "support/QtPrinters.h"

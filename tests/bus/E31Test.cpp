@@ -5,7 +5,7 @@
 #include "bus/Decoder.h"
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/ProgramStateGuard.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "bus/EditableMessage.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"

@@ -1,7 +1,7 @@
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/ProgramState.h"
 
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"

@@ -2,7 +2,7 @@
 #include "bus/Identity.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/ErrorMatchers.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The reply check after a request: no reply, a reply too short, and where the error says it came from.
 #include "bus/Reply.h"
 
-#include "frame/CurrentError.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/CurrentError.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 

@@ -5,7 +5,7 @@
 #include "MapChecks.h"
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/ErrorMatchers.h"
 #include "support/Frames.h"
 #include "support/ProgramStateGuard.h"

@@ -3,8 +3,8 @@
 #include "coding/CodingJob.h"
 
 #include "bus/DeviceNames.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingLogSink.h"

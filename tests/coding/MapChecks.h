@@ -3,7 +3,7 @@
 // exactly where it is shown from, no bit is written by two set-ups, and a Read followed by a Code with no change
 // writes every block back byte for byte. And the user's hand on a panel of controls without widgets.
 #include "coding/CodingMap.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "bus/DeviceNames.h"
 #include "diagnostics/ClearFaultCodes.h"
-#include "frame/ByteText.h"
-#include "frame/WindowHost.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/WindowHost.h"
 #include "support/FakeWindowHost.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"

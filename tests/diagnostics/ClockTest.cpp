@@ -8,7 +8,7 @@
 #include "bus/NumberFormat.h"
 #include "diagnostics/ClockFrames.h"
 #include "diagnostics/ClockWindow.h"
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 #include "link/LinkState.h"
 
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "diagnostics/EepromToBin.h"
 #include "diagnostics/PdcWindow.h"
 #include "diagnostics/ScanWindow.h"
-#include "frame/ProgressBarWindow.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "support/CloseWays.h"
 
 #include <QComboBox>

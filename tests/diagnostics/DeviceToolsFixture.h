@@ -1,7 +1,7 @@
 #pragma once
 // The device tool windows under test on the window bench, with the English (United Kingdom) locale and the I/K bus.
-#include "frame/ByteText.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/ProgramState.h"
 #include "support/WindowBench.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "diagnostics/ClockWindow.h"
 #include "diagnostics/EepromToBin.h"
 #include "diagnostics/PdcWindow.h"
-#include "frame/Settings.h"
+#include "frame/core/Settings.h"
 #include "link/LinkEngine.h"
 #include "support/SimulatedLink.h"
 

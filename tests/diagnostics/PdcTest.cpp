@@ -5,9 +5,9 @@
 #include "bus/BusJob.h"
 #include "diagnostics/PdcDisplay.h"
 #include "diagnostics/PdcWindow.h"
-#include "frame/ClassicTimer.h"
-#include "frame/Language.h"
-#include "frame/Settings.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/core/Language.h"
+#include "frame/core/Settings.h"
 #include "link/LinkState.h"
 
 #include <QGroupBox>

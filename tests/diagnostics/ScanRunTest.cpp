@@ -6,7 +6,7 @@
 #include "bus/NumberFormat.h"
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanTexts.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/Frames.h"

@@ -2,8 +2,8 @@
 // What the scan tests share: the report's language texts, a recording sink and progress window, and a fixed
 // English locale and clock.
 #include "diagnostics/ScanRun.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingRequester.h"
 

@@ -5,7 +5,7 @@
 #include "ScanTestSupport.h"
 
 #include "diagnostics/ScanWindow.h"
-#include "frame/ProgressBarWindow.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "support/FakeWindowHost.h"
 #include "support/WindowBench.h"
 

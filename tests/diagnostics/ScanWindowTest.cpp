@@ -6,8 +6,8 @@
 #include "bus/NumberFormat.h"
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanWindow.h"
-#include "frame/ByteText.h"
-#include "frame/Twips.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/Twips.h"
 #include "support/FullDisk.h"
 
 #include <QCoreApplication>

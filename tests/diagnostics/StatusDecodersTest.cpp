@@ -5,8 +5,8 @@
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
 #include "diagnostics/StatusDecoders.h"
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 #include "support/Frames.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "diagnostics/ScanWindow.h"
 #include "diagnostics/StatusDecoders.h"
 #include "diagnostics/StatusReadout.h"
-#include "frame/ByteText.h"
-#include "frame/Settings.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Settings.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 #include "ScanWindowFixture.h"
 
 #include "diagnostics/StatusReadout.h"
-#include "frame/Settings.h"
+#include "frame/core/Settings.h"
 #include "support/SimulatedLink.h"
 
 #include <QPlainTextEdit>

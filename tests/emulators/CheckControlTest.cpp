@@ -5,7 +5,7 @@
 #include "emulators/CheckControlText.h"
 #include "emulators/CheckControlWindow.h"
 #include "emulators/EmuButton.h"
-#include "frame/Settings.h"
+#include "frame/core/Settings.h"
 
 #include <QLineEdit>
 

@@ -2,7 +2,7 @@
 // The emulator windows on the window bench: every frame sent is recorded as hex text. Mouse and key helpers drive
 // the real controls.
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "link/LinkState.h"
 
 #include "support/WindowBench.h"

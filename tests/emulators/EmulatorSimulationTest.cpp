@@ -9,7 +9,7 @@
 #include "emulators/MflWindow.h"
 #include "emulators/MidWindow.h"
 #include "bus/Frame.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "emulators/EmuButton.h"
 #include "emulators/MflWindow.h"
 #include "emulators/ShapeWidget.h"
-#include "frame/WindowQueries.h"
+#include "frame/widgets/WindowQueries.h"
 
 using namespace qm;
 using namespace qmtest;

@@ -6,8 +6,8 @@
 #include "emulators/EmuButton.h"
 #include "emulators/K1200Window.h"
 #include "emulators/MidWindow.h"
-#include "frame/ClassicTimer.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 
 #include "support/ErrorMatchers.h"
 

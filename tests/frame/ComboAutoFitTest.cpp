@@ -1,4 +1,4 @@
-#include "frame/ComboAutoFit.h"
+#include "frame/widgets/ComboAutoFit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/ControlStateOf.h"
+#include "frame/widgets/ControlStateOf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/Cp1252.h"
+#include "frame/core/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "frame/Cp1252.h"
-#include "frame/FileHelpers.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/FileHelpers.h"
 
 #include "support/ErrorMatchers.h"
 #include "support/FullDisk.h"

@@ -1,8 +1,8 @@
-#include "frame/Cp1252.h"
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
-#include "frame/ProgramState.h"
-#include "frame/WindowRegistry.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/core/ProgramState.h"
+#include "frame/widgets/WindowRegistry.h"
 
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"

@@ -1,4 +1,4 @@
-#include "frame/LocaleFont.h"
+#include "frame/widgets/LocaleFont.h"
 
 #include "support/ProgramStateGuard.h"
 

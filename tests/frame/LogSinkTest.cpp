@@ -1,5 +1,5 @@
-#include "frame/LogSink.h"
-#include "frame/ProgramState.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/ProgramState.h"
 
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingLogSink.h"

@@ -1,6 +1,6 @@
-#include "frame/Language.h"
-#include "frame/MessageBoxes.h"
-#include "frame/ProgramState.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/ProgramState.h"
 
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"

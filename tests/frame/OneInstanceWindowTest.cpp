@@ -1,13 +1,13 @@
 // The one-instance window helper: one window per type, created on first use, registered under its name, owned
 // by the main window, bounds kept, texts loaded, requester handed over, errors of handlers ending in the box.
 #include "bus/BusRequester.h"
-#include "frame/LanguageAware.h"
-#include "frame/MainWindowHost.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/Settings.h"
-#include "frame/Twips.h"
-#include "frame/WindowQueries.h"
-#include "frame/WindowRegistry.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/MainWindowHost.h"
+#include "frame/widgets/OneInstanceWindow.h"
+#include "frame/core/Settings.h"
+#include "frame/widgets/Twips.h"
+#include "frame/widgets/WindowQueries.h"
+#include "frame/widgets/WindowRegistry.h"
 
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"

@@ -1,4 +1,4 @@
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include "support/ErrorMatchers.h"
 

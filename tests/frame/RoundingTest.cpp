@@ -1,9 +1,9 @@
 // Whole numbers from floating point: halves to the even neighbour, and values beyond the target's range, NaN and
 // infinities clamped before the conversion (converted as they are they would be undefined behaviour, which the
 // sanitizer build reports).
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
 #include "support/ErrorMatchers.h"
 
 #include <gtest/gtest.h>

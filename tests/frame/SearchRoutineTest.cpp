@@ -1,4 +1,4 @@
-#include "frame/SearchRoutine.h"
+#include "frame/widgets/SearchRoutine.h"
 
 #include "support/ErrorMatchers.h"
 

@@ -1,9 +1,9 @@
 // The number settings read through their keys: a stored value that is no number or lies outside its key's range
 // gives the default and names the key once in the start-up log; nothing else happens.
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
-#include "frame/StartupLog.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
+#include "frame/core/StartupLog.h"
 
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"

@@ -1,5 +1,5 @@
-#include "frame/AppVersion.h"
-#include "frame/Settings.h"
+#include "frame/core/AppVersion.h"
+#include "frame/core/Settings.h"
 
 #include "support/QtPrinters.h"
 #include "support/SettingsSandbox.h"

@@ -1,7 +1,7 @@
 // The English language file that ships with the program holds every text the code asks for, so no window
 // shows "Lng Text ... not found".
-#include "frame/Cp1252.h"
-#include "frame/Language.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/Language.h"
 
 #include <gtest/gtest.h>
 

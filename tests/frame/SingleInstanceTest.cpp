@@ -1,4 +1,4 @@
-#include "frame/SingleInstance.h"
+#include "frame/widgets/SingleInstance.h"
 
 #include <gtest/gtest.h>
 

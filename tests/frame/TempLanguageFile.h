@@ -1,7 +1,7 @@
 #pragma once
 // A language file of the test's own in a temporary program folder, made the current language while it lives.
-#include "frame/Cp1252.h"
-#include "frame/ProgramState.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/ProgramState.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "frame/Settings.h"
-#include "frame/Twips.h"
-#include "frame/WindowBounds.h"
+#include "frame/core/Settings.h"
+#include "frame/widgets/Twips.h"
+#include "frame/widgets/WindowBounds.h"
 
 #include "support/QtPrinters.h"
 #include "support/SettingsSandbox.h"

@@ -1,6 +1,6 @@
 // The windows reach the main window through the installed host; a test installs the recording fake.
-#include "frame/QmError.h"
-#include "frame/WindowHost.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/WindowHost.h"
 
 #include "support/FakeWindowHost.h"
 

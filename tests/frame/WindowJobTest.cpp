@@ -3,9 +3,9 @@
 // never freed under its job, a job asked for during a poll's turn runs once the turn has ended, and File > Exit
 // waits for the running jobs.
 #include "bus/BusRequester.h"
-#include "frame/MainWindowHost.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/WindowJob.h"
+#include "frame/widgets/MainWindowHost.h"
+#include "frame/widgets/OneInstanceWindow.h"
+#include "frame/widgets/WindowJob.h"
 
 #include "support/CloseWays.h"
 #include "support/WindowBench.h"

@@ -1,5 +1,5 @@
-#include "frame/WindowQueries.h"
-#include "frame/WindowRegistry.h"
+#include "frame/widgets/WindowQueries.h"
+#include "frame/widgets/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 

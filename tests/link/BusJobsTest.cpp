@@ -4,8 +4,8 @@
 #include "support/Frames.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/MessageBoxes.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/MessageBoxes.h"
 
 #include <QTimer>
 

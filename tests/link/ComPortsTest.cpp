@@ -1,7 +1,7 @@
 // The serial port and the COM list: opening, scanning, devices plugged in and removed, the settings box.
 #include "LinkFixture.h"
 
-#include "frame/Paths.h"
+#include "frame/core/Paths.h"
 #include "support/Frames.h"
 
 #include <QFile>

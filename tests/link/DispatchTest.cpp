@@ -2,7 +2,7 @@
 #include "LinkFixture.h"
 #include "support/Frames.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 using namespace qm;
 using namespace qmtest;

@@ -3,7 +3,7 @@
 #include "link/FrameCutter.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/TestData.h"
 #include "support/Frames.h"
 

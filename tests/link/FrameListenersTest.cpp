@@ -5,7 +5,7 @@
 #include "support/TestData.h"
 
 #include "bus/Decoder.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include <QMetaObject>
 

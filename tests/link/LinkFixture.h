@@ -3,12 +3,12 @@
 // settings store and an engine on the real serial port (or a fake port), plus waiting helpers.
 #include "support/PtyBus.h"
 
-#include "frame/ByteText.h"
-#include "frame/DialogPresenter.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/DialogPresenter.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "link/Seams.h"

@@ -5,7 +5,7 @@
 
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 using namespace qm;
 using namespace qmtest;

@@ -3,7 +3,7 @@
 #include "LinkFixture.h"
 
 #include "bus/Decoder.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/ErrorMatchers.h"
 #include "support/TestData.h"
 #include "support/Frames.h"

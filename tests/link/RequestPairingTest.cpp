@@ -4,7 +4,7 @@
 #include "support/Frames.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/Frames.h"
 
 using namespace qm;

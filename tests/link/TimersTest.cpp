@@ -3,8 +3,8 @@
 #include "LinkFixture.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/ClassicTimer.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/ClassicTimer.h"
 #include "support/Frames.h"
 
 #include <climits>

@@ -2,7 +2,7 @@
 // and the Edit menu after a shown frame.
 #include "MainFormFixture.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "link/LinkEngine.h"
 #include "mainwindow/BusStatusView.h"
 

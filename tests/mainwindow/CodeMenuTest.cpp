@@ -1,10 +1,10 @@
 // The Code menu opens the coding windows, and the program waits for a window that cannot close yet.
 #include "MainFormFixture.h"
 
-#include "frame/WindowQueries.h"
-#include "frame/WindowRegistry.h"
+#include "frame/widgets/WindowQueries.h"
+#include "frame/widgets/WindowRegistry.h"
 
-#include "frame/WindowJob.h"
+#include "frame/widgets/WindowJob.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 // with its live-data viewer and a script listing.
 #include "MainFormFixture.h"
 
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 #include "support/TestData.h"
 #include "mainwindow/ViewerBridge.h"
 #include "viewer/FileViewer.h"

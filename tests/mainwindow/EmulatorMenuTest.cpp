@@ -7,7 +7,7 @@
 #include "emulators/K1200Window.h"
 #include "emulators/MflWindow.h"
 #include "emulators/MidWindow.h"
-#include "frame/Settings.h"
+#include "frame/core/Settings.h"
 #include "link/LinkState.h"
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"

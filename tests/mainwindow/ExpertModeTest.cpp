@@ -2,7 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "mainwindow/MenuTable.h"
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // file, the shared save dialog and the recent-files list.
 #include "MainFormFixture.h"
 
-#include "frame/Cp1252.h"
-#include "frame/ShellHooks.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/ShellHooks.h"
 #include "mainwindow/FileFilters.h"
 #include "mainwindow/ViewerBridge.h"
 #include "support/FileBytes.h"

@@ -2,7 +2,7 @@
 // the list the dialogs show.
 #include "mainwindow/FileFilters.h"
 
-#include "frame/Cp1252.h"
+#include "frame/core/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // author, the About box and the update check's item.
 #include "MainFormFixture.h"
 
-#include "frame/ErrorReport.h"
+#include "frame/widgets/ErrorReport.h"
 #include "support/RecordingLogSink.h"
 
 #include <QDesktopServices>

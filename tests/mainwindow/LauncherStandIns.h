@@ -5,7 +5,7 @@
 #include "mainwindow/Launchers.h"
 #include "mainwindow/Services.h"
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <QHash>
 #include <QPointer>

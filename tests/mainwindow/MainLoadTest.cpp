@@ -1,13 +1,13 @@
 #include "MainFormFixture.h"
 
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
-#include "frame/Twips.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/Twips.h"
 #include "support/ErrorMatchers.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
 #include "support/RecordingLogSink.h"
-#include "frame/WindowRegistry.h"
+#include "frame/widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 #include "link/LinkEngine.h"
 #include "support/PtyBus.h"
 

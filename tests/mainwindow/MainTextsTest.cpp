@@ -1,7 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "mainwindow/MenuTable.h"
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 
 #include <QLineEdit>
 #include <QStatusBar>

@@ -4,8 +4,8 @@
 
 #include "viewer/DeviceSelect.h"
 
-#include "frame/QmError.h"
-#include "frame/WindowHost.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/WindowHost.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // window of the main window; F11 in the editor clears the active viewer through Edit > Clear All.
 #include "MainFormFixture.h"
 
-#include "frame/ByteText.h"
-#include "frame/Settings.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Settings.h"
 #include "link/LinkState.h"
 #include "mainwindow/Services.h"
 #include "mainwindow/ViewerBridge.h"

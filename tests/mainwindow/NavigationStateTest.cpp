@@ -2,7 +2,7 @@
 // minimised or is closing.
 #include "MainFormFixture.h"
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 #include "mainwindow/ViewerBridge.h"
 #include "viewer/FileViewer.h"
 #include "support/ErrorMatchers.h"

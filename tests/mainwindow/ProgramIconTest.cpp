@@ -1,8 +1,8 @@
 // The program's own icon on the main window, on its child windows and on the windows it opens.
 #include "MainFormFixture.h"
 
-#include "frame/OptionsDialog.h"
-#include "frame/WindowRegistry.h"
+#include "frame/widgets/OptionsDialog.h"
+#include "frame/widgets/WindowRegistry.h"
 #include "support/FileBytes.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "diagnostics/ScanWindow.h"
 #include "mainwindow/DiagnosticsBridge.h"
-#include "frame/ProgressBarWindow.h"
-#include "frame/QmError.h"
-#include "frame/WindowHost.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/WindowHost.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "viewer/DeviceSelect.h"

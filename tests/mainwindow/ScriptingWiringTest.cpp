@@ -2,7 +2,7 @@
 // ticked, and its frames leave through the link and come back marked as sent by the script.
 #include "MainFormFixture.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "scripting/ScriptEngine.h"

@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 #include "support/ErrorMatchers.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
-#include "frame/OptionsDialog.h"
-#include "frame/ProgramState.h"
-#include "frame/ShellHooks.h"
-#include "frame/WindowQueries.h"
+#include "frame/widgets/OptionsDialog.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/ShellHooks.h"
+#include "frame/widgets/WindowQueries.h"
 
 #include <QApplication>
 #include <QTest>

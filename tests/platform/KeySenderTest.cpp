@@ -2,8 +2,8 @@
 // title as literal text, and a clear error when xdotool is missing.
 #include "platform/KeySender.h"
 
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
 #include "support/TempProgramDir.h"
 

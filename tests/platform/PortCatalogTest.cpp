@@ -2,7 +2,7 @@
 #include "platform/DeviceWatcher.h"
 #include "platform/PortCatalog.h"
 
-#include "frame/Settings.h"
+#include "frame/core/Settings.h"
 
 #include "support/QtPrinters.h"
 

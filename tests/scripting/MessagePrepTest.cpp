@@ -3,9 +3,9 @@
 #include "scripting/MessagePrep.h"
 
 #include "bus/BusOptions.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
 
 #include "support/ProgramStateGuard.h"
 

@@ -5,7 +5,7 @@
 
 #include "scripting/MsgEditorWindow.h"
 
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/OneInstanceWindow.h"
 #include "support/FakeWindowHost.h"
 #include "frame/TempLanguageFile.h"
 

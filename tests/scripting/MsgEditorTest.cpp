@@ -2,11 +2,11 @@
 // the list go on, the function buttons and their programming, keys, start and stop strings, settings, errors.
 #include "MsgEditorFixture.h"
 
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/MessageBoxes.h"
-#include "frame/Settings.h"
-#include "frame/Twips.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/Settings.h"
+#include "frame/widgets/Twips.h"
 #include "scripting/MessagePrep.h"
 
 #include <QClipboard>

@@ -2,9 +2,9 @@
 // the guards that keep a script from looping, piling up boxes or running a replaced table.
 #include "ScriptEngineBench.h"
 
-#include "frame/Language.h"
-#include "frame/QmError.h"
-#include "frame/QtDialogs.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/QtDialogs.h"
 #include "scripting/ScriptLoader.h"
 #include "support/EventWait.h"
 

@@ -2,7 +2,7 @@
 // table and name their file, whichever way the script was loaded.
 #include "ScriptEngineBench.h"
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 #include "scripting/ScriptLoader.h"
 #include "support/ErrorMatchers.h"
 

@@ -2,8 +2,8 @@
 // reading errors with their line.
 #include "ScriptTestSupport.h"
 
-#include "frame/Language.h"
-#include "frame/QmError.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
 #include "scripting/ScriptNumbers.h"
 #include "scripting/ScriptParser.h"
 #include "support/ErrorMatchers.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The scripting tests' bench: a temporary program folder with the shipped English texts and a "Scripting"
 // folder, scripts written into it, and the event table in a compact text form that a table of cases can compare.
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/ProgramState.h"
 #include "scripting/ScriptModel.h"
 #include "support/TempProgramDir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Runs a body that must raise a QmError and hands the error back for checks.
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A window host that records what the windows asked of the main window and answers as the test says. It
 // installs itself while it lives.
-#include "frame/WindowHost.h"
+#include "frame/widgets/WindowHost.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Frames for tests, written as hex text; the checksum is worked out here.
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include <QByteArray>
 #include <QLocale>

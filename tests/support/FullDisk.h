@@ -1,8 +1,8 @@
 #pragma once
-// A full disk for the files the program writes while it runs (frame/FileHelpers.h newWriteFile): each file takes
+// A full disk for the files the program writes while it runs (frame/core/FileHelpers.h newWriteFile): each file takes
 // so many bytes and then fails as a full disk does. The write that crosses the limit is cut short; every later
 // write fails.
-#include "frame/FileHelpers.h"
+#include "frame/core/FileHelpers.h"
 
 #include <QFile>
 

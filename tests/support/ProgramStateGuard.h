@@ -1,6 +1,6 @@
 #pragma once
 // Restores every program-wide value when a test ends, so tests can set flags freely.
-#include "frame/ProgramState.h"
+#include "frame/core/ProgramState.h"
 #include "link/LinkState.h"
 
 namespace qmtest {

@@ -2,8 +2,8 @@
 // The real link on a device at the far end of a pseudo-terminal, for a window test: the engine opens the bus on
 // its COM port, runs its timers with the bus idle, and is the windows' requester until it goes. The test's fixture
 // provides the settings sandbox and the program state (WindowBench); the test deletes its windows first.
-#include "frame/OneInstanceWindow.h"
-#include "frame/Settings.h"
+#include "frame/widgets/OneInstanceWindow.h"
+#include "frame/core/Settings.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"

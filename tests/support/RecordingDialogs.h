@@ -2,7 +2,7 @@
 // Stands in for every message box and common dialog while installed: records what was shown and answers from
 // queues the test fills. An empty queue answers as a person pressing Enter would (the box's default button), or
 // No to every yes/no question when `questionsAnswerNo` is set; file and font dialogs answer as cancelled.
-#include "frame/DialogPresenter.h"
+#include "frame/core/DialogPresenter.h"
 
 #include <QFont>
 #include <QList>

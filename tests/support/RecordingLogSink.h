@@ -1,6 +1,6 @@
 #pragma once
 // Records every bus-log line written while it is installed.
-#include "frame/LogSink.h"
+#include "frame/core/LogSink.h"
 
 #include <QStringList>
 

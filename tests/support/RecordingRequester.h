@@ -5,8 +5,8 @@
 // with the request's simulated reply, unless `answerWithSimulatedReply` is off. The job guard is the program's own;
 // the received frames are a recording frame source.
 #include "bus/BusRequester.h"
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 #include "support/RecordingFrameSource.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "support/SettingsSandbox.h"
 
-#include "frame/SettingsKeys.h"
+#include "frame/core/SettingsKeys.h"
 
 namespace qmtest {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Restores the shell hooks when a test ends. While it lives, ending the program throws ProgramEnded instead,
 // so a fatal box in a test unwinds to the test rather than ending the test run.
-#include "frame/ShellHooks.h"
+#include "frame/core/ShellHooks.h"
 
 namespace qmtest {
 

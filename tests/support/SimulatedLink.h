@@ -3,8 +3,8 @@
 // bus idle and is the windows' requester until it goes, so what a window sends comes back through the receive path
 // as its echo and the canned replies answer. The test's fixture provides the settings sandbox and the program state
 // (WindowBench); the test deletes its windows first.
-#include "frame/OneInstanceWindow.h"
-#include "frame/Settings.h"
+#include "frame/widgets/OneInstanceWindow.h"
+#include "frame/core/Settings.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "platform/PortCatalog.h"

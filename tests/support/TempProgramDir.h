@@ -1,7 +1,7 @@
 #pragma once
 // A temporary program folder (QUILLMAR_PROGRAM_DIR) for the life of the fixture, with helpers that write
 // language files into its lng folder as 8-bit Windows-1252 or UTF-16 LE text with its byte-order mark.
-#include "frame/Cp1252.h"
+#include "frame/core/Cp1252.h"
 
 #include <QByteArray>
 #include <QDir>

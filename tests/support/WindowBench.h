@@ -2,10 +2,10 @@
 // A window under test on a recording link: English texts, the program font at size 9, a sandboxed settings store
 // and the program state restored afterwards, recorded boxes, log lines and requests, and an owner standing in for
 // the main window. A fixture deletes its window in its own destructor, before this bench goes.
-#include "frame/LocaleFont.h"
-#include "frame/MainWindowHost.h"
-#include "frame/OneInstanceWindow.h"
-#include "frame/ProgramState.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/widgets/MainWindowHost.h"
+#include "frame/widgets/OneInstanceWindow.h"
+#include "frame/core/ProgramState.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"

@@ -2,8 +2,8 @@
 // bodies cut short or larger than allowed, and the progress shown.
 #include "update/HttpTransfer.h"
 
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempProgramDir.h"

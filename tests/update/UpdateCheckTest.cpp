@@ -2,11 +2,11 @@
 // saved where the user chooses, the refusals, and the start-up schedule with its reminder.
 #include "update/UpdateCheck.h"
 
-#include "frame/DialogPresenter.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
-#include "frame/ProgressBarWindow.h"
-#include "frame/Settings.h"
+#include "frame/core/DialogPresenter.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/core/Settings.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"

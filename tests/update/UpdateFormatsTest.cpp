@@ -2,8 +2,8 @@
 // the rules for package names and server addresses.
 #include "update/UpdateFormats.h"
 
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
 
 #include <gtest/gtest.h>

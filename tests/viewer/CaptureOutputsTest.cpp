@@ -12,9 +12,9 @@
 #include "support/TestData.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/LogSink.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/LogSink.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "viewer/BusLog.h"

@@ -5,8 +5,8 @@
 #include "support/RecordingShell.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/ProgressBarWindow.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "link/LinkEngine.h"
 #include "support/ErrorMatchers.h"
 #include "support/FileBytes.h"

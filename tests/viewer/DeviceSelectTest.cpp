@@ -1,13 +1,13 @@
 // The device picker: its list of every address a device can have, the result it leaves in its Tag, the last
 // choice kept in the settings, and its layout.
 #include "bus/DeviceNames.h"
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-#include "frame/Twips.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/Settings.h"
+#include "frame/widgets/Twips.h"
 #include "support/ProgramStateGuard.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
-#include "frame/WindowHost.h"
+#include "frame/widgets/WindowHost.h"
 #include "viewer/DeviceSelect.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The Find dialog: its start from the last search, its keys, its label's colon and its layout rules.
 #include "ViewerTestSupport.h"
 
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 #include "support/TempProgramDir.h"
 #include "viewer/FindDialog.h"
 

@@ -3,7 +3,7 @@
 #include "viewer/ViewerTestSupport.h"
 
 #include "bus/DeviceNames.h"
-#include "frame/DialogPresenter.h"
+#include "frame/core/DialogPresenter.h"
 #include "viewer/ItemDetails.h"
 #include "viewer/TextMetrics.h"
 

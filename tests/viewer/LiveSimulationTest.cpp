@@ -7,8 +7,8 @@
 
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/LogSink.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/LogSink.h"
 #include "link/LinkEngine.h"
 #include "support/Frames.h"
 #include "viewer/BusLog.h"

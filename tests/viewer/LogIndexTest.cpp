@@ -2,9 +2,9 @@
 #include "viewer/LogIndex.h"
 
 #include "bus/Decoder.h"
-#include "frame/Cp1252.h"
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
 
 #include "LogReaderFixtures.h"
 #include "support/ErrorMatchers.h"

@@ -1,6 +1,6 @@
 #include "viewer/LogPaging.h"
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include "support/ErrorMatchers.h"
 

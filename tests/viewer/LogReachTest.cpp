@@ -5,9 +5,9 @@
 #include "viewer/ViewerTestSupport.h"
 
 #include "bus/Decoder.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/ProgressBarWindow.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "link/LinkState.h"
 #include "support/TestData.h"
 #include "viewer/LogIndex.h"

@@ -4,8 +4,8 @@
 // that hold no hex bytes.
 #include "bus/Decoder.h"
 #include "link/LinkState.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
 #include "support/Frames.h"
 #include "viewer/LogIndex.h"
 

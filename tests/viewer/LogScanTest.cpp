@@ -3,8 +3,8 @@
 #include "viewer/LogReaderFixtures.h"
 #include "viewer/LogScan.h"
 
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
 
 #include <QBuffer>

@@ -2,8 +2,8 @@
 // and a file that cannot be shown is reported by name.
 #include "viewer/ViewerTestSupport.h"
 
-#include "frame/ByteText.h"
-#include "frame/Language.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
 #include "support/FileBytes.h"
 #include "support/Frames.h"
 #include "viewer/BusLog.h"

@@ -1,7 +1,7 @@
 // The viewer window's life cycle: load by kind, activation, its keys, the save prompt, layout and unload.
 #include "ViewerTestSupport.h"
 
-#include "frame/Cp1252.h"
+#include "frame/core/Cp1252.h"
 #include "support/FileBytes.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // Grid and text box set-up, view style, selection, pop-up menu and the status bar.
 #include "ViewerTestSupport.h"
 
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
 #include "viewer/FontString.h"
 #include "viewer/TextMetrics.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Fixtures of the viewer tests: a main window that records what the viewer asks of it, and a fixture with
 // clean settings, the English texts and recorded boxes and log lines.
-#include "frame/ProgramState.h"
-#include "frame/QmError.h"
-#include "frame/Settings.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Settings.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"

@@ -5,9 +5,9 @@
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/Reply.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
 
 namespace qm::dsp {
 

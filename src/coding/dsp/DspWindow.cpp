@@ -3,10 +3,10 @@
 #include "bus/DiagRequests.h"
 #include "bus/Identity.h"
 #include "bus/Reply.h"
-#include "frame/ByteText.h"
-#include "frame/ControlBuilding.h"
-#include "frame/LocaleFont.h"
-#include "frame/Twips.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

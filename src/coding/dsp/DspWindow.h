@@ -2,10 +2,10 @@
 // The DSP window: reads the DSP amplifier's identity and, for the first generation, its coding (VIN, chassis,
 // controller, rear MID and two acoustic parameters) and shows it. It writes nothing. One top-level window.
 #include "coding/dsp/DspDecode.h"
-#include "frame/ControlStateOf.h"
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/ControlStateOf.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "coding/lcm/CodingMapEngine.h"
 
 #include "bus/Frame.h"
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 namespace qm::lcm {
 

@@ -6,9 +6,9 @@
 #include "bus/Reply.h"
 #include "coding/lcm/CodingMapEngine.h"
 #include "coding/lcm/LcmVariants.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
 
 namespace qm::lcm {
 

@@ -3,9 +3,9 @@
 #include "bus/DeviceAddresses.h"
 #include "coding/CodingJob.h"
 #include "coding/lcm/LcmWindow.h"
-#include "frame/Language.h"
-#include "frame/LogSink.h"
-#include "frame/WindowHost.h"
+#include "frame/core/Language.h"
+#include "frame/core/LogSink.h"
+#include "frame/widgets/WindowHost.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/lcm/LcmWindow.h"
-#include "frame/ByteText.h"
-#include "frame/ControlBuilding.h"
-#include "frame/Language.h"
-#include "frame/LogSink.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/core/Language.h"
+#include "frame/core/LogSink.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #include "coding/lcm/LcmWindow.h"
 
-#include "frame/Rounding.h"
-#include "frame/ByteText.h"
-#include "frame/ControlBuilding.h"
-#include "frame/ControlStateOf.h"
-#include "frame/Language.h"
-#include "frame/LocaleFont.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
-#include "frame/Twips.h"
+#include "frame/core/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/widgets/ControlStateOf.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
+#include "frame/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,9 +5,9 @@
 #include "bus/Identity.h"
 #include "coding/lcm/CodingMapEngine.h"
 #include "coding/lcm/LcmBlocks.h"
-#include "frame/ControlStateOf.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/ControlStateOf.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QSet>
 #include <QWidget>

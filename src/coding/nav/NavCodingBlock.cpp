@@ -5,8 +5,8 @@
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 
 namespace qm::nav {
 

@@ -2,9 +2,9 @@
 // were loaded in.
 #include "coding/nav/NavCodingWindow.h"
 
-#include "frame/ByteText.h"
-#include "frame/LocaleFont.h"
-#include "frame/Twips.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

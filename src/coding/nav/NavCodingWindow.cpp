@@ -1,12 +1,12 @@
 #include "coding/nav/NavCodingWindow.h"
 
-#include "frame/ByteText.h"
-#include "frame/ControlBuilding.h"
-#include "frame/LocaleFont.h"
-#include "frame/MainWindowHost.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
-#include "frame/Twips.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/widgets/MainWindowHost.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
+#include "frame/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

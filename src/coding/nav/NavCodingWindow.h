@@ -5,9 +5,9 @@
 // left half-written), and the window's rules only ever enable or disable fields, never change their values.
 #include "coding/nav/NavCodingBlock.h"
 #include "coding/nav/NavLanguageCoding.h"
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 #include "bus/Frame.h"
 #include "bus/Reply.h"
 #include "coding/nav/NavCodingBlock.h"
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 
 namespace qm::nav {
 

@@ -7,7 +7,7 @@
 #include "coding/CodingJob.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavProgressLog.h"
-#include "frame/LogSink.h"
+#include "frame/core/LogSink.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "coding/nav/NavOutputMode.h"
 
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/Language.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/Language.h"
 
 #include <initializer_list>
 #include <utility>

@@ -7,9 +7,9 @@
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavOutputMode.h"
 #include "coding/nav/NavProgressLog.h"
-#include "frame/Cp1252.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
 // The progress log of a coding command of the navigation window: a step's text and "…" before it runs, text 17
 // and a line break once it has passed. A step passes when the next one begins or the command ends.
-#include "frame/Language.h"
-#include "frame/ProgressLogWindow.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/ProgressLogWindow.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "bus/Reply.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavOutputMode.h"
-#include "frame/Rounding.h"
-#include "frame/LogSink.h"
+#include "frame/core/Rounding.h"
+#include "frame/core/LogSink.h"
 
 #include <QCheckBox>
 #include <QComboBox>

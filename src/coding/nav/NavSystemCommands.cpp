@@ -5,9 +5,9 @@
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/nav/NavCodingWindow.h"
-#include "frame/Cp1252.h"
-#include "frame/ProgressBarWindow.h"
-#include "frame/WindowHost.h"
+#include "frame/core/Cp1252.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/widgets/WindowHost.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "coding/nav/NavCodingWindow.h"
-#include "frame/LogSink.h"
-#include "frame/ControlBuilding.h"
-#include "frame/ProgressBarWindow.h"
-#include "frame/Rounding.h"
+#include "frame/core/LogSink.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/core/Rounding.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // The radio coding window: the radio's identity, type and serial number, and its coding (area, TP volume, GAL,
 // REG, PTY, RDS/AF, key memory, CD changer line) read, changed and written through the coding job.
 #include "coding/radio/RadBlock.h"
-#include "frame/ControlStateOf.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/ControlStateOf.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

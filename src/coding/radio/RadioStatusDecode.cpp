@@ -1,9 +1,9 @@
 #include "coding/radio/RadioStatusDecode.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/Settings.h"
-#include "frame/SettingsKeys.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 
 namespace qm {
 

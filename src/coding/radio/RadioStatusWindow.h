@@ -4,8 +4,8 @@
 // at a time and yields to the windows' jobs (it ends its run while one runs or waits for the bus).
 #include "bus/Identity.h"
 #include "coding/radio/RadioStatusDecode.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

@@ -5,9 +5,9 @@
 #include "coding/CodingJob.h"
 #include "coding/tel/TelTypes.h"
 #include "coding/tel/UlfCodec.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
 
 #include <QRegularExpression>
 

@@ -6,8 +6,8 @@
 #include "coding/tel/TcuCodec.h"
 #include "coding/tel/TelTypes.h"
 #include "coding/tel/TelWindow.h"
-#include "frame/Rounding.h"
-#include "frame/ByteText.h"
+#include "frame/core/Rounding.h"
+#include "frame/core/ByteText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "coding/tel/TelTypes.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 
 #include <QStringList>
 

@@ -6,11 +6,11 @@
 #include "coding/CodingJob.h"
 #include "coding/tel/TelWindow.h"
 #include "coding/tel/UlfCodec.h"
-#include "frame/Rounding.h"
-#include "frame/ByteText.h"
-#include "frame/LogSink.h"
-#include "frame/ProgramState.h"
-#include "frame/ProgressLogWindow.h"
+#include "frame/core/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/ProgramState.h"
+#include "frame/widgets/ProgressLogWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,11 +5,11 @@
 #include "bus/Identity.h"
 #include "coding/CodingJob.h"
 #include "coding/tel/TelTypes.h"
-#include "frame/Rounding.h"
-#include "frame/ByteText.h"
-#include "frame/ControlBuilding.h"
-#include "frame/LocaleFont.h"
-#include "frame/Twips.h"
+#include "frame/core/Rounding.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 // the hands-free unit (ULF) or the telematics unit (TCU). One top-level window.
 #include "coding/tel/TcuCodec.h"
 #include "coding/tel/UlfCodec.h"
-#include "frame/ControlStateOf.h"
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/ControlStateOf.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QWidget>
 

@@ -3,9 +3,9 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/QmError.h"
 
 namespace qm::ulf {
 

@@ -3,9 +3,9 @@
 #include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/QmError.h"
 
 namespace qm {
 

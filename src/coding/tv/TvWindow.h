@@ -2,9 +2,9 @@
 // The TV module coding window: six settings of the module's two coding bytes read, changed and written through
 // the coding job, with a warning before TV or teletext is enabled while driving.
 #include "coding/tv/TvCoding.h"
-#include "frame/ControlStateOf.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/ControlStateOf.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "emulators/obm/BezelLayout.h"
 
-#include "frame/QmError.h"
-#include "frame/Twips.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/Twips.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "emulators/obm/BmbtDecode.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/Cp1252.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Cp1252.h"
 
 namespace qm::obm {
 

@@ -8,10 +8,10 @@
 #include "emulators/obm/BmbtFrames.h"
 #include "emulators/obm/EmulatorLanguage.h"
 
-#include "frame/ByteText.h"
-#include "frame/ClassicTimer.h"
-#include "frame/LogSink.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/core/LogSink.h"
+#include "frame/core/ProgramState.h"
 
 namespace qm {
 

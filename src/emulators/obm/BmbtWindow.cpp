@@ -10,13 +10,13 @@
 #include "emulators/obm/KnobOrder.h"
 
 #include "bus/BusRequester.h"
-#include "frame/ClassicTimer.h"
-#include "frame/Language.h"
-#include "frame/ControlBuilding.h"
-#include "frame/LocaleFont.h"
-#include "frame/ProgramState.h"
-#include "frame/Settings.h"
-#include "frame/WindowQueries.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/widgets/LocaleFont.h"
+#include "frame/core/ProgramState.h"
+#include "frame/core/Settings.h"
+#include "frame/widgets/WindowQueries.h"
 #include "link/LinkState.h"
 
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "bus/FrameSource.h"
 #include "emulators/obm/BezelLayout.h"
 #include "emulators/obm/LcdGeometry.h"
-#include "frame/LanguageAware.h"
-#include "frame/OneInstanceWindow.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/OneInstanceWindow.h"
 
 #include <QColor>
 #include <QLabel>

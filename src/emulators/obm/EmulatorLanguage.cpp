@@ -1,12 +1,12 @@
 #include "emulators/obm/EmulatorLanguage.h"
 
-#include "frame/Cp1252.h"
-#include "frame/Language.h"
-#include "frame/Paths.h"
-#include "frame/QmError.h"
-#include "frame/Rounding.h"
-#include "frame/Settings.h"
-#include "frame/ByteText.h"
+#include "frame/core/Cp1252.h"
+#include "frame/core/Language.h"
+#include "frame/core/Paths.h"
+#include "frame/core/QmError.h"
+#include "frame/core/Rounding.h"
+#include "frame/core/Settings.h"
+#include "frame/core/ByteText.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "emulators/ShapeWidget.h"
 #include "emulators/obm/EmulatorLanguage.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ProgramState.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

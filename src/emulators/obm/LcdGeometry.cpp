@@ -1,6 +1,6 @@
 #include "emulators/obm/LcdGeometry.h"
 
-#include "frame/Rounding.h"
+#include "frame/core/Rounding.h"
 
 #include <cmath>
 

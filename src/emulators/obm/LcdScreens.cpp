@@ -5,7 +5,7 @@
 #include "emulators/obm/BmbtFrames.h"
 #include "emulators/obm/EmulatorLanguage.h"
 #include "emulators/obm/KeyCaptions.h"
-#include "frame/Twips.h"
+#include "frame/widgets/Twips.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 // The block requests: what is asked, which replies are taken as the block, and how a write's reply is judged.
 #include "bus/Frame.h"
 #include "coding/lcm/LcmBlocks.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
-#include "frame/ProgramState.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingRequester.h"

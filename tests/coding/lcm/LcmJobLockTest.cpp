@@ -4,8 +4,8 @@
 #include "support/CloseWays.h"
 #include "LcmWindowFixture.h"
 
-#include "frame/ControlBuilding.h"
-#include "frame/Language.h"
+#include "frame/widgets/ControlBuilding.h"
+#include "frame/core/Language.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // is never taken for it; a value refused before anything is sent leaves Code open with every edit.
 #include "LcmPtyFixture.h"
 
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 
 using namespace qm;
 using namespace qmtest;

@@ -4,7 +4,7 @@
 // give back). When the user changes one control, exactly its bits change.
 #include "LcmPtyFixture.h"
 
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 
 #include <functional>
 #include <vector>

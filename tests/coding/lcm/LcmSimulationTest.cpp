@@ -3,8 +3,8 @@
 #include "LcmWindowFixture.h"
 
 #include "coding/CodingJob.h"
-#include "frame/Language.h"
-#include "frame/Settings.h"
+#include "frame/core/Language.h"
+#include "frame/core/Settings.h"
 #include "link/LinkState.h"
 #include "support/SimulatedLink.h"
 

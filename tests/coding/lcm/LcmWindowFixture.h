@@ -3,7 +3,7 @@
 // host calls and requests, and an owner standing in for the main window.
 #include "coding/lcm/LcmWindow.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/FakeWindowHost.h"
 #include "support/WindowBench.h"
 #include "support/Frames.h"

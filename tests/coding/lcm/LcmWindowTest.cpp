@@ -4,8 +4,8 @@
 
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
-#include "frame/Language.h"
-#include "frame/Settings.h"
+#include "frame/core/Language.h"
+#include "frame/core/Settings.h"
 #include "support/ErrorMatchers.h"
 #include "support/Frames.h"
 

@@ -3,7 +3,7 @@
 #include "MapFixture.h"
 
 #include "coding/CodingMap.h"
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/ErrorMatchers.h"
 
 #include <gtest/gtest.h>

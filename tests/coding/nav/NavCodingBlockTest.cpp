@@ -1,7 +1,7 @@
 // The navigation coding block: building it by coding index, showing a read block, the numbers and the check.
 #include "coding/nav/NavCodingBlock.h"
 
-#include "frame/ByteText.h"
+#include "frame/core/ByteText.h"
 #include "support/ErrorMatchers.h"
 #include "support/Frames.h"
 #include "coding/MapChecks.h"

@@ -1,9 +1,9 @@
 // The navigation coding window: its first load, the saved settings, the nav type rules, the busy lock and texts.
 #include "NavWindowFixture.h"
 
-#include "frame/LanguageAware.h"
-#include "frame/Settings.h"
-#include "frame/Twips.h"
+#include "frame/widgets/LanguageAware.h"
+#include "frame/core/Settings.h"
+#include "frame/widgets/Twips.h"
 #include "support/CloseWays.h"
 #include "support/TempProgramDir.h"
 

@@ -4,7 +4,7 @@
 
 #include "bus/Frame.h"
 #include "coding/nav/NavLanguageCoding.h"
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 #include "support/ErrorMatchers.h"
 #include "support/Frames.h"
 

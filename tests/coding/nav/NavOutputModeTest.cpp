@@ -6,8 +6,8 @@
 #include "coding/CodingJob.h"
 #include "coding/nav/NavLanguageCoding.h"
 #include "coding/nav/NavOutputMode.h"
-#include "frame/Language.h"
-#include "frame/Settings.h"
+#include "frame/core/Language.h"
+#include "frame/core/Settings.h"
 #include "support/Frames.h"
 
 #include <QPlainTextEdit>

@@ -5,7 +5,7 @@
 #include "bus/Frame.h"
 #include "bus/Identity.h"
 #include "coding/nav/NavCodingBlock.h"
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 #include "support/Frames.h"
 
 #include <QProgressBar>

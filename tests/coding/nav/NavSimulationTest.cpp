@@ -2,8 +2,8 @@
 #include "NavWindowFixture.h"
 
 #include "coding/nav/NavCodingBlock.h"
-#include "frame/Language.h"
-#include "frame/Settings.h"
+#include "frame/core/Language.h"
+#include "frame/core/Settings.h"
 #include "link/LinkState.h"
 #include "support/FakeWindowHost.h"
 #include "support/SimulatedLink.h"

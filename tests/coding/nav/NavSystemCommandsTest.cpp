@@ -2,7 +2,7 @@
 // and what a cancel, a short answer or no answer leaves as it was.
 #include "NavWindowFixture.h"
 
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 #include "support/FakeWindowHost.h"
 #include "support/Frames.h"
 

@@ -3,9 +3,9 @@
 // and requests, and an owner standing in for the main window.
 #include "coding/nav/NavCodingWindow.h"
 
-#include "frame/ByteText.h"
-#include "frame/ProgressBarWindow.h"
-#include "frame/ProgressLogWindow.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/widgets/ProgressLogWindow.h"
 #include "support/WindowBench.h"
 #include "support/Frames.h"
 

@@ -4,7 +4,7 @@
 
 #include "coding/radio/RadBlock.h"
 #include "coding/radio/RadWindow.h"
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 #include "support/Frames.h"
 
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 
 #include "coding/radio/RadBlock.h"
 #include "coding/radio/RadWindow.h"
-#include "frame/MessageBoxes.h"
-#include "frame/QmError.h"
-#include "frame/WindowJob.h"
+#include "frame/core/MessageBoxes.h"
+#include "frame/core/QmError.h"
+#include "frame/widgets/WindowJob.h"
 #include "support/CloseWays.h"
 #include "support/Frames.h"
 

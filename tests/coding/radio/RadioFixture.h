@@ -1,8 +1,8 @@
 #pragma once
 // The radio and TV windows on the window bench, with the viewer's host standing in and no error report.
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/Language.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
 #include "support/FakeWindowHost.h"
 #include "support/Frames.h"
 #include "support/WindowBench.h"

@@ -4,8 +4,8 @@
 #include "coding/radio/LedWidget.h"
 #include "coding/radio/RadWindow.h"
 #include "coding/radio/RadioStatusWindow.h"
-#include "frame/ClassicTimer.h"
-#include "frame/Settings.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/core/Settings.h"
 #include "link/FrameListeners.h"
 #include "support/SimulatedLink.h"
 

@@ -7,8 +7,8 @@
 #include "coding/radio/RadioStatusDecode.h"
 #include "coding/radio/RadioStatusWindow.h"
 #include "coding/radio/RadWindow.h"
-#include "frame/ClassicTimer.h"
-#include "frame/Settings.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/core/Settings.h"
 #include "support/Frames.h"
 
 #include <QLabel>

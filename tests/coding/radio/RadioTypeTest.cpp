@@ -1,7 +1,7 @@
 // The radio type rule: generation by coding index, suffix by part number, the status window's extra row.
 #include "coding/radio/RadioType.h"
 
-#include "frame/QmError.h"
+#include "frame/core/QmError.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
 #include "support/Frames.h"
 

@@ -5,7 +5,7 @@
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
 #include "coding/tel/TcuCodec.h"
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 #include "support/Frames.h"
 
 using namespace qm;

@@ -8,7 +8,7 @@
 #include "coding/CodingJob.h"
 #include "coding/tel/TcuCodec.h"
 #include "coding/tel/UlfCodec.h"
-#include "frame/Language.h"
+#include "frame/core/Language.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,8 +2,8 @@
 // every write is echoed and read back as it was written.
 #include "TelWindowFixture.h"
 
-#include "frame/Language.h"
-#include "frame/Settings.h"
+#include "frame/core/Language.h"
+#include "frame/core/Settings.h"
 #include "link/LinkEngine.h"
 #include "support/SimulatedLink.h"
 

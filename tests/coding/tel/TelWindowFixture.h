@@ -2,8 +2,8 @@
 // The telephone window under test on the window bench, canned identities answering.
 #include "coding/tel/TelWindow.h"
 
-#include "frame/ByteText.h"
-#include "frame/ProgressLogWindow.h"
+#include "frame/core/ByteText.h"
+#include "frame/widgets/ProgressLogWindow.h"
 #include "support/WindowBench.h"
 #include "support/Frames.h"
 

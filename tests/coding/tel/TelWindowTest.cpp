@@ -4,8 +4,8 @@
 
 #include "bus/DeviceNames.h"
 #include "coding/tel/UlfCodec.h"
-#include "frame/Language.h"
-#include "frame/LanguageAware.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/LanguageAware.h"
 #include "support/CloseWays.h"
 #include "support/Frames.h"
 

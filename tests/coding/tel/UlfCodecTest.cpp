@@ -2,8 +2,8 @@
 #include "coding/tel/UlfCodec.h"
 
 #include "bus/Frame.h"
-#include "frame/ByteText.h"
-#include "frame/QmError.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
 #include "support/Frames.h"
 #include "coding/MapChecks.h"

@@ -4,8 +4,8 @@
 
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
-#include "frame/Language.h"
-#include "frame/MessageBoxes.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
 #include "support/Frames.h"
 
 #include <QCheckBox>

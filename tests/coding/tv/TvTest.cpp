@@ -5,7 +5,7 @@
 #include "bus/DeviceNames.h"
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
-#include "frame/MessageBoxes.h"
+#include "frame/core/MessageBoxes.h"
 #include "link/FrameListeners.h"
 #include "support/CloseWays.h"
 #include "support/SimulatedLink.h"

@@ -2,7 +2,7 @@
 #include "ObmFixture.h"
 
 #include "emulators/obm/EmulatorLanguage.h"
-#include "frame/Settings.h"
+#include "frame/core/Settings.h"
 #include "support/ErrorMatchers.h"
 
 using namespace qm;

@@ -4,7 +4,7 @@
 
 #include "ObmFixture.h"
 
-#include "frame/ClassicTimer.h"
+#include "frame/core/ClassicTimer.h"
 
 #include <QCheckBox>
 

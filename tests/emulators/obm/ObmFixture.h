@@ -5,7 +5,7 @@
 
 #include "emulators/EmuButton.h"
 #include "emulators/ShapeWidget.h"
-#include "frame/Cp1252.h"
+#include "frame/core/Cp1252.h"
 #include "link/LinkState.h"
 
 #include "support/TempProgramDir.h"

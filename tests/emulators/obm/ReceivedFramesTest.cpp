@@ -5,7 +5,7 @@
 #include "bus/Frame.h"
 #include "emulators/obm/BmbtDecode.h"
 #include "emulators/obm/BmbtFrames.h"
-#include "frame/ClassicTimer.h"
+#include "frame/core/ClassicTimer.h"
 
 #include <QCheckBox>
 

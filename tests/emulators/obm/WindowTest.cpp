@@ -4,8 +4,8 @@
 
 #include "emulators/obm/BmbtFrames.h"
 #include "emulators/obm/EmulatorLanguage.h"
-#include "frame/ClassicTimer.h"
-#include "frame/Settings.h"
+#include "frame/core/ClassicTimer.h"
+#include "frame/core/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>

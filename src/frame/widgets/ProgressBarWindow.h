@@ -1,0 +1,53 @@
+#pragma once
+// The progress window every long job shows: a bar, two lines of text and Cancel. Closing it is how the user
+// stops a job: the job checks isShown() between its steps and stops once the window has gone. A job that
+// finishes closes it itself through Cmd_Cancel_Click, before the box that tells its result; a box or dialog opened
+// while the window is up stays above it.
+#include "frame/widgets/OneInstanceWindow.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QIcon;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace qm {
+
+class ProgressBarWindow : public OneInstanceWindow<ProgressBarWindow, QDialog> {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowName = "ProgressBar";
+    static constexpr bool kKeepsBounds = false;
+
+    // True while the window is loaded and visible.
+    static bool isShown();
+    // Loads the window for a new job and shows it: caption, first line, empty second line, gauge at 0.
+    static ProgressBarWindow* showFor(const QString& caption, const QString& firstLabel, const QIcon& icon);
+
+    QProgressBar* ProgressBar1 = nullptr;  // 0 to 100
+    std::array<QLabel*, 2> label{};
+    QPushButton* Cmd_Cancel = nullptr;
+
+    // Cancel, Esc, the close box, and the end of a job: hides and closes the window for good.
+    void Cmd_Cancel_Click();
+    bool keepShown() const { return keepShown_; }
+    // Whether the window goes back to the front when another window is activated: while its job runs, except
+    // while a box or dialog is open, which stays above it.
+    bool comesToFront() const;
+
+    void reject() override;
+
+protected:
+    bool event(QEvent* e) override;
+    void unloading() override;
+
+private:
+    friend class OneInstanceWindow<ProgressBarWindow, QDialog>;
+    explicit ProgressBarWindow(QWidget* owner);
+    bool keepShown_ = true;
+};
+
+}  // namespace qm
