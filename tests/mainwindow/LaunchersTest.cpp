@@ -16,6 +16,7 @@
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
 #include "mainwindow/DiagnosticsBridge.h"
+#include "mainwindow/LinkShell.h"
 #include "mainwindow/ViewerBridge.h"
 
 #include <QApplication>
@@ -259,7 +260,7 @@ TEST_F(Launchers, TheE31DialectDisablesAndTheDBusHidesTheMarkedLaunchers) {
     const bool bmbtShown = item(QStringLiteral("menuBMBT"))->isVisible();
     for (const bool dbus : {true, false}) {
         SCOPED_TRACE(dbus ? "D-Bus" : "back to I/K-Bus");
-        form->setDBusMenusHidden(dbus);
+        form->linkShell().setDBusMenusHidden(dbus);
         EXPECT_EQ(item(QStringLiteral("mnuTEmulate"))->isVisible(), !dbus);
         // The Tools menu stays, with Options, the message editor and the comment window.
         for (const char* name : {"menuScan(0)", "menuScan(1)", "menuScanInfo(3)", "menuCodeNav", "mnuSPDC",
