@@ -74,14 +74,21 @@ std::optional<Capture> writeCapture(benchmark::State& state, qsizetype frames = 
     return c;
 }
 
+// The main window's part of the viewer host that matters here: the live view takes its frames from the link.
+struct LiveHost : qm::ViewerHost {
+    qm::FrameSource* frames = nullptr;
+    qm::FrameSource* liveFrames() override { return frames; }
+};
+
 struct LiveView {
-    qm::ViewerHost host;
     qmtest::RecordingShell shell;
     qm::LinkEngine link{shell};
+    LiveHost host;
     qm::FileViewer* viewer = nullptr;
     PaintCounter painted;
 
     LiveView() {
+        host.frames = &link;
         viewer = new qm::FileViewer(&host);
         viewer->viewerMode = qm::qmLiveData;
         viewer->Form_Load();

@@ -1,7 +1,6 @@
 // Quillmar's entry point: the start-up sequence, then the main window's event loop.
-#include "mainwindow/DiagnosticsBridge.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/ViewerBridge.h"
+#include "mainwindow/StartupWiring.h"
 
 #include "frame/widgets/QtDialogs.h"
 #include "frame/widgets/SingleInstance.h"
@@ -16,8 +15,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
 
     qm::installQtDialogs();
-    qm::installViewerServices();
-    qm::installDiagnosticsServices();
+    qm::installMainWindowServices();
     qm::SingleInstance instance;
     std::unique_ptr<qm::QuillmarMainForm> window;
     const auto exitNow = qm::Main(qm::CommandLineFromArguments(QApplication::arguments()), instance, [&] {

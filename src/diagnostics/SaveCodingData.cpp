@@ -117,9 +117,8 @@ CodingBlockRead readCodingBlocks(BusRequester& link, ScanProgress& progress, qui
     int empties = 0;
     for (int block = 0; block <= kLastBlock;) {
         ++attempts;
-        if (app::DebugMode)
-            WriteLogFile(QStringLiteral("! Reading coding data, block ") + QString::number(block) +
-                         QStringLiteral(", attempt ") + QString::number(attempts));
+        debugTrace(QStringLiteral("! Reading coding data, block ") + QString::number(block) +
+                   QStringLiteral(", attempt ") + QString::number(attempts));
         BusRequest request;
         request.receiver = address;
         request.data = diag::command(diag::kReadCoding, block, 0x00, 0x00);

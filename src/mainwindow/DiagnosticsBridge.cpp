@@ -14,35 +14,33 @@
 namespace qm {
 
 namespace {
-QString itemCaption(const QString& item) {
-    const QuillmarMainForm* form = QuillmarMainForm::instance();
-    const QAction* action = form ? form->menuItem(item) : nullptr;
+QString itemCaption(const QuillmarMainForm& form, const QString& item) {
+    const QAction* action = form.menuItem(item);
     return action ? action->text() : QString();
 }
+
+class MainWindowDiagnostics final : public DiagnosticsJobs {
+public:
+    void LoadAndrunScan(QuillmarMainForm& form, int ScanMode, const QString& device) override {
+        // The window takes the caption of the item chosen: vehicle ID and service information are menuScanInfo.
+        const QString item = ScanMode >= 3 ? QStringLiteral("menuScanInfo(%1)") : QStringLiteral("menuScan(%1)");
+        qm::LoadAndrunScan(qint16(ScanMode), device, itemCaption(form, item.arg(ScanMode)));
+    }
+    void clearFaultCodesFmDevice(QuillmarMainForm& form) override {
+        qm::clearFaultCodesFmDevice(form.link(), itemCaption(form, QStringLiteral("menuScanClearDTC")));
+    }
+    void SaveRawCodingData(QuillmarMainForm& form) override {
+        qm::SaveRawCodingData(form.link(), progressWindow(), itemCaption(form, QStringLiteral("menuCodeSaveRawData")));
+    }
+    void showDeviceIOstatus(QuillmarMainForm& form, quint8 DeviceAdr, const QString& resultsTitle) override {
+        qm::showDeviceIOstatus(form.link(), scanReadoutView(), DeviceAdr, resultsTitle);
+    }
+};
 }  // namespace
 
 void installDiagnosticsServices() {
-    MainServices& s = mainServices();
-    s.LoadAndrunScan = [](int ScanMode, const QString& device) {
-        // The window takes the caption of the item chosen: vehicle ID and service information are menuScanInfo.
-        const QString item = ScanMode >= 3 ? QStringLiteral("menuScanInfo(%1)") : QStringLiteral("menuScan(%1)");
-        LoadAndrunScan(qint16(ScanMode), device, itemCaption(item.arg(ScanMode)));
-    };
-    s.clearFaultCodesFmDevice = [] {
-        QuillmarMainForm* form = QuillmarMainForm::instance();
-        if (!form) return;
-        clearFaultCodesFmDevice(form->link(), itemCaption(QStringLiteral("menuScanClearDTC")));
-    };
-    s.SaveRawCodingData = [] {
-        QuillmarMainForm* form = QuillmarMainForm::instance();
-        if (!form) return;
-        SaveRawCodingData(form->link(), progressWindow(), itemCaption(QStringLiteral("menuCodeSaveRawData")));
-    };
-    s.showDeviceIOstatus = [](quint8 DeviceAdr, const QString& resultsTitle) {
-        QuillmarMainForm* form = QuillmarMainForm::instance();
-        if (!form) return;
-        showDeviceIOstatus(form->link(), scanReadoutView(), DeviceAdr, resultsTitle);
-    };
+    static MainWindowDiagnostics jobs;
+    setDiagnosticsJobs(&jobs);
 }
 
 }  // namespace qm

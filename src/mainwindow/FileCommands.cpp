@@ -96,8 +96,7 @@ void QuillmarMainForm::openFile(QString& FileName) {
         }
         switch (type->action) {
         case OpenAction::Replay:
-            if (const auto& replay = mainServices().readBinFile) replay(*this, FileName);
-            else readBinFile(link(), FileName);
+            mainServices().readBinFile(*this, FileName);
             break;
         case OpenAction::TextEditor:
             openViewerWindow(mdiArea_, &viewerHost(), qmTextEditor, FileName, windowIcon());
@@ -269,8 +268,7 @@ QString QuillmarMainForm::SaveFileDialog(const QString& SeedFilename, const QStr
 
 void QuillmarMainForm::exportLog(const QString& logFilename, qint16 mode, const QString& outputFilename) {
     // The export itself refuses an output that is the log it reads.
-    if (const auto& exporter = mainServices().readLogFile) exporter(*this, logFilename, mode, outputFilename);
-    else readLogFile(this, logFilename, mode, nullptr, outputFilename);
+    mainServices().readLogFile(*this, logFilename, mode, outputFilename);
 }
 
 void QuillmarMainForm::mnuFSave_Click(int Index) {

@@ -156,19 +156,20 @@ void openWindow(QuillmarMainForm& form, const LauncherRow& row) {
     window->activateWindow();
 }
 
+// An available row's work: its window opened, or its diagnostics job run (installed, or the row would not be).
 void carryOut(QuillmarMainForm& form, const LauncherRow& row) {
-    const MainServices& s = mainServices();
+    DiagnosticsJobs* jobs = diagnosticsJobs();
     switch (row.action) {
     case OpenWindow: openWindow(form, row); break;
     case PickAndScan: {
         const QString device = form.getDevice(0);
-        if (!device.isEmpty()) s.LoadAndrunScan(row.argument, device);
+        if (!device.isEmpty()) jobs->LoadAndrunScan(form, row.argument, device);
         break;
     }
-    case Scan: s.LoadAndrunScan(row.argument, QString()); break;
-    case ClearFaultCodes: s.clearFaultCodesFmDevice(); break;
-    case SaveRawCodingData: s.SaveRawCodingData(); break;
-    case DeviceStatus: s.showDeviceIOstatus(quint8(row.argument), itemCaption(form, row)); break;
+    case Scan: jobs->LoadAndrunScan(form, row.argument, QString()); break;
+    case ClearFaultCodes: jobs->clearFaultCodesFmDevice(form); break;
+    case SaveRawCodingData: jobs->SaveRawCodingData(form); break;
+    case DeviceStatus: jobs->showDeviceIOstatus(form, quint8(row.argument), itemCaption(form, row)); break;
     }
 }
 }  // namespace
@@ -184,16 +185,7 @@ const LauncherRow* rowFor(const QString& item) {
 }
 
 bool isAvailable(const LauncherRow& row) {
-    const MainServices& s = mainServices();
-    switch (row.action) {
-    case OpenWindow: return row.load != nullptr;
-    case PickAndScan:
-    case Scan: return bool(s.LoadAndrunScan);
-    case ClearFaultCodes: return bool(s.clearFaultCodesFmDevice);
-    case SaveRawCodingData: return bool(s.SaveRawCodingData);
-    case DeviceStatus: return bool(s.showDeviceIOstatus);
-    }
-    return false;
+    return row.action == OpenWindow ? row.load != nullptr : diagnosticsJobs() != nullptr;
 }
 
 bool inMenu(const QString& item, const QString& menu) {

@@ -1,20 +1,18 @@
 // The bus link's engine as the main window holds it: the engine's timers are the window's `Tmr`, the hosted
-// controls pass the user's choices to it, and the window shows the link's lists and panels through MainShell
+// controls pass the user's choices to it, and the link shows its lists and panels through the window's LinkShell
 // (COM and protocol lists, the vehicle and protocol panels); the bus-status view draws the rest. The logging
 // switch's controls are here too.
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/Launchers.h"
 
 #include "mainwindow/BusStatusView.h"
+#include "mainwindow/LinkShell.h"
 
 #include "frame/core/MessageBoxes.h"
 #include "frame/widgets/OneInstanceWindow.h"
 #include "frame/core/ProgramState.h"
-#include "frame/core/ShellHooks.h"
 #include "link/LinkEngine.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -25,10 +23,9 @@ namespace qm {
 
 void QuillmarMainForm::createLink() {
     busStatus_ = std::make_unique<BusStatusView>(*this);
-    link_ = std::make_unique<LinkEngine>(*this);
+    linkShell_ = std::make_unique<LinkShell>(*this);
+    link_ = std::make_unique<LinkEngine>(*linkShell_);
     link_->setBusStatus(busStatus_.get());
-    shellHooks().receiveMsgStack = [this] { return link_->ReceiveMsgStack; };
-    shellHooks().simulationMode = [this] { return link_->simulationMode(); };
     setWindowRequester(link_.get());
 }
 
@@ -55,66 +52,6 @@ bool QuillmarMainForm::timerTicking(int index) const { return link_->Tmr(index).
 void QuillmarMainForm::Tmr_Timer(int index) { link_->Tmr_Timer(index); }
 
 QString QuillmarMainForm::serialSettingsText() const { return link_->MSComm1().settings(); }
-
-// ---- The controls the link writes ----
-
-int QuillmarMainForm::comCount() const { return cboCom_->count(); }
-QString QuillmarMainForm::comCaption(int index) const { return cboCom_->itemText(index); }
-
-int QuillmarMainForm::comItemValue(int index) const {
-    return index >= 0 && index < cboCom_->count() ? cboCom_->itemData(index).toInt() : 0;
-}
-
-void QuillmarMainForm::comInsert(int index, const QString& caption, int itemValue) {
-    const QSignalBlocker block(cboCom_);
-    cboCom_->insertItem(index, caption, itemValue);
-}
-
-void QuillmarMainForm::comRemove(int index) {
-    const QSignalBlocker block(cboCom_);
-    cboCom_->removeItem(index);
-}
-
-void QuillmarMainForm::comClear() {
-    const QSignalBlocker block(cboCom_);
-    cboCom_->clear();
-}
-
-int QuillmarMainForm::comSelectedIndex() const { return cboCom_->currentIndex(); }
-
-void QuillmarMainForm::setComSelectedIndex(int index) {
-    const QSignalBlocker block(cboCom_);
-    cboCom_->setCurrentIndex(index);
-}
-
-QString QuillmarMainForm::comSettingsText() const { return txtComSettings_->text(); }
-void QuillmarMainForm::setComSettingsText(const QString& text) { txtComSettings_->setText(text); }
-void QuillmarMainForm::setComPortText(const QString& text) { txtPBarComPort_->setText(text); }
-int QuillmarMainForm::busProtocolIndex() const { return cboBusProtocol_->currentIndex(); }
-
-QString QuillmarMainForm::busProtocolEntry(int index) const {
-    return index >= 0 && index < cboBusProtocol_->count() ? cboBusProtocol_->itemText(index) : QString();
-}
-
-void QuillmarMainForm::setWaitCursor(bool waiting) {
-    if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
-}
-
-void QuillmarMainForm::setSimulationMenuChecked(bool checked) {
-    menuItem(QStringLiteral("menuToolsSimulationMode"))->setChecked(checked);
-    showSimulationSwitch();
-}
-
-void QuillmarMainForm::setDBusMenusHidden(bool hidden) {
-    // The emulators go with their submenu; the other launchers marked for the D-Bus one by one. The rest of the
-    // Tools menu stays: Options and the simulation switch are needed on every bus.
-    menuItem(QString::fromLatin1(launch::kEmulateMenu))->setVisible(!hidden);
-    for (const launch::LauncherRow& row : launch::rows()) {
-        const QString item = QString::fromLatin1(row.item);
-        if (row.dbus && !launch::inMenu(item, launch::kEmulateMenu)) menuItem(item)->setVisible(!hidden);
-    }
-}
 
 void QuillmarMainForm::enableClearAll() { menuItem(QStringLiteral("mnuEClear"))->setEnabled(true); }
 

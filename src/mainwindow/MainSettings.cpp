@@ -1,5 +1,6 @@
 // The settings the main window reads once at its load and writes once at its unload.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/LinkShell.h"
 #include "mainwindow/MenuTable.h"
 
 #include "mainwindow/Services.h"
@@ -53,7 +54,7 @@ void QuillmarMainForm::loadMainSettings(const QString& Section) {
 
 void QuillmarMainForm::saveMainSettings(const QString& Section) {
     Q_UNUSED(Section);
-    SaveSetting(keys::ComPort.key(), QString::number(std::max(0, comItemValue(comSelectedIndex()))));
+    SaveSetting(keys::ComPort.key(), QString::number(std::max(0, linkShell_->comItemValue(linkShell_->comSelectedIndex()))));
     SaveSetting(keys::AppLogIbusMsgs.key(), QString::number(logChecked() ? 1 : 0));
     SaveSetting(QStringLiteral("AppLanguage"), app::CurrentLanguage);
     SaveSetting(keys::ComBusProtocol.key(), QString::number(std::max(0, cboBusProtocol_->currentIndex())));

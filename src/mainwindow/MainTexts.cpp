@@ -1,6 +1,7 @@
 // The main window's language texts: menus, pop-ups, toolbars and their controls, the status bar's texts and
 // widths, and the title.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/LinkShell.h"
 #include "mainwindow/MenuTable.h"
 
 #include "mainwindow/Services.h"
@@ -97,12 +98,12 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
     // 9. The COM list's scan entry.
     skippable([&] {
         const QString scanText = LoadResString(Lng, 1022);
-        if (comCount() == 0) {
-            comInsert(0, scanText, 0);
+        if (linkShell_->comCount() == 0) {
+            linkShell_->comInsert(0, scanText, 0);
             return;
         }
-        for (int i = 0; i < comCount(); ++i) {
-            if (comItemValue(i) == 0) {
+        for (int i = 0; i < linkShell_->comCount(); ++i) {
+            if (linkShell_->comItemValue(i) == 0) {
                 cboCom_->setItemText(i, scanText);
                 break;
             }

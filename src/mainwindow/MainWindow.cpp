@@ -1,6 +1,8 @@
 // The main window's load and unload, its resize handling and its own mouse and menu events.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/BusStatusView.h"
+#include "mainwindow/LinkShell.h"
+#include "mainwindow/ShellHooksBridge.h"
 
 #include "mainwindow/ScriptingBridge.h"
 #include "mainwindow/Services.h"
@@ -37,7 +39,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 
 // Resources of a static library are registered by hand (outside any namespace).
@@ -46,8 +47,6 @@ static void initIconResources() { Q_INIT_RESOURCE(icons); }
 namespace qm {
 
 namespace {
-QuillmarMainForm* g_instance = nullptr;
-
 constexpr int kMinWidthTwips = 10000;
 constexpr int kMinHeightTwips = 5000;
 // How often a close that waits for a running coding job is tried again.
@@ -73,14 +72,10 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     const QIcon programIcon(QStringLiteral(":/icons/quillmar.svg"));
     QApplication::setWindowIcon(programIcon);
     setWindowIcon(programIcon);
-    g_instance = this;
     setWindowHost(this);
     setObjectName(QStringLiteral("QuillmarMainForm"));
     RegisterWindow(this, kMainWindowName);
     setMainWindow(this);
-    shellHooks().statusReady = [this] { StatusReady(); };
-    shellHooks().setExpertMode = [this](bool on) { setExpertMode(on); };
-    shellHooks().updatedMRUsize = [this] { updatedMRUsize(); };
     commandLine_ = app::CommandLine;
 
     mdiArea_ = new QMdiArea(this);
@@ -98,6 +93,8 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     createHostedControls();
     createStatusBar();
     createLink();
+    shellHooks_ = std::make_unique<ShellHooksBridge>(*this);
+    setShellHooks(shellHooks_.get());
     scripting_ = std::make_unique<ScriptingBridge>(*this);
     connectLinkControls();
     viewerBridge_ = std::make_unique<ViewerBridge>(*this);
@@ -116,18 +113,11 @@ QuillmarMainForm::~QuillmarMainForm() {
     if (mdiArea_)
         for (QMdiSubWindow* sub : mdiArea_->subWindowList()) delete sub;
     if (logSink() == busLog_.get()) setLogSink(previousLogSink_);
-    if (g_instance == this) g_instance = nullptr;
     if (WindowHost* host = setWindowHost(nullptr); host != this) setWindowHost(host);
     setWindowRequester(nullptr);
     if (mainWindow() == this) setMainWindow(nullptr);
-    shellHooks().statusReady = nullptr;
-    shellHooks().setExpertMode = nullptr;
-    shellHooks().updatedMRUsize = nullptr;
-    shellHooks().receiveMsgStack = nullptr;
-    shellHooks().simulationMode = nullptr;
+    if (ShellHooks* hooks = setShellHooks(nullptr); hooks != shellHooks_.get()) setShellHooks(hooks);
 }
-
-QuillmarMainForm* QuillmarMainForm::instance() { return g_instance; }
 
 bool QuillmarMainForm::commandLineHas(const QString& switchText) const {
     return commandLine_.contains(switchText, Qt::CaseSensitive);
@@ -141,12 +131,7 @@ QPoint QuillmarMainForm::clientOrigin() const {
 
 void QuillmarMainForm::endProgram() {
     programEnded_ = true;
-    if (const auto& end = mainServices().endProgram) {
-        end();
-        return;
-    }
-    hide();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    mainServices().endProgram(*this);
 }
 
 bool QuillmarMainForm::runLoadStep(bool trapped, const std::function<void()>& step) {
@@ -233,9 +218,7 @@ void QuillmarMainForm::MDIForm_Load() {
          }},
         {11,
          [&] {
-             const MainServices& s = mainServices();
-             if (s.loadStartupScript) s.loadStartupScript();
-             else loadStartupScript();
+             mainServices().loadStartupScript(*this);
              setScriptingState(scriptEventCount() > 0);
          }},
         {12,
@@ -299,7 +282,7 @@ void QuillmarMainForm::MDIForm_Load() {
          [&] {
              // No serial device is what a first start without the interface meets: it is told, not reported
              // as an error, and the program goes on without a port.
-             if (comItemValue(comSelectedIndex()) < 1) {
+             if (linkShell_->comItemValue(linkShell_->comSelectedIndex()) < 1) {
                  noPortFound = true;
                  ShowInfoMsg(this, LoadResString(10015, 1), app::AppTitle);
              }
@@ -314,8 +297,7 @@ void QuillmarMainForm::MDIForm_Load() {
          [&] {
              app::SilentUpdate = true;
              startupLog(QStringLiteral("Starting Check for Updates routine..."));
-             if (const auto& check = mainServices().checkForUpdatesIfDue) check(*this);
-             else updateCheck().CheckForUpdatesIfDue();
+             mainServices().checkForUpdatesIfDue(*this);
          }},
         {26,
          [&] {
@@ -325,8 +307,7 @@ void QuillmarMainForm::MDIForm_Load() {
          [&] {
              if (menuItem(QStringLiteral("mnuTSEnableScript"))->isChecked() && scriptEventCount() > 0) {
                  startupLog(QStringLiteral("Running script OnLoadEvent"));
-                 if (const auto& run = mainServices().executeOnEvent) run(2);
-                 else scriptEngine().executeOnEvent(script::OnLoadEvent);
+                 mainServices().executeOnEvent(*this, script::OnLoadEvent);
              }
          }},
         {28,
@@ -402,20 +383,14 @@ void QuillmarMainForm::initAllFormControls() {
 }
 
 void QuillmarMainForm::mnuFNew_Click() {
-    if (const auto& open = mainServices().newLiveDataSession) open(*this);
+    if (LiveDataOpener* opener = liveDataOpener()) opener->newLiveDataSession(*this);
 }
 
 ScriptEngine& QuillmarMainForm::scriptEngine() { return scripting_->engine(); }
 
-int QuillmarMainForm::scriptEventCount() const {
-    const auto& count = mainServices().scriptEventCount;
-    return count ? count() : scripting_->engine().state().EventCount();
-}
+int QuillmarMainForm::scriptEventCount() { return mainServices().scriptEventCount(*this); }
 
-void QuillmarMainForm::setScriptingState(bool turnedOn) {
-    if (const auto& set = mainServices().setScriptingState) set(*this, turnedOn);
-    else scriptEngine().setScriptingState(turnedOn);
-}
+void QuillmarMainForm::setScriptingState(bool turnedOn) { mainServices().setScriptingState(*this, turnedOn); }
 
 void QuillmarMainForm::MDIForm_Unload() {
     if (unloaded_) return;

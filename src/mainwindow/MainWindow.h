@@ -8,8 +8,8 @@
 //   Toolbars.cpp              both toolbars, their hosted controls and the menu pictures
 //   MainTexts.cpp             language texts, the title and the vehicle panel
 //   StatusBarAndPopups.cpp    the status bar's ready text and battery panel, the pop-up menus
-//   LinkBridge.cpp            the bus link's engine: the window's view of it (MainShell) and what the window asks
-//                             of it (ports, timers, simulation); BusStatusView draws the bus's state
+//   LinkBridge.cpp            the bus link's engine: what the window asks of it (ports, timers, simulation);
+//                             LinkShell shows the link's lists and panels, BusStatusView draws the bus's state
 //   FileCommands.cpp          the File menu: opening files by type, saving, exporting, the recent-files list
 //   NavigationState.cpp       the menus' and buttons' state by the active viewer
 //   Launchers.cpp             the window launchers (a data table), the device picker and the item details
@@ -17,7 +17,6 @@
 #include "frame/core/Language.h"
 #include "frame/widgets/LanguageAware.h"
 #include "frame/widgets/WindowHost.h"
-#include "link/Seams.h"
 #include "viewer/BusLog.h"
 #include "viewer/FindDialog.h"
 #include "viewer/ViewerServices.h"
@@ -51,19 +50,17 @@ enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 class BusStatusView;
 class FlexGrid;
 class LinkEngine;
+class LinkShell;
 class ScriptEngine;
 class ScriptingBridge;
+class ShellHooksBridge;
 class UpdateCheck;
 
-class QuillmarMainForm : public QMainWindow, public MainShell, public LoggingView, public LanguageAware,
-                         public WindowHost {
+class QuillmarMainForm : public QMainWindow, public LoggingView, public LanguageAware, public WindowHost {
     Q_OBJECT
 public:
     explicit QuillmarMainForm(QWidget* parent = nullptr);
     ~QuillmarMainForm() override;
-
-    // The one main window, while it exists.
-    static QuillmarMainForm* instance();
 
     // The command line whose switches the load reads ("-min", "-max", "-e31", "-ob"); start-up's by default.
     void setCommandLine(const QString& commandLine) { commandLine_ = commandLine; }
@@ -73,7 +70,7 @@ public:
     // Runs once, when start-up shows the window; the window is shown by it.
     void MDIForm_Load();
     void MDIForm_Unload();
-    void MDIForm_Resize() override;
+    void MDIForm_Resize();
     // Mouse press on the empty MDI background; X, Y in twips from its top left corner.
     void MDIForm_MouseDown(Qt::MouseButton Button, int X, int Y);
     // A menu of the menu bar opens (0 File ... 8 Help).
@@ -81,7 +78,7 @@ public:
     // Right click on the menu bar; X, Y in twips of the window's client area.
     void MenuBar_MouseDown(Qt::MouseButton Button, int X, int Y);
     // True from the first step of the load until just before the window is shown.
-    bool IsLoading() const override { return isLoading_; }
+    bool IsLoading() const { return isLoading_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
     // What the viewer windows ask of the main window.
     ViewerHost& viewerHost() { return *viewerBridge_; }
@@ -93,6 +90,8 @@ public:
     ScriptEngine& scriptEngine();
 
     // ---- Tools > Scripting (ScriptCommands.cpp) ----
+    // The script named on the command line; an error is shown and leaves no script loaded.
+    void loadStartupScript();
     // Replaces the loaded script by a file (the name becomes the path found) and runs its load events; unless
     // silent, tells how many events it has. Errors are passed on, the table emptied.
     void loadScriptFile(QString& ScriptFilename, bool SilentMode);
@@ -247,7 +246,7 @@ public:
     // ---- Texts and caption (MainTexts.cpp) ----
     void loadLngResource(const QString& Lng) override;
     void updateMainCaption(const QString& Lng);
-    void updateMainCaption() override { updateMainCaption(QString()); }
+    void updateMainCaption() { updateMainCaption(QString()); }
     void showStatusPanel4Text(const QString& text, bool workbench) override;
     // Status texts, kept for the bus link and the status bar.
     QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec, txtReady, txtSendingMessage,
@@ -255,10 +254,10 @@ public:
 
     // ---- Status bar and pop-up menus (StatusBarAndPopups.cpp) ----
     static constexpr int PanelCount = 7;
-    QString panelText(int panel) const override;
-    void setPanelText(int panel, const QString& text) override;
-    bool panelEnabled(int panel) const override;
-    void setPanelEnabled(int panel, bool enabled) override;
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString& text);
+    bool panelEnabled(int panel) const;  // false = greyed
+    void setPanelEnabled(int panel, bool enabled);
     int panelMinWidth(int panel) const;  // twips
     void setPanelMinWidth(int panel, int twips);
     int panelWidth(int panel) const;  // twips
@@ -266,7 +265,8 @@ public:
     QLabel* panelLabel(int panel) const { return panels_.at(panel - 1).label; }
 
     void StatusReady();
-    void showBatteryVoltage(const QString& Lng, int millivolts) override;
+    // Status panel 5: the battery voltage.
+    void showBatteryVoltage(const QString& Lng, int millivolts);
     void showToolbarPopup(int X, int Y, bool withCustomize);
     void fillToolbarPopupMenu(const QString& arrayName, bool withCustomize);
     void mnuTPopup_Click(int Index);
@@ -342,25 +342,9 @@ public:
     QWidget* RxLED() const { return rxLed_; }
     QLabel* Lbl_HiddenLabel() const { return lblHiddenLabel_; }
 
-    // ---- What the bus link shows through the window (LinkBridge.cpp) ----
-    int comCount() const override;
-    QString comCaption(int index) const override;
-    int comItemValue(int index) const override;
-    void comInsert(int index, const QString& caption, int itemValue) override;
-    void comRemove(int index) override;
-    void comClear() override;
-    int comSelectedIndex() const override;
-    void setComSelectedIndex(int index) override;
-    QString comSettingsText() const override;
-    void setComSettingsText(const QString& text) override;
-    void setComPortText(const QString& text) override;
-    int busProtocolIndex() const override;
-    QString busProtocolEntry(int index) const override;
-    void setWaitCursor(bool waiting) override;
-    void setSimulationMenuChecked(bool checked) override;
-    QWidget* shellWidget() override { return this; }
-    // While the protocol is D-Bus: Scan > Service Information, the Tools menu and Code > Clock are hidden.
-    void setDBusMenusHidden(bool hidden) override;
+    // ---- The bus link's view of the window (LinkBridge.cpp) ----
+    // The COM and protocol lists, panels and menus as the link shows them.
+    LinkShell& linkShell() { return *linkShell_; }
     // After a frame was shown: Edit > Clear All can be used.
     void enableClearAll();
     // The Edit menu and its buttons follow the focused control.
@@ -410,7 +394,7 @@ private:
     void endProgram();
     // Top left of the client area (below the menu bar), in the window's pixels.
     QPoint clientOrigin() const;
-    int scriptEventCount() const;
+    int scriptEventCount();
     void setScriptingState(bool turnedOn);
     // HelpMenu.cpp
     void registerHelpCommands();
@@ -418,8 +402,6 @@ private:
     void viewHelpFile(const QString& itemName, const QString& fileName);
     // ScriptCommands.cpp
     void registerScriptCommands();
-    // The script named on the command line; an error is shown and leaves no script loaded.
-    void loadStartupScript();
     // Scripting off, the loaded-script viewers closed, the table emptied: after a failed load.
     void dropLoadedScript();
     void showLoadedScript();
@@ -499,7 +481,9 @@ private:
     bool lowVoltageBoxOpen_ = false;
 
     std::unique_ptr<BusStatusView> busStatus_;
+    std::unique_ptr<LinkShell> linkShell_;  // outlives the link, which holds it
     std::unique_ptr<LinkEngine> link_;
+    std::unique_ptr<ShellHooksBridge> shellHooks_;
     std::unique_ptr<UpdateCheck> updateCheck_;
     std::unique_ptr<ScriptingBridge> scripting_;  // goes before the link it listens to
 

@@ -1,52 +1,76 @@
 #pragma once
-// What the main window's load and commands ask of windows and subsystems that it starts but does not own: the
-// live-data viewer, the script engine, the update check, the log export, the capture replay and
-// the diagnostics jobs of the Scan, Code and Status menus. Each hook has a default (harmless, or the real one for
-// the export and the replay), so the main window runs on its own; start-up wires the rest. A menu item whose
-// diagnostics job is not wired stays disabled.
+// What the main window's load and commands ask of the subsystems it starts but does not own, as three small
+// interfaces, one per provider:
+//   MainServices      the update check, the script engine, the capture replay, the log export and the end of the
+//                     program; each default body is the real one, tests install a recording fake
+//   LiveDataOpener    File > New Live Data Session; the viewer bridge installs it at start-up (none: nothing opens)
+//   DiagnosticsJobs   the Scan, Code and Status menus' jobs; the diagnostics bridge installs them at start-up, and
+//                     while none are installed their menu items stay disabled
 #include <QString>
 #include <QtGlobal>
-
-#include <functional>
-
-class QWidget;
 
 namespace qm {
 
 class QuillmarMainForm;
 
-struct MainServices {
-    // File > New Live Data Session: opens the live-data viewer, or clears and focuses the open one.
-    std::function<void(QuillmarMainForm&)> newLiveDataSession;
+class MainServices {
+public:
+    virtual ~MainServices() = default;
+
     // The automatic update check of the start (SilentUpdate is set before).
-    std::function<void(QuillmarMainForm&)> checkForUpdatesIfDue;
+    virtual void checkForUpdatesIfDue(QuillmarMainForm& form);
 
     // Script engine: the start-up script, its number of events, the scripting switch and the load event.
-    std::function<void()> loadStartupScript;
-    std::function<int()> scriptEventCount;
-    std::function<void(QuillmarMainForm&, bool turnedOn)> setScriptingState;
-    std::function<void(int kind)> executeOnEvent;
+    virtual void loadStartupScript(QuillmarMainForm& form);
+    virtual int scriptEventCount(QuillmarMainForm& form);
+    virtual void setScriptingState(QuillmarMainForm& form, bool turnedOn);
+    virtual void executeOnEvent(QuillmarMainForm& form, qint16 kind);
 
-    // Replaces the capture replay (readBinFile) and the log export (readLogFile, no output window).
-    std::function<void(QuillmarMainForm&, const QString& binFilename)> readBinFile;
-    std::function<void(QuillmarMainForm&, const QString& logFilename, qint16 mode, const QString& outputFilename)>
-        readLogFile;
+    // The capture replay of File > Open and the log export of File > Save As (no output window).
+    virtual void readBinFile(QuillmarMainForm& form, const QString& binFilename);
+    virtual void readLogFile(QuillmarMainForm& form, const QString& logFilename, qint16 mode,
+                             const QString& outputFilename);
 
-    // Diagnostics jobs. LoadAndrunScan: mode 0 one device (`device` the decimal address text), 1 the audio and
-    // navigation system, 2 all modules, 3 vehicle ID, 4 service information (`device` empty); it opens the Scan
-    // window and runs the scan. The clearing of fault codes and the raw coding-data save ask for their device
-    // themselves; a cancelled choice ends them with error 18. showDeviceIOstatus: the device's status readout,
-    // titled with the Status item's caption (its "&" still in it); it reports its own errors.
-    std::function<void(int ScanMode, const QString& device)> LoadAndrunScan;
-    std::function<void()> clearFaultCodesFmDevice;
-    std::function<void()> SaveRawCodingData;
-    std::function<void(quint8 DeviceAdr, const QString& resultsTitle)> showDeviceIOstatus;
-
-    // Ends the program (the event loop returns).
-    std::function<void()> endProgram;
+    // Ends the program: the window hides and the event loop returns.
+    virtual void endProgram(QuillmarMainForm& form);
 };
 
-// The hooks in force; unset members act as their defaults.
+// The services in force: the installed ones, else the real ones.
 MainServices& mainServices();
+// Installs the services (nullptr: the real ones again); returns the previous ones.
+MainServices* setMainServices(MainServices* services);
+
+class LiveDataOpener {
+public:
+    virtual ~LiveDataOpener() = default;
+    // Opens the live-data viewer, or clears and focuses the open one.
+    virtual void newLiveDataSession(QuillmarMainForm& form) = 0;
+};
+
+// The installed opener; nullptr while there is none.
+LiveDataOpener* liveDataOpener();
+// Installs the opener (nullptr takes it out); returns the previous one.
+LiveDataOpener* setLiveDataOpener(LiveDataOpener* opener);
+
+class DiagnosticsJobs {
+public:
+    virtual ~DiagnosticsJobs() = default;
+
+    // Mode 0 one device (`device` the decimal address text), 1 the audio and navigation system, 2 all modules,
+    // 3 vehicle ID, 4 service information (`device` empty); it opens the Scan window and runs the scan.
+    virtual void LoadAndrunScan(QuillmarMainForm& form, int ScanMode, const QString& device) = 0;
+    // The clearing of fault codes and the raw coding-data save ask for their device themselves; a cancelled
+    // choice ends them with error 18.
+    virtual void clearFaultCodesFmDevice(QuillmarMainForm& form) = 0;
+    virtual void SaveRawCodingData(QuillmarMainForm& form) = 0;
+    // The device's status readout, titled with the Status item's caption (its "&" still in it); it reports its
+    // own errors.
+    virtual void showDeviceIOstatus(QuillmarMainForm& form, quint8 DeviceAdr, const QString& resultsTitle) = 0;
+};
+
+// The installed jobs; nullptr while there are none.
+DiagnosticsJobs* diagnosticsJobs();
+// Installs the jobs (nullptr takes them out); returns the previous ones.
+DiagnosticsJobs* setDiagnosticsJobs(DiagnosticsJobs* jobs);
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 // The standard and buffer toolbars: their buttons (a data table), the controls hosted on placeholders, the
 // pictures beside menu items, button clicks and the right-click pop-up.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/LinkShell.h"
 
 #include "mainwindow/BusStatusView.h"
 #include "mainwindow/Services.h"
@@ -178,7 +179,7 @@ void QuillmarMainForm::createHostedControls() {
 
     cboCom_ = new QComboBox(this);
     cboCom_->setObjectName(QStringLiteral("Cbo_COM"));
-    cboCom_->installEventFilter(new ComDeviceTip(cboCom_, [this] { return comItemValue(comSelectedIndex()); }));
+    cboCom_->installEventFilter(new ComDeviceTip(cboCom_, [this] { return linkShell_->comItemValue(linkShell_->comSelectedIndex()); }));
     txtComSettings_ = new QLineEdit(this);
     txtComSettings_->setObjectName(QStringLiteral("Txt_ComSettings"));
     txtComSettings_->setFixedWidth(txtComSettings_->fontMetrics().horizontalAdvance(QStringLiteral("115200,E,8,1")) + 14);

@@ -107,10 +107,18 @@ void mnuPDetails_Click(QuillmarMainForm& form) {
     if (auto* grid = qobject_cast<FlexGrid*>(viewer->focusWidget())) form.viewerHost().ShowItemDetails(grid, grid->Row());
 }
 
-void installViewerServices() {
-    mainServices().newLiveDataSession = [](QuillmarMainForm& form) {
+namespace {
+class LiveViewerOpener final : public LiveDataOpener {
+public:
+    void newLiveDataSession(QuillmarMainForm& form) override {
         openLiveDataViewer(form.mdiArea(), &form.viewerHost(), form.windowIcon());
-    };
+    }
+};
+}  // namespace
+
+void installViewerServices() {
+    static LiveViewerOpener opener;
+    setLiveDataOpener(&opener);
 }
 
 }  // namespace qm

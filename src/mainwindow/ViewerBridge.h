@@ -45,8 +45,8 @@ private:
 // The pop-up's Details: the item details of the active viewer's grid when the grid has the focus there.
 void mnuPDetails_Click(QuillmarMainForm& form);
 
-// Wires the main window's hooks to the real viewer windows: File > New Live Data Session opens the live-data
-// viewer as an MDI child of the main window.
+// Installs the real live-data opener (LiveDataOpener of Services.h): File > New Live Data Session opens the
+// live-data viewer as an MDI child of the main window.
 void installViewerServices();
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "diagnostics/ScanWindow.h"
+#include "link/Seams.h"
 
 namespace qm {
 

@@ -155,9 +155,10 @@ void ScriptEngine::runCommands(qint32 eventIndex) {
             command.Arg = host_.mainCaption();
             event.Commands[i - 1].Arg = command.Arg;  // kept: the listings show the caption from now on
         }
-        if (app::DebugMode)
-            WriteLogFile(kLogPrefix + QStringLiteral("Executing Line %1 Keyword %2: ").arg(eventIndex + 1).arg(i + 1) +
-                         commandText(command));
+        debugTrace([&] {
+            return kLogPrefix + QStringLiteral("Executing Line %1 Keyword %2: ").arg(eventIndex + 1).arg(i + 1) +
+                   commandText(command);
+        });
         switch (command.Code) {
         case script::Send: send(command.sendFrame()); break;
         case script::Wait: {
@@ -272,9 +273,8 @@ void ScriptEngine::runPendingActions() {
 void ScriptEngine::setScriptingState(bool turnedOn) {
     chain(u"setScriptingState", [&] {
         host_.showScriptingState(turnedOn, state_.EventCount() > 0);
-        if (app::DebugMode)
-            WriteLogFile(kLogPrefix + QStringLiteral("Setting Scripting state to ") +
-                         (turnedOn ? QStringLiteral("On") : QStringLiteral("Off")));
+        debugTrace(kLogPrefix + QStringLiteral("Setting Scripting state to ") +
+                   (turnedOn ? QStringLiteral("On") : QStringLiteral("Off")));
         if (!turnedOn) timers_.stopAll();
     });
 }

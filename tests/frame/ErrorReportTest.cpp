@@ -8,7 +8,7 @@
 
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
-#include "support/ShellHooksGuard.h"
+#include "support/RecordingShellHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +40,10 @@ protected:
         app::AppVersionText = "2.9.183.Beta";
         app::CurrentLanguage = "EN";
         app::ExpertMode = app::DebugMode = app::VerboseDebugMode = app::E31Mode = false;
-        shellHooks().simulationMode = nullptr;
     }
     ~ErrorReport() override {
         app::AppTitle = title_;
         app::AppVersionText = version_;
-        shellHooks().simulationMode = nullptr;
     }
 
     static ReportEnvironment environment() {
@@ -95,11 +93,12 @@ TEST_F(ErrorReport, OptionsLineListsTheModesInOrder) {
         {true, true, true, true, true,
          "Options:    [Expert Mode] [Debug Mode] [Verbose Debug Mode] [Simulation Mode] [E31 Mode]"},
     };
+    qmtest::RecordingShellHooks shell;
     for (const Case& c : cases) {
         app::ExpertMode = c.expert;
         app::DebugMode = c.debug;
         app::VerboseDebugMode = c.verbose;
-        shellHooks().simulationMode = [&c] { return c.simulation; };
+        shell.simulation = c.simulation;
         app::E31Mode = c.e31;
         EXPECT_EQ(bodyLines()[2], c.line);
     }
@@ -191,12 +190,12 @@ TEST_F(ErrorReport, SystemLineComesFromTheSystemTheLocaleAndTheProgramFont) {
 }
 
 TEST_F(ErrorReport, ErrorBoxYesMailsTheReportWithTheStackOfTheMoment) {
-    qmtest::ShellHooksGuard hooks;
+    qmtest::RecordingShellHooks shell;
     qmtest::RecordingDialogs dialogs;
     RecordingUrlOpener opener;
     InstallErrorReport();
-    QList<QByteArray> stack{QByteArray(), QByteArray::fromHex("3F0368"), QByteArray::fromHex("6803A0")};
-    shellHooks().receiveMsgStack = [&stack] { return stack; };
+    QList<QByteArray>& stack = shell.stack;
+    stack = {QByteArray(), QByteArray::fromHex("3F0368"), QByteArray::fromHex("6803A0")};
     // A frame that arrives while the box is open is not the error's.
     dialogs.onMessage = [&stack](const qmtest::RecordingDialogs::Message&) { stack.append(QByteArray::fromHex("FF")); };
     dialogs.answers.enqueue(ResultYes);

@@ -6,7 +6,7 @@
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
-#include "support/ShellHooksGuard.h"
+#include "support/RecordingShellHooks.h"
 #include "support/TempProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -26,27 +26,18 @@ protected:
         app::AppTitle = QStringLiteral("Quillmar");
         app::DebugMode = false;
         app::VerboseDebugMode = false;
-        shellHooks().statusReady = [this] { events.append(QStringLiteral("status ready")); };
-        shellHooks().receiveMsgStack = [this] {
-            events.append(QStringLiteral("stack copied"));
-            return stack;
-        };
-        shellHooks().sendErrorReport = [this](const ErrorReportRequest& r) {
-            events.append(QStringLiteral("report"));
-            reports.append(r);
-        };
         dialogs.onMessage = [this](const qmtest::RecordingDialogs::Message&) { events.append(QStringLiteral("box")); };
     }
 
     static QString text(int id, int part = 1) { return LoadResString(QStringLiteral("EN"), id, part); }
 
     qmtest::ProgramStateGuard state;
-    qmtest::ShellHooksGuard hooks;
+    qmtest::RecordingShellHooks hooks;
     qmtest::RecordingDialogs dialogs;
     qmtest::RecordingLogSink log;
-    QStringList events;
-    QList<QByteArray> stack;
-    QList<ErrorReportRequest> reports;
+    QStringList& events = hooks.events;
+    QList<QByteArray>& stack = hooks.stack;
+    const QList<ErrorReportRequest>& reports = hooks.reports;
 };
 }  // namespace
 

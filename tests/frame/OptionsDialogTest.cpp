@@ -15,7 +15,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/SettingsSandbox.h"
-#include "support/ShellHooksGuard.h"
+#include "support/RecordingShellHooks.h"
 #include "support/TempProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,12 @@ public:
     QStringList languages;
 };
 
+// The main window's part: the recent-files trim notes the length it finds stored by then.
+class OptionsShell : public qmtest::RecordingShellHooks {
+public:
+    void updatedMRUsize() override { events.append("updatedMRUsize with " + GetSetting("AppMRUmaxEntries", "nothing")); }
+};
+
 class Options : public ::testing::Test {
 protected:
     Options() {
@@ -62,10 +68,6 @@ protected:
         app::AvailableLanguages = {"EN", "DE"};
         app::CurrentLanguage = "EN";
         app::UseBetaRelease = false;
-        shellHooks().setExpertMode = [this](bool on) { calls.append(on ? "setExpertMode(True)" : "setExpertMode(False)"); };
-        shellHooks().updatedMRUsize = [this] {
-            calls.append("updatedMRUsize with " + GetSetting("AppMRUmaxEntries", "nothing"));
-        };
     }
 
     static void key(QWidget* target, int k, const QString& text = {}) {
@@ -83,10 +85,10 @@ protected:
 
     qmtest::ProgramStateGuard state;
     qmtest::SettingsSandbox settings;
-    qmtest::ShellHooksGuard hooks;
+    OptionsShell hooks;
     qmtest::RecordingDialogs dialogs;
     qmtest::TempProgramDir program;
-    QStringList calls;
+    QStringList& calls = hooks.events;
 };
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/SettingsSandbox.h"
-#include "support/ShellHooksGuard.h"
+#include "support/RecordingShellHooks.h"
 #include "support/TempProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,6 @@ protected:
     void SetUp() override {
         QFile::remove(startupLogPath());
         program.writeLanguage(QStringLiteral("EN"), QStringLiteral("English"));
-        shellHooks().statusReady = [this] { events.append(QStringLiteral("status ready")); };
         app::StartupLogging = false;
         app::DebugMode = false;
         app::VerboseDebugMode = false;
@@ -68,14 +67,14 @@ protected:
     }
 
     qmtest::ProgramStateGuard state;
-    qmtest::ShellHooksGuard hooks;
+    qmtest::RecordingShellHooks hooks;
     qmtest::SettingsSandbox settings;
     qmtest::RecordingDialogs dialogs;
     qmtest::TempProgramDir program;
     QTemporaryDir socketDir;
     SingleInstance instance{socketDir.path() + QStringLiteral("/instance")};
     std::unique_ptr<QWidget> window;
-    QStringList events;
+    QStringList& events = hooks.events;
 };
 }  // namespace
 
@@ -99,9 +98,9 @@ TEST(StartupSwitches, CommandLineAndSecondInstance) {
 
 TEST_F(Startup, FullStartWithTheStartupLog) {
     SaveSetting(QStringLiteral("Timeout (ms):"), QStringLiteral("450"));
-    shellHooks().sendErrorReport = nullptr;
+    setErrorReportSender(nullptr);
     ASSERT_EQ(runMain(QStringLiteral("-sd -m")), std::nullopt);
-    EXPECT_TRUE(shellHooks().sendErrorReport) << "the error box's Yes reaches the error report";
+    EXPECT_NE(errorReportSender(), nullptr) << "the error box's Yes reaches the error report";
 
     const QStringList lines = logLines();
     ASSERT_GE(lines.size(), 3);

@@ -32,10 +32,7 @@ using qm::FlexGrid;
 class EditCommandsTest : public MainFormTest {
 protected:
     EditCommandsTest() { qm::installViewerServices(); }
-    ~EditCommandsTest() override {
-        qm::FindDialog::unload();
-        qm::mainServices().newLiveDataSession = nullptr;
-    }
+    ~EditCommandsTest() override { qm::FindDialog::unload(); }
 
     // The loaded window with the live viewer active.
     FileViewer* liveViewer() {

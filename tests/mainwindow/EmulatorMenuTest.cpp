@@ -39,7 +39,6 @@ protected:
         delete qm::CheckControlWindow::loaded();
         delete qm::MflWindow::loaded();
         delete qm::MidWindow::loaded();
-        qm::mainServices().newLiveDataSession = nullptr;
     }
     // The live viewer's frames (hex column) that start with `prefix`.
     static QStringList liveFrames(const QString& prefix) {

@@ -25,13 +25,7 @@ protected:
         writeTexts(qmtest::mainWindowTexts() +
                    QStringList{"50;Error", "114;Save &As", "1101;Log files,log!Text files,txt!All files",
                                "3063;Not over the log itself: %%", "9900;Send a report?"});
-        qm::mainServices().readBinFile = [this](qm::QuillmarMainForm&, const QString& path) {
-            calls << QStringLiteral("readBinFile ") + path;
-        };
-        qm::mainServices().readLogFile = [this](qm::QuillmarMainForm&, const QString& log, qint16 mode,
-                                                const QString& output) {
-            calls << QStringLiteral("readLogFile %1 %2 %3").arg(log).arg(mode).arg(output);
-        };
+        services.recordFileJobs = true;
         loadForm();
         calls.clear();
         dialogs.messages.clear();  // the load's missing COM port
@@ -402,7 +396,7 @@ TEST_F(FileCommands, ExportOntoTheLogItselfIsRefused) {
     ASSERT_NE(v, nullptr);
     form->mdiArea()->setActiveSubWindow(v->subWindow());
     ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("sub")));
-    qm::mainServices().readLogFile = nullptr;  // the real export decides
+    services.recordFileJobs = false;  // the real export decides
     for (const QString& same : {log, files.path() + QStringLiteral("/sub/../day.log")}) {
         dialogs.messages.clear();
         dialogs.saveAnswers.enqueue(same);

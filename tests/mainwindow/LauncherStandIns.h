@@ -1,7 +1,8 @@
 #pragma once
 // Makes every launcher available while it lives: the diagnostics jobs become recorders, and each window is
 // loaded through its row's own loader, noting the window and the caption it gave itself in its load. `failWith`
-// makes the loads and the jobs raise that error instead. The hooks are put back at the end.
+// makes the loads and the jobs raise that error instead. The loader and the jobs in force before are put back at
+// the end.
 #include "mainwindow/Launchers.h"
 #include "mainwindow/Services.h"
 
@@ -16,38 +17,34 @@
 
 namespace qmtest {
 
-class LauncherStandIns {
+class LauncherStandIns : public qm::DiagnosticsJobs {
 public:
-    LauncherStandIns() {
+    LauncherStandIns() : previousJobs_(qm::setDiagnosticsJobs(this)) {
         previousLoader_ = qm::launch::setLoaderOverride([this](const qm::launch::LauncherRow& row, const QString& tag) {
             if (failWith) throw qm::QmError(failWith, QStringLiteral("It failed"), QStringLiteral("Form_Load"));
             QWidget* window = row.load(tag);
             loads.insert(QString::fromLatin1(row.item), {window, window->windowTitle()});
             return window;
         });
-        qm::MainServices& s = qm::mainServices();
-        s.LoadAndrunScan = [this](int mode, const QString& device) {
-            job(QStringLiteral("LoadAndrunScan %1 %2").arg(mode).arg(device));
-        };
-        s.clearFaultCodesFmDevice = [this] {
-            job(QStringLiteral("clearFaultCodesFmDevice"));
-            if (clearFaultCodes) clearFaultCodes();
-        };
-        s.SaveRawCodingData = [this] { job(QStringLiteral("SaveRawCodingData")); };
-        s.showDeviceIOstatus = [this](quint8 address, const QString& title) {
-            job(QStringLiteral("showDeviceIOstatus %1 %2").arg(address).arg(title));
-        };
     }
-    ~LauncherStandIns() {
+    ~LauncherStandIns() override {
         qm::launch::setLoaderOverride(std::move(previousLoader_));
-        qm::MainServices& s = qm::mainServices();
-        s.LoadAndrunScan = nullptr;
-        s.clearFaultCodesFmDevice = nullptr;
-        s.SaveRawCodingData = nullptr;
-        s.showDeviceIOstatus = nullptr;
+        qm::setDiagnosticsJobs(previousJobs_);
     }
     LauncherStandIns(const LauncherStandIns&) = delete;
     LauncherStandIns& operator=(const LauncherStandIns&) = delete;
+
+    void LoadAndrunScan(qm::QuillmarMainForm&, int mode, const QString& device) override {
+        job(QStringLiteral("LoadAndrunScan %1 %2").arg(mode).arg(device));
+    }
+    void clearFaultCodesFmDevice(qm::QuillmarMainForm&) override {
+        job(QStringLiteral("clearFaultCodesFmDevice"));
+        if (clearFaultCodes) clearFaultCodes();
+    }
+    void SaveRawCodingData(qm::QuillmarMainForm&) override { job(QStringLiteral("SaveRawCodingData")); }
+    void showDeviceIOstatus(qm::QuillmarMainForm&, quint8 address, const QString& title) override {
+        job(QStringLiteral("showDeviceIOstatus %1 %2").arg(address).arg(title));
+    }
 
     QStringList calls;
     qint32 failWith = 0;
@@ -66,6 +63,7 @@ private:
         if (failWith) throw qm::QmError(failWith, QStringLiteral("It failed"), QStringLiteral("Job"));
     }
 
+    qm::DiagnosticsJobs* previousJobs_;
     qm::launch::LoaderOverride previousLoader_;
 };
 

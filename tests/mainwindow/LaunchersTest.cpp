@@ -13,9 +13,13 @@
 #include "link/LinkEngine.h"
 #include "support/RecordingLogSink.h"
 #include "viewer/DeviceSelect.h"
+#include "viewer/FileViewer.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
 #include "mainwindow/DiagnosticsBridge.h"
+#include "mainwindow/LinkShell.h"
+#include "mainwindow/MenuTable.h"
+#include "mainwindow/StartupWiring.h"
 #include "mainwindow/ViewerBridge.h"
 
 #include <QApplication>
@@ -140,6 +144,43 @@ TEST_F(Launchers, NoVisibleUsableItemOrButtonIsWithoutItsCommand) {
     EXPECT_GT(usable, 10);
 }
 
+// Start-up's wiring is all the menus need: after the load, every item of the menu table that is shown has its
+// command (a launcher its window or its diagnostics job), and so does every toolbar button. The one exception a
+// table may declare is a launcher row without a window to open yet; items without a command are never shown.
+TEST_F(Launchers, AfterStartupsWiringAndTheLoadEveryShownItemAndButtonHasItsCommand) {
+    qm::installMainWindowServices();
+    load();
+    qm::FileViewer* live = qm::liveDataViewer();
+    ASSERT_NE(live, nullptr) << "the load opened the live-data viewer through the real opener";
+    // The grid's pop-up picks its items as it opens: the menus as the user sees them.
+    live->MSFlexGridPopupMenu(live->MSFlexGrid1, false, 0, 0);
+    form->menu(QStringLiteral("mnuPopup"))->close();
+    for (const qm::menus::MenuRow& row : qm::menus::rows()) {
+        if ((row.flags & qm::menus::Submenu) || QLatin1String(row.caption) == QLatin1String("-")) continue;
+        const QString name = QString::fromLatin1(row.name);
+        const qm::launch::LauncherRow* launcher = qm::launch::rowFor(name);
+        if (launcher && launcher->action == Action::OpenWindow && !launcher->load) {
+            EXPECT_FALSE(form->hasCommand(name)) << row.name;
+            continue;
+        }
+        if (launcher) {
+            EXPECT_TRUE(form->hasCommand(name)) << row.name;
+        }
+        if (!form->hasCommand(name)) {
+            EXPECT_FALSE(item(name)->isVisible()) << row.name << " is shown and does nothing";
+            EXPECT_FALSE(item(name)->isEnabled()) << row.name;
+        }
+    }
+    for (int bar : {0, 1}) {
+        for (QAction* button : form->Toolbar1(bar)->actions()) {
+            const QString command = form->commandNameOf(button);
+            if (!command.isEmpty()) {
+                EXPECT_TRUE(form->hasCommand(command)) << button->objectName().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(Launchers, EveryRowOpensTheWindowItNamesModelessWithTheIconTagAndCaptionItDeclares) {
     const qmtest::LauncherStandIns standIns;
     load();
@@ -259,7 +300,7 @@ TEST_F(Launchers, TheE31DialectDisablesAndTheDBusHidesTheMarkedLaunchers) {
     const bool bmbtShown = item(QStringLiteral("menuBMBT"))->isVisible();
     for (const bool dbus : {true, false}) {
         SCOPED_TRACE(dbus ? "D-Bus" : "back to I/K-Bus");
-        form->setDBusMenusHidden(dbus);
+        form->linkShell().setDBusMenusHidden(dbus);
         EXPECT_EQ(item(QStringLiteral("mnuTEmulate"))->isVisible(), !dbus);
         // The Tools menu stays, with Options, the message editor and the comment window.
         for (const char* name : {"menuScan(0)", "menuScan(1)", "menuScanInfo(3)", "menuCodeNav", "mnuSPDC",
@@ -477,3 +518,4 @@ TEST_F(Launchers, ItemDetailsOpenForAGridWithTheIconAndNothingForOtherControls) 
 }
 
 }  // namespace
+

@@ -23,7 +23,6 @@ using qmtest::MainFormTest;
 class LiveViewerWiring : public MainFormTest {
 protected:
     LiveViewerWiring() { qm::installViewerServices(); }
-    ~LiveViewerWiring() override { qm::mainServices().newLiveDataSession = nullptr; }
 };
 
 TEST_F(LiveViewerWiring, TheLoadOpensTheLiveViewerAsAChildWindow) {

@@ -21,6 +21,59 @@ QStringList mainWindowTexts() {
     };
 }
 
+RecordingMainServices::RecordingMainServices()
+    : previousServices_(qm::setMainServices(this)),
+      previousOpener_(qm::setLiveDataOpener(this)),
+      previousJobs_(qm::setDiagnosticsJobs(nullptr)) {}
+
+RecordingMainServices::~RecordingMainServices() {
+    qm::setMainServices(previousServices_);
+    qm::setLiveDataOpener(previousOpener_);
+    qm::setDiagnosticsJobs(previousJobs_);
+}
+
+void RecordingMainServices::checkForUpdatesIfDue(qm::QuillmarMainForm&) {
+    calls << QStringLiteral("checkForUpdatesIfDue silent=%1").arg(qm::app::SilentUpdate);
+}
+
+void RecordingMainServices::loadStartupScript(qm::QuillmarMainForm& form) {
+    if (startupScriptError) qm::raiseError(startupScriptError);
+    MainServices::loadStartupScript(form);
+}
+
+int RecordingMainServices::scriptEventCount(qm::QuillmarMainForm& form) {
+    return scriptEvents ? *scriptEvents : MainServices::scriptEventCount(form);
+}
+
+void RecordingMainServices::setScriptingState(qm::QuillmarMainForm& form, bool turnedOn) {
+    if (!scriptEvents) {
+        MainServices::setScriptingState(form, turnedOn);
+        return;
+    }
+    QAction* enable = form.menuItem(QStringLiteral("mnuTSEnableScript"));
+    enable->setChecked(turnedOn);
+    enable->setEnabled(*scriptEvents > 0);
+}
+
+void RecordingMainServices::executeOnEvent(qm::QuillmarMainForm&, qint16 kind) {
+    calls << QStringLiteral("executeOnEvent %1").arg(kind);
+}
+
+void RecordingMainServices::readBinFile(qm::QuillmarMainForm& form, const QString& binFilename) {
+    if (!recordFileJobs) return MainServices::readBinFile(form, binFilename);
+    calls << QStringLiteral("readBinFile ") + binFilename;
+}
+
+void RecordingMainServices::readLogFile(qm::QuillmarMainForm& form, const QString& logFilename, qint16 mode,
+                                        const QString& outputFilename) {
+    if (!recordFileJobs) return MainServices::readLogFile(form, logFilename, mode, outputFilename);
+    calls << QStringLiteral("readLogFile %1 %2 %3").arg(logFilename).arg(mode).arg(outputFilename);
+}
+
+void RecordingMainServices::endProgram(qm::QuillmarMainForm&) { ++programEnds; }
+
+void RecordingMainServices::newLiveDataSession(qm::QuillmarMainForm&) { calls << "newLiveDataSession"; }
+
 MainFormTest::MainFormTest() : previousData_(qgetenv("QUILLMAR_DATA_DIR")) {
     qputenv("QUILLMAR_DATA_DIR", data_.path().toLocal8Bit());
     qm::app::AppTitle = QStringLiteral("Quillmar");
@@ -34,18 +87,10 @@ MainFormTest::MainFormTest() : previousData_(qgetenv("QUILLMAR_DATA_DIR")) {
     writeTexts(mainWindowTexts());
     // No serial device: the machine's own ports stay out of the tests.
     qm::setSystemSerialDeviceSource([] { return QStringList(); });
-    qm::mainServices() = qm::MainServices{};
-    qm::mainServices().endProgram = [this] { ++programEnds; };
-    qm::mainServices().newLiveDataSession = [this](qm::QuillmarMainForm&) { calls << "newLiveDataSession"; };
-    qm::mainServices().checkForUpdatesIfDue = [this](qm::QuillmarMainForm&) {
-        calls << QStringLiteral("checkForUpdatesIfDue silent=%1").arg(qm::app::SilentUpdate);
-    };
-    qm::mainServices().executeOnEvent = [this](int kind) { calls << QStringLiteral("executeOnEvent %1").arg(kind); };
 }
 
 MainFormTest::~MainFormTest() {
     form.reset();
-    qm::mainServices() = qm::MainServices{};
     qm::setSystemSerialDeviceSource({});
     qputenv("QUILLMAR_DATA_DIR", previousData_);
 }

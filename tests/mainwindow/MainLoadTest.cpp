@@ -40,16 +40,6 @@ void pumpEvents(int ms) {
     loop.exec();
 }
 
-// A script with events: the hooks play the script engine's part of the load.
-void giveScriptEvents(qm::QuillmarMainForm*& formRef, int events) {
-    qm::mainServices().scriptEventCount = [events] { return events; };
-    qm::mainServices().setScriptingState = [&formRef, events](qm::QuillmarMainForm& f, bool on) {
-        formRef = &f;
-        f.menuItem(QStringLiteral("mnuTSEnableScript"))->setChecked(on);
-        f.menuItem(QStringLiteral("mnuTSEnableScript"))->setEnabled(events > 0);
-    };
-}
-
 TEST_F(MainFormTest, TheLoadWritesItsStepsToTheStartupLogInOrderOnlyWithSd) {
     const QStringList before = {"GUI form loading...",          "Setting Expert Mode...",
                                 "Setting Expert Mode done.",    "Settings read.",
@@ -72,8 +62,7 @@ TEST_F(MainFormTest, TheLoadWritesItsStepsToTheStartupLogInOrderOnlyWithSd) {
     for (const Case& c : cases) {
         QFile::remove(qm::dataPath(QStringLiteral("_StartupLog.log")));
         qm::app::StartupLogging = c.startupLogging;
-        qm::QuillmarMainForm* seen = nullptr;
-        giveScriptEvents(seen, c.scriptEvents);
+        services.scriptEvents = c.scriptEvents;  // the services play the script engine's part of the load
         calls.clear();
         loadForm();
         qm::app::StartupLogging = false;
@@ -149,8 +138,7 @@ TEST_F(MainFormTest, TheWindowKeepsItsMinimumSize) {
 }
 
 TEST_F(MainFormTest, WithoutASerialDeviceOneInformationBoxFollowsTheShownWindowAndTheLoadGoesOn) {
-    qm::QuillmarMainForm* seen = nullptr;
-    giveScriptEvents(seen, 1);
+    services.scriptEvents = 1;
     qm::app::DebugMode = true;  // where an error box would name its source
     bool visibleAtBox = false;
     dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message&) { visibleAtBox = form && form->isVisible(); };
@@ -172,7 +160,7 @@ TEST_F(MainFormTest, WithoutASerialDeviceOneInformationBoxFollowsTheShownWindowA
 }
 
 TEST_F(MainFormTest, AnErrorInATrappedStepIsShownAndEndsTheProgram) {
-    qm::mainServices().loadStartupScript = [] { qm::raiseError(qm::err::InvalidCall); };
+    services.startupScriptError = qm::err::InvalidCall;
     dialogs.answers.enqueue(qm::ResultNo);  // no error report
     loadForm();
     ASSERT_EQ(dialogs.messages.size(), 1);

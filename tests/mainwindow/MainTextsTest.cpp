@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 
+#include "mainwindow/LinkShell.h"
 #include "mainwindow/MenuTable.h"
 #include "frame/widgets/Twips.h"
 
@@ -115,26 +116,26 @@ TEST_F(MainFormTest, ButtonsGetPaddedToolTipsThatAlsoDescribeThem) {
 TEST_F(MainFormTest, TheComListKeepsItsPortsAndOnlyTheScanEntryTakesTheNewText) {
     auto& f = makeForm();
     f.loadLngResource(QStringLiteral("EN"));
-    ASSERT_EQ(f.comCount(), 1);
-    EXPECT_EQ(f.comCaption(0), QStringLiteral("Scan for ports"));
-    EXPECT_EQ(f.comItemValue(0), 0);
+    ASSERT_EQ(f.linkShell().comCount(), 1);
+    EXPECT_EQ(f.linkShell().comCaption(0), QStringLiteral("Scan for ports"));
+    EXPECT_EQ(f.linkShell().comItemValue(0), 0);
 
-    f.comClear();
-    f.comInsert(0, QStringLiteral("COM1"), 1);
-    f.comInsert(1, QStringLiteral("COM3"), 3);
-    f.comInsert(2, QStringLiteral("old scan text"), 0);
-    f.setComSelectedIndex(1);
+    f.linkShell().comClear();
+    f.linkShell().comInsert(0, QStringLiteral("COM1"), 1);
+    f.linkShell().comInsert(1, QStringLiteral("COM3"), 3);
+    f.linkShell().comInsert(2, QStringLiteral("old scan text"), 0);
+    f.linkShell().setComSelectedIndex(1);
     writeTexts({"1022;Search again", "1019;Automatic!IK!D"});
     f.Cbo_BusProtocol()->setCurrentIndex(2);
     f.loadLngResource(QStringLiteral("EN"));
-    EXPECT_EQ(f.comCaption(0), QStringLiteral("COM1"));
-    EXPECT_EQ(f.comCaption(1), QStringLiteral("COM3"));
-    EXPECT_EQ(f.comCaption(2), QStringLiteral("Search again"));
-    EXPECT_EQ(f.comItemValue(1), 3);
-    EXPECT_EQ(f.comSelectedIndex(), 1);
-    EXPECT_EQ(f.busProtocolEntry(0), QStringLiteral("Automatic"));
-    EXPECT_EQ(f.busProtocolEntry(1), QStringLiteral("IK"));
-    EXPECT_EQ(f.busProtocolIndex(), 2);
+    EXPECT_EQ(f.linkShell().comCaption(0), QStringLiteral("COM1"));
+    EXPECT_EQ(f.linkShell().comCaption(1), QStringLiteral("COM3"));
+    EXPECT_EQ(f.linkShell().comCaption(2), QStringLiteral("Search again"));
+    EXPECT_EQ(f.linkShell().comItemValue(1), 3);
+    EXPECT_EQ(f.linkShell().comSelectedIndex(), 1);
+    EXPECT_EQ(f.linkShell().busProtocolEntry(0), QStringLiteral("Automatic"));
+    EXPECT_EQ(f.linkShell().busProtocolEntry(1), QStringLiteral("IK"));
+    EXPECT_EQ(f.linkShell().busProtocolIndex(), 2);
 }
 
 TEST_F(MainFormTest, TheProtocolListIsNeverNarrowerThanTheComList) {

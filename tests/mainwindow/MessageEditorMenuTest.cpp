@@ -26,10 +26,7 @@ using qmtest::MainFormTest;
 class MessageEditorMenu : public MainFormTest {
 protected:
     MessageEditorMenu() { qm::installViewerServices(); }
-    ~MessageEditorMenu() override {
-        delete qm::MsgEditorWindow::loaded();
-        qm::mainServices().newLiveDataSession = nullptr;
-    }
+    ~MessageEditorMenu() override { delete qm::MsgEditorWindow::loaded(); }
 };
 
 TEST_F(MessageEditorMenu, F2AndTheEditorButtonOpenTheOneEditor) {

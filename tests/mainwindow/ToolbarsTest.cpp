@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "frame/widgets/Twips.h"
+#include "mainwindow/LinkShell.h"
 #include "support/ErrorMatchers.h"
 
 #include <QApplication>
@@ -62,10 +63,10 @@ TEST_F(MainFormTest, ThePortListToolTipNamesTheDeviceOfTheSelectedNumber) {
     qm::setSystemSerialDeviceSource([] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB1", "/dev/ttyUSB0"}; });
     qm::SaveSetting(QStringLiteral("ComDevice3"), QStringLiteral("/dev/pts/7"));
     QComboBox* list = f.Cbo_COM();
-    f.comClear();
-    f.comInsert(0, QStringLiteral("COM2"), 2);
-    f.comInsert(1, QStringLiteral("COM3"), 3);
-    f.comInsert(2, QStringLiteral("Scan for ports"), 0);
+    f.linkShell().comClear();
+    f.linkShell().comInsert(0, QStringLiteral("COM2"), 2);
+    f.linkShell().comInsert(1, QStringLiteral("COM3"), 3);
+    f.linkShell().comInsert(2, QStringLiteral("Scan for ports"), 0);
     const QString languageTip = list->toolTip();
     ASSERT_FALSE(languageTip.trimmed().isEmpty());
     const auto shownTip = [&] {
@@ -77,7 +78,7 @@ TEST_F(MainFormTest, ThePortListToolTipNamesTheDeviceOfTheSelectedNumber) {
     struct Case { int index; QString tip; };
     for (const Case& c : {Case{0, languageTip + "\n /dev/ttyUSB1 "}, Case{1, languageTip + "\n /dev/pts/7 "},
                           Case{2, languageTip}}) {
-        f.setComSelectedIndex(c.index);
+        f.linkShell().setComSelectedIndex(c.index);
         EXPECT_EQ(shownTip(), c.tip) << c.index;
     }
     // The list's own tool-tip stays the language text.

@@ -24,7 +24,6 @@ using qmtest::MainFormTest;
 class ViewCommandsTest : public MainFormTest {
 protected:
     ViewCommandsTest() { qm::installViewerServices(); }
-    ~ViewCommandsTest() override { qm::mainServices().newLiveDataSession = nullptr; }
 
     // The loaded window with the live viewer active, its grid holding rows whose "From" cells are these.
     qm::FileViewer* liveViewerWith(const QStringList& from) {

@@ -69,7 +69,7 @@ void BmbtWindow::takeFrame(const QByteArray& frame, void (BmbtWindow::*handler)(
 }
 
 void BmbtWindow::ignoreFrame(const QByteArray& frame) {
-    if (app::DebugMode) WriteLogFile(QStringLiteral("! BMBT: frame ignored: [") + BytesToHex(frame) + QLatin1Char(']'));
+    debugTrace([&] { return QStringLiteral("! BMBT: frame ignored: [") + BytesToHex(frame) + QLatin1Char(']'); });
 }
 
 QString BmbtWindow::navWord(int number) const {

@@ -29,9 +29,15 @@ void WriteLogFile(const QString& text);
 // Writes the raw line of a frame (its hex text) to the bus log.
 void WriteFrameToLogFile(const QByteArray& frame);
 
-// A trace line, written only in debug mode (or verbose debug mode, below).
+// A trace line, written only in debug mode (or verbose debug mode, below). Where the text is built, pass a
+// callable that builds it, so that nothing is built with debugging off.
 inline void debugTrace(const QString& text) {
     if (app::DebugMode) WriteLogFile(text);
+}
+template <class MakeText>
+requires std::invocable<MakeText&>
+void debugTrace(MakeText&& makeText) {
+    if (app::DebugMode) WriteLogFile(std::forward<MakeText>(makeText)());
 }
 
 // A trace line, written only in verbose debug mode. Where the text is built (hex of a frame, numbers), pass a

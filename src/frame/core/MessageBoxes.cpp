@@ -78,7 +78,7 @@ void ShowErrorMsg(QWidget* owner, qint32 number, const QString& description, con
     } else {
         text += kCrLf + kCrLf + LoadResString(9900);
         if (MsgBoxApi(owner, text, box::Exclamation | box::YesNoCancel, boxTitle) == ResultYes) {
-            if (shellHooks().sendErrorReport) shellHooks().sendErrorReport({boxTitle, textPart, tidySource, frames});
+            if (ErrorReportSender* sender = errorReportSender()) sender->sendErrorReport({boxTitle, textPart, tidySource, frames});
             MsgBoxApi(owner, thanksText(), box::Information | box::OkOnly, boxTitle);
         }
     }

@@ -1,20 +1,32 @@
 #include "frame/core/ShellHooks.h"
 
+#include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace qm {
 
+namespace {
+ShellHooks* g_hooks = nullptr;
+ErrorReportSender* g_reportSender = nullptr;
+}  // namespace
+
+void ShellHooks::endProgram(int exitCode) { std::_Exit(exitCode); }
+
 ShellHooks& shellHooks() {
-    static ShellHooks hooks;
-    return hooks;
+    static ShellHooks defaults;
+    return g_hooks ? *g_hooks : defaults;
 }
 
-void StatusReady() {
-    if (shellHooks().statusReady) shellHooks().statusReady();
-}
+ShellHooks* setShellHooks(ShellHooks* hooks) { return std::exchange(g_hooks, hooks); }
+
+ErrorReportSender* errorReportSender() { return g_reportSender; }
+
+ErrorReportSender* setErrorReportSender(ErrorReportSender* sender) { return std::exchange(g_reportSender, sender); }
+
+void StatusReady() { shellHooks().statusReady(); }
 
 QList<QByteArray> ReceiveMsgStackCopy() {
-    if (!shellHooks().receiveMsgStack) return {};
     try {
         return shellHooks().receiveMsgStack();
     } catch (const std::exception&) {

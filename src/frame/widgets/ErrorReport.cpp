@@ -71,7 +71,7 @@ QString optionsText() {
     if (app::ExpertMode) s += QStringLiteral("[Expert Mode]");
     if (app::DebugMode) s += QStringLiteral(" [Debug Mode]");
     if (app::VerboseDebugMode) s += QStringLiteral(" [Verbose Debug Mode]");
-    if (shellHooks().simulationMode && shellHooks().simulationMode()) s += QStringLiteral(" [Simulation Mode]");
+    if (shellHooks().simulationMode()) s += QStringLiteral(" [Simulation Mode]");
     if (app::E31Mode) s += QStringLiteral(" [E31 Mode]");
     return s;
 }
@@ -163,10 +163,16 @@ void SendErrorReport(const QString& title, const QString& errorText, const QStri
     OpenUrlEscaped(owner ? owner : mainWindow(), mailtoLink(supportMailAddress(), errorReportSubject(), body));
 }
 
+namespace {
+class MailedErrorReport final : public ErrorReportSender {
+public:
+    void sendErrorReport(const ErrorReportRequest& r) override { SendErrorReport(r.title, r.text, r.source, r.frames); }
+};
+}  // namespace
+
 void InstallErrorReport() {
-    shellHooks().sendErrorReport = [](const ErrorReportRequest& r) {
-        SendErrorReport(r.title, r.text, r.source, r.frames);
-    };
+    static MailedErrorReport report;
+    setErrorReportSender(&report);
 }
 
 }  // namespace qm

@@ -54,7 +54,7 @@ QString mailtoLink(const QString& address, const QString& subject, const QString
 // Escapes "@", "-", line breaks, blanks and "." throughout the link and opens it; only mailto links are opened.
 void OpenUrlEscaped(QWidget* owner, const QString& link);
 
-// Makes SendErrorReport the error box's answer to Yes (the sendErrorReport hook of ShellHooks.h); start-up
+// Makes SendErrorReport the error box's answer to Yes (the ErrorReportSender of ShellHooks.h); start-up
 // runs it once.
 void InstallErrorReport();
 

@@ -417,7 +417,7 @@ void OptionsDialog::saveSettings() {
         app::CurrentLanguage = chosenLanguage();
         for (const auto& [key, value] : settingsToStore()) SaveSetting(key, value);
         const bool expert = keys::AppExpertMode.isOn();
-        if (shellHooks().setExpertMode) shellHooks().setExpertMode(expert);
+        shellHooks().setExpertMode(expert);
     });
 }
 
@@ -430,7 +430,7 @@ void OptionsDialog::Cbo_Language_Click() {
 void OptionsDialog::Cmd_OK_Click() {
     runHandler(this, u"Cmd_OK_Click", Cmd_OK->text(), [&] {
         saveSettings();
-        if (shellHooks().updatedMRUsize) shellHooks().updatedMRUsize();
+        shellHooks().updatedMRUsize();
         unload(QDialog::Accepted);
     });
 }

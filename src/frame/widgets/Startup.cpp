@@ -57,8 +57,8 @@ void appendOnce(QStringList& list, const QString& text) {
 }
 
 [[noreturn]] void endProgram(int exitCode) {
-    if (shellHooks().endProgram) shellHooks().endProgram(exitCode);
-    std::_Exit(exitCode);
+    shellHooks().endProgram(exitCode);
+    std::_Exit(exitCode);  // a replacement that came back
 }
 }  // namespace
 
