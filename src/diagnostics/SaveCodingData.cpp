@@ -25,7 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QStringList>
+#include <QWidget>
 
 namespace qm {
 

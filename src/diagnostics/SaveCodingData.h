@@ -6,6 +6,7 @@
 #include "bus/Identity.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 

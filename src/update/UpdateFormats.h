@@ -1,6 +1,7 @@
 #pragma once
 // The pure parts of the update check: the version file's record, version numbers, the package-name rule, the
 // update server's address rule, and the texts for sizes and remaining times.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>

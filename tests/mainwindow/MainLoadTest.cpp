@@ -10,6 +10,7 @@
 #include "frame/widgets/WindowRegistry.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>

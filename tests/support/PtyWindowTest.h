@@ -6,6 +6,9 @@
 #include "support/PtyLink.h"
 #include "support/WindowBench.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace qmtest {
 
 class PtyWindowTest : public WindowBench {

@@ -3,6 +3,7 @@
 // frame, and a caption padded with blanks to its button's width.
 #include <QFontMetricsF>
 #include <QRectF>
+#include <QRgb>
 #include <QSizeF>
 #include <QString>
 

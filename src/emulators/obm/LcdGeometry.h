@@ -3,6 +3,7 @@
 // placed before them, in single precision; values are made whole only where the screens say so, and at placement.
 #include <QRect>
 #include <QRectF>
+#include <QRgb>
 
 #include <array>
 

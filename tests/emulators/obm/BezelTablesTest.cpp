@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QApplication>
+#include <QComboBox>
 
 #include <map>
 #include <set>

@@ -6,6 +6,7 @@
 #include "emulators/obm/BezelLayout.h"
 #include "support/ErrorMatchers.h"
 
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QTemporaryDir>

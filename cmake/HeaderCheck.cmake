@@ -1,0 +1,110 @@
+# Every header compiles on its own: one generated source per header includes it twice (the second include catches a
+# missing #pragma once), compiled with the include folders and definitions of its layer: the libraries below the
+# windows without Qt Widgets, the rest with everything the main window and the test support use. The objects are
+# never linked or run, so they are built without optimisation, debug information or sanitizers.
+#
+# Parsing Qt's headers is most of the cost, so each source is given, as a precompiled header, the largest of <QWidget>,
+# <QObject> and <QString> that its header reaches anyway through its own includes (followed through the project's
+# headers). That hides nothing: such a header gets the same declarations with or without it, while a header that
+# uses a Qt name without reaching its include still fails. On with the tests; the target check_headers builds it
+# alone.
+
+option(QUILLMAR_CHECK_HEADERS "Compile every header on its own" ${QUILLMAR_TESTS})
+set(quillmar_check_steps QWidget QObject QString)
+
+# quillmar_check_headers(<layer> <include root> <folder below the root>): the folder's headers join the layer.
+function(quillmar_check_headers layer root folder)
+    file(GLOB headers CONFIGURE_DEPENDS ${root}/${folder}/*.h)
+    set_property(GLOBAL APPEND PROPERTY quillmar_check_layers ${layer})
+    set_property(GLOBAL APPEND PROPERTY quillmar_check_${layer} ${headers})
+    set_property(GLOBAL APPEND PROPERTY quillmar_check_roots ${root})
+endfunction()
+
+# The Qt headers (<Q...>) that `header` includes, directly or through the project's headers.
+function(quillmar_qt_includes header out)
+    get_property(known GLOBAL PROPERTY "quillmar_qt_of_${header}" SET)
+    if(known)
+        get_property(found GLOBAL PROPERTY "quillmar_qt_of_${header}")
+        set(${out} ${found} PARENT_SCOPE)
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY "quillmar_qt_of_${header}" "")   # an include cycle ends here
+    get_property(roots GLOBAL PROPERTY quillmar_check_roots)
+    get_filename_component(here ${header} DIRECTORY)
+    file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    set(found)
+    foreach(line ${lines})
+        if(line MATCHES "<(Q[A-Za-z]+)>")
+            list(APPEND found ${CMAKE_MATCH_1})
+        elseif(line MATCHES "\"([^\"]+)\"")
+            foreach(base ${here} ${roots})
+                if(EXISTS ${base}/${CMAKE_MATCH_1})
+                    quillmar_qt_includes(${base}/${CMAKE_MATCH_1} nested)
+                    list(APPEND found ${nested})
+                    break()
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+    set_property(GLOBAL PROPERTY "quillmar_qt_of_${header}" "${found}")
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# quillmar_add_header_checks(<layer> USAGE <targets> [BEFORE <include folders>]): the layer's check targets, with the
+# include folders and definitions the targets pass on; BEFORE folders come first.
+function(quillmar_add_header_checks layer)
+    if(NOT QUILLMAR_CHECK_HEADERS)
+        return()
+    endif()
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USAGE;BEFORE")
+    if(NOT TARGET check_headers)
+        add_custom_target(check_headers)
+    endif()
+    get_property(headers GLOBAL PROPERTY quillmar_check_${layer})
+    get_property(roots GLOBAL PROPERTY quillmar_check_roots)
+    list(REMOVE_DUPLICATES roots)
+    # The build's options less the ones for running code.
+    get_directory_property(options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+    list(FILTER options EXCLUDE REGEX "sanitize|^-O|^-g|omit-frame-pointer")
+    foreach(header ${headers})
+        foreach(root ${roots})
+            file(RELATIVE_PATH name ${root} ${header})
+            if(NOT name MATCHES "^\\.\\.")
+                file(RELATIVE_PATH root_name ${CMAKE_SOURCE_DIR} ${root})
+                break()
+            endif()
+        endforeach()
+        set(source ${CMAKE_BINARY_DIR}/header-check/${root_name}/${name}.cpp)
+        file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${name}\"\n#include \"${name}\"\n")
+        quillmar_qt_includes(${header} qt)
+        set(step none)
+        foreach(candidate ${quillmar_check_steps})
+            if(candidate IN_LIST qt)
+                set(step ${candidate})
+                break()
+            endif()
+        endforeach()
+        list(APPEND sources_${step} ${source})
+    endforeach()
+    foreach(step ${quillmar_check_steps} none)
+        if(NOT sources_${step})
+            continue()
+        endif()
+        set(check check_headers_${layer}_${step})
+        add_library(${check} OBJECT ${sources_${step}})
+        foreach(usage ${arg_USAGE})
+            target_include_directories(${check} PRIVATE $<TARGET_PROPERTY:${usage},INTERFACE_INCLUDE_DIRECTORIES>)
+            target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${usage},INTERFACE_COMPILE_DEFINITIONS>)
+        endforeach()
+        if(arg_BEFORE)
+            target_include_directories(${check} BEFORE PRIVATE ${arg_BEFORE})
+        endif()
+        set_target_properties(${check} PROPERTIES AUTOMOC OFF AUTORCC OFF POSITION_INDEPENDENT_CODE ON
+                              COMPILE_OPTIONS "${options};-O0;-g0")
+        if(NOT step STREQUAL "none")
+            target_precompile_headers(${check} PRIVATE <${step}>)
+        endif()
+        add_dependencies(check_headers ${check})
+    endforeach()
+endfunction()
