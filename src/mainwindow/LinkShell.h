@@ -42,7 +42,7 @@ public:
     QString busProtocolEntry(int index) const override;
 
     void setWaitCursor(bool waiting) override;
-    // While the protocol is D-Bus: Scan > Service Information, the Tools menu and Code > Clock are hidden.
+    // While the protocol is D-Bus: Scan > Service Information, Code > Clock and Tools > Emulate are hidden.
     void setDBusMenusHidden(bool hidden) override;
     void setSimulationMenuChecked(bool checked) override;
     void updateMainCaption() override;

@@ -511,6 +511,17 @@ TEST_F(CodingJobTest, ARestoreCountsOnlyWhenItsOwnEchoMatches) {
     const QByteArray newBytes = hexBytes("01 0C 01 01");
     const QByteArray otherEcho = hexBytes("01 0C 03 01");
     const QByteArray echoOfOld = HexToBytes(builtReadBackReply(0x3B, 0x3F, oldBytes));
+    // An echoed area whose old bytes go back when the echo differs.
+    const auto voiceArea = [&](const QString& name) {
+        CodingArea voice;
+        voice.name = name;
+        voice.writeCommand = hexBytes("09");
+        voice.readBackCommand = hexBytes("08 01");
+        voice.bytes = newBytes;
+        voice.echoed = true;
+        voice.restoreBytes = oldBytes;
+        return voice;
+    };
     struct Case {
         const char* what;
         QByteArray restoreReply;
@@ -530,18 +541,7 @@ TEST_F(CodingJobTest, ARestoreCountsOnlyWhenItsOwnEchoMatches) {
         SCOPED_TRACE(c.what);
         CodingJobPlan s = plan();
         s.readsBefore = nullptr;
-        s.snapshot = [&](const DeviceIdentity&) {
-            CodingSnapshot snap;
-            CodingArea voice;
-            voice.name = QStringLiteral("Voice recognition");
-            voice.writeCommand = hexBytes("09");
-            voice.readBackCommand = hexBytes("08 01");
-            voice.bytes = newBytes;
-            voice.echoed = true;
-            voice.restoreBytes = oldBytes;
-            snap.areas.push_back(voice);
-            return snap;
-        };
+        s.snapshot = [&](const DeviceIdentity&) { return CodingSnapshot{{voiceArea(QStringLiteral("Voice recognition"))}}; };
         QByteArray echoSeen;
         std::vector<bool> written;
         s.echoDiffers = [&](const CodingArea&, const QByteArray& echo) { echoSeen = echo; };
@@ -575,17 +575,7 @@ TEST_F(CodingJobTest, ARestoreCountsOnlyWhenItsOwnEchoMatches) {
     link.simulating = true;
     link.answerWithSimulatedReply = true;
     CodingJobPlan s = plan();
-    s.snapshot = [&](const DeviceIdentity&) {
-        CodingSnapshot snap;
-        CodingArea voice;
-        voice.writeCommand = hexBytes("09");
-        voice.readBackCommand = hexBytes("08 01");
-        voice.bytes = newBytes;
-        voice.echoed = true;
-        voice.restoreBytes = oldBytes;
-        snap.areas.push_back(voice);
-        return snap;
-    };
+    s.snapshot = [&](const DeviceIdentity&) { return CodingSnapshot{{voiceArea({})}}; };
     std::vector<bool> written;
     s.written = [&](const CodingArea&, bool restore) { written.push_back(restore); };
     CodingJob good(link, s);

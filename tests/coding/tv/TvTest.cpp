@@ -42,6 +42,17 @@ protected:
             if (r.data.startsWith(tvWriteCommand())) return r.data.mid(6);
         return {};
     }
+    // A module that keeps what is written to it in `held` and gives it back.
+    void keepWhatIsWritten(QByteArray& held) {
+        link.answerWithSimulatedReply = false;
+        link.answer = [held = &held](const BusRequest& r) -> std::optional<QByteArray> {
+            if (r.data == hexBytes("00")) return kIdentity;
+            if (r.data == tvReadCommand()) return replyToTester(0xED, 0xA0, *held);
+            if (!r.data.startsWith(tvWriteCommand())) return std::nullopt;
+            *held = r.data.mid(6);
+            return replyToTester(0xED, 0xA0, *held);
+        };
+    }
     void readReal(const QByteArray& codingReply) {
         link.answerWithSimulatedReply = false;
         link.replies = {kIdentity, codingReply};
@@ -107,16 +118,8 @@ TEST_F(Tv, TheExclusiveRulesRunOnClicksOnly) {
 }
 
 TEST_F(Tv, ReadThenCodeWithoutAChangeWritesBackTheBytesRead) {
-    // A module that keeps what is written to it and gives it back.
     QByteArray held;
-    link.answerWithSimulatedReply = false;
-    link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
-        if (r.data == hexBytes("00")) return kIdentity;
-        if (r.data == tvReadCommand()) return replyToTester(0xED, 0xA0, held);
-        if (!r.data.startsWith(tvWriteCommand())) return std::nullopt;
-        held = r.data.mid(6);
-        return replyToTester(0xED, 0xA0, held);
-    };
+    keepWhatIsWritten(held);
     struct Row {
         const char* name;
         const char* bytes;
@@ -149,14 +152,7 @@ TEST_F(Tv, ReadThenCodeWithoutAChangeWritesBackTheBytesRead) {
 
 TEST_F(Tv, AChangeToOneSettingChangesExactlyItsBit) {
     QByteArray held;
-    link.answerWithSimulatedReply = false;
-    link.answer = [&](const BusRequest& r) -> std::optional<QByteArray> {
-        if (r.data == hexBytes("00")) return kIdentity;
-        if (r.data == tvReadCommand()) return replyToTester(0xED, 0xA0, held);
-        if (!r.data.startsWith(tvWriteCommand())) return std::nullopt;
-        held = r.data.mid(6);
-        return replyToTester(0xED, 0xA0, held);
-    };
+    keepWhatIsWritten(held);
     // Each control set on a module holding none of them, and cleared on one holding every bit; the exclusive
     // rules then have nothing to clear.
     struct Change {
