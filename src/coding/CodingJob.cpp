@@ -99,20 +99,17 @@ void CodingJob::begin(int step, const QString& text) {
 }
 
 QByteArray CodingJob::ask(const CodingStep& step) {
-    if (!step.errorSource.isEmpty()) {
-        CodingStep inner = step;
-        inner.errorSource.clear();
-        return chain(step.errorSource, [&] { return ask(inner); });
-    }
-    QByteArray reply;
-    for (int attempt = 0; attempt < qMax(1, step.tries); ++attempt) {
-        reply = link_.request(step.request);
-        if (!reply.isEmpty()) break;
-        if (step.waitAfterEmptyMs > 0) link_.Wait(step.waitAfterEmptyMs);
-    }
-    CheckResponse(reply);
-    if (step.received) step.received(reply);
-    return reply;
+    return withErrorSource(step.errorSource, [&] {
+        QByteArray reply;
+        for (int attempt = 0; attempt < qMax(1, step.tries); ++attempt) {
+            reply = link_.request(step.request);
+            if (!reply.isEmpty()) break;
+            if (step.waitAfterEmptyMs > 0) link_.Wait(step.waitAfterEmptyMs);
+        }
+        CheckResponse(reply);
+        if (step.received) step.received(reply);
+        return reply;
+    });
 }
 
 void CodingJob::write(const CodingArea& area) {
@@ -150,7 +147,7 @@ QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
     write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
     wroteAny_ = true;
     at_.areaMayHaveChanged = true;
-    const auto sendAndJudge = [&] {
+    return withErrorSource(area.writeSource, [&] {
         QByteArray reply;
         for (int attempt = 0; attempt < qMax(1, area.busyTries); ++attempt) {
             reply = ask(write);
