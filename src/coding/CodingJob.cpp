@@ -156,8 +156,7 @@ QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
         }
         judgeStatus(area, reply);
         return reply;
-    };
-    return area.writeSource.isEmpty() ? sendAndJudge() : chain(area.writeSource, sendAndJudge);
+    });
 }
 
 void CodingJob::judgeStatus(const CodingArea& area, const QByteArray& reply) {
@@ -205,8 +204,6 @@ void CodingJob::run() {
     const auto failed = [this](const QmError& e) {
         failure_ = at_;
         failure_->error = e;
-        if (failure_->stage == CodingStage::BeforeWrites || failure_->stage == CodingStage::After)
-            failure_->areaMayHaveChanged = false;
     };
     try {
         runSteps();
@@ -257,12 +254,11 @@ void CodingJob::runSteps() {
     const QStringList names = areaNames(snapshot.areas);
     for (size_t i = 0; i < snapshot.areas.size(); ++i) {
         at_.where = names[int(i)];
-        at_.areaMayHaveChanged = false;
-        at_.restored = false;
-        at_.status.reset();
         write(snapshot.areas[i]);
         verify(snapshot.areas[i]);
+        // The area holds what was written (a restore or a refusal would have ended the job).
         at_.verified.append(names[int(i)]);
+        at_.areaMayHaveChanged = false;
     }
     at_.stage = CodingStage::After;
     for (const CodingStep& step : snapshot.after) {
