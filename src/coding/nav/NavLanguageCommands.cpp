@@ -18,7 +18,6 @@
 namespace qm {
 
 namespace {
-const QString kWriteReply = QStringLiteral("3B 03 3F A0 A7");
 const QString kCrLf = QStringLiteral("\r\n");
 
 BusRequest languageRead() {
@@ -111,7 +110,7 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
                 area.writeText = LoadResString(1511);
                 area.writeCommand = nav::languageWriteCommand();
                 area.bytes = nav::languageWriteBytes(slotBytes);
-                area.writeReply = kWriteReply;
+                area.writeReply = nav::kGtAcknowledged;
                 // Any status is taken; only an acknowledgement goes on to the read-back.
                 area.judgeWriteReply = [&refused](const QByteArray& reply) {
                     const quint8 status = ByteAt(reply, 4);
