@@ -82,9 +82,8 @@ inline constexpr int kWidescreenCodeCount = 5;
 // The byte at `pos` (from 1); a position past the end raises 5.
 quint8 Ebyte(const QByteArray& data, int pos);
 
-// Widescreen list position <-> code in the block: 0, 1, 2, 4, 8. A code no position names gives -1.
+// The code in the block of a widescreen list position: 0, 1, 2, 4, 8.
 int widescreenCode(int position);
-int widescreenPosition(int code);
 
 // The fields a block of coding index `ci` carries; the numbers are written where `numbers` says so.
 bool writtenAt(NavField field, int ci, bool numbers);
