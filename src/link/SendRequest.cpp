@@ -228,18 +228,17 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
             left = std::min(left, ReceiveMsgStack.size());
             while (left < ReceiveMsgStack.size()) {
                 const QByteArray frame = ReceiveMsgStack.at(left);
-                const QString hex = BytesToHex(frame);
                 verboseTrace([&] {
                     return QStringLiteral("! %1 msgs in ReceiveMsgStack, evaluating msg %2: [%3]")
                         .arg(ReceiveMsgStack.size())
                         .arg(left + 1)
-                        .arg(hex);
+                        .arg(BytesToHex(frame));
                 });
                 const Verdict verdict = judge(frame);
                 if (verdict == Verdict::ForOtherRequest) {
                     verboseTrace([&] {
                         return QStringLiteral("! Msg for the request this one interrupted; leaving it in "
-                                              "ReceiveMsgStack: [") + hex + u']';
+                                              "ReceiveMsgStack: [") + BytesToHex(frame) + u']';
                     });
                     ++left;
                     continue;
@@ -247,11 +246,12 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
                 ArrayRemoveItem(ReceiveMsgStack, left);
                 if (verdict == Verdict::Reply) {
                     verboseTrace([&] {
-                        return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + hex + u']';
+                        return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + BytesToHex(frame) +
+                               u']';
                     });
                     return frame;
                 }
-                verboseTrace([&] { return droppedLine(verdict) + hex + u']'; });
+                verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame) + u']'; });
             }
             if (lastTurn) {
                 verboseTrace(QStringLiteral("! TIMEOUT ComTimeout timer fired"));
