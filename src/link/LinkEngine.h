@@ -248,6 +248,8 @@ private:
     // Sets the time-out timer's interval from "ComTimeout" and returns the wait of one attempt.
     int replyWait(int replyTimeoutMs);
     void selectComEntry(int index);
+    // The COM list's entry of the port; -1 when it is not listed.
+    int comIndexOf(int portNumber) const;
     void addComPortOnce(int portNumber);
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();
