@@ -19,6 +19,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/RecordingShell.h"
+#include "support/SettingsSandbox.h"
 #include "support/SimulatedLink.h"
 #include "support/EventWait.h"
 
@@ -113,17 +114,10 @@ inline void pumpFor(int ms) {
     waitUntil([] { return false; }, ms);
 }
 
-inline void clearSettings() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar"));
-    s.beginGroup(QStringLiteral("Settings"));
-    s.remove(QString());
-    qm::keys::forgetReportedSettings();
-}
-
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clearSettings();
+        SettingsSandbox::clear();
         qm::setSystemSerialDeviceSource([] { return QStringList{}; });
         qm::app::CurrentLanguage = QStringLiteral("EN");
         qm::app::DebugMode = qm::app::VerboseDebugMode = qm::app::DeveloperMode = false;
