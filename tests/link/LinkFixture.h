@@ -147,9 +147,7 @@ protected:
     }
     // A pseudo-terminal bus on COM<number>, opened by the engine.
     PtyBus& openBus(int number = 3) {
-        buses_.push_back(std::make_unique<PtyBus>());
-        PtyBus& bus = *buses_.back();
-        qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), bus.slavePath());
+        PtyBus& bus = deviceOn(number);
         engine().setComPort(number);
         return bus;
     }
@@ -163,6 +161,7 @@ protected:
     // The engine in simulation mode, with the bus timers running and the bus idle, and the windows' requester
     // until TearDown; a fixture deletes its windows before.
     void simulate() { simulated_.emplace(engine()); }
+    // A pseudo-terminal device listed as COM<number>, not opened.
     PtyBus& deviceOn(int number) {
         buses_.push_back(std::make_unique<PtyBus>());
         qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), buses_.back()->slavePath());
