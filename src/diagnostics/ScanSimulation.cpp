@@ -83,7 +83,7 @@ bool skippedByScan(quint8 address) {
     return address == dev::kTester || address == dev::kGlobal || address == dev::kLocal;
 }
 
-bool inSimulatedCar(quint8 address) { return address == 0x12 || cannedOf(address); }
+bool inSimulatedCar(quint8 address) { return address == dev::kEngine || cannedOf(address); }
 
 QString cannedIdentityReply(quint8 address) {
     if (address == dev::kEngine)

@@ -421,5 +421,4 @@ bool MsgEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-
 }  // namespace qm

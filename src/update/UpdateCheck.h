@@ -55,7 +55,6 @@ private:
     QString transferErrorText(bool package, qint32 status, const QString& header) const;
     // A failure met in normal use: the error box without the report offer; in the silent check one log line.
     void reportFailure(const QString& text);
-    bool offerPackage(const QStringList& fields, int offset);
 
     UpdateUi ui_;
     std::unique_ptr<HttpTransfer> transfer_;

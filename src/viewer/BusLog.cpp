@@ -11,6 +11,7 @@
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
 #include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -177,11 +178,15 @@ void BusLog::writeHeldLinesOrStop() {
 
 // As a switch-off, with the error in place of the line that tells it.
 void BusLog::stopAfterFailedWrite(const QmError& error) {
+    showLoggingOff();
+    view_.logWriteFailed(error);
+}
+
+void BusLog::showLoggingOff() {
     view_.setLogChecked(false);
     view_.setRecordPressed(false);
-    SaveSetting(QStringLiteral("AppLogIbusMsgs"), QStringLiteral("0"));
+    SaveSetting(keys::AppLogIbusMsgs.key(), QStringLiteral("0"));
     showLoggingState({});
-    view_.logWriteFailed(error);
 }
 
 void BusLog::closeLogFile() {
@@ -254,16 +259,13 @@ void BusLog::setLogging(bool loggingOn, bool initialAppLoading) {
     if (!initialAppLoading && view_.logChecked() == loggingOn) return;
     view_.setLogChecked(loggingOn);
     view_.setRecordPressed(loggingOn);
-    SaveSetting(QStringLiteral("AppLogIbusMsgs"), QString::number(loggingOn ? 1 : 0));
+    SaveSetting(keys::AppLogIbusMsgs.key(), QString::number(loggingOn ? 1 : 0));
     if (loggingOn) {
         try {
             CreateNewLogFile();
         } catch (const QmError&) {
             // Never show logging as on while nothing is logged.
-            view_.setLogChecked(false);
-            view_.setRecordPressed(false);
-            SaveSetting(QStringLiteral("AppLogIbusMsgs"), QStringLiteral("0"));
-            showLoggingState({});
+            showLoggingOff();
             throw;
         }
     } else {

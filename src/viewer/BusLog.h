@@ -80,6 +80,8 @@ private:
     // Writes the held lines; a failure switches logging off and is reported to the view.
     void writeHeldLinesOrStop();
     void stopAfterFailedWrite(const QmError& error);
+    // Logging off on every control and in the settings.
+    void showLoggingOff();
     void lineHeld();
     QByteArrayView stampAt(qint64 msecsSinceEpoch);
 

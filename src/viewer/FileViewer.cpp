@@ -512,10 +512,8 @@ FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMo
     // The bus views show seven columns of long texts: they open over the whole client area of the main window,
     // once it is shown and laid out (the live view opens while the program starts). The live view's stored
     // bounds, put back as it loads, come first.
-    const bool keepsBounds =
-        viewerMode == qmLiveData &&
-        !GetSetting(QStringLiteral("AppWindowBounds") + FileViewer::kWindowName, QString()).isEmpty();
-    viewer->fillsAreaWhenShown_ = (viewerMode == qmLiveData && !keepsBounds) || viewerMode == qmLogFile;
+    viewer->fillsAreaWhenShown_ = viewerMode == qmLogFile ||
+                                  (viewerMode == qmLiveData && !hasStoredWindowBounds(FileViewer::kWindowName));
     return viewer->Form_Load() ? viewer : nullptr;
 }
 

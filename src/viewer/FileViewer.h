@@ -309,6 +309,8 @@ private:
     void keepCurrentRowShown();
     // The last data row that no filter hides, from `row` back; 0 for none.
     int lastShownRowUpTo(int row) const;
+    // The first data row after `row` that no filter hides; 0 for none.
+    int firstShownRowAfter(int row) const;
     // Makes the cell current and shows it, and gives the grid the focus.
     void showGridCell(int row, int col);
     // Refills around a record and makes its cell current.

@@ -127,6 +127,13 @@ int FileViewer::lastShownRowUpTo(int row) const {
     return 0;
 }
 
+int FileViewer::firstShownRowAfter(int row) const {
+    const FlexGrid* grid = MSFlexGrid1;
+    for (int r = std::max(row + 1, 1); r < grid->Rows(); ++r)
+        if (grid->RowHeight(r) > 0) return r;
+    return 0;
+}
+
 void FileViewer::keepCurrentRowShown() {
     FlexGrid* grid = MSFlexGrid1;
     if (grid->Rows() < 2 || grid->RowHeight(grid->Row()) > 0) return;
@@ -204,17 +211,13 @@ FileViewer::FindResult FileViewer::findInGrid(const QString& text, bool matchCas
 
 bool FileViewer::gridAtFirstCell() const {
     const FlexGrid* grid = MSFlexGrid1;
-    if (grid->Col() != grid->FixedCols()) return false;
-    for (int r = std::min(grid->Row(), grid->Rows()) - 1; r >= 1; --r)
-        if (grid->RowHeight(r) > 0) return false;
+    if (grid->Col() != grid->FixedCols() || lastShownRowUpTo(grid->Row() - 1) > 0) return false;
     return viewerMode != qmLogFile || !FileIsIndexed || loadedRecords_.first <= 1;
 }
 
 bool FileViewer::gridAtLastCell() const {
     const FlexGrid* grid = MSFlexGrid1;
-    if (grid->Col() != grid->Cols() - 1) return false;
-    for (int r = grid->Row() + 1; r < grid->Rows(); ++r)
-        if (grid->RowHeight(r) > 0) return false;
+    if (grid->Col() != grid->Cols() - 1 || firstShownRowAfter(grid->Row()) > 0) return false;
     return viewerMode != qmLogFile || !FileIsIndexed || loadedRecords_.last >= counters_.totalRecords;
 }
 
@@ -246,10 +249,7 @@ void FileViewer::gridGoTo(int index) {
                 break;
             }
             const auto neighbour = [&] {
-                const int r = grid->Row();
-                if (!next) return lastShownRowUpTo(r - 1);
-                const int after = r + 1 < grid->Rows() ? firstShownRowFrom(r + 1) : 0;
-                return after > r && grid->RowHeight(after) > 0 ? after : 0;
+                return next ? firstShownRowAfter(grid->Row()) : lastShownRowUpTo(grid->Row() - 1);
             };
             int row = neighbour();
             // Past the loaded rows of a log, the next records are loaded; the current cell stays on its record.

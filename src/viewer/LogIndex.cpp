@@ -381,13 +381,20 @@ void Indexer::run(QIODevice& device) {
 }
 
 // Cells come from the file: a TAB inside one would shift every cell after it.
-QString joinCells(std::initializer_list<QString> cells) {
-    QStringList row;
-    for (QString cell : cells) row << cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return row.join(QLatin1Char('\t'));
+LogRecordCells rowCells(LogRecordCells cells) {
+    for (QString& cell : cells) cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return cells;
 }
 
-std::optional<QString> messageCells(const LogLineParts& parts, const MessageNaming& naming) {
+// A text row: the time and the text, the cells between them empty.
+LogRecordCells textRowCells(QString time, QString text) {
+    LogRecordCells cells;
+    cells.front() = std::move(time);
+    cells.back() = std::move(text);
+    return rowCells(std::move(cells));
+}
+
+std::optional<LogRecordCells> messageCells(const LogLineParts& parts, const MessageNaming& naming) {
     try {
         QByteArray frame = HexToBytes(parts.text);
         if (isDBusForm(frame)) frame = convertFrameForm(frame, 1);
@@ -397,9 +404,9 @@ std::optional<QString> messageCells(const LogLineParts& parts, const MessageNami
         const quint8 receiver = quint8(frame[2]);
         const quint8 command = quint8(frame[3]);
         const QByteArray data = frame.mid(4, frame.size() - 5);  // the checksum is not decoded
-        return joinCells({parts.time, parts.text, naming.deviceName(sender, true, e31),
-                          naming.deviceName(receiver, true, e31), naming.messageName(sender, receiver, command, e31),
-                          naming.messageData(sender, receiver, command, data, e31)});
+        return rowCells({parts.time, parts.text, naming.deviceName(sender, true, e31),
+                         naming.deviceName(receiver, true, e31), naming.messageName(sender, receiver, command, e31),
+                         naming.messageData(sender, receiver, command, data, e31)});
     } catch (const QmError&) {
         return std::nullopt;  // not hex, or the decoder gave up: the line is still shown, as text
     }
@@ -633,10 +640,7 @@ LogLineParts splitLogLine(QStringView line) {
 LogLineByteParts splitLogLine(QByteArrayView line) {
     const qsizetype separator = findSeparator(line);
     if (separator < 0) return {};
-    QByteArrayView text = line.sliced(separator + 3);
-    while (!text.isEmpty() && text.front() == ' ') text = text.sliced(1);
-    while (!text.isEmpty() && text.back() == ' ') text.chop(1);
-    return {line.first(separator), text};
+    return {line.first(separator), trimBlanks(line.sliced(separator + 3))};
 }
 
 QString indexProgressCaption(const QString& fileName) {
@@ -676,13 +680,27 @@ const MessageNaming& busMessageNaming() {
     return naming;
 }
 
-QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming) {
+LogRecordCells logFileLineCells(QStringView line, quint8 recordType, const MessageNaming& naming) {
     // A text logged with a line break in it, or a line added by hand: no time, the whole line as its text.
-    if (findSeparator(line) < 0) return joinCells({{}, {}, {}, {}, {}, trimBlanks(line).toString()});
+    if (findSeparator(line) < 0) return textRowCells({}, trimBlanks(line).toString());
     const LogLineParts parts = splitLogLine(line);
     if (recordType == MessageRecord)
-        if (std::optional<QString> cells = messageCells(parts, naming)) return *cells;
-    return joinCells({parts.time, {}, {}, {}, {}, parts.text});
+        if (std::optional<LogRecordCells> cells = messageCells(parts, naming)) return *std::move(cells);
+    return textRowCells(parts.time, parts.text);
+}
+
+QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming) {
+    const LogRecordCells cells = logFileLineCells(line, recordType, naming);
+    qsizetype length = qsizetype(cells.size()) - 1;
+    for (const QString& cell : cells) length += cell.size();
+    QString row;
+    row.reserve(length);
+    row += cells.front();
+    for (size_t c = 1; c < cells.size(); ++c) {
+        row += QLatin1Char('\t');
+        row += cells[c];
+    }
+    return row;
 }
 
 std::optional<QColor> logRecordForeColor(quint8 recordType) {

@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <functional>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -334,12 +335,17 @@ struct MessageNaming {
 // The bus core's device and message tables and its decoder.
 const MessageNaming& busMessageNaming();
 
-// The grid cells of columns 1 to 6 of one record, joined by TAB characters. A message record gives its time, the
-// hex text as in the file, the short names of sender and receiver, the message name and the decoded data (the
-// checksum left out), in the current dialect (E31Mode); D-Bus frames are read in their I/K form. Comments and
-// warnings give the time, four empty cells and the text; a line without a time stamp gives its whole text in the
-// last cell. A message line that is not a frame of at least five hex bytes, or that cannot be decoded, is shown as a
-// text row. TABs inside a cell become blanks.
+// The cells of columns 1 to 6 of a record, as the grid shows them.
+using LogRecordCells = std::array<QString, 6>;
+
+// The grid cells of columns 1 to 6 of one record. A message record gives its time, the hex text as in the file, the
+// short names of sender and receiver, the message name and the decoded data (the checksum left out), in the current
+// dialect (E31Mode); D-Bus frames are read in their I/K form. Comments and warnings give the time, four empty cells
+// and the text; a line without a time stamp gives its whole text in the last cell. A message line that is not a
+// frame of at least five hex bytes, or that cannot be decoded, is shown as a text row. TABs inside a cell become
+// blanks.
+LogRecordCells logFileLineCells(QStringView line, quint8 recordType, const MessageNaming& naming = busMessageNaming());
+// The same cells joined by TAB characters, as a grid row takes them.
 QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming = busMessageNaming());
 
 // Text colour of a record's columns 1 to 6: dark green for comments, dark red for warnings, none otherwise.

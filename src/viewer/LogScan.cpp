@@ -1,5 +1,6 @@
 #include "viewer/LogScan.h"
 
+#include "frame/core/ByteText.h"
 #include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/QmError.h"
@@ -51,24 +52,21 @@ void readRecordLines(QIODevice& file, const LogFileIndex& index, qint32 first, q
 LogCellReader::LogCellReader(const MessageNaming& naming) : naming_(naming) {}
 
 namespace {
-// A cell's text as joinCells leaves it: a TAB would split the row.
+// A cell's text as logFileLineCells gives it: a TAB would split the row.
 QString cellText(QByteArrayView bytes) { return fromCp1252(bytes).replace(QLatin1Char('\t'), QLatin1Char(' ')); }
 }  // namespace
 
 const LogRecordCells& LogCellReader::cellsOf(QByteArrayView line, quint8 recordType) {
     const LogLineByteParts parts = splitLogLine(line);
     // A text row: the time and the text (a line without a time stamp: all of it, trimmed), the rest empty. The
-    // same cells formatLogFileLine makes, without joining them first.
+    // same cells logFileLineCells makes, without turning the whole line into text first.
     const auto textRow = [this](QByteArrayView time, QByteArrayView text) {
         cells_[0] = cellText(time);
         for (size_t c = 1; c < 5; ++c) cells_[c].clear();
         cells_[5] = cellText(text);
     };
     if (parts.time.data() == nullptr) {
-        QByteArrayView text = line;
-        while (!text.isEmpty() && text.front() == ' ') text = text.sliced(1);
-        while (!text.isEmpty() && text.back() == ' ') text.chop(1);
-        textRow({}, text);
+        textRow({}, trimBlanks(line));
         return cells_;
     }
     if (recordType != MessageRecord) {
@@ -82,15 +80,10 @@ const LogRecordCells& LogCellReader::cellsOf(QByteArrayView line, quint8 recordT
     auto found = frames_.constFind(key_);
     if (found == frames_.constEnd()) {
         if (frames_.size() >= kMaxKeptFrames) frames_.clear();
-        const QString joined = formatLogFileLine(QStringLiteral(":  ") + fromCp1252(parts.text), recordType, naming_);
+        const LogRecordCells cells =
+            logFileLineCells(QStringLiteral(":  ") + fromCp1252(parts.text), recordType, naming_);
         std::array<QString, 5> kept;
-        qsizetype start = joined.indexOf(QLatin1Char('\t')) + 1;  // after the empty time
-        for (size_t c = 0; c < 5; ++c) {
-            const qsizetype tab = c < 4 ? joined.indexOf(QLatin1Char('\t'), start) : -1;
-            const qsizetype end = tab < 0 ? joined.size() : tab;
-            kept[c] = joined.sliced(start, end - start);
-            start = std::min(end + 1, joined.size());
-        }
+        std::copy(cells.begin() + 1, cells.end(), kept.begin());  // after the empty time
         found = frames_.insert(key_, kept);
     }
     std::copy(found->begin(), found->end(), cells_.begin() + 1);

@@ -16,10 +16,7 @@ class QIODevice;
 
 namespace qm {
 
-// The cells of columns 1 to 6 of a record, as the grid shows them.
-using LogRecordCells = std::array<QString, 6>;
-
-// Turns log lines into the cells formatLogFileLine gives them. A log repeats the same frames over and over: the
+// Turns log lines into the cells logFileLineCells gives them. A log repeats the same frames over and over: the
 // decoded cells of a frame's text are worked out once and kept (up to a bound) for the records that follow.
 class LogCellReader {
 public:

@@ -226,6 +226,12 @@ QString trimBlanks(const QString& text) {
     return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
+QByteArrayView trimBlanks(QByteArrayView text) {
+    while (!text.isEmpty() && text.front() == ' ') text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == ' ') text.chop(1);
+    return text;
+}
+
 QString singleLineText(QString text) {
     // Most texts are clean: they are passed on without a copy.
     const auto first = std::find_if(text.cbegin(), text.cend(), breaksLine);

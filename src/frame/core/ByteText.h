@@ -62,6 +62,7 @@ QString RemoveMenuControlChars(const QString& caption);
 // The text without blanks (U+0020) at either end; tabs and other characters stay.
 QStringView trimBlanks(QStringView text);
 QString trimBlanks(const QString& text);
+QByteArrayView trimBlanks(QByteArrayView text);
 
 // Reading a text file line by line: CR LF, LF and CR alone each end a line. takeLine returns the line at the start
 // of `rest`, without its end, and moves `rest` past both; textLines cuts a whole text so. A last line without an

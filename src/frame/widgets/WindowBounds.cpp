@@ -117,6 +117,8 @@ void SaveWindowBounds(QWidget* window, const QString& name) {
     SaveSetting(keyFor(window, name), fields.join(QLatin1Char(',')));
 }
 
+bool hasStoredWindowBounds(const QString& name) { return !GetSetting(kKeyPrefix + name, QString()).isEmpty(); }
+
 void RestoreWindowBounds(QWidget* window, const QString& name, WindowBorder border) {
     if (!window) return;
     const QString value = GetSetting(keyFor(window, name), QString());

@@ -28,6 +28,8 @@ void SaveWindowBounds(QWidget* window, const QString& name = {});
 // moved into its visible area, and a sizable window larger than that area shrinks to it; checked again as the
 // window is first shown, when its own load has given it its size.
 void RestoreWindowBounds(QWidget* window, const QString& name = {}, WindowBorder border = WindowBorder::Auto);
+// True when bounds are stored under the window name.
+bool hasStoredWindowBounds(const QString& name);
 
 // ---- Where top-level windows go on the screen (frame rectangles, in global coordinates) ----
 
