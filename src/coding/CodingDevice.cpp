@@ -34,8 +34,10 @@ CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, in
     CodingBlocks blocks;
     for (const BlockRead& read : device.reads(ci)) {
         if (stopped && stopped()) break;
-        const auto ask = [&] { return blockOfReply(read, link.request(cannedRequest(read, canned))); };
-        putBlock(blocks, read.block, read.errorSource.isEmpty() ? ask() : chain(read.errorSource, ask));
+        const QByteArray data = withErrorSource(read.errorSource, [&] {
+            return blockOfReply(read, link.request(cannedRequest(read, canned)));
+        });
+        putBlock(blocks, read.block, data);
     }
     return blocks;
 }

@@ -99,20 +99,17 @@ void CodingJob::begin(int step, const QString& text) {
 }
 
 QByteArray CodingJob::ask(const CodingStep& step) {
-    if (!step.errorSource.isEmpty()) {
-        CodingStep inner = step;
-        inner.errorSource.clear();
-        return chain(step.errorSource, [&] { return ask(inner); });
-    }
-    QByteArray reply;
-    for (int attempt = 0; attempt < qMax(1, step.tries); ++attempt) {
-        reply = link_.request(step.request);
-        if (!reply.isEmpty()) break;
-        if (step.waitAfterEmptyMs > 0) link_.Wait(step.waitAfterEmptyMs);
-    }
-    CheckResponse(reply);
-    if (step.received) step.received(reply);
-    return reply;
+    return withErrorSource(step.errorSource, [&] {
+        QByteArray reply;
+        for (int attempt = 0; attempt < qMax(1, step.tries); ++attempt) {
+            reply = link_.request(step.request);
+            if (!reply.isEmpty()) break;
+            if (step.waitAfterEmptyMs > 0) link_.Wait(step.waitAfterEmptyMs);
+        }
+        CheckResponse(reply);
+        if (step.received) step.received(reply);
+        return reply;
+    });
 }
 
 void CodingJob::write(const CodingArea& area) {
@@ -150,7 +147,7 @@ QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
     write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
     wroteAny_ = true;
     at_.areaMayHaveChanged = true;
-    const auto sendAndJudge = [&] {
+    return withErrorSource(area.writeSource, [&] {
         QByteArray reply;
         for (int attempt = 0; attempt < qMax(1, area.busyTries); ++attempt) {
             reply = ask(write);
@@ -159,8 +156,7 @@ QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
         }
         judgeStatus(area, reply);
         return reply;
-    };
-    return area.writeSource.isEmpty() ? sendAndJudge() : chain(area.writeSource, sendAndJudge);
+    });
 }
 
 void CodingJob::judgeStatus(const CodingArea& area, const QByteArray& reply) {
@@ -208,8 +204,6 @@ void CodingJob::run() {
     const auto failed = [this](const QmError& e) {
         failure_ = at_;
         failure_->error = e;
-        if (failure_->stage == CodingStage::BeforeWrites || failure_->stage == CodingStage::After)
-            failure_->areaMayHaveChanged = false;
     };
     try {
         runSteps();
@@ -260,12 +254,11 @@ void CodingJob::runSteps() {
     const QStringList names = areaNames(snapshot.areas);
     for (size_t i = 0; i < snapshot.areas.size(); ++i) {
         at_.where = names[int(i)];
-        at_.areaMayHaveChanged = false;
-        at_.restored = false;
-        at_.status.reset();
         write(snapshot.areas[i]);
         verify(snapshot.areas[i]);
+        // The area holds what was written (a restore or a refusal would have ended the job).
         at_.verified.append(names[int(i)]);
+        at_.areaMayHaveChanged = false;
     }
     at_.stage = CodingStage::After;
     for (const CodingStep& step : snapshot.after) {

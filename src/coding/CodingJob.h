@@ -155,6 +155,13 @@ struct IdentityCheck {
     QString text;
 };
 
+// Runs `body`; an error it raises gets `source` (with a full stop) in front of its source, when one is given: the
+// error source of a step, an area's write or a block read.
+template <class Body>
+decltype(auto) withErrorSource(const QString& source, Body&& body) {
+    return source.isEmpty() ? body() : chain(source, body);
+}
+
 // The canned reply of a read-back: `device`, the data length + 3, `to`, 0xA0, the data and the XOR of all bytes,
 // as hex text; in simulation mode the device gives back exactly what was written.
 QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data);

@@ -155,9 +155,7 @@ void LinkEngine::scanComPorts() {
         reopened = port_->isOpen();
     });
     if (reopened) {
-        int match = -1;
-        for (int i = 0; i < shell_.comCount() && match < 0; ++i)
-            if (shell_.comItemValue(i) == previous) match = i;
+        const int match = comIndexOf(previous);
         if (match >= 0) {
             WriteStartupLog(QStringLiteral("Reset COM port to ") + QString::number(previous));
             selectComEntry(match);
@@ -196,17 +194,9 @@ void LinkEngine::removeComPort(int ComPortNumber) {
 
 void LinkEngine::setIntialComPort() {
     chain(u"setIntialComPort", [&] {
-        const qint64 saved = keys::ComPort.read();
-        int index = 0;
-        if (saved != 0) {
-            for (int i = 0; i < shell_.comCount(); ++i) {
-                if (shell_.comItemValue(i) == saved) {
-                    index = i;
-                    break;
-                }
-            }
-        }
-        selectComEntry(index);
+        const int saved = int(keys::ComPort.read());
+        const int index = saved != 0 ? comIndexOf(saved) : -1;
+        selectComEntry(index >= 0 ? index : 0);
     });
 }
 
@@ -216,11 +206,9 @@ void LinkEngine::onDeviceArrival(int deviceType, const QString& deviceName) {
     // The device that went away from under the open port is back: it is the one the user works with.
     if (number == lostPort_ && !port_->isOpen() && comDevicePath(number) == lostDevice_) {
         addComPortOnce(number);
-        for (int i = 0; i < shell_.comCount(); ++i) {
-            if (shell_.comItemValue(i) == number) {
-                selectComEntry(i);
-                return;
-            }
+        if (const int index = comIndexOf(number); index >= 0) {
+            selectComEntry(index);
+            return;
         }
     }
     const QString message = LoadResString(3051).replace(QStringLiteral("%%"), deviceName);
@@ -234,18 +222,17 @@ void LinkEngine::onDeviceArrival(int deviceType, const QString& deviceName) {
     const BoxResult answer = MsgBoxApi(shell_.shellWidget(), message + QLatin1Char(' ') + LoadResString(3052),
                                        box::YesNo | box::Question, title);
     if (answer != ResultYes) return;
-    for (int i = 0; i < shell_.comCount(); ++i) {
-        if (shell_.comItemValue(i) == number) {
-            selectComEntry(i);
-            return;
-        }
-    }
+    if (const int index = comIndexOf(number); index >= 0) selectComEntry(index);
+}
+
+int LinkEngine::comIndexOf(int portNumber) const {
+    for (int i = 0; i < shell_.comCount(); ++i)
+        if (shell_.comItemValue(i) == portNumber) return i;
+    return -1;
 }
 
 void LinkEngine::addComPortOnce(int portNumber) {
-    for (int i = 0; i < shell_.comCount(); ++i)
-        if (shell_.comItemValue(i) == portNumber) return;
-    addComPort(portNumber);
+    if (comIndexOf(portNumber) < 0) addComPort(portNumber);
 }
 
 void LinkEngine::onDeviceRemoval(int deviceType, const QString& deviceName) {

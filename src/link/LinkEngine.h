@@ -240,13 +240,16 @@ private:
     bool sendWhenIdle(const QByteArray& TxMsg, bool SentByScript, const std::function<void()>& beforeSending);
     // What a frame in ReceiveMsgStack is to the wait that looks at it.
     using FrameJudge = std::function<ReplyPairing::Verdict(const QByteArray& frame)>;
-    ReplyPairing::Verdict judgeForRequest(const QByteArray& frame, quint64 serial);
     // Waits for the first frame judged the reply; every frame that came before the time-out is judged.
     QByteArray waitForReply(const FrameJudge& judge, QString testRxMsg, int replyTimeoutMs);
-    void dropFramesFromAskedDevice(quint8 device, const FrameJudge& judge);
+    // Drops what the asked device sent before the request `serial` asked it, but for the replies other requests
+    // still wait for.
+    void dropFramesFromAskedDevice(quint8 device, quint64 serial);
     // Sets the time-out timer's interval from "ComTimeout" and returns the wait of one attempt.
     int replyWait(int replyTimeoutMs);
     void selectComEntry(int index);
+    // The COM list's entry of the port; -1 when it is not listed.
+    int comIndexOf(int portNumber) const;
     void addComPortOnce(int portNumber);
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();

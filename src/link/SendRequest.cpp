@@ -118,7 +118,9 @@ QByteArray LinkEngine::request(const BusRequest& r) {
             const auto ended = qScopeGuard([&] {
                 pairing_.end(serial, ReplyPairing::kLateReplyWaits * replyWait(r.replyTimeoutMs));
             });
-            const auto judge = [&](const QByteArray& frame) { return judgeForRequest(frame, serial); };
+            const auto judge = [&](const QByteArray& frame) {
+                return pairing_.judge(convertFrameForm(frame, FormIK), serial);
+            };
             for (qint64 n = 0;;) {
                 verboseTrace([&] {
                     return n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
@@ -126,7 +128,7 @@ QByteArray LinkEngine::request(const BusRequest& r) {
                 });
                 verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
                 // What the device sent before it was asked is no reply to this request.
-                const auto dropEarlierFrames = [&] { dropFramesFromAskedDevice(r.receiver, judge); };
+                const auto dropEarlierFrames = [&] { dropFramesFromAskedDevice(r.receiver, serial); };
                 const bool sent = sendWhenIdle(buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol),
                                                false, n == 0 ? std::function<void()>(dropEarlierFrames) : nullptr);
                 // A canned reply is never late.
@@ -159,12 +161,7 @@ QByteArray LinkEngine::request(const BusRequest& r) {
     });
 }
 
-ReplyPairing::Verdict LinkEngine::judgeForRequest(const QByteArray& frame, quint64 serial) {
-    const QByteArray ik = convertFrameForm(frame, FormIK);
-    return ik.size() < 4 ? ReplyPairing::Verdict::NotWanted : pairing_.judge(ik, serial);
-}
-
-void LinkEngine::dropFramesFromAskedDevice(quint8 device, const FrameJudge& judge) {
+void LinkEngine::dropFramesFromAskedDevice(quint8 device, quint64 serial) {
     for (qsizetype i = 0; i < ReceiveMsgStack.size();) {
         const QByteArray frame = ReceiveMsgStack.at(i);
         const QByteArray ik = convertFrameForm(frame, FormIK);
@@ -172,7 +169,7 @@ void LinkEngine::dropFramesFromAskedDevice(quint8 device, const FrameJudge& judg
             ++i;
             continue;
         }
-        const ReplyPairing::Verdict verdict = judge(frame);
+        const ReplyPairing::Verdict verdict = pairing_.judge(ik, serial);
         if (verdict == ReplyPairing::Verdict::ForOtherRequest) {
             ++i;
             continue;
@@ -228,18 +225,17 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
             left = std::min(left, ReceiveMsgStack.size());
             while (left < ReceiveMsgStack.size()) {
                 const QByteArray frame = ReceiveMsgStack.at(left);
-                const QString hex = BytesToHex(frame);
                 verboseTrace([&] {
                     return QStringLiteral("! %1 msgs in ReceiveMsgStack, evaluating msg %2: [%3]")
                         .arg(ReceiveMsgStack.size())
                         .arg(left + 1)
-                        .arg(hex);
+                        .arg(BytesToHex(frame));
                 });
                 const Verdict verdict = judge(frame);
                 if (verdict == Verdict::ForOtherRequest) {
                     verboseTrace([&] {
                         return QStringLiteral("! Msg for the request this one interrupted; leaving it in "
-                                              "ReceiveMsgStack: [") + hex + u']';
+                                              "ReceiveMsgStack: [") + BytesToHex(frame) + u']';
                     });
                     ++left;
                     continue;
@@ -247,11 +243,12 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
                 ArrayRemoveItem(ReceiveMsgStack, left);
                 if (verdict == Verdict::Reply) {
                     verboseTrace([&] {
-                        return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + hex + u']';
+                        return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + BytesToHex(frame) +
+                               u']';
                     });
                     return frame;
                 }
-                verboseTrace([&] { return droppedLine(verdict) + hex + u']'; });
+                verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame) + u']'; });
             }
             if (lastTurn) {
                 verboseTrace(QStringLiteral("! TIMEOUT ComTimeout timer fired"));

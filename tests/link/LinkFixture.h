@@ -19,6 +19,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/RecordingShell.h"
+#include "support/SettingsSandbox.h"
 #include "support/SimulatedLink.h"
 #include "support/EventWait.h"
 
@@ -113,17 +114,10 @@ inline void pumpFor(int ms) {
     waitUntil([] { return false; }, ms);
 }
 
-inline void clearSettings() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmar"), QStringLiteral("Quillmar"));
-    s.beginGroup(QStringLiteral("Settings"));
-    s.remove(QString());
-    qm::keys::forgetReportedSettings();
-}
-
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clearSettings();
+        SettingsSandbox::clear();
         qm::setSystemSerialDeviceSource([] { return QStringList{}; });
         qm::app::CurrentLanguage = QStringLiteral("EN");
         qm::app::DebugMode = qm::app::VerboseDebugMode = qm::app::DeveloperMode = false;
@@ -153,9 +147,7 @@ protected:
     }
     // A pseudo-terminal bus on COM<number>, opened by the engine.
     PtyBus& openBus(int number = 3) {
-        buses_.push_back(std::make_unique<PtyBus>());
-        PtyBus& bus = *buses_.back();
-        qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), bus.slavePath());
+        PtyBus& bus = deviceOn(number);
         engine().setComPort(number);
         return bus;
     }
@@ -169,6 +161,7 @@ protected:
     // The engine in simulation mode, with the bus timers running and the bus idle, and the windows' requester
     // until TearDown; a fixture deletes its windows before.
     void simulate() { simulated_.emplace(engine()); }
+    // A pseudo-terminal device listed as COM<number>, not opened.
     PtyBus& deviceOn(int number) {
         buses_.push_back(std::make_unique<PtyBus>());
         qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), buses_.back()->slavePath());

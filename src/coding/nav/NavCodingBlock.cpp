@@ -122,12 +122,6 @@ int widescreenCode(int position) {
     return position;
 }
 
-int widescreenPosition(int code) {
-    for (int position = 0; position < int(std::size(kWidescreenCodes)); ++position)
-        if (kWidescreenCodes[position] == code) return position;
-    return -1;
-}
-
 bool writtenAt(NavField field, int ci, bool numbers) {
     switch (field) {
     case NavField::None: return false;

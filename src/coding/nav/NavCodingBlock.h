@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -70,6 +71,7 @@ inline constexpr quint16 kBlockOffset = 0x0000;
 inline constexpr quint16 kSmscOffset = 0x0010;
 inline constexpr quint16 kSmsNumberOffset = 0x0030;
 inline constexpr quint16 kHotlineOffset = 0x0050;
+inline constexpr std::array<quint16, 3> kNumberOffsets{kSmscOffset, kSmsNumberOffset, kHotlineOffset};
 inline constexpr int kNumberLength = 14;
 inline constexpr int kVinLength = 7;
 inline constexpr int kLongestBlock = 14;
@@ -80,9 +82,8 @@ inline constexpr int kWidescreenCodeCount = 5;
 // The byte at `pos` (from 1); a position past the end raises 5.
 quint8 Ebyte(const QByteArray& data, int pos);
 
-// Widescreen list position <-> code in the block: 0, 1, 2, 4, 8. A code no position names gives -1.
+// The code in the block of a widescreen list position: 0, 1, 2, 4, 8.
 int widescreenCode(int position);
-int widescreenPosition(int code);
 
 // The fields a block of coding index `ci` carries; the numbers are written where `numbers` says so.
 bool writtenAt(NavField field, int ci, bool numbers);
@@ -151,5 +152,9 @@ bool readBackHolds(const QByteArray& reply, int length, const QByteArray& writte
 
 // The GT's canned reply to the read-back of `data`: exactly what was written.
 QString readBackReply(const QByteArray& data);
+
+// The canned acknowledgements of the GT (a write) and of the navigation computer (a restart, a reset).
+inline const QString kGtAcknowledged = QStringLiteral("3B 03 3F A0 A7");
+inline const QString kNavComputerAcknowledged = QStringLiteral("7F 03 3F A0 E3");
 
 }  // namespace qm::nav

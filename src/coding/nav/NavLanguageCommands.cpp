@@ -18,7 +18,6 @@
 namespace qm {
 
 namespace {
-const QString kWriteReply = QStringLiteral("3B 03 3F A0 A7");
 const QString kCrLf = QStringLiteral("\r\n");
 
 BusRequest languageRead() {
@@ -87,7 +86,6 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
             nav::NavProgressLog progress;
             nav::LanguageSlots slotBytes{};
             nav::LanguageChoices choices{};
-            bool refused = false;  // the GT answered the write with a refusal: it holds what it held
 
             CodingJobPlan plan;
             plan.device = dev::kGt;
@@ -111,12 +109,11 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
                 area.writeText = LoadResString(1511);
                 area.writeCommand = nav::languageWriteCommand();
                 area.bytes = nav::languageWriteBytes(slotBytes);
-                area.writeReply = kWriteReply;
+                area.writeReply = nav::kGtAcknowledged;
                 // Any status is taken; only an acknowledgement goes on to the read-back.
-                area.judgeWriteReply = [&refused](const QByteArray& reply) {
+                area.judgeWriteReply = [](const QByteArray& reply) {
                     const quint8 status = ByteAt(reply, 4);
                     if (status == diag::kAcknowledged) return;
-                    refused = true;
                     throw QmError(0,
                                   LoadResString(1515) + kCrLf + kCrLf +
                                       getMessageName(ByteAt(reply, 1), ByteAt(reply, 3), status, false),
@@ -136,17 +133,17 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
             };
 
             CodingJob codingJob(link_, std::move(plan));
-            std::optional<QmError> failure = codingJob.runCaught();
-            if (!failure) {
+            const std::optional<QmError> error = codingJob.runCaught();
+            if (!error) {
                 progress.passed();
                 languagesShown_ = nav::LanguageShown{slotBytes, choices};
-            } else if (codingJob.wroteAny() && !refused) {
-                languagesShown_.reset();  // what the GT holds now is not known
+            } else if (!codingJob.failure()->nothingWritten()) {
+                languagesShown_.reset();  // what the GT holds now is not known; a refused write changed nothing
             }
             job.finish();
             if (codingJob.refusal()) showCodingRefusal(boxParent(), *codingJob.refusal());
             runHandler(boxParent(), u"Cmd_CodeLang", caption, [&] {
-                if (failure) throw *failure;
+                if (error) throw *error;
                 ShowInfoMsg(boxParent(), LoadResString(1512) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +
                                              LoadResString(1514) + kCrLf,
                             caption);

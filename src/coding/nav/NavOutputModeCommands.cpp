@@ -20,7 +20,6 @@
 namespace qm {
 
 namespace {
-const QString kWriteReply = QStringLiteral("3B 03 3F A0 A7");
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kDefaultsTries = 5;
 constexpr int kDefaultsWaitMs = 4000;
@@ -83,7 +82,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
         defaults.writeText = LoadResString(1511);
         defaults.writeCommand = nav::languageWriteCommand();
         defaults.bytes = nav::languageWriteBytes(kNoLanguages);
-        defaults.writeReply = kWriteReply;
+        defaults.writeReply = nav::kGtAcknowledged;
         defaults.writeTries = kDefaultsTries;
         defaults.writeWaitAfterEmptyMs = kDefaultsWaitMs;
         defaults.readBackCommand = nav::languageReadCommand();
@@ -99,7 +98,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
             screen.writeText = LoadResString(1522);
             screen.writeCommand = nav::screenModeWriteCommand();
             screen.bytes = screenText;
-            screen.writeReply = kWriteReply;
+            screen.writeReply = nav::kGtAcknowledged;
             // The GT takes long over this one; the setting every other request waits by stays as it is.
             screen.writeReplyTimeoutMs = kScreenModeTimeoutMs;
             screen.readBackCommand = nav::screenModeReadCommand();

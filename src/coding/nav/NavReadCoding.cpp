@@ -57,10 +57,10 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
         std::array<QString, 3> numberTexts;
         std::array<QByteArray, 3> numberData;
         if (numbers) {
-            const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
             const QString replies[] = {kSmscReply, kBlankNumberReply, kBlankNumberReply};
             for (int i = 0; i < 3; ++i) {
-                const QByteArray reply = link_.request(nav::codingReadRequest(offsets[i], nav::kNumberLength, replies[i]));
+                const QByteArray reply =
+                    link_.request(nav::codingReadRequest(nav::kNumberOffsets[i], nav::kNumberLength, replies[i]));
                 numberData[i] = nav::codingReadData(reply, nav::kNumberLength);
                 numberTexts[i] = nav::numberFromReply(reply);
             }

@@ -22,7 +22,6 @@ constexpr int kParameterCount = 15;
 constexpr int kVinMinimumLength = 7;  // a shorter VIN would be padded into the GT by Code Nav
 constexpr int kAnswerTurnMs = 20;
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kResetReply = QStringLiteral("7F 03 3F A0 E3");
 
 // The command text AnswerCommand waits for. Nothing in the program sets it, so it stays empty.
 const QString kAwaitedCommand;
@@ -85,8 +84,8 @@ void NavCodingWindow::Cmd_ResetAdaptiveValues_Click() {
     const QString caption = Cmd_ResetAdaptiveValues->text();
     runJob(&NavCodingWindow::Cmd_ResetAdaptiveValues_Click, u"Cmd_ResetAdaptiveValues", caption,
            [this](WindowJob& job) {
-               const QByteArray reply =
-                   link_.request(acknowledgedRequest(dev::kNavComputer, QByteArray(1, '\x43'), kResetReply));
+               const QByteArray reply = link_.request(
+                   acknowledgedRequest(dev::kNavComputer, QByteArray(1, '\x43'), nav::kNavComputerAcknowledged));
                job.finish();
                // Only an acknowledged reset is reported as done.
                CheckResponse(reply);

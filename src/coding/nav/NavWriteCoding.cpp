@@ -28,8 +28,6 @@ namespace {
 QString blockReadReply() { return nav::readBackReply(QByteArray::fromHex("00FFFFFF5058383134353822000000")); }
 const QString kNumberReadReply =
     QStringLiteral("3B 11 3F A0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 B5");
-const QString kWriteReply = QStringLiteral("3B 03 3F A0 A7");
-const QString kRestartReply = QStringLiteral("7F 03 3F A0 E3");
 constexpr int kBlockReadLength = 0x0F;
 constexpr int kRestartTries = 5;
 constexpr int kRestartWaitMs = 4000;
@@ -145,12 +143,12 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 };
                 steps.push_back(block);
                 if (numbers) {
-                    const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
                     for (int i = 0; i < 3; ++i) {
                         CodingStep read;
                         read.number = 3 + i;
                         read.progressText = stepText(1452, 1457 + i);
-                        read.request = nav::codingReadRequest(offsets[i], nav::kNumberLength, kNumberReadReply);
+                        read.request =
+                            nav::codingReadRequest(nav::kNumberOffsets[i], nav::kNumberLength, kNumberReadReply);
                         read.received = [&gtNumbers, i](const QByteArray& reply) {
                             gtNumbers[i] = nav::codingReadData(reply, nav::kNumberLength);
                         };
@@ -181,7 +179,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                     a.readBackCommand = nav::readCodingCommand(offset, readLength);
                     a.readBackReplyLength = readLength + 5;
                     a.bytes = bytes;
-                    a.writeReply = kWriteReply;
+                    a.writeReply = nav::kGtAcknowledged;
                     a.name = LoadResString(1456 + index);
                     a.readBackMatches = [readLength, bytes](const QByteArray& reply) {
                         return nav::readBackHolds(reply, readLength, bytes);
@@ -198,21 +196,21 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                     const nav::NavField fieldOf[] = {nav::NavField::SmscCentre, nav::NavField::SmsNumber,
                                                      nav::NavField::Hotline};
                     const QString texts[] = {fields.smscCentre, fields.smsNumber, fields.hotline};
-                    const quint16 offsets[] = {nav::kSmscOffset, nav::kSmsNumberOffset, nav::kHotlineOffset};
                     for (int i = 0; i < 3; ++i) {
                         // A number still showing what was read is written back as those bytes.
                         const QByteArray read = shown && !navShown_->numbers[i].isEmpty() ? navShown_->numbers[i]
                                                                                            : gtNumbers[i];
                         const bool mine = nav::userValue(fieldOf[i], fields, shown);
                         writtenNumbers[i] = mine ? nav::paddedNumber(texts[i]) : read;
-                        area(1 + i, offsets[i], nav::kNumberLength, writtenNumbers[i]);
+                        area(1 + i, nav::kNumberOffsets[i], nav::kNumberLength, writtenNumbers[i]);
                     }
                 }
                 CodingStep restart;
                 restart.number = kNumberSteps;
                 restart.progressText = LoadResString(1460) + kEllipsis;
                 restart.name = LoadResString(1450);
-                restart.request = acknowledgedRequest(dev::kNavComputer, QByteArray("\x9F\x0C", 2), kRestartReply);
+                restart.request =
+                    acknowledgedRequest(dev::kNavComputer, QByteArray("\x9F\x0C", 2), nav::kNavComputerAcknowledged);
                 restart.tries = kRestartTries;
                 restart.waitAfterEmptyMs = kRestartWaitMs;
                 snapshot.after.push_back(restart);

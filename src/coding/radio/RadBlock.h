@@ -13,7 +13,7 @@
 namespace qm {
 
 enum class RadField { Area, TPvol, GAL, REG, PTY, RDS_AF, KeyMemory, CDC_digitalLine };
-inline constexpr int kRadFieldCount = 8;
+inline constexpr int kRadFieldCount = int(RadField::CDC_digitalLine) + 1;
 
 struct RadListItem {
     QString text;

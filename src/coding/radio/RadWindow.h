@@ -43,9 +43,9 @@ public:
     QPushButton* Cmd_Code = nullptr;
     QPushButton* Cmd_Close = nullptr;
     // The setting controls by field (RadField order): a list or a check box, and a label for a list.
-    std::array<QComboBox*, 8> lists{};
-    std::array<QCheckBox*, 8> checks{};
-    std::array<QLabel*, 8> labels{};
+    std::array<QComboBox*, kRadFieldCount> lists{};
+    std::array<QCheckBox*, kRadFieldCount> checks{};
+    std::array<QLabel*, kRadFieldCount> labels{};
     QComboBox* list(RadField f) const { return lists[size_t(f)]; }
     QCheckBox* check(RadField f) const { return checks[size_t(f)]; }
 
@@ -76,7 +76,7 @@ private:
     void applyFieldStates();
 
     BusRequester& link_;
-    std::array<bool, 8> fieldEnabled_{};
+    std::array<bool, kRadFieldCount> fieldEnabled_{};
     // Set by the job that ends: whether Code may run next, and which button gets the focus.
     bool codeAllowed_ = false;
     bool focusCode_ = false;

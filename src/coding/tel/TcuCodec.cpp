@@ -2,7 +2,6 @@
 
 #include "bus/DeviceAddresses.h"
 #include "bus/Reply.h"
-#include "coding/CodingJob.h"
 #include "coding/tel/TelTypes.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/core/ByteText.h"
@@ -14,6 +13,25 @@
 namespace qm::tcu {
 
 namespace {
+enum class Codec {
+    UnitCode,     // number the unit keeps; no control shows or changes it
+    Flag,         // bit 0 from a check box, bits 1 to 7 kept
+    Word,         // big-endian 16-bit from a text box
+    Position,     // the value is the list position
+    ValueAt1,     // a list of numbers from 1: value v stands at position v - 1
+    Vin,          // seven ASCII characters, NUL-padded
+};
+
+// One field of coding block 00; `minimumCi` > 0: only from that coding index on.
+struct TcuFieldRow {
+    TcuField field;
+    int blockByte;  // from 1
+    int width;
+    Codec codec;
+    int minimumCi;
+    bool coded;     // false: shown only, written back as read
+};
+
 constexpr TcuFieldRow kBlockFields[] = {
     {TcuField::UnitCode, 1, 1, Codec::UnitCode, 0, false},
     {TcuField::Bluetooth, 2, 1, Codec::Flag, 0, true},
@@ -35,18 +53,10 @@ constexpr int kVoiceDataBytes = 30;
 // A size as the unit takes it: a whole number 0 to 65535, digits only.
 std::optional<quint16> sizeValue(const QString& text) {
     const QString t = trimBlanks(text);
-    if (t.isEmpty() || t.size() > 5) return std::nullopt;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return std::nullopt;
+    if (t.isEmpty() || t.size() > 5 || !ulf::isDigits(t)) return std::nullopt;
     const int v = t.toInt();
     if (v > 0xFFFF) return std::nullopt;
     return quint16(v);
-}
-
-bool digitsOnly(const QString& text) {
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return false;
-    return true;
 }
 
 QString fieldText(const TcuFields& f, TcuField field) {
@@ -72,8 +82,6 @@ int listNumber(const TcuFields& f, TcuField field) {
 bool flag(const TcuFields& f, TcuField field) {
     return field == TcuField::Bluetooth ? f.bluetooth : f.voiceRecognition;
 }
-
-QString replyOf(quint8 device, const QByteArray& data) { return builtReadBackReply(device, dev::kTester, data); }
 }  // namespace
 
 TcuLayout layoutFor(int ci) {
@@ -85,8 +93,6 @@ TcuLayout layoutFor(int ci) {
     l.voiceRecognition = ci >= 5;
     return l;
 }
-
-std::span<const TcuFieldRow> blockFields() { return kBlockFields; }
 
 bool isVinText(const QString& vin) {
     static const QRegularExpression kVin(QStringLiteral("^[A-HJ-NPR-Z0-9]{7}$"));
@@ -130,7 +136,8 @@ TcuField firstUncodableField(const TcuFields& f, int ci, const std::optional<Tcu
     if (changed(TcuField::Name) && (f.name.isEmpty() || f.name.size() > kNameLength || !ulf::isPrintableAscii(f.name)))
         return TcuField::Name;
     if (layoutFor(ci).emergencyWritten && changed(TcuField::EmergencyNumber) &&
-        (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength || !digitsOnly(f.emergencyNumber)))
+        (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength ||
+         !ulf::isDigits(f.emergencyNumber)))
         return TcuField::EmergencyNumber;
     return TcuField::None;
 }
@@ -228,19 +235,19 @@ QByteArray emergencyBytes(const QString& number) {
 QByteArray nameBytes(const QString& name) { return name.left(kNameLength).toLatin1(); }
 
 namespace canned {
-QString name() { return replyOf(dev::kTcu, QByteArray("TCU-TEST")); }
-QString passkey() { return replyOf(dev::kTcu, QByteArray("1234")); }
-QString mac() { return replyOf(dev::kTcu, QByteArray::fromHex("020000000001")); }
-QString esn() { return replyOf(dev::kTcu, QByteArray("012345678901234")); }
-QString imei() { return replyOf(dev::kTelephone, QByteArray("001010000000001")); }
+QString name() { return ulf::replyWith(dev::kTcu, QByteArray("TCU-TEST")); }
+QString passkey() { return ulf::replyWith(dev::kTcu, QByteArray("1234")); }
+QString mac() { return ulf::replyWith(dev::kTcu, QByteArray::fromHex("020000000001")); }
+QString esn() { return ulf::replyWith(dev::kTcu, QByteArray("012345678901234")); }
+QString imei() { return ulf::replyWith(dev::kTelephone, QByteArray("001010000000001")); }
 QString block() {
     // Unit code 8, Bluetooth on, 1471, 2000 and 2890 mm, driven wheels 1, profile 1, SDV 6, 40, 10, VIN "SMP0001",
     // voice recognition on, language 2.
-    return replyOf(dev::kTcu, QByteArray::fromHex("00" "08" "01" "05BF" "07D0" "0B4A" "01" "01" "06280A"
+    return ulf::replyWith(dev::kTcu, QByteArray::fromHex("00" "08" "01" "05BF" "07D0" "0B4A" "01" "01" "06280A"
                                                          "000000000000") +
                                          QByteArray("SMP0001") + QByteArray::fromHex("00" "01" "02"));
 }
-QString emergency() { return replyOf(dev::kTcu, emergencyBytes(QStringLiteral("112"))); }
+QString emergency() { return ulf::replyWith(dev::kTcu, emergencyBytes(QStringLiteral("112"))); }
 }  // namespace canned
 
 }  // namespace qm::tcu

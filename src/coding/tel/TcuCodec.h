@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <optional>
-#include <span>
 
 namespace qm::tcu {
 
@@ -23,30 +22,10 @@ struct TcuLayout {
 };
 TcuLayout layoutFor(int ci);
 
-enum class Codec {
-    UnitCode,     // number the unit keeps; no control shows or changes it
-    Flag,         // bit 0 from a check box, bits 1 to 7 kept
-    Word,         // big-endian 16-bit from a text box
-    Position,     // the value is the list position
-    ValueAt1,     // a list of numbers from 1: value v stands at position v - 1
-    Vin,          // seven ASCII characters, NUL-padded
-};
-
 enum class TcuField {
     None, UnitCode, Bluetooth, TrackWidth, WheelCircumference, Wheelbase, DriveWheels, Profile, SdvSteps, SdvSpeed,
     SdvDelay, Vin, VoiceRecognition, VoiceLanguage, Name, EmergencyNumber
 };
-
-// One field of coding block 00; `minimumCi` > 0: only from that coding index on.
-struct TcuFieldRow {
-    TcuField field;
-    int blockByte;  // from 1
-    int width;
-    Codec codec;
-    int minimumCi;
-    bool coded;     // false: shown only, written back as read
-};
-std::span<const TcuFieldRow> blockFields();
 
 // The fields as the window holds them, taken once when a coding starts. A list without selection is -1.
 struct TcuFields {

@@ -228,7 +228,6 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
         coding.readBackCommand = tcu::cmd::kReadBlock;
         coding.readBackReplyData = blockRead(ci).replyData;
         coding.writeReply = tcu::canned::kWriteAcknowledged;
-        coding.busyTries = 3;
         snapshot.areas.push_back(coding);
         if (layout.emergencyWritten) {
             // A number the unit did not give and the user did not type is not written.

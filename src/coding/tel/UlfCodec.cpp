@@ -9,15 +9,6 @@
 
 namespace qm::ulf {
 
-namespace {
-bool allDigits(const QString& text) {
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-
-}  // namespace
-
 const coding::CodingMapTable& ulfMap() {
     static const coding::CodingMapTable table = [] {
         const coding::CiSet any = coding::CiSet::range(0, 127);
@@ -48,6 +39,12 @@ bool isPrintableAscii(const QString& text) {
     return true;
 }
 
+bool isDigits(const QString& text) {
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
 QByteArray valueBytes(const QByteArray& reply) {
     CheckResponse(reply, 6);
     return reply.mid(5, reply.size() - 6);
@@ -57,10 +54,10 @@ UlfField firstUncodableField(const UlfFields& f, const ControlPanel& controls, c
     const auto changed = [&](auto member) { return !read || f.*member != read->shown.*member; };
     if (changed(&UlfFields::name) && (f.name.isEmpty() || f.name.size() > kNameLength || !isPrintableAscii(f.name)))
         return UlfField::Name;
-    if (changed(&UlfFields::passkey) && !f.passkey.isEmpty() && (f.passkey.size() != 4 || !allDigits(f.passkey)))
+    if (changed(&UlfFields::passkey) && !f.passkey.isEmpty() && (f.passkey.size() != 4 || !isDigits(f.passkey)))
         return UlfField::Passkey;
     if (changed(&UlfFields::emergencyNumber) &&
-        (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength || !allDigits(f.emergencyNumber)))
+        (f.emergencyNumber.isEmpty() || f.emergencyNumber.size() > kEmergencyLength || !isDigits(f.emergencyNumber)))
         return UlfField::EmergencyNumber;
     const std::optional<ControlKey> list = coding::firstUnwritableValue(ulfMap(), changedSinceRead(controls, read));
     switch (list ? list->control : -1) {

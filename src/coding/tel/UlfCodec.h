@@ -61,6 +61,8 @@ UlfField firstUncodableField(const UlfFields& fields, const ControlPanel& contro
 
 // True for text of printable ASCII characters only (0x20 to 0x7E).
 bool isPrintableAscii(const QString& text);
+// True for text of the digits 0 to 9 only (and for empty text).
+bool isDigits(const QString& text);
 
 // The 20-byte name field: the name's characters, then NUL bytes. The name must have passed the check.
 QByteArray nameField(const QString& name);

@@ -103,13 +103,7 @@ TEST_P(LcmStaleReply, ABlockReadTakesOnlyTheBlockItAsked) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1326))) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LCM_IV (L30)"));
 
-    dialogs.messages.clear();
-    w.Cmd_Code_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333))) << dialogs.messages[0].text.toStdString();
-    const auto written = blocksWritten();
-    ASSERT_EQ(written.size(), 2u);
-    for (const auto& [block, data] : written) EXPECT_EQ(BytesToHex(data), BytesToHex(blocks[block])) << block;
+    expectCodeWrites(w, list, blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lcm, LcmStaleReply,
@@ -151,11 +145,5 @@ TEST_F(LcmOnPty, AValueRefusedBeforeAnythingIsSentKeepsCodeOpenAndEveryOtherEdit
 
     // The user mends the value and codes without a new Read: both edits are written.
     typePercent(QStringLiteral("25"));
-    dialogs.messages.clear();
-    w.Cmd_Code_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333))) << dialogs.messages[0].text.toStdString();
-    const auto written = blocksWritten();
-    ASSERT_EQ(written.size(), 2u);
-    for (const auto& [block, data] : written) EXPECT_EQ(BytesToHex(data), BytesToHex(coded[block])) << block;
+    expectCodeWrites(w, list, coded);
 }

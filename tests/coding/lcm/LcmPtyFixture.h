@@ -5,6 +5,8 @@
 
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
+#include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
 #include "support/PtyLink.h"
 
 #include <utility>
@@ -76,6 +78,23 @@ protected:
             at += size;
         }
         return out;
+    }
+
+    // Codes and expects the success box, and exactly the blocks of `list` written, in its order, as `coded`
+    // holds them.
+    void expectCodeWrites(qm::LcmWindow& w, const QList<int>& list, const qm::CodingBlocks& coded) {
+        dialogs.messages.clear();
+        w.Cmd_Code_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(qm::LoadResString(1333)))
+            << dialogs.messages[0].text.toStdString();
+        const auto written = blocksWritten();
+        ASSERT_EQ(written.size(), size_t(list.size()));
+        for (size_t i = 0; i < written.size(); ++i) {
+            const auto& [block, data] = written[i];
+            EXPECT_EQ(block, list[qsizetype(i)]);
+            EXPECT_EQ(qm::BytesToHex(data), qm::BytesToHex(coded.value(block))) << "block " << block;
+        }
     }
 
     PtyLink link_;

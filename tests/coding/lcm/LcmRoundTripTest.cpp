@@ -118,17 +118,7 @@ TEST_P(LcmRoundTrip, CodeWritesBackWhatWasReadAndOnlyWhatTheUserChanged) {
     if (row.shown) row.shown(w);
     if (row.change) row.change(w);
 
-    dialogs.messages.clear();
-    w.Cmd_Code_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1333))) << dialogs.messages[0].text.toStdString();
-    const auto written = blocksWritten();
-    ASSERT_EQ(written.size(), size_t(list.size()));
-    for (size_t i = 0; i < written.size(); ++i) {
-        const auto& [block, data] = written[i];
-        EXPECT_EQ(block, list[qsizetype(i)]);
-        EXPECT_EQ(BytesToHex(data), BytesToHex(coded.value(block))) << "block " << block;
-    }
+    expectCodeWrites(w, list, coded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lcm, LcmRoundTrip, testing::ValuesIn(kRows), [](const auto& info) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace qm;
 using namespace qm::nav;
 
@@ -48,14 +50,9 @@ TEST(NavCodingBlock, BuildsTheBlockByCodingIndex) {
     for (const Case& c : cases) EXPECT_EQ(makeCodeNavCmd(allTicked(), c.ci), hexBytes(c.block)) << "CI " << c.ci;
 }
 
-TEST(NavCodingBlock, WidescreenCodesBothWays) {
+TEST(NavCodingBlock, WidescreenCodesOfThePositions) {
     const int codes[] = {0, 1, 2, 4, 8};
-    for (int position = 0; position < 5; ++position) {
-        EXPECT_EQ(widescreenCode(position), codes[position]);
-        EXPECT_EQ(widescreenPosition(codes[position]), position);
-    }
-    // A code no position names selects nothing: position 3 would name code 4.
-    for (int code : {3, 5, 9, 0xFF}) EXPECT_EQ(widescreenPosition(code), -1) << code;
+    for (int position = 0; position < 5; ++position) EXPECT_EQ(widescreenCode(position), codes[position]);
 }
 
 TEST(NavCodingBlock, ShowsABlockByCodingIndexAndWritesItBack) {
@@ -134,8 +131,11 @@ TEST(NavCodingBlock, ShortRepliesRaiseAndValuesNoListShowsSelectNothing) {
         EXPECT_EQ(error->number(), err::InvalidCall) << reply;
         EXPECT_TRUE(error->source().startsWith(QStringLiteral("DisplayNavSettings."))) << error->source();
     }
-    EXPECT_EQ(parseNavReply(hexBytes("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00 05 00"), 4, before).widescreen, -1);
-    EXPECT_EQ(parseNavReply(hexBytes("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00 10 00"), 4, before).widescreen, -1);
+    // A code no position names selects nothing: position 3 would name code 4.
+    for (const char* code : {"03", "05", "09", "10", "FF"}) {
+        const std::string reply = std::string("3B 11 3F A0 00 FF FF FF 41 42 43 44 45 46 47 21 00 ") + code + " 00";
+        EXPECT_EQ(parseNavReply(hexBytes(reply.c_str()), 4, before).widescreen, -1) << code;
+    }
     // A region or series outside a shorter list.
     NavCodingFields shortLists = before;
     shortLists.regionCount = 3;

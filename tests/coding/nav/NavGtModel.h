@@ -3,6 +3,7 @@
 // the numbers at 0x0010, 0x0030, 0x0050), its language slots and its screen mode, read and written by the
 // requests the window sends, with the navigation computer's restart acknowledged. It answers a request's data
 // with its reply frame; PtyGt puts it on a pseudo-terminal behind the real link.
+#include "support/Frames.h"
 #include "support/PtyBus.h"
 
 #include <QByteArray>
@@ -43,24 +44,12 @@ public:
         }
     }
 
-    // The frame a device sends to the tester: acknowledged, `data`, checksum.
-    static QByteArray frame(quint8 device, const QByteArray& data) {
-        QByteArray f;
-        f.append(char(device));
-        f.append(char(data.size() + 3));
-        f.append(char(kTester));
-        f.append(char(0xA0));
-        f.append(data);
-        char sum = 0;
-        for (char c : f) sum = char(sum ^ c);
-        f.append(sum);
-        return f;
-    }
-
 private:
+    // The frame a device sends to the tester: acknowledged, `data`, checksum.
+    static QByteArray frame(quint8 device, const QByteArray& data) { return replyToTester(device, 0xA0, data); }
+
     static constexpr quint8 kGt = 0x3B;
     static constexpr quint8 kNavComputer = 0x7F;
-    static constexpr quint8 kTester = 0x3F;
     static int offset(const QByteArray& data) { return data.size() > 2 ? quint8(data[1]) << 8 | quint8(data[2]) : 0; }
 };
 

@@ -281,6 +281,44 @@ TEST_F(NavLanguageWindow, NoLanguageIsSentAsFFAndASlotTheListsCannotShowWaitsFor
     EXPECT_TRUE(usable());
 }
 
+TEST_F(NavLanguageWindow, AWriteTheGtRefusedKeepsTheSlotsAsReadAndAnUnansweredOneForgetsThem) {
+    // Slot 1 holds a voice its list cannot show: it can only go back as read, while the read still counts.
+    struct Case {
+        const char* what;
+        QByteArray writeReply;
+        bool keptAsRead;
+    };
+    const Case cases[] = {
+        {"refused", hexBytes("3B 03 3F A2 A5"), true},
+        {"unanswered", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.replies = {languageReply("00 01 C3 81 FF 00")};
+        window().Cmd_ReadLang_Click();
+        link.replies = {hexBytes(kGtIdentity), c.writeReply};
+        dialogs.answers.enqueue(ResultOk);
+        window().Cmd_CodeLang_Click();
+
+        link.requests.clear();
+        dialogs.messages.clear();
+        link.replies = {hexBytes(kGtIdentity), hexBytes(kAck), languageReply("00 01 C3 81 FF 00")};
+        dialogs.answers.enqueue(ResultOk);
+        window().Cmd_CodeLang_Click();
+        if (c.keptAsRead) {
+            ASSERT_EQ(asked().size(), 3u);
+            EXPECT_EQ(asked()[1], hexBytes("07 01 FF C3 81 FF 00"));
+        } else {
+            EXPECT_TRUE(link.requests.empty()) << "refused before anything is sent";
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_EQ(dialogs.messages[0].text, LoadResString(1532).replace(QStringLiteral("%%"), QStringLiteral("1")));
+        }
+        dialogs.answers.clear();
+        dialogs.messages.clear();
+        link.requests.clear();
+    }
+}
+
 TEST_F(NavLanguageWindow, NothingIsSentForABadChoiceACancelOrASilentGt) {
     // A language without its voice, a voice beyond the list: refused before any request.
     for (const auto& choices : {std::array<LanguageChoice, 3>{{{2, -1}, {0, 0}, {5, 1}}},

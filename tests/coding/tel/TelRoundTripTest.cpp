@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 
 using namespace qm;
 using qmtest::FakeTcu;
@@ -100,6 +101,30 @@ protected:
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1636).left(10)))
             << dialogs.messages[0].text.toStdString();
     }
+
+    // One change by the user, and the bytes it changes in a unit that held `before`.
+    template <class Unit>
+    struct Change {
+        const char* what;
+        std::function<void(TelWindow&)> change;
+        std::function<void(Unit&)> after;
+    };
+    // For each change: a unit holding `before` read into a window of unit type `type`, the change made and coded;
+    // the unit then holds `before` with exactly that change.
+    template <class Unit>
+    void expectEachChangeWritten(const Unit& before, int type, std::initializer_list<Change<Unit>> changes) {
+        for (const Change<Unit>& row : changes) {
+            SCOPED_TRACE(row.what);
+            Unit unit = before;
+            TelWindow& w = read(unit, type);
+            row.change(w);
+            code(w);
+            Unit expected = before;
+            row.after(expected);
+            EXPECT_TRUE(unit == expected);
+            delete TelWindow::loaded();
+        }
+    }
 };
 
 }  // namespace
@@ -134,8 +159,7 @@ TEST_F(TelRoundTrip, UlfCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
 
 TEST_F(TelRoundTrip, UlfChangedByTheUserChangesExactlyThoseBytes) {
     const FakeUlf before = ulfHolding(ulf::nameField(QStringLiteral("BMW 1")), "FF FF FF FF", "", "0C 01 01", "00 00 00");
-    struct Row { const char* what; std::function<void(TelWindow&)> change; std::function<void(FakeUlf&)> after; };
-    const Row rows[] = {
+    expectEachChangeWritten<FakeUlf>(before, 1, {
         {"name typed", [](TelWindow& w) { w.Txt_Name->setText(QStringLiteral("NEW NAME")); },
          [](FakeUlf& u) { u.name = ulf::nameField(QStringLiteral("NEW NAME")); }},
         {"passkey typed", [](TelWindow& w) { w.Txt_Passkey->setText(QStringLiteral("4321")); },
@@ -147,18 +171,7 @@ TEST_F(TelRoundTrip, UlfChangedByTheUserChangesExactlyThoseBytes) {
         {"only the steps picked", [](TelWindow& w) { w.Cbo_SDVsteps->setCurrentIndex(5); },
          [](FakeUlf& u) { u.sdv = hexBytes("06 00 00"); }},
         {"volume defaults", [](TelWindow& w) { w.Cmd_SDVdefault_Click(); }, [](FakeUlf& u) { u.sdv = hexBytes("06 28 0A"); }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        FakeUlf unit = before;
-        TelWindow& w = read(unit, 1);
-        row.change(w);
-        code(w);
-        FakeUlf expected = before;
-        row.after(expected);
-        EXPECT_TRUE(unit == expected);
-        delete TelWindow::loaded();
-    }
+    });
 
     // A value the user changed is checked: an emptied number is refused before anything is sent.
     FakeUlf unit = ulfHolding(ulf::nameField(QStringLiteral("BMW 1")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A");
@@ -201,8 +214,7 @@ TEST_F(TelRoundTrip, TcuCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
 
 TEST_F(TelRoundTrip, TcuChangedByTheUserChangesExactlyThoseBytes) {
     const FakeTcu before = tcuHolding(5, zeroBlock(), "TCU-TEST", twenty(""));
-    struct Row { const char* what; std::function<void(TelWindow&)> change; std::function<void(FakeTcu&)> after; };
-    const Row rows[] = {
+    expectEachChangeWritten<FakeTcu>(before, 3, {
         {"steps picked", [](TelWindow& w) { w.Cbo_SDVsteps->setCurrentIndex(5); }, [](FakeTcu& u) { u.block[11] = 6; }},
         {"Bluetooth switched off", [](TelWindow& w) { w.Chk_BT->setChecked(false); },
          [](FakeTcu& u) { u.block[2] = char(u.block[2] & 0xFE); }},
@@ -215,18 +227,7 @@ TEST_F(TelRoundTrip, TcuChangedByTheUserChangesExactlyThoseBytes) {
          [](FakeTcu& u) { u.emergency = twenty("110"); }},
         {"name typed", [](TelWindow& w) { w.Txt_Name->setText(QStringLiteral("TCU 2")); },
          [](FakeTcu& u) { u.name = "TCU 2"; }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        FakeTcu unit = before;
-        TelWindow& w = read(unit, 3);
-        row.change(w);
-        code(w);
-        FakeTcu expected = before;
-        row.after(expected);
-        EXPECT_TRUE(unit == expected);
-        delete TelWindow::loaded();
-    }
+    });
 }
 
 TEST_F(TelRoundTrip, AValueNoListCanShowEndsTheReadWithTheFieldsAsTheyWere) {
