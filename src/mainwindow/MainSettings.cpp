@@ -54,7 +54,7 @@ void QuillmarMainForm::loadMainSettings(const QString& Section) {
 
 void QuillmarMainForm::saveMainSettings(const QString& Section) {
     Q_UNUSED(Section);
-    SaveSetting(keys::ComPort.key(), QString::number(std::max(0, linkShell_->comItemValue(linkShell_->comSelectedIndex()))));
+    SaveSetting(keys::ComPort.key(), QString::number(std::max(0, linkShell_->selectedComValue())));
     SaveSetting(keys::AppLogIbusMsgs.key(), QString::number(logChecked() ? 1 : 0));
     SaveSetting(QStringLiteral("AppLanguage"), app::CurrentLanguage);
     SaveSetting(keys::ComBusProtocol.key(), QString::number(std::max(0, cboBusProtocol_->currentIndex())));

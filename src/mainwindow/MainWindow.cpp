@@ -282,7 +282,7 @@ void QuillmarMainForm::MDIForm_Load() {
          [&] {
              // No serial device is what a first start without the interface meets: it is told, not reported
              // as an error, and the program goes on without a port.
-             if (linkShell_->comItemValue(linkShell_->comSelectedIndex()) < 1) {
+             if (linkShell_->selectedComValue() < 1) {
                  noPortFound = true;
                  ShowInfoMsg(this, LoadResString(10015, 1), app::AppTitle);
              }

@@ -179,7 +179,7 @@ void QuillmarMainForm::createHostedControls() {
 
     cboCom_ = new QComboBox(this);
     cboCom_->setObjectName(QStringLiteral("Cbo_COM"));
-    cboCom_->installEventFilter(new ComDeviceTip(cboCom_, [this] { return linkShell_->comItemValue(linkShell_->comSelectedIndex()); }));
+    cboCom_->installEventFilter(new ComDeviceTip(cboCom_, [this] { return linkShell_->selectedComValue(); }));
     txtComSettings_ = new QLineEdit(this);
     txtComSettings_->setObjectName(QStringLiteral("Txt_ComSettings"));
     txtComSettings_->setFixedWidth(txtComSettings_->fontMetrics().horizontalAdvance(QStringLiteral("115200,E,8,1")) + 14);

@@ -2,6 +2,7 @@
 
 #include "frame/core/ByteText.h"
 #include "frame/core/Cp1252.h"
+#include "frame/core/FileHelpers.h"
 #include "frame/core/Paths.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
@@ -31,9 +32,7 @@ bool openLngFile(QFile& file) {
         if (!info.dir().exists()) raiseError(kPathNotFound, QStringLiteral("Path not found: ") + info.absolutePath());
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        raiseError(err::PathFileAccess,
-                   QStringLiteral("Path/File access error: %1 (%2)").arg(file.fileName(), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
     return true;
 }
 

@@ -36,9 +36,9 @@ QString rangeText(qint64 minimum, qint64 maximum) {
 // The stored text read as the program reads a number: its leading number ("&H1F" and "&O17" too, blanks within
 // ignored), rounded to a whole number (halves to even). Nothing when the text starts with no number, or with one
 // too large for a double.
-std::optional<qint64> wholeNumber(const QString& text) {
-    QString s = text;
-    s.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
+std::optional<qint64> wholeNumber(QString s) {
+    // Read for every record the live view adds: the blanks go without a pattern being built for them.
+    s.removeIf([](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
     if (s.startsWith(QLatin1Char('&'))) {
         static const QRegularExpression kBased(QStringLiteral("^&(?:[Hh][0-9A-Fa-f]|[Oo][0-7])"));
         if (!kBased.match(s).hasMatch()) return std::nullopt;

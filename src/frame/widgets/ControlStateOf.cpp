@@ -1,5 +1,7 @@
 #include "frame/widgets/ControlStateOf.h"
 
+#include "frame/widgets/ControlBuilding.h"
+
 #include <QLineEdit>
 
 namespace qm {
@@ -8,7 +10,7 @@ ControlValue controlValueOf(const QWidget* widget, bool touched) {
     ControlValue v;
     const ControlState state = controlStateOf(widget);
     v.kind = state.kind;
-    v.enabled = widget->isEnabledTo(widget->parentWidget());
+    v.enabled = ownEnabled(widget);
     v.touched = touched;
     if (state.kind == ControlState::CheckBox) v.check = state.value;
     if (const auto* list = qobject_cast<const QComboBox*>(widget)) {

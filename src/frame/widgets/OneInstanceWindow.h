@@ -136,7 +136,7 @@ public:
                 detail::unloadOneInstance(window, windowName(), W::kKeepsBounds);
                 slot() = nullptr;
                 window->hide();
-                if (window->jobRunning() || window->job_.polling) window->job_.deleteAfterJob = true;
+                if (window->busy()) window->job_.deleteAfterJob = true;
                 else window->deleteLater();
             }
         }
@@ -232,19 +232,15 @@ protected:
     virtual void closedDuringJob() {}
 
     void closeEvent(QCloseEvent* e) override {
-        if (!jobRunning() && job_.polling) {
+        // During a job the window's rule applies; a poll's turn alone never refuses the close.
+        if (busy()) {
             e->ignore();
+            if (jobRunning()) {
+                const CloseDuringJob rule = closeDuringJob();
+                if (rule == CloseDuringJob::Refuse) return;
+                if (rule == CloseDuringJob::StopThenClose) job_.stopRequested = true;
+            }
             job_.closeAfterJob = true;
-            this->hide();
-            closedDuringJob();
-            return;
-        }
-        if (jobRunning()) {
-            e->ignore();
-            const CloseDuringJob rule = closeDuringJob();
-            if (rule == CloseDuringJob::Refuse) return;
-            job_.closeAfterJob = true;
-            if (rule == CloseDuringJob::StopThenClose) job_.stopRequested = true;
             this->hide();
             closedDuringJob();
             return;
@@ -258,6 +254,9 @@ protected:
     }
 
 private:
+    // A job or a poll's turn is under way: the window is not deleted until it has returned.
+    bool busy() const { return jobRunning() || job_.polling; }
+
     static constexpr CloseDuringJob closeDuringJob() {
         if constexpr (requires { W::kCloseDuringJob; }) return W::kCloseDuringJob;
         else return CloseDuringJob::Refuse;
