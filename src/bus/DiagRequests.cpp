@@ -23,6 +23,13 @@ BusRequest acknowledgedRequest(quint8 receiver, const QByteArray& data, const QS
     return r;
 }
 
+BusRequest gtCodingReadRequest(quint16 offset, int length, const QString& cannedReply) {
+    BusRequest r = acknowledgedRequest(dev::kGt, diag::command(diag::kReadCoding, offset >> 8, offset & 0xFF, length),
+                                       cannedReply);
+    r.replyLength = length + 5;
+    return r;
+}
+
 namespace {
 
 using dev::kCluster;
@@ -63,13 +70,6 @@ BusRequest between(quint8 sender, quint8 receiver, const char* data, quint8 repl
             .replyCommand = replyCommand, .simulatedReply = QString::fromLatin1(cannedReply)};
 }
 
-// A read of `count` bytes of the GT's coding data: the GT answers with those bytes after its status byte.
-BusRequest gtCodingRead(const QByteArray& data, int count, const char* cannedReply) {
-    BusRequest r = acknowledged(kGt, data, cannedReply);
-    r.replyLength = count + 5;
-    return r;
-}
-
 // The request table. The canned replies that carry a VIN carry the one simulated car's, JN03850.
 const RequestEntry kIdentity{u"getIdentity",
     acknowledged(0, diag::command(diag::kReadIdentity),
@@ -91,7 +91,7 @@ const RequestEntry kIOStatus{u"getIOStatus",
 const RequestEntry kMfrData{u"getMfrData", toDevice(bytes("53"), "68 08 3F A0 50 01 17 08 64 D5"), true,
     Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
 const RequestEntry kVinFromGt{u"getVINfmDevice",
-    gtCodingRead(diag::command(diag::kReadCoding, 0x00, 0x04, 0x07), 7, "3B 0A 3F A0 4A 4E 30 33 38 35 30 94"), false,
+    gtCodingReadRequest(0x0004, 7, QStringLiteral("3B 0A 3F A0 4A 4E 30 33 38 35 30 94")), false,
     Readdress::Never, "", ""};
 const RequestEntry kVinFromVehicleData{u"getVINfmDevice",
     between(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 03 64 00 9A 00 00 00 30 5B"), false,

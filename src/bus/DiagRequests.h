@@ -14,6 +14,10 @@ namespace qm {
 // A request the device must answer with its acknowledgement, sent back to the tester.
 BusRequest acknowledgedRequest(quint8 receiver, const QByteArray& data, const QString& cannedReply);
 
+// A read of `length` bytes of the GT's coding data from `offset`: the GT answers with those bytes after its status
+// byte, so a reply of another length is not this one's.
+BusRequest gtCodingReadRequest(quint16 offset, int length, const QString& cannedReply);
+
 // The vehicle data as the light module gives it to the instrument cluster.
 struct ServiceInfo {
     QString VIN;

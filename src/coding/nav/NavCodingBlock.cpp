@@ -2,7 +2,6 @@
 
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagCommands.h"
-#include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "frame/core/ByteText.h"
@@ -244,12 +243,6 @@ QByteArray readCodingCommand(quint16 offset, int length) {
 }
 
 QByteArray writeCodingCommand(quint16 offset) { return diag::command(diag::kWriteCoding, offset >> 8, offset & 0xFF); }
-
-BusRequest codingReadRequest(quint16 offset, int length, const QString& cannedReply) {
-    BusRequest r = acknowledgedRequest(dev::kGt, readCodingCommand(offset, length), cannedReply);
-    r.replyLength = length + 5;
-    return r;
-}
 
 QByteArray codingReadData(const QByteArray& reply, int length) {
     const int shape = length + 5;

@@ -5,7 +5,6 @@
 // blanks) and the numbers (fourteen characters) are texts and keep their own codec. A write carries the GT's own
 // bytes wherever the window holds no value the user gave: bits no field maps, and fields still showing what was
 // read from this GT. No window, and requests only as values.
-#include "bus/BusRequester.h"
 #include "coding/CodingMap.h"
 
 #include <QByteArray>
@@ -139,9 +138,6 @@ NavCiStates navStatesForCi(int ci);
 // The request data of a coding read and a coding write.
 QByteArray readCodingCommand(quint16 offset, int length);
 QByteArray writeCodingCommand(quint16 offset);
-// The GT's acknowledged reply to a coding read of `length` bytes at `offset`; only a reply of the read's shape
-// (`length` + 5 bytes) answers it.
-BusRequest codingReadRequest(quint16 offset, int length, const QString& cannedReply);
 
 // The data of the GT's reply to a coding read of `length` bytes. The reply is exactly `length` + 5 bytes (3B,
 // LL, 3F, A0, the bytes, checksum); any other is not the reply: none raises the no-response error, a shorter one

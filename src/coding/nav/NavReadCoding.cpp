@@ -46,7 +46,7 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
         CheckResponse(identity.PartNumber.toLatin1());
         Txt_ID->setText(formatIdentity(identity, 0) + QStringLiteral(",  ") + readScreenMode());
 
-        const QByteArray block = link_.request(nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, kBlockReply));
+        const QByteArray block = link_.request(gtCodingReadRequest(nav::kBlockOffset, kBlockReadLength, kBlockReply));
         const QByteArray blockData = nav::codingReadData(block, kBlockReadLength);
         const int ci = clampedWhole<int>(ValLeadingNumber(identity.CI));
         const int navType = NavType(identity);
@@ -60,7 +60,7 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
             const QString replies[] = {kSmscReply, kBlankNumberReply, kBlankNumberReply};
             for (int i = 0; i < 3; ++i) {
                 const QByteArray reply =
-                    link_.request(nav::codingReadRequest(nav::kNumberOffsets[i], nav::kNumberLength, replies[i]));
+                    link_.request(gtCodingReadRequest(nav::kNumberOffsets[i], nav::kNumberLength, replies[i]));
                 numberData[i] = nav::codingReadData(reply, nav::kNumberLength);
                 numberTexts[i] = nav::numberFromReply(reply);
             }

@@ -136,7 +136,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 CodingStep block;
                 block.number = 2;
                 block.progressText = stepText(1452, 1456);
-                block.request = nav::codingReadRequest(nav::kBlockOffset, kBlockReadLength, blockReadReply());
+                block.request = gtCodingReadRequest(nav::kBlockOffset, kBlockReadLength, blockReadReply());
                 block.received = [&, navType](const QByteArray& reply) {
                     gtBlock = nav::codingReadData(reply, kBlockReadLength);
                     showGtKind(navType, ci, numbers);
@@ -148,7 +148,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                         read.number = 3 + i;
                         read.progressText = stepText(1452, 1457 + i);
                         read.request =
-                            nav::codingReadRequest(nav::kNumberOffsets[i], nav::kNumberLength, kNumberReadReply);
+                            gtCodingReadRequest(nav::kNumberOffsets[i], nav::kNumberLength, kNumberReadReply);
                         read.received = [&gtNumbers, i](const QByteArray& reply) {
                             gtNumbers[i] = nav::codingReadData(reply, nav::kNumberLength);
                         };
