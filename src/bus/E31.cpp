@@ -199,11 +199,7 @@ QString oneDecimal(double value) {
 }
 
 // The display text without blanks at either end.
-QString withoutOuterBlanks(QByteArrayView text) {
-    while (!text.isEmpty() && text.front() == ' ') text = text.sliced(1);
-    while (!text.isEmpty() && text.back() == ' ') text.chop(1);
-    return fromCp1252(text);
-}
+QString withoutOuterBlanks(QByteArrayView text) { return fromCp1252(trimBlanks(text)); }
 
 // --- Command cases ----------------------------------------------------------------------------------------
 

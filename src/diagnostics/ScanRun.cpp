@@ -43,7 +43,7 @@ public:
         if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->label[0]->setText(label);
     }
     void close() override {
-        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel_Click();
+        ProgressBarWindow::closeIfLoaded();
     }
 };
 

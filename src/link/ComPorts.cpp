@@ -39,8 +39,7 @@ void LinkEngine::selectComEntry(int index) {
 
 void LinkEngine::Cbo_COM_Click() {
     if (shell_.IsLoading() || PreventCbo_COM_ClickEvent) return;
-    const int index = shell_.comSelectedIndex();
-    const int number = index >= 0 ? shell_.comItemValue(index) : 0;
+    const int number = shell_.selectedComValue();
     if (number <= 0) {
         shell_.setWaitCursor(true);
         scanComPorts();
@@ -56,8 +55,7 @@ void LinkEngine::setComPort(int ComPortNumber) {
 }
 
 void LinkEngine::Txt_ComSettings_Enter() {
-    const int index = shell_.comSelectedIndex();
-    const int number = index >= 0 ? shell_.comItemValue(index) : 0;
+    const int number = shell_.selectedComValue();
     if (shell_.IsLoading() || PreventCbo_COM_ClickEvent) return;
     if (number <= 0) {
         Cbo_COM_Click();

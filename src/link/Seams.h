@@ -46,6 +46,11 @@ public:
     virtual void comClear() = 0;
     virtual int comSelectedIndex() const = 0;  // -1: nothing selected
     virtual void setComSelectedIndex(int index) = 0;
+    // The port number of the selected entry; 0 for the scan entry or no selection.
+    int selectedComValue() const {
+        const int index = comSelectedIndex();
+        return index >= 0 ? comItemValue(index) : 0;
+    }
 
     // The settings box `Txt_ComSettings` and the port text `txt_pBarComPort` on the buffer toolbar.
     virtual QString comSettingsText() const = 0;

@@ -33,8 +33,6 @@ public:
     void comClear() override;
     int comSelectedIndex() const override;
     void setComSelectedIndex(int index) override;
-    // The selected entry's port number; 0 for the scan entry or no selection.
-    int selectedComValue() const { return comItemValue(comSelectedIndex()); }
 
     QString comSettingsText() const override;
     void setComSettingsText(const QString& text) override;

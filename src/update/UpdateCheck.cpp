@@ -79,7 +79,7 @@ private:
 };
 
 void closeProgressWindow() {
-    if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel_Click();
+    ProgressBarWindow::closeIfLoaded();
 }
 
 void setProgressLine(int line, const QString& text) {

@@ -81,7 +81,7 @@ bool FileReadProgress::cancelled() {
 }
 
 void FileReadProgress::close() {
-    if (ProgressBarWindow* window = ProgressBarWindow::loaded()) window->Cmd_Cancel_Click();
+    ProgressBarWindow::closeIfLoaded();
 }
 
 }  // namespace qm

@@ -44,7 +44,7 @@ public:
     }
 
     void indexingFinished() override {
-        if (ProgressBarWindow* window = ProgressBarWindow::loaded()) window->Cmd_Cancel_Click();
+        ProgressBarWindow::closeIfLoaded();
     }
 
 private:

@@ -25,10 +25,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // The command text AnswerCommand waits for. Nothing in the program sets it, so it stays empty.
 const QString kAwaitedCommand;
-
-void closeProgress() {
-    if (ProgressBarWindow* progress = ProgressBarWindow::loaded()) progress->Cmd_Cancel_Click();
-}
 }  // namespace
 
 void NavCodingWindow::Cmd_ReadSysParam_Click() {
@@ -47,7 +43,7 @@ void NavCodingWindow::Cmd_ReadSysParam_Click() {
 
             // The mark alone: no log file is opened by it.
             windowHost().setLogMenuChecked(true);
-            const auto closing = qScopeGuard([] { closeProgress(); });
+            const auto closing = qScopeGuard(&ProgressBarWindow::closeIfLoaded);
             ProgressBarWindow* progress = ProgressBarWindow::showFor(caption, QString(), windowIcon());
             job.bus() = link_.beginBusJob();
             QString collected;
@@ -63,7 +59,7 @@ void NavCodingWindow::Cmd_ReadSysParam_Click() {
             }
             collected.replace(u'\r', kCrLf);
             if (collected.isEmpty()) collected = LoadResString(20);
-            closeProgress();
+            ProgressBarWindow::closeIfLoaded();
             job.finish();
             windowHost().ViewAsciiText(caption, collected);
         },

@@ -47,10 +47,6 @@ void showProgress(int step, const QString& text) {
     progress->ProgressBar1->setValue(int(roundHalfEven(step * 100.0 / NavCodingWindow::kNumberSteps)));
     progress->label[0]->setText(text);
 }
-
-void closeProgress() {
-    if (ProgressBarWindow* progress = ProgressBarWindow::loaded()) progress->Cmd_Cancel_Click();
-}
 }  // namespace
 
 QWidget* NavCodingWindow::fieldControl(nav::NavField field) const {
@@ -225,7 +221,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             const bool verified = !error || (failure && failure->codingVerified());
             if (verified) navShown_ = NavShown{codingFields(), writtenBlock, writtenNumbers, partNumber, ci};
             else if (codingJob.wroteAny()) navShown_.reset();  // what the GT holds now is not known
-            closeProgress();
+            ProgressBarWindow::closeIfLoaded();
             windowJob.finish();
             if (!error) {
                 ShowInfoMsg(boxParent(), LoadResString(1461), caption);

@@ -26,6 +26,10 @@ constexpr int kInnerHeightTwips = 1770;
 
 bool ProgressBarWindow::isShown() { return loaded() && loaded()->isVisible(); }
 
+void ProgressBarWindow::closeIfLoaded() {
+    if (ProgressBarWindow* window = loaded()) window->Cmd_Cancel_Click();
+}
+
 ProgressBarWindow* ProgressBarWindow::showFor(const QString& caption, const QString& firstLabel, const QIcon& icon) {
     ProgressBarWindow* window = instance();
     window->setWindowTitle(caption);

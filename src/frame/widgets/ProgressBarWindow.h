@@ -33,6 +33,8 @@ public:
 
     // Cancel, Esc, the close box, and the end of a job: hides and closes the window for good.
     void Cmd_Cancel_Click();
+    // The end of a job: the window, when loaded, closes as by Cancel.
+    static void closeIfLoaded();
     bool keepShown() const { return keepShown_; }
     // Whether the window goes back to the front when another window is activated: while its job runs, except
     // while a box or dialog is open, which stays above it.
