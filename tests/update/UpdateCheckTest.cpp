@@ -94,6 +94,30 @@ public:
     QString chosenPath;
 };
 
+TEST_F(UpdateCheckTest, TheProgressWindowsSecondLineNamesEachStateOfTheTransfer) {
+    offer("Quillmar,2,9,183,Q.zip");
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "shown");
+        app::SilentUpdate = silent;
+        QStringList lines;
+        bool everShown = false;
+        // Connected after the check's own handler, so the line is already set when this one reads it.
+        const auto watch = QObject::connect(&check->transfer(), &HttpTransfer::StateChanged, [&](int) {
+            ProgressBarWindow* w = ProgressBarWindow::loaded();
+            ASSERT_NE(w, nullptr);
+            everShown = everShown || w->isVisible();
+            if (lines.isEmpty() || lines.last() != w->label[1]->text()) lines << w->label[1]->text();
+        });
+        check->menuHelpCheckUpdates_Click();
+        QObject::disconnect(watch);
+        lines.removeAll(QStringLiteral("Connecting"));
+        EXPECT_EQ(lines.mid(0, 3), (QStringList{"Request sent", "Receiving", "Response received"}));
+        // The silent check loads the window for the line but never shows it, and closes it at its end.
+        EXPECT_EQ(everShown, !silent);
+        EXPECT_EQ(ProgressBarWindow::loaded(), nullptr);
+    }
+}
+
 TEST_F(UpdateCheckTest, TheComparisonDecidesWhatTheUserIsToldAndTheCheckIsRecorded) {
     const struct Case {
         const char* record;

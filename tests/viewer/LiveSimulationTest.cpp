@@ -13,6 +13,9 @@
 #include "support/Frames.h"
 #include "viewer/BusLog.h"
 #include "support/EventWait.h"
+#include "support/TestData.h"
+
+#include <QApplication>
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -66,6 +69,43 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     // Closed, the viewer takes no more records.
     v->close();
     EXPECT_FALSE(link.frameListeners().isActive(FrameSlot::LiveView));
+}
+
+// A window that lets events run after every frame (the emulators do) must not have the live view painted once per
+// frame: frames from the bus are shown together, a few times a second, and none is lost or reordered.
+TEST_F(ViewerTest, BusFramesReachTheLiveViewInBatchesNotOnePaintPerFrame) {
+    app::BusProtocol = app::ProtocolIK;
+    RecordingShell shell;
+    LinkEngine link(shell);
+    host.frames = &link;
+    FileViewer* v = shownLiveViewer();
+    const QList<QByteArray> frames =
+        qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin"))).mid(0, 60);
+    ASSERT_EQ(frames.size(), 60);
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } painted;
+    v->MSFlexGrid1->viewport()->installEventFilter(&painted);
+    v->Text1->viewport()->installEventFilter(&painted);
+    QApplication::processEvents();
+    painted.paints = 0;
+
+    // One frame at a time, with events running after each, as an open emulator has it.
+    for (const QByteArray& f : frames) {
+        link.dataBufferUpdaterFromFile(f);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords == 60; }));
+    QApplication::processEvents();
+    EXPECT_LE(painted.paints, 8);
+    FlexGrid* g = v->MSFlexGrid1;
+    ASSERT_EQ(g->Rows() - 1, 60);
+    for (int row = 1; row <= 60; ++row) EXPECT_EQ(g->TextMatrix(row, 2), BytesToHex(frames[row - 1])) << row;
 }
 
 TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedLine) {
