@@ -32,6 +32,7 @@ namespace qm {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kWebSiteText = 207;
+constexpr int kNotOpenedText = 2103;
 
 // A web address from a language text: http or https with a host, else an invalid URL.
 QUrl webAddress(const QString& text) {
@@ -125,7 +126,9 @@ void QuillmarMainForm::menuHelpGotoWebsite_Click(int Index) {
         return;
     }
     if (!QDesktopServices::openUrl(url))
-        ShowInfoMsg(this, LoadResString(209).replace(QStringLiteral("%%"), url.toDisplayString(QUrl::PreferLocalFile)),
+        ShowInfoMsg(this,
+                    LoadResString(kNotOpenedText)
+                        .replace(QStringLiteral("%%"), url.toDisplayString(QUrl::PreferLocalFile)),
                     RemoveMenuControlChars(menuItem(item)->text()));
 }
 

@@ -39,8 +39,8 @@ TvWindow::TvWindow(QWidget* owner, BusRequester& link)
     Lbl_Ident = new QLabel(Frame1);
     placeInTwips(Lbl_Ident, 240, 360);
     Txt_ID = shownIdentity(Frame1, "Txt_ID");
-    // As wide as the frame's line, and room for a second line above the first check box.
-    placeInTwips(Txt_ID, 240, 600, 5520, 465);
+    // Room for a second line above the first check box.
+    placeInTwips(Txt_ID, 240, 600, 3975, 465);
     const auto check = [&](const char* name, const char* text, int top) {
         auto* c = new QCheckBox(QString::fromLatin1(text), Frame1);
         c->setObjectName(QString::fromLatin1(name));
