@@ -7,6 +7,7 @@
 #include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
+#include "frame/core/Paths.h"
 #include "frame/widgets/LocaleFont.h"
 #include "frame/widgets/MainWindowHost.h"
 #include "frame/core/ProgramState.h"
@@ -156,8 +157,9 @@ void ScanWindow::Cmd_ReScan_Click() {
 
 void ScanWindow::Cmd_Save_Click() {
     handle(u"Cmd_Save_Click", [&] {
-        const QString seed = app::AppTitle + QStringLiteral("_Scan_") + formatDateTime(scanNow(), u"yyyyMMdd_hhmmss") +
-                             QStringLiteral(".txt");
+        // Proposed in the data folder, beside the logs, not wherever the program was started from.
+        const QString seed = dataPath(app::AppTitle + QStringLiteral("_Scan_") +
+                                      formatDateTime(scanNow(), u"yyyyMMdd_hhmmss") + QStringLiteral(".txt"));
         const QString title = LoadResString(1229).replace(QStringLiteral("%%"), Frame1->title());
         QString path;
         try {

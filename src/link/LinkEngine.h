@@ -99,7 +99,9 @@ public:
 
     // ---- Serial port and COM list ----
     SerialPortIo& MSComm1() { return *port_; }
-    void Cbo_COM_Click();
+    // The COM list's choice: a port opens, the scan entry scans. `byUser`: the user chose it, and a scan that finds
+    // nothing says so.
+    void Cbo_COM_Click(bool byUser = false);
     void scanComPorts();
     void setComPort(int ComPortNumber);
     void addComPort(int portNumber);
@@ -250,6 +252,8 @@ private:
     void selectComEntry(int index);
     // The COM list's entry of the port; -1 when it is not listed.
     int comIndexOf(int portNumber) const;
+    // The caption of the list's scan entry ("Scan for COM ports").
+    QString scanEntryCaption() const;
     void addComPortOnce(int portNumber);
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();

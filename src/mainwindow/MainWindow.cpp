@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -103,8 +104,10 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     popupOpener = [this](QMenu* popup, int X, int Y) {
         popup->popup(mapToGlobal(clientOrigin() + QPoint(twipsToPixelsX(X), twipsToPixelsY(Y))));
     };
-    // A sensible normal size for when the window is restored from its maximised start.
-    resize(1100, 720);
+    // A sensible normal size for when the window is restored from its maximised start, within a small screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size().shrunkBy(expectedFrameMargins(this)) : QSize();
+    resize(room.isValid() ? QSize(1100, 720).boundedTo(room) : QSize(1100, 720));
     setWindowState(Qt::WindowMaximized);
 }
 

@@ -173,7 +173,9 @@ TEST_F(SaveCodingData, TheNavigationComputerQuestion) {
     }
     // Yes: the file is named after the GT.
     ASSERT_EQ(host.saveDialogs.size(), 1);
-    EXPECT_TRUE(host.saveDialogs[0].seed.startsWith(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_")));
+    EXPECT_TRUE(QFileInfo(host.saveDialogs[0].seed)
+                    .fileName()
+                    .startsWith(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_")));
 }
 
 TEST_F(SaveCodingData, BlockReadingEndsAsTheRepliesSay) {
@@ -248,7 +250,9 @@ TEST_F(SaveCodingData, TheSingleDeviceFileAndItsDialog) {
     host.savePathAnswer = path;
     SaveRawCodingData(link, progress, QStringLiteral("Save raw &coding data") + QChar(0x2026));
     ASSERT_EQ(host.saveDialogs.size(), 1);
-    EXPECT_EQ(host.saveDialogs[0].seed, QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_20260312_141502.txt"));
+    // Proposed in the data folder, not wherever the program was started from.
+    EXPECT_EQ(host.saveDialogs[0].seed,
+              dataPath(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_20260312_141502.txt")));
     EXPECT_EQ(host.saveDialogs[0].filter, QStringLiteral("Text Files|*.txt"));
     EXPECT_EQ(host.saveDialogs[0].filterIndex, 2);
     EXPECT_EQ(host.saveDialogs[0].title, QStringLiteral("Save coding data file"));
