@@ -18,17 +18,13 @@ namespace qm {
 using namespace obm;
 
 namespace {
-// The LCD width, in twips, that the screens' text sizes are made for: the 16:9 monitors'. The smaller LCD of the
-// 4:3 monitors takes its texts smaller by its width, so they fit its fields as they fit the wide one's.
-constexpr double kDesignLcdWidthTwips = 6400;
-
 void place(QWidget* w, const QRectF& r) { w->setGeometry(lcd::placed(r)); }
 }  // namespace
 
+// Every monitor model shows a text at the one size its screen gives, whatever the size of its LCD.
 void BmbtWindow::setTextFont(QWidget* w, int points, bool bold) const {
-    const double scale = std::min(1.0, pixelsToTwipsX(LCD_Bkgnd->width()) / kDesignLcdWidthTwips);
     QFont f = w->font();
-    f.setPointSize(std::max(1, int(std::lround(points * scale))));
+    f.setPointSize(points);
     f.setBold(bold);
     w->setFont(f);
 }
