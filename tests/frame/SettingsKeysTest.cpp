@@ -36,10 +36,12 @@ protected:
     // Numbers no key takes: beyond its range, or beyond any whole number at all.
     static QStringList garbageFor(const keys::NumberSetting& s) {
         QStringList values{QStringLiteral("1e308"), QStringLiteral("-1e308"), QStringLiteral("1e999"),
-                           QStringLiteral("99999999999999999999"), QStringLiteral("&HFFFFFFFFFFFFFFFFFFFF"),
-                           QString::number(s.maximum + 1)};
-        // Just below the range, unless that is a count (none) or a 0 with a meaning of its own.
-        if (s.below == keys::Below::Unusable)
+                           QStringLiteral("99999999999999999999")};
+        // Just beyond the range, unless a number there reads as the range's end; below it, unless that is a 0
+        // with a meaning of its own.
+        if (s.outside != keys::Outside::Nearest)
+            values << QStringLiteral("&HFFFFFFFFFFFFFFFFFFFF") << QString::number(s.maximum + 1);
+        if (s.outside == keys::Outside::Unusable)
             values << QString::number(s.minimum - 1 == 0 && s.zero != keys::Zero::IsValue ? -1 : s.minimum - 1);
         return values;
     }
@@ -69,9 +71,7 @@ TEST_F(SettingsKeys, AGarbageValueGivesTheDefaultAndNamesTheKeyOnce) {
             SaveSetting(s.key(), stored);
             EXPECT_EQ(s.read(), s.defaultValue);
             EXPECT_EQ(s.read(), s.defaultValue);
-            // Left for the user to see, unless the key writes its default over a value no timer can take.
-            const QString after = s.zero == keys::Zero::SavesDefault ? QString::number(s.defaultValue) : stored;
-            EXPECT_EQ(GetSetting(s.key(), QStringLiteral("gone")), after);
+            EXPECT_EQ(GetSetting(s.key(), QStringLiteral("gone")), stored) << "the stored value is left as it was";
             const QStringList lines = logLinesNaming(s.key());
             ASSERT_EQ(lines.size(), 1);
             EXPECT_TRUE(lines[0].contains(QStringLiteral("ignored"))) << lines[0].toStdString();
@@ -174,9 +174,11 @@ TEST_F(SettingsKeys, EachKeyReadsItsValuesAsTheProgramAlwaysHas) {
         {keys::ComRetries, "-2", 0, std::nullopt, nullptr},
         {keys::ComTimeout, "abc", 300, std::nullopt, "300"},
         {keys::ComTimeout, "19", 19, std::nullopt, nullptr},
-        {keys::ComTimeout, "-5", 300, std::nullopt, "300"},
-        {keys::ComTimeout, "70000", 300, std::nullopt, "300"},
+        {keys::ComTimeout, "-5", 300, std::nullopt, nullptr},  // the main window's load writes it back
+        {keys::ComTimeout, "70000", 300, std::nullopt, nullptr},
         {keys::AppUpdateCheckEveryxDays, "-3", -3, std::nullopt, nullptr},  // at every start, never a reminder
+        {keys::AppStatusPollingIntervalms, "-5", 0, std::nullopt, nullptr},  // no pause
+        {keys::AppStatusPollingIntervalms, "100000", 64000, std::nullopt, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.setting.key() + QStringLiteral(" = ") + QString::fromLatin1(c.stored)).toStdString());

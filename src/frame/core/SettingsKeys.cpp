@@ -87,10 +87,10 @@ qint64 NumberSetting::read() const {
         if (zero == Zero::SavesDefault) SaveSetting(k, defaultValue);
         return defaultValue;
     }
-    if (s.number && *s.number < minimum && below == Below::None) return minimum;
+    if (s.number && *s.number < minimum && outside != Outside::Unusable) return minimum;
+    if (s.number && *s.number > maximum && outside == Outside::Nearest) return maximum;
     if (s.number && *s.number >= minimum && *s.number <= maximum) return *s.number;
     reportUnusable(k, *s.text, rangeText(minimum, maximum), QString::number(defaultValue));
-    if (zero == Zero::SavesDefault) SaveSetting(k, defaultValue);
     return defaultValue;
 }
 

@@ -18,13 +18,14 @@ namespace qm::keys {
 enum class Zero {
     IsValue,       // a value like any other (when the range holds it)
     MeansDefault,  // "not set": the default, without a word
-    SavesDefault,  // as MeansDefault, and the default is written over the 0 and over a value outside the range
+    SavesDefault,  // as MeansDefault, and the default is written over the 0
 };
 
-// What a number below the range stands for.
-enum class Below {
+// What a number outside the range (one that 64 bits hold) stands for.
+enum class Outside {
     Unusable,  // the default, named in the start-up log
-    None,      // a count below 0: none (the minimum)
+    Below,     // below the range: its minimum (a count below 0 is none); above it: unusable
+    Nearest,   // the nearer end of the range
 };
 
 // When a switch is on.
@@ -39,7 +40,7 @@ struct NumberSetting {
     qint64 minimum;
     qint64 maximum;
     Zero zero = Zero::IsValue;
-    Below below = Below::Unusable;
+    Outside outside = Outside::Unusable;
     On on = On::ExactlyOne;
 
     QString key() const { return QString::fromUtf16(name); }
@@ -79,16 +80,15 @@ inline constexpr qint64 kSmallestInt16 = std::numeric_limits<qint16>::min();
 
 // A switch stored as 0 or 1; any other number of 16 bits is a value too, read by `when`.
 constexpr NumberSetting flag(const char16_t* name, bool on, On when = On::ExactlyOne) {
-    return {name, on ? 1 : 0, kSmallestInt16, kLargestInt16, Zero::IsValue, Below::Unusable, when};
+    return {name, on ? 1 : 0, kSmallestInt16, kLargestInt16, Zero::IsValue, Outside::Unusable, when};
 }
 
 // ---- The bus link ----
-// The wait for a reply, in milliseconds; a stored 0 means "not set", and it and a value no timer can take are
-// replaced by the default.
+// The wait for a reply, in milliseconds; a stored 0 means "not set" and is replaced by the default.
 inline constexpr NumberSetting ComTimeout{u"ComTimeout", 300, 1, kLongestTimerInterval, Zero::SavesDefault};
 // Requests sent again when no reply comes (below 0: none): the Options dialog offers 0 to 2, a hand-set value is
 // kept.
-inline constexpr NumberSetting ComRetries{u"ComRetries", 2, 0, kLargestInt16, Zero::IsValue, Below::None};
+inline constexpr NumberSetting ComRetries{u"ComRetries", 2, 0, kLargestInt16, Zero::IsValue, Outside::Below};
 // The quiet time on the bus before a frame is sent, in milliseconds.
 inline constexpr NumberSetting ComIdleTimeBeforeSendms{u"ComIdleTimeBeforeSendms", 20, 1, 10000, Zero::MeansDefault};
 inline constexpr NumberSetting ComBufferDisplayHoldTime{u"ComBufferDisplayHoldTime", 200, 1, kLongestTimerInterval};
@@ -114,7 +114,7 @@ inline constexpr NumberSetting AppViewStatusBar = flag(u"AppViewStatusBar", true
 inline constexpr NumberSetting AppLogIbusMsgs = flag(u"AppLogIbusMsgs", true);
 inline constexpr NumberSetting busTypeE31 = flag(u"busTypeE31", false);
 // The length of the recent-files list (below 0: none): the menu shows at most nine.
-inline constexpr NumberSetting AppMRUmaxEntries{u"AppMRUmaxEntries", 4, 0, kLargestInt16, Zero::IsValue, Below::None};
+inline constexpr NumberSetting AppMRUmaxEntries{u"AppMRUmaxEntries", 4, 0, kLargestInt16, Zero::IsValue, Outside::Below};
 inline constexpr NumberSetting AppMRUenabled = flag(u"AppMRUenabled", true);
 // The Open dialog's filter, counted from 1; 0: none remembered yet.
 inline constexpr NumberSetting AppOpenFileDialogFilterIndex{u"AppOpenFileDialogFilterIndex", 0, 0, 99};
@@ -139,8 +139,9 @@ inline constexpr NumberSetting DevSelectAll = flag(u"DevSelectAll", false);
 inline constexpr NumberSettingFamily AppGridWidthCol{u"AppGridWidthCol", 0, 99999};
 
 // ---- Diagnostics, coding and emulator windows ----
-// The pause between two turns of a status readout; 0: none.
-inline constexpr NumberSetting AppStatusPollingIntervalms{u"AppStatusPollingIntervalms", 2000, 0, 64000};
+// The pause between two turns of a status readout; 0 or less: none, above 64000: 64000.
+inline constexpr NumberSetting AppStatusPollingIntervalms{u"AppStatusPollingIntervalms", 2000, 0, 64000,
+                                                          Zero::IsValue, Outside::Nearest};
 inline constexpr NumberSetting PDCtestPollInterval{u"PDCtestPollInterval", 200, 1, kLongestTimerInterval,
                                                    Zero::SavesDefault};
 inline constexpr NumberSetting RadioPollInterval{u"RadioPollInterval", 200, 50, 60000, Zero::SavesDefault};
