@@ -114,7 +114,8 @@ inline constexpr NumberSetting AppViewStatusBar = flag(u"AppViewStatusBar", true
 inline constexpr NumberSetting AppLogIbusMsgs = flag(u"AppLogIbusMsgs", true);
 inline constexpr NumberSetting busTypeE31 = flag(u"busTypeE31", false);
 // The length of the recent-files list (below 0: none): the menu shows at most nine.
-inline constexpr NumberSetting AppMRUmaxEntries{u"AppMRUmaxEntries", 4, 0, kLargestInt16, Zero::IsValue, Outside::Below};
+inline constexpr NumberSetting AppMRUmaxEntries{u"AppMRUmaxEntries", 4, 0, kLargestInt16, Zero::IsValue,
+                                                Outside::Below};
 inline constexpr NumberSetting AppMRUenabled = flag(u"AppMRUenabled", true);
 // The Open dialog's filter, counted from 1; 0: none remembered yet.
 inline constexpr NumberSetting AppOpenFileDialogFilterIndex{u"AppOpenFileDialogFilterIndex", 0, 0, 99};
