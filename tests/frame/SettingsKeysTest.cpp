@@ -110,7 +110,9 @@ TEST_F(SettingsKeys, ValuesInTheRangeAreReadAsStoredAndAnAbsentKeyQuietlyGivesTh
     }
 }
 
-TEST_F(SettingsKeys, AZeroWithAMeaningOfItsOwnGivesTheDefaultWithoutAWord) {
+// A 0 that means "not set" gives the default without a word; an interval of 0, which no timer takes, is replaced
+// by the default in the store and named in the start-up log.
+TEST_F(SettingsKeys, AZeroWithAMeaningOfItsOwnGivesTheDefault) {
     struct Case {
         const keys::NumberSetting& setting;
         const char* storedAfter;
@@ -125,7 +127,7 @@ TEST_F(SettingsKeys, AZeroWithAMeaningOfItsOwnGivesTheDefaultWithoutAWord) {
         SaveSetting(c.setting.key(), QStringLiteral("0"));
         EXPECT_EQ(c.setting.read(), c.setting.defaultValue);
         EXPECT_EQ(GetSetting(c.setting.key(), {}), QString::fromLatin1(c.storedAfter));
-        EXPECT_TRUE(logLinesNaming(c.setting.key()).isEmpty());
+        EXPECT_EQ(logLinesNaming(c.setting.key()).size(), c.setting.zero == keys::Zero::SavesDefault ? 1 : 0);
     }
     // Everywhere else a 0 is a value like any other.
     SaveSetting(keys::ComRetries.key(), QStringLiteral("0"));
@@ -137,6 +139,7 @@ TEST_F(SettingsKeys, AZeroWithAMeaningOfItsOwnGivesTheDefaultWithoutAWord) {
 TEST_F(SettingsKeys, ATextWithoutANumberReadsAsZero) {
     for (const keys::NumberSetting& s : keys::kNumberSettings) {
         const bool zeroIsOutside = s.zero == keys::Zero::IsValue && (s.minimum > 0 || s.maximum < 0);
+        const bool named = zeroIsOutside || s.zero == keys::Zero::SavesDefault;
         const qint64 expected = s.zero == keys::Zero::IsValue && !zeroIsOutside ? 0 : s.defaultValue;
         for (const char* stored : {"abc", "nan", "NaN", "inf", "-inf", "Infinity", "", "   ", "-", "x12", "&Hz"}) {
             SCOPED_TRACE((s.key() + QStringLiteral(" = \"") + QString::fromLatin1(stored) + u'"').toStdString());
@@ -144,7 +147,7 @@ TEST_F(SettingsKeys, ATextWithoutANumberReadsAsZero) {
             QFile::remove(startupLogPath());
             SaveSetting(s.key(), QString::fromLatin1(stored));
             EXPECT_EQ(s.read(), expected);
-            EXPECT_EQ(logLinesNaming(s.key()).size(), zeroIsOutside ? 1 : 0);
+            EXPECT_EQ(logLinesNaming(s.key()).size(), named ? 1 : 0);
         }
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());

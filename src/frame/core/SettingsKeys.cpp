@@ -84,7 +84,11 @@ qint64 NumberSetting::read() const {
     const Stored s = storedNumber(k);
     if (!s.text) return defaultValue;
     if (s.number == 0 && zero != Zero::IsValue) {
-        if (zero == Zero::SavesDefault) SaveSetting(k, defaultValue);
+        if (zero == Zero::SavesDefault) {
+            // An interval of 0 no timer takes: the default goes over it, and the start-up log says so.
+            reportUnusable(k, *s.text, QStringLiteral("reads as 0"), QString::number(defaultValue));
+            SaveSetting(k, defaultValue);
+        }
         return defaultValue;
     }
     if (s.number && *s.number < minimum && outside != Outside::Unusable) return minimum;

@@ -18,7 +18,7 @@ namespace qm::keys {
 enum class Zero {
     IsValue,       // a value like any other (when the range holds it)
     MeansDefault,  // "not set": the default, without a word
-    SavesDefault,  // as MeansDefault, and the default is written over the 0
+    SavesDefault,  // an interval no timer takes: the default, written over the 0 and named in the start-up log
 };
 
 // What a number outside the range (one that 64 bits hold) stands for.
