@@ -218,6 +218,8 @@ void ScanWindow::showText(const QString& title, const QString& frameCaption, con
     Tag = QString::number(qmScanTextViewer);
     setWindowIcon(mainIcon());
     setLinesWrapped(true);
+    // A viewed text (a log, a help file) is read here, never edited.
+    Text1->setReadOnly(true);
     Text1->setPlainText(text);
     layOut();
     show();
@@ -291,6 +293,7 @@ void LoadAndrunScan(qint16 ScanMode, const QString& device, const QString& menuC
         // A window reused from a text view gets its scan buttons back, and its report's columns their lines.
         w->Cmd_Save->show();
         w->Cmd_ReScan->show();
+        w->Text1->setReadOnly(false);
         w->setLinesWrapped(false);
         w->Form_Resize();
         w->show();

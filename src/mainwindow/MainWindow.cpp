@@ -243,12 +243,14 @@ void QuillmarMainForm::MDIForm_Load() {
         {15, [&] { setPanelEnabled(6, false); }},
         {16,
          [&] {
-             // Selected in code: no protocol change runs.
-             app::SetBusProtocol(savedBusProtocol());
-             if (cboBusProtocol_->currentIndex() != app::BusProtocol) {
+             // The saved protocol goes through the one protocol setter, so that the status panel, the D-Bus menus,
+             // the keep-alive and the windows that follow the protocol start with it; the list is selected in code.
+             const int saved = savedBusProtocol();
+             if (cboBusProtocol_->currentIndex() != saved) {
                  const QSignalBlocker block(cboBusProtocol_);
-                 cboBusProtocol_->setCurrentIndex(app::BusProtocol);
+                 cboBusProtocol_->setCurrentIndex(saved);
              }
+             link_->setBusProtocol(saved);
          }},
         {17,
          [&] {

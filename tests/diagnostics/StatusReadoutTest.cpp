@@ -125,11 +125,12 @@ TEST_F(StatusReadout, ThePauseIsReadAfreshEveryTurn) {
         {"0", {}, {50, 50}},
         {"250", {250, 250}, {250, 250}},
         {"64000", {64000, 64000}, {64000, 64000}},
-        // Outside 0 to 64000 or no number: the default, 2000.
-        {"-5", {2000, 2000}, {2000, 2000}},
-        {"", {2000, 2000}, {2000, 2000}},
-        {"abc", {2000, 2000}, {2000, 2000}},
-        {"100000", {2000, 2000}, {2000, 2000}},
+        // No number reads as 0, and below 0 is no pause too; above 64000 is 64000.
+        {"", {}, {50, 50}},
+        {"abc", {}, {50, 50}},
+        {"-5", {}, {50, 50}},
+        {"100000", {64000, 64000}, {64000, 64000}},
+        // A number no whole number holds: the default, 2000.
         {"1e30", {2000, 2000}, {2000, 2000}},
     };
     for (const Case& c : cases) {

@@ -326,8 +326,9 @@ TEST_F(UpdateCheckTest, TheStartChecksWhenDueAndRemindsWhenOverdue) {
         {"0", today - 29, false, true, nullptr},
         {"0", today - 30, false, true, "No check for updates has succeeded for 30 days.\r\nThe last"},
         {"0", 0, false, true, "No check for updates has succeeded for 0 days.\r\n\r\nCheck"},
-        // A negative interval is no usable value: the default 14 days.
-        {"-3", today - 400, false, true, "No check for updates has succeeded for 400 days."},
+        // A negative interval checks at every start and never reminds.
+        {"-3", today - 400, false, true, nullptr},
+        {"-3", today, false, true, nullptr},
         // A check that succeeds records today: no reminder in the same start.
         {"14", today - 100, true, true, nullptr},
     };
