@@ -321,7 +321,8 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
         const HandlingError handling(e);
         const QString name = shortName(address);
         QString text = e.number() == err::errNoResponse
-                           ? name + QStringLiteral(": ") + LoadResString(10001) + kCrLf + kCrLf + LoadResString(10001, 2)
+                           ? name + QStringLiteral(": ") + LoadResString(10001) + kCrLf + kCrLf +
+                                 (link.simulationMode() ? LoadResString(10030) : LoadResString(10001, 2))
                            : e.description();
         text += QStringLiteral("\t[") + name + QStringLiteral(" 0x") + ByteHex(address);
         if (lastStatus != 0) text += QLatin1Char(' ') + getDiagCommandName(lastStatus);

@@ -2,7 +2,9 @@
 #include "ScanWindowFixture.h"
 
 #include "diagnostics/StatusReadout.h"
+#include "frame/core/Language.h"
 #include "frame/core/Settings.h"
+#include "support/RecordingLogSink.h"
 #include "support/SimulatedLink.h"
 
 #include <QPlainTextEdit>
@@ -58,5 +60,15 @@ TEST_F(StatusSimulation, TheEngineControlReadout) {
     EXPECT_TRUE(text.contains(QStringLiteral("Intake Air Temperature:   20 \u00B0C     68.0 \u00B0F")));
     EXPECT_TRUE(text.contains(QStringLiteral("Coolant Temperature:   88 \u00B0C     190.4 \u00B0F")));
     EXPECT_TRUE(text.contains(QStringLiteral("Oil Temperature:   71 \u00B0C     159.8 \u00B0F")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(StatusSimulation, TheEngineControlOnTheIkBusIsPlainlySimulatedOnTheDBusOnly) {
+    // Its replies have no I/K frame: the readout says so and the log holds no discarded bytes.
+    RecordingLogSink sink;
+    const QString text = readout(0x12, LoadResString(10031));
+    EXPECT_TRUE(text.contains(LoadResString(10031))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("RPM")));
+    EXPECT_TRUE(sink.lines.filter(QStringLiteral("Discarded")).isEmpty()) << sink.lines.join(u'\n').toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
