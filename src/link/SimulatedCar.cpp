@@ -29,7 +29,7 @@ struct MemoryForm {
 };
 
 constexpr MemoryForm kGtMemory{diag::kReadCoding, diag::kWriteCoding, 2, true, false, 0, false, false, false, false};
-constexpr MemoryForm kLightModuleBlocks{diag::kReadCoding, diag::kWriteCoding, 1, false, false, 30, true, true, true,
+constexpr MemoryForm kLightModuleBlocks{diag::kReadCoding, diag::kWriteCoding, 1, false, false, 31, true, true, true,
                                         false};
 constexpr MemoryForm kRadioBlock{diag::kReadCoding, diag::kWriteCoding, 0, false, false, 8, false, false, false, false};
 constexpr MemoryForm kTvMemory{diag::kReadMemory, diag::kWriteMemory, 4, true, true, 0, false, false, false, true};
@@ -90,8 +90,8 @@ constexpr MemoryContents kContents[] = {
     {0x3B, 0x0030, "20 20 20 20 20 20 20 20 20 20 20 20 20 20"},
     {0x3B, 0x0050, "20 20 20 20 20 20 20 20 20 20 20 20 20 20"},
     // The light module, an LCM_II: its block 0 and its check-control block.
-    {0xD0, 0 * 30, "1F 10 08 00 00 08 74 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-    {0xD0, 18 * 30, "81 26 0A 15 88 80 12 89 20 03 15 89 40 D6 82 26 06 15 88 60 15 8A 18 D6 87 C4 18 26 03 15"},
+    {0xD0, 0 * 31, "1F 10 08 00 00 08 74 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+    {0xD0, 18 * 31, "81 26 0A 15 88 80 12 89 20 03 15 89 40 D6 82 26 06 15 88 60 15 8A 18 D6 87 C4 18 26 03 15 88"},
     {0x68, 0, "03 00 14 04 42 00 00 00"},
     {0xED, 0x03000000, "1C 80"},
 };

@@ -46,11 +46,11 @@ TEST(SimulatedCar, ReadsAnswerFromTheMemoryAndWritesChangeIt) {
 
     // The light module's blocks: a block it does not hold is acknowledged empty.
     QByteArray block3 = hexBytes("09 03");
-    block3.append(QByteArray(30, '\x11'));
+    block3.append(QByteArray(31, '\x11'));
     EXPECT_EQ(BytesToHex(car.answer(toDevice(0xD0, BytesToHex(block3).toLatin1().constData()), 1).frame),
               QStringLiteral("D0 03 3F A0 4C"));
     const QByteArray read = car.answer(toDevice(0xD0, "08 03"), 1).frame;
-    EXPECT_EQ(read.mid(4, 31), char(3) + QByteArray(30, '\x11'));
+    EXPECT_EQ(read.mid(4, 32), char(3) + QByteArray(31, '\x11'));
     EXPECT_EQ(BytesToHex(car.answer(toDevice(0xD0, "08 05 00 00"), 1).frame), QStringLiteral("D0 03 3F A0 4C"));
 }
 
