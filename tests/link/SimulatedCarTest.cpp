@@ -2,6 +2,8 @@
 #include "LinkFixture.h"
 
 #include "bus/DiagRequests.h"
+#include "bus/Reply.h"
+#include "frame/core/Language.h"
 #include "link/SimulatedCar.h"
 #include "support/Frames.h"
 
@@ -105,4 +107,20 @@ TEST_F(SimulatedCarOnTheLine, ADeviceOnTheDBusOnlyIsSilentOnTheIkBusWithoutDisca
         EXPECT_EQ(log.lines.contains(QStringLiteral("! Simulation: DME is simulated on the D-Bus only")),
                   protocol == app::ProtocolIK);
     }
+}
+
+TEST_F(SimulatedCarOnTheLine, AMissingSimulatedAnswerGivesNoAdviceOnCablesAndPorts) {
+    const auto description = [] {
+        try {
+            CheckResponse(QByteArray());
+        } catch (const QmError& e) {
+            return e.description();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(description().contains(LoadResString(10030))) << description().toStdString();
+    EXPECT_FALSE(description().contains(LoadResString(10001, 2)));
+    app::SimulationMode = false;
+    EXPECT_TRUE(description().contains(LoadResString(10001, 2)));
+    EXPECT_TRUE(description().startsWith(LoadResString(10001, 1)));
 }
