@@ -322,7 +322,7 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
         const HandlingError handling(e);
         const QString name = shortName(address);
         QString text = e.number() == err::errNoResponse
-                           ? name + QStringLiteral(": ") + LoadResString(10001) + kCrLf + kCrLf + LoadResString(10001, 2)
+                           ? name + QStringLiteral(": ") + noResponseText()
                            : e.description();
         text += QStringLiteral("\t[") + name + QStringLiteral(" 0x") + ByteHex(address);
         if (lastStatus != 0) text += QLatin1Char(' ') + getDiagCommandName(lastStatus);

@@ -21,6 +21,7 @@
 #include "link/ReplyPairing.h"
 #include "link/Seams.h"
 #include "link/SerialPortIo.h"
+#include "link/SimulatedCar.h"
 
 #include <QByteArray>
 #include <QList>
@@ -203,6 +204,10 @@ public:
         bool switchedOn_;
     };
     void displaySimulationMode();
+    // What answers `request` in simulation mode, as hex text in the form of the line it is sent on: the simulated
+    // car's answer, or the request's canned reply where the car has nothing. Empty when nothing answers (also for
+    // a reply that has no frame on this line).
+    QString simulatedReply(const BusRequest& request);
     void putTestMsginTestRxBuffer(const QByteArray& TestMsg);
     QByteArray EmulateReceive(const QString& EmulatedRxMsg);
     void Command1_Click();
@@ -298,6 +303,7 @@ private:
     bool replayReading_ = false;
     int collectingDepth_ = 0;
     ReplyPairing pairing_;
+    SimulatedCar car_;
     // A job starts with no reply of an earlier request queued.
     BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};
     qint64 framesCut_ = 0;

@@ -10,6 +10,7 @@
 #include "diagnostics/StatusReadout.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Settings.h"
+#include "link/LinkState.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -49,6 +50,7 @@ protected:
     StatusReadout() {
         dialogs.questionsAnswerNo = true;
         SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("0"));
+        app::BusProtocol = app::ProtocolDBus;  // the simulated engine control answers there only
     }
     void TearDown() override {
         link.onRequest = {};
@@ -149,6 +151,21 @@ TEST_F(StatusReadout, ThePauseIsReadAfreshEveryTurn) {
     v.turns = 3;
     showDeviceIOstatus(link, v, 0x3B, QStringLiteral("GT"));
     EXPECT_EQ(link.waits, (QList<int>{300, 40, 40}));
+}
+
+TEST_F(StatusReadout, ADeviceSimulatedOnTheDBusOnlySaysSoOnTheIkBusAndAsksNothing) {
+    app::BusProtocol = app::ProtocolIK;
+    showDeviceIOstatus(link, view, 0x12, QStringLiteral("DME"));
+    ASSERT_EQ(view.texts.size(), 2);
+    EXPECT_TRUE(view.texts[0].endsWith(T(3206) + QLatin1Char(' ') + T(10031))) << view.texts[0].toStdString();
+    EXPECT_TRUE(link.requests.empty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Outside simulation the engine control is asked on whatever bus is chosen.
+    link.simulating = false;
+    FakeView real;
+    showDeviceIOstatus(link, real, 0x12, QStringLiteral("DME"));
+    EXPECT_FALSE(link.requests.empty());
 }
 
 TEST_F(StatusReadout, ATurnIsSkippedWhileAnotherJobHoldsTheBus) {

@@ -225,7 +225,7 @@ TEST_F(SendRequest, InSimulationARequestValueIsAnsweredByItsSimulatedReply) {
     engine().BusIdleTime = 1000;
     engine().startBusTimers();
     const QByteArray canned = qmtest::frameOf("68 04 3F A0 06");
-    BusRequest request{.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F, .replyCommand = 0xA0,
+    BusRequest request{.receiver = 0x68, .data = hexBytes("1B"), .replyTo = 0x3F, .replyCommand = 0xA0,
                        .simulatedReply = BytesToHex(canned)};
     EXPECT_EQ(engine().request(request), canned);
     request.replyCommand = 0xA1;  // the simulated reply is judged by the same filters

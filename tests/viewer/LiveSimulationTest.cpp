@@ -37,10 +37,11 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     link.BusIdleTime = 1000;
     link.startBusTimers();
 
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'), qm::app::BusProtocol);
-    const QByteArray canned = qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90");
+    // 0x24 is no device of the simulated car: the request's canned reply answers.
+    const QByteArray request = buildSerialPacket(0x3F, 0x24, QByteArray(1, '\0'), qm::app::BusProtocol);
+    const QByteArray canned = qmtest::frameOf("24 0A 3F A0 88 88 12 34 56 78 90");
     const QByteArray reply =
-        link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
+        link.comSendTxGetRx(0x3F, 0x24, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
     ASSERT_EQ(reply, canned);
     ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords >= 2; }));
 
@@ -51,7 +52,7 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
         QByteArray frame;
         const char* from;
         const char* to;
-    } records[] = {{1, request, "DIA", "RAD"}, {2, canned, "RAD", "DIA"}};
+    } records[] = {{1, request, "DIA", "HKM"}, {2, canned, "HKM", "DIA"}};
     QString text;
     for (const auto& r : records) {
         SCOPED_TRACE(r.row);
@@ -126,8 +127,8 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
         LinkEngine link(shell);
         link.BusIdleTime = 1000;
         link.startBusTimers();
-        const QByteArray canned = qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90");
-        link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
+        const QByteArray canned = qmtest::frameOf("24 0A 3F A0 88 88 12 34 56 78 90");
+        link.comSendTxGetRx(0x3F, 0x24, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
         logPath = busLog.LogFile();
         busLog.closeLogFile();
         setLogSink(previousSink);
@@ -140,8 +141,8 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
     QApplication::processEvents();
     ASSERT_TRUE(v->FileIsIndexed);
     const FlexGrid* g = v->MSFlexGrid1;
-    const QStringList frames = {BytesToHex(buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'), qm::app::BusProtocol)),
-                                BytesToHex(qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90"))};
+    const QStringList frames = {BytesToHex(buildSerialPacket(0x3F, 0x24, QByteArray(1, '\0'), qm::app::BusProtocol)),
+                                BytesToHex(qmtest::frameOf("24 0A 3F A0 88 88 12 34 56 78 90"))};
     int found = 0;
     for (int row = 1; row < g->Rows() - 1 && found < frames.size(); ++row) {
         if (g->TextMatrix(row, 2) != frames[found]) continue;
