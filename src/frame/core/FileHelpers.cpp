@@ -94,7 +94,8 @@ WholeFileWriter::WholeFileWriter(const QString& target, Mode mode) : target_(tar
     // A link is followed: the file it names gets the new content and the link stays.
     replaces_ = existed_ ? info.canonicalFilePath() : info.absoluteFilePath();
     inPlace_ = existed_ && !QFileInfo(replaces_).isFile();
-    if (target.isEmpty()) fail(QStringLiteral("no file name"));
+    if (target.isEmpty())
+        throw QmError(err::PathFileAccess, accessErrorText(target, QStringLiteral("no file name")), kProductName);
     if (inPlace_) {
         file_ = newWriteFile(replaces_);
         if (!file_->open(mode == Mode::Extend ? QIODevice::Append : QIODevice::WriteOnly)) fail(file_->errorString());
