@@ -56,16 +56,6 @@ QmError fileWriteError(const QFileDevice& file) {
     return QmError(err::PathFileAccess, accessErrorText(file, writeFailureReason(file)), kProductName);
 }
 
-void writeAllBytes(QFileDevice& file, QByteArrayView bytes) {
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) throw fileWriteError(file);
-}
-
-void finishWrite(QFileDevice& file) {
-    if (!file.flush()) throw fileWriteError(file);
-    file.close();
-    if (file.error() != QFileDevice::NoError) throw fileWriteError(file);
-}
-
 std::unique_ptr<QFile> newWriteFile(const QString& path) {
     if (const WriteFileMaker& maker = writeFileMaker()) return maker(path);
     return std::make_unique<QFile>(path);

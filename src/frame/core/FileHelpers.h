@@ -22,8 +22,8 @@ QString FileText(const QString& path);
 // that does not all reach the disk raises 75 and leaves the file as it was (WholeFileWriter).
 void WriteBinaryFile(const QString& path, const QString& text);
 
-// The file object (not yet opened) of a file the program writes while it runs: the bus log, exports, saved
-// texts. Tests put a file in its place that fails as a full disk does.
+// The file object (not yet opened) of a file the program writes while it runs: the bus log, and the new files of
+// WholeFileWriter. Tests put a file in its place that fails as a full disk does.
 std::unique_ptr<QFile> newWriteFile(const QString& path);
 using WriteFileMaker = std::function<std::unique_ptr<QFile>(const QString& path)>;
 // Installs the maker newWriteFile uses (empty: plain files) and returns the one it replaces.
@@ -34,10 +34,6 @@ WriteFileMaker setWriteFileMaker(WriteFileMaker maker);
 // The error of a write that did not all reach the file: 75 naming the file and the system's reason (a write cut
 // short leaves the system no reason to give: the text says so).
 QmError fileWriteError(const QFileDevice& file);
-// Writes all of `bytes` to the open file; a write that takes fewer raises fileWriteError.
-void writeAllBytes(QFileDevice& file, QByteArrayView bytes);
-// Flushes and closes the file; raises fileWriteError when the bytes it held did not all reach the disk.
-void finishWrite(QFileDevice& file);
 
 // A file that is written whole or not at all. The bytes go to a new file in the target's folder (made through
 // newWriteFile), which takes the target's place only in commit(); until then, and after Cancel or a failure, the
