@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -129,6 +130,9 @@ public:
     // between chunks take (event turns, the live view's refresh): a replay is no quiet line. Its end resolves them.
     void setReplayReading(bool reading) { replayReading_ = reading; }
     QByteArray DataBuffer() const { return cutter_.bytes(); }
+    // Runs `job` once no received piece is being handled: at once when none is, otherwise right after the handling
+    // in progress has ended (a window may let events run while a frame is dispatched to it).
+    void afterReceiveHandling(std::function<void()> job);
     // Frames cut from the receive buffer since the engine was made (a replay's rate counts them).
     qint64 framesCut() const { return framesCut_; }
 
@@ -297,6 +301,8 @@ private:
     DeviceWatcher* watcher_ = nullptr;
     FrameCutter cutter_;
     QTimer* lineIdleTimer_ = nullptr;
+    QTimer* afterReceiveTimer_ = nullptr;
+    std::vector<std::function<void()>> afterReceive_;
     bool replayReading_ = false;
     int collectingDepth_ = 0;
     ReplyPairing pairing_;

@@ -101,6 +101,26 @@ void LinkEngine::dataBufferUpdaterFromFile(const QByteArray& fileBytes) {
     });
 }
 
+void LinkEngine::afterReceiveHandling(std::function<void()> job) {
+    if (!IsProcessingComReceiveEvent) {
+        job();
+        return;
+    }
+    afterReceive_.push_back(std::move(job));
+    if (!afterReceiveTimer_) {
+        // Looked at between event turns: the handling that holds the guard is further down the stack.
+        afterReceiveTimer_ = new QTimer(this);
+        afterReceiveTimer_->setInterval(10);
+        connect(afterReceiveTimer_, &QTimer::timeout, this, [this] {
+            if (IsProcessingComReceiveEvent) return;
+            afterReceiveTimer_->stop();
+            const std::vector<std::function<void()>> jobs = std::exchange(afterReceive_, {});
+            for (const auto& job : jobs) job();
+        });
+    }
+    afterReceiveTimer_->start();
+}
+
 // What the program makes up in simulation (an echo, a canned reply) arrives whole and is cut on its own: bytes of
 // the line or of a replay that wait in the buffer for the rest of their frame step aside meanwhile, so a made-up
 // frame never lands inside a real one. It never finds the protocol either: it says nothing about the bus.
