@@ -18,6 +18,7 @@
 #include "frame/widgets/WindowHost.h"
 #include "link/LinkState.h"
 #include "link/SimulatedCar.h"
+#include "frame/widgets/WindowJob.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -106,7 +107,8 @@ void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr,
             if (simulatedElsewhere) {
                 status = identityPart;
             } else if (hasStatus(DeviceAdr)) {
-                BusJob turn = link.tryBusTurn();
+                // A window job waiting for the bus gets it before the next turn, whatever the pause.
+                BusJob turn = windowJobsPending() ? BusJob() : link.tryBusTurn();
                 turnTaken = bool(turn);
                 asked = turnTaken;
                 if (turnTaken) status = statusOf(link, DeviceAdr, owned);
