@@ -279,19 +279,37 @@ TEST_F(ChangedLogTest, AChangedLogIsToldOnceAndShownAsItIsNow) {
     }
 }
 
-// Lines added at the end are the log being written: still the file indexed, nothing to tell, the records shown
-// are those indexed.
-TEST_F(ChangedLogTest, LinesAddedAtTheEndChangeNothing) {
-    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("growing.log")), original);
-    FileViewer* v = shownLogViewer(path);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write(joined({stamped(QStringLiteral("! written later")), stamped(QStringLiteral("68 03 18 01 72"))}));
-    file.close();
-    v->SetToEnd();
-    v->moveLoadedRecords(-1);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    expectRowsOf(v, original);
+// Lines added at the end are the log being written: nothing to tell, and the records added are reached and shown
+// as the lines they are, also where the file's last line was still being written when it was indexed.
+TEST_F(ChangedLogTest, LinesAddedAtTheEndAreTakenIn) {
+    const QByteArray added =
+        joined({stamped(QStringLiteral("! written later")), stamped(QStringLiteral("68 03 18 01 72"))});
+    const struct {
+        const char* name;
+        QByteArray indexed, later;
+    } cases[] = {
+        {"whole lines", original, added},
+        {"the last line finished later", original + added.left(12), added.mid(12)},
+        {"the last line end finished later", original + added.chopped(1), "\n"},
+        {"a line without a time stamp", original, "hello\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("growing.log")), c.indexed);
+        FileViewer* v = shownLogViewer(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(c.later);
+        file.close();
+        v->SetToEnd();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        expectRowsOf(v, c.indexed + c.later);
+        EXPECT_EQ(recordAt(v, v->MSFlexGrid1->Row()), QString::number(v->counters().totalRecords));
+        // Rows brought in by scrolling come from the grown file as well.
+        v->moveLoadedRecords(-1);
+        expectRowsOf(v, c.indexed + c.later);
+        v->close();
+    }
 }
 
 // A log cut to nothing or deleted cannot be shown any more: one plain box naming it and the window closes.
