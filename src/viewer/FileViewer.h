@@ -28,6 +28,7 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemWatcher;
 class QIcon;
 class QLabel;
 class QMdiArea;
@@ -278,6 +279,9 @@ private:
     // Indexes the lines added to the log since it was indexed; their records join the pages, each looked at by
     // the filters. False when the added part could not be read.
     bool takeAddedRecords();
+    // Watches the log's file: lines added to it are taken in soon after, and the status bar counts them.
+    void watchLogFile();
+    void takeGrownLog();
     // The record `places` paged records away from `record` (or from the nearest paged record), kept within them.
     qint32 pagedRecordFrom(qint32 record, qint64 places) const;
     void AddItemToTextBox(const QString& timestamp, const QString& dataForDisplay, int dataType,
@@ -310,8 +314,10 @@ private:
     void stopTakingLiveRecords();
     void applyStyleToSelf();
     // A look through the log's records `from` to `to`, the progress window shown on a large file (caption:
-    // `task` and the file's name). Refused (Cancelled) while another look runs.
-    LogScanResult scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task);
+    // `task` and the file's name) for a look over `progressFromBytes` or more of it. Refused (Cancelled) while
+    // another look runs.
+    LogScanResult scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task,
+                          qint64 progressFromBytes = 0);
     // The first record from `from` to `to`, in that order, that the filters show: `from` itself without filters,
     // 0 when none is shown or the range is empty, -1 when the user cancelled the look.
     qint32 shownRecordBetween(qint32 from, qint32 to);
@@ -319,7 +325,7 @@ private:
     // the records they hide are counted. Cancelled, the loaded rows stay filtered and the count covers them.
     void filterWholeLog();
     // The records from `from` to `to` (ascending) that the filters show; nullopt when the user cancelled the look.
-    std::optional<std::vector<qint32>> shownRecordsBetween(qint32 from, qint32 to);
+    std::optional<std::vector<qint32>> shownRecordsBetween(qint32 from, qint32 to, qint64 progressFromBytes = 0);
     // A current cell on a row that a filter hides moves to the nearest shown row.
     void keepCurrentRowShown();
     // The last data row that no filter hides, from `row` back; 0 for none.
@@ -343,6 +349,8 @@ private:
     // Shared with a look through the file that lets events run: a new index made meanwhile leaves it intact.
     std::shared_ptr<const LogFileIndex> logIndex_ = std::make_shared<const LogFileIndex>();
     LogPagedRecords pagedRecords_;
+    QFileSystemWatcher* logWatcher_ = nullptr;
+    QTimer* grownCheck_ = nullptr;  // one look a while after the file was written to, however often it is
     LogGridWindow loadedRecords_;  // the places of the rows in the grid after the last refill
     qint32 lastTopRow_ = 1;        // the grid's top row when the loaded records were last placed
     bool fillingGrid_ = false;

@@ -59,7 +59,8 @@ QString FileViewer::autoFilterListHeader() const {
     return wholeFile ? QStringLiteral("Whole file") : QStringLiteral("Loaded rows only");
 }
 
-LogScanResult FileViewer::scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task) {
+LogScanResult FileViewer::scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task,
+                                  qint64 progressFromBytes) {
     return chain(u"scanLog", [&] {
         if (scanning_) return LogScanResult{LogScanResult::Cancelled};
         // The window may be closed while the look lets events run; it then closes once the look has ended.
@@ -72,8 +73,8 @@ LogScanResult FileViewer::scanLog(qint32 from, qint32 to, const LogRecordVisit& 
         QFile file(CurrentFileName);
         if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
         std::optional<ScanProgressWindow> progress;
-        if (index->largeFileMode) {
-            const qint64 size = std::abs(index->offsetOf(to) - index->offsetOf(from));
+        const qint64 size = std::abs(index->offsetOf(to) - index->offsetOf(from));
+        if (index->largeFileMode && size >= progressFromBytes) {
             progress.emplace(task + QStringLiteral(" - ") + fileNamePart(CurrentFileName), task + QChar(0x2026),
                              size);
         }
@@ -98,7 +99,7 @@ qint32 FileViewer::shownRecordBetween(qint32 from, qint32 to) {
     }
 }
 
-std::optional<std::vector<qint32>> FileViewer::shownRecordsBetween(qint32 from, qint32 to) {
+std::optional<std::vector<qint32>> FileViewer::shownRecordsBetween(qint32 from, qint32 to, qint64 progressFromBytes) {
     const LogColumnFilter filter = columnFilter();
     std::vector<qint32> shown;
     const LogScanResult looked = scanLog(
@@ -107,7 +108,7 @@ std::optional<std::vector<qint32>> FileViewer::shownRecordsBetween(qint32 from, 
             if (filter.shows(cells)) shown.push_back(record);
             return 0;
         },
-        LoadResString(kTextApplyingFilter));
+        LoadResString(kTextApplyingFilter), progressFromBytes);
     if (looked.end != LogScanResult::NotFound) return std::nullopt;
     return shown;
 }
@@ -120,7 +121,7 @@ void FileViewer::filterWholeLog() {
     pagedRecords_ = LogPagedRecords::everyRecord(total);
     if (columnFilter().isEmpty()) {
         hiddenInFile_ = 0;
-    } else if (std::optional<std::vector<qint32>> shown = shownRecordsBetween(1, total)) {
+    } else if (std::optional<std::vector<qint32>> shown = shownRecordsBetween(1, total); shown && !shown->empty()) {
         hiddenInFile_ = total - qint64(shown->size());
         pagedRecords_ = LogPagedRecords::only(*std::move(shown), total);
     }

@@ -591,10 +591,11 @@ qint32 extendFileIndex(LogFileIndex& index, const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) raiseFileError(file);
         LogFileStamp& stamp = index.stamp;
-        // A line being written when the file was indexed may have been cut: its record, and whatever follows it,
-        // is read again from the record's start.
+        // A line being written when the file was indexed may have been cut, and a frame's line may be followed by
+        // the warning that makes it discarded data: the last record, and whatever follows it, is read again.
         qint64 resume = stamp.size;
-        if (!stamp.tail.endsWith('\n') && !index.recordOffsets.empty()) {
+        if (!index.recordTypes.empty() &&
+            (!stamp.tail.endsWith('\n') || index.recordTypes.back() == MessageRecord)) {
             resume = index.recordOffsets.back();
             index.recordOffsets.truncate(index.recordOffsets.size() - 1);
             index.recordTypes.pop_back();

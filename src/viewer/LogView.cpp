@@ -12,10 +12,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kTextLogChanged = 3066;
 constexpr int kTextLogChangedUnreadable = 3067;
+// A log that is written to is looked at this long after it changed.
+constexpr int kGrownCheckMs = 1000;
 
 // Shows the indexing of a large file in the program's progress window.
 class ProgressWindowReport : public LogIndexProgress {
@@ -62,6 +66,7 @@ void FileViewer::readLogFile() {
         FileIsIndexed = true;
         counters_.totalRecords = logIndex_->totalRecords();
         pagedRecords_ = LogPagedRecords::everyRecord(counters_.totalRecords);
+        watchLogFile();
         counters_.currentStart = counters_.topRecord = counters_.previousTopRecord = 1;
         counters_.pageSize = qMax(1, getRowsPerPage() - MSFlexGrid1->FixedRows());
         counters_.pageCount = logPageCount(counters_.totalRecords, counters_.pageSize);
@@ -112,7 +117,8 @@ bool FileViewer::takeAddedRecords() {
     counters_.pageCount = logPageCount(total, counters_.pageSize);
     std::vector<qint32> shown;
     if (!pagedRecords_.holdsEveryRecord() && firstRead <= total) {
-        std::optional<std::vector<qint32>> added = shownRecordsBetween(firstRead, total);
+        // The few lines added while a log is written are looked at without the progress window.
+        std::optional<std::vector<qint32>> added = shownRecordsBetween(firstRead, total, kLargeLogFileBytes);
         if (!added) {
             // Not looked at: the loaded rows stay filtered, and the count covers them.
             pagedRecords_ = LogPagedRecords::everyRecord(total);
@@ -126,6 +132,37 @@ bool FileViewer::takeAddedRecords() {
     if (hiddenInFile_ >= 0 && !pagedRecords_.holdsEveryRecord())
         hiddenInFile_ += qint64(total - pagedRecords_.count()) - hiddenBefore;
     return true;
+}
+
+void FileViewer::watchLogFile() {
+    if (!logWatcher_) {
+        logWatcher_ = new QFileSystemWatcher(this);
+        grownCheck_ = new QTimer(this);
+        grownCheck_->setSingleShot(true);
+        grownCheck_->setInterval(kGrownCheckMs);
+        // A log being written changes all the time: the look comes a while after the first change, not after
+        // the last.
+        connect(logWatcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+            if (!grownCheck_->isActive()) grownCheck_->start();
+        });
+        connect(grownCheck_, &QTimer::timeout, this, [this] { takeGrownLog(); });
+    }
+    if (const QStringList watched = logWatcher_->files(); !watched.isEmpty()) logWatcher_->removePaths(watched);
+    logWatcher_->addPath(CurrentFileName);
+}
+
+void FileViewer::takeGrownLog() {
+    // A look through the file or a refill under way takes the added lines itself; a file changed otherwise is
+    // told at the next read of its rows.
+    if (viewerMode != qmLogFile || !FileIsIndexed || fillingGrid_ || scanning_ || IsUnloading) return;
+    if (logFileState(CurrentFileName, logIndex_->stamp) != LogFileState::Grown) return;
+    try {
+        if (!takeAddedRecords()) return;
+        updateRecSet();
+        UpdateStatusBarStats(MSFlexGrid1);
+    } catch (const QmError& e) {
+        ShowErrorMsg(this, e, app::AppTitle, u"takeGrownLog");
+    }
 }
 
 qint32 FileViewer::pagedRecordFrom(qint32 record, qint64 places) const {

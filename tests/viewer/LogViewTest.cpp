@@ -4,6 +4,7 @@
 
 #include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
+#include "support/EventWait.h"
 #include "support/FileBytes.h"
 #include "support/Frames.h"
 #include "viewer/BusLog.h"
@@ -310,6 +311,20 @@ TEST_F(ChangedLogTest, LinesAddedAtTheEndAreTakenIn) {
         expectRowsOf(v, c.indexed + c.later);
         v->close();
     }
+}
+
+// Nothing pressed: the window notices by itself that its log grew, and its status bar counts the records added.
+TEST_F(ChangedLogTest, AGrowingLogIsCountedWithoutAKeyPressed) {
+    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("written.log")), original);
+    FileViewer* v = shownLogViewer(path);
+    const qint32 before = v->counters().totalRecords;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(joined({stamped(QStringLiteral("! written later")), stamped(QStringLiteral("68 03 18 01 72"))}));
+    file.close();
+    ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords == before + 2; }, 5000));
+    EXPECT_TRUE(v->statusPanelText(2).endsWith(QStringLiteral("/%1").arg(before + 2))) << v->statusPanelText(2);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 // A log cut to nothing or deleted cannot be shown any more: one plain box naming it and the window closes.
