@@ -4,6 +4,7 @@
 // exactly the records written, and the filter exactly the light module's frames.
 #include "BenchSupport.h"
 
+#include "frame/core/Cp1252.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"
 #include "viewer/LogScan.h"
@@ -173,26 +174,34 @@ std::vector<qint32> shownRecords(const qm::LogColumnFilter& filter) {
     return shown;
 }
 
-// One refill of the grid: five pages and one record, read through the index and turned into cells. Argument 0:
-// the place in the paged records in percent; argument 1: 1 pages through the records the filter shows, 0 through
-// every record.
-void OpenPage(benchmark::State& state) {
-    static const qm::LogPagedRecords filtered = qm::LogPagedRecords::only(shownRecords(lcmFilter()), g_index.totalRecords());
-    const qm::LogPagedRecords paged =
-        state.range(1) != 0 ? filtered : qm::LogPagedRecords::everyRecord(g_index.totalRecords());
+// The records of one refill of the grid (five pages and one record) around a place in percent: of the records
+// the filter shows, or of every record.
+std::vector<qint32> pageRecords(qint64 percent, bool filtered) {
+    static const qm::LogPagedRecords shown =
+        qm::LogPagedRecords::only(shownRecords(lcmFilter()), g_index.totalRecords());
+    const qm::LogPagedRecords paged = filtered ? shown : qm::LogPagedRecords::everyRecord(g_index.totalRecords());
     const qint32 total = paged.count();
-    const qint32 place = std::max<qint32>(1, qint32(qint64(total) * state.range(0) / 100));
+    const qint32 place = std::max<qint32>(1, qint32(qint64(total) * percent / 100));
+    const qm::LogGridWindow window = qm::logGridWindow(place, kPageSize, total);
+    std::vector<qint32> records;
+    for (qint32 p = window.first; p <= window.last; ++p) records.push_back(paged.recordAt(p));
+    return records;
+}
+
+// One refill of the grid, its lines read through the index as the viewer reads them and turned into cells.
+// Argument 0: the place in percent; argument 1: 1 pages through the records the filter shows, 0 through every
+// record.
+void OpenPage(benchmark::State& state) {
+    const std::vector<qint32> records = pageRecords(state.range(0), state.range(1) != 0);
     for (auto _ : state) {
         QFile file(g_logPath);
         if (!file.open(QIODevice::ReadOnly)) std::abort();
-        const qm::LogGridWindow window = qm::logGridWindow(place, kPageSize, total);
         qint64 filled = 0;
-        for (qint32 p = window.first; p <= window.last; ++p) {
-            const qint32 n = paged.recordAt(p);
-            const QString cells = qm::formatLogFileLine(qm::readLogLine(file, g_index.offsetOf(n)), g_index.typeOf(n));
-            filled += cells.isEmpty() ? 0 : 1;
-        }
-        if (!qmbench::expectCount(state, "rows filled", filled, window.last - window.first + 1)) break;
+        qm::readLogRecordLines(file, g_index, records, [&](qint32 n, QByteArrayView line) {
+            const QString row = qm::formatLogFileLine(qm::fromCp1252(line), g_index.typeOf(n));
+            filled += row.isEmpty() ? 0 : 1;
+        });
+        if (!qmbench::expectCount(state, "rows filled", filled, qint64(records.size()))) break;
     }
 }
 
@@ -239,7 +248,12 @@ void FilterThroughLog(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(OpenPage)->ArgNames({"", "filtered"})->Args({0, 0})->Args({50, 0})->Args({100, 0})->Args({50, 1})
+BENCHMARK(OpenPage)
+    ->ArgNames({"", "filtered"})
+    ->Args({0, 0})
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({50, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(FindThroughLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterThroughLog)->UseRealTime()->Unit(benchmark::kMillisecond);

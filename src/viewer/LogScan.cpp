@@ -18,6 +18,8 @@ namespace {
 constexpr qint32 kBlockRecords = 4096;
 // Records between two looks at the progress and at Cancel.
 constexpr qint32 kRecordsPerStep = 512;
+// Records this close are read in one pass over the bytes between them rather than each from its own position.
+constexpr qint64 kReadAcrossBytes = 256 * 1024;
 
 [[noreturn]] void raiseNotIndexedLines(const QIODevice& file) {
     const auto* named = qobject_cast<const QFileDevice*>(&file);
@@ -48,6 +50,24 @@ void readRecordLines(QIODevice& file, const LogFileIndex& index, qint32 first, q
 }
 
 }  // namespace
+
+void readLogRecordLines(QIODevice& file, const LogFileIndex& index, const std::vector<qint32>& records,
+                        const std::function<void(qint32 record, QByteArrayView line)>& take) {
+    for (size_t first = 0; first < records.size();) {
+        // A run of records each near the one before.
+        size_t last = first;
+        while (last + 1 < records.size() &&
+               index.offsetOf(records[last + 1]) - index.offsetOf(records[last]) <= kReadAcrossBytes)
+            ++last;
+        size_t next = first;
+        readRecordLines(file, index, records[first], records[last], [&](qint32 record, QByteArrayView line) {
+            if (record != records[next]) return;
+            take(record, line);
+            ++next;
+        });
+        first = last + 1;
+    }
+}
 
 LogCellReader::LogCellReader(const MessageNaming& naming) : naming_(naming) {}
 

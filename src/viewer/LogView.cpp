@@ -2,6 +2,7 @@
 // the record asked for, read again from the file through the index at each refill.
 #include "viewer/FileViewer.h"
 
+#include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
 #include "frame/core/MessageBoxes.h"
@@ -245,17 +246,17 @@ int FileViewer::loadRecords(const LogGridWindow& window) {
     loadedRecords_ = window;
     QFile file(CurrentFileName);
     if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
+    std::vector<qint32> records;
+    for (qint32 place = window.first; place <= window.last; ++place) records.push_back(pagedRecords_.recordAt(place));
+    const qint32 asked = pagedRecords_.recordAt(window.record);
     int recordRow = 1;
-    for (qint32 place = window.first; place <= window.last; ++place) {
-        if (place == window.record) recordRow = grid->Rows();
-        const qint32 n = pagedRecords_.recordAt(place);
+    readLogRecordLines(file, *logIndex_, records, [&](qint32 n, QByteArrayView line) {
+        if (n == asked) recordRow = grid->Rows();
         const quint8 type = logIndex_->typeOf(n);
-        const QString line = readLogLine(file, logIndex_->offsetOf(n));
-        grid->AddItem(QString::number(n) + QLatin1Char('\t') + formatLogFileLine(line, type));
+        grid->AddItem(QString::number(n) + QLatin1Char('\t') + formatLogFileLine(fromCp1252(line), type));
         if (const std::optional<QColor> color = logRecordForeColor(type))
             SetRowForeColor(grid, grid->Rows() - 1, *color);
-        if (file.atEnd()) break;
-    }
+    });
     loadedRecords_.last = window.first + grid->Rows() - 2;
     file.close();
     // The widest number loaded is the last one.
