@@ -165,6 +165,12 @@ TEST_F(LogFilterPagingTest, TheGridPagesThroughTheMatchesOfTheWholeLog) {
     EXPECT_EQ(currentRecord(), kLastMatch - kEvery);
     press(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(currentRecord(), kFirstMatch);
+    // The window's own page keys go a page of matches on and back.
+    viewer->Form_KeyDown(keys::PageDown, 0);
+    EXPECT_EQ(recordOf(grid->TopRow()), kFirstMatch + page * kEvery);
+    viewer->Form_KeyDown(keys::PageUp, 0);
+    EXPECT_EQ(recordOf(grid->TopRow()), kFirstMatch);
+    grid->setFocus();
 
     // The thumb let go halfway down stands at the middle match, at its end at the last.
     QScrollBar* bar = grid->verticalScrollBar();
