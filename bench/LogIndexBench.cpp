@@ -4,7 +4,6 @@
 // exactly the records written, and the filter exactly the light module's frames.
 #include "BenchSupport.h"
 
-#include "frame/core/Cp1252.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogPaging.h"
 #include "viewer/LogScan.h"
@@ -188,7 +187,7 @@ std::vector<qint32> pageRecords(qint64 percent, bool filtered) {
     return records;
 }
 
-// One refill of the grid, its lines read through the index as the viewer reads them and turned into cells.
+// One refill of the grid, its lines read through the index and turned into cells as the viewer does.
 // Argument 0: the place in percent; argument 1: 1 pages through the records the filter shows, 0 through every
 // record.
 void OpenPage(benchmark::State& state) {
@@ -197,9 +196,10 @@ void OpenPage(benchmark::State& state) {
         QFile file(g_logPath);
         if (!file.open(QIODevice::ReadOnly)) std::abort();
         qint64 filled = 0;
+        qm::LogCellReader cellReader;
         qm::readLogRecordLines(file, g_index, records, [&](qint32 n, QByteArrayView line) {
-            const QString row = qm::formatLogFileLine(qm::fromCp1252(line), g_index.typeOf(n));
-            filled += row.isEmpty() ? 0 : 1;
+            const qm::LogRecordCells& cells = cellReader.cellsOf(line, g_index.typeOf(n));
+            filled += cells[0].isEmpty() ? 0 : 1;
         });
         if (!qmbench::expectCount(state, "rows filled", filled, qint64(records.size()))) break;
     }

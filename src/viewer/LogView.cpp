@@ -2,7 +2,6 @@
 // the record asked for, read again from the file through the index at each refill.
 #include "viewer/FileViewer.h"
 
-#include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
 #include "frame/core/MessageBoxes.h"
@@ -250,10 +249,17 @@ int FileViewer::loadRecords(const LogGridWindow& window) {
     for (qint32 place = window.first; place <= window.last; ++place) records.push_back(pagedRecords_.recordAt(place));
     const qint32 asked = pagedRecords_.recordAt(window.record);
     int recordRow = 1;
+    // A page repeats the same frames (a page of one device's records all the more): each is decoded once.
+    LogCellReader cellReader;
+    QStringList row;
     readLogRecordLines(file, *logIndex_, records, [&](qint32 n, QByteArrayView line) {
         if (n == asked) recordRow = grid->Rows();
         const quint8 type = logIndex_->typeOf(n);
-        grid->AddItem(QString::number(n) + QLatin1Char('\t') + formatLogFileLine(fromCp1252(line), type));
+        const LogRecordCells& cells = cellReader.cellsOf(line, type);
+        row.clear();
+        row.append(QString::number(n));
+        row.append(QList<QString>(cells.begin(), cells.end()));
+        grid->AddItem(row);
         if (const std::optional<QColor> color = logRecordForeColor(type))
             SetRowForeColor(grid, grid->Rows() - 1, *color);
     });
