@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -65,7 +66,7 @@ qint64 writeLog(const QString& path, qint64 bytes) {
         std::snprintf(stamp, sizeof stamp, "2012-09-15 %02lld:%02lld:%02lld.%03lld:  ", 8 + ms / 3'600'000 % 16,
                       ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
         const Frame& frame = kFrames[n % std::size(kFrames)];
-        g_lcmFrames += frame.hex == kLcmHex ? 1 : 0;
+        g_lcmFrames += std::strcmp(frame.hex, kLcmHex) == 0 ? 1 : 0;
         block.append(stamp).append(frame.hex).append("\r\n");
         block.append(stamp).append(frame.decoded).append("\r\n");
         lines += 2;
@@ -231,10 +232,6 @@ void FindThroughLog(benchmark::State& state) {
     state.counters["records_per_s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
 }
 
-}  // namespace
-
-BENCHMARK(SequentialRead)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadFileIndex)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 // AutoFilter on the light module as sender: every record read through the index and made into cells, those the
 // filter shows kept.
 void FilterThroughLog(benchmark::State& state) {
@@ -248,6 +245,10 @@ void FilterThroughLog(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate);
 }
 
+}  // namespace
+
+BENCHMARK(SequentialRead)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadFileIndex)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenPage)
     ->ArgNames({"", "filtered"})
     ->Args({0, 0})
