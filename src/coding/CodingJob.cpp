@@ -143,6 +143,8 @@ QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
                                        ? builtReadBackReply(plan_.device, write.request.sender, bytes)
                                        : area.writeReply;
     write.request.replyTimeoutMs = area.writeReplyTimeoutMs;
+    write.request.replyLength = area.writeReplyLength;
+    write.request.replyData = area.writeReplyData;
     write.tries = area.writeTries;
     write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
     wroteAny_ = true;

@@ -6,6 +6,7 @@
 #include "coding/tel/UlfCodec.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Cp1252.h"
+#include "frame/core/Language.h"
 #include "frame/core/QmError.h"
 
 #include <QRegularExpression>
@@ -233,6 +234,58 @@ QByteArray emergencyBytes(const QString& number) {
 }
 
 QByteArray nameBytes(const QString& name) { return name.left(kNameLength).toLatin1(); }
+
+QByteArray blockReadEcho(int ci, const QByteArray& readCommand) {
+    return layoutFor(ci).dataOffset > 0 ? readCommand.mid(1) : QByteArray();
+}
+
+std::vector<CodingArea> codingAreas(int ci, const QByteArray& block, const std::optional<QByteArray>& name,
+                                    const std::optional<QByteArray>& emergency) {
+    const TcuLayout layout = layoutFor(ci);
+    std::vector<CodingArea> areas;
+    // Every write is acknowledged by the status alone (the emergency number's with its block number too).
+    if (name) {
+        CodingArea a;
+        a.writeStep = 1;
+        a.name = u'"' + LoadResString(1602) + u'"';
+        a.writeCommand = cmd::kWriteName;
+        a.bytes = *name;
+        a.writeReplyLength = 5;
+        a.writeReply = canned::kWriteAcknowledged;
+        a.readBackCommand = cmd::kReadName;
+        // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
+        a.readBackMatches = [bytes = CutAtNul(a.bytes)](const QByteArray& reply) {
+            return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;
+        };
+        areas.push_back(a);
+    }
+    CodingArea coding;
+    coding.writeStep = 2;
+    coding.name = LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("00"));
+    coding.writeCommand = cmd::kWriteBlock;
+    coding.bytes = layout.writeCommand.mid(1) + block;
+    coding.writeReplyLength = 5;
+    coding.writeReply = canned::kWriteAcknowledged;
+    coding.readBackCommand = cmd::kReadBlock;
+    coding.readBackReplyData = blockReadEcho(ci, cmd::kReadBlock);
+    coding.readBackReplyLength = int(coding.bytes.size()) + 5;
+    areas.push_back(coding);
+    if (emergency) {
+        CodingArea a;
+        a.writeStep = 3;
+        a.name = u'"' + LoadResString(1604) + u'"';
+        a.writeCommand = cmd::kWriteBlock;
+        a.bytes = *emergency;
+        a.writeReplyData = a.bytes.left(1);
+        a.writeReplyLength = 6;
+        a.writeReply = canned::kEmergencyWritten;
+        a.readBackCommand = cmd::kReadEmergency;
+        a.readBackReplyData = a.bytes.left(1);
+        a.readBackReplyLength = int(a.bytes.size()) + 5;
+        areas.push_back(a);
+    }
+    return areas;
+}
 
 namespace canned {
 QString name() { return ulf::replyWith(dev::kTcu, QByteArray("TCU-TEST")); }

@@ -4,11 +4,13 @@
 // emergency number, the checks that keep a wrong value from being written, and the canned replies of a sample
 // unit for simulation mode. No widgets.
 #include "bus/DiagCommands.h"
+#include "coding/CodingJob.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace qm::tcu {
 
@@ -121,6 +123,16 @@ inline const QByteArray kWriteBlock = diag::command(diag::kWriteCoding);  // + (
 inline const QByteArray kWriteName("\x41\x13", 2);
 inline const QByteArray kReadName("\x40\x13", 2);
 }  // namespace cmd
+
+// The reply to a read of coding block 00 or 05: from coding index 4 on it echoes the block number after its
+// status byte.
+QByteArray blockReadEcho(int ci, const QByteArray& readCommand);
+
+// The areas a coding writes, in their order, each named: the name (when given), coding block 00 (`block` with
+// the number in front where the layout writes one), and the emergency number (when given: 05 + 20 characters).
+// Each is read back right after its write; a name the unit pads is compared up to its first NUL.
+std::vector<CodingArea> codingAreas(int ci, const QByteArray& block, const std::optional<QByteArray>& name,
+                                    const std::optional<QByteArray>& emergency);
 
 // Canned replies of a sample unit (simulation mode).
 namespace canned {
