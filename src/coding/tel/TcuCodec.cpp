@@ -253,6 +253,7 @@ std::vector<CodingArea> codingAreas(int ci, const QByteArray& block, const std::
         a.writeReplyLength = 5;
         a.writeReply = canned::kWriteAcknowledged;
         a.readBackCommand = cmd::kReadName;
+        a.readBackReplyDataLengths = {ReplyDataLength::atLeast(1)};  // never the bare acknowledgement of the write
         // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
         a.readBackMatches = [bytes = CutAtNul(a.bytes)](const QByteArray& reply) {
             return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;

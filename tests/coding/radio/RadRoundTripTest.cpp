@@ -143,7 +143,7 @@ protected:
 };
 }  // namespace
 
-TEST_P(RadioAnsweringTwice, DISABLED_ReadThenCodedWithoutAChangeIsWrittenExactlyTheBlockRead) {
+TEST_P(RadioAnsweringTwice, ReadThenCodedWithoutAChangeIsWrittenExactlyTheBlockRead) {
     const QByteArray block = hexBytes("03 00 14 04 42 01 01 00");
     answerTwice(toRadio(hexBytes("00")), identityWithCi(1), GetParam());
     answerTwice(toRadio(hexBytes("53")), kSerial, GetParam());

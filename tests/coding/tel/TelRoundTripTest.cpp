@@ -316,7 +316,7 @@ TEST_P(TelAnsweringTwice, UlfReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGa
     EXPECT_EQ(TelWindow::instance()->Txt_Name->text(), QStringLiteral("BMW 12345"));
 }
 
-TEST_P(TelAnsweringTwice, DISABLED_TcuReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
+TEST_P(TelAnsweringTwice, TcuReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
     const FakeTcu unit = tcuHolding(5, cannedBlockData(), "TCU-TEST", twenty("112"));
     std::vector<std::pair<quint8, QByteArray>> requests =
         asked(0xCA, {"00", "08 00", "40 12", "40 13", "40 11", "08 05"}, tcuWrites(unit));
