@@ -3,10 +3,12 @@
 // the codec, control and coding rule of each, the adjustment values (passkey, MAC address, name, ESN, IMEI), the
 // emergency number, the checks that keep a wrong value from being written, and the canned replies of a sample
 // unit for simulation mode. No widgets.
+#include "bus/BusRequester.h"
 #include "bus/DiagCommands.h"
 #include "coding/CodingJob.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -100,6 +102,8 @@ inline constexpr quint8 kNameId = 0x13;
 inline constexpr quint8 kEsnId = 0x20;
 inline constexpr quint8 kImeiId = 0x23;
 quint8 adjustmentReceiver(quint8 id);  // the telephone address for the IMEI, the TCU for every other value
+// The data lengths an acknowledged value has (the MAC address six bytes); empty: any.
+QList<ReplyDataLength> adjustmentLengths(quint8 id);
 // The value's data (bytes 5 to the checksum); none when the status is not A0.
 std::optional<QByteArray> adjustmentData(const QByteArray& reply);
 // The value's text: the data cut at their first NUL, blanks trimmed; empty when the status is not A0.

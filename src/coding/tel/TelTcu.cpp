@@ -85,8 +85,9 @@ void TelWindow::checkTcuFields(const tcu::TcuFields& fields, int ci, const QStri
 
 QByteArray TelWindow::askAdjustmentValue(quint8 id, const QString& cannedReply) {
     // The unit answers a value it does not hold with another status: the field stays empty.
-    const QByteArray reply = link_.request(
-        toTcu(tcu::adjustmentReceiver(id), QByteArray(1, '\x40') + char(id), cannedReply, false));
+    BusRequest r = toTcu(tcu::adjustmentReceiver(id), QByteArray(1, '\x40') + char(id), cannedReply, false);
+    r.replyDataLengths = tcu::adjustmentLengths(id);
+    const QByteArray reply = link_.request(r);
     CheckResponse(reply);
     return reply;
 }
