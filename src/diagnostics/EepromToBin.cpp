@@ -43,6 +43,9 @@ EepromToBin::EepromToBin(QWidget* owner, BusRequester& link)
     Txt_OutputFile->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
     Txt_OutputFile->installEventFilter(this);
     placeInTwips(Txt_OutputFile, 1300, 760, 3400, 315);
+    // A path is often longer than the box: the whole of it is the box's tool-tip.
+    connect(Txt_OutputFile, &QLineEdit::textChanged, Txt_OutputFile,
+            [box = Txt_OutputFile](const QString& path) { box->setToolTip(PlainToolTip(path)); });
     Cmd_OutputFile = namedButton(Frame1, "Cmd_OutputFile", "Modify...");
     placeInTwips(Cmd_OutputFile, 4800, 740, 1080, 360);
     placeInTwips(namedLabel(Frame1, "Label3", "Status:"), 120, 1240, 1100, 300);

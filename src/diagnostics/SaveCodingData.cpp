@@ -297,7 +297,8 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
                         if (path.isEmpty()) raiseError(err::InvalidCall, QString(), QStringLiteral("SaveRawCodingData"));
                     } else {
                         // The file is added to, never replaced: the dialog asks no "replace?" question.
-                        path = windowHost().SaveFileDialog(name, QStringLiteral("Text Files|*.txt"), 2,
+                        // Proposed in the data folder, where Save All puts its files.
+                        path = windowHost().SaveFileDialog(dataPath(name), QStringLiteral("Text Files|*.txt"), 2,
                                                            QStringLiteral("Save coding data file"), false);
                         if (path.isEmpty()) {
                             progress.close();
@@ -321,7 +322,7 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
         const HandlingError handling(e);
         const QString name = shortName(address);
         QString text = e.number() == err::errNoResponse
-                           ? name + QStringLiteral(": ") + LoadResString(10001) + kCrLf + kCrLf + LoadResString(10001, 2)
+                           ? name + QStringLiteral(": ") + noResponseText()
                            : e.description();
         text += QStringLiteral("\t[") + name + QStringLiteral(" 0x") + ByteHex(address);
         if (lastStatus != 0) text += QLatin1Char(' ') + getDiagCommandName(lastStatus);

@@ -7,6 +7,7 @@
 #include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
+#include "frame/core/Paths.h"
 #include "frame/widgets/LocaleFont.h"
 #include "frame/widgets/MainWindowHost.h"
 #include "frame/core/ProgramState.h"
@@ -156,8 +157,9 @@ void ScanWindow::Cmd_ReScan_Click() {
 
 void ScanWindow::Cmd_Save_Click() {
     handle(u"Cmd_Save_Click", [&] {
-        const QString seed = app::AppTitle + QStringLiteral("_Scan_") + formatDateTime(scanNow(), u"yyyyMMdd_hhmmss") +
-                             QStringLiteral(".txt");
+        // Proposed in the data folder, beside the logs, not wherever the program was started from.
+        const QString seed = dataPath(app::AppTitle + QStringLiteral("_Scan_") +
+                                      formatDateTime(scanNow(), u"yyyyMMdd_hhmmss") + QStringLiteral(".txt"));
         const QString title = LoadResString(1229).replace(QStringLiteral("%%"), Frame1->title());
         QString path;
         try {
@@ -216,6 +218,8 @@ void ScanWindow::showText(const QString& title, const QString& frameCaption, con
     Tag = QString::number(qmScanTextViewer);
     setWindowIcon(mainIcon());
     setLinesWrapped(true);
+    // A viewed text (a log, a help file) is read here, never edited.
+    Text1->setReadOnly(true);
     Text1->setPlainText(text);
     layOut();
     show();
@@ -289,6 +293,7 @@ void LoadAndrunScan(qint16 ScanMode, const QString& device, const QString& menuC
         // A window reused from a text view gets its scan buttons back, and its report's columns their lines.
         w->Cmd_Save->show();
         w->Cmd_ReScan->show();
+        w->Text1->setReadOnly(false);
         w->setLinesWrapped(false);
         w->Form_Resize();
         w->show();

@@ -320,11 +320,22 @@ struct HeldFrame {
     QByteArray bytes;
 };
 
+// The progress window's caption: what the reading is for (a count opens the file), " - " and the file name.
+QString readCaption(qint16 mode, const QString& path) {
+    const QString fileName = QFileInfo(path).fileName();
+    constexpr std::pair<qint16, int> kCaptionTexts[] = {
+        {LogReadReparse, 1111}, {LogReadDelimited, 116}, {LogReadBinary, 1121}};
+    for (const auto& [readMode, textId] : kCaptionTexts)
+        if (readMode == mode) return RemoveMenuControlChars(LoadResString(textId)).trimmed() + QStringLiteral(" - ") + fileName;
+    return indexProgressCaption(fileName);
+}
+
 // The reading itself; `lastLine` keeps the line in hand for the error report. Lines are looked at as the bytes
 // the reader holds; only the lines that are written are made text.
 qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
                   QByteArray& lastLine) {
-    FileReadProgress progress(input.fileName(), u"%;  ");
+    FileReadProgress progress(readCaption(mode, input.fileName()),
+                              indexProgressStartLabel(QFileInfo(input.fileName()).fileName()), u"%;  ");
     openInput(input);
     std::unique_ptr<LogOutput> output = makeOutput(mode, outputPath);
     progress.start(input.size());

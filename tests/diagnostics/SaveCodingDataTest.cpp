@@ -3,6 +3,7 @@
 #include "ScanTestSupport.h"
 
 #include "bus/DeviceNames.h"
+#include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/NumberFormat.h"
 #include "bus/SupplierFault.h"
@@ -14,6 +15,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/Frames.h"
+#include "support/SimulatedLink.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +175,9 @@ TEST_F(SaveCodingData, TheNavigationComputerQuestion) {
     }
     // Yes: the file is named after the GT.
     ASSERT_EQ(host.saveDialogs.size(), 1);
-    EXPECT_TRUE(host.saveDialogs[0].seed.startsWith(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_")));
+    EXPECT_TRUE(QFileInfo(host.saveDialogs[0].seed)
+                    .fileName()
+                    .startsWith(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_")));
 }
 
 TEST_F(SaveCodingData, BlockReadingEndsAsTheRepliesSay) {
@@ -248,7 +252,9 @@ TEST_F(SaveCodingData, TheSingleDeviceFileAndItsDialog) {
     host.savePathAnswer = path;
     SaveRawCodingData(link, progress, QStringLiteral("Save raw &coding data") + QChar(0x2026));
     ASSERT_EQ(host.saveDialogs.size(), 1);
-    EXPECT_EQ(host.saveDialogs[0].seed, QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_20260312_141502.txt"));
+    // Proposed in the data folder, not wherever the program was started from.
+    EXPECT_EQ(host.saveDialogs[0].seed,
+              dataPath(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_20260312_141502.txt")));
     EXPECT_EQ(host.saveDialogs[0].filter, QStringLiteral("Text Files|*.txt"));
     EXPECT_EQ(host.saveDialogs[0].filterIndex, 2);
     EXPECT_EQ(host.saveDialogs[0].title, QStringLiteral("Save coding data file"));
@@ -464,4 +470,25 @@ TEST_F(SaveCodingData, AFileThatCannotBeWrittenIsOneErrorAndNeverSaved) {
         << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(progress.closes, 1);
     EXPECT_FALSE(link.busJobRunning());
+}
+
+TEST_F(SaveCodingData, InSimulationTheDevicesAnswerAsInTheCodingWindows) {
+    SimulatedLink simulated;
+    // The light module of the simulated car: its identity and its block 0, as the light-module window reads them.
+    host.deviceAnswer = QString::number(0xD0);
+    const QString path = chosenFolder.filePath(QStringLiteral("lcm.txt"));
+    host.savePathAnswer = path;
+    SaveRawCodingData(simulated.engine(), progress, kCaption);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+    const QStringList lines = fileLines(path);
+    EXPECT_EQ(lines.value(9), QStringLiteral("ID : ") + BytesToHex(getIdentity(simulated.engine(), 0xD0).RawData));
+    EXPECT_TRUE(lines.value(10).startsWith(QStringLiteral("00 : 00 1F 10 08 00 00 08 74"))) << lines.join(u'|').toStdString();
+
+    // A device the simulated car does not have: no word of cables and COM ports.
+    dialogs.messages.clear();
+    host.deviceAnswer = QString::number(0x24);
+    SaveRawCodingData(simulated.engine(), progress, kCaption);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(T(10030))) << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(10001, 2)));
 }

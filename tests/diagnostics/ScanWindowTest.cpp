@@ -7,6 +7,7 @@
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanWindow.h"
 #include "frame/core/ByteText.h"
+#include "frame/core/Paths.h"
 #include "frame/widgets/Twips.h"
 #include "support/FullDisk.h"
 
@@ -122,7 +123,8 @@ TEST_F(ScanWindowTest, SaveWritesTheHeaderAndTheTextAndAsksBeforeUsingAFile) {
     host.savePathAnswer = path;
     w->Cmd_Save_Click();
     ASSERT_EQ(host.saveDialogs.size(), 1);
-    EXPECT_EQ(host.saveDialogs[0].seed, QStringLiteral("Quillmar_Scan_20120915_143005.txt"));
+    // Proposed in the data folder, not wherever the program was started from.
+    EXPECT_EQ(host.saveDialogs[0].seed, qm::dataPath(QStringLiteral("Quillmar_Scan_20120915_143005.txt")));
     EXPECT_EQ(host.saveDialogs[0].title, T(1229).replace(QStringLiteral("%%"), QStringLiteral("Status")));
     EXPECT_EQ(host.saveDialogs[0].filter, T(1230));
     EXPECT_EQ(host.saveDialogs[0].filterIndex, 2);

@@ -403,6 +403,34 @@ TEST_F(LogExportTest, AnExportSaysHowItEndedAndLeavesOnlyAWholeFile) {
     EXPECT_FALSE(progressUnderBox.contains(true));
 }
 
+// The progress window of an export says what is made of which file, not that the file is being opened.
+TEST_F(LogExportTest, TheExportsProgressWindowNamesTheExport) {
+    QStringList lines;
+    for (int i = 0; i < 2'000; ++i) lines << stamp(i % 60) + QStringLiteral(":  50 04 68 32 11 1F");
+    const QString log = writeLog(QStringLiteral("captioned.log"), lines);
+    const struct {
+        qint16 mode;
+        QString caption;
+    } cases[] = {
+        {LogReadDelimited, QStringLiteral("Export Log - captioned.log")},
+        {LogReadBinary, LoadResString(1121) + QStringLiteral(" - captioned.log")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QStringList captions;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (ProgressBarWindow::isShown()) captions << ProgressBarWindow::loaded()->windowTitle();
+        });
+        look.start(0);
+        readLogFile(nullptr, log, c.mode, nullptr, pathOf(QStringLiteral("captioned.out")));
+        look.stop();
+        ASSERT_FALSE(captions.isEmpty());
+        EXPECT_EQ(captions.first(), c.caption);
+        QFile::remove(pathOf(QStringLiteral("captioned.out")));
+    }
+}
+
 TEST_F(LogExportTest, EveryModeTakesTheRealFramesOfLogsThatMisledIt) {
     const QString sep = GetListSeparator();
     for (const qmtest::LogReaderCase& c : qmtest::logReaderCases()) {
