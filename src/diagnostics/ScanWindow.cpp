@@ -177,32 +177,29 @@ void ScanWindow::Cmd_Close_Click() { close(); }
 
 void ScanWindow::saveTextFile(const QString& filename, const QString& text) {
     chain(u"saveTextFile", [&] {
+        auto mode = WholeFileWriter::Mode::Replace;
         if (QFileInfo::exists(filename)) {
             const QString prompt = LoadResString(1206) + kCrLf + kCrLf + RemoveMenuControlChars(LoadResString(1207)) +
                                    kCrLf + kCrLf + RemoveMenuControlChars(LoadResString(1208));
             const BoxResult answer =
                 MsgBoxApi(this, prompt, box::YesNoCancel | box::Exclamation, LoadResString(1205) + kCrLf);
             if (answer == ResultCancel) return;
-            if (answer == ResultYes) {
-                QFile old(filename);
-                if (!old.remove()) raiseFileError(old);
-            }
+            if (answer != ResultYes) mode = WholeFileWriter::Mode::Extend;
         }
-        const std::unique_ptr<QFile> file = OpenTextFile(filename);
+        const std::unique_ptr<WholeFileWriter> file = OpenTextFile(filename, mode);
         QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
         for (QString& l : lines) l = fileLine(l);
-        writeAllBytes(*file, toCp1252(lines.join(kCrLf) + kCrLf));
-        finishWrite(*file);
+        file->write(toCp1252(lines.join(kCrLf) + kCrLf));
+        file->commit();
     });
 }
 
-std::unique_ptr<QFile> ScanWindow::OpenTextFile(const QString& filename) {
-    std::unique_ptr<QFile> file = newWriteFile(filename);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) raiseFileError(*file);
+std::unique_ptr<WholeFileWriter> ScanWindow::OpenTextFile(const QString& filename, WholeFileWriter::Mode mode) {
+    auto file = std::make_unique<WholeFileWriter>(filename, mode);
     const QString header = fileLine(app::AppTitle + QStringLiteral(" v") + app::AppVersionText +
                                     QStringLiteral(" - Scan Results")) +
                            kCrLf + QStringLiteral("File written ") + generalDateTime(scanNow()) + kCrLf + kCrLf;
-    writeAllBytes(*file, toCp1252(header));
+    file->write(toCp1252(header));
     return file;
 }
 

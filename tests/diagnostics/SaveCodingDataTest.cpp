@@ -12,6 +12,8 @@
 #include "frame/core/Paths.h"
 #include "frame/core/QmError.h"
 #include "support/FakeWindowHost.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/Frames.h"
@@ -491,4 +493,43 @@ TEST_F(SaveCodingData, InSimulationTheDevicesAnswerAsInTheCodingWindows) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(T(10030))) << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(10001, 2)));
+}
+
+// A device's file is extended without a question; a disk that fills at the first byte, within the earlier lines
+// (they are copied first) or within the new ones leaves the earlier file byte for byte as it was, and a new file
+// not there; the one box names the file and says what became of it.
+TEST_F(SaveCodingData, AFailedSaveKeepsAnExtendedFileWhole) {
+    const QString path = chosenFolder.filePath(QStringLiteral("gt.txt"));
+    const QByteArray earlier("! an earlier save of this device\r\n00 : 01 02\r\n\r\n");
+    for (const bool existed : {false, true}) {
+        for (const qint64 room : {qint64(0), qint64(20), qint64(earlier.size() + 40)}) {
+            SCOPED_TRACE(testing::Message() << "existed " << existed << ", room " << room);
+            QFile::remove(path);
+            if (existed) qmtest::writeFileBytes(path, earlier);
+            dialogs.messages.clear();
+            oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
+            host.savePathAnswer = path;
+            {
+                const qmtest::FullDisk disk(room);
+                SaveRawCodingData(link, progress, kCaption);
+            }
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].text.contains(
+                T(existed ? 3110 : 3111).replace(QStringLiteral("%%"), QDir::toNativeSeparators(path))))
+                << dialogs.messages[0].text;
+            if (existed) {
+                EXPECT_EQ(qmtest::readFileBytes(path), earlier);
+            } else {
+                EXPECT_FALSE(QFile::exists(path));
+            }
+            EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden),
+                      existed ? QStringList{QStringLiteral("gt.txt")} : QStringList{});
+        }
+    }
+    // With room, the same save extends the earlier file.
+    oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
+    SaveRawCodingData(link, progress, kCaption);
+    const QByteArray whole = qmtest::readFileBytes(path);
+    EXPECT_TRUE(whole.startsWith(earlier + "! Quillmar v1.2.3 - Coding Data File\r\n")) << whole.left(120).toStdString();
+    EXPECT_TRUE(whole.endsWith("00 : 01\r\n\r\n"));
 }

@@ -10,8 +10,8 @@
 #include "diagnostics/StatusReadout.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Settings.h"
-#include "frame/widgets/WindowJob.h"
 #include "link/LinkState.h"
+#include "frame/widgets/WindowJob.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
