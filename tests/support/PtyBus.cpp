@@ -95,6 +95,11 @@ void PtyBus::answer(const QByteArray& request, const QByteArray& reply, int dela
 
 int PtyBus::timesWritten(const QByteArray& frame) const { return int(written_.count(frame)); }
 
+bool PtyBus::repliesDue() {
+    const std::lock_guard lock(queueLock_);
+    return !dueReplies_.empty();
+}
+
 void PtyBus::hangUp() {
     notifier_.reset();
     const std::lock_guard lock(writing_);
