@@ -20,6 +20,8 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace qm;
 using qmtest::RecordingShell;
 using qmtest::ViewerTest;
@@ -72,14 +74,23 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     EXPECT_FALSE(link.frameListeners().isActive(FrameSlot::LiveView));
 }
 
+// A shown live viewer taking its frames from a link of its own, made on the protocol given.
+class LiveViewOnTheLink : public ViewerTest {
+protected:
+    FileViewer* shownOn(int protocol) {
+        app::BusProtocol = protocol;
+        link.emplace(shell);
+        host.frames = &*link;
+        return shownLiveViewer();
+    }
+    RecordingShell shell;
+    std::optional<LinkEngine> link;
+};
+
 // A window that lets events run after every frame (the emulators do) must not have the live view painted once per
 // frame: frames from the bus are shown together, a few times a second, and none is lost or reordered.
-TEST_F(ViewerTest, BusFramesReachTheLiveViewInBatchesNotOnePaintPerFrame) {
-    app::BusProtocol = app::ProtocolIK;
-    RecordingShell shell;
-    LinkEngine link(shell);
-    host.frames = &link;
-    FileViewer* v = shownLiveViewer();
+TEST_F(LiveViewOnTheLink, BusFramesReachTheLiveViewInBatchesNotOnePaintPerFrame) {
+    FileViewer* v = shownOn(app::ProtocolIK);
     const QList<QByteArray> frames =
         qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin"))).mid(0, 60);
     ASSERT_EQ(frames.size(), 60);
@@ -98,7 +109,7 @@ TEST_F(ViewerTest, BusFramesReachTheLiveViewInBatchesNotOnePaintPerFrame) {
 
     // One frame at a time, with events running after each, as an open emulator has it.
     for (const QByteArray& f : frames) {
-        link.dataBufferUpdaterFromFile(f);
+        link->dataBufferUpdaterFromFile(f);
         QApplication::processEvents();
     }
     ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords == 60; }));
@@ -109,16 +120,12 @@ TEST_F(ViewerTest, BusFramesReachTheLiveViewInBatchesNotOnePaintPerFrame) {
     for (int row = 1; row <= 60; ++row) EXPECT_EQ(g->TextMatrix(row, 2), BytesToHex(frames[row - 1])) << row;
 }
 
-TEST_F(ViewerTest, TheLiveViewsLastPanelNamesTheBusTheLinkIsSetTo) {
-    app::BusProtocol = app::ProtocolDBus;
-    RecordingShell shell;
-    LinkEngine link(shell);
-    host.frames = &link;
-    FileViewer* v = shownLiveViewer();
+TEST_F(LiveViewOnTheLink, TheLiveViewsLastPanelNamesTheBusTheLinkIsSetTo) {
+    FileViewer* v = shownOn(app::ProtocolDBus);
     EXPECT_EQ(v->statusPanelText(6), "d-bus");
     for (const auto& [protocol, text] : {std::pair{app::ProtocolIK, "i/k bus"}, std::pair{app::ProtocolAuto, "auto"},
                                          std::pair{app::ProtocolDBus, "d-bus"}}) {
-        link.setBusProtocol(protocol);
+        link->setBusProtocol(protocol);
         EXPECT_EQ(v->statusPanelText(6), text);
     }
 }
