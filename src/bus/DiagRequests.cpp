@@ -101,8 +101,13 @@ const RequestEntry kVinFromLightModule{u"getVINfmDevice",
 const RequestEntry kServiceInfo{u"getServiceInfoFmIKE",
     between(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 02 1B 00 74 04 02 00 4C B1"), false,
     Readdress::Never, "", ""};
-const RequestEntry kScreenMode{u"getNaviScreenMode",
-    acknowledged(kGt, bytes("11"), "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"), false, Readdress::Never, "", ""};
+// The GT answers with the nine bytes of its screen-mode text.
+BusRequest screenModeRequest() {
+    BusRequest r = acknowledged(kGt, bytes("11"), "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1");
+    r.replyLength = 14;
+    return r;
+}
+const RequestEntry kScreenMode{u"getNaviScreenMode", screenModeRequest(), false, Readdress::Never, "", ""};
 const RequestEntry kSystemParameters{u"getSystemParameters",
     acknowledged(kNavComputer, bytes("40"),
                  "7F 22 3F A0 11 44 69 73 74 61 6E 63 65 20 70 65 72 20 70 75 6C 73 65 20 5B 31 45 2D 36 20 6D 5D 20 "

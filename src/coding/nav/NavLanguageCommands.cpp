@@ -21,7 +21,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 BusRequest languageRead() {
-    return acknowledgedRequest(dev::kGt, nav::languageReadCommand(), nav::languageReadReply());
+    BusRequest request = acknowledgedRequest(dev::kGt, nav::languageReadCommand(), nav::languageReadReply());
+    request.replyLength = nav::kLanguageReplyLength;
+    return request;
 }
 
 void select(QComboBox* list, int position) {
@@ -120,6 +122,7 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
                                   QString());
                 };
                 area.readBackCommand = nav::languageReadCommand();
+                area.readBackReplyLength = nav::kLanguageReplyLength;
                 area.readBackMatches = [&](const QByteArray& reply) {
                     return nav::languageReadBackMatches(reply, slotBytes);
                 };

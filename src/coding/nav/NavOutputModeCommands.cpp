@@ -86,6 +86,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
         defaults.writeTries = kDefaultsTries;
         defaults.writeWaitAfterEmptyMs = kDefaultsWaitMs;
         defaults.readBackCommand = nav::languageReadCommand();
+        defaults.readBackReplyLength = nav::kLanguageReplyLength;
         defaults.readBackMatches = [](const QByteArray& reply) {
             return nav::languageReadBackMatches(reply, kNoLanguages);
         };
@@ -102,6 +103,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
             // The GT takes long over this one; the setting every other request waits by stays as it is.
             screen.writeReplyTimeoutMs = kScreenModeTimeoutMs;
             screen.readBackCommand = nav::screenModeReadCommand();
+            screen.readBackReplyLength = nav::kScreenModeReplyLength;
             screen.readBackMatches = [&screenText](const QByteArray& reply) {
                 return nav::screenModeReadBackMatches(reply, screenText);
             };

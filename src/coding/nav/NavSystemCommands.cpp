@@ -80,8 +80,10 @@ void NavCodingWindow::Cmd_ResetAdaptiveValues_Click() {
     const QString caption = Cmd_ResetAdaptiveValues->text();
     runJob(&NavCodingWindow::Cmd_ResetAdaptiveValues_Click, u"Cmd_ResetAdaptiveValues", caption,
            [this](WindowJob& job) {
-               const QByteArray reply = link_.request(
-                   acknowledgedRequest(dev::kNavComputer, QByteArray(1, '\x43'), nav::kNavComputerAcknowledged));
+               BusRequest reset =
+                   acknowledgedRequest(dev::kNavComputer, QByteArray(1, '\x43'), nav::kNavComputerAcknowledged);
+               reset.replyLength = nav::kAcknowledgementLength;
+               const QByteArray reply = link_.request(reset);
                job.finish();
                // Only an acknowledged reset is reported as done.
                CheckResponse(reply);

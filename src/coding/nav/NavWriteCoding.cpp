@@ -207,6 +207,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 restart.name = LoadResString(1450);
                 restart.request =
                     acknowledgedRequest(dev::kNavComputer, QByteArray("\x9F\x0C", 2), nav::kNavComputerAcknowledged);
+                restart.request.replyLength = nav::kAcknowledgementLength;
                 restart.tries = kRestartTries;
                 restart.waitAfterEmptyMs = kRestartWaitMs;
                 snapshot.after.push_back(restart);

@@ -174,3 +174,64 @@ TEST_F(NavRoundTrip, AGtThatAnswersLateIsNeverTakenForAnotherRequestsReply) {
     }
     EXPECT_FALSE(w.Txt_ID->text().contains(QStringLiteral("69085"))) << "no identity shown as the screen mode";
 }
+
+namespace {
+
+struct HabitRow {
+    const char* name;
+    qmtest::GtHabits habits;
+    bool screenMode;  // the screen mode shows in the identification
+};
+
+const HabitRow kHabitRows[] = {
+    // Each reply comes again while the next request is already waiting for its own.
+    {"AnswersTwiceSoon", {.delayMs = 20, .repeatAfterMs = {80, 150}}, true},
+    {"AnswersTwiceSlowly", {.delayMs = 80, .repeatAfterMs = {80, 150}}, true},
+    {"SkipsTheScreenMode", {.skips = quint8(0x11)}, false},
+    {"SkipsTheScreenModeAndAnswersTwice", {.delayMs = 20, .repeatAfterMs = {80, 150}, .skips = quint8(0x11)}, false},
+};
+
+void PrintTo(const HabitRow& row, std::ostream* os) { *os << row.name; }
+
+class NavGtHabitRows : public qmtest::NavWindowTest, public ::testing::WithParamInterface<HabitRow> {
+protected:
+    ~NavGtHabitRows() override { delete NavCodingWindow::loaded(); }
+    qmtest::PtyLink link_{{.comTimeoutMs = 300, .retries = 2}};
+    qmtest::PtyBus& bus_ = link_.bus;
+};
+
+}  // namespace
+
+TEST_P(NavGtHabitRows, ReadShowsEachValueOnceAndCodeWritesBackWhatWasRead) {
+    const HabitRow& row = GetParam();
+    qmtest::NavGtModel gt = modelOf(kFullTelematics);
+    const qmtest::PtyGt device(bus_, gt, row.habits);
+    NavCodingWindow& w = window();
+
+    w.Cmd_ReadNav_Click();
+    w.Cmd_ReadLang_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+    ASSERT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1506))) << dialogs.messages[1].text.toStdString();
+    EXPECT_EQ(w.Txt_Default_SMSC_Address->text(), QString::fromLatin1("+491712345678\0", 14));
+    EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
+    EXPECT_EQ(w.Txt_Hotline->text(), QStringLiteral("ABC"));
+    EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("WBA1234"));
+    EXPECT_EQ(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S")), row.screenMode) << w.Txt_ID->text().toStdString();
+    const QByteArray memory = gt.memory;
+    const QByteArray languages = gt.languageData;
+
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeLang_Click();
+    ASSERT_EQ(dialogs.messages.size(), 4);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[3].text.startsWith(LoadResString(1512))) << dialogs.messages[3].text.toStdString();
+    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
+    EXPECT_EQ(BytesToHex(gt.languageData), BytesToHex(languages));
+}
+
+INSTANTIATE_TEST_SUITE_P(Habits, NavGtHabitRows, ::testing::ValuesIn(kHabitRows),
+                         [](const ::testing::TestParamInfo<HabitRow>& info) { return std::string(info.param.name); });
