@@ -161,6 +161,7 @@ private:
         std::array<QByteArray, 3> numbers;
         QString partNumber;
         int ci = 0;
+        int navType = 0;
     };
 
     void buildControls();
@@ -186,6 +187,9 @@ private:
 
     BusRequester& link_;
     std::optional<NavShown> navShown_;
+    // A Read Nav started and did not finish: the fields may show neither the GT's coding nor the user's, so Code
+    // Nav writes nothing until a Read Nav has finished.
+    bool navReadUnfinished_ = false;
     std::optional<nav::LanguageShown> languagesShown_;
 };
 

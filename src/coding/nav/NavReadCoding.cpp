@@ -41,6 +41,7 @@ QString NavCodingWindow::readScreenMode() {
 void NavCodingWindow::Cmd_ReadNav_Click() {
     const QString caption = Cmd_ReadNav->text();
     runJob(&NavCodingWindow::Cmd_ReadNav_Click, u"Cmd_ReadNav", caption, [this, caption](WindowJob& job) {
+        navReadUnfinished_ = true;
         WriteLogFile(QStringLiteral("! ") + windowTitle() + QStringLiteral(" - ") + caption);
         const DeviceIdentity identity = getIdentity(link_, dev::kGt, kIdentityReply);
         CheckResponse(identity.PartNumber.toLatin1());
@@ -74,7 +75,8 @@ void NavCodingWindow::Cmd_ReadNav_Click() {
             Txt_Hotline->setText(numberTexts[2]);
         }
         // What the fields hold now is the GT's: written back as the GT holds it unless the user changes it.
-        navShown_ = NavShown{codingFields(), blockData, numberData, identity.PartNumber, ci};
+        navShown_ = NavShown{codingFields(), blockData, numberData, identity.PartNumber, ci, navType};
+        navReadUnfinished_ = false;
 
         job.finish();
         const QString crLf = QStringLiteral("\r\n");

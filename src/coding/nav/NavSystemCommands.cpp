@@ -6,6 +6,7 @@
 #include "bus/Reply.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "frame/core/Cp1252.h"
+#include "frame/core/Rounding.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/widgets/WindowHost.h"
 
@@ -50,7 +51,7 @@ void NavCodingWindow::Cmd_ReadSysParam_Click() {
             for (int n = 1;; ++n) {
                 // The user's Cancel closed the window; it is seen before the next request.
                 if (!ProgressBarWindow::isShown()) return;
-                const int percent = n * 100 / kParameterCount;
+                const int percent = int(roundHalfEven(n * 100.0 / kParameterCount));
                 progress->ProgressBar1->setValue(percent);
                 progress->label[0]->setText(LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
                 const QString text = getSystemParameters(link_, quint16(n));

@@ -93,7 +93,10 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
         &NavCodingWindow::Cmd_CodeNav_Click, u"Cmd_CodeNav", caption,
         [this, caption](WindowJob& windowJob) {
             int ci = 0;
+            int navType = 0;
             bool numbers = false;
+            // A simulated GT gives no identity: the window keeps the kind of GT it read.
+            bool keepKind = false;
             QString partNumber;
             QByteArray gtBlock;                  // the block as the GT holds it, read just before the write
             std::array<QByteArray, 3> gtNumbers;  // the numbers likewise, where they are written
@@ -107,7 +110,8 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             plan.identityStep = 1;
             plan.identityText = stepText(1452, 1455);
             plan.identityReply = QStringLiteral(" ");
-            plan.checkFields = [this] {
+            plan.checkFields = [this, &caption] {
+                if (navReadUnfinished_) refuseCoding({LoadResString(1533), caption});
                 // Before the warning: the values the user gave in the fields he can edit.
                 const nav::NavCodingFields fields = codingFields();
                 const nav::NavCodingFields* shown = navShown_ ? &navShown_->fields : nullptr;
@@ -126,16 +130,17 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             plan.readsBefore = [&](const DeviceIdentity& identity) {
                 ci = clampedWhole<int>(ValLeadingNumber(identity.CI));
                 partNumber = identity.PartNumber;
-                const int navType = NavType(identity);
+                navType = NavType(identity);
+                keepKind = partNumber.isEmpty() && link_.simulationMode() && navShown_;
                 numbers = navType == 2 && nav::navStatesForCi(ci).numbers;
                 std::vector<CodingStep> steps;
                 CodingStep block;
                 block.number = 2;
                 block.progressText = stepText(1452, 1456);
                 block.request = gtCodingReadRequest(nav::kBlockOffset, kBlockReadLength, blockReadReply());
-                block.received = [&, navType](const QByteArray& reply) {
+                block.received = [&](const QByteArray& reply) {
                     gtBlock = nav::codingReadData(reply, kBlockReadLength);
-                    showGtKind(navType, ci, numbers);
+                    if (!keepKind) showGtKind(navType, ci, numbers);
                 };
                 steps.push_back(block);
                 if (numbers) {
@@ -220,8 +225,14 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             const std::optional<CodingFailure>& failure = codingJob.failure();
             // The coding is in the GT once its read-back matched; only the restart may have gone wrong after it.
             const bool verified = !error || (failure && failure->codingVerified());
-            if (verified) navShown_ = NavShown{codingFields(), writtenBlock, writtenNumbers, partNumber, ci};
-            else if (codingJob.wroteAny()) navShown_.reset();  // what the GT holds now is not known
+            if (verified) navReadUnfinished_ = false;  // the fields show what the GT holds now
+            if (verified && keepKind) {
+                // The GT read holds what was written over the front of its block, and the rest as read.
+                navShown_->fields = codingFields();
+                navShown_->block.replace(0, int(writtenBlock.size()), writtenBlock);
+            } else if (verified) {
+                navShown_ = NavShown{codingFields(), writtenBlock, writtenNumbers, partNumber, ci, navType};
+            } else if (codingJob.wroteAny()) navShown_.reset();  // what the GT holds now is not known
             ProgressBarWindow::closeIfLoaded();
             windowJob.finish();
             if (!error) {

@@ -35,14 +35,19 @@ TEST_F(NavSimulation, ReadNavShowsTheCannedCodingAndCodeNavWritesAndVerifiesTheF
     EXPECT_EQ(w.Cbo_Widescreen->currentIndex(), 1);
     EXPECT_TRUE(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S")));
 
-    // The simulated GT gives no identity: coding index 0, nav type 0, the five-byte block, whose byte after the
-    // three FF no field maps below CI 2: it is written as the GT holds it.
+    // The simulated GT gives no identity: coding index 0, the five-byte block, whose byte after the three FF no
+    // field maps below CI 2: it is written as the GT holds it. The window keeps the GT it read and its fields.
+    const int navType = w.Cbo_NavType->currentIndex();
+    const nav::NavCodingFields shown = w.codingFields();
+    const bool vinEditable = w.Txt_ChassisNbr->isEnabled();
     dialogs.messages.clear();
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
     ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.value(1).text.toStdString();
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461));
-    EXPECT_EQ(w.Cbo_NavType->currentIndex(), 0);
+    EXPECT_EQ(w.Cbo_NavType->currentIndex(), navType);
+    EXPECT_EQ(w.codingFields(), shown);
+    EXPECT_EQ(w.Txt_ChassisNbr->isEnabled(), vinEditable);
     const QStringList lines = log.lines;
     EXPECT_TRUE(lines.contains(QStringLiteral("3F 0A 3B 09 00 00 00 FF FF FF 50 A8"))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(nav::readBackReply(qmtest::hexBytes("00 FF FF FF 50 58 38 31 34 35 38 22 00 00 00"))));
