@@ -3,6 +3,8 @@
 // from the car (Read Nav) and writes them back through the coding job (Code Nav). One top-level window. Its bus
 // jobs run through the window helper: they lock the three frames, the bus buttons and Close (a coding is never
 // left half-written), and the window's rules only ever enable or disable fields, never change their values.
+#include "bus/CodingData.h"
+#include "bus/Identity.h"
 #include "coding/nav/NavCodingBlock.h"
 #include "coding/nav/NavLanguageCoding.h"
 #include "frame/core/Language.h"
@@ -179,6 +181,11 @@ private:
     void refuseUncodableField(const std::function<bool(nav::NavField)>& checked);
     // The slot bytes to write; a slot of the user's that cannot be coded refuses the coding (refuseCoding).
     nav::LanguageSlots checkedLanguageSlots(const QString& title);
+    // The GT's blocks for Code Nav, from the blocks just read and the fields; a field of the user's that cannot be
+    // coded refuses the coding (refuseCoding).
+    CodingBlocks navBlocksToWrite(const DeviceIdentity& identity, const CodingBlocks& fresh);
+    // The fields show what a Code Nav wrote and verified; `keepKind`: into the GT last read, which gave no identity.
+    void rememberNavWritten(const DeviceIdentity& identity, const CodingBlocks& written, bool keepKind);
     // The default language coding, and the screen mode for a mode letter ("M", "C"); ends in its own boxes.
     void CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title, WindowJob& windowJob);
     // A screen-mode text as the GT gives it; a reply that is no screen-mode text (the reply to another request)
