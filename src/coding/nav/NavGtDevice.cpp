@@ -3,6 +3,7 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "coding/nav/NavCodingBlock.h"
+#include "coding/nav/NavOutputMode.h"
 #include "frame/core/ByteText.h"
 
 namespace qm::nav {
@@ -79,6 +80,36 @@ const coding::CodingDevice& gtDevice() {
 
 bool gtHasNumbers(const DeviceIdentity& identity) {
     return NavType(identity) == 2 && navStatesForCi(codingIndexNumber(identity)).numbers;
+}
+
+BusRequest languageReadRequest() {
+    BusRequest request = acknowledgedRequest(dev::kGt, languageReadCommand(), languageReadReply());
+    request.replyLength = kLanguageReplyLength;
+    return request;
+}
+
+CodingArea languageArea(const LanguageSlots& slotBytes) {
+    CodingArea area;
+    area.writeCommand = languageWriteCommand();
+    area.bytes = languageWriteBytes(slotBytes);
+    area.writeReply = kGtAcknowledged;
+    area.readBackCommand = languageReadCommand();
+    area.readBackReplyLength = kLanguageReplyLength;
+    area.readBackMatches = [slotBytes](const QByteArray& reply) { return languageReadBackMatches(reply, slotBytes); };
+    area.readBackReply = languageReadBackReply(slotBytes);
+    return area;
+}
+
+CodingArea screenModeArea(const QByteArray& text) {
+    CodingArea area;
+    area.writeCommand = screenModeWriteCommand();
+    area.bytes = text;
+    area.writeReply = kGtAcknowledged;
+    area.writeReplyTimeoutMs = kScreenModeTimeoutMs;
+    area.readBackCommand = screenModeReadCommand();
+    area.readBackReplyLength = kScreenModeReplyLength;
+    area.readBackMatches = [text](const QByteArray& reply) { return screenModeReadBackMatches(reply, text); };
+    return area;
 }
 
 QByteArray gtReplyFrame(const QByteArray& data) { return HexToBytes(readBackReply(data)); }

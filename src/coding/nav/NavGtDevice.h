@@ -4,6 +4,7 @@
 // and the navigation computer restarted after the writes so that it takes the new coding. Read Nav reads 32
 // bytes of the block, Code Nav the fifteen it writes over. Widget-free: the window adds its texts and steps.
 #include "coding/CodingDevice.h"
+#include "coding/nav/NavLanguageCoding.h"
 
 namespace qm::nav {
 
@@ -18,6 +19,14 @@ const coding::CodingDevice& gtDevice();
 
 // True when the GT of this identity holds the telematics numbers: nav type 2 and a coding index that has them.
 bool gtHasNumbers(const DeviceIdentity& identity);
+
+// The GT's language read, with its reply's shape.
+BusRequest languageReadRequest();
+// The GT's language coding written with these slot bytes and read back by the language read.
+CodingArea languageArea(const LanguageSlots& slotBytes);
+// The GT's screen mode written with this text (the nine bytes) and read back by the screen-mode read. The GT
+// takes long over it: the write waits longer than any other request.
+CodingArea screenModeArea(const QByteArray& text);
 
 // A block's bytes as the GT's reply frame (3B, LL, 3F, A0, the bytes, checksum).
 QByteArray gtReplyFrame(const QByteArray& data);
