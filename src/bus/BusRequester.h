@@ -7,16 +7,32 @@
 #include "bus/FrameSource.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <algorithm>
 
 #include <functional>
 #include <optional>
 
 namespace qm {
 
+// The lengths a reply's data may have: the bytes after its status byte, up to the checksum.
+struct ReplyDataLength {
+    int shortest = 0;
+    int longest = 0x7FFFFFFF;
+    static ReplyDataLength exactly(int n) { return {n, n}; }
+    static ReplyDataLength atLeast(int n) { return {n, 0x7FFFFFFF}; }
+};
+
 // One request to one device. The reply must come from the device asked; the filters narrow it further. A reply
 // with the wrong command or status byte uses up an attempt; a reply that carries it but not the reply's shape is
 // not the reply at all: the wait goes on.
+//
+// The shape (`replyLength`, `replyData`, `replyDataLengths`) is that of the reply with the wanted status: the
+// `replyCommand`, or the acknowledgement 0xA0 where the request has no command filter. A reply with another status
+// (busy, refused) is judged by the command filter alone. Every request whose reply has a known shape declares it:
+// besides taking the right reply, it tells a late reply to an earlier request from this one's.
 struct BusRequest {
     quint8 sender = dev::kTester;
     quint8 receiver = 0;  // the device asked
@@ -26,15 +42,38 @@ struct BusRequest {
     QString simulatedReply;              // hex text; delivered instead of a device in simulation mode
     int replyTimeoutMs = 0;              // the wait per attempt for this request; 0 follows "ComTimeout"
     int replyLength = 0;                 // the whole reply in I/K form, checksum included; 0: any length
-    QByteArray replyData;                // the bytes right after the reply's status byte; empty: any
+    // The bytes right after the reply's status byte; empty: any. Where the request names what it asks (a value
+    // id, a block number) and the reply repeats it, this is that echo.
+    QByteArray replyData;
+    // The lengths the reply's data may have, any of them; empty: any length.
+    QList<ReplyDataLength> replyDataLengths;
+
+    // True when the request fixes anything of its reply's shape.
+    bool declaresReplyShape() const { return replyLength > 0 || !replyData.isEmpty() || !replyDataLengths.isEmpty(); }
 };
 
 // True when the reply (I/K form) has the shape the request gives it.
 inline bool fitsReplyShape(const BusRequest& request, const QByteArray& reply) {
     if (request.replyLength > 0 && reply.size() != request.replyLength) return false;
+    if (!request.replyDataLengths.isEmpty()) {
+        const qsizetype dataLength = reply.size() - 5;  // address, length, receiver, status; checksum
+        const bool fits = std::any_of(request.replyDataLengths.begin(), request.replyDataLengths.end(),
+                                      [&](const ReplyDataLength& l) {
+                                          return dataLength >= l.shortest && dataLength <= l.longest;
+                                      });
+        if (!fits) return false;
+    }
     if (request.replyData.isEmpty()) return true;
     // The data stands before the checksum, never in its place.
     return reply.size() > 4 + request.replyData.size() && reply.mid(4, request.replyData.size()) == request.replyData;
+}
+
+// True when the reply (I/K form, at least 4 bytes) could answer the request by its status and shape: a reply with
+// the status the shape belongs to must have the shape; one with another status may answer any request.
+inline bool couldAnswer(const BusRequest& request, const QByteArray& reply) {
+    constexpr quint8 kAcknowledgement = 0xA0;
+    const quint8 shaped = request.replyCommand.value_or(kAcknowledgement);
+    return quint8(reply[3]) != shaped || fitsReplyShape(request, reply);
 }
 
 class BusRequester {

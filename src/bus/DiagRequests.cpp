@@ -30,6 +30,22 @@ BusRequest gtCodingReadRequest(quint16 offset, int length, const QString& canned
     return r;
 }
 
+QList<ReplyDataLength> identityReplyDataLengths() {
+    return {ReplyDataLength::exactly(kIdentityShortLength),
+            {kIdentityBinaryLengths.first, kIdentityBinaryLengths.second},
+            ReplyDataLength::atLeast(kIdentityAsciiMinLength)};
+}
+
+QList<ReplyDataLength> ioStatusReplyDataLengths(quint8 address) {
+    // As far as the status readouts decode them.
+    switch (address) {
+    case dev::kNavComputer: return {ReplyDataLength::atLeast(29)};
+    case dev::kEngine: return {ReplyDataLength::atLeast(36)};
+    case dev::kRadio: return {ReplyDataLength::atLeast(10)};
+    default: return {};
+    }
+}
+
 namespace {
 
 using dev::kCluster;
@@ -70,11 +86,18 @@ BusRequest between(quint8 sender, quint8 receiver, const char* data, quint8 repl
             .replyCommand = replyCommand, .simulatedReply = QString::fromLatin1(cannedReply)};
 }
 
+// A request whose reply's data have these lengths.
+BusRequest withDataLengths(BusRequest request, QList<ReplyDataLength> lengths) {
+    request.replyDataLengths = std::move(lengths);
+    return request;
+}
+
 // The request table. The canned replies that carry a VIN carry the one simulated car's, JN03850.
 const RequestEntry kIdentity{u"getIdentity",
-    acknowledged(0, diag::command(diag::kReadIdentity),
-                 "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 2E 31 30 "
-                 "30 30 AA"),
+    withDataLengths(acknowledged(0, diag::command(diag::kReadIdentity),
+                                 "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 "
+                                 "38 38 2E 31 30 30 30 AA"),
+                    identityReplyDataLengths()),
     true, Readdress::BuiltInOnly, "!\n! ****Requesting ID...", "! ****ID response: ["};
 const RequestEntry kFaultMemory{u"getFaultMemory",
     toDevice(diag::command(diag::kReadFaults, 0x00), "F0 04 3F A0 02 69"), true, Readdress::Always,
@@ -88,7 +111,9 @@ const RequestEntry kIOStatus{u"getIOStatus",
     toDevice(diag::command(diag::kReadIoStatus),
              "7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 00 00 00 00 02 C0"),
     true, Readdress::BuiltInOnly, "! ****Requesting IO status...", "! ****IO status response: ["};
-const RequestEntry kMfrData{u"getMfrData", toDevice(bytes("53"), "68 08 3F A0 50 01 17 08 64 D5"), true,
+// A letter and four bytes of digits.
+const RequestEntry kMfrData{u"getMfrData",
+    withDataLengths(toDevice(bytes("53"), "68 08 3F A0 50 01 17 08 64 D5"), {ReplyDataLength::exactly(5)}), true,
     Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
 const RequestEntry kVinFromGt{u"getVINfmDevice",
     gtCodingReadRequest(0x0004, 7, QStringLiteral("3B 0A 3F A0 4A 4E 30 33 38 35 30 94")), false,
@@ -101,13 +126,10 @@ const RequestEntry kVinFromLightModule{u"getVINfmDevice",
 const RequestEntry kServiceInfo{u"getServiceInfoFmIKE",
     between(kCluster, kLightModule, "53", 0x54, "D0 10 80 54 4A 4E 03 85 00 02 1B 00 74 04 02 00 4C B1"), false,
     Readdress::Never, "", ""};
-// The GT answers with the nine bytes of its screen-mode text.
-BusRequest screenModeRequest() {
-    BusRequest r = acknowledged(kGt, bytes("11"), "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1");
-    r.replyLength = 14;
-    return r;
-}
-const RequestEntry kScreenMode{u"getNaviScreenMode", screenModeRequest(), false, Readdress::Never, "", ""};
+const RequestEntry kScreenMode{u"getNaviScreenMode",
+    withDataLengths(acknowledged(kGt, bytes("11"), "3B 0C 3F A0 42 4D 57 43 30 31 53 00 00 E1"),
+                    {ReplyDataLength::exactly(kScreenModeTextLength)}),
+    false, Readdress::Never, "", ""};
 const RequestEntry kSystemParameters{u"getSystemParameters",
     acknowledged(kNavComputer, bytes("40"),
                  "7F 22 3F A0 11 44 69 73 74 61 6E 63 65 20 70 65 72 20 70 75 6C 73 65 20 5B 31 45 2D 36 20 6D 5D 20 "
@@ -239,7 +261,9 @@ quint8 clearStoredFaultCodes(BusRequester& link, quint8 address, const QString& 
 
 QByteArray getIOStatus(BusRequester& link, quint8 address, const QString& testRxMsg) {
     QByteArray reply;
-    return chain(kIOStatus.name, withReply(reply), [&] { return ask(link, kIOStatus, address, testRxMsg, reply); });
+    RequestEntry entry = kIOStatus;
+    entry.request.replyDataLengths = ioStatusReplyDataLengths(address);
+    return chain(kIOStatus.name, withReply(reply), [&] { return ask(link, entry, address, testRxMsg, reply); });
 }
 
 QByteArray getMfrData(BusRequester& link, quint8 address, const QString& testRxMsg) {

@@ -18,6 +18,14 @@ BusRequest acknowledgedRequest(quint8 receiver, const QByteArray& data, const QS
 // byte, so a reply of another length is not this one's.
 BusRequest gtCodingReadRequest(quint16 offset, int length, const QString& cannedReply);
 
+// The shapes of the shared requests' replies, for requests built elsewhere that ask the same: the data lengths
+// of an identity reply that DecodeIdentity reads, and those of the I/O status the status readouts decode (empty
+// for a device whose status is shown as it comes).
+QList<ReplyDataLength> identityReplyDataLengths();
+QList<ReplyDataLength> ioStatusReplyDataLengths(quint8 address);
+// The GT's screen and output mode text: a fixed field, the text padded with zero bytes.
+inline constexpr int kScreenModeTextLength = 9;
+
 // The vehicle data as the light module gives it to the instrument cluster.
 struct ServiceInfo {
     QString VIN;

@@ -18,8 +18,8 @@ namespace qm {
 
 namespace {
 
-constexpr int kAsciiMinLength = 31;
-constexpr int kShortLength = 7;
+constexpr int kAsciiMinLength = kIdentityAsciiMinLength;
+constexpr int kShortLength = kIdentityShortLength;
 
 // Navigation computers by part number, newest generation first.
 constexpr const char* kNavGeneration2[] = {"6942910", "6957604", "6971809", "6972752", "0412427",
@@ -145,7 +145,7 @@ DeviceIdentity DecodeIdentity(const QByteArray& reply) {
         const qsizetype dataLength = id.RawData.size();
         if (dataLength >= kAsciiMinLength)
             decodeAscii(id, id.RawData);
-        else if (dataLength >= 12 && dataLength <= 14)
+        else if (dataLength >= kIdentityBinaryLengths.first && dataLength <= kIdentityBinaryLengths.second)
             decodeBinary(id, id.RawData);
         else if (dataLength == kShortLength)
             id.ShortIdText = fromCp1252(id.RawData).remove(QChar(0));

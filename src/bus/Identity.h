@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 namespace qm {
 
 struct DeviceIdentity {
@@ -27,6 +29,12 @@ struct DeviceIdentity {
 
     bool operator==(const DeviceIdentity&) const = default;
 };
+
+// The data lengths of an identity reply that DecodeIdentity reads: ASCII from kIdentityAsciiMinLength bytes, binary
+// from kIdentityBinaryLengths.first to .second, a short text of kIdentityShortLength.
+inline constexpr int kIdentityAsciiMinLength = 31;
+inline constexpr std::pair<int, int> kIdentityBinaryLengths{12, 14};
+inline constexpr int kIdentityShortLength = 7;
 
 // The identity in a reply frame of either form, checksum included. Data of 31 bytes or more are read as ASCII,
 // 12 to 14 bytes as binary, 7 bytes as a short text; any other length gives names and RawData only. An empty

@@ -16,6 +16,7 @@
 #include "frame/core/Settings.h"
 #include "frame/core/SettingsKeys.h"
 #include "frame/widgets/WindowHost.h"
+#include "frame/widgets/WindowJob.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -98,7 +99,8 @@ void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr,
             bool asked = false;  // a request's wait for its reply lets events run
             QString status;
             if (hasStatus(DeviceAdr)) {
-                BusJob turn = link.tryBusTurn();
+                // A window job waiting for the bus gets it before the next turn, whatever the pause.
+                BusJob turn = windowJobsPending() ? BusJob() : link.tryBusTurn();
                 turnTaken = bool(turn);
                 asked = turnTaken;
                 if (turnTaken) status = statusOf(link, DeviceAdr, owned);

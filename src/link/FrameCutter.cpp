@@ -39,18 +39,23 @@ void FrameCutter::setRules(int msgProtocol, bool developerMode) {
 
 FrameCutter::Cut FrameCutter::next(int msgProtocol, bool developerMode) {
     setRules(msgProtocol, developerMode);
-    return cutNext(false);
+    return cutNext(Held::Waits);
 }
 
 FrameCutter::Cut FrameCutter::resolveNext(int msgProtocol, bool developerMode) {
     setRules(msgProtocol, developerMode);
-    return cutNext(true);
+    return cutNext(Held::GivenUp);
 }
 
-// Positions are looked at from the front. Without `giveUpWaiting` the first one that is not dead decides: a whole
+FrameCutter::Cut FrameCutter::nextPassingHeld(int msgProtocol, bool developerMode) {
+    setRules(msgProtocol, developerMode);
+    return cutNext(Held::PassedOver);
+}
+
+// Positions are looked at from the front. While held frames wait, the first one that is not dead decides: a whole
 // frame is cut, a frame still arriving holds everything behind it. So each call judges the dead positions it
 // passes, once, and at most one more.
-FrameCutter::Cut FrameCutter::cutNext(bool giveUpWaiting) {
+FrameCutter::Cut FrameCutter::cutNext(Held held) {
     const bool dbus = protocol_ == 2;
     const int shortest = dbus ? kDBusShortest : kIkShortest;
     const int longest = maxFrameLength(protocol_, developer_);
@@ -72,8 +77,8 @@ FrameCutter::Cut FrameCutter::cutNext(bool giveUpWaiting) {
             continue;
         }
         if (i + length > end) {
-            if (!giveUpWaiting) return {};
-            continue;  // given up: it leaves with the bytes skipped before the next frame, or with the rest
+            if (held == Held::Waits) return {};
+            continue;  // passed over: it leaves with the bytes skipped before the next frame, or with the rest
         }
         if (verdict_[size_t(i)] == Unknown) {
             const bool ok = calcXorChecksum(QByteArrayView(data_).sliced(i, length - 1)) == byteAt(i + length - 1);
@@ -85,7 +90,7 @@ FrameCutter::Cut FrameCutter::cutNext(bool giveUpWaiting) {
         }
         return cutAt(i, length);
     }
-    if (!giveUpWaiting) return {};
+    if (held != Held::GivenUp) return {};
     Cut rest;
     rest.skipped = bytes();
     clear();

@@ -41,14 +41,20 @@ public:
     // gives it; when no frame is left, `frame` is empty, `skipped` holds every remaining byte and the buffer is empty.
     Cut resolveNext(int msgProtocol, bool developerMode);
 
+    // A reply wait reached its deadline: the frames still waiting are passed over for a complete frame behind them,
+    // as `resolveNext` does, but with no complete frame left the bytes stay for the rest of their frame.
+    Cut nextPassingHeld(int msgProtocol, bool developerMode);
+
     // Once the buffer holds more than two of the longest frames and no frame was found, the leading bytes that can
     // no longer start a frame are removed and returned; otherwise nothing happens.
     QByteArray trimDeadPrefix(int msgProtocol, bool developerMode);
 
 private:
     enum Verdict : quint8 { Unknown, Dead, Whole };
+    // What a start position whose frame has not fully arrived does.
+    enum class Held { Waits, PassedOver, GivenUp };
     void setRules(int msgProtocol, bool developerMode);
-    Cut cutNext(bool giveUpWaiting);
+    Cut cutNext(Held held);
     Cut cutAt(qsizetype start, int length);
     void compact();
 

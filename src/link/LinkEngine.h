@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -129,6 +130,9 @@ public:
     // between chunks take (event turns, the live view's refresh): a replay is no quiet line. Its end resolves them.
     void setReplayReading(bool reading) { replayReading_ = reading; }
     QByteArray DataBuffer() const { return cutter_.bytes(); }
+    // Runs `job` once no received piece is being handled: at once when none is, otherwise right after the handling
+    // in progress has ended (a window may let events run while a frame is dispatched to it).
+    void afterReceiveHandling(std::function<void()> job);
     // Frames cut from the receive buffer since the engine was made (a replay's rate counts them).
     qint64 framesCut() const { return framesCut_; }
 
@@ -254,10 +258,16 @@ private:
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();
     QByteArray comGetRxDataFmComPort(QString testRxMsg);
-    // Cuts every frame it can; with `lineIdle` the frames still waiting are given up. With `findProtocol` the
-    // protocol is found from the buffer while it is Auto: only bytes from the bus or a replay say what the bus is.
-    void dataBufferParser(bool lineIdle, bool findProtocol);
-    QByteArray comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer = false, bool lineIdle = false);
+    // What the cutter does with frames whose last byte has not arrived: they hold the bytes behind them; a reply
+    // wait's deadline passes them over for complete frames behind; a quiet line gives them up, discarding the rest.
+    enum class HeldFrames { Wait, PassOver, GiveUp };
+    // Cuts every frame it can, treating held frames as `held` says. With `findProtocol` the protocol is found from
+    // the buffer while it is Auto: only bytes from the bus or a replay say what the bus is.
+    void dataBufferParser(HeldFrames held, bool findProtocol);
+    QByteArray comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer = false, HeldFrames held = HeldFrames::Wait);
+    // Before a request goes out and at a reply wait's deadline: the bytes waiting in the port are received and
+    // every complete frame in the buffer is cut, past frames still arriving. Not while a piece is being handled.
+    void cutWhatArrived();
     void receiveBytes(const QByteArray& bytes, bool findProtocol);
     void receiveSimulatedEntry(const QByteArray& entry);
     void showSimulatedReceiveError(const QmError& e);
@@ -291,6 +301,8 @@ private:
     DeviceWatcher* watcher_ = nullptr;
     FrameCutter cutter_;
     QTimer* lineIdleTimer_ = nullptr;
+    QTimer* afterReceiveTimer_ = nullptr;
+    std::vector<std::function<void()>> afterReceive_;
     bool replayReading_ = false;
     int collectingDepth_ = 0;
     ReplyPairing pairing_;

@@ -101,6 +101,26 @@ void LinkEngine::dataBufferUpdaterFromFile(const QByteArray& fileBytes) {
     });
 }
 
+void LinkEngine::afterReceiveHandling(std::function<void()> job) {
+    if (!IsProcessingComReceiveEvent) {
+        job();
+        return;
+    }
+    afterReceive_.push_back(std::move(job));
+    if (!afterReceiveTimer_) {
+        // Looked at between event turns: the handling that holds the guard is further down the stack.
+        afterReceiveTimer_ = new QTimer(this);
+        afterReceiveTimer_->setInterval(10);
+        connect(afterReceiveTimer_, &QTimer::timeout, this, [this] {
+            if (IsProcessingComReceiveEvent) return;
+            afterReceiveTimer_->stop();
+            const std::vector<std::function<void()>> jobs = std::exchange(afterReceive_, {});
+            for (const auto& job : jobs) job();
+        });
+    }
+    afterReceiveTimer_->start();
+}
+
 // What the program makes up in simulation (an echo, a canned reply) arrives whole and is cut on its own: bytes of
 // the line or of a replay that wait in the buffer for the rest of their frame step aside meanwhile, so a made-up
 // frame never lands inside a real one. It never finds the protocol either: it says nothing about the bus.
@@ -114,7 +134,7 @@ void LinkEngine::receiveSimulatedEntry(const QByteArray& entry) {
         verboseTrace(QStringLiteral("! dataBufferUpdater running..."));
         cutter_.append(comGetRxDataFmComPort(BytesToHex(entry)));
         verboseTrace([&] { return QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()); });
-        dataBufferParser(true, false);
+        dataBufferParser(HeldFrames::GiveUp, false);
     } catch (const QmError& e) {
         failed = e;
     }
@@ -140,7 +160,7 @@ void LinkEngine::parseLeftoverLater() {
             try {
                 const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
                 const LogLineBatch oneWrite;
-                dataBufferParser(false, !app::SimulationMode);
+                dataBufferParser(HeldFrames::Wait, !app::SimulationMode);
             } catch (const QmError& e) {
                 parseLeftoverLater();
                 ShowErrorMsgOnce(shell_.shellWidget(), e.passedOnBy(u"dataBufferUpdater"), QString(),
@@ -165,7 +185,7 @@ void LinkEngine::receiveBytes(const QByteArray& bytes, bool findProtocol) {
     cutter_.append(bytes);
     verboseTrace([&] { return QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()); });
     try {
-        dataBufferParser(false, findProtocol);
+        dataBufferParser(HeldFrames::Wait, findProtocol);
     } catch (...) {
         restartLineIdleTimer();
         throw;
@@ -213,11 +233,23 @@ void LinkEngine::resolveDataBufferNow() {
     if (lineIdleTimer_) lineIdleTimer_->stop();
     try {
         const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
-        dataBufferParser(true, !app::SimulationMode);
+        dataBufferParser(HeldFrames::GiveUp, !app::SimulationMode);
     } catch (...) {
         restartLineIdleTimer();
         throw;
     }
+}
+
+void LinkEngine::cutWhatArrived() {
+    if (IsProcessingComReceiveEvent || app::SimulationMode || !port_->isOpen()) return;
+    if (port_->bytesAvailable() > 0) dataBufferUpdater();
+    if (cutter_.size() == 0 || IsProcessingComReceiveEvent) return;
+    chain(u"dataBufferUpdater", [&] {
+        const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
+        const LogLineBatch oneWrite;
+        dataBufferParser(HeldFrames::PassOver, false);
+    });
+    restartLineIdleTimer();
 }
 
 QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
@@ -253,7 +285,8 @@ void LinkEngine::comDataDetected() {
     Tmr(TmrKeepAlive).setEnabled(true);
 }
 
-void LinkEngine::dataBufferParser(bool lineIdle, bool findProtocol) {
+void LinkEngine::dataBufferParser(HeldFrames held, bool findProtocol) {
+    const bool lineIdle = held == HeldFrames::GiveUp;
     // The step for an error's description; texts are made only when an error needs them.
     const char16_t* state = u"";
     qsizetype lastLength = 0;
@@ -267,7 +300,7 @@ void LinkEngine::dataBufferParser(bool lineIdle, bool findProtocol) {
             state = u"calling dataBufferDisplayUpdater";
             dataBufferDisplayUpdater(cutter_.size());
             state = u"calling comGetNextMsgFrmBuffer";
-            const QByteArray frame = comGetNextMsgFrmBuffer(false, lineIdle);
+            const QByteArray frame = comGetNextMsgFrmBuffer(false, held);
             if (frame.isEmpty()) {
                 if (lineIdle) dataBufferDisplayUpdater(cutter_.size());  // the rest went as discarded
                 state = u"no valid msg, will exit loop";
@@ -295,7 +328,8 @@ void LinkEngine::dataBufferParser(bool lineIdle, bool findProtocol) {
     });
 }
 
-QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool lineIdle) {
+QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, HeldFrames held) {
+    const bool lineIdle = held == HeldFrames::GiveUp;
     const int protocol = app::BusProtocol;
     const bool dbus = protocol == app::ProtocolDBus;
     const char16_t* state = u"start of loop, i=1";  // the step for an error's description
@@ -320,8 +354,9 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, bool l
         if (DoNotRemoveFromBuffer) return peekFrame(cutter_.bytes(), protocol, app::DeveloperMode);
 
         // A quiet line gives up the frames still waiting; what no frame follows is discarded.
-        FrameCutter::Cut cut = lineIdle ? cutter_.resolveNext(protocol, app::DeveloperMode)
-                                              : cutter_.next(protocol, app::DeveloperMode);
+        FrameCutter::Cut cut = held == HeldFrames::GiveUp     ? cutter_.resolveNext(protocol, app::DeveloperMode)
+                               : held == HeldFrames::PassOver ? cutter_.nextPassingHeld(protocol, app::DeveloperMode)
+                                                              : cutter_.next(protocol, app::DeveloperMode);
         if (cut.frame.isEmpty()) {
             // Bytes that can no longer start a frame go once the buffer grows past its bound.
             state = u"discarding bytes";

@@ -16,10 +16,8 @@ bool carriesWantedStatus(const QByteArray& ik, const BusRequest& r) {
     return !r.replyCommand || quint8(ik[3]) == *r.replyCommand;
 }
 
-// Another status (busy, refused) may answer any request; the wanted one only with the reply's shape.
-bool couldAnswer(const QByteArray& ik, const BusRequest& r) {
-    return !carriesWantedStatus(ik, r) || fitsReplyShape(r, ik);
-}
+// Address, length, receiver, status and checksum: nothing else.
+constexpr int kBareStatusLength = 5;
 
 }  // namespace
 
@@ -34,9 +32,36 @@ void ReplyPairing::attemptSent(quint64 serial) {
     if (const Waiting* w = waiting(serial)) owed_.push_back(Owed{serial, w->request});
 }
 
-void ReplyPairing::end(quint64 serial, int graceMs) {
-    for (Owed& o : owed_)
-        if (o.serial == serial) o.expiry = QDeadlineTimer(graceMs);
+void ReplyPairing::answered(quint64 serial, const QByteArray& reply, int repeatWindowMs) {
+    Waiting* w = waiting(serial);
+    if (!w || reply.size() < 4) return;
+    w->answered = true;
+    const quint8 device = quint8(reply[0]);
+    lastTaken_.insert(device, Taken{reply, QDeadlineTimer(repeatWindowMs)});
+    // The device has answered a later request: what it owed to ended ones is no longer expected.
+    std::erase_if(owed_, [&](const Owed& o) {
+        return o.serial != serial && o.request.receiver == device && !waiting(o.serial);
+    });
+}
+
+void ReplyPairing::end(quint64 serial, int replyWaitMs) {
+    const Waiting* w = waiting(serial);
+    const bool unanswered = w && !w->answered;
+    bool first = true;
+    for (auto it = owed_.begin(); it != owed_.end();) {
+        if (it->serial != serial) {
+            ++it;
+            continue;
+        }
+        if (unanswered && !first) {
+            it = owed_.erase(it);
+            continue;
+        }
+        first = false;
+        it->unanswered = unanswered;
+        it->expiry = QDeadlineTimer(unanswered ? replyWaitMs : kLateReplyWaits * replyWaitMs);
+        ++it;
+    }
     waiting_.removeIf([serial](const Waiting& w) { return w.serial == serial; });
 }
 
@@ -48,27 +73,41 @@ ReplyPairing::Verdict ReplyPairing::judge(const QByteArray& ik, quint64 serial) 
     if (from != r.receiver) return waitedFor(from, serial) ? Verdict::ForOtherRequest : Verdict::NotWanted;
 
     dropExpired();
+    if (const auto taken = lastTaken_.find(from); taken != lastTaken_.end() && !taken->until.hasExpired() &&
+                                                   ik.size() > kBareStatusLength && taken->reply == ik) {
+        lastTaken_.erase(taken);  // sent once more at most: a second copy is a new answer
+        return Verdict::Repeat;
+    }
     for (auto it = owed_.begin(); it != owed_.end();) {
         if (it->request.receiver != from || !sentTo(ik, it->request)) {
             ++it;
             continue;
         }
-        if (sameQuestion(it->request, r)) {
+        if (it->serial == serial || sameQuestion(it->request, r)) {
             owed_.erase(it);
             break;
         }
         if (waiting(it->serial)) return Verdict::ForOtherRequest;
-        const bool late = couldAnswer(ik, it->request);
+        if (it->unanswered) {
+            // Only a frame that is its reply and cannot be this request's settles what a skipping device owes.
+            if (couldAnswer(it->request, ik) && !(sentTo(ik, r) && couldAnswer(r, ik))) {
+                owed_.erase(it);
+                return Verdict::LateReply;
+            }
+            ++it;
+            continue;
+        }
+        const bool late = couldAnswer(it->request, ik);
         it = owed_.erase(it);
         if (late) return Verdict::LateReply;
     }
     if (!sentTo(ik, r)) return Verdict::NotWanted;
-    if (carriesWantedStatus(ik, r) && !fitsReplyShape(r, ik)) return Verdict::OtherShape;
+    if (carriesWantedStatus(ik, r) && !couldAnswer(r, ik)) return Verdict::OtherShape;
     return Verdict::Reply;
 }
 
-const ReplyPairing::Waiting* ReplyPairing::waiting(quint64 serial) const {
-    for (const Waiting& w : waiting_)
+ReplyPairing::Waiting* ReplyPairing::waiting(quint64 serial) {
+    for (Waiting& w : waiting_)
         if (w.serial == serial) return &w;
     return nullptr;
 }
@@ -80,6 +119,8 @@ bool ReplyPairing::waitedFor(quint8 device, quint64 except) const {
 
 void ReplyPairing::dropExpired() {
     std::erase_if(owed_, [](const Owed& o) { return !o.expiry.isForever() && o.expiry.hasExpired(); });
+    for (auto it = lastTaken_.begin(); it != lastTaken_.end();)
+        it = it->until.hasExpired() ? lastTaken_.erase(it) : std::next(it);
 }
 
 }  // namespace qm

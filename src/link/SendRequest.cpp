@@ -30,6 +30,8 @@ QString droppedLine(ReplyPairing::Verdict verdict) {
         return QStringLiteral("! Late reply to an earlier request; ignoring and removing from ReceiveMsgStack: [");
     case Verdict::OtherShape:
         return QStringLiteral("! Not the shape of the wanted reply; ignoring and removing from ReceiveMsgStack: [");
+    case Verdict::Repeat:
+        return QStringLiteral("! Reply sent again; ignoring and removing from ReceiveMsgStack: [");
     default: return QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [");
     }
 }
@@ -115,9 +117,7 @@ QByteArray LinkEngine::request(const BusRequest& r) {
             // collection on for the one it interrupted.
             const QScopedValueRollback collecting(collectingDepth_, collectingDepth_ + 1);
             const quint64 serial = pairing_.begin(r);
-            const auto ended = qScopeGuard([&] {
-                pairing_.end(serial, ReplyPairing::kLateReplyWaits * replyWait(r.replyTimeoutMs));
-            });
+            const auto ended = qScopeGuard([&] { pairing_.end(serial, replyWait(r.replyTimeoutMs)); });
             const auto judge = [&](const QByteArray& frame) {
                 return pairing_.judge(convertFrameForm(frame, FormIK), serial);
             };
@@ -127,8 +127,12 @@ QByteArray LinkEngine::request(const BusRequest& r) {
                                   : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026);
                 });
                 verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
-                // What the device sent before it was asked is no reply to this request.
-                const auto dropEarlierFrames = [&] { dropFramesFromAskedDevice(r.receiver, serial); };
+                // What the device sent before it was asked is no reply to this request, also when its bytes are
+                // still in the port or held in the buffer.
+                const auto dropEarlierFrames = [&] {
+                    cutWhatArrived();
+                    dropFramesFromAskedDevice(r.receiver, serial);
+                };
                 const bool sent = sendWhenIdle(buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol),
                                                false, n == 0 ? std::function<void()>(dropEarlierFrames) : nullptr);
                 // A canned reply is never late.
@@ -139,6 +143,8 @@ QByteArray LinkEngine::request(const BusRequest& r) {
                     const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
                     accepted = !r.replyCommand ||
                                (reply.size() >= commandPos && quint8(reply[commandPos - 1]) == *r.replyCommand);
+                    if (accepted)
+                        pairing_.answered(serial, convertFrameForm(reply, FormIK), replyWait(r.replyTimeoutMs));
                 }
                 ++n;
                 if (accepted || n > retries) break;
@@ -175,7 +181,7 @@ void LinkEngine::dropFramesFromAskedDevice(quint8 device, quint64 serial) {
             continue;
         }
         verboseTrace([&] {
-            return (verdict == ReplyPairing::Verdict::LateReply
+            return (verdict == ReplyPairing::Verdict::LateReply || verdict == ReplyPairing::Verdict::Repeat
                         ? droppedLine(verdict)
                         : QStringLiteral("! Msg from before the request; removing from ReceiveMsgStack: [")) +
                    BytesToHex(frame) + u']';
@@ -213,10 +219,13 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
             // Bytes that came before the time-out are still received and judged in the turn that notices it.
             const bool lastTurn = deadline.hasExpired();
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);
-            if (lastTurn)
+            if (lastTurn) {
                 pumpEvents();
-            else
+                // A frame behind bytes that may still start a longer one (a noise byte on the D-Bus) is cut now.
+                cutWhatArrived();
+            } else {
                 pumpTurn();
+            }
             if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
                 putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));
                 testRxMsg.clear();

@@ -4,6 +4,7 @@
 #include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
 #include "frame/core/LogSink.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
@@ -88,7 +89,20 @@ void replay(LinkEngine& link, const QString& binFilename) {
 }  // namespace
 
 void readBinFile(LinkEngine& link, const QString& binFilename) {
-    chain(u"readBinFile", [&] { replay(link, binFilename); });
+    if (!link.IsProcessingComReceiveEvent) {
+        chain(u"readBinFile", [&] { replay(link, binFilename); });
+        return;
+    }
+    // A received frame is being dispatched (a window let events run inside it): its chunks would find the receive
+    // path busy. The replay starts once the dispatch has ended, and shows its own failure then.
+    WriteLogFile(QStringLiteral("! Replay of ") + binFilename + QStringLiteral(" waits for the frame being handled"));
+    link.afterReceiveHandling([&link, binFilename] {
+        try {
+            chain(u"readBinFile", [&] { replay(link, binFilename); });
+        } catch (const QmError& e) {
+            ShowErrorMsg(nullptr, e, app::AppTitle, u"openFile", QStringLiteral("\r\n\r\n") + binFilename);
+        }
+    });
 }
 
 }  // namespace qm

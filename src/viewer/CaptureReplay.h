@@ -14,7 +14,8 @@ class LinkEngine;
 // line goes quiet. A name ending ".HEX" (any case) holds the bytes
 // as hex text; it is read whole first, and nothing is replayed when it is not hex. Failures (a file that cannot
 // be read, a negative chunk size, text that is not hex, an error of the receive path) are raised to the caller
-// with "readBinFile." in front of the source; simulation mode is as it was before the replay.
+// with "readBinFile." in front of the source; simulation mode is as it was before the replay. Started while a
+// received frame is being handled, the replay runs once that has ended and shows its own failure.
 void readBinFile(LinkEngine& link, const QString& binFilename);
 
 }  // namespace qm

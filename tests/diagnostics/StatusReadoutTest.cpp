@@ -10,12 +10,14 @@
 #include "diagnostics/StatusReadout.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Settings.h"
+#include "frame/widgets/WindowJob.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 using namespace qm;
@@ -42,6 +44,19 @@ public:
     int turns = 2;
     QStringList titles;
     QStringList texts;
+};
+
+// Lets events run while a request waits and during a pause, as the real link does.
+class PumpingRequester : public RecordingRequester {
+public:
+    QByteArray request(const BusRequest& r) override {
+        QCoreApplication::processEvents();
+        return RecordingRequester::request(r);
+    }
+    void Wait(int milliseconds) override {
+        RecordingRequester::Wait(milliseconds);
+        QCoreApplication::processEvents();
+    }
 };
 
 class StatusReadout : public ScanWindowBench {
@@ -169,17 +184,6 @@ TEST_F(StatusReadout, ATurnIsSkippedWhileAnotherJobHoldsTheBus) {
 TEST_F(StatusReadout, EveryTurnLetsEventsRunSoCloseWorksWithoutAPause) {
     // The link lets events run while a request waits and during a pause, as the real one does. A close posted
     // when the window opens must end the readout within its first turn, whatever the device, with no pause set.
-    class PumpingRequester : public RecordingRequester {
-    public:
-        QByteArray request(const BusRequest& r) override {
-            QCoreApplication::processEvents();
-            return RecordingRequester::request(r);
-        }
-        void Wait(int milliseconds) override {
-            RecordingRequester::Wait(milliseconds);
-            QCoreApplication::processEvents();
-        }
-    };
     // Owned until an event closes it; a readout that never lets events run stops at the cap instead of hanging.
     class ClosableView : public FakeView {
     public:
@@ -218,6 +222,43 @@ TEST_F(StatusReadout, EveryTurnLetsEventsRunSoCloseWorksWithoutAPause) {
                 EXPECT_EQ(statusRequests(pumping), 0) << "every turn was skipped";
             }
         }
+    }
+}
+
+// A Read clicked while a turn's request waits asks for the bus once the turn ends; the readout takes no further
+// turn before the Read has run, whatever its pause.
+TEST_F(StatusReadout, AReadStartedDuringATurnRunsBeforeTheNextTurn) {
+    for (const char* setting : {"0", "10"}) {
+        SCOPED_TRACE(std::string("pause ") + setting);
+        SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QString::fromLatin1(setting));
+        PumpingRequester pumping;
+        pumping.simulating = true;
+        FakeView v;
+        v.turns = 50;
+        const QObject context;
+        int askedAtStart = -1, askedWhenRun = -1;
+        bool refused = false;
+        pumping.onRequest = [&](const BusRequest& r) {
+            if (r.data != QByteArray(1, '\x0B') || askedAtStart >= 0) return;
+            askedAtStart = statusRequests(pumping);
+            // The window's job waits for the turn to end, then runs from the event loop.
+            auto waiting = std::make_shared<detail::WaitingWindowJob>();
+            pumping.whenBusFree([&, waiting] {
+                QTimer::singleShot(0, &context, [&, waiting]() mutable {
+                    waiting.reset();
+                    try {
+                        const BusJob read = pumping.beginBusJob();
+                        askedWhenRun = statusRequests(pumping);
+                    } catch (const QmError&) {
+                        refused = true;
+                    }
+                    v.turns = 0;  // the readout ends
+                });
+            });
+        };
+        showDeviceIOstatus(pumping, v, 0x12, QStringLiteral("DME"));
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(askedWhenRun, askedAtStart);
     }
 }
 

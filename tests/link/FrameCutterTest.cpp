@@ -15,6 +15,7 @@
 using namespace qm;
 
 namespace {
+using qmtest::frameOf;
 using qmtest::hexBytes;
 QByteArray withChecksum(QByteArray b) {
     b.append(char(calcXorChecksum(b)));
@@ -114,6 +115,25 @@ TEST(FrameCutter, TrimKeepsAFrameStillArriving) {
     EXPECT_EQ(cutter.trimDeadPrefix(1, false), noise);
     cutter.append(frame.mid(10));
     EXPECT_EQ(cutter.next(1, false).frame, frame);
+}
+
+// At a reply wait's deadline a noise byte whose length runs past the buffer no longer holds the reply behind it;
+// bytes no complete frame follows stay for the rest of their frame.
+TEST(FrameCutter, TheDeadlinePassesOverAHeldStartForTheFrameBehind) {
+    FrameCutter cutter;
+    const QByteArray reply = frameOf("80 12 A0 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E");  // D-Bus form
+    ASSERT_EQ(reply.size(), 0x12);
+    const QByteArray nextStart = hexBytes("3B 05 A0");
+    cutter.append(hexBytes("55") + reply + nextStart);
+    EXPECT_TRUE(cutter.next(2, false).frame.isEmpty()) << "55 may start a frame of 0x80 bytes";
+    const FrameCutter::Cut cut = cutter.nextPassingHeld(2, false);
+    EXPECT_EQ(cut.frame, reply);
+    EXPECT_EQ(cut.skipped, hexBytes("55"));
+    EXPECT_TRUE(cutter.nextPassingHeld(2, false).frame.isEmpty());
+    EXPECT_EQ(cutter.bytes(), nextStart);
+    cutter.append(hexBytes("00"));
+    cutter.append(QByteArray(1, char(calcXorChecksum(nextStart + hexBytes("00")))));
+    EXPECT_EQ(cutter.next(2, false).frame.size(), 5);
 }
 
 TEST(FrameCutter, PeekLeavesTheBufferAlone) {

@@ -3,6 +3,7 @@
 #include "LinkFixture.h"
 #include "support/Frames.h"
 
+#include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "frame/core/ByteText.h"
 
@@ -20,8 +21,16 @@ constexpr quint8 kCluster = 0x80;
 BusRequest acknowledged(quint8 device, const char* data) {
     return {.receiver = device, .data = hexBytes(data), .replyTo = 0x3F, .replyCommand = 0xA0};
 }
-BusRequest identity(quint8 device) { return acknowledged(device, "00"); }
-BusRequest screenText() { return acknowledged(kGt, "11"); }
+BusRequest identity(quint8 device) {
+    BusRequest r = acknowledged(device, "00");
+    r.replyDataLengths = identityReplyDataLengths();
+    return r;
+}
+BusRequest screenText() {
+    BusRequest r = acknowledged(kGt, "11");
+    r.replyDataLengths = {ReplyDataLength::exactly(kScreenModeTextLength)};
+    return r;
+}
 // Seven bytes of the GT's coding: the reply holds them after its status byte, 12 bytes in all.
 BusRequest codingRead() {
     BusRequest r = acknowledged(kGt, "08 00 04 07");
@@ -44,10 +53,10 @@ BusRequest withWait(BusRequest r, int ms) {
 
 QByteArray acknowledgement(quint8 device, const char* data) { return replyToTester(device, 0xA0, hexBytes(data)); }
 const QByteArray kGtIdentity = acknowledgement(kGt, "36 39 32 30 31 38 32 31 30 30 38 30");
-const QByteArray kGtScreenText = acknowledgement(kGt, "42 4D 57 43 30 31 53 00");
+const QByteArray kGtScreenText = acknowledgement(kGt, "42 4D 57 43 30 31 53 00 00");
 const QByteArray kGtCoding = acknowledgement(kGt, "47 4C 39 30 32 33 37");
-const QByteArray kClusterIdentity = acknowledgement(kCluster, "11 22 33");
-const QByteArray kLightModuleIdentity = acknowledgement(kLightModule, "44 55 66");
+const QByteArray kClusterIdentity = acknowledgement(kCluster, "11 22 33 44 55 66 77");
+const QByteArray kLightModuleIdentity = acknowledgement(kLightModule, "44 55 66 77 88 99 AA");
 QByteArray block(quint8 number) {
     return replyToTester(kLightModule, 0xA0, QByteArray(1, char(number)) + QByteArray(31, char(number)));
 }
@@ -105,11 +114,10 @@ const PairingCase kCases[] = {
      // The screen text waits long enough to see the late identity reply, then its own.
      {{identity(kGt), kGtIdentity, 250}, {screenText(), kGtScreenText, 5}},
      {{identity(kGt), {}}, {withWait(screenText(), 600), kGtScreenText}}},
-    {"MissedReplyExpires", "a device that missed a reply is trusted again once the reply is no longer expected",
+    {"SkippedRequest", "a device that skips a request answers the next one at once",
      0,
-     // The screen text is never answered: the next answer is taken for it until five waits have passed.
      {{identity(kGt), kGtIdentity, 5}},
-     {{screenText(), {}}, {identity(kGt), {}}, {identity(kGt), kGtIdentity, 5 * 80 + 100}}},
+     {{screenText(), {}}, {identity(kGt), kGtIdentity}}},
 };
 
 void PrintTo(const PairingCase& c, std::ostream* os) { *os << c.name; }
@@ -142,7 +150,7 @@ class ReplyWait : public LinkTest {};
 TEST_F(ReplyWait, EveryFrameThatCameBeforeTheTimeOutIsJudged) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     PtyBus& bus = idleBus();
-    const BusRequest asked = identity(0x68);
+    const BusRequest asked = acknowledged(0x68, "00");
     const QByteArray reply = acknowledgement(0x68, "09");
     bus.answer(frameOfRequest(asked), qmtest::frameOf("50 04 68 3B 01").repeated(6) + reply, 0, 1);
     EXPECT_EQ(engine().request(asked), reply);

@@ -89,8 +89,8 @@ void PtyBus::send(const QByteArray& bytes) {
     }
 }
 
-void PtyBus::answer(const QByteArray& request, const QByteArray& reply, int delayMs, int times) {
-    answers_.append(Answer{request, reply, delayMs, times});
+void PtyBus::answer(const QByteArray& request, const QByteArray& reply, int delayMs, int times, int repeatAfterMs) {
+    answers_.append(Answer{request, reply, delayMs, times, repeatAfterMs});
 }
 
 int PtyBus::timesWritten(const QByteArray& frame) const { return int(written_.count(frame)); }
@@ -134,6 +134,11 @@ void PtyBus::onReadable() {
             due = last = std::max(due, last + 1);
         }
         sendAt(due, reply);
+        if (a.repeatAfterMs >= 0 && !reply.isEmpty()) {
+            qint64& last = lastReplyDue_[quint8(reply[0])];
+            last = std::max(due + a.repeatAfterMs, last + 1);
+            sendAt(last, reply);
+        }
         i = -1;  // look again from the first entry
     }
 }

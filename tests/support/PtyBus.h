@@ -32,7 +32,9 @@ public:
     // Bytes from the bus, as a device sends them.
     void send(const QByteArray& bytes);
     // When the written bytes contain `request`, `reply` goes out `delayMs` later; `times` < 0 means every time.
-    void answer(const QByteArray& request, const QByteArray& reply, int delayMs = 5, int times = -1);
+    // With `repeatAfterMs` >= 0 the reply goes out once more that much after the first.
+    void answer(const QByteArray& request, const QByteArray& reply, int delayMs = 5, int times = -1,
+                int repeatAfterMs = -1);
     void setEcho(bool on) { echo_ = on; }
 
     // Everything the program wrote, and how often a frame appears in it.
@@ -56,6 +58,7 @@ private:
         QByteArray reply;
         int delayMs;
         int times;
+        int repeatAfterMs;
     };
     int master_ = -1;
     int slave_ = -1;

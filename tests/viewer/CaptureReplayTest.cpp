@@ -9,6 +9,7 @@
 #include "frame/widgets/ProgressBarWindow.h"
 #include "link/LinkEngine.h"
 #include "support/ErrorMatchers.h"
+#include "support/EventWait.h"
 #include "support/FileBytes.h"
 #include "support/Frames.h"
 #include "support/TestData.h"
@@ -195,6 +196,30 @@ TEST_F(CaptureReplayTest, ARealCaptureComesOutFrameByFrame) {
     EXPECT_TRUE(link->DataBuffer().isEmpty());
     // Each frame is logged as its raw line and its decoded line.
     EXPECT_EQ(log.lines.count(BytesToHex(expected.first())), expected.count(expected.first()));
+}
+
+// A window that lets events run while a frame is dispatched to it may start a replay then: the replay waits for
+// the dispatch to end and hands over every frame.
+TEST_F(CaptureReplayTest, AReplayStartedInsideADispatchHandsOverEveryFrame) {
+    app::VerboseDebugMode = false;
+    const QString path = qmtest::testDataPath(QStringLiteral("ibus/BMW_IBUS_1.bin"));
+    const QList<QByteArray> capture =
+        qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin")));
+    const QByteArray live = qmtest::frameOf("50 04 68 32 11");
+    bool started = false;
+    const FrameRegistration opener =
+        link->frameListeners().add(FrameSlot::ScriptEngine, {}, [&](const ReceivedFrame&) {
+            if (std::exchange(started, true)) return;
+            readBinFile(*link, path);
+            QCoreApplication::processEvents();
+        });
+
+    link->dataBufferUpdaterFromFile(live);
+
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(qmtest::waitUntil([&] { return this->live.frames.size() == 1 + capture.size(); }))
+        << this->live.frames.size();
+    EXPECT_EQ(this->live.frames.mid(1), capture);
 }
 
 TEST_F(CaptureReplayTest, AnyChunkSizeGivesTheSameFramesAndTheEndResolvesTheBuffer) {
