@@ -82,14 +82,13 @@ private:
                 continue;
             const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), data);
             if (!reply) continue;
-            sendAfter(habits_.delayMs, *reply);
-            for (int repeat : habits_.repeatAfterMs) sendAfter(habits_.delayMs + repeat, *reply);
+            if (habits_.delayMs <= 0 && habits_.repeatAfterMs.isEmpty()) {
+                bus_.send(*reply);
+                continue;
+            }
+            bus_.sendLater(*reply, habits_.delayMs);
+            for (int repeat : habits_.repeatAfterMs) bus_.sendLater(*reply, habits_.delayMs + repeat);
         }
-    }
-
-    void sendAfter(int ms, const QByteArray& bytes) {
-        if (ms <= 0) bus_.send(bytes);
-        else QTimer::singleShot(ms, this, [this, bytes] { bus_.send(bytes); });
     }
 
     PtyBus& bus_;

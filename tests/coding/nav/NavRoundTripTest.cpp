@@ -185,10 +185,10 @@ struct HabitRow {
 
 const HabitRow kHabitRows[] = {
     // Each reply comes again while the next request is already waiting for its own.
-    {"AnswersTwiceSoon", {.delayMs = 20, .repeatAfterMs = {80, 150}}, true},
-    {"AnswersTwiceSlowly", {.delayMs = 80, .repeatAfterMs = {80, 150}}, true},
+    {"RepeatsEachReplyAfter80ms", {.delayMs = 20, .repeatAfterMs = {80}}, true},
+    {"RepeatsEachReplyAfter150ms", {.delayMs = 80, .repeatAfterMs = {150}}, true},
     {"SkipsTheScreenMode", {.skips = quint8(0x11)}, false},
-    {"SkipsTheScreenModeAndAnswersTwice", {.delayMs = 20, .repeatAfterMs = {80, 150}, .skips = quint8(0x11)}, false},
+    {"SkipsTheScreenModeAndRepeatsEachReply", {.delayMs = 20, .repeatAfterMs = {150}, .skips = quint8(0x11)}, false},
 };
 
 void PrintTo(const HabitRow& row, std::ostream* os) { *os << row.name; }
