@@ -99,9 +99,32 @@ const Row kRows[] = {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-class NavRoundTrip : public qmtest::NavWindowTest, public ::testing::WithParamInterface<Row> {
+// The window's reads and codings of the navigation and the languages, each ending in its information box.
+class NavOnTheBus : public qmtest::NavWindowTest {
 protected:
-    ~NavRoundTrip() override { delete NavCodingWindow::loaded(); }
+    ~NavOnTheBus() override { delete NavCodingWindow::loaded(); }
+
+    void readAll(NavCodingWindow& w) {
+        w.Cmd_ReadNav_Click();
+        w.Cmd_ReadLang_Click();
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+        ASSERT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1506))) << dialogs.messages[1].text.toStdString();
+    }
+    void codeAll(NavCodingWindow& w) {
+        dialogs.messages.clear();
+        dialogs.answers.enqueue(ResultOk);
+        w.Cmd_CodeNav_Click();
+        dialogs.answers.enqueue(ResultOk);
+        w.Cmd_CodeLang_Click();
+        ASSERT_EQ(dialogs.messages.size(), 4);
+        EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[3].text.startsWith(LoadResString(1512))) << dialogs.messages[3].text.toStdString();
+    }
+};
+
+class NavRoundTrip : public NavOnTheBus, public ::testing::WithParamInterface<Row> {
+protected:
 
     // The GT answers within the first turns of a reply wait; a longer wait only costs when a test fails, and a
     // request answered late under load would otherwise be sent again.
@@ -117,24 +140,13 @@ TEST_P(NavRoundTrip, ReadThenCodeChangesOnlyWhatTheUserChanged) {
     const qmtest::PtyGt device(bus_, gt);
     NavCodingWindow& w = window();
 
-    w.Cmd_ReadNav_Click();
-    w.Cmd_ReadLang_Click();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
-    ASSERT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1506))) << dialogs.messages[1].text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(readAll(w));
     const QByteArray memory = gt.memory;
     const QByteArray languages = gt.languageData;
     if (row.change) row.change(w);
     const nav::NavCodingFields shown = w.codingFields();
 
-    dialogs.messages.clear();
-    dialogs.answers.enqueue(ResultOk);
-    w.Cmd_CodeNav_Click();
-    dialogs.answers.enqueue(ResultOk);
-    w.Cmd_CodeLang_Click();
-    ASSERT_EQ(dialogs.messages.size(), 4);
-    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
-    EXPECT_TRUE(dialogs.messages[3].text.startsWith(LoadResString(1512))) << dialogs.messages[3].text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(codeAll(w));
 
     QByteArray expected = memory;
     const QByteArray changed = hexBytes(row.bytes);
@@ -193,9 +205,8 @@ const HabitRow kHabitRows[] = {
 
 void PrintTo(const HabitRow& row, std::ostream* os) { *os << row.name; }
 
-class NavGtHabitRows : public qmtest::NavWindowTest, public ::testing::WithParamInterface<HabitRow> {
+class NavGtHabitRows : public NavOnTheBus, public ::testing::WithParamInterface<HabitRow> {
 protected:
-    ~NavGtHabitRows() override { delete NavCodingWindow::loaded(); }
     qmtest::PtyLink link_{{.comTimeoutMs = 300, .retries = 2}};
     qmtest::PtyBus& bus_ = link_.bus;
 };
@@ -208,11 +219,7 @@ TEST_P(NavGtHabitRows, ReadShowsEachValueOnceAndCodeWritesBackWhatWasRead) {
     const qmtest::PtyGt device(bus_, gt, row.habits);
     NavCodingWindow& w = window();
 
-    w.Cmd_ReadNav_Click();
-    w.Cmd_ReadLang_Click();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
-    ASSERT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1506))) << dialogs.messages[1].text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(readAll(w));
     EXPECT_EQ(w.Txt_Default_SMSC_Address->text(), QString::fromLatin1("+491712345678\0", 14));
     EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
     EXPECT_EQ(w.Txt_Hotline->text(), QStringLiteral("ABC"));
@@ -221,14 +228,7 @@ TEST_P(NavGtHabitRows, ReadShowsEachValueOnceAndCodeWritesBackWhatWasRead) {
     const QByteArray memory = gt.memory;
     const QByteArray languages = gt.languageData;
 
-    dialogs.messages.clear();
-    dialogs.answers.enqueue(ResultOk);
-    w.Cmd_CodeNav_Click();
-    dialogs.answers.enqueue(ResultOk);
-    w.Cmd_CodeLang_Click();
-    ASSERT_EQ(dialogs.messages.size(), 4);
-    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
-    EXPECT_TRUE(dialogs.messages[3].text.startsWith(LoadResString(1512))) << dialogs.messages[3].text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(codeAll(w));
     EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
     EXPECT_EQ(BytesToHex(gt.languageData), BytesToHex(languages));
 }
