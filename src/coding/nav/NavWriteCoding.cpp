@@ -34,6 +34,32 @@ QString stepText(int phaseId, int stepId) {
     return LoadResString(phaseId) + u' ' + LoadResString(stepId) + kEllipsis;
 }
 
+// Steps 2 to 5: the block read, then the numbers where the GT has them.
+void nameReadSteps(std::vector<CodingStep>& steps) {
+    for (int i = 0; i < int(steps.size()); ++i) {
+        steps[i].number = 2 + i;
+        steps[i].progressText = stepText(1452, 1456 + i);
+    }
+}
+
+// Steps 6 to 13: each area is read back before the next is written, so with the numbers the bar moves on step by
+// step; without them the block's write is step 6 and its read-back step 10. Step 14: the restart.
+void nameWriteSteps(CodingSnapshot& snapshot) {
+    const bool numbers = snapshot.areas.size() > 1;
+    for (int i = 0; i < int(snapshot.areas.size()); ++i) {
+        CodingArea& a = snapshot.areas[i];
+        a.writeStep = numbers ? 6 + 2 * i : 6;
+        a.writeText = stepText(1453, 1456 + i);
+        a.verifyStep = numbers ? 7 + 2 * i : 10;
+        a.verifyText = stepText(1454, 1456 + i);
+        a.name = LoadResString(1456 + i);
+    }
+    CodingStep& restart = snapshot.after.front();
+    restart.number = NavCodingWindow::kNumberSteps;
+    restart.progressText = LoadResString(1460) + kEllipsis;
+    restart.name = LoadResString(1450);
+}
+
 void showProgress(int step, const QString& text) {
     // The user may have closed the progress window; the job goes on without it.
     if (!ProgressBarWindow::isShown()) return;
@@ -141,10 +167,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 identity = gt;
                 keepKind = gt.PartNumber.isEmpty() && link_.simulationMode() && navShown_;
                 std::vector<CodingStep> steps = reads(gt);
-                for (int i = 0; i < int(steps.size()); ++i) {
-                    steps[i].number = 2 + i;
-                    steps[i].progressText = stepText(1452, 1456 + i);
-                }
+                nameReadSteps(steps);
                 // The block read tells the kind of GT.
                 steps.front().received = [&, received = steps.front().received](const QByteArray& reply) {
                     received(reply);
@@ -154,25 +177,11 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             };
             plan.snapshot = [&, take = plan.snapshot](const DeviceIdentity& gt) {
                 CodingSnapshot snapshot = take(gt);
-                const bool numbers = snapshot.areas.size() > 1;
-                for (int i = 0; i < int(snapshot.areas.size()); ++i) {
-                    // Each area is read back before the next is written: with the numbers, the bar moves on step
-                    // by step.
-                    CodingArea& a = snapshot.areas[i];
-                    a.writeStep = numbers ? 6 + 2 * i : 6;
-                    a.writeText = stepText(1453, 1456 + i);
-                    a.verifyStep = numbers ? 7 + 2 * i : 10;
-                    a.verifyText = stepText(1454, 1456 + i);
-                    a.name = LoadResString(1456 + i);
-                }
+                nameWriteSteps(snapshot);
                 // The block read back is followed by the GT's bytes after it, as they were.
                 const QByteArray block = run.written().value(nav::kGtBlock);
                 snapshot.areas.front().readBackReply =
                     nav::readBackReply(block + run.fresh().value(nav::kGtBlock).mid(block.size()));
-                CodingStep& restart = snapshot.after.front();
-                restart.number = kNumberSteps;
-                restart.progressText = LoadResString(1460) + kEllipsis;
-                restart.name = LoadResString(1450);
                 return snapshot;
             };
             plan.progress = showProgress;
