@@ -1,6 +1,7 @@
 // Indexing a large bus log, measured against a plain sequential read of the same file (large reads, as `cat` does)
-// in the same run, opening one page of it at the start, the middle and the end, and a Find through all of it. The
-// log (about 110 MB) goes to a temporary folder; the index must hold exactly the records written.
+// in the same run, opening one page of it at the start, the middle and the end, a Find and a filter through all of
+// it, and a page of the filter's records. The log (about 110 MB) goes to a temporary folder; the index must hold
+// exactly the records written, and the filter exactly the light module's frames.
 #include "BenchSupport.h"
 
 #include "viewer/LogIndex.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -25,12 +27,15 @@ constexpr qint32 kPageSize = 30;
 QString g_logPath;
 qint64 g_logBytes = 0;
 qint64 g_records = 0;  // lines written, each one record
+qint64 g_lcmFrames = 0;  // raw lines of the light module's frames
 qm::LogFileIndex g_index;
 
 struct Frame {
     const char* hex;
     const char* decoded;
 };
+
+constexpr const char* kLcmHex = "D0 07 BF 5B 00 00 00 00 33";
 
 // Raw lines and the decoded lines the log writer puts after them.
 const Frame kFrames[] = {
@@ -39,7 +44,7 @@ const Frame kFrames[] = {
     {"18 0A 68 39 00 02 00 3F 00 07 01 78", "! CDC  --> RAD : CD status, Playing, CD 7 Track 1"},
     {"80 0A BF 13 00 00 00 00 00 00 00 26", "! IKE  --> GLO : IKE sensor status"},
     {"3B 05 3F A0 01 02 99", "! GT   --> DIA : Diagnostic command acknowledged, Data=\"01 02\""},
-    {"D0 07 BF 5B 00 00 00 00 33", "! LCM  --> GLO : Light status, Lights off"},
+    {kLcmHex, "! LCM  --> GLO : Light status, Lights off"},
     {"44 05 BF 74 04 00 8E", "! EWS  --> GLO : Immobiliser status, Key in ignition"},
     {"C8 04 80 38 74", "! TEL  --> IKE : Cmd_0x38"},
     {"3F 03 D0 0B E7", "! DIA  --> LCM : Read IO status"},
@@ -61,6 +66,7 @@ qint64 writeLog(const QString& path, qint64 bytes) {
         std::snprintf(stamp, sizeof stamp, "2012-09-15 %02lld:%02lld:%02lld.%03lld:  ", 8 + ms / 3'600'000 % 16,
                       ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
         const Frame& frame = kFrames[n % std::size(kFrames)];
+        g_lcmFrames += std::strcmp(frame.hex, kLcmHex) == 0 ? 1 : 0;
         block.append(stamp).append(frame.hex).append("\r\n");
         block.append(stamp).append(frame.decoded).append("\r\n");
         lines += 2;
@@ -150,20 +156,53 @@ void LoadFileIndex(benchmark::State& state) {
         indexTime.count() > 0 ? double(readTime.count()) / double(indexTime.count()) : 0.0;
 }
 
-// One refill of the grid: five pages and one record, read through the index and turned into cells.
+// The filter on the light module as sender: its value as the grid shows it.
+qm::LogColumnFilter lcmFilter() {
+    const QString line = QStringLiteral("2012-09-15 08:00:00.000:  ") + QLatin1String(kLcmHex);
+    return {{{3, qm::logFileLineCells(line, qm::MessageRecord)[2]}}};
+}
+
+// The records of the whole log that the filter shows, as the viewer looks for them.
+std::vector<qint32> shownRecords(const qm::LogColumnFilter& filter) {
+    QFile file(g_logPath);
+    if (!file.open(QIODevice::ReadOnly)) std::abort();
+    std::vector<qint32> shown;
+    qm::scanLogRecords(file, g_index, 1, g_index.totalRecords(), [&](qint32 record, const qm::LogRecordCells& cells) {
+        if (filter.shows(cells)) shown.push_back(record);
+        return 0;
+    });
+    return shown;
+}
+
+// The records of one refill of the grid (five pages and one record) around a place in percent: of the records
+// the filter shows, or of every record.
+std::vector<qint32> pageRecords(qint64 percent, bool filtered) {
+    static const qm::LogPagedRecords shown =
+        qm::LogPagedRecords::only(shownRecords(lcmFilter()), g_index.totalRecords());
+    const qm::LogPagedRecords paged = filtered ? shown : qm::LogPagedRecords::everyRecord(g_index.totalRecords());
+    const qint32 total = paged.count();
+    const qint32 place = std::max<qint32>(1, qint32(qint64(total) * percent / 100));
+    const qm::LogGridWindow window = qm::logGridWindow(place, kPageSize, total);
+    std::vector<qint32> records;
+    for (qint32 p = window.first; p <= window.last; ++p) records.push_back(paged.recordAt(p));
+    return records;
+}
+
+// One refill of the grid, its lines read through the index and turned into cells as the viewer does.
+// Argument 0: the place in percent; argument 1: 1 pages through the records the filter shows, 0 through every
+// record.
 void OpenPage(benchmark::State& state) {
-    const qint32 total = g_index.totalRecords();
-    const qint32 record = std::max<qint32>(1, qint32(qint64(total) * state.range(0) / 100));
+    const std::vector<qint32> records = pageRecords(state.range(0), state.range(1) != 0);
     for (auto _ : state) {
         QFile file(g_logPath);
         if (!file.open(QIODevice::ReadOnly)) std::abort();
-        const qm::LogGridWindow window = qm::logGridWindow(record, kPageSize, total);
         qint64 filled = 0;
-        for (qint32 n = window.first; n <= window.last; ++n) {
-            const QString cells = qm::formatLogFileLine(qm::readLogLine(file, g_index.offsetOf(n)), g_index.typeOf(n));
-            filled += cells.isEmpty() ? 0 : 1;
-        }
-        if (!qmbench::expectCount(state, "rows filled", filled, window.last - window.first + 1)) break;
+        qm::LogCellReader cellReader;
+        qm::readLogRecordLines(file, g_index, records, [&](qint32 n, QByteArrayView line) {
+            const qm::LogRecordCells& cells = cellReader.cellsOf(line, g_index.typeOf(n));
+            filled += cells[0].isEmpty() ? 0 : 1;
+        });
+        if (!qmbench::expectCount(state, "rows filled", filled, qint64(records.size()))) break;
     }
 }
 
@@ -193,12 +232,32 @@ void FindThroughLog(benchmark::State& state) {
     state.counters["records_per_s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
 }
 
+// AutoFilter on the light module as sender: every record read through the index and made into cells, those the
+// filter shows kept.
+void FilterThroughLog(benchmark::State& state) {
+    const qm::LogColumnFilter filter = lcmFilter();
+    for (auto _ : state) {
+        const std::vector<qint32> shown = shownRecords(filter);
+        if (!qmbench::expectCount(state, "records shown", qint64(shown.size()), g_lcmFrames)) break;
+    }
+    state.SetBytesProcessed(state.iterations() * g_logBytes);
+    state.counters["log_MB_per_s"] = benchmark::Counter(double(state.iterations()) * double(g_logBytes) / 1e6,
+                                                        benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(SequentialRead)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFileIndex)->ArgName("cold")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenPage)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenPage)
+    ->ArgNames({"", "filtered"})
+    ->Args({0, 0})
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({50, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(FindThroughLog)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterThroughLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QTemporaryDir dir;

@@ -1,7 +1,8 @@
 // Replaying a capture into the open live view: BMW_IBUS_3.bin repeated to 100,000 frames goes through
 // readBinFile (default chunk size) into a shown live viewer, grid and text view, with the progress window.
-// The grid must end on the last frame's record number. A second run, of ten times the frames, is cancelled after
-// 300 ms and reports how late the Cancel was answered; both runs count how often the views were painted.
+// The grid must end on the last frame's record number. A second run, of ten times the frames, is cancelled once a
+// tenth of them are cut and reports how late the Cancel was answered; both runs count how often the views were
+// painted.
 #include "BenchSupport.h"
 
 #include "frame/core/ProgramState.h"
@@ -22,7 +23,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <optional>
 
@@ -32,8 +32,7 @@ const qsizetype kFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
                               ? qsizetype(qEnvironmentVariableIntValue("QUILLMAR_BENCH_FRAMES"))
                               : 100'000;
 const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
-constexpr int kCancelAfterMs = 300;
-// Enough frames that the replay is still running when Cancel is pressed.
+// Cancel is pressed a tenth of the way through these.
 const qsizetype kCancelFrames = 10 * kFrames;
 
 
@@ -132,22 +131,30 @@ void BM_ReplayIntoLiveView(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayIntoLiveView)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Cancel pressed 300 ms into the replay: the time until the replay has returned.
+// Cancel pressed once a tenth of the frames have been cut, a point the replay reaches in any build however fast it
+// runs: the time from the press until the replay has returned.
 void BM_ReplayCancel(benchmark::State& state) {
     const std::optional<Capture> capture = writeCapture(state, kCancelFrames);
     if (!capture) return;
     double lateMs = 0;
     for (auto _ : state) {
         LiveView live;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer::singleShot(kCancelAfterMs, [] {
-            if (qm::ProgressBarWindow* w = qm::ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
-        });
+        QElapsedTimer sincePress;
+        qsizetype taken = 0;
+        const qm::FrameRegistration pressAtATenth = live.link.addFrameListener(
+            qm::FrameSlot::ScriptEngine, qm::FrameRoute{}, [&](const qm::ReceivedFrame&) {
+                if (++taken != capture->frames / 10) return;
+                sincePress.start();
+                if (qm::ProgressBarWindow* w = qm::ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
+            });
         qm::readBinFile(live.link, capture->path);
-        lateMs = std::max(lateMs, double(clock.nsecsElapsed()) / 1e6 - kCancelAfterMs);
+        if (!sincePress.isValid()) {
+            qmbench::fail(state, "the replay never reached the frame at which Cancel is pressed");
+            break;
+        }
+        lateMs = std::max(lateMs, double(sincePress.nsecsElapsed()) / 1e6);
         if (live.link.framesCut() >= capture->frames) {
-            qmbench::fail(state, "the replay ended before Cancel: use more frames");
+            qmbench::fail(state, "the replay went on to its end after Cancel");
             break;
         }
     }

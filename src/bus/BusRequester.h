@@ -47,9 +47,6 @@ struct BusRequest {
     QByteArray replyData;
     // The lengths the reply's data may have, any of them; empty: any length.
     QList<ReplyDataLength> replyDataLengths;
-
-    // True when the request fixes anything of its reply's shape.
-    bool declaresReplyShape() const { return replyLength > 0 || !replyData.isEmpty() || !replyDataLengths.isEmpty(); }
 };
 
 // True when the reply (I/K form) has the shape the request gives it.

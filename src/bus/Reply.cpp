@@ -7,13 +7,23 @@
 
 namespace qm {
 
+namespace {
+bool (*repliesSimulated)() = nullptr;
+}
+
+void setRepliesSimulatedQuery(bool (*simulated)()) { repliesSimulated = simulated; }
+
+QString noResponseText() {
+    const bool simulated = repliesSimulated && repliesSimulated();
+    return LoadResString(10001, 1) + QStringLiteral("\r\n\r\n") +
+           (simulated ? LoadResString(10030) : LoadResString(10001, 2));
+}
+
 void CheckResponse(const QByteArray& reply, int minimumLength) {
     if (minimumLength == 0) minimumLength = 5;
     const QString source = QStringLiteral("CheckResponse.") + currentErrorSource();
-    const QString crLf = QStringLiteral("\r\n");
     if (reply.isEmpty())
-        throw QmError(err::errNoResponse, LoadResString(10001, 1) + crLf + crLf + LoadResString(10001, 2) + u'\t',
-                      source);
+        throw QmError(err::errNoResponse, noResponseText() + u'\t', source);
     if (reply.size() < minimumLength)
         throw QmError(err::errResponseTooShort, LoadResString(10004, 1) + u'\t' + fromCp1252(reply), source);
 }

@@ -2,6 +2,7 @@
 // Reading the reply to a diagnostic request: the status bytes a device answers with, and the check that a reply
 // came and is long enough.
 #include <QByteArray>
+#include <QString>
 
 namespace qm {
 
@@ -15,6 +16,12 @@ inline constexpr quint8 kFunctionError = 0xB1;
 inline constexpr quint8 kCodingError = 0xB2;
 inline constexpr quint8 kNotAcknowledged = 0xFF;
 }  // namespace diag
+
+// Tells the replies' checks whether the replies are simulated just now (the link installs it): a missing answer
+// then gives no advice on cables and ports.
+void setRepliesSimulatedQuery(bool (*simulated)());
+// The text of a missing answer: that no reply came, and what to check (or that the simulated car has none).
+QString noResponseText();
 
 // An empty reply raises errNoResponse, one shorter than `minimumLength` (0 meaning 5, the shortest I/K frame)
 // raises errResponseTooShort; source "CheckResponse." + the source of the error being handled (normally none).

@@ -43,6 +43,9 @@ EepromToBin::EepromToBin(QWidget* owner, BusRequester& link)
     Txt_OutputFile->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));
     Txt_OutputFile->installEventFilter(this);
     placeInTwips(Txt_OutputFile, 1300, 760, 3400, 315);
+    // A path is often longer than the box: the whole of it is the box's tool-tip.
+    connect(Txt_OutputFile, &QLineEdit::textChanged, Txt_OutputFile,
+            [box = Txt_OutputFile](const QString& path) { box->setToolTip(PlainToolTip(path)); });
     Cmd_OutputFile = namedButton(Frame1, "Cmd_OutputFile", "Modify...");
     placeInTwips(Cmd_OutputFile, 4800, 740, 1080, 360);
     placeInTwips(namedLabel(Frame1, "Label3", "Status:"), 120, 1240, 1100, 300);
@@ -101,25 +104,31 @@ void EepromToBin::Cmd_Read_Click() {
 }
 
 void EepromToBin::dump(WindowJob& job, const QString& path, quint8 device) {
-    QFile file(path);
-    // An existing file is replaced without a question.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseFileError(file);
+    // An existing file is replaced without a question, and only by a dump that has ended.
+    WholeFileWriter file(path);
     dump::DumpOutcome outcome;
-    for (int offset = 0; offset < dump::kMemorySize && !job.stopRequested(); offset += dump::kBlockSize) {
-        Label4->setText(dump::readingLine(offset));
-        const QByteArray reply = link_.request(dump::memoryRead(device, offset, dump::simulatedBlockReply()));
-        // A block without reply would move every later byte: the file keeps the correct prefix and stops here.
-        if (reply.isEmpty()) {
-            outcome.unansweredAt = offset;
-            break;
+    try {
+        bool stopped = false;
+        for (int offset = 0; offset < dump::kMemorySize; offset += dump::kBlockSize) {
+            if ((stopped = job.stopRequested())) break;
+            Label4->setText(dump::readingLine(offset));
+            const QByteArray reply = link_.request(dump::memoryRead(device, offset, dump::simulatedBlockReply()));
+            // A block without reply would move every later byte: the file keeps the correct prefix and stops here.
+            if (reply.isEmpty()) {
+                outcome.unansweredAt = offset;
+                break;
+            }
+            const QByteArray data = reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray();
+            file.write(data);
+            outcome.add(offset, int(data.size()));
         }
-        const QByteArray data = reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray();
-        if (file.write(data) != data.size()) raiseFileError(file);
-        outcome.add(offset, int(data.size()));
+        // The user closed the window: a part of the memory does not take the place of the file, and the window
+        // that goes shows nothing more.
+        if (stopped) return;
+        file.commit();
+    } catch (const QmError& e) {
+        throw file.failed(e);
     }
-    // The bytes reach the disk here; a full disk shows only now, and the line below then never claims them.
-    if (!file.flush()) raiseFileError(file);
-    file.close();
     Label4->setText(dump::dumpLine(outcome, defaultExtension()));
 }
 

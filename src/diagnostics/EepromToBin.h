@@ -20,8 +20,8 @@ class EepromToBin : public OneInstanceWindow<EepromToBin, QDialog> {
 public:
     static constexpr const char* kWindowName = "EepromToBin";
     static constexpr bool kKeepsBounds = false;
-    // Closing during a dump hides the window; the dump stops after the request under way, closes its file, and
-    // the window goes.
+    // Closing during a dump hides the window; the dump stops after the request under way, leaves the file as it
+    // was, and the window goes.
     static constexpr CloseDuringJob kCloseDuringJob = CloseDuringJob::StopThenClose;
 
     QGroupBox* Frame1 = nullptr;
@@ -51,8 +51,8 @@ protected:
 private:
     friend class OneInstanceWindow<EepromToBin, QDialog>;
     EepromToBin(QWidget* owner, BusRequester& link);
-    // The dump itself, with the bus held: replaces the file; raises on a file or a link error (the file holds
-    // what was read until then).
+    // The dump itself, with the bus held: replaces the file once every block is read; raises on a file or a link
+    // error, which leave the file as it was.
     void dump(WindowJob& job, const QString& path, quint8 device);
 
     BusRequester& link_;

@@ -175,10 +175,12 @@ QString pathInFolder(const QString& folder, const QString& name) {
 void WriteCodingDataFile(const QString& path, const QString& vehicleVin, const DeviceIdentity& identity,
                          const CodingBlocks& blocks) {
     chain(u"WriteCodingDataFile", [&] {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) raiseFileError(file);
+        // An existing file is extended; it takes the new lines whole or not at all, so a failed save never leaves
+        // a file short of lines or cuts what it held.
+        WholeFileWriter file(path, WholeFileWriter::Mode::Extend);
+        QByteArray bytes;
         // Device and status-bar texts are single lines in the file.
-        const auto line = [](const QString& text) { return toCp1252(singleLineText(text) + kCrLf); };
+        const auto line = [&](const QString& text) { bytes += toCp1252(singleLineText(text) + kCrLf); };
         QString idLine = identity.ShortName.trimmed() + QStringLiteral(" Adr:") + ByteHex(identity.Address) +
                          QStringLiteral(" PN:") + identity.PartNumber + QStringLiteral(" HW:") + identity.HW +
                          QStringLiteral(" SW:") + identity.SW + QStringLiteral(" CI:") + identity.CI.trimmed() +
@@ -201,25 +203,16 @@ void WriteCodingDataFile(const QString& path, const QString& vehicleVin, const D
             idLine,
             QStringLiteral("ID : ") + BytesToHex(identity.RawData),
         };
-        const auto written = [&](const QString& text) {
-            const QByteArray bytes = line(text);
-            return file.write(bytes) == bytes.size();
-        };
-        for (const QString& l : head)
-            if (!written(l)) raiseFileError(file);
-        // A block line that fails does not stop the others, but the file is reported as failed once they are
-        // written: a file short of lines is never taken as saved.
-        bool allWritten = true;
+        for (const QString& l : head) line(l);
         if (blocks.isEmpty()) {
-            allWritten = written(QStringLiteral("! No coding data was read from device"));
+            line(QStringLiteral("! No coding data was read from device"));
         } else {
             for (int i = 0; i < blocks.size(); ++i)
-                allWritten &= written(ByteHex(quint8(i)) + QStringLiteral(" : ") + BytesToHex(blocks[i]));
+                line(ByteHex(quint8(i)) + QStringLiteral(" : ") + BytesToHex(blocks[i]));
         }
-        allWritten &= written(QString());
-        // Buffered lines reach the disk here; a full disk shows only now.
-        if (!file.flush() || !allWritten) raiseFileError(file);
-        file.close();
+        line(QString());
+        file.write(bytes);
+        file.commit();
     });
 }
 
@@ -297,7 +290,8 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
                         if (path.isEmpty()) raiseError(err::InvalidCall, QString(), QStringLiteral("SaveRawCodingData"));
                     } else {
                         // The file is added to, never replaced: the dialog asks no "replace?" question.
-                        path = windowHost().SaveFileDialog(name, QStringLiteral("Text Files|*.txt"), 2,
+                        // Proposed in the data folder, where Save All puts its files.
+                        path = windowHost().SaveFileDialog(dataPath(name), QStringLiteral("Text Files|*.txt"), 2,
                                                            QStringLiteral("Save coding data file"), false);
                         if (path.isEmpty()) {
                             progress.close();
@@ -321,7 +315,7 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
         const HandlingError handling(e);
         const QString name = shortName(address);
         QString text = e.number() == err::errNoResponse
-                           ? name + QStringLiteral(": ") + LoadResString(10001) + kCrLf + kCrLf + LoadResString(10001, 2)
+                           ? name + QStringLiteral(": ") + noResponseText()
                            : e.description();
         text += QStringLiteral("\t[") + name + QStringLiteral(" 0x") + ByteHex(address);
         if (lastStatus != 0) text += QLatin1Char(' ') + getDiagCommandName(lastStatus);

@@ -37,9 +37,8 @@ QString codingDataFileName(const DeviceIdentity& identity, const QDateTime& at);
 // `name` inside `folder`; empty when the joined path would leave the folder.
 QString pathInFolder(const QString& folder, const QString& name);
 
-// Appends one coding-data file: header, identity and block lines, CR LF line ends, 8-bit text. A failure to open
-// the file or to write its first ten lines raises a file error at once; a failing block line is passed over and
-// the file error raised after the last line.
+// Appends one coding-data file: header, identity and block lines, CR LF line ends, 8-bit text. The lines reach the
+// file all together or not at all: a failure raises a file error and leaves an existing file as it was.
 void WriteCodingDataFile(const QString& path, const QString& vehicleVin, const DeviceIdentity& identity,
                          const CodingBlocks& blocks);
 

@@ -133,7 +133,7 @@ private:
         const QList<quint8> devices = scanDevices(mode_, device_, app::BusProtocol);
         QList<bool> noContact(devices.size(), false);
         QStringList found{QString()};
-        QString lastCanned, memoryCanned, codesCanned;
+        QString memoryCanned, codesCanned;
         append(kDashes + kCrLf + LoadResString(1210) + kCrLf + kCrLf);
         const qsizetype n = devices.size();
         for (qsizetype i = 0; i < n; ++i) {
@@ -149,10 +149,7 @@ private:
                 continue;
             }
 
-            // 0xC8 answers in simulation with what the device before it answered.
-            const QString ownCanned = address == 0xC8 ? lastCanned : cannedIdentityReply(address);
-            const QString canned = SetNewTxAdr(ownCanned, address);
-            lastCanned = canned;
+            const QString canned = simulatedIdentityReply(address);
             if (const QString m = cannedFaultMemoryReply(address); !m.isEmpty()) memoryCanned = m;
             if (const QString c = cannedFaultCodesReply(address); !c.isEmpty()) codesCanned = c;
             debugTrace(QStringLiteral("! Scanning device: ") + shortName(address));
@@ -165,7 +162,6 @@ private:
                     continue;
                 }
                 const QString statusCanned = SetNewTxAdr(kStatusReply, address);
-                lastCanned = statusCanned;
                 BusRequest status{.sender = dev::kCluster, .receiver = address, .data = QByteArray(1, '\x01'),
                                   .replyTo = std::nullopt, .replyCommand = quint8(0x02),
                                   .simulatedReply = statusCanned};

@@ -1,8 +1,10 @@
 #pragma once
-// What a scan asks and of whom: the scan modes, the devices of each mode, and the canned replies that simulation
-// mode answers a scan's requests with. Simulation plays one car: its devices answer, each with its own identity
-// (only the radio, the navigation unit's telephone part and the on-board monitor report fault codes); no other
-// address answers.
+// What a scan asks and of whom: the scan modes, the devices of each mode, and the fault replies that simulation
+// mode answers a scan's requests with. Simulation plays one car (link/SimulatedCar.h): its devices answer, each
+// with its own identity (only the radio, the navigation unit's telephone part and the on-board monitor report
+// fault codes); no other address answers.
+#include "link/SimulatedCar.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -25,12 +27,6 @@ QList<quint8> scanDevices(qint16 mode, quint8 single, int busProtocol);
 // True for the tester and the broadcast addresses, which a scan never asks.
 bool skippedByScan(quint8 address);
 
-// True for the devices of the simulated car.
-bool inSimulatedCar(quint8 address);
-// The canned identity reply of a device as hex text, before it gets the device's address: "" for 0xC8 (it takes
-// the canned text of the device asked before it), " " for 0x18 (no identity, so the status request follows) and
-// for an address outside the car.
-QString cannedIdentityReply(quint8 address);
 // The canned fault-memory and fault-codes replies of the devices that report faults in simulation; empty for
 // the others (which take the defaults).
 QString cannedFaultMemoryReply(quint8 address);

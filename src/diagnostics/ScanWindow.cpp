@@ -7,6 +7,7 @@
 #include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
+#include "frame/core/Paths.h"
 #include "frame/widgets/LocaleFont.h"
 #include "frame/widgets/MainWindowHost.h"
 #include "frame/core/ProgramState.h"
@@ -156,8 +157,9 @@ void ScanWindow::Cmd_ReScan_Click() {
 
 void ScanWindow::Cmd_Save_Click() {
     handle(u"Cmd_Save_Click", [&] {
-        const QString seed = app::AppTitle + QStringLiteral("_Scan_") + formatDateTime(scanNow(), u"yyyyMMdd_hhmmss") +
-                             QStringLiteral(".txt");
+        // Proposed in the data folder, beside the logs, not wherever the program was started from.
+        const QString seed = dataPath(app::AppTitle + QStringLiteral("_Scan_") +
+                                      formatDateTime(scanNow(), u"yyyyMMdd_hhmmss") + QStringLiteral(".txt"));
         const QString title = LoadResString(1229).replace(QStringLiteral("%%"), Frame1->title());
         QString path;
         try {
@@ -175,32 +177,29 @@ void ScanWindow::Cmd_Close_Click() { close(); }
 
 void ScanWindow::saveTextFile(const QString& filename, const QString& text) {
     chain(u"saveTextFile", [&] {
+        auto mode = WholeFileWriter::Mode::Replace;
         if (QFileInfo::exists(filename)) {
             const QString prompt = LoadResString(1206) + kCrLf + kCrLf + RemoveMenuControlChars(LoadResString(1207)) +
                                    kCrLf + kCrLf + RemoveMenuControlChars(LoadResString(1208));
             const BoxResult answer =
                 MsgBoxApi(this, prompt, box::YesNoCancel | box::Exclamation, LoadResString(1205) + kCrLf);
             if (answer == ResultCancel) return;
-            if (answer == ResultYes) {
-                QFile old(filename);
-                if (!old.remove()) raiseFileError(old);
-            }
+            if (answer != ResultYes) mode = WholeFileWriter::Mode::Extend;
         }
-        const std::unique_ptr<QFile> file = OpenTextFile(filename);
+        const std::unique_ptr<WholeFileWriter> file = OpenTextFile(filename, mode);
         QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
         for (QString& l : lines) l = fileLine(l);
-        writeAllBytes(*file, toCp1252(lines.join(kCrLf) + kCrLf));
-        finishWrite(*file);
+        file->write(toCp1252(lines.join(kCrLf) + kCrLf));
+        file->commit();
     });
 }
 
-std::unique_ptr<QFile> ScanWindow::OpenTextFile(const QString& filename) {
-    std::unique_ptr<QFile> file = newWriteFile(filename);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) raiseFileError(*file);
+std::unique_ptr<WholeFileWriter> ScanWindow::OpenTextFile(const QString& filename, WholeFileWriter::Mode mode) {
+    auto file = std::make_unique<WholeFileWriter>(filename, mode);
     const QString header = fileLine(app::AppTitle + QStringLiteral(" v") + app::AppVersionText +
                                     QStringLiteral(" - Scan Results")) +
                            kCrLf + QStringLiteral("File written ") + generalDateTime(scanNow()) + kCrLf + kCrLf;
-    writeAllBytes(*file, toCp1252(header));
+    file->write(toCp1252(header));
     return file;
 }
 
@@ -216,6 +215,8 @@ void ScanWindow::showText(const QString& title, const QString& frameCaption, con
     Tag = QString::number(qmScanTextViewer);
     setWindowIcon(mainIcon());
     setLinesWrapped(true);
+    // A viewed text (a log, a help file) is read here, never edited.
+    Text1->setReadOnly(true);
     Text1->setPlainText(text);
     layOut();
     show();
@@ -289,6 +290,7 @@ void LoadAndrunScan(qint16 ScanMode, const QString& device, const QString& menuC
         // A window reused from a text view gets its scan buttons back, and its report's columns their lines.
         w->Cmd_Save->show();
         w->Cmd_ReScan->show();
+        w->Text1->setReadOnly(false);
         w->setLinesWrapped(false);
         w->Form_Resize();
         w->show();

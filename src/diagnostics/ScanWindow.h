@@ -3,6 +3,7 @@
 // the program's plain-text viewer (mode 5): the main window's text and file views, the status readouts and the
 // navigation window's system parameters put their texts into it.
 #include "diagnostics/ScanRun.h"
+#include "frame/core/FileHelpers.h"
 #include "frame/widgets/LanguageAware.h"
 #include "frame/widgets/OneInstanceWindow.h"
 
@@ -10,7 +11,6 @@
 
 #include <memory>
 
-class QFile;
 class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -41,10 +41,12 @@ public:
     // Asks for a file and saves the text into it.
     void Cmd_Save_Click();
     void Cmd_Close_Click();
-    // Writes the text into the file: an existing one is replaced (Yes), added to (No) or left alone (Cancel).
+    // Writes the text into the file: an existing one is replaced (Yes), added to (No) or left alone (Cancel). A
+    // failure leaves an existing file as it was and creates no new one.
     void saveTextFile(const QString& filename, const QString& text);
-    // Opens the file for appending and writes the header lines; raises a file error when it cannot.
-    static std::unique_ptr<QFile> OpenTextFile(const QString& filename);
+    // Starts the file's new content (replacing it or following what it holds) with the header lines; raises a file
+    // error when it cannot.
+    static std::unique_ptr<WholeFileWriter> OpenTextFile(const QString& filename, WholeFileWriter::Mode mode);
 
     // The window for a new scan or text view. A window closed during its run is left to end the run on its own.
     static ScanWindow* forNewView();

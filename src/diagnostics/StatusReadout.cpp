@@ -16,6 +16,8 @@
 #include "frame/core/Settings.h"
 #include "frame/core/SettingsKeys.h"
 #include "frame/widgets/WindowHost.h"
+#include "link/LinkState.h"
+#include "link/SimulatedCar.h"
 #include "frame/widgets/WindowJob.h"
 
 #include <QPointer>
@@ -28,6 +30,7 @@ namespace {
 // A turn that sent no request (a device without status, or a turn skipped while another job holds the bus) has
 // let no events run; with no pause set it still pauses this long, so the window answers and Close works.
 constexpr int kIdleTurnPauseMs = 50;
+constexpr int kSimulatedOnDBusOnlyText = 10031;
 
 class ScanReadoutView final : public ReadoutView {
 public:
@@ -85,8 +88,11 @@ int statusPollingInterval() { return int(keys::AppStatusPollingIntervalms.read()
 
 void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr, const QString& resultsTitle) {
     runHandler(mainWindow(), u"showDeviceIOstatus", app::AppTitle, [&] {
-        QString identityPart;
-        {
+        // A device the simulated car has on the D-Bus only has no answer on the I/K bus to show.
+        const bool simulatedElsewhere =
+            link.simulationMode() && app::BusProtocol != app::ProtocolDBus && simulatedOnDBusOnly(DeviceAdr);
+        QString identityPart = simulatedElsewhere ? LoadResString(kSimulatedOnDBusOnlyText) : QString();
+        if (!simulatedElsewhere) {
             const BusJob hold = link.beginBusJob();
             const DeviceIdentity identity = getIdentity(link, DeviceAdr, cannedReadoutIdentity(DeviceAdr));
             const QString serial = DeviceAdr == dev::kRadio ? getRadioSerialNumber(link) : QString();
@@ -98,7 +104,9 @@ void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr,
             bool turnTaken = true;
             bool asked = false;  // a request's wait for its reply lets events run
             QString status;
-            if (hasStatus(DeviceAdr)) {
+            if (simulatedElsewhere) {
+                status = identityPart;
+            } else if (hasStatus(DeviceAdr)) {
                 // A window job waiting for the bus gets it before the next turn, whatever the pause.
                 BusJob turn = windowJobsPending() ? BusJob() : link.tryBusTurn();
                 turnTaken = bool(turn);

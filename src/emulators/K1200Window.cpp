@@ -201,7 +201,7 @@ void K1200Window::setOpen(bool open) {
         });
 }
 
-void K1200Window::send(const QByteArray& frame) { link_.comSendTxMsg(frame, false); }
+bool K1200Window::send(const QByteArray& frame) { return link_.comSendTxMsg(frame, false); }
 
 quint8 K1200Window::buttonSender() const { return Opt[1]->isChecked() ? dev::kMid : dev::kCluster; }
 
@@ -219,19 +219,21 @@ void K1200Window::IKEDeviceStatusReadyAfterReset() {
     send(emu::statusReady(dev::kCluster, dev::kGlobal, true, app::BusProtocol));
 }
 
+// The radio's state follows the first frame of a switch only once it went out: a send that fails (no port) or is
+// dropped leaves the radio as it was, so the next ON tries again.
 void K1200Window::SetRadioPower(bool on) {
     if (on) {
+        if (!send(emu::statusReady(dev::kCluster, dev::kGlobal, true, app::BusProtocol))) return;
         K1200RadioOn = true;
-        IKEDeviceStatusReadyAfterReset();
         Tmr_Timer(0);
         Tmr[0]->setEnabled(true);
         SetDisplayBacklight(true);
         send(emu::k1200Ignition(true, app::BusProtocol));
     } else {
+        if (!send(emu::k1200Ignition(false, app::BusProtocol))) return;
         ClearDisplay();
         K1200RadioOn = false;
         SetDisplayBacklight(false);
-        send(emu::k1200Ignition(false, app::BusProtocol));
         // The status request and the speed go on.
     }
 }

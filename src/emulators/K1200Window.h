@@ -76,7 +76,8 @@ private:
     void SetDisplayBacklight(bool on);
     void ClearDisplay();
     void SendSpeedMsg();
-    void send(const QByteArray& frame);
+    // True when the frame went out (false: the bus stayed busy).
+    bool send(const QByteArray& frame);
     quint8 buttonSender() const;
     void layOut();
     void setOpen(bool open);

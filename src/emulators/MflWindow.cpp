@@ -22,7 +22,8 @@ struct ShapeRow {
     QRectF place;
     bool background;  // takes the window's background colour, else black
 };
-constexpr ShapeRow kRim{ShapeWidget::Shape::Circle, QRectF(-360, 0, 5055, 4335), false};
+// The rim around the same centre as the inner circle, wholly inside the window.
+constexpr ShapeRow kRim{ShapeWidget::Shape::Circle, QRectF(0, 0, 4335, 4335), false};
 constexpr ShapeRow kInner{ShapeWidget::Shape::Circle, QRectF(120, 240, 4095, 3855), true};
 constexpr ShapeRow kBars[] = {
     {ShapeWidget::Shape::Rectangle, QRectF(1080, 1560, 2175, 1455), false},  // hub

@@ -37,13 +37,15 @@ void LinkEngine::selectComEntry(int index) {
     Cbo_COM_Click();
 }
 
-void LinkEngine::Cbo_COM_Click() {
+void LinkEngine::Cbo_COM_Click(bool byUser) {
     if (shell_.IsLoading() || PreventCbo_COM_ClickEvent) return;
     const int number = shell_.selectedComValue();
     if (number <= 0) {
         shell_.setWaitCursor(true);
         scanComPorts();
         shell_.setWaitCursor(false);
+        // Only the scan entry is left: nothing was found, and the user who asked is told so.
+        if (byUser && shell_.comCount() <= 1) ShowInfoMsg(shell_.shellWidget(), LoadResString(3056), scanEntryCaption());
     } else {
         setComPort(number);
     }
@@ -108,14 +110,7 @@ void LinkEngine::scanComPorts() {
     const SerialDeviceListSnapshot oneDeviceList;  // listing the devices costs more than probing a port
     const int previous = port_->commPort();
     WriteStartupLog(QStringLiteral("COM port scan started, current Com Port = ") + QString::number(previous));
-    QString scanCaption;
-    for (int i = 0; i < shell_.comCount(); ++i) {
-        if (shell_.comItemValue(i) == 0) {
-            scanCaption = shell_.comCaption(i);
-            break;
-        }
-    }
-    if (scanCaption.isEmpty()) scanCaption = LoadResString(1022);
+    const QString scanCaption = scanEntryCaption();
     const auto quietly = [](auto&& step) {
         try {
             step();
@@ -175,6 +170,12 @@ void LinkEngine::scanComPorts() {
     WriteStartupLog(QStringLiteral("COM port scan done."));
 }
 
+QString LinkEngine::scanEntryCaption() const {
+    for (int i = 0; i < shell_.comCount(); ++i)
+        if (shell_.comItemValue(i) == 0) return shell_.comCaption(i);
+    return LoadResString(1022);
+}
+
 void LinkEngine::addComPort(int portNumber) {
     for (int i = 0; i < shell_.comCount(); ++i) {
         const int value = shell_.comItemValue(i);
@@ -193,8 +194,33 @@ void LinkEngine::removeComPort(int ComPortNumber) {
 void LinkEngine::setIntialComPort() {
     chain(u"setIntialComPort", [&] {
         const int saved = int(keys::ComPort.read());
-        const int index = saved != 0 ? comIndexOf(saved) : -1;
-        selectComEntry(index >= 0 ? index : 0);
+        if (const int index = saved != 0 ? comIndexOf(saved) : -1; index >= 0) {
+            selectComEntry(index);
+            return;
+        }
+        // No port listed: the scan that filled the list has just run and found none.
+        if (shell_.comCount() <= 1) {
+            PreventCbo_COM_ClickEvent = true;
+            shell_.setComSelectedIndex(0);
+            PreventCbo_COM_ClickEvent = false;
+            return;
+        }
+        // No stored port: the bus interface is a USB serial adapter, taken over a port built into the computer.
+        int index = 0;
+        for (int i = 0; i < shell_.comCount(); ++i) {
+            if (isSerialAdapter(comDevicePath(shell_.comItemValue(i)))) {
+                index = i;
+                break;
+            }
+        }
+        selectComEntry(index);
+        // A built-in port is opened without a word only when the user chose it.
+        const int number = shell_.comItemValue(index);
+        const QString device = comDevicePath(number);
+        if (saved == 0 && port_->isOpen() && isBuiltInSerialPort(device))
+            ShowInfoMsg(shell_.shellWidget(),
+                        LoadResString(3055).replace(QStringLiteral("%%"), comName(number)).replace(QStringLiteral("##"), device),
+                        app::AppTitle);
     });
 }
 
@@ -209,7 +235,8 @@ void LinkEngine::onDeviceArrival(int deviceType, const QString& deviceName) {
             return;
         }
     }
-    const QString message = LoadResString(3051).replace(QStringLiteral("%%"), deviceName);
+    const QString message =
+        LoadResString(3051).replace(QStringLiteral("%%"), deviceName).replace(QStringLiteral("##"), comDevicePath(number));
     const QString title = LoadResString(3050);
     if (number > kHighestComPort) {
         MsgBoxApi(shell_.shellWidget(), message + QStringLiteral("\r\n\r\n") + LoadResString(3053), box::OkOnly,

@@ -1,5 +1,6 @@
 #include "link/LinkEngine.h"
 
+#include "bus/Reply.h"
 #include "link/LinkState.h"
 #include "frame/core/Language.h"
 #include "frame/core/ProgramState.h"
@@ -72,6 +73,7 @@ BusOptions LinkEngine::busOptions() const {
 BusOptions currentBusOptions() { return g_instance ? g_instance->busOptions() : programBusOptions(); }
 
 void LinkEngine::init() {
+    setRepliesSimulatedQuery([] { return app::SimulationMode; });
     for (int i = 0; i < TimerCount; ++i) {
         timers_[i] = new ClassicTimer(this);
         connect(timers_[i], &ClassicTimer::tick, this, [this, i] { onTimerTick(i); });

@@ -21,6 +21,7 @@
 #include "link/ReplyPairing.h"
 #include "link/Seams.h"
 #include "link/SerialPortIo.h"
+#include "link/SimulatedCar.h"
 
 #include <QByteArray>
 #include <QList>
@@ -100,7 +101,9 @@ public:
 
     // ---- Serial port and COM list ----
     SerialPortIo& MSComm1() { return *port_; }
-    void Cbo_COM_Click();
+    // The COM list's choice: a port opens, the scan entry scans. `byUser`: the user chose it, and a scan that finds
+    // nothing says so.
+    void Cbo_COM_Click(bool byUser = false);
     void scanComPorts();
     void setComPort(int ComPortNumber);
     void addComPort(int portNumber);
@@ -205,6 +208,10 @@ public:
         bool switchedOn_;
     };
     void displaySimulationMode();
+    // What answers `request` in simulation mode, as hex text in the form of the line it is sent on: the simulated
+    // car's answer, or the request's canned reply where the car has nothing. Empty when nothing answers (also for
+    // a reply that has no frame on this line).
+    QString simulatedReply(const BusRequest& request);
     void putTestMsginTestRxBuffer(const QByteArray& TestMsg);
     QByteArray EmulateReceive(const QString& EmulatedRxMsg);
     void Command1_Click();
@@ -254,6 +261,8 @@ private:
     void selectComEntry(int index);
     // The COM list's entry of the port; -1 when it is not listed.
     int comIndexOf(int portNumber) const;
+    // The caption of the list's scan entry ("Scan for COM ports").
+    QString scanEntryCaption() const;
     void addComPortOnce(int portNumber);
     void openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings);
     void comDataDetected();
@@ -306,6 +315,7 @@ private:
     bool replayReading_ = false;
     int collectingDepth_ = 0;
     ReplyPairing pairing_;
+    SimulatedCar car_;
     // A job starts with no reply of an earlier request queued.
     BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};
     qint64 framesCut_ = 0;

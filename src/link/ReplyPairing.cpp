@@ -37,7 +37,7 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply, int repeatW
     if (!w || reply.size() < 4) return;
     w->answered = true;
     const quint8 device = quint8(reply[0]);
-    lastTaken_.insert(device, Taken{reply, QDeadlineTimer(repeatWindowMs)});
+    lastTaken_.insert(device, Taken{w->request, reply, QDeadlineTimer(repeatWindowMs)});
     // The device has answered a later request: what it owed to ended ones is no longer expected.
     std::erase_if(owed_, [&](const Owed& o) {
         return o.serial != serial && o.request.receiver == device && !waiting(o.serial);
@@ -73,8 +73,9 @@ ReplyPairing::Verdict ReplyPairing::judge(const QByteArray& ik, quint64 serial) 
     if (from != r.receiver) return waitedFor(from, serial) ? Verdict::ForOtherRequest : Verdict::NotWanted;
 
     dropExpired();
-    if (const auto taken = lastTaken_.find(from); taken != lastTaken_.end() && !taken->until.hasExpired() &&
-                                                   ik.size() > kBareStatusLength && taken->reply == ik) {
+    if (const auto taken = lastTaken_.find(from);
+        taken != lastTaken_.end() && !taken->until.hasExpired() && ik.size() > kBareStatusLength &&
+        taken->reply == ik && !sameQuestion(taken->question, r)) {
         lastTaken_.erase(taken);  // sent once more at most: a second copy is a new answer
         return Verdict::Repeat;
     }

@@ -10,8 +10,8 @@
 //   up, and only a frame that has its reply's shape and not the waiting request's settles it: a device that skips
 //   a request must not cost the next request its answers. Once the device answers a later request nothing is owed.
 // - A frame byte-identical to the reply just taken from the device, within one reply wait, is that reply sent
-//   again. A bare status reply (nothing after its status byte) cannot be told from a new one and is left to the
-//   requests' shapes.
+//   again, unless the same question is asked again (a poll): then it is as good an answer. A bare status reply
+//   (nothing after its status byte) cannot be told from a new one and is left to the requests' shapes.
 #include "bus/BusRequester.h"
 
 #include <QByteArray>
@@ -62,6 +62,7 @@ private:
         QDeadlineTimer expiry{QDeadlineTimer::Forever};  // set once the request ends
     };
     struct Taken {
+        BusRequest question;
         QByteArray reply;
         QDeadlineTimer until;
     };

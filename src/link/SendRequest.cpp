@@ -100,11 +100,7 @@ QByteArray LinkEngine::request(const BusRequest& r) {
         if (app::BusProtocol == app::ProtocolAuto && !app::SimulationMode && port_->isOpen())
             detectBusProtocol(false, {});
         const qint64 retries = keys::ComRetries.read();
-        QString canned;
-        if (app::SimulationMode && !r.simulatedReply.trimmed().isEmpty())
-            // In the form the line is cut in: on Auto that is the I/K form.
-            canned = BytesToHex(convertFrameForm(HexToBytes(r.simulatedReply.trimmed()),
-                                                 app::BusProtocol == app::ProtocolDBus ? FormDBus : FormIK));
+        QString canned = simulatedReply(r);
         verboseTrace([&] {
             return QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
                    BytesToHex(buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol)) + u']';

@@ -1,9 +1,12 @@
 // Simulation mode: the switch, the simulated receive buffer, and the developer's receive aids.
 #include "link/LinkEngine.h"
 
+#include "bus/DeviceNames.h"
 #include "bus/Frame.h"
+#include "link/FrameCutter.h"
 #include "link/LinkState.h"
 #include "frame/core/ByteText.h"
+#include "frame/core/LogSink.h"
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/Settings.h"
@@ -30,6 +33,24 @@ LinkEngine::SimulationForReplay::~SimulationForReplay() {
 }
 
 void LinkEngine::displaySimulationMode() { shell_.updateMainCaption(); }
+
+QString LinkEngine::simulatedReply(const BusRequest& request) {
+    if (!app::SimulationMode) return {};
+    const SimulatedCar::Answer answer = car_.answer(request, app::BusProtocol);
+    const QByteArray frame =
+        answer.kind == SimulatedCar::Answer::Unknown ? HexToBytes(request.simulatedReply.trimmed()) : answer.frame;
+    // On Auto the line is cut in the I/K form.
+    const bool dbus = app::BusProtocol == app::ProtocolDBus;
+    const QByteArray onLine = convertFrameForm(frame, dbus ? FormDBus : FormIK);
+    const bool noIkFrame = !dbus && onLine.size() > maxFrameLength(app::ProtocolIK, app::DeveloperMode);
+    if (answer.kind == SimulatedCar::Answer::Silent || noIkFrame) {
+        // Such a reply would reach the line only as discarded bytes.
+        WriteLogFile(QStringLiteral("! Simulation: ") + getDeviceName(request.receiver, true, app::E31Mode).trimmed() +
+                     QStringLiteral(" is simulated on the D-Bus only"));
+        return {};
+    }
+    return BytesToHex(onLine);
+}
 
 void LinkEngine::putTestMsginTestRxBuffer(const QByteArray& TestMsg) {
     if (!TestMsg.isEmpty()) TestRxBuffer.push_back(TestMsg);

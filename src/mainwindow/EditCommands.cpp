@@ -40,19 +40,6 @@ void setClipboardText(const QString& text) {
     clipboard->setText(text);
 }
 
-// The grid's selected rectangle: cells of a row joined by TAB, rows by CR LF, no line break after the last.
-QString gridSelectionText(const FlexGrid& grid) {
-    const int top = qMin(grid.Row(), grid.RowSel()), bottom = qMax(grid.Row(), grid.RowSel());
-    const int left = qMin(grid.Col(), grid.ColSel()), right = qMax(grid.Col(), grid.ColSel());
-    QStringList rows;
-    for (int r = top; r <= bottom; ++r) {
-        QStringList cells;
-        for (int c = left; c <= right; ++c) cells << grid.TextMatrix(r, c);
-        rows << cells.join(QLatin1Char('\t'));
-    }
-    return rows.join(kCrLf);
-}
-
 bool isDataViewer(const QWidget* control) { return controlTag(control) == FileViewer::kDataViewerTag; }
 
 // The focused control of the program, wherever it is.
@@ -109,7 +96,7 @@ void QuillmarMainForm::mnuECopy_Click() {
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         setClipboardText(combo->currentText());
     } else if (auto* grid = qobject_cast<FlexGrid*>(control)) {
-        setClipboardText(gridSelectionText(*grid));
+        setClipboardText(grid->selectedText());
     }
 }
 

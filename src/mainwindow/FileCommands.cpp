@@ -117,9 +117,13 @@ QString QuillmarMainForm::showOpenFileDialog(const QString& SeedFilename, const 
     request.title = RemoveMenuControlChars(menuItem(QStringLiteral("mnuFOpen"))->text());
     request.fileName = SeedFilename;
     // Until a file was chosen, the dialog starts where the program writes its logs, so the log just written
-    // is there to pick; a seed with its own folder starts in that.
-    if (!QFileInfo(SeedFilename).isAbsolute())
+    // is there to pick; a seed with its own folder starts in that, a seed that is a folder in it.
+    if (!SeedFilename.isEmpty() && QFileInfo(SeedFilename).isDir()) {
+        request.folder = SeedFilename;
+        request.fileName.clear();
+    } else if (!QFileInfo(SeedFilename).isAbsolute()) {
         request.folder = openDialogFolder_.isEmpty() ? dataDir() : openDialogFolder_;
+    }
     const QString filter =
         FilenameFilter.isEmpty() ? openDialogFilter(LoadResString(kOpenDialogFilterText, 1)) : FilenameFilter;
     request.filters = dialogFilters(filter);
@@ -160,8 +164,8 @@ void QuillmarMainForm::menuToolsViewLog_Click() {
     try {
         chosen = showOpenFileDialog(busLog_->LogFile(), QString(), 0);
         if (chosen.isEmpty()) return;
-        // Read-only viewing of a log is its text in the editor viewer.
-        openViewerWindow(mdiArea_, &viewerHost(), qmTextEditor, chosen, windowIcon());
+        // The plain-text viewer: a log is read here, never edited.
+        ViewTextFile(menuItem(QStringLiteral("menuToolsViewLog"))->text(), chosen);
     } catch (const QmError& e) {
         // The file chosen goes before the error's text.
         const QmError shown =

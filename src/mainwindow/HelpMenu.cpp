@@ -32,6 +32,7 @@ namespace qm {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kWebSiteText = 207;
+constexpr int kNotOpenedText = 2103;
 
 // A web address from a language text: http or https with a host, else an invalid URL.
 QUrl webAddress(const QString& text) {
@@ -117,7 +118,18 @@ void QuillmarMainForm::menuHelpGotoWebsite_Click(int Index) {
         WriteLogFile(QStringLiteral("! WARNING: Help link not opened: ") + singleLineText(target));
         return;
     }
-    QDesktopServices::openUrl(url);
+    const QString item = Index == 0 ? QStringLiteral("menuHelpGotoQuillmarWebsite")
+                                    : QStringLiteral("menuHelpGotoWebsite(%1)").arg(Index);
+    // A text of ours is shown in the program: a desktop that opens documents may not be there.
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(u"txt", Qt::CaseInsensitive) == 0) {
+        viewHelpFile(item, target.trimmed());
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        ShowInfoMsg(this,
+                    LoadResString(kNotOpenedText)
+                        .replace(QStringLiteral("%%"), url.toDisplayString(QUrl::PreferLocalFile)),
+                    RemoveMenuControlChars(menuItem(item)->text()));
 }
 
 void QuillmarMainForm::menuHelpContactAuthor_Click() {

@@ -32,7 +32,7 @@ void QuillmarMainForm::createLink() {
 // The user's own choices in the hosted controls go to the link; selections made in code do not.
 void QuillmarMainForm::connectLinkControls() {
     connect(cboCom_, &QComboBox::activated, this, [this] {
-        runHandler(this, u"Cbo_COM_Click", app::AppTitle, [&] { link_->Cbo_COM_Click(); });
+        runHandler(this, u"Cbo_COM_Click", app::AppTitle, [&] { link_->Cbo_COM_Click(true); });
     });
     connect(cboBusProtocol_, &QComboBox::activated, this, [this](int index) {
         runHandler(this, u"Cbo_BusProtocol_Change", app::AppTitle, [&] { link_->Cbo_BusProtocol_Change(index); });

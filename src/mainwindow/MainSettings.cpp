@@ -23,8 +23,14 @@ enum Timer : int { TmrGaugeHold = 2, TmrGaugeShrink = 3, TmrReplyTimeout = 5 };
 
 void QuillmarMainForm::loadMainSettings(const QString& Section) {
     Q_UNUSED(Section);  // the settings store has the one section "Settings"
-    // 1. Reply time-out (a stored 0 becomes the default and is written back).
-    setTimerInterval(TmrReplyTimeout, int(keys::ComTimeout.read()));
+    // 1. Reply time-out: a stored 0, no number or a value no timer can take gives the default, which the key
+    // holds from then on.
+    const keys::NumberSetting& timeout = keys::ComTimeout;
+    const qint64 interval = timeout.read();
+    setTimerInterval(TmrReplyTimeout, int(interval));
+    const QString defaultText = QString::number(timeout.defaultValue);
+    if (interval == timeout.defaultValue && GetSetting(timeout.key(), defaultText) != defaultText)
+        SaveSetting(timeout.key(), defaultText);
     // 2. View style: 0 grid or 1 text box.
     app::ViewerStyle = int(keys::AppViewStyle.read());
     // 3. The checks only; the bars, simulation and logging follow them later in the load.

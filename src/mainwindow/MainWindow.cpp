@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -103,8 +104,10 @@ QuillmarMainForm::QuillmarMainForm(QWidget* parent) : QMainWindow(parent) {
     popupOpener = [this](QMenu* popup, int X, int Y) {
         popup->popup(mapToGlobal(clientOrigin() + QPoint(twipsToPixelsX(X), twipsToPixelsY(Y))));
     };
-    // A sensible normal size for when the window is restored from its maximised start.
-    resize(1100, 720);
+    // A sensible normal size for when the window is restored from its maximised start, within a small screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size().shrunkBy(expectedFrameMargins(this)) : QSize();
+    resize(room.isValid() ? QSize(1100, 720).boundedTo(room) : QSize(1100, 720));
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -240,12 +243,14 @@ void QuillmarMainForm::MDIForm_Load() {
         {15, [&] { setPanelEnabled(6, false); }},
         {16,
          [&] {
-             // Selected in code: no protocol change runs.
-             app::SetBusProtocol(savedBusProtocol());
-             if (cboBusProtocol_->currentIndex() != app::BusProtocol) {
+             // The saved protocol goes through the one protocol setter, so that the status panel, the D-Bus menus,
+             // the keep-alive and the windows that follow the protocol start with it; the list is selected in code.
+             const int saved = savedBusProtocol();
+             if (cboBusProtocol_->currentIndex() != saved) {
                  const QSignalBlocker block(cboBusProtocol_);
-                 cboBusProtocol_->setCurrentIndex(app::BusProtocol);
+                 cboBusProtocol_->setCurrentIndex(saved);
              }
+             link_->setBusProtocol(saved);
          }},
         {17,
          [&] {

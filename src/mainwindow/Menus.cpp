@@ -78,7 +78,7 @@ constexpr MenuRow kRows[] = {
     {"menuScanClearDTC", "MenuBar(3)", "Clear Fault Codes", 143, Ellipsis, ""},
     {"sepScan2", "MenuBar(3)", "-", 0, None, ""},
     {"menuScanInfo(3)", "MenuBar(3)", "&Vehicle ID", 145, Ellipsis, ""},
-    {"menuScanInfo(4)", "MenuBar(3)", "&Service Information", 144, Ellipsis, ""},
+    {"menuScanInfo(4)", "MenuBar(3)", "Service &Information", 144, Ellipsis, ""},
     {"menuScanFaultMemory", "MenuBar(3)", "&Fault Memory", 0, Hidden, ""},
     // Code
     {"menuCodeLCM", "MenuBar(4)", "&Light Control Module", 150, Ellipsis, ""},

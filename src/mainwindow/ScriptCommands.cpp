@@ -6,6 +6,7 @@
 
 #include "frame/core/Language.h"
 #include "frame/core/MessageBoxes.h"
+#include "frame/core/Paths.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
 #include "frame/core/Settings.h"
@@ -81,7 +82,9 @@ void QuillmarMainForm::mnuTSLoadScript_Click(int Index) {
     try {
         if (Index == LoadScriptFile || Index == EditScriptFile) {
             const QString filter = openDialogFilter(LoadResString(kScriptFilterText, 2));
-            chosen = showOpenFileDialog(QString(), filter, filterIndexForName(filter, QStringLiteral(".qsc")));
+            // Scripts live in the program's Scripting folder: both dialogs start there.
+            chosen = showOpenFileDialog(programPath(QStringLiteral("Scripting")), filter,
+                                        filterIndexForName(filter, QStringLiteral(".qsc")));
             if (chosen.isEmpty()) return;
         }
         switch (Index) {

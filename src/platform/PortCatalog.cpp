@@ -40,6 +40,10 @@ int groupOf(const QString& path) {
 }
 }  // namespace
 
+bool isSerialAdapter(const QString& devicePath) { return groupOf(devicePath) <= 1; }
+
+bool isBuiltInSerialPort(const QString& devicePath) { return groupOf(devicePath) == 3; }
+
 void setSystemSerialDeviceSource(std::function<QStringList()> source) { sourceSlot() = std::move(source); }
 
 SerialDeviceListSnapshot::SerialDeviceListSnapshot() { ++t_snapshotDepth; }

@@ -23,6 +23,11 @@ void setSystemSerialDeviceSource(std::function<QStringList()> source);
 // The system's device paths in catalogue order.
 QStringList systemSerialDevices();
 
+// A USB serial adapter (ttyUSB*, ttyACM*): what a bus interface is plugged in as.
+bool isSerialAdapter(const QString& devicePath);
+// A serial port built into the computer (ttyS*).
+bool isBuiltInSerialPort(const QString& devicePath);
+
 // While one lives, the system's device list is read once (at the first look-up) and every look-up uses that
 // list, so a COM port scan that probes sixteen numbers lists the devices once. Scopes may nest; the list is read
 // again after the outermost one ends. Per thread.

@@ -4,6 +4,8 @@
 #include "frame/core/ByteText.h"
 #include "frame/core/Rounding.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -20,14 +22,16 @@ double scriptVal(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == u' ') ++i;
     if (i + 1 < text.size() && text.at(i) == u'&' && (text.at(i + 1) == u'H' || text.at(i + 1) == u'h')) {
-        qint64 value = 0;
+        // Counted before anything is converted: a number beyond 32 bits is its plain value, which no whole number
+        // the scripts use can take (an overflow where it is used), however many digits it has.
+        constexpr double kBeyondAnyWhole = 18446744073709551616.0;  // 2^64
+        double value = 0;
         int digits = 0;
-        for (qsizetype j = i + 2; j < text.size() && hexDigit(text.at(j)) >= 0; ++j, ++digits) {
-            if (digits < 16) value = value * 16 + hexDigit(text.at(j));
-        }
+        for (qsizetype j = i + 2; j < text.size() && hexDigit(text.at(j)) >= 0; ++j, ++digits)
+            value = std::min(value * 16 + hexDigit(text.at(j)), kBeyondAnyWhole);
         if (digits <= 4) return double(qint16(quint16(value)));
         if (digits <= 8) return double(qint32(quint32(value)));
-        return double(value);
+        return value;
     }
     return ValLeadingNumber(text);
 }

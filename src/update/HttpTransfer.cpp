@@ -34,6 +34,11 @@ struct ReplyDeleter {
 };
 using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
+// The transfer's error text: its number, ": " and what went wrong.
+QString errorTag(QNetworkReply* reply, int error) {
+    return QStringLiteral("%1: %2").arg(transfer::NetworkErrorBase + error).arg(reply->errorString());
+}
+
 QString headerText(QNetworkReply* reply) {
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid()) return {};
@@ -73,6 +78,13 @@ QString progressText(qint64 received, qint64 size, qint64 elapsedMs, const TimeT
 }
 }  // namespace
 
+QString transfer::stateText(int state) {
+    // Text 2229 is also the first line's "Downloaded" prefix: shown as a state without its trailing colon.
+    QString text = LoadResString(2222 + state).trimmed();
+    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+    return text;
+}
+
 bool IsInternetConnected() {
     if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
     const QNetworkInformation* info = QNetworkInformation::instance();
@@ -95,9 +107,38 @@ QNetworkReply* HttpTransfer::send(const QUrl& address, bool head) {
     // The file as it is stored: a compressed answer announces the size of what is sent, not of the file, and is
     // often sent without any size at all.
     request.setRawHeader("Accept-Encoding", "identity");
-    if (head) return network_->head(request);
-    request.setRawHeader("Range", "bytes=0-");
-    return network_->get(request);
+    QNetworkReply* reply = nullptr;
+    if (head) {
+        reply = network_->head(request);
+    } else {
+        request.setRawHeader("Range", "bytes=0-");
+        reply = network_->get(request);
+    }
+    reportStates(reply);
+    return reply;
+}
+
+void HttpTransfer::reportStates(QNetworkReply* reply) {
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { emit StateChanged(transfer::Connecting); });
+    connect(reply, &QNetworkReply::requestSent, this, [this] { emit StateChanged(transfer::RequestSent); });
+    // The header is in: the response is arriving (once, although a redirect may change the header again).
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply->property("qmReceiving").toBool()) return;
+        reply->setProperty("qmReceiving", true);
+        emit StateChanged(transfer::ReceivingResponse);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        // An aborted reply (Cancel, or the end of a download that was judged already) reports nothing more.
+        if (reply->error() == QNetworkReply::OperationCanceledError) return;
+        if (reply->error() != QNetworkReply::NoError && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            Tag = errorTag(reply, reply->error());
+            emit StateChanged(transfer::Error);
+            return;
+        }
+        emit StateChanged(transfer::ResponseReceived);
+        Tag.clear();
+        emit StateChanged(transfer::ResponseCompleted);
+    });
 }
 
 bool HttpTransfer::waitTurn(QNetworkReply* reply, TransferProgress* progress) {
@@ -112,8 +153,7 @@ bool HttpTransfer::waitTurn(QNetworkReply* reply, TransferProgress* progress) {
 
 qint32 HttpTransfer::statusOf(QNetworkReply* reply, QString& header) {
     header = headerText(reply);
-    if (reply->error() != QNetworkReply::NoError && header.isEmpty())
-        Tag = QStringLiteral("%1: %2").arg(transfer::NetworkErrorBase + int(reply->error())).arg(reply->errorString());
+    if (reply->error() != QNetworkReply::NoError && header.isEmpty()) Tag = errorTag(reply, reply->error());
     const QString first = firstHeaderLine(header);
     if (!first.isEmpty()) debugTrace(QStringLiteral("! Got header, first line is: ") + first);
     if (first.size() <= 1) {
@@ -209,7 +249,7 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
             file.cancelWriting();
             const int error = get->error() != QNetworkReply::NoError ? int(get->error())
                                                                        : int(QNetworkReply::RemoteHostClosedError);
-            Tag = QStringLiteral("%1: %2").arg(transfer::NetworkErrorBase + error).arg(get->errorString());
+            Tag = errorTag(get.get(), error);
             debugTrace(QStringLiteral("! Download failed: ") + Tag);
             return transfer::NetworkErrorBase + error;
         }

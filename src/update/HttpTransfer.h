@@ -26,6 +26,25 @@ constexpr qint32 NetworkErrorBase = 12000;
 // The server answered, but not with a file that can be used: compressed although asked not to, empty, larger
 // than allowed or than it announced. Tag says which.
 constexpr qint32 UnusableAnswer = NetworkErrorBase + 399;  // QNetworkReply::ProtocolFailure
+
+// The states a request reports by number. The reply tells only some of them: the program never shows a state it
+// cannot know (the name look-up, the end of the connection).
+enum State : int {
+    ResolvingHost = 1,
+    HostResolved = 2,
+    Connecting = 3,
+    Connected = 4,
+    Requesting = 5,
+    RequestSent = 6,
+    ReceivingResponse = 7,
+    ResponseReceived = 8,
+    Disconnecting = 9,
+    Disconnected = 10,
+    Error = 11,
+    ResponseCompleted = 12,
+};
+// The text shown for a state from 1 to 10: language text 2222 + the state.
+QString stateText(int state);
 }  // namespace transfer
 
 // Where a download shows its progress, and how the user stops it.
@@ -61,10 +80,17 @@ public:
     qint32 RetrieveFile(const QUrl& address, const QString& folder, QString& header, TransferProgress* progress,
                         qint64 maxBytes);
 
+signals:
+    // Each state of a request as the reply reports it (transfer::State); Tag is already set for Error and
+    // emptied for ResponseCompleted.
+    void StateChanged(int state);
+
 private:
     // Lets events run until `reply` has something to say; false when the user cancelled meanwhile.
     bool waitTurn(QNetworkReply* reply, TransferProgress* progress);
     QNetworkReply* send(const QUrl& address, bool head);
+    // Passes the reply's own signals on as states.
+    void reportStates(QNetworkReply* reply);
     // Status from a finished or answering reply: its HTTP code, or the number kept in Tag when none came.
     qint32 statusOf(QNetworkReply* reply, QString& header);
     // UnusableAnswer, with the reason in Tag.

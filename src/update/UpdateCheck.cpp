@@ -88,7 +88,21 @@ void setProgressLine(int line, const QString& text) {
 }  // namespace
 
 UpdateCheck::UpdateCheck(UpdateUi ui)
-    : ownVersion(kAppVersionNumber), ui_(std::move(ui)), transfer_(std::make_unique<HttpTransfer>()) {}
+    : ownVersion(kAppVersionNumber), ui_(std::move(ui)), transfer_(std::make_unique<HttpTransfer>()) {
+    QObject::connect(transfer_.get(), &HttpTransfer::StateChanged, transfer_.get(),
+                     [this](int state) { Inet1_StateChanged(state); });
+}
+
+void UpdateCheck::Inet1_StateChanged(int state) {
+    // The error text and its clearing are kept by the transfer itself.
+    if (state < transfer::ResolvingHost || state > transfer::Disconnected) return;
+    ProgressBarWindow* window = ProgressBarWindow::loaded();
+    if (!window && app::SilentUpdate) {
+        window = ProgressBarWindow::instance();
+        loadedHiddenWindow_ = true;
+    }
+    if (window) window->label[1]->setText(transfer::stateText(state));
+}
 
 UpdateCheck::~UpdateCheck() = default;
 
@@ -105,7 +119,7 @@ void UpdateCheck::menuHelpCheckUpdates_Click() {
         check();
     } catch (const QmError& e) {
         const bool expected = isConditionOfUse(e);
-        closeProgressWindow();  // before the box that says why the check ended
+        closeCheckWindow();  // before the box that says why the check ended
         if (expected && app::SilentUpdate)
             reportFailure(e.description().section(QLatin1Char('\t'), 0, 0));
         else
@@ -114,9 +128,15 @@ void UpdateCheck::menuHelpCheckUpdates_Click() {
     }
 }
 
+void UpdateCheck::closeCheckWindow() {
+    // The silent check closes only the window it loaded unseen: a shown one belongs to a job the user started.
+    if (!app::SilentUpdate || (loadedHiddenWindow_ && !ProgressBarWindow::isShown())) closeProgressWindow();
+    loadedHiddenWindow_ = false;
+}
+
 void UpdateCheck::cleanUp(bool cancelled) {
     if (cancelled) debugTrace(QStringLiteral("! Update cancelled"));
-    closeProgressWindow();
+    closeCheckWindow();
     if (app::SilentUpdate && ui_.setPanel1) ui_.setPanel1(QString());
 }
 

@@ -46,10 +46,15 @@ public:
     // At start-up (SilentUpdate set before): the check when it is due, then the reminder when it is overdue.
     void CheckForUpdatesIfDue();
     bool running() const { return running_; }
+    // Each state the transfer reports: the progress window's second line names it. The silent check loads the
+    // window for it without showing it, and closes it at its end.
+    void Inet1_StateChanged(int state);
 
 private:
     void check();
     void cleanUp(bool cancelled);
+    // The check's progress window, shown or loaded unseen, closed at the check's end.
+    void closeCheckWindow();
     QString title() const;
     // What the user is told when a download did not succeed: of the version file or of the package.
     QString transferErrorText(bool package, qint32 status, const QString& header) const;
@@ -59,6 +64,8 @@ private:
     UpdateUi ui_;
     std::unique_ptr<HttpTransfer> transfer_;
     bool running_ = false;
+    // The silent check loaded the progress window, unseen, for the state line.
+    bool loadedHiddenWindow_ = false;
 };
 
 }  // namespace qm

@@ -288,10 +288,12 @@ void FileViewer::Form_KeyDown(int keyCode, int shift) {
     try {
         switch (keyCode) {
         case keys::PageUp:
-            if (shift == 0 && paged) FillGrid(counters_.currentStart - counters_.pageSize, counters_.pageSize, false);
+            if (shift == 0 && paged)
+                FillGrid(pagedRecordFrom(counters_.currentStart, -counters_.pageSize), counters_.pageSize, false);
             break;
         case keys::PageDown:
-            if (shift == 0 && paged) FillGrid(counters_.currentStart + counters_.pageSize, counters_.pageSize, false);
+            if (shift == 0 && paged)
+                FillGrid(pagedRecordFrom(counters_.currentStart, counters_.pageSize), counters_.pageSize, false);
             break;
         case keys::Home:
             if (shift == keys::CtrlMask && paged) FillGrid(1, counters_.pageSize, false);

@@ -26,7 +26,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class QFileSystemWatcher;
 class QIcon;
 class QLabel;
 class QMdiArea;
@@ -179,6 +181,11 @@ public:
     void moveLoadedRecords(int direction);
     void MouseWheel(qint32 mouseKeys, qint32 rotation, qint32 xPos, qint32 yPos);
     const LogFileIndex& logIndex() const { return *logIndex_; }
+    // The records the pages are made of: every record of the log, or, once the filters have looked through the
+    // whole file, only those they show. The scroll range and the page keys cover these.
+    const LogPagedRecords& pagedRecords() const { return pagedRecords_; }
+    // The places (see pagedRecords) of the rows in the grid after the last refill: record numbers while every
+    // record is paged.
     const LogGridWindow& loadedRecords() const { return loadedRecords_; }
     bool isFillingGrid() const { return fillingGrid_; }
 
@@ -266,8 +273,17 @@ protected:
 private:
     friend FileViewer* createViewerWindow(QMdiArea*, ViewerHost*, qint16, const QString&, const QIcon&);
     enum class IndexCheck { Current, Reindexed, Closed };
-    // The check of checkLogFile, without the refill after a new index.
+    // The check of checkLogFile, without the refill after a new index. Lines added at the file's end are taken
+    // in (takeAddedRecords) and leave the index current.
     IndexCheck checkIndexedFile();
+    // Indexes the lines added to the log since it was indexed; their records join the pages, each looked at by
+    // the filters. False when the added part could not be read.
+    bool takeAddedRecords();
+    // Watches the log's file: lines added to it are taken in soon after, and the status bar counts them.
+    void watchLogFile();
+    void takeGrownLog();
+    // The record `places` paged records away from `record` (or from the nearest paged record), kept within them.
+    qint32 pagedRecordFrom(qint32 record, qint64 places) const;
     void AddItemToTextBox(const QString& timestamp, const QString& dataForDisplay, int dataType,
                           const QString& decodedMsg);
     // Loads the records of `window` into the grid, coloured, numbered and filtered; returns the row of the record
@@ -298,13 +314,18 @@ private:
     void stopTakingLiveRecords();
     void applyStyleToSelf();
     // A look through the log's records `from` to `to`, the progress window shown on a large file (caption:
-    // `task` and the file's name). Refused (Cancelled) while another look runs.
-    LogScanResult scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task);
+    // `task` and the file's name) for a look over `progressFromBytes` or more of it. Refused (Cancelled) while
+    // another look runs.
+    LogScanResult scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task,
+                          qint64 progressFromBytes = 0);
     // The first record from `from` to `to`, in that order, that the filters show: `from` itself without filters,
     // 0 when none is shown or the range is empty, -1 when the user cancelled the look.
     qint32 shownRecordBetween(qint32 from, qint32 to);
-    // Counts the records of the whole log that the filters hide.
-    void countHiddenInFile();
+    // Looks through the whole log for the records the filters show: the grid then pages through them alone and
+    // the records they hide are counted. Cancelled, the loaded rows stay filtered and the count covers them.
+    void filterWholeLog();
+    // The records from `from` to `to` (ascending) that the filters show; nullopt when the user cancelled the look.
+    std::optional<std::vector<qint32>> shownRecordsBetween(qint32 from, qint32 to, qint64 progressFromBytes = 0);
     // A current cell on a row that a filter hides moves to the nearest shown row.
     void keepCurrentRowShown();
     // The last data row that no filter hides, from `row` back; 0 for none.
@@ -327,7 +348,10 @@ private:
     ViewerCounters counters_;
     // Shared with a look through the file that lets events run: a new index made meanwhile leaves it intact.
     std::shared_ptr<const LogFileIndex> logIndex_ = std::make_shared<const LogFileIndex>();
-    LogGridWindow loadedRecords_;  // the records in the grid after the last refill
+    LogPagedRecords pagedRecords_;
+    QFileSystemWatcher* logWatcher_ = nullptr;
+    QTimer* grownCheck_ = nullptr;  // one look a while after the file was written to, however often it is
+    LogGridWindow loadedRecords_;  // the places of the rows in the grid after the last refill
     qint32 lastTopRow_ = 1;        // the grid's top row when the loaded records were last placed
     bool fillingGrid_ = false;
     bool fillsAreaWhenShown_ = false;  // set by createViewerWindow
@@ -339,6 +363,7 @@ private:
     bool editorUsesCrLf_ = false;
     bool textCaretToEnd_ = false;  // live lines came in while the text view was hidden
     int liveBatchDepth_ = 0;
+    static constexpr int kLivePaintMs = 100;
     QList<PendingLiveRecord> pendingLive_;
 };
 

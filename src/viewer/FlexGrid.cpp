@@ -528,4 +528,17 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
     return QTableWidget::eventFilter(watched, event);
 }
 
+QString FlexGrid::selectedText() const {
+    const int top = qMin(Row(), RowSel()), bottom = qMax(Row(), RowSel());
+    const int left = qMin(Col(), ColSel()), right = qMax(Col(), ColSel());
+    QStringList rows;
+    for (int r = top; r <= bottom; ++r) {
+        if (RowHeight(r) <= 0) continue;
+        QStringList cells;
+        for (int c = left; c <= right; ++c) cells << TextMatrix(r, c);
+        rows << cells.join(QLatin1Char('\t'));
+    }
+    return rows.join(QStringLiteral("\r\n"));
+}
+
 }  // namespace qm

@@ -79,6 +79,10 @@ public:
     QString ToolTipText() const { return toolTipText_; }
     void setToolTipText(const QString& text);
 
+    // The text of the selected rectangle (between the current cell and RowSel, ColSel): cells of a row joined by
+    // TAB, rows by CR LF, no line break after the last. Hidden rows are left out: only what is shown is copied.
+    QString selectedText() const;
+
     // True when any part of the row or column lies in the visible area.
     bool ColIsVisible(int col) const;
     bool RowIsVisible(int row) const;

@@ -158,8 +158,8 @@ void FileViewer::MSFlexGridFilter(qint16 Column, const QString& FilterSeed) {
             }
             keepCurrentRowShown();
         }
-        // A log's count covers its whole file, not only the rows loaded.
-        countHiddenInFile();
+        // A log is filtered as a whole: its pages are made of the records shown, and its count covers its file.
+        filterWholeLog();
         UpdateStatusBarStats(grid);
         reportElapsed(this, QStringLiteral("AutoFilter: Elapsed time in secs = "), elapsed);
     });
@@ -198,6 +198,8 @@ void FileViewer::AutoFilter(bool FilterEnabled) {
         if (lvw_AutoFilter->isVisible()) closeAutoFilterList();
         host_->MSFlexGridFilterAllClear(MSFlexGrid1);
         HiddenRowCount = 0;
+        // A log whose pages held only the records shown pages through all of them again.
+        if (viewerMode == qmLogFile && FileIsIndexed && !pagedRecords_.holdsEveryRecord()) filterWholeLog();
         hiddenInFile_ = 0;
         UpdateStatusBarStats(MSFlexGrid1);
     });

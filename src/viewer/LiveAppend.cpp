@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <utility>
 
@@ -69,6 +70,12 @@ void FileViewer::takeLiveRecords() {
 void FileViewer::stopTakingLiveRecords() { liveRegistration_.reset(); }
 
 void FileViewer::takeFrame(const ReceivedFrame& frame) {
+    // Frames from the bus are shown in batches, at most every kLivePaintMs: a window that lets events run after
+    // every frame (the emulators do) would otherwise have the view painted once per frame.
+    if (liveBatchDepth_ == 0) {
+        beginLiveBatch();
+        QTimer::singleShot(kLivePaintMs, this, [this] { endLiveBatch(); });
+    }
     AddItem(frame.time, BytesToHex(frame.received), frame.kind, frame.decoded);
 }
 

@@ -35,8 +35,7 @@ constexpr int kTextTitleReparse = 1111;
 constexpr int kTextTitleBinary = 1121;
 constexpr int kTextOutputIsInput = 3063;
 constexpr int kTextNotFramesSkipped = 3065;
-constexpr int kTextCancelledRemoved = 3068;
-constexpr int kTextCancelledPartLeft = 3069;
+constexpr int kTextCancelled = 3068;
 
 QString errorTitle(qint16 mode) {
     switch (mode) {
@@ -105,23 +104,12 @@ bool frameBytes(QByteArrayView text, QByteArray& bytes) {
     return bytes.size() >= 4;
 }
 
-// One output file, created (or emptied) when made; what was written stays when the reading fails. Lines are
-// gathered into large writes, and what was gathered is written however the reading ends.
+// One output file, written whole or not at all: an earlier file of its name is replaced only when the reading
+// has ended well. Lines are gathered into large writes.
 class LogOutput {
 public:
-    explicit LogOutput(const QString& path) : file_(newWriteFile(path)) {
-        // Lines are gathered here into large writes: the file needs no buffer of its own.
-        if (path.isEmpty() || !file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            raiseFileError(*file_);
-        pending_.reserve(kWriteBytes + 4096);
-    }
-    virtual ~LogOutput() {
-        try {
-            flush();
-        } catch (const QmError&) {
-            // Already on the way out with the error that ended the reading.
-        }
-    }
+    explicit LogOutput(const QString& path) : file_(path) { pending_.reserve(kWriteBytes + 4096); }
+    virtual ~LogOutput() = default;
 
     // `line` is the frame's line as read.
     virtual void frame(QByteArrayView line, const QString& time, const QByteArray& bytes) = 0;
@@ -131,16 +119,15 @@ public:
     virtual void notAFrame(const QString&) {}
     virtual void finish() {
         flush();
-        finishWrite(*file_);
+        file_.commit();
     }
-    // The job was cancelled: what was written goes, so no part of the log passes for the whole of it. False when
-    // the file could not be removed.
-    bool abandon() {
+    // The job was cancelled: nothing of what was written takes the place of the file (a part of the log would
+    // pass for the whole of it).
+    void abandon() {
         pending_.resize(0);
-        file_->close();
-        return file_->remove();
+        file_.discard();
     }
-    QString fileName() const { return file_->fileName(); }
+    WholeFileWriter& file() { return file_; }
 
 protected:
     void writeBytes(QByteArrayView bytes) {
@@ -185,19 +172,13 @@ private:
         }
     }
 
-    // A write that fails leaves the output as far as it got, and closes it: nothing more is written to it.
     void flush() {
-        if (pending_.isEmpty() || !file_->isOpen()) return;
-        const qint64 written = file_->write(pending_);
-        const bool complete = written == pending_.size();
+        if (pending_.isEmpty()) return;
+        file_.write(pending_);
         pending_.resize(0);  // keeps its room
-        if (complete) return;
-        const QmError error = fileWriteError(*file_);
-        file_->close();
-        throw error;
     }
 
-    std::unique_ptr<QFile> file_;
+    WholeFileWriter file_;
     QByteArray pending_;
 };
 
@@ -320,13 +301,20 @@ struct HeldFrame {
     QByteArray bytes;
 };
 
+// The progress window's caption: what the reading is for (a count opens the file), " - " and the file name.
+QString readCaption(qint16 mode, const QString& path) {
+    const QString fileName = QFileInfo(path).fileName();
+    constexpr std::pair<qint16, int> kCaptionTexts[] = {
+        {LogReadReparse, 1111}, {LogReadDelimited, 116}, {LogReadBinary, 1121}};
+    for (const auto& [readMode, textId] : kCaptionTexts)
+        if (readMode == mode) return RemoveMenuControlChars(LoadResString(textId)).trimmed() + QStringLiteral(" - ") + fileName;
+    return indexProgressCaption(fileName);
+}
+
 // The reading itself; `lastLine` keeps the line in hand for the error report. Lines are looked at as the bytes
 // the reader holds; only the lines that are written are made text.
-qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
-                  QByteArray& lastLine) {
-    FileReadProgress progress(input.fileName(), u"%;  ");
-    openInput(input);
-    std::unique_ptr<LogOutput> output = makeOutput(mode, outputPath);
+qint64 readInto(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, LogOutput* output,
+                FileReadProgress& progress, QByteArray& lastLine) {
     progress.start(input.size());
     HiddenGrid grid(mode == LogReadCount || mode == LogReadReparse ? outputForm : nullptr);
 
@@ -380,12 +368,9 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
     progress.close();
     const bool closingMessage = mode == LogReadDelimited || mode == LogReadBinary;
     if (cancelled && output) {
-        const QString path = QDir::toNativeSeparators(output->fileName());
-        const bool removed = output->abandon();
+        output->abandon();
         if (closingMessage)
-            MsgBoxApi(owner,
-                      LoadResString(removed ? kTextCancelledRemoved : kTextCancelledPartLeft)
-                          .replace(QLatin1String("%%"), path),
+            MsgBoxApi(owner, LoadResString(kTextCancelled) + QLatin1Char(' ') + output->file().outcomeText(),
                       box::OkOnly);
         return frames;
     }
@@ -398,6 +383,21 @@ qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputF
         MsgBoxApi(owner, text, box::OkOnly);
     }
     return frames;
+}
+
+qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
+                  QByteArray& lastLine) {
+    FileReadProgress progress(readCaption(mode, input.fileName()),
+                              indexProgressStartLabel(QFileInfo(input.fileName()).fileName()), u"%;  ");
+    openInput(input);
+    std::unique_ptr<LogOutput> output = makeOutput(mode, outputPath);
+    try {
+        return readInto(owner, input, mode, outputForm, output.get(), progress, lastLine);
+    } catch (const QmError& e) {
+        // Whatever ended the reading, the box says what became of the output's file.
+        if (output) throw output->file().failed(e);
+        throw;
+    }
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ enum LogReadMode : qint16 { LogReadCount = 0, LogReadReparse = 1, LogReadDelimit
 // is copied by the re-parse and skipped by the other modes, which count it in their closing message. Modes 0 and 1
 // hide `outputForm`'s grid while reading and show it again with its counts afterwards. Reports its own failures in
 // the common error box (owner: `owner`); an output that is the log itself is refused with a warning box before
-// anything is written. Cancel removes what was written (modes 2 and 3 say so instead of "Action complete."): a file
-// cut at some line would pass for the whole log. Returns the number of frames taken (up to Cancel), or -1 after a
-// failure or a refused output.
+// anything is written. The output replaces a file of its name only when the reading has ended well: after Cancel
+// or a failure an earlier file holds what it held and a new one is not there, and the box says so (modes 2 and 3
+// say it after Cancel instead of "Action complete."), since a file cut at some line would pass for the whole log.
+// Returns the number of frames taken (up to Cancel), or -1 after a failure or a refused output.
 qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm = nullptr,
                  const QString& outputFilename = {});
 

@@ -55,11 +55,12 @@ LogColumnFilter FileViewer::columnFilter() const {
 
 QString FileViewer::autoFilterListHeader() const {
     if (viewerMode != qmLogFile || !FileIsIndexed) return QStringLiteral("AutoFilter");
-    const bool wholeFile = loadedRecords_.first <= 1 && loadedRecords_.last >= counters_.totalRecords;
+    const bool wholeFile = loadedRecords_.first <= 1 && loadedRecords_.last >= pagedRecords_.count();
     return wholeFile ? QStringLiteral("Whole file") : QStringLiteral("Loaded rows only");
 }
 
-LogScanResult FileViewer::scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task) {
+LogScanResult FileViewer::scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task,
+                                  qint64 progressFromBytes) {
     return chain(u"scanLog", [&] {
         if (scanning_) return LogScanResult{LogScanResult::Cancelled};
         // The window may be closed while the look lets events run; it then closes once the look has ended.
@@ -72,8 +73,8 @@ LogScanResult FileViewer::scanLog(qint32 from, qint32 to, const LogRecordVisit& 
         QFile file(CurrentFileName);
         if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
         std::optional<ScanProgressWindow> progress;
-        if (index->largeFileMode) {
-            const qint64 size = std::abs(index->offsetOf(to) - index->offsetOf(from));
+        const qint64 size = std::abs(index->offsetOf(to) - index->offsetOf(from));
+        if (index->largeFileMode && size >= progressFromBytes) {
             progress.emplace(task + QStringLiteral(" - ") + fileNamePart(CurrentFileName), task + QChar(0x2026),
                              size);
         }
@@ -86,6 +87,8 @@ qint32 FileViewer::shownRecordBetween(qint32 from, qint32 to) {
     if (from < 1 || from > total || to < 1 || to > total) return 0;
     const LogColumnFilter filter = columnFilter();
     if (filter.isEmpty()) return from;
+    // The filters' records of the whole file are known: no need to look again.
+    if (!pagedRecords_.holdsEveryRecord()) return pagedRecords_.firstBetween(from, to);
     const LogScanResult found = scanLog(
         from, to, [&filter](qint32, const LogRecordCells& cells) { return filter.shows(cells) ? 1 : 0; },
         LoadResString(kTextApplyingFilter));
@@ -96,28 +99,36 @@ qint32 FileViewer::shownRecordBetween(qint32 from, qint32 to) {
     }
 }
 
-void FileViewer::countHiddenInFile() {
-    hiddenInFile_ = -1;
-    if (viewerMode != qmLogFile || !FileIsIndexed) return;
+std::optional<std::vector<qint32>> FileViewer::shownRecordsBetween(qint32 from, qint32 to, qint64 progressFromBytes) {
     const LogColumnFilter filter = columnFilter();
-    if (filter.isEmpty()) {
-        hiddenInFile_ = 0;
-        return;
-    }
-    // A file whose records are all loaded has been counted by the filter itself.
-    if (loadedRecords_.first <= 1 && loadedRecords_.last >= counters_.totalRecords) {
-        hiddenInFile_ = HiddenRowCount;
-        return;
-    }
-    qint64 hidden = 0;
-    const LogScanResult counted = scanLog(
-        1, counters_.totalRecords,
-        [&](qint32, const LogRecordCells& cells) {
-            hidden += filter.shows(cells) ? 0 : 1;
+    std::vector<qint32> shown;
+    const LogScanResult looked = scanLog(
+        from, to,
+        [&](qint32 record, const LogRecordCells& cells) {
+            if (filter.shows(cells)) shown.push_back(record);
             return 0;
         },
-        LoadResString(kTextApplyingFilter));
-    if (counted.end == LogScanResult::NotFound) hiddenInFile_ = hidden;
+        LoadResString(kTextApplyingFilter), progressFromBytes);
+    if (looked.end != LogScanResult::NotFound) return std::nullopt;
+    return shown;
+}
+
+void FileViewer::filterWholeLog() {
+    hiddenInFile_ = -1;
+    if (viewerMode != qmLogFile || !FileIsIndexed) return;
+    const qint32 total = counters_.totalRecords;
+    const bool pagedEvery = pagedRecords_.holdsEveryRecord();
+    pagedRecords_ = LogPagedRecords::everyRecord(total);
+    if (columnFilter().isEmpty()) {
+        hiddenInFile_ = 0;
+    } else if (std::optional<std::vector<qint32>> shown = shownRecordsBetween(1, total); shown && !shown->empty()) {
+        hiddenInFile_ = total - qint64(shown->size());
+        pagedRecords_ = LogPagedRecords::only(*std::move(shown), total);
+    }
+    // The rows in the grid are those of the records paged before; the top record stays on top, or the nearest
+    // one paged now.
+    if (pagedEvery && pagedRecords_.holdsEveryRecord()) return;
+    FillGrid(counters_.currentStart, counters_.pageSize);
 }
 
 int FileViewer::lastShownRowUpTo(int row) const {
@@ -152,7 +163,7 @@ void FileViewer::showGridCell(int row, int col) {
 
 void FileViewer::goToRecord(qint32 record, int col) {
     SetToHere(record);
-    const int row = loadedRecords_.rowOf(record);
+    const int row = loadedRecords_.rowOf(pagedRecords_.placeNear(record));
     if (row >= 1 && row < MSFlexGrid1->Rows()) showGridCell(row, col);
 }
 
@@ -186,7 +197,8 @@ FileViewer::FindResult FileViewer::findInGrid(const QString& text, bool matchCas
 
         // Then the records of the file beyond the loaded ones, read through an index that fits the file.
         if (!checkLogFile()) return FindResult::NotFound;
-        const qint32 from = reverse ? loadedRecords_.first - 1 : loadedRecords_.last + 1;
+        const qint32 from = reverse ? pagedRecords_.recordAt(loadedRecords_.first) - 1
+                                    : pagedRecords_.recordAt(loadedRecords_.last) + 1;
         const qint32 to = reverse ? 1 : counters_.totalRecords;
         if (from < 1 || from > counters_.totalRecords) return FindResult::NotFound;
         const LogColumnFilter filter = columnFilter();
@@ -218,7 +230,7 @@ bool FileViewer::gridAtFirstCell() const {
 bool FileViewer::gridAtLastCell() const {
     const FlexGrid* grid = MSFlexGrid1;
     if (grid->Col() != grid->Cols() - 1 || firstShownRowAfter(grid->Row()) > 0) return false;
-    return viewerMode != qmLogFile || !FileIsIndexed || loadedRecords_.last >= counters_.totalRecords;
+    return viewerMode != qmLogFile || !FileIsIndexed || loadedRecords_.last >= pagedRecords_.count();
 }
 
 void FileViewer::gridGoTo(int index) {

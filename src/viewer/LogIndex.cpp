@@ -586,6 +586,35 @@ LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress) {
     });
 }
 
+qint32 extendFileIndex(LogFileIndex& index, const QString& path) {
+    return chain(u"extendFileIndex", [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) raiseFileError(file);
+        LogFileStamp& stamp = index.stamp;
+        // A line being written when the file was indexed may have been cut, and a frame's line may be followed by
+        // the warning that makes it discarded data: the last record, and whatever follows it, is read again.
+        qint64 resume = stamp.size;
+        if (!index.recordTypes.empty() &&
+            (!stamp.tail.endsWith('\n') || index.recordTypes.back() == MessageRecord)) {
+            resume = index.recordOffsets.back();
+            index.recordOffsets.truncate(index.recordOffsets.size() - 1);
+            index.recordTypes.pop_back();
+        }
+        const qint32 firstRead = index.totalRecords() + 1;
+        if (!file.seek(resume)) raiseFileError(file);
+        const qint64 fileSize = file.size();
+        {
+            ProgressReport report(nullptr, QString(), fileSize);
+            Indexer(index, report, fileSize).run(file);
+        }
+        stamp.size = file.pos();
+        stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
+        if (!readSamples(file, stamp.size, stamp.head, stamp.tail)) raiseFileError(file);
+        index.largeFileMode = stamp.size >= kLargeLogFileBytes;
+        return firstRead;
+    });
+}
+
 LogFileState logFileState(const QString& path, const LogFileStamp& stamp) {
     const QFileInfo info(path);
     if (!info.isFile()) return LogFileState::Changed;

@@ -84,6 +84,12 @@ public:
         return (high << 32) | low_[i];
     }
     qint64 back() const { return (*this)[low_.size() - 1]; }
+    // Keeps the first n positions.
+    void truncate(size_t n) {
+        if (n >= low_.size()) return;
+        low_.resize(n);
+        while (!highStarts_.empty() && highStarts_.back() >= n) highStarts_.pop_back();
+    }
     size_t size() const { return low_.size(); }
     bool empty() const { return low_.empty(); }
     void reserve(size_t n) { low_.reserve(n); }
@@ -159,6 +165,12 @@ public:
 LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexProgress* progress = nullptr);
 // The same for the file at `path`, with the file's stamp; a file that cannot be opened raises 75.
 LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nullptr);
+// Takes the lines added to the file at `path` since `index` was made from it (the file has grown, see
+// logFileState) into the index and its stamp, as a new index of the whole file would have them: a last record whose
+// line had no line end yet, or that is a frame (a discard warning may follow it), is read again. Returns the first
+// record whose line was read: the one after the records held before, or the last of them. A file that cannot be
+// read raises 75.
+qint32 extendFileIndex(LogFileIndex& index, const QString& path);
 // True for the error of a file without records: a matter of the user's file, not a fault of the program.
 bool isLogWithoutRecords(const QmError& error);
 

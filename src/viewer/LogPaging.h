@@ -7,7 +7,39 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace qm {
+
+// The records a paged log grid pages through, in file order: every record of the log, or only those that the
+// column filters show. The paging below counts places in it (1 to count()); while it holds every record, a place
+// is the record's own number.
+class LogPagedRecords {
+public:
+    LogPagedRecords() = default;
+    static LogPagedRecords everyRecord(qint32 totalRecords);
+    // Only `records`, in ascending order, of a log of `totalRecords`.
+    static LogPagedRecords only(std::vector<qint32> records, qint32 totalRecords);
+
+    bool holdsEveryRecord() const { return every_; }
+    qint32 count() const { return every_ ? total_ : qint32(records_.size()); }
+    qint32 totalRecords() const { return total_; }
+    // The record at a place, the place kept within 1 to count(); 0 when none is held.
+    qint32 recordAt(qint64 place) const;
+    // The place of `record`, else of the first record held after it, else of the last one before it; 0 when none
+    // is held.
+    qint32 placeNear(qint32 record) const;
+    // The first record held from `from` to `to` in that order (backwards when `from` is above `to`); 0 for none.
+    qint32 firstBetween(qint32 from, qint32 to) const;
+    // Lines added to the log, which now has `totalRecords`: the records from `firstRead` on were indexed again,
+    // and `added` (ascending, none before `firstRead`) are those of them to hold.
+    void grow(qint32 totalRecords, qint32 firstRead, const std::vector<qint32>& added);
+
+private:
+    bool every_ = true;
+    qint32 total_ = 0;
+    std::vector<qint32> records_;
+};
 
 // The records a refill loads. Data row r of the grid (1 = the first below the heading) holds record first + r - 1.
 struct LogGridWindow {

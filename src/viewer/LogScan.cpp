@@ -18,6 +18,11 @@ namespace {
 constexpr qint32 kBlockRecords = 4096;
 // Records between two looks at the progress and at Cancel.
 constexpr qint32 kRecordsPerStep = 512;
+// Records this close are read in one pass over the bytes between them rather than each from its own position:
+// reading past that many bytes costs about what a read of its own does.
+constexpr qint64 kReadAcrossBytes = 32 * 1024;
+// Read after the last record of such a run: its line, unless it is a long one.
+constexpr qint64 kRunTailBytes = 1024;
 
 [[noreturn]] void raiseNotIndexedLines(const QIODevice& file) {
     const auto* named = qobject_cast<const QFileDevice*>(&file);
@@ -48,6 +53,50 @@ void readRecordLines(QIODevice& file, const LogFileIndex& index, qint32 first, q
 }
 
 }  // namespace
+
+void readLogRecordLines(QIODevice& file, const LogFileIndex& index, const std::vector<qint32>& records,
+                        const std::function<void(qint32 record, QByteArrayView line)>& take) {
+    const auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    QByteArray bytes, longLine;
+    for (size_t first = 0; first < records.size();) {
+        // A run of records each near the one before: its bytes in one read, and a line's worth after the last.
+        size_t last = first;
+        while (last + 1 < records.size() &&
+               index.offsetOf(records[last + 1]) - index.offsetOf(records[last]) <= kReadAcrossBytes)
+            ++last;
+        // One byte before the first record shows that a line ends there.
+        const qint64 start = std::max<qint64>(index.offsetOf(records[first]) - 1, 0);
+        const qint64 span = index.offsetOf(records[last]) - start + kRunTailBytes;
+        if (!file.seek(start)) raiseNotIndexedLines(file);
+        bytes.resize(qsizetype(span));
+        const qint64 count = file.read(bytes.data(), span);
+        if (count < 0) {
+            if (const auto* named = qobject_cast<const QFileDevice*>(&file)) raiseFileError(*named);
+            raiseNotIndexedLines(file);
+        }
+        bytes.truncate(qsizetype(count));
+        const bool toFileEnd = count < span;
+        for (size_t i = first; i <= last; ++i) {
+            const qint64 offset = index.offsetOf(records[i]);
+            const qsizetype at = qsizetype(offset - start);
+            if (at >= bytes.size() || (offset > 0 && !isLineEnd(bytes[at - 1]))) raiseNotIndexedLines(file);
+            const qsizetype limit = std::min(bytes.size(), at + kMaxLogLineBytes);
+            qsizetype end = at;
+            while (end < limit && !isLineEnd(bytes[end])) ++end;
+            if (end == bytes.size() && !toFileEnd && end - at < kMaxLogLineBytes) {
+                // A line longer than the bytes read after the run: read on its own.
+                if (!file.seek(offset)) raiseNotIndexedLines(file);
+                longLine = file.read(kMaxLogLineBytes);
+                qsizetype stop = 0;
+                while (stop < longLine.size() && !isLineEnd(longLine[stop])) ++stop;
+                take(records[i], QByteArrayView(longLine).first(stop));
+                continue;
+            }
+            take(records[i], QByteArrayView(bytes).sliced(at, end - at));
+        }
+        first = last + 1;
+    }
+}
 
 LogCellReader::LogCellReader(const MessageNaming& naming) : naming_(naming) {}
 

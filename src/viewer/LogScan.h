@@ -72,4 +72,11 @@ using LogRecordVisit = std::function<int(qint32 record, const LogRecordCells& ce
 LogScanResult scanLogRecords(QIODevice& file, const LogFileIndex& index, qint32 from, qint32 to,
                              const LogRecordVisit& visit, LogScanProgress* progress = nullptr);
 
+// Hands the line of each of `records` (ascending record numbers of `index`) to `take(record, line)`, in that
+// order, read from `file`: records near one another in one pass over the bytes between them (a page of the records
+// a filter shows costs about what a page of all records does), others each from its own position. A file that no
+// longer holds the lines the index names raises 75; a read failure too.
+void readLogRecordLines(QIODevice& file, const LogFileIndex& index, const std::vector<qint32>& records,
+                        const std::function<void(qint32 record, QByteArrayView line)>& take);
+
 }  // namespace qm

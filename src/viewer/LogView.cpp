@@ -12,10 +12,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kTextLogChanged = 3066;
 constexpr int kTextLogChangedUnreadable = 3067;
+// A log that is written to is looked at this long after it changed.
+constexpr int kGrownCheckMs = 1000;
 
 // Shows the indexing of a large file in the program's progress window.
 class ProgressWindowReport : public LogIndexProgress {
@@ -61,6 +65,8 @@ void FileViewer::readLogFile() {
         loadedRecords_ = {};
         FileIsIndexed = true;
         counters_.totalRecords = logIndex_->totalRecords();
+        pagedRecords_ = LogPagedRecords::everyRecord(counters_.totalRecords);
+        watchLogFile();
         counters_.currentStart = counters_.topRecord = counters_.previousTopRecord = 1;
         counters_.pageSize = qMax(1, getRowsPerPage() - MSFlexGrid1->FixedRows());
         counters_.pageCount = logPageCount(counters_.totalRecords, counters_.pageSize);
@@ -73,7 +79,9 @@ void FileViewer::readLogFile() {
 // A row read through an index that no longer fits its file would show a part of some other line, typed as the
 // line that was there (a frame row holding comment text): the file is looked at before every read.
 FileViewer::IndexCheck FileViewer::checkIndexedFile() {
-    if (logFileState(CurrentFileName, logIndex_->stamp) != LogFileState::Changed) return IndexCheck::Current;
+    const LogFileState state = logFileState(CurrentFileName, logIndex_->stamp);
+    if (state == LogFileState::Unchanged) return IndexCheck::Current;
+    if (state == LogFileState::Grown && takeAddedRecords()) return IndexCheck::Current;
     const qint32 shown = counters_.currentStart;
     try {
         readLogFile();
@@ -92,6 +100,73 @@ FileViewer::IndexCheck FileViewer::checkIndexedFile() {
     clearLogGrid();  // the rows of the file as it was go before the box
     ShowWarningMsg(this, LoadResString(kTextLogChanged).replace(QLatin1String("%%"), CurrentFileName), app::AppTitle);
     return IndexCheck::Reindexed;
+}
+
+bool FileViewer::takeAddedRecords() {
+    // Shared with a look through the file that may be running: the grown index is a new one.
+    auto grown = std::make_shared<LogFileIndex>(*logIndex_);
+    qint32 firstRead = 0;
+    try {
+        firstRead = extendFileIndex(*grown, CurrentFileName);
+    } catch (const QmError&) {
+        return false;
+    }
+    logIndex_ = std::move(grown);
+    const qint32 total = logIndex_->totalRecords();
+    counters_.totalRecords = total;
+    counters_.pageCount = logPageCount(total, counters_.pageSize);
+    std::vector<qint32> shown;
+    if (!pagedRecords_.holdsEveryRecord() && firstRead <= total) {
+        // The few lines added while a log is written are looked at without the progress window.
+        std::optional<std::vector<qint32>> added = shownRecordsBetween(firstRead, total, kLargeLogFileBytes);
+        if (!added) {
+            // Not looked at: the loaded rows stay filtered, and the count covers them.
+            pagedRecords_ = LogPagedRecords::everyRecord(total);
+            hiddenInFile_ = -1;
+            return true;
+        }
+        shown = *std::move(added);
+    }
+    const qint64 hiddenBefore = pagedRecords_.totalRecords() - qint64(pagedRecords_.count());
+    pagedRecords_.grow(total, firstRead, shown);
+    if (hiddenInFile_ >= 0 && !pagedRecords_.holdsEveryRecord())
+        hiddenInFile_ += qint64(total - pagedRecords_.count()) - hiddenBefore;
+    return true;
+}
+
+void FileViewer::watchLogFile() {
+    if (!logWatcher_) {
+        logWatcher_ = new QFileSystemWatcher(this);
+        grownCheck_ = new QTimer(this);
+        grownCheck_->setSingleShot(true);
+        grownCheck_->setInterval(kGrownCheckMs);
+        // A log being written changes all the time: the look comes a while after the first change, not after
+        // the last.
+        connect(logWatcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+            if (!grownCheck_->isActive()) grownCheck_->start();
+        });
+        connect(grownCheck_, &QTimer::timeout, this, [this] { takeGrownLog(); });
+    }
+    if (const QStringList watched = logWatcher_->files(); !watched.isEmpty()) logWatcher_->removePaths(watched);
+    logWatcher_->addPath(CurrentFileName);
+}
+
+void FileViewer::takeGrownLog() {
+    // A look through the file or a refill under way takes the added lines itself; a file changed otherwise is
+    // told at the next read of its rows.
+    if (viewerMode != qmLogFile || !FileIsIndexed || fillingGrid_ || scanning_ || IsUnloading) return;
+    if (logFileState(CurrentFileName, logIndex_->stamp) != LogFileState::Grown) return;
+    try {
+        if (!takeAddedRecords()) return;
+        updateRecSet();
+        UpdateStatusBarStats(MSFlexGrid1);
+    } catch (const QmError& e) {
+        ShowErrorMsg(this, e, app::AppTitle, u"takeGrownLog");
+    }
+}
+
+qint32 FileViewer::pagedRecordFrom(qint32 record, qint64 places) const {
+    return pagedRecords_.recordAt(qint64(pagedRecords_.placeNear(record)) + places);
 }
 
 bool FileViewer::checkLogFile() {
@@ -127,14 +202,16 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
             return;
         }
         const GridPaintPause paused(grid);
-        LogGridWindow window = logGridWindow(startRecord, pageSize, logIndex_->totalRecords());
+        const qint32 places = pagedRecords_.count();
+        LogGridWindow window = logGridWindow(pagedRecords_.placeNear(startRecord), pageSize, places);
         int recordRow = loadRecords(window);
         // Rows the filters all hide show nothing: the nearest records they let through are loaded instead.
         if (lastShownRowUpTo(grid->Rows() - 1) == 0 && !columnFilter().isEmpty()) {
-            qint32 shown = shownRecordBetween(window.last + 1, logIndex_->totalRecords());
-            if (shown == 0) shown = shownRecordBetween(window.first - 1, 1);
+            const qint32 total = logIndex_->totalRecords();
+            qint32 shown = shownRecordBetween(pagedRecords_.recordAt(window.last) + 1, total);
+            if (shown == 0) shown = shownRecordBetween(pagedRecords_.recordAt(window.first) - 1, 1);
             if (shown > 0) {
-                window = logGridWindow(shown, pageSize, logIndex_->totalRecords());
+                window = logGridWindow(pagedRecords_.placeNear(shown), pageSize, places);
                 recordRow = loadRecords(window);
             }
         }
@@ -144,7 +221,7 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
         keepCurrentRowShown();
         lastTopRow_ = grid->TopRow();
         counters_.currentStart = recordNumberOfRow(lastTopRow_);
-        setControlTag(grid, QString::number(window.record));
+        setControlTag(grid, QString::number(pagedRecords_.recordAt(window.record)));
         updateRecSet();
         counters_.previousTopRecord = counters_.topRecord;
         if (check == IndexCheck::Reindexed) UpdateStatusBarStats(grid);
@@ -168,20 +245,28 @@ int FileViewer::loadRecords(const LogGridWindow& window) {
     loadedRecords_ = window;
     QFile file(CurrentFileName);
     if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
+    std::vector<qint32> records;
+    for (qint32 place = window.first; place <= window.last; ++place) records.push_back(pagedRecords_.recordAt(place));
+    const qint32 asked = pagedRecords_.recordAt(window.record);
     int recordRow = 1;
-    for (qint32 n = window.first; n <= window.last; ++n) {
-        if (n == window.record) recordRow = grid->Rows();
+    // A page repeats the same frames (a page of one device's records all the more): each is decoded once.
+    LogCellReader cellReader;
+    QStringList row;
+    readLogRecordLines(file, *logIndex_, records, [&](qint32 n, QByteArrayView line) {
+        if (n == asked) recordRow = grid->Rows();
         const quint8 type = logIndex_->typeOf(n);
-        const QString line = readLogLine(file, logIndex_->offsetOf(n));
-        grid->AddItem(QString::number(n) + QLatin1Char('\t') + formatLogFileLine(line, type));
+        const LogRecordCells& cells = cellReader.cellsOf(line, type);
+        row.clear();
+        row.append(QString::number(n));
+        row.append(QList<QString>(cells.begin(), cells.end()));
+        grid->AddItem(row);
         if (const std::optional<QColor> color = logRecordForeColor(type))
             SetRowForeColor(grid, grid->Rows() - 1, *color);
-        if (file.atEnd()) break;
-    }
+    });
     loadedRecords_.last = window.first + grid->Rows() - 2;
     file.close();
     // The widest number loaded is the last one.
-    fitRecordNumberColumn(loadedRecords_.last);
+    fitRecordNumberColumn(pagedRecords_.recordAt(loadedRecords_.last));
     reapplyColumnFilters();
     AutoReSizeLastColumn();
     return recordRow;
@@ -198,7 +283,8 @@ int FileViewer::firstShownRowFrom(int row) const {
 
 void FileViewer::SetToHome() {
     chain(u"SetToHome", [&] {
-        // With filters on, the first record they let through.
+        // Lines added to the file meanwhile count too. With filters on, the first record they let through.
+        if (FileIsIndexed && checkIndexedFile() == IndexCheck::Closed) return;
         const qint32 first = shownRecordBetween(1, counters_.totalRecords);
         if (first < 0) return;
         counters_.currentStart = std::max(first, 1);
@@ -206,7 +292,7 @@ void FileViewer::SetToHome() {
         FlexGrid* grid = MSFlexGrid1;
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
-        const int row = firstShownRowFrom(std::clamp(loadedRecords_.rowOf(counters_.currentStart), 1,
+        const int row = firstShownRowFrom(std::clamp(loadedRecords_.rowOf(pagedRecords_.placeNear(counters_.currentStart)), 1,
                                                      std::max(grid->Rows() - 1, 1)));
         grid->setTopRow(row);
         grid->setRow(row);
@@ -221,7 +307,8 @@ void FileViewer::SetToHome() {
 
 void FileViewer::SetToEnd() {
     chain(u"SetToEnd", [&] {
-        // With filters on, the last record they let through.
+        // Lines added to the file meanwhile count too. With filters on, the last record they let through.
+        if (FileIsIndexed && checkIndexedFile() == IndexCheck::Closed) return;
         const qint32 last = shownRecordBetween(counters_.totalRecords, 1);
         if (last < 0) return;
         counters_.currentStart = last > 0 ? last : counters_.totalRecords;
@@ -283,7 +370,8 @@ void FileViewer::navigateFileToThumb() {
         const qint32 pageBottom = std::min(state.topRow + counters_.pageSize - 1, state.rows - 1);
         state.bottomRow = bar->value() >= bar->maximum() ? state.rows - 1 : pageBottom;
         state.pageSize = counters_.pageSize;
-        state.totalRecords = counters_.totalRecords;
+        // The thumb's travel covers the paged records: with the filters on, the records they show.
+        state.totalRecords = pagedRecords_.count();
         state.window = loadedRecords_;
         lastTopRow_ = state.topRow;
         const LogNavigationStep step = navigateFileStep(state);
@@ -291,7 +379,7 @@ void FileViewer::navigateFileToThumb() {
         case LogNavigation::Stay: break;
         case LogNavigation::Home: SetToHome(); break;
         case LogNavigation::End: SetToEnd(); break;
-        case LogNavigation::Here: SetToHere(step.record); break;
+        case LogNavigation::Here: SetToHere(pagedRecords_.recordAt(step.record)); break;
         }
     });
 }
@@ -305,19 +393,24 @@ void FileViewer::moveLoadedRecords(int direction) {
         case IndexCheck::Closed: return;
         }
         FlexGrid* grid = MSFlexGrid1;
+        // Places of the paged records from here on: record numbers unless the pages hold only the records the
+        // filters show.
         const LogGridWindow before = loadedRecords_;
-        const qint32 total = counters_.totalRecords;
+        const qint32 total = pagedRecords_.count();
         LogGridWindow window = movedLogGridWindow(before, direction, counters_.pageSize, total);
-        if (window.first == before.first) return;
-        // With filters on, the next record beyond the loaded ones that they let through: the rows move on to it.
+        // At the end of the file the window moves only over lines added to it since.
+        if (window.first == before.first && (direction < 0 || window.last <= before.last)) return;
+        // The next paged record beyond the loaded ones that the filters let through: the rows move on to it.
         // Without one there is nothing further to show, and the rows stay as they are.
-        const qint32 next = direction > 0 ? shownRecordBetween(before.last + 1, total)
-                                          : shownRecordBetween(before.first - 1, 1);
-        if (next <= 0) return;
+        const qint32 next = !pagedRecords_.holdsEveryRecord()
+                                ? (direction > 0 ? before.last + 1 : before.first - 1)
+                            : direction > 0 ? shownRecordBetween(before.last + 1, total)
+                                            : shownRecordBetween(before.first - 1, 1);
+        if (next <= 0 || next > total) return;
         if (window.rowOf(next) < 1 || next > window.last) window = logGridWindow(next, counters_.pageSize, total);
 
-        const qint32 topRecord = before.recordAt(grid->TopRow());
-        const qint32 currentRecord = before.recordAt(grid->Row());
+        const qint32 topPlace = before.recordAt(grid->TopRow());
+        const qint32 currentPlace = before.recordAt(grid->Row());
         const int currentCol = grid->Col();
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] {
@@ -326,27 +419,27 @@ void FileViewer::moveLoadedRecords(int direction) {
         });
         const GridPaintPause paused(grid);
         loadRecords(window);
-        const auto shownRowOf = [&](qint32 record) {
-            const int row = window.rowOf(record);
+        const auto shownRowOf = [&](qint32 place) {
+            const int row = window.rowOf(place);
             return row >= 1 && row < grid->Rows() && grid->RowHeight(row) > 0 ? row : 0;
         };
         const int newRow = shownRowOf(next);
         grid->setVisible(DataViewStyle == 0);
         grid->ensureLaidOut();
         // The current cell stays on its record; where that left the rows, it goes to the first record brought in.
-        const int current = shownRowOf(currentRecord) > 0 ? shownRowOf(currentRecord) : newRow;
+        const int current = shownRowOf(currentPlace) > 0 ? shownRowOf(currentPlace) : newRow;
         if (current > 0) {
             grid->setRow(current);
             grid->setCol(std::max(currentCol, 1));
         }
-        const int topRow = shownRowOf(topRecord);
+        const int topRow = shownRowOf(topPlace);
         if (topRow > 0) grid->setTopRow(topRow);
         else if (direction > 0 || newRow <= 0) grid->setTopRow(firstShownRowFrom(std::max(newRow, 1)));
         else grid->scrollTo(grid->model()->index(newRow - 1, 0), QAbstractItemView::PositionAtBottom);
         keepCurrentRowShown();
         lastTopRow_ = grid->TopRow();
         counters_.currentStart = recordNumberOfRow(lastTopRow_);
-        setControlTag(grid, QString::number(window.record));
+        setControlTag(grid, QString::number(pagedRecords_.recordAt(window.record)));
         updateRecSet();
         counters_.previousTopRecord = counters_.topRecord;
     });

@@ -41,11 +41,10 @@ QList<int> defaultColumnWidths(const QFont& font) {
 
 // A saved width: a whole number of twips, or nothing when the item is missing or not a sensible number.
 std::optional<int> savedWidth(const QStringList& items, int index) {
-    constexpr double kMaxWidth = 1000000;
-    bool ok = false;
-    const double value = items.value(index).trimmed().toDouble(&ok);
-    if (!ok || value < 0 || value > kMaxWidth) return std::nullopt;
-    return int(std::nearbyint(value));
+    constexpr qint64 kMaxWidth = 1000000;
+    const std::optional<qint64> value = keys::storedWholeNumber(items.value(index));
+    if (!value || *value < 0 || *value > kMaxWidth) return std::nullopt;
+    return int(*value);
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "support/CloseWays.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -167,7 +168,7 @@ TEST_F(ClosingDuringJobs, EachWindowFollowsItsRuleForCloseEscAndTheTitleBar) {
         {"Clock", CloseBy::Button, Outcome::GoesAfterJob},
         {"Clock", CloseBy::Esc, Outcome::GoesAfterJob},
         {"Clock", CloseBy::TitleBar, Outcome::GoesAfterJob},
-        // The dump stops after the block under way.
+        // The dump stops after the block under way and leaves the file as it was.
         {"Memory dump", CloseBy::Button, Outcome::StoppedThenGoes},
         {"Memory dump", CloseBy::Esc, Outcome::StoppedThenGoes},
         {"Memory dump", CloseBy::TitleBar, Outcome::StoppedThenGoes},
@@ -175,6 +176,12 @@ TEST_F(ClosingDuringJobs, EachWindowFollowsItsRuleForCloseEscAndTheTitleBar) {
         {"PDC", CloseBy::Esc, Outcome::GoesAfterJob},
         {"PDC", CloseBy::TitleBar, Outcome::GoesAfterJob},
     };
+    const QByteArray earlierDump("an earlier dump");
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(earlierDump);
+    }
     const std::vector<JobWindow> all = windows();
     for (const Row& row : rows) {
         const JobWindow& jw = *std::find_if(all.begin(), all.end(), [&](const JobWindow& j) {
@@ -234,6 +241,9 @@ TEST_F(ClosingDuringJobs, EachWindowFollowsItsRuleForCloseEscAndTheTitleBar) {
     }
     EXPECT_FALSE(acting.frames.isActive(FrameSlot::PdcTest))
         << "a PDC window closed during its identity read starts no test";
-    EXPECT_EQ(QFile(path).size(), 2 * 31) << "the dump keeps the block under way, and its file is closed";
+    QFile dump(path);
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dump.readAll(), earlierDump) << "a stopped dump leaves no part of the memory in place of the file";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dump.bin")});
     EXPECT_FALSE(acting.busJobRunning());
 }

@@ -5,9 +5,13 @@
 #include "bus/Frame.h"
 #include "diagnostics/DeviceDataRead.h"
 #include "diagnostics/EepromToBin.h"
+#include "frame/core/Language.h"
 #include "support/FakeWindowHost.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -172,6 +176,40 @@ TEST_F(DumpWindowTest, AFileThatCannotTakeTheBytesIsOneErrorAndNoSavedLine) {
         << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(w.Label4->text().contains(QStringLiteral("saved"))) << w.Label4->text().toStdString();
     EXPECT_FALSE(link.busJobRunning());
+}
+
+// A disk that fills at the first byte or part way: one error box that names the file and says what became of it,
+// no saved line; an earlier dump keeps every byte, a new file is not there.
+TEST_F(DumpWindowTest, AFailedDumpLeavesTheEarlierFileAsItWas) {
+    const QByteArray earlier(256, '\x5A');
+    for (const bool existed : {false, true}) {
+        for (const qint64 room : {qint64(0), qint64(100)}) {
+            SCOPED_TRACE(testing::Message() << "existed " << existed << ", room " << room);
+            QFile::remove(path);
+            if (existed) qmtest::writeFileBytes(path, earlier);
+            dialogs.messages.clear();
+            EepromToBin& w = window();
+            w.Label4->clear();
+            link.replies.clear();
+            for (int offset = 0; offset < 256; offset += 32) link.replies.append(block(0x80, offset));
+            {
+                const qmtest::FullDisk disk(room);
+                w.Cmd_Read_Click();
+            }
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].text.contains(
+                LoadResString(existed ? 3110 : 3111).replace(QStringLiteral("%%"), path)))
+                << dialogs.messages[0].text.toStdString();
+            EXPECT_FALSE(w.Label4->text().contains(QStringLiteral("saved")));
+            if (existed) {
+                EXPECT_EQ(fileBytes(path), earlier);
+            } else {
+                EXPECT_FALSE(QFile::exists(path));
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      existed ? QStringList{QStringLiteral("dump.bin")} : QStringList{});
+        }
+    }
 }
 
 TEST_F(DumpWindowTest, ABlockWithoutReplyStopsTheDumpWithACorrectPrefix) {

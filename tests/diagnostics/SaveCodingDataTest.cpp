@@ -3,6 +3,7 @@
 #include "ScanTestSupport.h"
 
 #include "bus/DeviceNames.h"
+#include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "bus/NumberFormat.h"
 #include "bus/SupplierFault.h"
@@ -11,9 +12,12 @@
 #include "frame/core/Paths.h"
 #include "frame/core/QmError.h"
 #include "support/FakeWindowHost.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
 #include "support/Frames.h"
+#include "support/SimulatedLink.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +177,9 @@ TEST_F(SaveCodingData, TheNavigationComputerQuestion) {
     }
     // Yes: the file is named after the GT.
     ASSERT_EQ(host.saveDialogs.size(), 1);
-    EXPECT_TRUE(host.saveDialogs[0].seed.startsWith(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_")));
+    EXPECT_TRUE(QFileInfo(host.saveDialogs[0].seed)
+                    .fileName()
+                    .startsWith(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_")));
 }
 
 TEST_F(SaveCodingData, BlockReadingEndsAsTheRepliesSay) {
@@ -248,7 +254,9 @@ TEST_F(SaveCodingData, TheSingleDeviceFileAndItsDialog) {
     host.savePathAnswer = path;
     SaveRawCodingData(link, progress, QStringLiteral("Save raw &coding data") + QChar(0x2026));
     ASSERT_EQ(host.saveDialogs.size(), 1);
-    EXPECT_EQ(host.saveDialogs[0].seed, QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_20260312_141502.txt"));
+    // Proposed in the data folder, not wherever the program was started from.
+    EXPECT_EQ(host.saveDialogs[0].seed,
+              dataPath(QStringLiteral("Quillmar_CodingData_GT___6920758_CI04_20260312_141502.txt")));
     EXPECT_EQ(host.saveDialogs[0].filter, QStringLiteral("Text Files|*.txt"));
     EXPECT_EQ(host.saveDialogs[0].filterIndex, 2);
     EXPECT_EQ(host.saveDialogs[0].title, QStringLiteral("Save coding data file"));
@@ -464,4 +472,64 @@ TEST_F(SaveCodingData, AFileThatCannotBeWrittenIsOneErrorAndNeverSaved) {
         << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(progress.closes, 1);
     EXPECT_FALSE(link.busJobRunning());
+}
+
+TEST_F(SaveCodingData, InSimulationTheDevicesAnswerAsInTheCodingWindows) {
+    SimulatedLink simulated;
+    // The light module of the simulated car: its identity and its block 0, as the light-module window reads them.
+    host.deviceAnswer = QString::number(0xD0);
+    const QString path = chosenFolder.filePath(QStringLiteral("lcm.txt"));
+    host.savePathAnswer = path;
+    SaveRawCodingData(simulated.engine(), progress, kCaption);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+    const QStringList lines = fileLines(path);
+    EXPECT_EQ(lines.value(9), QStringLiteral("ID : ") + BytesToHex(getIdentity(simulated.engine(), 0xD0).RawData));
+    EXPECT_TRUE(lines.value(10).startsWith(QStringLiteral("00 : 00 1F 10 08 00 00 08 74"))) << lines.join(u'|').toStdString();
+
+    // A device the simulated car does not have: no word of cables and COM ports.
+    dialogs.messages.clear();
+    host.deviceAnswer = QString::number(0x24);
+    SaveRawCodingData(simulated.engine(), progress, kCaption);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(T(10030))) << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(10001, 2)));
+}
+
+// A device's file is extended without a question; a disk that fills at the first byte, within the earlier lines
+// (they are copied first) or within the new ones leaves the earlier file byte for byte as it was, and a new file
+// not there; the one box names the file and says what became of it.
+TEST_F(SaveCodingData, AFailedSaveKeepsAnExtendedFileWhole) {
+    const QString path = chosenFolder.filePath(QStringLiteral("gt.txt"));
+    const QByteArray earlier("! an earlier save of this device\r\n00 : 01 02\r\n\r\n");
+    for (const bool existed : {false, true}) {
+        for (const qint64 room : {qint64(0), qint64(20), qint64(earlier.size() + 40)}) {
+            SCOPED_TRACE(testing::Message() << "existed " << existed << ", room " << room);
+            QFile::remove(path);
+            if (existed) qmtest::writeFileBytes(path, earlier);
+            dialogs.messages.clear();
+            oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
+            host.savePathAnswer = path;
+            {
+                const qmtest::FullDisk disk(room);
+                SaveRawCodingData(link, progress, kCaption);
+            }
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].text.contains(
+                T(existed ? 3110 : 3111).replace(QStringLiteral("%%"), QDir::toNativeSeparators(path))))
+                << dialogs.messages[0].text;
+            if (existed) {
+                EXPECT_EQ(qmtest::readFileBytes(path), earlier);
+            } else {
+                EXPECT_FALSE(QFile::exists(path));
+            }
+            EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden),
+                      existed ? QStringList{QStringLiteral("gt.txt")} : QStringList{});
+        }
+    }
+    // With room, the same save extends the earlier file.
+    oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
+    SaveRawCodingData(link, progress, kCaption);
+    const QByteArray whole = qmtest::readFileBytes(path);
+    EXPECT_TRUE(whole.startsWith(earlier + "! Quillmar v1.2.3 - Coding Data File\r\n")) << whole.left(120).toStdString();
+    EXPECT_TRUE(whole.endsWith("00 : 01\r\n\r\n"));
 }

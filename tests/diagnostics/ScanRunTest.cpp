@@ -184,18 +184,16 @@ TEST_F(ScanRun, CannedRepliesFollowTheDevices) {
         if (r.data == hexBytes("04 00")) memoryCanned[r.receiver] = r.simulatedReply;
         if (r.data == hexBytes("04 01")) codesCanned[r.receiver] = r.simulatedReply;
     }
-    // Readdressed with a fresh checksum; 0xC8 takes the text of the device before it (0xED).
-    EXPECT_EQ(identityCanned[0x50], SetNewTxAdr(cannedIdentityReply(0x50), 0x50));
+    // Each device of the one simulated car with its own identity: 0xC8 is the telephone.
+    EXPECT_EQ(identityCanned[0x50], simulatedIdentityReply(0x50));
     EXPECT_TRUE(identityCanned[0x50].startsWith(QStringLiteral("50 ")));
-    EXPECT_EQ(identityCanned[0xC8], SetNewTxAdr(cannedIdentityReply(0xED), 0xC8));
+    EXPECT_EQ(identityCanned[0xC8], simulatedIdentityReply(0xC8));
+    EXPECT_TRUE(identityCanned[0xC8].startsWith(QStringLiteral("C8 ")));
     // The fault-memory text goes after each device, back to the default.
     EXPECT_EQ(memoryCanned[0xF0], SetNewTxAdr(QStringLiteral("F0 04 3F A0 03 68"), 0xF0));
     EXPECT_EQ(memoryCanned[0x50], SetNewTxAdr(kDefaultFaultMemoryReply, 0x50));
     EXPECT_EQ(memoryCanned[0x68], SetNewTxAdr(QStringLiteral("68 04 3F A0 01 F2"), 0x68));
     EXPECT_EQ(codesCanned[0x68], SetNewTxAdr(QStringLiteral("68 06 3F A0 01 00 85 75"), 0x68));
-    // The engine unit's reply is given in the I/K form.
-    EXPECT_FALSE(isDBusForm(HexToBytes(cannedIdentityReply(0x12))));
-    EXPECT_EQ(DecodeIdentity(HexToBytes(cannedIdentityReply(0x12))).PartNumber.isEmpty(), false);
 }
 
 TEST_F(ScanRun, AllModulesInSimulationIsOneCarEachDeviceOnceWithTheCannedFaults) {

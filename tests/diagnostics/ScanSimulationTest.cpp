@@ -3,6 +3,7 @@
 #include "ScanTestSupport.h"
 
 #include "bus/DeviceNames.h"
+#include "bus/DiagRequests.h"
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanTexts.h"
 #include "link/LinkFixture.h"
@@ -66,4 +67,19 @@ TEST_F(ScanSimulation, VehicleIdAndServiceInformationUseTheirCannedReplies) {
 
     runScan(engine(), progress, sink, qmScanServiceInfo);
     EXPECT_TRUE(sink.text.contains(QStringLiteral("Vehicle VIN:  JN03850"))) << qPrintable(sink.text);
+}
+
+TEST_F(ScanSimulation, EachDeviceOfTheOneCarAnswersWithItsOwnIdentity) {
+    // The same identity every window of the simulated car reads; 0xC8 is the telephone.
+    app::BusProtocol = app::ProtocolIK;
+    for (const quint8 device : {0x3B, 0x68, 0xC8, 0xD0, 0xED}) {
+        SCOPED_TRACE(int(device));
+        sink.text.clear();
+        runScan(engine(), progress, sink, qmScanSingle, device);
+        const DeviceIdentity identity = getIdentity(engine(), device);
+        EXPECT_FALSE(identity.PartNumber.isEmpty());
+        EXPECT_EQ(identity.PartNumber, DecodeIdentity(HexToBytes(simulatedIdentityReply(device))).PartNumber);
+        EXPECT_TRUE(sink.text.contains(formatScanIdentity(identity))) << qPrintable(sink.text);
+        EXPECT_FALSE(sink.text.contains(QStringLiteral("SIME85")));
+    }
 }

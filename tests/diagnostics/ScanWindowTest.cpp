@@ -7,10 +7,13 @@
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanWindow.h"
 #include "frame/core/ByteText.h"
+#include "frame/core/Paths.h"
 #include "frame/widgets/Twips.h"
+#include "support/FileBytes.h"
 #include "support/FullDisk.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -122,7 +125,8 @@ TEST_F(ScanWindowTest, SaveWritesTheHeaderAndTheTextAndAsksBeforeUsingAFile) {
     host.savePathAnswer = path;
     w->Cmd_Save_Click();
     ASSERT_EQ(host.saveDialogs.size(), 1);
-    EXPECT_EQ(host.saveDialogs[0].seed, QStringLiteral("Quillmar_Scan_20120915_143005.txt"));
+    // Proposed in the data folder, not wherever the program was started from.
+    EXPECT_EQ(host.saveDialogs[0].seed, qm::dataPath(QStringLiteral("Quillmar_Scan_20120915_143005.txt")));
     EXPECT_EQ(host.saveDialogs[0].title, T(1229).replace(QStringLiteral("%%"), QStringLiteral("Status")));
     EXPECT_EQ(host.saveDialogs[0].filter, T(1230));
     EXPECT_EQ(host.saveDialogs[0].filterIndex, 2);
@@ -163,31 +167,51 @@ TEST_F(ScanWindowTest, AFileThatCannotBeWrittenIsReportedAndTheTextStays) {
     EXPECT_EQ(window()->Text1->toPlainText(), QStringLiteral("report"));
 }
 
-// A disk full at the header, inside it, or inside the text: one error box naming the file, the text stays.
-TEST_F(ScanWindowTest, ASaveOnAFullDiskIsOneErrorAndTheTextStays) {
+// A disk full at the header, inside it, or inside the text, for a new file, a replaced one (Yes) and an extended one
+// (No): one error box naming the file and saying what became of it; the earlier file keeps every byte, a new one
+// is not there; the text stays.
+TEST_F(ScanWindowTest, ASaveOnAFullDiskIsOneErrorAndLeavesTheFileAsItWas) {
     const QString text = QStringLiteral("DME\tok\r\nIKE\tok");
     ViewAsciiText(QStringLiteral("Status"), text);
     const QString path = dir.filePath(QStringLiteral("scan.txt"));
     host.savePathAnswer = path;
     window()->Cmd_Save_Click();
-    const qint64 whole = fileBytes(path).size();
+    const QByteArray earlier = fileBytes(path);
+    const qint64 whole = earlier.size();
     ASSERT_GT(whole, 20);
-    for (const qint64 room : {qint64(0), qint64(20), whole - 5}) {
-        SCOPED_TRACE(room);
-        ASSERT_TRUE(QFile::remove(path));
-        dialogs.messages.clear();
-        dialogs.answers.clear();
-        log.lines.clear();
-        {
-            const FullDisk disk(room);
-            dialogs.answers.enqueue(ResultNo);  // no error report
-            window()->Cmd_Save_Click();
+    const struct {
+        const char* name;
+        bool existed;
+        BoxResult answer;  // to "the file exists"
+    } saves[] = {{"new file", false, ResultCancel}, {"replaced", true, ResultYes}, {"extended", true, ResultNo}};
+    for (const auto& save : saves) {
+        for (const qint64 room : {qint64(0), qint64(20), whole - 5}) {
+            SCOPED_TRACE(testing::Message() << save.name << ", room " << room);
+            QFile::remove(path);
+            if (save.existed) writeFileBytes(path, earlier);
+            dialogs.messages.clear();
+            dialogs.answers.clear();
+            log.lines.clear();
+            {
+                const FullDisk disk(room);
+                if (save.existed) dialogs.answers.enqueue(save.answer);
+                dialogs.answers.enqueue(ResultNo);  // no error report
+                window()->Cmd_Save_Click();
+            }
+            ASSERT_EQ(dialogs.messages.size(), save.existed ? 2 : 1);
+            const QString& box = dialogs.messages.last().text;
+            EXPECT_TRUE(box.contains(path)) << box;
+            EXPECT_TRUE(box.contains(T(save.existed ? 3110 : 3111).replace(QStringLiteral("%%"), path))) << box;
+            EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Cmd_Save_Click.saveTextFile")));
+            if (save.existed) {
+                EXPECT_EQ(fileBytes(path), earlier);
+            } else {
+                EXPECT_FALSE(QFile::exists(path));
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      save.existed ? QStringList{QStringLiteral("scan.txt")} : QStringList{});
+            EXPECT_EQ(window()->Text1->toPlainText(), QStringLiteral("DME\tok\nIKE\tok"));
         }
-        ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(path)) << dialogs.messages[0].text;
-        EXPECT_TRUE(log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Cmd_Save_Click.saveTextFile")));
-        EXPECT_EQ(fileBytes(path).size(), room);
-        EXPECT_EQ(window()->Text1->toPlainText(), QStringLiteral("DME\tok\nIKE\tok"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "diagnostics/StatusReadout.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Settings.h"
+#include "link/LinkState.h"
 #include "frame/widgets/WindowJob.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ protected:
     StatusReadout() {
         dialogs.questionsAnswerNo = true;
         SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QStringLiteral("0"));
+        app::BusProtocol = app::ProtocolDBus;  // the simulated engine control answers there only
     }
     void TearDown() override {
         link.onRequest = {};
@@ -140,11 +142,12 @@ TEST_F(StatusReadout, ThePauseIsReadAfreshEveryTurn) {
         {"0", {}, {50, 50}},
         {"250", {250, 250}, {250, 250}},
         {"64000", {64000, 64000}, {64000, 64000}},
-        // Outside 0 to 64000 or no number: the default, 2000.
-        {"-5", {2000, 2000}, {2000, 2000}},
-        {"", {2000, 2000}, {2000, 2000}},
-        {"abc", {2000, 2000}, {2000, 2000}},
-        {"100000", {2000, 2000}, {2000, 2000}},
+        // No number reads as 0, and below 0 is no pause too; above 64000 is 64000.
+        {"", {}, {50, 50}},
+        {"abc", {}, {50, 50}},
+        {"-5", {}, {50, 50}},
+        {"100000", {64000, 64000}, {64000, 64000}},
+        // A number no whole number holds: the default, 2000.
         {"1e30", {2000, 2000}, {2000, 2000}},
     };
     for (const Case& c : cases) {
@@ -163,6 +166,21 @@ TEST_F(StatusReadout, ThePauseIsReadAfreshEveryTurn) {
     v.turns = 3;
     showDeviceIOstatus(link, v, 0x3B, QStringLiteral("GT"));
     EXPECT_EQ(link.waits, (QList<int>{300, 40, 40}));
+}
+
+TEST_F(StatusReadout, ADeviceSimulatedOnTheDBusOnlySaysSoOnTheIkBusAndAsksNothing) {
+    app::BusProtocol = app::ProtocolIK;
+    showDeviceIOstatus(link, view, 0x12, QStringLiteral("DME"));
+    ASSERT_EQ(view.texts.size(), 2);
+    EXPECT_TRUE(view.texts[0].endsWith(T(3206) + QLatin1Char(' ') + T(10031))) << view.texts[0].toStdString();
+    EXPECT_TRUE(link.requests.empty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Outside simulation the engine control is asked on whatever bus is chosen.
+    link.simulating = false;
+    FakeView real;
+    showDeviceIOstatus(link, real, 0x12, QStringLiteral("DME"));
+    EXPECT_FALSE(link.requests.empty());
 }
 
 TEST_F(StatusReadout, ATurnIsSkippedWhileAnotherJobHoldsTheBus) {

@@ -1,8 +1,12 @@
 // The navigation and engine-control readouts end to end through the real link in simulation mode.
 #include "ScanWindowFixture.h"
 
+#include "bus/DiagRequests.h"
+#include "diagnostics/StatusDecoders.h"
 #include "diagnostics/StatusReadout.h"
+#include "frame/core/Language.h"
 #include "frame/core/Settings.h"
+#include "support/RecordingLogSink.h"
 #include "support/SimulatedLink.h"
 
 #include <QPlainTextEdit>
@@ -58,5 +62,28 @@ TEST_F(StatusSimulation, TheEngineControlReadout) {
     EXPECT_TRUE(text.contains(QStringLiteral("Intake Air Temperature:   20 \u00B0C     68.0 \u00B0F")));
     EXPECT_TRUE(text.contains(QStringLiteral("Coolant Temperature:   88 \u00B0C     190.4 \u00B0F")));
     EXPECT_TRUE(text.contains(QStringLiteral("Oil Temperature:   71 \u00B0C     159.8 \u00B0F")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(StatusSimulation, TheEngineControlOnTheIkBusIsPlainlySimulatedOnTheDBusOnly) {
+    // Its replies have no I/K frame: the readout says so and the log holds no discarded bytes.
+    RecordingLogSink sink;
+    const QString text = readout(0x12, LoadResString(10031));
+    EXPECT_TRUE(text.contains(LoadResString(10031))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("RPM")));
+    EXPECT_TRUE(sink.lines.filter(QStringLiteral("Discarded")).isEmpty()) << sink.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(StatusSimulation, TheRadioReadoutShowsTheRadioOfTheCodingWindow) {
+    // The simulated car's radio: its identity and serial number as every window reads them.
+    const DeviceIdentity identity = getIdentity(link_.engine(), 0x68);
+    const QString serial = getRadioSerialNumber(link_.engine());
+    ASSERT_FALSE(identity.PartNumber.isEmpty());
+    ASSERT_FALSE(serial.isEmpty());
+    // The window shows the readout's lines with plain line ends.
+    const QString expected = readoutIdentityText(identity, 0x68, serial).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString text = readout(0x68, expected);
+    EXPECT_TRUE(text.contains(expected)) << text.toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }

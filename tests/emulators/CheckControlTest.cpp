@@ -93,7 +93,7 @@ TEST_F(CheckControl, TheClearTimeSettingIsKeptWithinWhatTheTimerTakes) {
         int interval;
     };
     const Case cases[] = {{nullptr, 10000}, {"2500", 2500}, {"0", 0},       {"-5", 10000},
-                          {"65535", 65535}, {"65536", 10000}, {"abc", 10000}, {"99999999999", 10000}};
+                          {"65535", 65535}, {"65536", 10000}, {"abc", 0}, {"99999999999", 10000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
         if (c.stored) SaveSetting(kClearKey, QString::fromLatin1(c.stored));

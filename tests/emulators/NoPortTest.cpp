@@ -69,6 +69,29 @@ TEST_F(EmulatorsWithoutAPort, ThePollsSkipTheirTurnWithoutABox) {
     }
 }
 
+// ON without a port: the send fails with the plain no-port message and the radio stays off, so the next ON, with a
+// way to the bus, switches it on (ignition on) instead of off.
+TEST_F(EmulatorsWithoutAPort, K1200OnWithoutAPortLeavesTheRadioOff) {
+    K1200Window* w = K1200Window::instance();
+    const auto pressOn = [w] {
+        QTest::mousePress(w->Cmd_Button[2], Qt::LeftButton);
+        QTest::mouseRelease(w->Cmd_Button[2], Qt::LeftButton);
+    };
+    pressOn();
+    EXPECT_FALSE(w->K1200RadioOn);
+    EXPECT_FALSE(w->Tmr[0]->enabled());
+    EXPECT_EQ(boxes().size(), 1);
+
+    app::SimulationMode = true;
+    engine().startBusTimers();
+    pressOn();
+    EXPECT_TRUE(w->K1200RadioOn);
+    ASSERT_TRUE(waitUntil([&] { return rawLines().contains(QStringLiteral("80 04 BF 11 03 29")); }));
+    EXPECT_TRUE(rawLines().contains(QStringLiteral("80 04 BF 02 01 38")));
+    EXPECT_FALSE(rawLines().contains(QStringLiteral("80 04 BF 11 00 2A"))) << "no ignition off";
+    EXPECT_EQ(boxes().size(), 1);
+}
+
 TEST_F(EmulatorsWithoutAPort, InSimulationModeThePollStillGoesOut) {
     app::SimulationMode = true;
     engine().startBusTimers();

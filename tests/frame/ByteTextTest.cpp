@@ -177,7 +177,8 @@ TEST(ByteText, ValLeadingNumber) {
     struct Case { const char16_t* text; double value; };
     for (const Case& c : {Case{u"12abc", 12}, Case{u"", 0}, Case{u"abc", 0}, Case{u"-5", -5}, Case{u"1.0", 1},
                           Case{u"  300 ", 300}, Case{u"70000", 70000}, Case{u"&H1F", 31}, Case{u"2.5e2x", 250},
-                          Case{u".", 0}, Case{u"-", 0}}) {
+                          Case{u".", 0}, Case{u"-", 0}, Case{u"nan", 0}, Case{u"NaN", 0}, Case{u"inf", 0},
+                          Case{u"-inf", 0}, Case{u"Infinity", 0}, Case{u"1e999", 0}, Case{u"-1e999", 0}}) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         EXPECT_DOUBLE_EQ(ValLeadingNumber(c.text), c.value);
     }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <QDialog>
 #include <QIcon>
 #include <QKeyEvent>
@@ -27,6 +28,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <functional>
+#include <utility>
 
 using namespace qm;
 
@@ -116,6 +120,45 @@ TEST_F(FrameWindows, ProgressWindowNeverComesInFrontOfABox) {
     w->Cmd_Cancel_Click();
     EXPECT_FALSE(w->comesToFront());
     processDeletes();
+}
+
+// The progress window belongs to the window that runs the job: the window system keeps it above that window
+// whatever the user clicks there. Cancel, Esc and the close box stop the job alike; while the job cannot be
+// stopped (a coding being written) none of them does anything, and the job's own end still closes the window.
+TEST_F(FrameWindows, TheProgressWindowStaysAboveItsJobsWindowAndStopsItAsCancelDoes) {
+    QWidget jobWindow;
+    jobWindow.setWindowTitle(QStringLiteral("Job"));
+    jobWindow.show();
+    const std::pair<const char*, std::function<void(ProgressBarWindow*)>> ways[] = {
+        {"Cancel", [](ProgressBarWindow* w) { w->Cmd_Cancel->click(); }},
+        {"Esc", [](ProgressBarWindow* w) { sendKey(w, Qt::Key_Escape); }},
+        {"close box", [](ProgressBarWindow* w) { w->close(); }},
+    };
+    for (const bool cancellable : {true, false}) {
+        for (const auto& [way, stop] : ways) {
+            SCOPED_TRACE(std::string(way) + (cancellable ? ", cancellable" : ", a coding being written"));
+            QPointer<ProgressBarWindow> w =
+                ProgressBarWindow::showFor(QStringLiteral("Code"), QStringLiteral("Step 1"), QIcon(), &jobWindow);
+            w->setCancellable(cancellable);
+            ASSERT_NE(w->windowHandle(), nullptr);
+            EXPECT_EQ(w->parentWidget(), &jobWindow);
+            EXPECT_EQ(w->windowHandle()->transientParent(), jobWindow.windowHandle());
+            // A click into the job's window: the progress window stays up and comes back to the front.
+            jobWindow.activateWindow();
+            deactivate(w);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(w->comesToFront());
+
+            EXPECT_EQ(w->Cmd_Cancel->isEnabled(), cancellable);
+            stop(w);
+            EXPECT_EQ(ProgressBarWindow::isShown(), !cancellable);
+            ProgressBarWindow::closeIfLoaded();  // the job's end
+            EXPECT_FALSE(ProgressBarWindow::isShown());
+            processDeletes();
+            EXPECT_TRUE(w.isNull());
+            EXPECT_TRUE(jobWindow.isVisible());
+        }
+    }
 }
 
 TEST_F(FrameWindows, JobStopsAtItsNextLookOnceCancelledAndClosesTheWindowWhenDone) {

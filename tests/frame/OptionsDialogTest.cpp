@@ -146,8 +146,8 @@ TEST_F(Options, StoredValuesFillTheControlsAndOutOfRangeOnesAreBrought) {
     const Case cases[] = {
         {"7", "2", "12", "9", 12},  // the box shows at most 9
         {"0", "0", "9", "9", 9},
-        {"-1", "2", "0", "", 0},    // a damaged store gives the default and is not an error; no recent files
-        {"abc", "2", "1", "1", 1},
+        {"-1", "0", "0", "", 0},    // a count below 0 is none; no recent files
+        {"abc", "0", "1", "1", 1},  // no number reads as 0
     };
     for (const Case& c : cases) {
         SaveSetting("ComRetries", c.retries);
@@ -184,9 +184,9 @@ TEST_F(Options, TimeOutIsBroughtIntoRangeWhenTheBoxIsLeft) {
         leave(d.Txt_Timeout);
         EXPECT_EQ(d.Txt_Timeout->text(), c.shown) << c.typed;
     }
-    // Storing replaces 0 and keeps the bounds too, so that nothing is stored that the next read would refuse.
+    // Storing replaces 0; a short time-out typed without leaving the box is kept, one no timer takes is not stored.
     d.Txt_Timeout->setText("5");
-    EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("20")));
+    EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("5")));
     d.Txt_Timeout->setText("99999");
     EXPECT_EQ(d.settingsToStore().first(), std::make_pair(QString("ComTimeout"), QString("65535")));
     d.Txt_Timeout->setText("");

@@ -1,5 +1,5 @@
-// The number settings read through their keys: a stored value that is no number or lies outside its key's range
-// gives the default and names the key once in the start-up log; nothing else happens.
+// The number settings read through their keys: a text that starts with no number reads as 0; a number that lies
+// outside its key's range gives the default and names the key once in the start-up log; nothing else happens.
 #include "frame/core/ProgramState.h"
 #include "frame/core/Settings.h"
 #include "frame/core/SettingsKeys.h"
@@ -33,14 +33,17 @@ protected:
             if (line.contains(QLatin1Char('"') + key + QLatin1Char('"'))) found.append(line);
         return found;
     }
-    // Values no key takes: no number at the start, or one beyond any range the program uses.
+    // Numbers no key takes: beyond its range, or beyond any whole number at all.
     static QStringList garbageFor(const keys::NumberSetting& s) {
-        // Just below the range; where that is a 0 with a meaning of its own, further below.
-        const qint64 below = s.minimum - 1 == 0 && s.zero != keys::Zero::IsValue ? -1 : s.minimum - 1;
-        return {QStringLiteral("abc"), QStringLiteral("1e308"), QStringLiteral("-1e308"), QStringLiteral("NaN"),
-                QStringLiteral("inf"), QString(), QStringLiteral("   "), QStringLiteral("-"),
-                QStringLiteral("x12"), QString::number(below), QString::number(s.maximum + 1),
-                QStringLiteral("99999999999999999999")};
+        QStringList values{QStringLiteral("1e308"), QStringLiteral("-1e308"), QStringLiteral("1e999"),
+                           QStringLiteral("99999999999999999999")};
+        // Just beyond the range, unless a number there reads as the range's end; below it, unless that is a 0
+        // with a meaning of its own.
+        if (s.outside != keys::Outside::Nearest)
+            values << QStringLiteral("&HFFFFFFFFFFFFFFFFFFFF") << QString::number(s.maximum + 1);
+        if (s.outside == keys::Outside::Unusable)
+            values << QString::number(s.minimum - 1 == 0 && s.zero != keys::Zero::IsValue ? -1 : s.minimum - 1);
+        return values;
     }
 
     qmtest::SettingsSandbox sandbox;
@@ -107,7 +110,9 @@ TEST_F(SettingsKeys, ValuesInTheRangeAreReadAsStoredAndAnAbsentKeyQuietlyGivesTh
     }
 }
 
-TEST_F(SettingsKeys, AZeroWithAMeaningOfItsOwnGivesTheDefaultWithoutAWord) {
+// A 0 that means "not set" gives the default without a word; an interval of 0, which no timer takes, is replaced
+// by the default in the store and named in the start-up log.
+TEST_F(SettingsKeys, AZeroWithAMeaningOfItsOwnGivesTheDefault) {
     struct Case {
         const keys::NumberSetting& setting;
         const char* storedAfter;
@@ -122,23 +127,83 @@ TEST_F(SettingsKeys, AZeroWithAMeaningOfItsOwnGivesTheDefaultWithoutAWord) {
         SaveSetting(c.setting.key(), QStringLiteral("0"));
         EXPECT_EQ(c.setting.read(), c.setting.defaultValue);
         EXPECT_EQ(GetSetting(c.setting.key(), {}), QString::fromLatin1(c.storedAfter));
-        EXPECT_TRUE(logLinesNaming(c.setting.key()).isEmpty());
+        EXPECT_EQ(logLinesNaming(c.setting.key()).size(), c.setting.zero == keys::Zero::SavesDefault ? 1 : 0);
     }
     // Everywhere else a 0 is a value like any other.
     SaveSetting(keys::ComRetries.key(), QStringLiteral("0"));
     EXPECT_EQ(keys::ComRetries.read(), 0);
 }
 
+// Words such as "nan" and "inf" are no numbers either: like an empty text they read as 0, which is then a value,
+// the default without a word (a 0 with a meaning of its own), or outside the key's range.
+TEST_F(SettingsKeys, ATextWithoutANumberReadsAsZero) {
+    for (const keys::NumberSetting& s : keys::kNumberSettings) {
+        const bool zeroIsOutside = s.zero == keys::Zero::IsValue && (s.minimum > 0 || s.maximum < 0);
+        const bool named = zeroIsOutside || s.zero == keys::Zero::SavesDefault;
+        const qint64 expected = s.zero == keys::Zero::IsValue && !zeroIsOutside ? 0 : s.defaultValue;
+        for (const char* stored : {"abc", "nan", "NaN", "inf", "-inf", "Infinity", "", "   ", "-", "x12", "&Hz"}) {
+            SCOPED_TRACE((s.key() + QStringLiteral(" = \"") + QString::fromLatin1(stored) + u'"').toStdString());
+            qmtest::SettingsSandbox::clear();
+            QFile::remove(startupLogPath());
+            SaveSetting(s.key(), QString::fromLatin1(stored));
+            EXPECT_EQ(s.read(), expected);
+            EXPECT_EQ(logLinesNaming(s.key()).size(), named ? 1 : 0);
+        }
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The readings the program's keys keep: switches, counts, the reply time-out and the update interval.
+TEST_F(SettingsKeys, EachKeyReadsItsValuesAsTheProgramAlwaysHas) {
+    struct Case {
+        const keys::NumberSetting& setting;
+        const char* stored;
+        qint64 read;
+        std::optional<bool> on;   // for the switches
+        const char* storedAfter;  // nullptr: as stored
+    };
+    const Case cases[] = {
+        {keys::AppViewToolbarStandard, "2", 2, false, nullptr},  // on exactly when 1
+        {keys::AppViewToolbarStandard, "1.0", 1, true, nullptr},
+        {keys::AppViewToolbarStandard, "-1", -1, false, nullptr},
+        {keys::AppViewToolbarStandard, "yes", 0, false, nullptr},
+        {keys::AppExpertMode, "2", 2, true, nullptr},  // on when not 0
+        {keys::AppExpertMode, "-1", -1, true, nullptr},
+        {keys::AppExpertMode, "abc", 0, false, nullptr},
+        {keys::AppBatteryCheckOn, "2", 2, true, nullptr},
+        {keys::AppMRUmaxEntries, "-3", 0, std::nullopt, nullptr},  // a count below 0: none
+        {keys::AppMRUmaxEntries, "12", 12, std::nullopt, nullptr},
+        {keys::ComRetries, "abc", 0, std::nullopt, nullptr},  // sends once
+        {keys::ComRetries, "-2", 0, std::nullopt, nullptr},
+        {keys::ComTimeout, "abc", 300, std::nullopt, "300"},
+        {keys::ComTimeout, "19", 19, std::nullopt, nullptr},
+        {keys::ComTimeout, "-5", 300, std::nullopt, nullptr},  // the main window's load writes it back
+        {keys::ComTimeout, "70000", 300, std::nullopt, nullptr},
+        {keys::AppUpdateCheckEveryxDays, "-3", -3, std::nullopt, nullptr},  // at every start, never a reminder
+        {keys::AppStatusPollingIntervalms, "-5", 0, std::nullopt, nullptr},  // no pause
+        {keys::AppStatusPollingIntervalms, "100000", 64000, std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.setting.key() + QStringLiteral(" = ") + QString::fromLatin1(c.stored)).toStdString());
+        qmtest::SettingsSandbox::clear();
+        SaveSetting(c.setting.key(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(c.setting.read(), c.read);
+        if (c.on) EXPECT_EQ(c.setting.isOn(), *c.on);
+        EXPECT_EQ(GetSetting(c.setting.key(), {}), QString::fromLatin1(c.storedAfter ? c.storedAfter : c.stored));
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 TEST_F(SettingsKeys, EachKeyIsNamedOncePerRunWhateverItsValues) {
     SaveSetting(keys::ComRetries.key(), QStringLiteral("1e308"));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(keys::ComRetries.read(), 2);
-    SaveSetting(QStringLiteral("comretries"), QStringLiteral("-4"));
+    SaveSetting(QStringLiteral("comretries"), QStringLiteral("40000"));
     EXPECT_EQ(keys::ComRetries.read(), 2);
-    SaveSetting(keys::AppMRUmaxEntries.key(), QStringLiteral("abc"));
+    SaveSetting(keys::AppMRUmaxEntries.key(), QStringLiteral("1e20"));
     EXPECT_EQ(keys::AppMRUmaxEntries.read(), 4);
     ASSERT_EQ(logLinesNaming(QStringLiteral("ComRetries")).size(), 1);
     EXPECT_TRUE(logLinesNaming(QStringLiteral("ComRetries"))[0].endsWith(
-        QStringLiteral("Setting \"ComRetries\" ignored: \"1e308\" is not a whole number from 0 to 10; 2 is used "
+        QStringLiteral("Setting \"ComRetries\" ignored: \"1e308\" is not a whole number from 0 to 32767; 2 is used "
                        "instead.")));
     EXPECT_EQ(logLinesNaming(QStringLiteral("AppMRUmaxEntries")).size(), 1);
 }
@@ -159,7 +224,7 @@ TEST_F(SettingsKeys, AFamilyKeyGivesNothingForAnAbsentOrUnusableValue) {
     EXPECT_EQ(width.read(3), 2000);
     SaveSetting(width.key(3), QStringLiteral("2000 twips"));  // its leading number, as every number is read
     EXPECT_EQ(width.read(3), 2000);
-    for (const char* stored : {"abc", "-1", "1e308", "twips 2000", "100000"}) {
+    for (const char* stored : {"abc", "-1", "1e308", "twips 2000", "100000", "nan", "inf", "-inf"}) {
         SCOPED_TRACE(stored);
         keys::forgetReportedSettings();
         QFile::remove(startupLogPath());

@@ -163,13 +163,12 @@ TEST_F(Startup, BetaReleaseSetting) {
     SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("0"));
     ReadBetaReleaseSetting();
     EXPECT_FALSE(app::UseBetaRelease);
-    SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("1"));
-    ReadBetaReleaseSetting();
-    EXPECT_TRUE(app::UseBetaRelease);
-    // No number: the default, off.
-    SaveSetting(QStringLiteral("AppUseBetaRelease"), QStringLiteral("x"));
-    ReadBetaReleaseSetting();
-    EXPECT_FALSE(app::UseBetaRelease);
+    // Its leading number is what counts: on exactly when it is 1; no number reads as 0.
+    for (const char* stored : {"1x", "2", "x"}) {
+        SaveSetting(QStringLiteral("AppUseBetaRelease"), QString::fromLatin1(stored));
+        ReadBetaReleaseSetting();
+        EXPECT_EQ(app::UseBetaRelease, qstrcmp(stored, "1x") == 0) << stored;
+    }
 }
 
 TEST_F(Startup, ComponentCheck) {

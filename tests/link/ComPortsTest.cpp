@@ -5,6 +5,7 @@
 #include "support/Frames.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace qm;
@@ -173,6 +174,77 @@ TEST_F(ComPorts, ScanWithoutPortsSelectsTheScanEntryOnce) {
     EXPECT_EQ(scansRun(), 2);
 }
 
+// Which port a start opens, by the serial devices the computer has and whether a port is stored, and what the user
+// is told. The devices are pseudo-terminals under the names the system gives serial devices.
+TEST_F(ComPorts, AFirstStartTakesAUsbAdapterOverABuiltInPortAndSaysWhichBuiltInPortItOpened) {
+    struct Case {
+        const char* name;
+        QStringList devices;  // as the system names them
+        int storedPort;       // "ComPort"; 0: a first start
+        QString opened;       // the device opened; empty: none
+        int textId;           // what the user is told; 0: nothing
+    };
+    const Case cases[] = {
+        {"built-in port only", {"ttyS0"}, 0, "ttyS0", 3055},
+        {"built-in port and adapter", {"ttyS0", "ttyUSB0"}, 0, "ttyUSB0", 0},
+        {"ACM adapter", {"ttyACM0"}, 0, "ttyACM0", 0},
+        {"no device", {}, 0, "", 0},
+        {"built-in port only, stored", {"ttyS0"}, 1, "ttyS0", 0},
+        {"built-in port and adapter, built-in stored", {"ttyS0", "ttyUSB0"}, 2, "ttyS0", 0},
+        {"ACM adapter, stored", {"ttyACM0"}, 1, "ttyACM0", 0},
+        {"no device, stored", {}, 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dev;
+        std::vector<std::unique_ptr<PtyBus>> ptys;
+        QStringList paths;
+        for (const QString& name : c.devices) {
+            ptys.push_back(std::make_unique<PtyBus>());
+            paths << dev.filePath(name);
+            ASSERT_TRUE(QFile::link(ptys.back()->slavePath(), paths.back()));
+        }
+        setSystemSerialDeviceSource([paths] { return paths; });
+        SaveSetting(QStringLiteral("ComPort"), c.storedPort);
+        dialogs.messages.clear();
+        engine().scanComPorts();
+        engine().setIntialComPort();
+
+        const QString opened = engine().MSComm1().isOpen() ? comDevicePath(engine().MSComm1().commPort()) : QString();
+        EXPECT_EQ(QFileInfo(opened).fileName(), c.opened);
+        EXPECT_EQ(scansRun(), 1) << "the start's scan only";
+        if (c.textId == 0) {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            const QString text = dialogs.messages[0].text;
+            EXPECT_EQ(text, LoadResString(c.textId)
+                                .replace(QStringLiteral("%%"), QStringLiteral("COM%1").arg(engine().MSComm1().commPort()))
+                                .replace(QStringLiteral("##"), opened));
+            EXPECT_TRUE(text.contains(opened)) << text.toStdString();
+        }
+        if (engine().MSComm1().isOpen()) engine().MSComm1().close();
+        shell.panelHistory.clear();
+    }
+}
+
+// "Scan for COM ports" chosen when no serial device is there says so; one that finds a port says nothing.
+TEST_F(ComPorts, AScanTheUserAsksForThatFindsNothingSaysSo) {
+    engine().Cbo_COM_Click(true);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3056));
+    EXPECT_TRUE(dialogs.messages[0].title.startsWith(scanCaption())) << dialogs.messages[0].title.toStdString();
+    // A scan the program starts (the last port unplugged) leaves the telling to what started it.
+    engine().Cbo_COM_Click();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    deviceOn(2);
+    shell.selected = 0;
+    engine().Cbo_COM_Click(true);
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM2", scanCaption()}));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    engine().MSComm1().close();
+}
+
 TEST_F(ComPorts, APortPluggedInIsOfferedAndOpenedOnYes) {
     scanWithDevicesOn({3, 7});
     deviceOn(5);
@@ -180,8 +252,12 @@ TEST_F(ComPorts, APortPluggedInIsOfferedAndOpenedOnYes) {
     engine().onDeviceArrival(3, QStringLiteral("com5"));
     EXPECT_EQ(shell.comCaptions(), (QStringList{"COM3", "COM5", "COM7", scanCaption()}));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3051).replace(QStringLiteral("%%"), QStringLiteral("com5")) +
-                                         QLatin1Char(' ') + LoadResString(3052));
+    // The box names the device path of the port.
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3051)
+                                                .replace(QStringLiteral("%%"), QStringLiteral("com5"))
+                                                .replace(QStringLiteral("##"), comDevicePath(5)) +
+                                            QLatin1Char(' ') + LoadResString(3052));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(comDevicePath(5)));
     EXPECT_EQ(dialogs.messages[0].title, LoadResString(3050));
     EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNo);
     EXPECT_EQ(engine().MSComm1().commPort(), 5);
@@ -199,8 +275,10 @@ TEST_F(ComPorts, PortsAboveSixteenAndOtherDevicesAreRefusedOrIgnored) {
     scanWithDevicesOn({3});
     engine().onDeviceArrival(3, QStringLiteral("COM17"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3051).replace(QStringLiteral("%%"), QStringLiteral("COM17")) +
-                                         QStringLiteral("\r\n\r\n") + LoadResString(3053));
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3051)
+                                                .replace(QStringLiteral("%%"), QStringLiteral("COM17"))
+                                                .replace(QStringLiteral("##"), comDevicePath(17)) +
+                                            QStringLiteral("\r\n\r\n") + LoadResString(3053));
     EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::OkOnly);
     for (const auto& [type, name] : {std::pair{3, "LPT1"}, std::pair{2, "COM4"}, std::pair{3, "ttyUSB0"}}) {
         engine().onDeviceArrival(type, QString::fromLatin1(name));

@@ -126,7 +126,7 @@ TEST_F(ProtocolDetect, SimulatedTrafficNeverChangesTheChosenProtocol) {
         SCOPED_TRACE(chosen);
         engine().setBusProtocol(chosen);
         log.lines.clear();
-        EXPECT_EQ(engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, BytesToHex(ack)), ack);
+        EXPECT_EQ(engine().comSendTxGetRx(0x3F, 0x68, hexBytes("1B"), true, 0x3F, false, 0, BytesToHex(ack)), ack);
         EXPECT_EQ(getVINfmDevice(engine(), 0xD0), QStringLiteral("JN03850"));
         engine().Command1_Click();
         pumpFor(60);  // the last echoes come in

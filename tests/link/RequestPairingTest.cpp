@@ -114,6 +114,10 @@ const PairingCase kCases[] = {
      // The screen text waits long enough to see the late identity reply, then its own.
      {{identity(kGt), kGtIdentity, 250}, {screenText(), kGtScreenText, 5}},
      {{identity(kGt), {}}, {withWait(screenText(), 600), kGtScreenText}}},
+    {"AskedAgainAtOnce", "a question asked again at once (a poll) takes the same reply again",
+     0,
+     {{identity(kGt), kGtIdentity, 5}},
+     {{identity(kGt), kGtIdentity}, {identity(kGt), kGtIdentity}}},
     {"SkippedRequest", "a device that skips a request answers the next one at once",
      0,
      {{identity(kGt), kGtIdentity, 5}},

@@ -82,12 +82,13 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
     EXPECT_EQ(shell.activities.last(), BusStatusListener::Activity::Ready);
 }
 
-// A retry count that is no usable number sends the request the default three times and returns, whatever it is.
-TEST_F(SendRequest, AnUnusableRetryCountSendsTheDefaultNumberOfTimesAndReturns) {
+// The retry count as stored: 0 or less (no number reads as 0) sends once; a count no type takes sends the default
+// three times; the request returns whatever it is.
+TEST_F(SendRequest, TheRetryCountIsReadAsStoredAndOneNoTypeTakesGivesTheDefault) {
     const struct {
         const char* retries;
         int sends;
-    } cases[] = {{"0", 1}, {"1", 2}, {"1e308", 3}, {"-1e308", 3}, {"-1", 3}, {"11", 3}, {"NaN", 3}, {"abc", 3}};
+    } cases[] = {{"0", 1}, {"1", 2}, {"5", 6}, {"1e308", 3}, {"-1e308", 3}, {"-1", 1}, {"NaN", 1}, {"abc", 1}};
     SaveSetting(QStringLiteral("ComTimeout"), 40);
     PtyBus& bus = idleBus();
     const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
@@ -224,7 +225,7 @@ TEST_F(SendRequest, InSimulationARequestValueIsAnsweredByItsSimulatedReply) {
     engine().BusIdleTime = 1000;
     engine().startBusTimers();
     const QByteArray canned = qmtest::frameOf("68 04 3F A0 06");
-    BusRequest request{.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F, .replyCommand = 0xA0,
+    BusRequest request{.receiver = 0x68, .data = hexBytes("1B"), .replyTo = 0x3F, .replyCommand = 0xA0,
                        .simulatedReply = BytesToHex(canned)};
     EXPECT_EQ(engine().request(request), canned);
     request.replyCommand = 0xA1;  // the simulated reply is judged by the same filters

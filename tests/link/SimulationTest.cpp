@@ -47,17 +47,18 @@ TEST_F(Simulation, TheCannedReplyComesOncePerRequestNeverForRetries) {
     SaveSetting(QStringLiteral("ComRetries"), 2);
     SaveSetting(QStringLiteral("ComTimeout"), 100);
     idle();
-    const QString wrongCommand = QStringLiteral("68 04 3F A1 00 F2");
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, true, 0xA0, wrongCommand);
+    // 0x24 is no device of the simulated car: its canned reply answers.
+    const QString wrongCommand = QStringLiteral("24 04 3F A1 00 BE");
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x24, hexBytes("00"), true, 0x3F, true, 0xA0, wrongCommand);
     EXPECT_TRUE(reply.isEmpty());
-    EXPECT_EQ(rawLines().count(BytesToHex(buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol))), 3);
+    EXPECT_EQ(rawLines().count(BytesToHex(buildSerialPacket(0x3F, 0x24, hexBytes("00"), qm::app::BusProtocol))), 3);
     EXPECT_EQ(rawLines().count(wrongCommand), 1);
 }
 
 TEST_F(Simulation, TheCannedReplyTravelsInTheFormTheLineIsCutInWhateverFormItIsWrittenIn) {
     // Canned replies are written in either form. On Auto the line is cut as I/K: a D-Bus canned reply once arrived
     // as such and was never taken.
-    QByteArray ik = hexBytes("12 04 3F A0 01");
+    QByteArray ik = hexBytes("24 04 3F A0 01");
     ik.append(char(calcXorChecksum(ik)));
     const QByteArray dbus = convertFrameForm(ik, FormDBus);
     const struct {
@@ -74,7 +75,7 @@ TEST_F(Simulation, TheCannedReplyTravelsInTheFormTheLineIsCutInWhateverFormItIsW
         app::BusProtocol = c.protocol;
         log.lines.clear();
         const QByteArray reply =
-            engine().comSendTxGetRx(0x3F, 0x12, hexBytes("00"), true, 0x3F, true, 0xA0, BytesToHex(c.canned));
+            engine().comSendTxGetRx(0x3F, 0x24, hexBytes("00"), true, 0x3F, true, 0xA0, BytesToHex(c.canned));
         EXPECT_TRUE(rawLines().contains(BytesToHex(c.onTheLine))) << rawLines().join(u'|').toStdString();
         EXPECT_EQ(BytesToHex(reply), BytesToHex(ik)) << "the result is the I/K form";
     }

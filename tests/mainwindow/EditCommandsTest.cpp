@@ -166,6 +166,20 @@ TEST_F(EditCommandsTest, CopyOfAGridSelectionJoinsCellsByTabAndRowsByCrLf) {
     g->setColSel(4);
     form->runCommand(QStringLiteral("mnuECopy"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("b1\tc1\td1\r\nb2\tc2\td2"));
+
+    // A row a filter hides is left out, inside the selection and at either of its ends.
+    for (const int hidden : {1, 2}) {
+        SCOPED_TRACE(hidden);
+        g->showAllRows();
+        g->setRowHeight(hidden, 0);
+        g->setRow(1);
+        g->setCol(1);
+        g->setRowSel(3);
+        g->setColSel(2);
+        form->runCommand(QStringLiteral("mnuECopy"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  hidden == 1 ? QStringLiteral("a2\tb2\r\na3\t") : QStringLiteral("a1\tb1\r\na3\t"));
+    }
 }
 
 TEST_F(EditCommandsTest, TextBoxesCutCopyPasteAndDeleteWithCrLfOutside) {

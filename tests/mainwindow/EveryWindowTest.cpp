@@ -5,6 +5,8 @@
 // window that has a Close or Cancel button, whichever control has the focus.
 #include "MainFormFixture.h"
 
+#include "coding/nav/NavCodingWindow.h"
+#include "coding/tv/TvWindow.h"
 #include "diagnostics/EepromToBin.h"
 #include "diagnostics/PdcWindow.h"
 #include "diagnostics/ScanWindow.h"
@@ -23,6 +25,7 @@
 #include "support/TextFit.h"
 #include "viewer/DeviceSelect.h"
 #include "viewer/FileProgress.h"
+#include "viewer/FileViewer.h"
 #include "viewer/FindDialog.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/ItemDetails.h"
@@ -32,10 +35,15 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTabBar>
@@ -242,6 +250,13 @@ TEST_F(EveryWindow, BoundsStoredOnALargerScreenComeBackWhollyOnThisOne) {
         load(false);
         // Its frame is the window system's to add.
         EXPECT_TRUE(screen.contains(form->geometry())) << text(form->geometry());
+        // The live view, an MDI child, inside the main window's client area.
+        ASSERT_NE(qm::openLiveDataViewer(form->mdiArea(), &form->viewerHost(), form->windowIcon()), nullptr);
+        settle();
+        const QRect client(QPoint(0, 0), form->mdiArea()->viewport()->size());
+        ASSERT_FALSE(form->mdiArea()->subWindowList().isEmpty());
+        for (const QMdiSubWindow* sub : form->mdiArea()->subWindowList())
+            EXPECT_TRUE(client.contains(sub->geometry())) << text(sub->geometry()) << " in " << text(client);
         QList<Subject> subjects = launcherWindows();
         subjects.append(everyWindow().mid(subjects.size(), 3));  // Scan report, Read Me, Options
         for (const Subject& s : subjects) {
@@ -252,6 +267,86 @@ TEST_F(EveryWindow, BoundsStoredOnALargerScreenComeBackWhollyOnThisOne) {
             closeWindow(w);
         }
         form.reset();
+    }
+}
+
+// A main window stored maximised on a large screen (1920 x 1080) and un-maximised on this one fits it, and so does
+// one opened maximised with no bounds stored.
+TEST_F(EveryWindow, AMainWindowStoredMaximisedOnALargerScreenFitsThisOneOnceUnMaximised) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString large = QStringLiteral("%1,%2,%3,%4,2")
+                              .arg(qm::pixelsToTwipsY(40))
+                              .arg(qm::pixelsToTwipsX(60))
+                              .arg(qm::pixelsToTwipsY(1000))
+                              .arg(qm::pixelsToTwipsX(1800));
+    for (const QString& stored : {large, QString()}) {
+        SCOPED_TRACE(stored.toStdString());
+        qm::SaveSetting(QStringLiteral("AppWindowBoundsQuillmarMainForm"), stored);
+        load(false);
+        EXPECT_TRUE(form->isMaximized());
+        form->showNormal();
+        settle();
+        EXPECT_FALSE(form->isMaximized());
+        EXPECT_TRUE(screen.contains(form->frameGeometry())) << text(form->frameGeometry()) << " on " << text(screen);
+        form.reset();
+    }
+}
+
+// An identification a Read fills is shown whole, from its start and on two lines where one is too short, and is
+// the field's tool-tip too; so is the longest a unit gives (a part number, four codes, a month, a supplier).
+TEST_F(EveryWindow, TheIdentificationIsShownWholeFromItsStartWithItsToolTip) {
+    qm::SaveSetting(QStringLiteral("AppTestMode"), 1);
+    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 1);
+    load();
+    const QString longest = QStringLiteral("6 934 268 HW06, SW03, CI08, September 2004, BMWC01S,  16:9");
+    struct Field {
+        const char* item;
+        std::function<qm::ShownIdentity*()> field;
+        std::function<void()> read;
+    };
+    const Field fields[] = {
+        {"menuCodeNav", [] { return qm::NavCodingWindow::loaded()->Txt_ID; },
+         [] { qm::NavCodingWindow::loaded()->Cmd_ReadNav_Click(); }},
+        {"menuCodeTV", [] { return qm::TvWindow::loaded()->Txt_ID; }, [] { qm::TvWindow::loaded()->Cmd_Read_Click(); }},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.item);
+        form->runCommand(QString::fromLatin1(f.item));
+        settle();
+        qm::ShownIdentity* id = f.field();
+        f.read();
+        settle();
+        ASSERT_FALSE(id->text().isEmpty()) << dialogs.messages.value(0).text.toStdString();
+        for (const QString& text : {id->text(), longest}) {
+            id->setText(text);
+            EXPECT_TRUE(id->toolTip().contains(text)) << id->toolTip().toStdString();
+            EXPECT_EQ(id->alignment() & Qt::AlignLeft, Qt::AlignLeft);
+            QStringList cut;
+            for (const QString& c : qmtest::cutTexts(id->window()))
+                if (c.contains(QLatin1String("/Txt_ID:"))) cut << c;
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+        }
+        closeWindow(id->window());
+    }
+}
+
+// Alt and a letter reach one item of a menu: no two items of a menu share their mnemonic.
+TEST_F(EveryWindow, NoTwoItemsOfAMenuShareTheirMnemonic) {
+    load();
+    for (QAction* bar : form->menuBar()->actions()) {
+        QMenu* menu = bar->menu();
+        if (!menu) continue;
+        QMap<QChar, QString> taken;
+        for (const QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+            if (amp < 0) continue;
+            const QChar key = text.at(amp + 1).toUpper();
+            EXPECT_FALSE(taken.contains(key))
+                << (bar->text() + QStringLiteral(": ") + taken.value(key) + QStringLiteral(" and ") + text).toStdString();
+            taken.insert(key, text);
+        }
     }
 }
 

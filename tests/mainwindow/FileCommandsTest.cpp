@@ -2,6 +2,7 @@
 // file, the shared save dialog and the recent-files list.
 #include "MainFormFixture.h"
 
+#include "diagnostics/ScanWindow.h"
 #include "frame/core/Cp1252.h"
 #include "frame/core/ShellHooks.h"
 #include "mainwindow/FileFilters.h"
@@ -183,13 +184,17 @@ TEST_F(FileCommands, ReparseOnlyAsks) {
     EXPECT_TRUE(calls.isEmpty());
 }
 
-TEST_F(FileCommands, ViewLogFileShowsTheChosenFileAsText) {
+TEST_F(FileCommands, ViewLogFileShowsTheChosenLogReadOnly) {
     const QString path = writeFile(QStringLiteral("day.log"));
     dialogs.openAnswers.enqueue(path);
     form->runCommand(QStringLiteral("menuToolsViewLog"));
-    ASSERT_EQ(viewers().size(), 1);
-    EXPECT_EQ(viewers()[0]->viewerMode, qm::qmTextEditor);
-    EXPECT_EQ(viewers()[0]->CurrentFileName, path);
+    EXPECT_TRUE(viewers().isEmpty()) << "not in the text editor";
+    qm::ScanWindow* shown = qm::ScanWindow::loaded();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->Text1->isReadOnly());
+    EXPECT_TRUE(shown->Text1->toPlainText().contains(QStringLiteral("50 04 68 32 11 1F")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    qm::ScanWindow::unload();
 }
 
 TEST_F(FileCommands, ShortFilenameIsTheLongestCandidateThatFits) {
@@ -250,11 +255,13 @@ TEST_F(FileCommands, RecentFilesKeepAListedPathInPlaceAndTellLetterCasesApart) {
 }
 
 TEST_F(FileCommands, RecentFilesOffAddsNothing) {
-    qm::SaveSetting(QStringLiteral("AppMRUenabled"), QStringLiteral("0"));
-    form->addToMRU(QStringLiteral("/d/a.log"));
-    EXPECT_TRUE(recentFiles().isEmpty());
-    EXPECT_FALSE(qm::SettingExists(QStringLiteral("AppMRU1")));
-    // A value that is neither 0 nor 1 gives the default: on.
+    for (const char* off : {"0", "2", "x"}) {
+        qm::SaveSetting(QStringLiteral("AppMRUenabled"), QString::fromLatin1(off));
+        form->addToMRU(QStringLiteral("/d/a.log"));
+        EXPECT_TRUE(recentFiles().isEmpty()) << off;
+        EXPECT_FALSE(qm::SettingExists(QStringLiteral("AppMRU1")));
+    }
+    // Its leading number, rounded, is what counts.
     qm::SaveSetting(QStringLiteral("AppMRUenabled"), QStringLiteral("1.2 on"));
     form->addToMRU(QStringLiteral("/d/a.log"));
     EXPECT_EQ(recentFiles().size(), 1);

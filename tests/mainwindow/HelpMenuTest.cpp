@@ -2,11 +2,13 @@
 // author, the About box and the update check's item.
 #include "MainFormFixture.h"
 
+#include "diagnostics/ScanWindow.h"
 #include "frame/widgets/ErrorReport.h"
 #include "support/RecordingLogSink.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 namespace {
@@ -82,9 +84,14 @@ TEST_F(HelpMenuTest, LinksOpenOnlyAsWebPagesOrAsADocumentOfTheProgramFolder) {
     form->runCommand("menuHelpGotoWebsite(3)");  // not a web page
     writeProgramFile("Interfaces.txt");
     form->runCommand("menuHelpGotoWebsite(1)");
-    const QString canonical = QFileInfo(program_.path() + "/Interfaces.txt").canonicalFilePath();
-    EXPECT_EQ(urls.opened, (QList<QUrl>{QUrl("https://quillmar.example/"), QUrl("https://b.example/page"),
-                                        QUrl::fromLocalFile(canonical)}));
+    EXPECT_EQ(urls.opened, (QList<QUrl>{QUrl("https://quillmar.example/"), QUrl("https://b.example/page")}));
+    // A text of the program's folder is shown in the program: a desktop that opens documents may not be there.
+    qm::ScanWindow* shown = qm::ScanWindow::loaded();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->windowTitle(), "Local page");
+    EXPECT_EQ(shown->Text1->toPlainText(), "text");
+    shown->close();
     EXPECT_EQ(std::count_if(log.lines.cbegin(), log.lines.cend(),
                             [](const QString& l) { return l.startsWith("! WARNING: Help link not opened: "); }),
               2);

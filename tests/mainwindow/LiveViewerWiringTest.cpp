@@ -37,6 +37,25 @@ TEST_F(LiveViewerWiring, TheLoadOpensTheLiveViewerAsAChildWindow) {
     EXPECT_EQ(qm::liveDataViewer(), live);
 }
 
+// Widths and font sizes that are no numbers, or none a window can take, give the viewer's own: the start shows
+// only its "no port" box and the live viewer.
+TEST_F(LiveViewerWiring, UnusableNumbersInTheViewersSettingsLeaveTheStartAlone) {
+    for (const char* stored : {"nan,nan,nan,nan,nan,nan", "inf,-inf,1e999,-1e999,99999999999999999999,NaN"}) {
+        SCOPED_TRACE(stored);
+        qmtest::SettingsSandbox::clear();
+        qm::SaveSetting(QStringLiteral("AppWindowFileViewerColWidths"), QString::fromLatin1(stored));
+        qm::SaveSetting(QStringLiteral("AppGridWidthCol2"), QStringLiteral("nan"));
+        qm::SaveSetting(QStringLiteral("AppFontLiveDataGrid"), QStringLiteral("DejaVu Sans Mono,") + stored);
+        qm::SaveSetting(QStringLiteral("AppFontLiveDataTextBox"), QStringLiteral("DejaVu Sans Mono,inf,nan"));
+        dialogs.messages.clear();
+        loadForm();
+        ASSERT_NE(qm::liveDataViewer(), nullptr);
+        for (const auto& m : dialogs.messages)
+            EXPECT_TRUE(m.text.startsWith(QLatin1String("No COM port"))) << m.text.toStdString();
+        EXPECT_EQ(programEnds, 0);
+    }
+}
+
 TEST_F(LiveViewerWiring, TheViewerDrivesTheMainWindowsMenusAndButtons) {
     loadForm();
     qm::ViewerHost& host = form->viewerHost();

@@ -11,16 +11,16 @@ namespace {
 
 using qmtest::MainFormTest;
 
-// A stored 0 means "not set" and is replaced by 300; any other unusable value gives 300 and is left for the user.
-TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300) {
+// A stored 0 (or no number) means "not set"; it and a value no timer can take become 300, written back.
+TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300AndIsWrittenBack) {
     struct Case {
         const char* stored;
         int interval;
         const char* keyAfter;
     };
-    for (const Case c : {Case{"0", 300, "300"}, Case{"abc", 300, "abc"}, Case{"-5", 300, "-5"},
-                         Case{"70000", 300, "70000"}, Case{"19", 300, "19"}, Case{"250", 250, "250"},
-                         Case{"65535", 65535, "65535"}}) {
+    for (const Case c : {Case{"0", 300, "300"}, Case{"abc", 300, "300"}, Case{"-5", 300, "300"},
+                         Case{"70000", 300, "300"}, Case{"nan", 300, "300"}, Case{"19", 19, "19"},
+                         Case{"250", 250, "250"}, Case{"65535", 65535, "65535"}}) {
         qm::SaveSetting(QStringLiteral("ComTimeout"), QString::fromLatin1(c.stored));
         auto& f = makeForm();
         f.loadMainSettings(QStringLiteral("Settings"));
@@ -29,14 +29,14 @@ TEST_F(MainFormTest, AReplyTimeOutThatNoTimerCanTakeBecomes300) {
     }
 }
 
-// An on/off key holds 1 or 0; anything else gives its default (on, for these two).
-TEST_F(MainFormTest, OnOffKeysAreOneOrZeroAndAnythingElseGivesTheDefault) {
+// An on/off key is on exactly when its number is 1: 2 and a text without a number are off.
+TEST_F(MainFormTest, OnOffKeysCountOnlyWhenTheirNumberIsOne) {
     struct Case {
         const char* standard;
         bool shown;
     };
-    for (const Case c : {Case{"2", true}, Case{"1.0", true}, Case{"1", true}, Case{"0", false}, Case{"0.0", false},
-                         Case{"yes", true}}) {
+    for (const Case c : {Case{"2", false}, Case{"1.0", true}, Case{"1", true}, Case{"0", false}, Case{"0.0", false},
+                         Case{"yes", false}, Case{"-1", false}}) {
         qm::SaveSetting(QStringLiteral("AppViewToolbarStandard"), QString::fromLatin1(c.standard));
         qm::SaveSetting(QStringLiteral("AppViewStatusBar"), QString::fromLatin1(c.standard));
         auto& f = loadForm();
@@ -78,8 +78,8 @@ TEST_F(MainFormTest, UnusableSettingsAtTheLoadGiveTheirDefaultsWithoutABox) {
     qm::SaveSetting(QStringLiteral("ComPort"), QStringLiteral("1"));
     const std::pair<const char*, const char*> stored[] = {
         {"ComSettings", "abc,Z,99,-7"},  {"ComTimeout", "1e308"},        {"ComBufferDisplayHoldTime", "NaN"},
-        {"ComBusProtocol", "12abc"},     {"AppViewStyle", "-1e308"},     {"AppMRUmaxEntries", ""},
-        {"AppExpertMode", "2"},          {"AppBatteryCheckOn", "x"},     {"AppTestMode", "7"},
+        {"ComBusProtocol", "12abc"},     {"AppViewStyle", "-1e308"},     {"AppMRUmaxEntries", "1e10"},
+        {"AppExpertMode", "1e308"},      {"AppBatteryCheckOn", "1e99"},  {"AppTestMode", "-1e308"},
         {"ComBufferDisplayDelayBeforeSizeReduction", "-3000"},
     };
     for (const auto& [key, value] : stored) qm::SaveSetting(QString::fromLatin1(key), QString::fromLatin1(value));
@@ -120,7 +120,7 @@ TEST_F(MainFormTest, TheRecentFilesComeFromUpToNineKeysAndKeepTheirNumbers) {
           "&8 /l/8.log", "&9 /l/9.log"},
          true},
         {"0", {1, 2}, {}, false},
-        {"-3", {1, 2}, {"&1 /l/1.log", "&2 /l/2.log"}, true},  // no usable length: the default, 4
+        {"-3", {1, 2}, {}, false},  // a count below 0 is none
         {"4", {1, 3}, {"&1 /l/1.log", "", "&3 /l/3.log"}, true},
     };
     for (const Case& c : cases) {
@@ -144,17 +144,24 @@ TEST_F(MainFormTest, TheRecentFilesComeFromUpToNineKeysAndKeepTheirNumbers) {
     }
 }
 
-TEST_F(MainFormTest, TheSavedProtocolIsSelectedWithoutChangingTheProtocol) {
+// The saved protocol is set at the start as a change of the list sets it: the D-Bus hides Tools > Emulate and the
+// status bar names the protocol (greyed while it is Auto).
+TEST_F(MainFormTest, TheSavedProtocolIsSetAtTheStart) {
     struct Case {
         const char* stored;
         int selected;
+        bool emulate;
     };
-    for (const Case c : {Case{"2", 2}, Case{"1", 1}, Case{"3", 0}, Case{"7", 0}, Case{"-1", 0}}) {
+    for (const Case c : {Case{"2", 2, false}, Case{"1", 1, true}, Case{"3", 0, true}, Case{"7", 0, true},
+                         Case{"-1", 0, true}}) {
         qm::SaveSetting(QStringLiteral("ComBusProtocol"), QString::fromLatin1(c.stored));
         auto& f = loadForm();
         EXPECT_EQ(f.Cbo_BusProtocol()->currentIndex(), c.selected) << c.stored;
         EXPECT_EQ(qm::app::BusProtocol, c.selected) << c.stored;
-        EXPECT_FALSE(f.panelEnabled(6));
+        EXPECT_EQ(item(QStringLiteral("mnuTEmulate"))->isVisible(), c.emulate) << c.stored;
+        EXPECT_EQ(f.panelText(6), f.Cbo_BusProtocol()->itemText(c.selected)) << c.stored;
+        EXPECT_FALSE(f.panelText(6).isEmpty()) << c.stored;
+        EXPECT_EQ(f.panelEnabled(6), c.selected != 0) << c.stored;
     }
 }
 

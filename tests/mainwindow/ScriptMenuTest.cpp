@@ -4,6 +4,7 @@
 
 #include "mainwindow/FileFilters.h"
 #include "scripting/ScriptEngine.h"
+#include "support/FileBytes.h"
 #include "support/RecordingLogSink.h"
 #include "viewer/FileViewer.h"
 
@@ -110,6 +111,22 @@ TEST_F(ScriptMenuTest, ABrokenStartupScriptIsReportedWithItsFileAndLineAndTheSta
     EXPECT_FALSE(item(QStringLiteral("mnuTSEnableScript"))->isEnabled());
     EXPECT_TRUE(calls.contains(QStringLiteral("newLiveDataSession")));  // the load went on
     EXPECT_EQ(programEnds, 0);
+}
+
+// Both dialogs start in the Scripting folder, wherever the last file was opened from.
+TEST_F(ScriptMenuTest, LoadAndEditScriptFileStartInTheScriptingFolder) {
+    load();
+    const QString path = writeScript("hello.qsc", "ONLOADEVENT()\nBEEP\n");
+    dialogs.openAnswers.enqueue(qmtest::writeFileBytes(program_.path() + QStringLiteral("/elsewhere.log"), "x\r\n"));
+    form->runCommand(QStringLiteral("mnuFOpen"));
+    for (const int index : {2, 3}) {
+        SCOPED_TRACE(index);
+        dialogs.fileRequests.clear();
+        choose(index, path);
+        ASSERT_EQ(dialogs.fileRequests.size(), 1);
+        EXPECT_EQ(QDir(dialogs.fileRequests.first().folder), QDir(program_.path() + QStringLiteral("/Scripting")));
+        EXPECT_TRUE(dialogs.fileRequests.first().fileName.isEmpty());
+    }
 }
 
 TEST_F(ScriptMenuTest, LoadScriptFileReadsTheChosenFileReportsItAndRunsItsLoadEventsAfterTheBox) {

@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 using namespace qm;
 using qmtest::describeTable;
 
@@ -86,6 +88,9 @@ TEST_F(ScriptParserTest, FilterNumbers) {
     EXPECT_EQ(scriptVal(u"&HFFFF"), -1);
     EXPECT_EQ(scriptVal(u"&HFFFFFFFF"), -1);
     EXPECT_EQ(scriptVal(u" 12abc"), 12);
+    EXPECT_EQ(scriptVal(u"&H000000000000000000FF"), 255);
+    EXPECT_EQ(scriptVal(u"&H8000000000000000"), 9223372036854775808.0);
+    EXPECT_TRUE(std::isfinite(scriptVal(QString(QStringLiteral("&H")) + QString(400, u'F'))));
     EXPECT_EQ(ValLeadingNumber(u"&HFFFF"), 65535);
 }
 
@@ -170,6 +175,15 @@ TEST_F(ScriptParserTest, ReadingErrorsNameTheirLine) {
         {"ONCOMEVENT(MSG=\"80 GG\")", err::TypeMismatch, 1, standardDescription(13)},
         {"ONLOADEVENT()\nSEND(\"80  04\")", 13, 2, standardDescription(13)},
         {"ONLOADEVENT()\nWAIT(0)", err::errScriptWaitRange, 2, LoadResString(10016)},
+        // Numbers of any length, and words that are no numbers, are checked before anything is converted.
+        {"ONLOADEVENT()\nWAIT(&H8000000000000000)", err::Overflow, 2, standardDescription(6)},
+        {"ONLOADEVENT()\nWAIT(&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF)", err::Overflow, 2, standardDescription(6)},
+        {"ONLOADEVENT()\nWAIT(99999999999999999999)", err::Overflow, 2, standardDescription(6)},
+        {"ONLOADEVENT()\nWAIT(nan)", err::errScriptWaitRange, 2, LoadResString(10016)},
+        {"ONLOADEVENT()\nWAIT(-inf)", err::errScriptWaitRange, 2, LoadResString(10016)},
+        {"ONLOADEVENT()\nWAIT(1e999)", err::errScriptWaitRange, 2, LoadResString(10016)},
+        {"ONCOMEVENT(SRCE=&H8000000000000000)", err::Overflow, 1, standardDescription(6)},
+        {"ONLOADEVENT()\nTIMER(ON, INDEX=1, INTERVAL=&H10000000000000000)", err::Overflow, 2, standardDescription(6)},
         {"ONLOADEVENT()\nWAIT(1)\nWAIT(65536)", err::errScriptWaitRange, 3, LoadResString(10016)},
         {"ONCOMEVENT(MSG=\"3F 03 68 00 54\")\nSEND(\"3F 03 68 00 54\")", err::errScriptSendLoop, 2, LoadResString(10017)},
         // The trigger set later may equal a frame the event already sends.

@@ -7,7 +7,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace qmtest {
 
@@ -28,6 +30,23 @@ protected:
 
 private:
     qint64 room_;
+};
+
+// A file that calls `act` with the size of the first write that reaches it, before it takes the bytes: a test acts
+// (presses Cancel, say) at a point of the writing it controls, in every build.
+class FileThatActsOnItsFirstWrite : public QFile {
+public:
+    FileThatActsOnItsFirstWrite(const QString& path, std::function<void(qint64)> act)
+        : QFile(path), act_(std::move(act)) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        if (act_) std::exchange(act_, nullptr)(len);
+        return QFile::writeData(data, len);
+    }
+
+private:
+    std::function<void(qint64)> act_;
 };
 
 // While it lives, every file made through newWriteFile takes `room` bytes.

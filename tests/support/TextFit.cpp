@@ -5,11 +5,13 @@
 #include <QStyleOptionComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -151,6 +153,27 @@ void checkCombo(const QComboBox* combo, QStringList& cut) {
     }
 }
 
+struct LineEditOptions : QLineEdit {
+    using QLineEdit::initStyleOption;
+};
+
+// A read-only text box the program fills: what it cuts off is lost to the user, unless the box's tool-tip shows the
+// whole text (a file path, which no box is wide enough for).
+void checkLineEdit(const QLineEdit* line, QStringList& cut) {
+    const QString text = line->text();
+    if (!line->isReadOnly() || text.trimmed().isEmpty() || line->toolTip().contains(text)) return;
+    QStyleOptionFrame option;
+    (line->*(&LineEditOptions::initStyleOption))(&option);
+    QRect area = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line);
+    area = area.marginsRemoved(line->textMargins());
+    constexpr int kLineEditHorizontalMargin = 2;  // what QLineEdit keeps free beside its text
+    area.adjust(kLineEditHorizontalMargin, 0, -kLineEditHorizontalMargin, 0);
+    const QFontMetrics fm = line->fontMetrics();
+    const QSize needs(fm.horizontalAdvance(text), fm.height());
+    const QRect shown = visiblePart(line, area);
+    if (!fits(needs, shown.size())) cut << describe(line, text, needs, shown.size());
+}
+
 }  // namespace
 
 QStringList cutTexts(QWidget* window) {
@@ -165,6 +188,7 @@ QStringList cutTexts(QWidget* window) {
         else if (const auto* push = qobject_cast<const QPushButton*>(w))
             checkButton<PushButtonOptions>(push, QStyle::SE_PushButtonContents, cut);
         else if (const auto* combo = qobject_cast<const QComboBox*>(w)) checkCombo(combo, cut);
+        else if (const auto* line = qobject_cast<const QLineEdit*>(w)) checkLineEdit(line, cut);
     }
     return cut;
 }

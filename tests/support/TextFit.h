@@ -1,7 +1,8 @@
 #pragma once
-// Whether the texts of a window's labels, check boxes, option buttons and push buttons fit their controls: each
-// text is measured with its control's font metrics against the room the style gives it (a word-wrapped label
-// against its height), within what its parents leave visible. Every page of a tab widget is looked at.
+// Whether the texts of a window's labels, check boxes, option buttons, push buttons and read-only text boxes fit
+// their controls: each text is measured with its control's font metrics against the room the style gives it (a
+// word-wrapped label against its height), within what its parents leave visible. Every page of a tab widget is
+// looked at.
 #include <QString>
 #include <QStringList>
 

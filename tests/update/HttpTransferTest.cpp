@@ -133,6 +133,32 @@ TEST_F(HttpTransferTest, NoConnectionOrARefusedOneGivesItsStatus) {
         << transfer.Tag.toStdString();
 }
 
+TEST_F(HttpTransferTest, EachRequestReportsTheStatesItsReplyKnowsInOrder) {
+    QList<int> states;
+    QObject::connect(&transfer, &HttpTransfer::StateChanged, [&](int s) { states << s; });
+    server.serveFile("/v.txt", "Quillmar,2,10,0,Q.zip\r\n");
+    ASSERT_EQ(fetch("/v.txt"), 200);
+    // The GET may go out on the HEAD's connection: only the first request is sure to connect.
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.first(), transfer::Connecting);
+    states.removeAll(int(transfer::Connecting));
+    const QList<int> perRequest{transfer::RequestSent, transfer::ReceivingResponse, transfer::ResponseReceived,
+                                transfer::ResponseCompleted};
+    EXPECT_EQ(states, perRequest + perRequest);
+
+    // A refused connection ends in the error state with the error text kept.
+    states.clear();
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/x").arg(qmtest::LoopbackHttpServer::closedPort()));
+    transfer.RetrieveFile(refused, dir.path(), header, &progress, 100);
+    EXPECT_EQ(states, (QList<int>{transfer::Connecting, transfer::Error}));
+    EXPECT_FALSE(transfer.Tag.isEmpty());
+
+    // What the second line says: the texts of the states, the receiving one without the prefix's colon.
+    EXPECT_EQ(transfer::stateText(transfer::Connecting), "Connecting");
+    EXPECT_EQ(transfer::stateText(transfer::ReceivingResponse), "Receiving");
+    EXPECT_EQ(transfer::stateText(transfer::ResponseReceived), "Response received");
+}
+
 TEST_F(HttpTransferTest, TheFileIsAskedForUncompressedAndABodyWithoutASizeIsReadUpToTheLimit) {
     const QByteArray body = "Quillmar,2,10,0,Q.zip\r\n" + QByteArray(300, ';');
     qmtest::HttpAnswer compressing;  // a web server that compresses whatever the client accepts

@@ -94,6 +94,30 @@ public:
     QString chosenPath;
 };
 
+TEST_F(UpdateCheckTest, TheProgressWindowsSecondLineNamesEachStateOfTheTransfer) {
+    offer("Quillmar,2,9,183,Q.zip");
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "shown");
+        app::SilentUpdate = silent;
+        QStringList lines;
+        bool everShown = false;
+        // Connected after the check's own handler, so the line is already set when this one reads it.
+        const auto watch = QObject::connect(&check->transfer(), &HttpTransfer::StateChanged, [&](int) {
+            ProgressBarWindow* w = ProgressBarWindow::loaded();
+            ASSERT_NE(w, nullptr);
+            everShown = everShown || w->isVisible();
+            if (lines.isEmpty() || lines.last() != w->label[1]->text()) lines << w->label[1]->text();
+        });
+        check->menuHelpCheckUpdates_Click();
+        QObject::disconnect(watch);
+        lines.removeAll(QStringLiteral("Connecting"));
+        EXPECT_EQ(lines.mid(0, 3), (QStringList{"Request sent", "Receiving", "Response received"}));
+        // The silent check loads the window for the line but never shows it, and closes it at its end.
+        EXPECT_EQ(everShown, !silent);
+        EXPECT_EQ(ProgressBarWindow::loaded(), nullptr);
+    }
+}
+
 TEST_F(UpdateCheckTest, TheComparisonDecidesWhatTheUserIsToldAndTheCheckIsRecorded) {
     const struct Case {
         const char* record;
@@ -302,8 +326,9 @@ TEST_F(UpdateCheckTest, TheStartChecksWhenDueAndRemindsWhenOverdue) {
         {"0", today - 29, false, true, nullptr},
         {"0", today - 30, false, true, "No check for updates has succeeded for 30 days.\r\nThe last"},
         {"0", 0, false, true, "No check for updates has succeeded for 0 days.\r\n\r\nCheck"},
-        // A negative interval is no usable value: the default 14 days.
-        {"-3", today - 400, false, true, "No check for updates has succeeded for 400 days."},
+        // A negative interval checks at every start and never reminds.
+        {"-3", today - 400, false, true, nullptr},
+        {"-3", today, false, true, nullptr},
         // A check that succeeds records today: no reminder in the same start.
         {"14", today - 100, true, true, nullptr},
     };

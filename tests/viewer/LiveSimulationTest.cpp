@@ -13,6 +13,9 @@
 #include "support/Frames.h"
 #include "viewer/BusLog.h"
 #include "support/EventWait.h"
+#include "support/TestData.h"
+
+#include <QApplication>
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -34,10 +37,11 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     link.BusIdleTime = 1000;
     link.startBusTimers();
 
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'), qm::app::BusProtocol);
-    const QByteArray canned = qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90");
+    // 0x24 is no device of the simulated car: the request's canned reply answers.
+    const QByteArray request = buildSerialPacket(0x3F, 0x24, QByteArray(1, '\0'), qm::app::BusProtocol);
+    const QByteArray canned = qmtest::frameOf("24 0A 3F A0 88 88 12 34 56 78 90");
     const QByteArray reply =
-        link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
+        link.comSendTxGetRx(0x3F, 0x24, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
     ASSERT_EQ(reply, canned);
     ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords >= 2; }));
 
@@ -48,7 +52,7 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
         QByteArray frame;
         const char* from;
         const char* to;
-    } records[] = {{1, request, "DIA", "RAD"}, {2, canned, "RAD", "DIA"}};
+    } records[] = {{1, request, "DIA", "HKM"}, {2, canned, "HKM", "DIA"}};
     QString text;
     for (const auto& r : records) {
         SCOPED_TRACE(r.row);
@@ -66,6 +70,43 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     // Closed, the viewer takes no more records.
     v->close();
     EXPECT_FALSE(link.frameListeners().isActive(FrameSlot::LiveView));
+}
+
+// A window that lets events run after every frame (the emulators do) must not have the live view painted once per
+// frame: frames from the bus are shown together, a few times a second, and none is lost or reordered.
+TEST_F(ViewerTest, BusFramesReachTheLiveViewInBatchesNotOnePaintPerFrame) {
+    app::BusProtocol = app::ProtocolIK;
+    RecordingShell shell;
+    LinkEngine link(shell);
+    host.frames = &link;
+    FileViewer* v = shownLiveViewer();
+    const QList<QByteArray> frames =
+        qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_1.bin"))).mid(0, 60);
+    ASSERT_EQ(frames.size(), 60);
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } painted;
+    v->MSFlexGrid1->viewport()->installEventFilter(&painted);
+    v->Text1->viewport()->installEventFilter(&painted);
+    QApplication::processEvents();
+    painted.paints = 0;
+
+    // One frame at a time, with events running after each, as an open emulator has it.
+    for (const QByteArray& f : frames) {
+        link.dataBufferUpdaterFromFile(f);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords == 60; }));
+    QApplication::processEvents();
+    EXPECT_LE(painted.paints, 8);
+    FlexGrid* g = v->MSFlexGrid1;
+    ASSERT_EQ(g->Rows() - 1, 60);
+    for (int row = 1; row <= 60; ++row) EXPECT_EQ(g->TextMatrix(row, 2), BytesToHex(frames[row - 1])) << row;
 }
 
 TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedLine) {
@@ -86,8 +127,8 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
         LinkEngine link(shell);
         link.BusIdleTime = 1000;
         link.startBusTimers();
-        const QByteArray canned = qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90");
-        link.comSendTxGetRx(0x3F, 0x68, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
+        const QByteArray canned = qmtest::frameOf("24 0A 3F A0 88 88 12 34 56 78 90");
+        link.comSendTxGetRx(0x3F, 0x24, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
         logPath = busLog.LogFile();
         busLog.closeLogFile();
         setLogSink(previousSink);
@@ -100,8 +141,8 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
     QApplication::processEvents();
     ASSERT_TRUE(v->FileIsIndexed);
     const FlexGrid* g = v->MSFlexGrid1;
-    const QStringList frames = {BytesToHex(buildSerialPacket(0x3F, 0x68, QByteArray(1, '\0'), qm::app::BusProtocol)),
-                                BytesToHex(qmtest::frameOf("68 0A 3F A0 88 88 12 34 56 78 90"))};
+    const QStringList frames = {BytesToHex(buildSerialPacket(0x3F, 0x24, QByteArray(1, '\0'), qm::app::BusProtocol)),
+                                BytesToHex(qmtest::frameOf("24 0A 3F A0 88 88 12 34 56 78 90"))};
     int found = 0;
     for (int row = 1; row < g->Rows() - 1 && found < frames.size(); ++row) {
         if (g->TextMatrix(row, 2) != frames[found]) continue;

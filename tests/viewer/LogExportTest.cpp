@@ -280,8 +280,9 @@ TEST_F(LogExportTest, ReparseWritesTheRawLinesWithTheCurrentDecodersLinesBesideT
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-// An output on a disk that is full from the start or fills up during the export: one error box under the mode's
-// title naming the file, never "Action complete.", and the output holds only what the disk took.
+// An output on a disk that is full from the start or fills up during the export, in place of an earlier file or as a
+// new one: one error box under the mode's title naming the file and saying what became of it, never "Action
+// complete."; the earlier file holds its bytes, a new one is not there.
 TEST_F(LogExportTest, AnOutputThatCannotAllBeWrittenIsOneErrorAndNeverComplete) {
     const QString log = writeFixtureLog();
     const struct {
@@ -290,24 +291,43 @@ TEST_F(LogExportTest, AnOutputThatCannotAllBeWrittenIsOneErrorAndNeverComplete) 
     } modes[] = {{LogReadReparse, LoadResString(1111)},
                  {LogReadDelimited, QStringLiteral("Cannot export as hex")},
                  {LogReadBinary, LoadResString(1121)}};
+    const QByteArray earlier("an earlier export\r\n");
     for (const auto& m : modes) {
-        for (const qint64 room : {0, 10}) {
-            SCOPED_TRACE(testing::Message() << "mode " << m.mode << ", room " << room);
-            dialogs.messages.clear();
-            dialogs.answers.clear();
-            const QString out = pathOf(QStringLiteral("out%1").arg(m.mode));
-            const QString written = m.mode == LogReadReparse ? reparsedLogName(log) : out;
-            {
-                const qmtest::FullDisk disk(room);
-                dialogs.answers.enqueue(ResultNo);  // no error report
-                EXPECT_EQ(readLogFile(nullptr, log, m.mode, nullptr, out), -1);
+        const QString out = pathOf(QStringLiteral("out%1").arg(m.mode));
+        const QString written = m.mode == LogReadReparse ? reparsedLogName(log) : out;
+        readLogFile(nullptr, log, m.mode, nullptr, out);
+        const qint64 whole = fileBytes(written).size();
+        ASSERT_GT(whole, 10);
+        QFile::remove(written);
+        for (const bool replacing : {false, true}) {
+            // Full at the first byte, part way, and at the last byte.
+            for (const qint64 room : {qint64(0), qint64(10), whole - 1}) {
+                SCOPED_TRACE(testing::Message() << "mode " << m.mode << ", replacing " << replacing << ", room " << room);
+                dialogs.messages.clear();
+                dialogs.answers.clear();
+                if (replacing) qmtest::writeFileBytes(written, earlier);
+                {
+                    const qmtest::FullDisk disk(room);
+                    dialogs.answers.enqueue(ResultNo);  // no error report
+                    EXPECT_EQ(readLogFile(nullptr, log, m.mode, nullptr, out), -1);
+                }
+                ASSERT_EQ(dialogs.messages.size(), 1);
+                const QString& text = dialogs.messages[0].text;
+                EXPECT_TRUE(dialogs.messages[0].title.startsWith(m.title));
+                EXPECT_TRUE(text.contains(written)) << text;
+                EXPECT_TRUE(text.contains(LoadResString(replacing ? 3110 : 3111).replace(QStringLiteral("%%"), written)))
+                    << text;
+                EXPECT_FALSE(actionCompleteShown());
+                if (replacing) {
+                    EXPECT_EQ(fileBytes(written), earlier);
+                } else {
+                    EXPECT_FALSE(QFile::exists(written));
+                }
+                EXPECT_FALSE(ProgressBarWindow::isShown());
+                QFile::remove(written);
+                EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bus.log")})
+                    << "nothing is left beside the output";
             }
-            ASSERT_EQ(dialogs.messages.size(), 1);
-            EXPECT_TRUE(dialogs.messages[0].title.startsWith(m.title));
-            EXPECT_TRUE(dialogs.messages[0].text.contains(written)) << dialogs.messages[0].text;
-            EXPECT_FALSE(actionCompleteShown());
-            EXPECT_EQ(fileBytes(written).size(), room);
-            EXPECT_FALSE(ProgressBarWindow::isShown());
         }
     }
     // A real device that takes nothing.
@@ -330,48 +350,64 @@ TEST_F(LogExportTest, CountAndReparseShowTheViewersGridAgain) {
     EXPECT_FALSE(QFile::exists(reparsedLogName(log)));
 }
 
-// How an export ends, told as it is, and what it leaves on disk: the whole export; after Cancel nothing, and a
-// message that says so (a file cut at some line would pass for the whole log); an output that cannot be created, an
-// error box and nothing. The progress window is gone before any box.
+// How an export ends, told as it is, and what it leaves on disk: the whole export; after Cancel the earlier file as
+// it was or no file, and a message that says so (a file cut at some line would pass for the whole log); an output
+// that cannot be created, an error box and nothing. The progress window is gone before any box.
 TEST_F(LogExportTest, AnExportSaysHowItEndedAndLeavesOnlyAWholeFile) {
-    // Large enough that the export writes to its file before a later turn of events lets Cancel through.
+    // Long enough that the export writes part of its output before its end.
     QStringList lines;
     for (int i = 0; i < 60'000; ++i) lines << stamp(i % 60) + QStringLiteral(":  50 04 68 32 11 1F");
     const QString log = writeLog(QStringLiteral("long.log"), lines);
     const QString folderAsOutput = pathOf(QStringLiteral("a folder"));
     ASSERT_TRUE(QDir().mkpath(folderAsOutput));
-    enum class Cancel { Never, AtOnce, Midway };
+    const QByteArray earlier("an earlier export that Cancel must leave as it is\r\n");
+    enum class Cancel { Never, AtOnce, AtFirstWrite };
     const struct {
         const char* name;
         QString out;
         Cancel cancel;
-        bool created;  // the output can be made
+        bool replacing;  // an earlier file of the name is there
+        bool created;    // the output can be made
     } cases[] = {
-        {"finished", pathOf(QStringLiteral("done.csv")), Cancel::Never, true},
-        {"cancelled at once", pathOf(QStringLiteral("at-once.csv")), Cancel::AtOnce, true},
-        {"cancelled midway", pathOf(QStringLiteral("midway.csv")), Cancel::Midway, true},
-        {"in a folder that does not exist", pathOf(QStringLiteral("missing/out.csv")), Cancel::Never, false},
-        {"a folder's name", folderAsOutput, Cancel::Never, false},
+        {"finished", pathOf(QStringLiteral("done.csv")), Cancel::Never, false, true},
+        {"finished over an earlier file", pathOf(QStringLiteral("done.csv")), Cancel::Never, true, true},
+        {"cancelled at once", pathOf(QStringLiteral("at-once.csv")), Cancel::AtOnce, false, true},
+        {"cancelled at once over an earlier file", pathOf(QStringLiteral("at-once.csv")), Cancel::AtOnce, true, true},
+        {"cancelled midway", pathOf(QStringLiteral("midway.csv")), Cancel::AtFirstWrite, false, true},
+        {"cancelled midway over an earlier file", pathOf(QStringLiteral("midway.csv")), Cancel::AtFirstWrite, true,
+         true},
+        {"in a folder that does not exist", pathOf(QStringLiteral("missing/out.csv")), Cancel::Never, false, false},
+        {"a folder's name", folderAsOutput, Cancel::Never, false, false},
     };
     QList<bool> progressUnderBox;
     dialogs.onMessage = [&](const auto&) { progressUnderBox << ProgressBarWindow::isShown(); };
+    const auto pressCancel = [] {
+        ProgressBarWindow* w = ProgressBarWindow::loaded();
+        if (w && w->isVisible()) w->Cmd_Cancel->click();
+    };
     for (const auto& c : cases) {
         for (const qint16 mode : {LogReadDelimited, LogReadBinary}) {
             SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
             dialogs.messages.clear();
-            bool outputThereWhenCancelled = false;
-            QTimer cancel;
-            QObject::connect(&cancel, &QTimer::timeout, [&] {
-                ProgressBarWindow* w = ProgressBarWindow::loaded();
-                if (!w || !w->isVisible()) return;
-                // Midway: once the progress shows part of the log done (the file's bytes may still be buffered).
-                if (c.cancel == Cancel::Midway && w->ProgressBar1->value() <= 0) return;
-                outputThereWhenCancelled = QFile::exists(c.out);
-                w->Cmd_Cancel->click();
-            });
-            if (c.cancel != Cancel::Never) cancel.start(0);
+            if (c.replacing) qmtest::writeFileBytes(c.out, earlier);
+            // At once: in the first turn of events the reading lets happen. Midway: when the output takes its first
+            // bytes, with the reading well under way.
+            QTimer atOnce;
+            QObject::connect(&atOnce, &QTimer::timeout, pressCancel);
+            if (c.cancel == Cancel::AtOnce) atOnce.start(0);
+            qint64 writtenWhenCancelled = -1;
+            const WriteFileMaker plainFiles = setWriteFileMaker(
+                c.cancel == Cancel::AtFirstWrite
+                    ? WriteFileMaker([&](const QString& path) {
+                          return std::make_unique<qmtest::FileThatActsOnItsFirstWrite>(path, [&](qint64 done) {
+                              writtenWhenCancelled = done;
+                              pressCancel();
+                          });
+                      })
+                    : WriteFileMaker());
             const qint64 taken = readLogFile(nullptr, log, mode, nullptr, c.out);
-            cancel.stop();
+            setWriteFileMaker(plainFiles);
+            atOnce.stop();
 
             ASSERT_EQ(dialogs.messages.size(), 1);
             const QString& text = dialogs.messages[0].text;
@@ -390,17 +426,54 @@ TEST_F(LogExportTest, AnExportSaysHowItEndedAndLeavesOnlyAWholeFile) {
                     EXPECT_EQ(fileBytes(c.out).size(), 6 * lines.size());
                 }
             } else {
-                EXPECT_EQ(text, LoadResString(3068).replace(QStringLiteral("%%"), QDir::toNativeSeparators(c.out)));
-                EXPECT_FALSE(QFile::exists(c.out));
+                EXPECT_EQ(text, LoadResString(3068) + QLatin1Char(' ') +
+                                    LoadResString(c.replacing ? 3110 : 3111)
+                                        .replace(QStringLiteral("%%"), QDir::toNativeSeparators(c.out)));
+                if (c.replacing) {
+                    EXPECT_EQ(fileBytes(c.out), earlier);
+                } else {
+                    EXPECT_FALSE(QFile::exists(c.out));
+                }
                 EXPECT_LT(taken, lines.size());
-                if (c.cancel == Cancel::Midway) {
-                    EXPECT_TRUE(outputThereWhenCancelled) << "a partial file existed, and has been removed";
+                if (c.cancel == Cancel::AtFirstWrite) {
+                    EXPECT_GT(writtenWhenCancelled, 0) << "part of the export was written, and has gone";
+                    EXPECT_GT(taken, 0);
                 }
             }
             QFile::remove(c.out);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("long.log")})
+                << "nothing is left beside the output";
         }
     }
     EXPECT_FALSE(progressUnderBox.contains(true));
+}
+
+// The progress window of an export says what is made of which file, not that the file is being opened.
+TEST_F(LogExportTest, TheExportsProgressWindowNamesTheExport) {
+    QStringList lines;
+    for (int i = 0; i < 2'000; ++i) lines << stamp(i % 60) + QStringLiteral(":  50 04 68 32 11 1F");
+    const QString log = writeLog(QStringLiteral("captioned.log"), lines);
+    const struct {
+        qint16 mode;
+        QString caption;
+    } cases[] = {
+        {LogReadDelimited, QStringLiteral("Export Log - captioned.log")},
+        {LogReadBinary, LoadResString(1121) + QStringLiteral(" - captioned.log")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QStringList captions;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (ProgressBarWindow::isShown()) captions << ProgressBarWindow::loaded()->windowTitle();
+        });
+        look.start(0);
+        readLogFile(nullptr, log, c.mode, nullptr, pathOf(QStringLiteral("captioned.out")));
+        look.stop();
+        ASSERT_FALSE(captions.isEmpty());
+        EXPECT_EQ(captions.first(), c.caption);
+        QFile::remove(pathOf(QStringLiteral("captioned.out")));
+    }
 }
 
 TEST_F(LogExportTest, EveryModeTakesTheRealFramesOfLogsThatMisledIt) {

@@ -450,6 +450,51 @@ TEST(LogFileState, OnlyLinesAddedAtTheEndKeepTheIndex) {
     }
 }
 
+// A file that grew, its added lines indexed, has the index and the stamp a new index of it would have: also where
+// its last line or line end was still being written, and where a discard warning follows the last frame indexed.
+TEST(ExtendFileIndex, GivesTheIndexOfTheGrownFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bus.log"));
+    QByteArray original;
+    for (int i = 0; i < 300; ++i) original += logLine(i % 3 ? "! a comment" : "50 04 68 32 11 1F") + "\r\n";
+    const QByteArray added = logLine("3B 05 3F A0 01 02 99") + "\r\n" + logLine("! comment added") + "\r\n";
+    const QByteArray discard = logLine("! WARNING: Discarded 6 bytes: [50 04 68 32 11 1F]") + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray indexed, later;
+        qint32 firstRead;  // the record after those of `indexed`, or its last one, read again
+    } cases[] = {
+        {"whole lines", original, added, 301},
+        // Its start is no record yet: the last comment is read again.
+        {"the last line finished later", original + added.left(30), added.mid(30), 300},
+        {"the last line end finished later", original + added.chopped(1), "\n", 302},
+        {"a discard warning after the last frame", original + logLine("50 04 68 32 11 1F") + "\r\n", discard, 301},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.indexed);
+        }
+        LogFileIndex index = loadFileIndex(path);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(c.later);
+        }
+        ASSERT_EQ(logFileState(path, index.stamp), LogFileState::Grown);
+        EXPECT_EQ(extendFileIndex(index, path), c.firstRead);
+        const LogFileIndex fresh = loadFileIndex(path);
+        EXPECT_EQ(index.recordOffsets.all(), fresh.recordOffsets.all());
+        EXPECT_EQ(index.recordTypes, fresh.recordTypes);
+        EXPECT_EQ(index.stamp.size, fresh.stamp.size);
+        EXPECT_EQ(index.stamp.head, fresh.stamp.head);
+        EXPECT_EQ(index.stamp.tail, fresh.stamp.tail);
+        EXPECT_EQ(logFileState(path, index.stamp), LogFileState::Unchanged);
+    }
+}
+
 TEST(LoadFileIndex, LargeFilesFromDiskMatchPlainLineSplitting) {
     // A large file is read from its mapped pages up to its last LF that leaves 65 bytes after it, and on from there
     // in chunks; the ends below put that LF, or a CR LF, just before, at and after that place.
@@ -593,6 +638,15 @@ TEST(RecordOffsets, KeepPositionsBeyondEveryFourGiB) {
     appended.append(positions.begin() + 3, positions.begin() + 4, same);
     appended.append(positions.begin() + 4, positions.end(), same);
     EXPECT_EQ(appended.all(), positions);
+
+    // Cut back, before a border or after one, and added to again.
+    for (const size_t kept : {size_t(2), size_t(4)}) {
+        RecordOffsets cut = appended;
+        cut.truncate(kept);
+        EXPECT_EQ(cut.all(), std::vector<qint64>(positions.begin(), positions.begin() + qsizetype(kept)));
+        for (size_t i = kept; i < positions.size(); ++i) cut.push_back(positions[i]);
+        EXPECT_EQ(cut.all(), positions);
+    }
 }
 
 TEST(LoadFileIndex, ProgressAndLoadReportTexts) {

@@ -176,3 +176,50 @@ TEST(LogPaging, MouseWheelStep) {
     }
     EXPECT_EQ(mouseWheelTopRow(30, 200, 6000, 0, 120), 20);  // no heading height: the least step
 }
+
+// The records a filter shows are paged by their places; every record is paged by its own number.
+TEST(LogPaging, PagedRecordsMapPlacesAndRecords) {
+    const LogPagedRecords every = LogPagedRecords::everyRecord(100);
+    const LogPagedRecords some = LogPagedRecords::only({7, 37, 67, 97}, 100);
+    const struct {
+        const char* name;
+        const LogPagedRecords& paged;
+        qint64 place;
+        qint32 recordAt;
+        qint32 record, placeNear;
+    } cases[] = {
+        {"every, inside", every, 40, 40, 40, 40},
+        {"every, before the first", every, -5, 1, 0, 1},
+        {"every, past the last", every, 140, 100, 140, 100},
+        {"some, inside", some, 2, 37, 37, 2},
+        {"some, between two", some, 3, 67, 38, 3},
+        {"some, before the first", some, 0, 7, 1, 1},
+        {"some, after the last", some, 9, 97, 98, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.paged.recordAt(c.place), c.recordAt);
+        EXPECT_EQ(c.paged.placeNear(c.record), c.placeNear);
+    }
+    EXPECT_EQ(some.count(), 4);
+    EXPECT_EQ(every.count(), 100);
+    // The first held record of a range, either way; none in a range between two.
+    EXPECT_EQ(some.firstBetween(8, 100), 37);
+    EXPECT_EQ(some.firstBetween(96, 1), 67);
+    EXPECT_EQ(some.firstBetween(38, 66), 0);
+    EXPECT_EQ(every.firstBetween(100, 1), 100);
+    EXPECT_EQ(LogPagedRecords::only({}, 10).recordAt(1), 0);
+    EXPECT_EQ(LogPagedRecords::only({}, 10).placeNear(5), 0);
+
+    // Lines added: the records read again from `firstRead` on are replaced by those now held.
+    LogPagedRecords grown = some;
+    grown.grow(130, 97, {97, 127});
+    EXPECT_EQ(grown.count(), 5);
+    EXPECT_EQ(grown.recordAt(5), 127);
+    EXPECT_EQ(grown.totalRecords(), 130);
+    grown.grow(131, 127, {});
+    EXPECT_EQ(grown.count(), 4);
+    LogPagedRecords all = every;
+    all.grow(120, 100, {});
+    EXPECT_EQ(all.count(), 120);
+}

@@ -375,8 +375,11 @@ TEST_F(LogReachTest, TheFilterCoversTheFileAndTheCursorNeverRestsOnAHiddenRow) {
     EXPECT_EQ(viewer->hiddenInFile(), hidden);
     EXPECT_TRUE(viewer->statusPanelText(2).endsWith(QStringLiteral("  (Hidden: %1 in the file)").arg(hidden)))
         << viewer->statusPanelText(2).toStdString();
+    // The pages hold only the records shown, here few enough for the grid to hold them all.
+    ASSERT_EQ(viewer->pagedRecords().count(), total - hidden);
+    ASSERT_EQ(grid->Rows() - 1, total - hidden);
     viewer->cmd_AutoFilter_Click(3);
-    EXPECT_EQ(viewer->lvw_AutoFilter->headerItem()->text(0), QStringLiteral("Loaded rows only"));
+    EXPECT_EQ(viewer->lvw_AutoFilter->headerItem()->text(0), QStringLiteral("Whole file"));
     viewer->cmd_AutoFilter_Click(3);
 
     // Paging through the file: every row the cursor rests on is shown and holds the value.

@@ -159,3 +159,63 @@ TEST_F(LogScanTest, AFileThatNoLongerFitsItsIndexIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reading chosen records of a log gives each the line readLogLine gives it: records close together and far apart,
+// lines longer than what is read after a run, lines cut to their kept length, a last line without its line end,
+// every kind of line end.
+TEST_F(LogScanTest, ChosenRecordsReadAsEachOnItsOwn) {
+    QByteArray log;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray stamp = "2026-03-01 10:20:01.125:  ";
+        if (i % 700 == 5) log += stamp + "! long " + QByteArray(3000, 'x') + "\r\n";
+        else if (i % 1100 == 9) log += stamp + "! longer than kept " + QByteArray(kMaxLogLineBytes + 50, 'y') + "\n";
+        else if (i % 3 == 0) log += stamp + "50 04 68 32 11 1F\r";
+        else log += stamp + "! comment " + QByteArray::number(i) + "\r\n";
+    }
+    log += "2026-03-01 10:20:02.125:  ! the last line, without its end";
+    QBuffer device(&log);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    const LogFileIndex index = loadFileIndex(device, QStringLiteral("chosen.log"));
+    const qint32 total = index.totalRecords();
+    ASSERT_EQ(total, 3001);
+    const auto every = [&](qint32 step) {
+        std::vector<qint32> records;
+        for (qint32 n = 1; n <= total; n += step) records.push_back(n);
+        if (records.back() != total) records.push_back(total);
+        return records;
+    };
+    const struct {
+        const char* name;
+        std::vector<qint32> records;
+    } cases[] = {
+        {"every record", every(1)},
+        {"one in seven", every(7)},
+        {"far apart", every(997)},
+        {"the long lines and their neighbours", {5, 6, 7, 10, 11, 705, 706, 1105, 1110, 1111, 2205}},
+        {"a long line alone", {6}},
+        {"a line longer than kept, alone", {10}},
+        {"the last line alone", {total}},
+    };
+    QByteArray copy = log;
+    QBuffer plain(&copy);
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qint32> seen;
+        readLogRecordLines(device, index, c.records, [&](qint32 record, QByteArrayView line) {
+            seen.push_back(record);
+            ASSERT_EQ(fromCp1252(line), readLogLine(plain, index.offsetOf(record))) << record;
+        });
+        EXPECT_EQ(seen, c.records);
+    }
+
+    // A file that no longer holds its lines where the index has them.
+    QByteArray shifted = "x" + log;
+    QBuffer moved(&shifted);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_THROW(readLogRecordLines(moved, index, {2, 3}, [](qint32, QByteArrayView) {}), QmError);
+}
+
+}  // namespace

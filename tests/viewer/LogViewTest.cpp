@@ -4,6 +4,7 @@
 
 #include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
+#include "support/EventWait.h"
 #include "support/FileBytes.h"
 #include "support/Frames.h"
 #include "viewer/BusLog.h"
@@ -279,19 +280,51 @@ TEST_F(ChangedLogTest, AChangedLogIsToldOnceAndShownAsItIsNow) {
     }
 }
 
-// Lines added at the end are the log being written: still the file indexed, nothing to tell, the records shown
-// are those indexed.
-TEST_F(ChangedLogTest, LinesAddedAtTheEndChangeNothing) {
-    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("growing.log")), original);
+// Lines added at the end are the log being written: nothing to tell, and the records added are reached and shown
+// as the lines they are, also where the file's last line was still being written when it was indexed.
+TEST_F(ChangedLogTest, LinesAddedAtTheEndAreTakenIn) {
+    const QByteArray added =
+        joined({stamped(QStringLiteral("! written later")), stamped(QStringLiteral("68 03 18 01 72"))});
+    const struct {
+        const char* name;
+        QByteArray indexed, later;
+    } cases[] = {
+        {"whole lines", original, added},
+        {"the last line finished later", original + added.left(12), added.mid(12)},
+        {"the last line end finished later", original + added.chopped(1), "\n"},
+        {"a line without a time stamp", original, "hello\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("growing.log")), c.indexed);
+        FileViewer* v = shownLogViewer(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(c.later);
+        file.close();
+        v->SetToEnd();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        expectRowsOf(v, c.indexed + c.later);
+        EXPECT_EQ(recordAt(v, v->MSFlexGrid1->Row()), QString::number(v->counters().totalRecords));
+        // Rows brought in by scrolling come from the grown file as well.
+        v->moveLoadedRecords(-1);
+        expectRowsOf(v, c.indexed + c.later);
+        v->close();
+    }
+}
+
+// Nothing pressed: the window notices by itself that its log grew, and its status bar counts the records added.
+TEST_F(ChangedLogTest, AGrowingLogIsCountedWithoutAKeyPressed) {
+    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("written.log")), original);
     FileViewer* v = shownLogViewer(path);
+    const qint32 before = v->counters().totalRecords;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write(joined({stamped(QStringLiteral("! written later")), stamped(QStringLiteral("68 03 18 01 72"))}));
     file.close();
-    v->SetToEnd();
-    v->moveLoadedRecords(-1);
+    ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords == before + 2; }, 5000));
+    EXPECT_TRUE(v->statusPanelText(2).endsWith(QStringLiteral("/%1").arg(before + 2))) << v->statusPanelText(2);
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    expectRowsOf(v, original);
 }
 
 // A log cut to nothing or deleted cannot be shown any more: one plain box naming it and the window closes.

@@ -53,10 +53,13 @@ TEST_F(ViewerTest, SavedWidthsApplyItemByItemAndColumnSettingsOverrideThem) {
         {"whole list", "1000,1100,1200,1300,1400,1500", nullptr, {1000, 1100, 1200, 1300, 1400}},
         {"short list", "1000,1100", nullptr, {1000, 1100, 0, 0, 0}},
         {"no numbers", "1000,wide,,1300,-5,1500", nullptr, {1000, 0, 0, 1300, 0}},
+        {"not finite", "nan,inf,-inf,1e999,NaN,1500", nullptr, {0, 0, 0, 0, 0}},
+        {"beyond any width", "99999999999999999999,1e308,-1e308,1000001,1400,1500", nullptr, {0, 0, 0, 0, 1400}},
         {"decimals round", "1000.4,1100.6,1200,1300,1400,1500", nullptr, {1000, 1101, 1200, 1300, 1400}},
         {"column setting wins", "1000,1100,1200,1300,1400,1500", "2000", {1000, 1100, 2000, 1300, 1400}},
         {"column setting alone", nullptr, "2000", {0, 0, 2000, 0, 0}},
         {"column setting no number", nullptr, "twips", {0, 0, 0, 0, 0}},
+        {"column setting not finite", nullptr, "nan", {0, 0, 0, 0, 0}},
         {"column setting out of range", "1000,1100,1200,1300,1400,1500", "-5", {1000, 1100, 1200, 1300, 1400}},
     };
     FileViewer* reference = makeViewer();

@@ -78,8 +78,9 @@ void NavCodingWindow::buildControls() {
 
     Label16 = namedLabel(Frame2, "Label16", "Identification:");
     placeInTwips(Label16, labelLeft, 300, labelWidth, rowHeight);
-    Txt_ID = shownLine(Frame2, "Txt_ID");
-    placeInTwips(Txt_ID, fieldLeft, 300, 4200, rowHeight);
+    Txt_ID = shownIdentity(Frame2, "Txt_ID");
+    // Two lines where the text needs them, up to the frame's edge and down to the nav type's row.
+    placeInTwips(Txt_ID, fieldLeft, 270, 4320, 390);
 
     Label6 = namedLabel(Frame2, "Label6", "Nav type:");
     placeInTwips(Label6, labelLeft, 680, labelWidth, rowHeight);

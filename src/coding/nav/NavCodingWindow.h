@@ -8,6 +8,7 @@
 #include "coding/nav/NavCodingBlock.h"
 #include "coding/nav/NavLanguageCoding.h"
 #include "frame/core/Language.h"
+#include "frame/widgets/ControlBuilding.h"
 #include "frame/widgets/LanguageAware.h"
 #include "frame/widgets/OneInstanceWindow.h"
 
@@ -40,7 +41,7 @@ public:
     // Frame2: navigation coding.
     QGroupBox* Frame2 = nullptr;
     QLabel* Label16 = nullptr;
-    QLineEdit* Txt_ID = nullptr;
+    ShownIdentity* Txt_ID = nullptr;
     QLabel* Label6 = nullptr;
     QComboBox* Cbo_NavType = nullptr;
     QLabel* Label15 = nullptr;

@@ -45,7 +45,7 @@ void NavCodingWindow::Cmd_ReadSysParam_Click() {
             // The mark alone: no log file is opened by it.
             windowHost().setLogMenuChecked(true);
             const auto closing = qScopeGuard(&ProgressBarWindow::closeIfLoaded);
-            ProgressBarWindow* progress = ProgressBarWindow::showFor(caption, QString(), windowIcon());
+            ProgressBarWindow* progress = ProgressBarWindow::showFor(caption, QString(), windowIcon(), this);
             job.bus() = link_.beginBusJob();
             QString collected;
             for (int n = 1;; ++n) {

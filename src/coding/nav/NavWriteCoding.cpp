@@ -161,7 +161,8 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             };
             plan.started = [this, &caption] {
                 WriteLogFile(QStringLiteral("! ") + caption);
-                ProgressBarWindow::showFor(caption, QString(), windowIcon());
+                // A coding under way cannot be stopped: the progress window stays until the job closes it.
+                ProgressBarWindow::showFor(caption, QString(), windowIcon(), this)->setCancellable(false);
             };
             plan.readsBefore = [&, reads = plan.readsBefore](const DeviceIdentity& gt) {
                 identity = gt;

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 
 namespace qm {
@@ -45,6 +46,9 @@ RadWindow::RadWindow(QWidget* owner, BusRequester& link) : OneInstanceWindow(own
     Txt_ID->setObjectName(QStringLiteral("Txt_ID"));
     Txt_ID->setReadOnly(true);
     Txt_ID->setFrameShape(QFrame::NoFrame);
+    // Its two lines fill the box without a margin around them: nothing to scroll.
+    Txt_ID->document()->setDocumentMargin(0);
+    Txt_ID->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     placeInTwips(Txt_ID, 1560, 360, 4935, 495);
     lbl_SN = new QLabel(QStringLiteral("Serial number"), Frame1);
     placeInTwips(lbl_SN, 240, 840);

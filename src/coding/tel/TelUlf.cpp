@@ -10,6 +10,7 @@
 #include "frame/core/ByteText.h"
 #include "frame/core/LogSink.h"
 #include "frame/core/ProgramState.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "frame/widgets/ProgressLogWindow.h"
 
 #include <QCheckBox>
@@ -18,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace qm {
@@ -45,15 +48,19 @@ QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& can
 enum UlfStep { kName = 1, kPasskey, kEmergency, kVoiceRecognition, kSdv };
 constexpr int kReadBack = 10;
 
+// The steps a coding run reports: the identity, the voice-recognition read, each write and its read-back.
+constexpr int kCodingSteps = 12;
+
+// The VR step's lines go into the progress log, loaded but not shown: what the user sees is the progress window.
 void appendProgress(const QString& text) {
-    if (ProgressLogWindow* log = ProgressLogWindow::loaded()) {
-        log->Text->moveCursor(QTextCursor::End);
-        log->Text->insertPlainText(text);
-    }
+    ProgressLogWindow* log = ProgressLogWindow::instance();
+    log->Text->moveCursor(QTextCursor::End);
+    log->Text->insertPlainText(text);
 }
 
 void closeProgress() {
     if (ProgressLogWindow* log = ProgressLogWindow::loaded()) log->Cmd_Close_Click();
+    ProgressBarWindow::closeIfLoaded();
 }
 
 }  // namespace
@@ -177,8 +184,14 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
         area(kSdv, "SDV", ulf::cmd::kWriteBlock, ulf::cmd::kReadSdv, writes.sdv);
         return snapshot;
     };
+    // From the confirmation on, the progress window shows each step; a coding under way cannot be stopped.
+    plan.started = [&] { ProgressBarWindow::showFor(caption, QString(), windowIcon(), this)->setCancellable(false); };
+    int stepsBegun = 0;
     plan.progress = [&](int step, const QString& text) {
-        if (step == kVoiceRecognition && !text.isEmpty()) ShowProgressLog(caption);
+        if (ProgressBarWindow* progress = ProgressBarWindow::loaded()) {
+            progress->ProgressBar1->setValue(std::min(100, ++stepsBegun * 100 / kCodingSteps));
+            if (!text.isEmpty()) progress->label[0]->setText(text + QChar(0x2026));
+        }
         if (app::DebugMode && step < kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
     };
     bool vrRestored = false;  // only once the unit has taken the old block back

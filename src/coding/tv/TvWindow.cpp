@@ -38,8 +38,9 @@ TvWindow::TvWindow(QWidget* owner, BusRequester& link)
     placeInTwips(Frame1, 120, 120, 6000, 4515);
     Lbl_Ident = new QLabel(Frame1);
     placeInTwips(Lbl_Ident, 240, 360);
-    Txt_ID = shownLine(Frame1, "Txt_ID");
-    placeInTwips(Txt_ID, 240, 600, 3975, 285);
+    Txt_ID = shownIdentity(Frame1, "Txt_ID");
+    // Room for a second line above the first check box.
+    placeInTwips(Txt_ID, 240, 600, 3975, 465);
     const auto check = [&](const char* name, const char* text, int top) {
         auto* c = new QCheckBox(QString::fromLatin1(text), Frame1);
         c->setObjectName(QString::fromLatin1(name));

@@ -2,6 +2,7 @@
 // The TV module coding window: six settings of the module's two coding bytes read, changed and written through
 // the coding job, with a warning before TV or teletext is enabled while driving.
 #include "coding/tv/TvCoding.h"
+#include "frame/widgets/ControlBuilding.h"
 #include "frame/widgets/ControlStateOf.h"
 #include "frame/widgets/LanguageAware.h"
 #include "frame/widgets/OneInstanceWindow.h"
@@ -32,7 +33,7 @@ public:
 
     QGroupBox* Frame1 = nullptr;
     QLabel* Lbl_Ident = nullptr;
-    QLineEdit* Txt_ID = nullptr;
+    ShownIdentity* Txt_ID = nullptr;
     QCheckBox* Chk_EnableWhenMoving = nullptr;
     QCheckBox* Chk_EnableTeletextWhenMoving = nullptr;
     QCheckBox* Chk_HideWithHandbrake = nullptr;

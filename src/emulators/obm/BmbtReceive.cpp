@@ -28,6 +28,14 @@ struct LedBits {
 };
 constexpr LedBits kLeds[] = {{0, 1, 1, 0xFF0000}, {2, 3, 2, 0xFFFF00}, {4, 5, 0, 0x00FF00}};
 
+// Brings a text to the front unless it is there already: a raise repaints its place even when nothing moves, and the
+// radio repeats its texts several times a second.
+void bringToFront(QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    if (parent && !parent->children().isEmpty() && parent->children().constLast() == w) return;
+    w->raise();
+}
+
 template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
@@ -102,7 +110,7 @@ void BmbtWindow::DisplayRadioText(const QByteArray& IbusMsg) {
                    [](std::monostate) {},
                    [](Unreadable) {},
                    [this](const FieldText& f) {
-                       Field[f.field]->raise();
+                       bringToFront(Field[f.field]);
                        Field[f.field]->setBoxText(f.text);
                    },
                    [this](const MenuLabelTexts& m) {
@@ -120,7 +128,7 @@ void BmbtWindow::LoadTextOntoMenuButton(int ButtonNumber, const QString& ButtonT
     label->setBoxText(ButtonText);
     MenuBar[ButtonNumber]->setVisible(!ButtonText.isEmpty());
     label->setVisible(MenuBar[ButtonNumber]->isVisibleTo(LCD_Bkgnd));
-    label->raise();
+    bringToFront(label);
 }
 
 void BmbtWindow::DisplayMenuText(const QByteArray& IbusMsg) {

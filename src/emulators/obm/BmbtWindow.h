@@ -186,8 +186,10 @@ public:
 
     // The LCD's rectangle in its own coordinates (0, 0, width, height).
     QRectF lcdRect() const;
-    // Gives an LCD text its size in points as the wide LCD has it, smaller on a smaller LCD, and its weight.
-    void setTextFont(QWidget* w, int points, bool bold) const;
+    // The LCD's texts by their size: titles, status lines and menu items; the fields; the radio text.
+    enum class LcdTextSize { Line, Field, Radio };
+    // Gives an LCD text the size in points that the chosen model shows it at, and its weight.
+    void setTextFont(QWidget* w, LcdTextSize size, bool bold) const;
 
 private:
     friend class OneInstanceWindow<BmbtWindow, QWidget>;

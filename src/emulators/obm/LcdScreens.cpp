@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qm {
@@ -18,17 +19,25 @@ namespace qm {
 using namespace obm;
 
 namespace {
-// The LCD width, in twips, that the screens' text sizes are made for: the 16:9 monitors'. The smaller LCD of the
-// 4:3 monitors takes its texts smaller by its width, so they fit its fields as they fit the wide one's.
-constexpr double kDesignLcdWidthTwips = 6400;
-
 void place(QWidget* w, const QRectF& r) { w->setGeometry(lcd::placed(r)); }
 }  // namespace
 
-void BmbtWindow::setTextFont(QWidget* w, int points, bool bold) const {
-    const double scale = std::min(1.0, pixelsToTwipsX(LCD_Bkgnd->width()) / kDesignLcdWidthTwips);
+// Points of the LCD texts per monitor model, in the order of the model list and of LcdTextSize. The 16:9 models
+// show the sizes the screens are made for; the 4:3 models, whose LCD is three quarters as wide, the sizes that
+// fit their narrower fields.
+constexpr std::array<std::array<int, 3>, BmbtWindow::kModelCount> kLcdTextPoints{{
+    {12, 10, 18},  // 16:9 E38, E39, X5
+    {12, 10, 18},  // 16:9 E46
+    {12, 10, 18},  // 16:9 X3/Z4
+    {9, 8, 14},    // 4:3 E38, E39, X5
+    {9, 8, 14},    // 4:3 E46
+}};
+
+void BmbtWindow::setTextFont(QWidget* w, LcdTextSize size, bool bold) const {
+    const int model = Cbo_Type->currentIndex();
+    const auto& points = kLcdTextPoints[model >= 0 && model < kModelCount ? model : 0];
     QFont f = w->font();
-    f.setPointSize(std::max(1, int(std::lround(points * scale))));
+    f.setPointSize(points[std::size_t(size)]);
     f.setBold(bold);
     w->setFont(f);
 }
@@ -64,7 +73,7 @@ void BmbtWindow::Build_LCD_Mk3Mk4_MainMenuDisplay() {
     LcdText* title = StatusField[5];
     place(title, lcd::titleField(lcdRect(), QRectF(StatusField[1]->geometry())));
     title->setColours(QColor::fromRgb(lcd::kStatusLineColour), Qt::white);
-    setTextFont(title, 12, true);
+    setTextFont(title, LcdTextSize::Line, true);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setBoxText(GetNavResourceText(file, 1, 10));
     title->show();
@@ -89,7 +98,7 @@ void BmbtWindow::Build_LCD_Mk4_RadioDisplay() {
         Field[i]->hide();
         Field[i]->setColours(back, Qt::white);
         Field[i]->setAlignment(Qt::AlignCenter);
-        setTextFont(Field[i], 10, true);
+        setTextFont(Field[i], LcdTextSize::Field, true);
     }
     const std::array<QRectF, 7> fields = lcd::radioFields(lcdRect());
     for (int i = 1; i <= 6; ++i) {
@@ -102,7 +111,7 @@ void BmbtWindow::Build_LCD_Mk4_RadioDisplay() {
     place(Field[0], fields[0]);
     Field[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Field[0]->setColours(back, Qt::white);
-    setTextFont(Field[0], 18, false);
+    setTextFont(Field[0], LcdTextSize::Radio, false);
     Field[0]->show();
     Field[0]->raise();
     for (int i = 0; i <= 6; ++i) Field[i]->show();
@@ -131,7 +140,7 @@ void BmbtWindow::BuildBottomStatusLine() {
     for (int i : {2, 3}) {
         LcdText* t = StatusField[i];
         t->setColours(QColor::fromRgb(lcd::kStatusLineColour), Qt::white);
-        setTextFont(t, 12, true);
+        setTextFont(t, LcdTextSize::Line, true);
         place(t, i == 2 ? time : lcd::dateField(lcdRect(), time));
         t->setAlignment((i == 2 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         t->show();
@@ -222,7 +231,7 @@ void BmbtWindow::Load_MenuLabels(const QStringList& MenuLabelCaptions) {
         LcdText* label = MenuLabel[i];
         label->hide();
         label->setColours(LCD_Bkgnd->fillColor(), Qt::white);
-        setTextFont(label, 12, true);
+        setTextFont(label, LcdTextSize::Line, true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     // Labels beyond the last text go; the last text keeps its label.

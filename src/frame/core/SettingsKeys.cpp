@@ -33,26 +33,32 @@ QString rangeText(qint64 minimum, qint64 maximum) {
     return QStringLiteral("is not a whole number from %1 to %2").arg(minimum).arg(maximum);
 }
 
-// The stored text read as the program reads a number: its leading number ("&H1F" and "&O17" too, blanks within
-// ignored), rounded to a whole number (halves to even). Nothing when the text starts with no number, or with one
-// too large for a double.
-std::optional<qint64> wholeNumber(QString s) {
+// A stored text as the program reads a number: its leading number ("&H1F" and "&O17" too, blanks within
+// ignored), rounded to a whole number (halves to even).
+struct Leading {
+    bool found = false;            // the text starts with a number
+    std::optional<qint64> number;  // nothing: beyond what 64 bits hold (or a double at all)
+};
+
+Leading leadingNumber(QString s) {
     // Read for every record the live view adds: the blanks go without a pattern being built for them.
     s.removeIf([](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
     if (s.startsWith(QLatin1Char('&'))) {
         static const QRegularExpression kBased(QStringLiteral("^&(?:[Hh][0-9A-Fa-f]|[Oo][0-7])"));
-        if (!kBased.match(s).hasMatch()) return std::nullopt;
-        return roundHalfEven(ValLeadingNumber(s));
+        if (!kBased.match(s).hasMatch()) return {};
+        return {true, roundHalfEven(ValLeadingNumber(s))};
     }
+    // Words such as "nan" and "inf" start with no number.
     static const QRegularExpression kDecimal(QStringLiteral("^[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[EeDd][+-]?\\d+)?"));
     const QRegularExpressionMatch m = kDecimal.match(s);
-    if (!m.hasMatch()) return std::nullopt;
+    if (!m.hasMatch()) return {};
     QString number = m.captured();
     number.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('E'));
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return roundHalfEven(value);
+    const double value = number.toDouble();
+    // 2^63, exact as a double: the first whole number that 64 bits cannot hold.
+    constexpr double kBeyond64Bits = 9223372036854775808.0;
+    if (!std::isfinite(value) || std::abs(value) >= kBeyond64Bits) return {true, std::nullopt};
+    return {true, roundHalfEven(value)};
 }
 
 // The stored number when it is usable, with what to say when it is not.
@@ -61,10 +67,13 @@ struct Stored {
     std::optional<qint64> number;
 };
 
+// A text that starts with no number reads as 0, as every number in the store.
 Stored storedNumber(const QString& key) {
     Stored s;
     s.text = GetSettingText(key);
-    if (s.text) s.number = wholeNumber(*s.text);
+    if (!s.text) return s;
+    const Leading leading = leadingNumber(*s.text);
+    s.number = leading.found ? leading.number : 0;
     return s;
 }
 
@@ -75,9 +84,15 @@ qint64 NumberSetting::read() const {
     const Stored s = storedNumber(k);
     if (!s.text) return defaultValue;
     if (s.number == 0 && zero != Zero::IsValue) {
-        if (zero == Zero::SavesDefault) SaveSetting(k, defaultValue);
+        if (zero == Zero::SavesDefault) {
+            // An interval of 0 no timer takes: the default goes over it, and the start-up log says so.
+            reportUnusable(k, *s.text, QStringLiteral("reads as 0"), QString::number(defaultValue));
+            SaveSetting(k, defaultValue);
+        }
         return defaultValue;
     }
+    if (s.number && *s.number < minimum && outside != Outside::Unusable) return minimum;
+    if (s.number && *s.number > maximum && outside == Outside::Nearest) return maximum;
     if (s.number && *s.number >= minimum && *s.number <= maximum) return *s.number;
     reportUnusable(k, *s.text, rangeText(minimum, maximum), QString::number(defaultValue));
     return defaultValue;
@@ -85,12 +100,15 @@ qint64 NumberSetting::read() const {
 
 std::optional<qint64> NumberSettingFamily::read(int number) const {
     const QString k = key(number);
-    const Stored s = storedNumber(k);
-    if (!s.text) return std::nullopt;
-    if (s.number && *s.number >= minimum && *s.number <= maximum) return s.number;
-    reportUnusable(k, *s.text, rangeText(minimum, maximum), QStringLiteral("the program's own value"));
+    const std::optional<QString> text = GetSettingText(k);
+    if (!text) return std::nullopt;
+    const std::optional<qint64> whole = storedWholeNumber(*text);
+    if (whole && *whole >= minimum && *whole <= maximum) return whole;
+    reportUnusable(k, *text, rangeText(minimum, maximum), QStringLiteral("the program's own value"));
     return std::nullopt;
 }
+
+std::optional<qint64> storedWholeNumber(const QString& text) { return leadingNumber(text).number; }
 
 QString TextSetting::read(bool (*usable)(const QString& text)) const {
     const QString k = key();

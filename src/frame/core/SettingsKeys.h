@@ -1,6 +1,7 @@
 #pragma once
 // Every number the program keeps in the settings store, each key once: its name as stored, the values that make
-// sense for it and its one default. A stored value that is not a number, or a number outside the range, gives the
+// sense for it and its one default. A stored number is the leading number of the text, so a text that starts with
+// no number (NaN and infinities included) reads as 0. A number that no timer or type of the key can take gives the
 // default and one line in the start-up log naming the key (once per key and run), so that no hand-edited or
 // damaged value can stop the start, show an error box or make a loop run without end.
 #include "frame/core/Settings.h"
@@ -17,7 +18,20 @@ namespace qm::keys {
 enum class Zero {
     IsValue,       // a value like any other (when the range holds it)
     MeansDefault,  // "not set": the default, without a word
-    SavesDefault,  // as MeansDefault, and the default is written over the 0
+    SavesDefault,  // an interval no timer takes: the default, written over the 0 and named in the start-up log
+};
+
+// What a number outside the range (one that 64 bits hold) stands for.
+enum class Outside {
+    Unusable,  // the default, named in the start-up log
+    Below,     // below the range: its minimum (a count below 0 is none); above it: unusable
+    Nearest,   // the nearer end of the range
+};
+
+// When a switch is on.
+enum class On {
+    ExactlyOne,  // its number is 1; 2 is off
+    NotZero,
 };
 
 struct NumberSetting {
@@ -26,13 +40,15 @@ struct NumberSetting {
     qint64 minimum;
     qint64 maximum;
     Zero zero = Zero::IsValue;
+    Outside outside = Outside::Unusable;
+    On on = On::ExactlyOne;
 
     QString key() const { return QString::fromUtf16(name); }
     // The stored number, read afresh, rounded to a whole number (halves to even); the default when the key is
-    // absent, holds no number or a number outside the range.
+    // absent or holds a number outside the range.
     qint64 read() const;
-    // For the keys that are switches (0 off, 1 on).
-    bool isOn() const { return read() != 0; }
+    // For the keys that are switches.
+    bool isOn() const { return on == On::NotZero ? read() != 0 : read() == 1; }
 };
 
 // Keys named by a prefix and a number ("AppGridWidthCol3") whose value, when none is stored, is the caller's own.
@@ -57,17 +73,22 @@ struct TextSetting {
     QString read(bool (*usable)(const QString& text)) const;
 };
 
-// A switch stored as 0 or 1.
-constexpr NumberSetting flag(const char16_t* name, bool on) { return {name, on ? 1 : 0, 0, 1}; }
-
 inline constexpr qint64 kLongestTimerInterval = 65535;
 inline constexpr qint64 kLargestInt32 = std::numeric_limits<qint32>::max();
+inline constexpr qint64 kLargestInt16 = std::numeric_limits<qint16>::max();
+inline constexpr qint64 kSmallestInt16 = std::numeric_limits<qint16>::min();
+
+// A switch stored as 0 or 1; any other number of 16 bits is a value too, read by `when`.
+constexpr NumberSetting flag(const char16_t* name, bool on, On when = On::ExactlyOne) {
+    return {name, on ? 1 : 0, kSmallestInt16, kLargestInt16, Zero::IsValue, Outside::Unusable, when};
+}
 
 // ---- The bus link ----
 // The wait for a reply, in milliseconds; a stored 0 means "not set" and is replaced by the default.
-inline constexpr NumberSetting ComTimeout{u"ComTimeout", 300, 20, kLongestTimerInterval, Zero::SavesDefault};
-// Requests sent again when no reply comes: the Options dialog offers 0 to 2, a hand-set value up to 10 is kept.
-inline constexpr NumberSetting ComRetries{u"ComRetries", 2, 0, 10};
+inline constexpr NumberSetting ComTimeout{u"ComTimeout", 300, 1, kLongestTimerInterval, Zero::SavesDefault};
+// Requests sent again when no reply comes (below 0: none): the Options dialog offers 0 to 2, a hand-set value is
+// kept.
+inline constexpr NumberSetting ComRetries{u"ComRetries", 2, 0, kLargestInt16, Zero::IsValue, Outside::Below};
 // The quiet time on the bus before a frame is sent, in milliseconds.
 inline constexpr NumberSetting ComIdleTimeBeforeSendms{u"ComIdleTimeBeforeSendms", 20, 1, 10000, Zero::MeansDefault};
 inline constexpr NumberSetting ComBufferDisplayHoldTime{u"ComBufferDisplayHoldTime", 200, 1, kLongestTimerInterval};
@@ -82,9 +103,9 @@ inline constexpr NumberSetting AppTestMode = flag(u"AppTestMode", false);  // si
 inline constexpr NumberSetting AppBatteryLowCheckTimerIntervalMIN{u"AppBatteryLowCheckTimerIntervalMIN", 5, 1, 1440};
 
 // ---- The main window ----
-inline constexpr NumberSetting AppExpertMode = flag(u"AppExpertMode", false);
+inline constexpr NumberSetting AppExpertMode = flag(u"AppExpertMode", false, On::NotZero);
 inline constexpr NumberSetting AppDeveloperMode = flag(u"AppDeveloperMode", false);
-inline constexpr NumberSetting AppBatteryCheckOn = flag(u"AppBatteryCheckOn", true);
+inline constexpr NumberSetting AppBatteryCheckOn = flag(u"AppBatteryCheckOn", true, On::NotZero);
 inline constexpr NumberSetting AppBatteryLowThreshold{u"AppBatteryLowThreshold", 11500, 0, 32767};  // millivolts
 inline constexpr NumberSetting AppViewStyle{u"AppViewStyle", 0, 0, 1};  // grid or text box
 inline constexpr NumberSetting AppViewToolbarStandard = flag(u"AppViewToolbarStandard", true);
@@ -92,8 +113,9 @@ inline constexpr NumberSetting AppViewToolbarBuffer = flag(u"AppViewToolbarBuffe
 inline constexpr NumberSetting AppViewStatusBar = flag(u"AppViewStatusBar", true);
 inline constexpr NumberSetting AppLogIbusMsgs = flag(u"AppLogIbusMsgs", true);
 inline constexpr NumberSetting busTypeE31 = flag(u"busTypeE31", false);
-// The length of the recent-files list: the menu shows at most nine, the Options dialog's box takes three digits.
-inline constexpr NumberSetting AppMRUmaxEntries{u"AppMRUmaxEntries", 4, 0, 999};
+// The length of the recent-files list (below 0: none): the menu shows at most nine.
+inline constexpr NumberSetting AppMRUmaxEntries{u"AppMRUmaxEntries", 4, 0, kLargestInt16, Zero::IsValue,
+                                                Outside::Below};
 inline constexpr NumberSetting AppMRUenabled = flag(u"AppMRUenabled", true);
 // The Open dialog's filter, counted from 1; 0: none remembered yet.
 inline constexpr NumberSetting AppOpenFileDialogFilterIndex{u"AppOpenFileDialogFilterIndex", 0, 0, 99};
@@ -103,8 +125,8 @@ inline constexpr NumberSetting AppWindowBoundsTELoldValueDeletedByVersion{u"AppW
 
 // ---- Updates ----
 inline constexpr NumberSetting AppUseBetaRelease = flag(u"AppUseBetaRelease", false);
-// Days between automatic checks (0: at every start); the Options dialog's box takes three digits.
-inline constexpr NumberSetting AppUpdateCheckEveryxDays{u"AppUpdateCheckEveryxDays", 14, 0, 999};
+// Days between automatic checks (0 or below: at every start, and below 0 without a reminder).
+inline constexpr NumberSetting AppUpdateCheckEveryxDays{u"AppUpdateCheckEveryxDays", 14, kSmallestInt16, kLargestInt16};
 // The day of the last check as a day number (days since 30 December 1899, up to 31 December 9999); 0: none.
 inline constexpr NumberSetting AppLastUpdateCheck{u"AppLastUpdateCheck", 0, 0, 2958465};
 
@@ -118,8 +140,9 @@ inline constexpr NumberSetting DevSelectAll = flag(u"DevSelectAll", false);
 inline constexpr NumberSettingFamily AppGridWidthCol{u"AppGridWidthCol", 0, 99999};
 
 // ---- Diagnostics, coding and emulator windows ----
-// The pause between two turns of a status readout; 0: none.
-inline constexpr NumberSetting AppStatusPollingIntervalms{u"AppStatusPollingIntervalms", 2000, 0, 64000};
+// The pause between two turns of a status readout; 0 or less: none, above 64000: 64000.
+inline constexpr NumberSetting AppStatusPollingIntervalms{u"AppStatusPollingIntervalms", 2000, 0, 64000,
+                                                          Zero::IsValue, Outside::Nearest};
 inline constexpr NumberSetting PDCtestPollInterval{u"PDCtestPollInterval", 200, 1, kLongestTimerInterval,
                                                    Zero::SavesDefault};
 inline constexpr NumberSetting RadioPollInterval{u"RadioPollInterval", 200, 50, 60000, Zero::SavesDefault};
@@ -160,6 +183,10 @@ inline constexpr auto kNumberSettings = std::to_array<NumberSetting>({
     navWidescreen, navArrivalTime, navLanguage[0], navLanguage[1], navLanguage[2], navGender[0], navGender[1],
     navGender[2],
 });
+
+// A stored text as a whole number: its leading number, rounded (halves to even). Nothing when the text starts with
+// no number (NaN and infinities included) or with one beyond 64 bits. For the values that are no key of their own.
+std::optional<qint64> storedWholeNumber(const QString& text);
 
 // Forgets which keys the start-up log has named, so that a fresh store is reported afresh (tests).
 void forgetReportedSettings();

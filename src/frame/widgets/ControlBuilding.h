@@ -2,6 +2,7 @@
 // What the windows that build their controls by hand share: a control made with its name, placed at a rectangle
 // given in twips, a plain-text label and a button with their captions, a text the device fills, the flags of a
 // fixed-size dialog, the tab order by the layout, and a control's own enabled state.
+#include "frame/widgets/LocaleFont.h"
 #include "frame/widgets/Twips.h"
 
 #include <QLabel>
@@ -58,6 +59,27 @@ inline QPlainTextEdit* shownText(QWidget* parent, const char* name) {
     text->setFrameShape(QFrame::NoFrame);
     text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     return text;
+}
+
+// A device's identification, which the user only reads: the whole text from its start, wrapped onto a second line
+// where one is too short, selectable as a read-only text box is, and the whole text in the tool-tip.
+class ShownIdentity : public QLabel {
+public:
+    explicit ShownIdentity(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    // In place of QLabel's: the tool-tip follows the text.
+    void setText(const QString& text) {
+        QLabel::setText(text);
+        setToolTip(text.trimmed().isEmpty() ? QString() : PlainToolTip(text));
+    }
+    void clear() { setText(QString()); }
+};
+inline ShownIdentity* shownIdentity(QWidget* parent, const char* name) {
+    return makeNamed<ShownIdentity>(parent, name);
 }
 
 // A control moved to (left, top) in twips, keeping its size.

@@ -46,7 +46,8 @@ constexpr int kButtonWidth = 1320;
 constexpr int kButtonHeight = 400;
 
 constexpr int kDefaultTimeout = int(keys::ComTimeout.defaultValue);
-constexpr int kMinTimeout = int(keys::ComTimeout.minimum);
+// The box brings a time-out into 20 to 65535 ms when it is left; a shorter one set by hand is kept.
+constexpr int kMinTimeout = 20;
 constexpr int kMaxTimeout = int(keys::ComTimeout.maximum);
 constexpr int kMaxMRUEntries = 9;
 constexpr int kDefaultMRUEntries = int(keys::AppMRUmaxEntries.defaultValue);
@@ -390,10 +391,9 @@ QString OptionsDialog::chosenLanguage() const {
 }
 
 QList<std::pair<QString, QString>> OptionsDialog::settingsToStore() const {
-    // Nothing is stored that the next read would refuse: a time-out typed without leaving the box is brought into
-    // range here as well.
+    // A time-out of 0 is stored as the default; nothing is stored that the next read would refuse.
     int timeout = wholeNumberOf(Txt_Timeout->text());
-    timeout = timeout == 0 ? kDefaultTimeout : std::clamp(timeout, kMinTimeout, kMaxTimeout);
+    timeout = timeout <= 0 ? kDefaultTimeout : std::min(timeout, kMaxTimeout);
     const auto days = std::clamp<qint64>(wholeNumberOf(Txt_UpdateInterval->text()),
                                          keys::AppUpdateCheckEveryxDays.minimum, keys::AppUpdateCheckEveryxDays.maximum);
     return {

@@ -30,8 +30,23 @@ void ProgressBarWindow::closeIfLoaded() {
     if (ProgressBarWindow* window = loaded()) window->Cmd_Cancel_Click();
 }
 
-ProgressBarWindow* ProgressBarWindow::showFor(const QString& caption, const QString& firstLabel, const QIcon& icon) {
+namespace {
+// The top-level window the progress window stays above.
+QWidget* ownerForJob(QWidget* jobWindow, const QWidget* progress) {
+    if (jobWindow) return jobWindow->window();
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != progress && !active->inherits("QMessageBox")) return active;
+    return mainWindow();
+}
+}  // namespace
+
+ProgressBarWindow* ProgressBarWindow::showFor(const QString& caption, const QString& firstLabel, const QIcon& icon,
+                                              QWidget* jobWindow) {
     ProgressBarWindow* window = instance();
+    // Transient for the job's window: the window manager keeps it above that window, not only above the main one.
+    QWidget* owner = ownerForJob(jobWindow, window);
+    if (owner && owner != window->parentWidget()) window->setParent(owner, window->windowFlags());
+    window->setCancellable(true);
     window->setWindowTitle(caption);
     window->label[0]->setText(firstLabel);
     window->label[1]->clear();
@@ -84,7 +99,25 @@ void ProgressBarWindow::Cmd_Cancel_Click() {
     close();
 }
 
-void ProgressBarWindow::reject() { Cmd_Cancel_Click(); }
+void ProgressBarWindow::setCancellable(bool cancellable) {
+    cancellable_ = cancellable;
+    Cmd_Cancel->setEnabled(cancellable);
+}
+
+// Esc: as Cancel, when the job can be stopped.
+void ProgressBarWindow::reject() {
+    if (cancellable_) Cmd_Cancel_Click();
+}
+
+// The close box: as Cancel, when the job can be stopped. The job's own end (keep-shown cleared) always closes it.
+void ProgressBarWindow::closeEvent(QCloseEvent* e) {
+    if (keepShown_ && !cancellable_) {
+        e->ignore();
+        return;
+    }
+    keepShown_ = false;
+    OneInstanceWindow::closeEvent(e);
+}
 
 // Unloaded: a job that asks for the window from now on gets a new one.
 void ProgressBarWindow::unloading() { keepShown_ = false; }

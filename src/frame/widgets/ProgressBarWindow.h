@@ -2,7 +2,9 @@
 // The progress window every long job shows: a bar, two lines of text and Cancel. Closing it is how the user
 // stops a job: the job checks isShown() between its steps and stops once the window has gone. A job that
 // finishes closes it itself through Cmd_Cancel_Click, before the box that tells its result; a box or dialog opened
-// while the window is up stays above it.
+// while the window is up stays above it. The window belongs to the window that runs the job, so it stays above that
+// window whatever the user clicks; Cancel, Esc and the close box are one way to stop the job, and none of them
+// acts while the job cannot be stopped (a coding being written).
 #include "frame/widgets/OneInstanceWindow.h"
 
 #include <QDialog>
@@ -24,8 +26,10 @@ public:
 
     // True while the window is loaded and visible.
     static bool isShown();
-    // Loads the window for a new job and shows it: caption, first line, empty second line, gauge at 0.
-    static ProgressBarWindow* showFor(const QString& caption, const QString& firstLabel, const QIcon& icon);
+    // Loads the window for a new job and shows it above `jobWindow` (the window that runs the job; without one the
+    // active window, else the main window): caption, first line, empty second line, gauge at 0, Cancel usable.
+    static ProgressBarWindow* showFor(const QString& caption, const QString& firstLabel, const QIcon& icon,
+                                      QWidget* jobWindow = nullptr);
 
     QProgressBar* ProgressBar1 = nullptr;  // 0 to 100
     std::array<QLabel*, 2> label{};
@@ -40,16 +44,22 @@ public:
     // while a box or dialog is open, which stays above it.
     bool comesToFront() const;
 
+    // Whether the user may stop the job: while not, Cancel is disabled and Esc and the close box do nothing.
+    void setCancellable(bool cancellable);
+    bool cancellable() const { return cancellable_; }
+
     void reject() override;
 
 protected:
     bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     void unloading() override;
 
 private:
     friend class OneInstanceWindow<ProgressBarWindow, QDialog>;
     explicit ProgressBarWindow(QWidget* owner);
     bool keepShown_ = true;
+    bool cancellable_ = true;
 };
 
 }  // namespace qm

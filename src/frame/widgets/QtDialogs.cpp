@@ -3,9 +3,13 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -13,6 +17,19 @@
 namespace qm {
 
 namespace {
+
+// A box as wide as its title needs beside the title bar's icon and buttons: the window system cuts a title that
+// does not fit ("Quillmar" over a short text).
+void makeRoomForTitle(QMessageBox& mb) {
+    auto* grid = qobject_cast<QGridLayout*>(mb.layout());
+    if (!grid) return;
+    QFont titleFont = mb.font();
+    titleFont.setBold(true);
+    const int buttonsRoom = 5 * mb.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &mb);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(mb.windowTitle()) + buttonsRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 class QtDialogPresenter final : public DialogPresenter {
 public:
@@ -68,6 +85,7 @@ public:
             });
             closer.start();
         }
+        makeRoomForTitle(mb);  // last: setting the icon lays the box out anew
         mb.exec();
         if (timedOut) return ResultTimedOut;
         const auto pressed = mb.standardButton(mb.clickedButton());

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
@@ -42,14 +43,39 @@ int keptOn(int start, int length, int areaStart, int areaLength) {
     return std::clamp(start, areaStart, areaStart + areaLength - length);
 }
 
-// A top-level window's position and inner size moved into the visible screen.
+// The client area of the MDI area around an MDI sub-window, in its coordinates; empty while the area is not laid
+// out (the main window not shown yet).
+QRect mdiClientArea(const QMdiSubWindow* sub) {
+    const QMdiArea* area = sub->mdiArea();
+    if (!area || !area->isVisible()) return {};
+    return QRect(QPoint(0, 0), area->viewport()->size());
+}
+
+// A window's position and inner size moved into where it is seen: a top-level window into the visible screen, an
+// MDI sub-window (its frame is its geometry) into the MDI area's client area.
 void keepOnScreen(QWidget* window, QPoint& position, QSize& size, bool resizable) {
-    if (!window->isWindow()) return;  // an MDI child stays where its frame puts it
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(window)) {
+        const QRect kept = keptInside(QRect(position, size), mdiClientArea(sub), resizable, window->minimumSize());
+        position = kept.topLeft();
+        size = kept.size();
+        return;
+    }
+    if (!window->isWindow()) return;
     const QMargins margins = expectedFrameMargins(window);
     const QRect frame(position, size.grownBy(margins));
     const QRect kept = keptInside(frame, visibleScreenArea(frame), resizable, window->minimumSize().grownBy(margins));
     position = kept.topLeft();
     size = kept.size().shrunkBy(margins);
+}
+
+// An MDI sub-window moved and shrunk into its area's client area, as a top-level window is kept on the screen.
+void keepInMdiArea(QMdiSubWindow* sub) {
+    if (sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) return;
+    QPoint position = sub->pos();
+    QSize size = sub->size();
+    keepOnScreen(sub, position, size, sub->minimumSize() != sub->maximumSize());
+    if (size != sub->size()) sub->resize(size);
+    if (position != sub->pos()) sub->move(position);
 }
 
 QRect globalRect(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
@@ -80,9 +106,10 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show && !shown_) {
             shown_ = true;
-            placeOnScreen(window);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) keepInMdiArea(sub);
+            else placeOnScreen(window);
         } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && shown_ &&
-                   !event->spontaneous() && window->isVisible() &&
+                   !event->spontaneous() && window->isVisible() && window->isWindow() &&
                    !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
             const QRect frame(window->pos(), window->size().grownBy(expectedFrameMargins(window)));
             const QRect kept = keptInside(frame, visibleScreenArea(frame), false);
@@ -135,15 +162,25 @@ void RestoreWindowBounds(QWidget* window, const QString& name, WindowBorder bord
     const double state = ValLeadingNumber(fields[4]);
 
     QWidget* frame = boundsWidget(window);
-    if (frame->isWindow()) placeOnScreenWhenShown(frame);
+    // Kept on the screen, or inside the MDI area, also where that is known only once the window is shown.
+    if (frame->isWindow() || qobject_cast<QMdiSubWindow*>(frame)) placeOnScreenWhenShown(frame);
     const Qt::WindowStates others = frame->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    const WindowBorder resolved = resolve(border, window, frame, name);
+    QPoint position(twipsToPixels(left, Qt::Horizontal), twipsToPixels(top, Qt::Vertical));
+    QSize size(twipsToPixels(width, Qt::Horizontal), twipsToPixels(height, Qt::Vertical));
     if (state == double(StateMaximised)) {
+        // The normal bounds behind the maximised main window are those stored, on this screen: un-maximised, it
+        // fits the screen.
+        if (resolved == WindowBorder::MainFrame) {
+            frame->setWindowState(others);
+            keepOnScreen(frame, position, size, true);
+            moveFrameTo(frame, position);
+            frame->resize(size);
+        }
         frame->setWindowState(others | Qt::WindowMaximized);
         return;
     }
-    QPoint position(twipsToPixels(left, Qt::Horizontal), twipsToPixels(top, Qt::Vertical));
-    QSize size(twipsToPixels(width, Qt::Horizontal), twipsToPixels(height, Qt::Vertical));
-    switch (resolve(border, window, frame, name)) {
+    switch (resolved) {
     case WindowBorder::MainFrame:
         // A minimised main window from an older version opens normal.
         frame->setWindowState(others);

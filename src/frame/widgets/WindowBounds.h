@@ -26,7 +26,9 @@ enum class WindowBorder {
 void SaveWindowBounds(QWidget* window, const QString& name = {});
 // A top-level window's stored bounds that no longer lie wholly on the screen (the screen has changed since) are
 // moved into its visible area, and a sizable window larger than that area shrinks to it; checked again as the
-// window is first shown, when its own load has given it its size.
+// window is first shown, when its own load has given it its size. An MDI child is kept inside the MDI area's
+// client area the same way. A main window stored maximised gets the stored normal bounds, kept on the screen,
+// behind its maximised state.
 void RestoreWindowBounds(QWidget* window, const QString& name = {}, WindowBorder border = WindowBorder::Auto);
 // True when bounds are stored under the window name.
 bool hasStoredWindowBounds(const QString& name);

@@ -100,8 +100,8 @@ TEST_F(LcmWindowTest, ClampsTheInputsAndKeepsPercentAndTabForTheRun) {
     EXPECT_EQ(window().Txt_FLdimmingValue->text(), QStringLiteral("0"));
     EXPECT_EQ(window().TabStrip1->currentIndex(), 1);
 
-    // A stored value outside 0 to 50 or no number gives the default.
-    const std::pair<const char*, const char*> stored[] = {{"75", "18"}, {"-5", "18"}, {"abc", "18"}, {"7", "7"}};
+    // A stored value outside 0 to 50 gives the default; a text without a number reads as 0.
+    const std::pair<const char*, const char*> stored[] = {{"75", "18"}, {"-5", "18"}, {"abc", "0"}, {"7", "7"}};
     for (const auto& [value, shown] : stored) {
         closeWindow();
         SaveSetting(QStringLiteral("LcmDrlHighbeamDimmingValue"), QString::fromLatin1(value));

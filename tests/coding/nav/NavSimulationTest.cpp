@@ -22,22 +22,20 @@ protected:
 };
 }  // namespace
 
-TEST_F(NavSimulation, ReadNavShowsTheCannedCodingAndCodeNavWritesAndVerifiesTheFiveByteBlock) {
+TEST_F(NavSimulation, ReadCodeReadMeetsTheSameGtWithItsVin) {
     NavCodingWindow& w = window();
     w.Cmd_ReadNav_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447)));
     EXPECT_EQ(w.Cbo_Region->currentIndex(), 0);
     EXPECT_TRUE(w.Chk_ArrivalTime->isChecked());
-    EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("DN65317"));
-    EXPECT_EQ(w.Cbo_Series->currentIndex(), 0);
-    EXPECT_EQ(w.Cbo_Model->currentIndex(), 1);
-    EXPECT_EQ(w.Cbo_Widescreen->currentIndex(), 1);
+    EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("JN03850")) << "the simulated car's VIN";
     EXPECT_TRUE(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S")));
-
-    // The simulated GT gives no identity: coding index 0, the five-byte block, whose byte after the three FF no
-    // field maps below CI 2: it is written as the GT holds it. The window keeps the GT it read and its fields.
     const int navType = w.Cbo_NavType->currentIndex();
+    const QString identity = w.Txt_ID->text();
+
+    // The simulated GT answers Code with the identity Read found: the same nav type throughout, and the window
+    // keeps its fields as they were written.
     const nav::NavCodingFields shown = w.codingFields();
     const bool vinEditable = w.Txt_ChassisNbr->isEnabled();
     dialogs.messages.clear();
@@ -48,13 +46,16 @@ TEST_F(NavSimulation, ReadNavShowsTheCannedCodingAndCodeNavWritesAndVerifiesTheF
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), navType);
     EXPECT_EQ(w.codingFields(), shown);
     EXPECT_EQ(w.Txt_ChassisNbr->isEnabled(), vinEditable);
-    const QStringList lines = log.lines;
-    EXPECT_TRUE(lines.contains(QStringLiteral("3F 0A 3B 09 00 00 00 FF FF FF 50 A8"))) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.contains(nav::readBackReply(qmtest::hexBytes("00 FF FF FF 50 58 38 31 34 35 38 22 00 00 00"))));
-    EXPECT_TRUE(w.Chk_ArrivalTime->isChecked()) << "the nav type rules leave the fields as they were";
-    EXPECT_TRUE(lines.contains(QStringLiteral("7F 03 3F A0 E3")));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("7F 03 3F A0 E3")));
     EXPECT_FALSE(ProgressBarWindow::isShown());
     EXPECT_TRUE(w.Cmd_CodeNav->isEnabled());
+
+    dialogs.messages.clear();
+    w.Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_EQ(w.Txt_ID->text(), identity);
+    EXPECT_EQ(w.Cbo_NavType->currentIndex(), navType);
+    EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("JN03850"));
 }
 
 TEST_F(NavSimulation, LanguageOutputModeAndDefaultCodingEndInTheirInformationBoxes) {

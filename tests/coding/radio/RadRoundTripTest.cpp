@@ -3,12 +3,16 @@
 #include "support/PtyWindowTest.h"
 
 #include "coding/radio/RadBlock.h"
+#include "coding/radio/LedWidget.h"
 #include "coding/radio/RadWindow.h"
+#include "coding/radio/RadioStatusWindow.h"
 #include "frame/core/Language.h"
 #include "support/Frames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <functional>
@@ -131,4 +135,22 @@ TEST_F(RadioOnTheBus, CodeTakesOnlyABlockOfTheLengthReadFromTheRadio) {
     EXPECT_EQ(bus.timesWritten(toRadio(QByteArray(1, '\x09') + block)), 1) << BytesToHex(bus.written()).toStdString();
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64));
+}
+
+// A radio that does not answer the serial-number request: the status poll shows its status all the same, with no
+// serial number, and the status is not taken for the serial number.
+TEST_F(RadioOnTheBus, RadioStatusOfARadioWithoutSerialNumber) {
+    PtyBus& bus = freshBus();
+    bus.answer(toRadio(hexBytes("00")), identityWithCi(1));
+    bus.answer(toRadio(hexBytes("0B")), hexBytes("68 0D 3F A0 21 00 56 20 20 20 20 20 31 35 A9"));
+    RadioStatusWindow& status = *RadioStatusWindow::instance();
+    status.Tmr_Radio_Poll_Timer();
+    EXPECT_TRUE(status.radioContact());
+    EXPECT_TRUE(status.txt_SN->text().isEmpty()) << status.txt_SN->text().toStdString();
+    EXPECT_TRUE(status.shp_LED[0]->isOn());
+    EXPECT_EQ(status.lbl_SigMax[2]->text(), QStringLiteral("15/15"));
+    EXPECT_EQ(bus.timesWritten(toRadio(hexBytes("0B"))), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    status.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -30,16 +30,26 @@ protected:
 };
 }  // namespace
 
-TEST_F(RadioSimulation, RadReadThenCode) {
+TEST_F(RadioSimulation, RadReadCodeReadShowsTheSameRadioAndWhatWasWritten) {
     RadWindow& w = *RadWindow::instance();
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(w.list(RadField::Area)->currentText(), QStringLiteral("Oceania"));
+    const QString type = w.txt_RADtype->text();
+    const int other = w.list(RadField::Area)->currentIndex() == 0 ? 1 : 0;
+    w.list(RadField::Area)->setCurrentIndex(other);
+    const QString written = w.list(RadField::Area)->currentText();
     dialogs.messages.clear();
     w.Cmd_Code_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, T(60) + QStringLiteral("\r\n\r\n") + T(64));
-    EXPECT_EQ(w.txt_RADtype->text(), QStringLiteral("New Gen Radio BM53"));
+    EXPECT_EQ(w.txt_RADtype->text(), type);
+
+    dialogs.messages.clear();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w.txt_RADtype->text(), type);
+    EXPECT_EQ(w.list(RadField::Area)->currentText(), written);
 }
 
 TEST_F(RadioSimulation, RadioStatusPollsTheCannedStatus) {
@@ -47,7 +57,7 @@ TEST_F(RadioSimulation, RadioStatusPollsTheCannedStatus) {
     RadioStatusWindow& w = *RadioStatusWindow::instance();
     w.show();
     for (int i = 0; i < 100 && w.lbl_SigMax[0]->text() != QStringLiteral("5/6"); ++i) link_.engine().Wait(20);
-    EXPECT_EQ(w.txt_RADtype->text(), QStringLiteral("Old Gen Radio C23 BM OCEANIA"));
+    EXPECT_EQ(w.txt_RADtype->text(), QStringLiteral("New Gen Radio")) << "the simulated car's radio";
     EXPECT_EQ(w.lbl_SigMax[0]->text(), QStringLiteral("5/6"));
     EXPECT_TRUE(w.shp_LED[0]->isOn());
     EXPECT_TRUE(dialogs.messages.isEmpty());

@@ -6,13 +6,17 @@
 #include "coding/tel/UlfCodec.h"
 #include "frame/core/Language.h"
 #include "frame/widgets/LanguageAware.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/widgets/ProgressLogWindow.h"
 #include "support/CloseWays.h"
 #include "support/Frames.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -236,7 +240,23 @@ TEST_F(TelWindowUlf, CodingRunWritesTheSnapshotReadsEveryValueBackAndReports) {
     app::DebugMode = true;
     link.simulating = false;
     link.replies = {hexBytes(kReadIdentity)};  // the unit read, on a real bus
+    // From the first request on, the progress window shows the steps above the telephone window and cannot be
+    // cancelled; the progress log stays hidden.
+    QList<int> shownPercents;
+    link.onRequest = [&](const BusRequest&) {
+        ProgressBarWindow* bar = ProgressBarWindow::loaded();
+        ASSERT_TRUE(bar && bar->isVisible());
+        EXPECT_EQ(bar->parentWidget(), &w);
+        EXPECT_FALSE(bar->cancellable());
+        shownPercents << bar->ProgressBar1->value();
+        EXPECT_FALSE(ProgressLogWindow::loaded() && ProgressLogWindow::loaded()->isVisible());
+    };
     w.Code_ULF_All_Settings();
+    link.onRequest = nullptr;
+    EXPECT_FALSE(ProgressBarWindow::isShown()) << "closed before the result box";
+    ASSERT_FALSE(shownPercents.isEmpty());
+    EXPECT_TRUE(std::is_sorted(shownPercents.cbegin(), shownPercents.cend()));
+    EXPECT_GT(shownPercents.last(), 50);
     EXPECT_EQ(sentData(), ulfCodingRequests("09 01 0C 01 01"));
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(dialogs.messages[0].text, text(1636).replace("%%", "ULF") + kCrLf + kCrLf +

@@ -47,3 +47,17 @@ TEST_F(TvOnTheBus, AFrameOfAnotherShapeIsNeverTakenForTheCodingBytes) {
     ASSERT_EQ(dialogs.messages.size(), 3);
     EXPECT_EQ(dialogs.messages[2].text, LoadResString(1570) + QStringLiteral("\r\n\r\n") + LoadResString(1571));
 }
+
+TEST_F(TvOnTheBus, AModuleWithoutIdentityIsReadAllTheSame) {
+    // The identity goes unanswered; the read that follows is answered at once and must not be taken for it.
+    const QByteArray held = hexBytes("5E A8");
+    PtyBus& bus = freshBus();
+    bus.answer(toModule(tvReadCommand()), replyToTester(0xED, 0xA0, held));
+
+    w().Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1561) + QStringLiteral("\r\n\r\n") + LoadResString(1562));
+    EXPECT_TRUE(w().Chk_EnableTeletextWhenMoving->isChecked());
+    EXPECT_TRUE(w().Chk_CountryVersionUSA->isChecked());
+    EXPECT_EQ(bus.timesWritten(toModule(tvReadCommand())), 1);
+}

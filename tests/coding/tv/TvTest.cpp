@@ -368,9 +368,11 @@ protected:
 };
 }  // namespace
 
-TEST_F(TvSimulation, ReadThenCodeWithTheWarningAnswered) {
+TEST_F(TvSimulation, ReadThenCodeWithTheWarningAnsweredThenReadShowsTheSameModuleAndWhatWasWritten) {
     w().Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages[0].text.toStdString();
+    const QString identity = w().Txt_ID->text();
+    EXPECT_FALSE(identity.isEmpty());
     dialogs.messages.clear();
     w().Chk_EnableTeletextWhenMoving->click();
     dialogs.answers.enqueue(ResultYes);
@@ -378,6 +380,14 @@ TEST_F(TvSimulation, ReadThenCodeWithTheWarningAnswered) {
     ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.value(1).text.toStdString();
     EXPECT_EQ(dialogs.messages[0].title, T(1565));
     EXPECT_EQ(dialogs.messages[1].text, T(1570) + QStringLiteral("\r\n\r\n") + T(1571));
+    EXPECT_TRUE(w().Chk_EnableTeletextWhenMoving->isChecked());
+
+    // The simulated module keeps what was written: a fresh Read shows it.
+    w().Chk_EnableTeletextWhenMoving->setChecked(false);
+    dialogs.messages.clear();
+    w().Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w().Txt_ID->text(), identity);
     EXPECT_TRUE(w().Chk_EnableTeletextWhenMoving->isChecked());
 }
 

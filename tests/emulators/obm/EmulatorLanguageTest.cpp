@@ -40,6 +40,8 @@ TEST(EmulatorLanguageLines, EntryNumbersAndTexts) {
         {"", std::nullopt, nullptr},
         {"   ", std::nullopt, nullptr},
         {"abc \"no numbers\"", EntryNumber{0, 0}, "no numbers"},
+        {"nan,inf \"not finite\"", EntryNumber{0, 0}, "not finite"},
+        {"-in,-inf \"nor here\"", EntryNumber{0, 0}, "nor here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

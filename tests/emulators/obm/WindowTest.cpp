@@ -301,6 +301,32 @@ TEST_F(ObmWindow, MainMenuItemsOpenTheirScreens) {
     EXPECT_TRUE(link.sent.isEmpty()) << "no off command while the LCD is off";
 }
 
+// The LCD's texts at the sizes of each model: titles 12, fields 10 and the radio text 18 points on the 16:9
+// monitors, three quarters of that on the 4:3 ones.
+TEST_F(ObmWindow, EveryModelShowsTheLcdTextsAtItsOwnSizes) {
+    BmbtWindow& w = loaded();
+    const auto size = [](const QWidget* text) { return std::pair{text->font().pointSize(), text->font().bold()}; };
+    using Size = std::pair<int, bool>;
+    const struct {
+        int line, field, radio;
+    } sizes[BmbtWindow::kModelCount] = {{12, 10, 18}, {12, 10, 18}, {12, 10, 18}, {9, 8, 14}, {9, 8, 14}};
+    for (int model = 0; model < BmbtWindow::kModelCount; ++model) {
+        SCOPED_TRACE(w.Cbo_Type->itemText(model).toStdString());
+        w.Cbo_Type->setCurrentIndex(model);
+        w.Cbo_Type_Click();
+        w.UpdateScreen(key::Menu);
+        ASSERT_EQ(w.DisplayMode, ModeMainMenu);
+        EXPECT_EQ(size(w.StatusField[5]), Size(sizes[model].line, true)) << "title";
+        EXPECT_EQ(size(w.StatusField[2]), Size(sizes[model].line, true)) << "time";
+        EXPECT_EQ(size(w.StatusField[3]), Size(sizes[model].line, true)) << "date";
+        for (const LcdText* label : w.MenuLabel) EXPECT_EQ(size(label), Size(sizes[model].line, true)) << "menu item";
+        w.UpdateScreen(key::RadioBm);
+        ASSERT_EQ(w.DisplayMode, ModeRadio);
+        EXPECT_EQ(size(w.Field[0]), Size(sizes[model].radio, false)) << "radio text";
+        for (int i = 1; i <= 8; ++i) EXPECT_EQ(size(w.Field[i]), Size(sizes[model].field, true)) << "field " << i;
+    }
+}
+
 TEST_F(ObmWindow, SettingsScreenShowsVersionWordsAndTheLanguagesByFile) {
     writeEmulatorLng(dir, QStringLiteral("b_twin.txt"), {QStringLiteral("000,0000 \"Testish\""),
                                                         QStringLiteral("001,0029 \"Twin setup\""),

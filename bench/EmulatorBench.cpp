@@ -1,0 +1,219 @@
+// The emulator windows' cost on the receive path: a real capture repeated to 20,000 frames is replayed through the
+// link's dispatch with one emulator window open and shown (and once with none, as the base), counting the frames
+// the window was handed and how often it was painted. A second run feeds the capture at the bus's own pace (about
+// 870 bytes a second) for a few seconds with the on-board monitor and the live view open and reports the share of
+// one core the program used.
+#include "BenchSupport.h"
+
+#include "emulators/CheckControlWindow.h"
+#include "emulators/K1200Window.h"
+#include "emulators/MflWindow.h"
+#include "emulators/MidWindow.h"
+#include "emulators/obm/BmbtWindow.h"
+#include "frame/widgets/MainWindowHost.h"
+#include "frame/widgets/OneInstanceWindow.h"
+#include "link/LinkEngine.h"
+#include "support/RecordingShell.h"
+#include "viewer/CaptureReplay.h"
+#include "viewer/FileViewer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <ctime>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const qsizetype kFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
+                              ? qsizetype(qEnvironmentVariableIntValue("QUILLMAR_BENCH_FRAMES"))
+                              : 20'000;
+const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
+constexpr double kBusBytesPerSecond = 870.0;
+constexpr int kBusRateSeconds = 4;
+
+// Counts paint events of a window and its children.
+class PaintCounter : public QObject {
+public:
+    void watchTree(QWidget* w) {
+        w->installEventFilter(this);
+        for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+    qint64 paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+std::optional<QByteArray> captureBytes(benchmark::State& state, qsizetype frames, qsizetype* count = nullptr) {
+    const QList<QByteArray> capture = qmbench::captureFramesOrFail(state, kCapture);
+    if (capture.isEmpty()) return std::nullopt;
+    QByteArray all;
+    const QList<QByteArray> repeated = qmbench::repeatedFrames(capture, frames);
+    for (const QByteArray& f : repeated) all.append(f);
+    if (count) *count = repeated.size();
+    return all;
+}
+
+// The link and a main window for the emulators to belong to.
+struct Bench {
+    qmtest::RecordingShell shell;
+    qm::LinkEngine link{shell};
+    QWidget main;
+    Bench() {
+        qm::setMainWindow(&main);
+        qm::setWindowRequester(&link);
+        main.resize(1024, 768);
+        main.show();
+    }
+    ~Bench() {
+        qm::setWindowRequester(nullptr);
+        qm::setMainWindow(nullptr);
+    }
+};
+
+template <class W, class... Args>
+QWidget* openWindow(Args... args) {
+    W* w = W::instance(args...);
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+struct Emulator {
+    const char* name;
+    std::function<QWidget*()> open;
+    std::function<void()> close;
+};
+
+template <class W>
+Emulator emulator(const char* name) {
+    return {name, &openWindow<W>, [] { delete W::loaded(); }};
+}
+
+const Emulator kEmulators[] = {
+    {"none", [] { return static_cast<QWidget*>(nullptr); }, [] {}},
+    emulator<qm::BmbtWindow>("on-board monitor"),
+    emulator<qm::K1200Window>("K1200"),
+    {"MID", [] { return openWindow<qm::MidWindow>(QStringLiteral("F")); }, [] { delete qm::MidWindow::loaded(); }},
+    emulator<qm::CheckControlWindow>("check control"),
+    emulator<qm::MflWindow>("steering wheel"),
+};
+
+// Replay through the dispatch with one emulator open.
+void BM_DispatchWithEmulator(benchmark::State& state) {
+    const Emulator& e = kEmulators[state.range(0)];
+    state.SetLabel(e.name);
+    qsizetype frames = 0;
+    const std::optional<QByteArray> bytes = captureBytes(state, kFrames, &frames);
+    if (!bytes) return;
+    const QString path = qmbench::scratchDir()->filePath(QStringLiteral("emulator_replay.bin"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size()) {
+        qmbench::fail(state, "cannot write the capture");
+        return;
+    }
+    file.close();
+    qint64 paints = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench bench;
+        PaintCounter painted;
+        QWidget* window = e.open();
+        if (window) painted.watchTree(window);
+        QElapsedTimer clock;
+        clock.start();
+        state.ResumeTiming();
+        qm::readBinFile(bench.link, path);
+        state.PauseTiming();
+        seconds += double(clock.nsecsElapsed()) / 1e9;
+        paints += painted.paints;
+        e.close();
+        if (!qmbench::expectCount(state, "frames cut", bench.link.framesCut(), frames)) break;
+        state.ResumeTiming();
+    }
+    state.counters["frames_per_s"] =
+        benchmark::Counter(double(state.iterations()) * double(frames), benchmark::Counter::kIsRate);
+    state.counters["paints_per_s"] = seconds > 0 ? double(paints) / seconds : 0.0;
+}
+BENCHMARK(BM_DispatchWithEmulator)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Frames at the bus's pace into the on-board monitor and the live view: the share of a core used.
+struct LiveHost : qm::ViewerHost {
+    qm::FrameSource* frames = nullptr;
+    qm::FrameSource* liveFrames() override { return frames; }
+};
+
+void BM_BusRateWithMonitorAndLiveView(benchmark::State& state) {
+    const bool withLiveView = state.range(0) & 1;
+    const bool withMonitor = state.range(0) & 2;
+    const std::optional<QByteArray> bytes = captureBytes(state, 2000);
+    if (!bytes) return;
+    double coreShare = 0;
+    double paintsPerSecond = 0;
+    for (auto _ : state) {
+        Bench bench;
+        LiveHost host;
+        host.frames = &bench.link;
+        qm::FileViewer* viewer = nullptr;
+        if (withLiveView) {
+            viewer = new qm::FileViewer(&host);
+            viewer->viewerMode = qm::qmLiveData;
+            viewer->Form_Load();
+            viewer->show();
+        }
+        PaintCounter painted;
+        if (viewer) painted.watchTree(viewer);
+        if (withMonitor) painted.watchTree(openWindow<qm::BmbtWindow>());
+        const qint64 framesBefore = bench.link.framesCut();
+        // Bytes arrive in the pieces a serial adapter delivers: every 20 ms what the bus carried meanwhile.
+        const qsizetype total = qsizetype(kBusBytesPerSecond * kBusRateSeconds);
+        qsizetype fed = 0;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = processCpuSeconds();
+        QTimer feed;
+        feed.setInterval(20);
+        QObject::connect(&feed, &QTimer::timeout, [&] {
+            const qsizetype due = std::min(total, qsizetype(double(clock.elapsed()) / 1000.0 * kBusBytesPerSecond));
+            if (due > fed) bench.link.dataBufferUpdaterFromFile(bytes->mid(fed, due - fed));
+            fed = due;
+        });
+        feed.start();
+        QEventLoop loop;
+        QTimer::singleShot(kBusRateSeconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        feed.stop();
+        coreShare = (processCpuSeconds() - cpuStart) / (double(clock.elapsed()) / 1000.0);
+        paintsPerSecond = double(painted.paints) / (double(clock.elapsed()) / 1000.0);
+        const qint64 got = bench.link.framesCut() - framesBefore;
+        delete qm::BmbtWindow::loaded();
+        delete viewer;
+        if (got < 100) {
+            qmbench::fail(state, "too few frames reached the link at bus rate: " + std::to_string(got));
+            break;
+        }
+    }
+    state.counters["core_share"] = coreShare;
+    state.counters["paints_per_s"] = paintsPerSecond;
+}
+// 1: the live view alone; 3: the live view and the on-board monitor.
+BENCHMARK(BM_BusRateWithMonitorAndLiveView)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return qmbench::runInScratch<QApplication>(argc, argv); }

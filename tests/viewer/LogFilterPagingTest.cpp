@@ -1,0 +1,223 @@
+// A filter over a log of more than a million records: the grid pages through the records it shows as it pages
+// through a whole log, Copy takes only the rows shown, and lines added while the log is open are reached, through
+// the filter too. The viewer is opened as the program opens a log, and the keys go to the widget with the focus.
+#include "viewer/ViewerTestSupport.h"
+
+#include "frame/widgets/ProgressBarWindow.h"
+#include "viewer/LogIndex.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+// Record n is the light module's frame when n % kEvery == kLcmAt, another device's otherwise.
+constexpr qint32 kEvery = 30;
+constexpr qint32 kLcmAt = 7;
+constexpr qint32 kCycles = 33'400;
+constexpr qint32 kRecords = kCycles * kEvery;  // 1,002,000
+const QByteArray kStamp = "2026-03-01 10:20:30.125:  ";
+const QByteArray kLcmFrame = "D0 07 BF 5B 00 00 00 00 33";
+const QByteArray kOtherFrame = "50 04 68 32 11 1F";
+
+bool isLcmRecord(qint32 record) { return record % kEvery == kLcmAt; }
+
+// One cycle of kEvery lines, repeated: about 45 MB written in one go.
+QByteArray logCycles(qint32 cycles) {
+    QByteArray cycle;
+    for (qint32 n = 1; n <= kEvery; ++n) cycle += kStamp + (isLcmRecord(n) ? kLcmFrame : kOtherFrame) + "\r\n";
+    return cycle.repeated(cycles);
+}
+
+class LogFilterPagingTest : public qmtest::ViewerTest {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QElapsedTimer clock;
+        clock.start();
+        const QString path = dir_->filePath(QStringLiteral("million.log"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = logCycles(kCycles);
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        std::printf("[ measured ] %d records (%lld bytes) written in %lld ms\n", kRecords, qint64(bytes.size()),
+                    clock.elapsed());
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+
+    void TearDown() override {
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel_Click();
+        area_.reset();
+        ViewerTest::TearDown();
+    }
+
+    // The log opened as File > Open opens it, filtered on the light module as sender; the grid has the focus.
+    void openFiltered(const QString& path) {
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1024, 700);
+        area_->show();
+        QApplication::setActiveWindow(area_.get());
+        viewer = openViewerWindow(area_.get(), &host, qmLogFile, path, QIcon());
+        ASSERT_NE(viewer, nullptr);
+        grid = viewer->MSFlexGrid1;
+        QApplication::processEvents();
+        viewer->AutoFilter(true);
+        viewer->MSFlexGridFilter(kSenderColumn, lcm());
+        // The progress windows of the indexing and of the filter's look through the file were the active
+        // windows; the window system gives the activation back to the main window when they close.
+        QApplication::setActiveWindow(area_.get());
+        grid->setFocus();
+    }
+
+    static QString path() { return dir_->filePath(QStringLiteral("million.log")); }
+
+    // The light module's name in the sender column, as the grid shows it.
+    static QString lcm() {
+        return formatLogFileLine(QString::fromLatin1(kStamp + kLcmFrame), MessageRecord).split(u'\t').at(2);
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_EQ(target, grid);
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &up);
+    }
+
+    qint32 recordOf(int row) const { return grid->TextMatrix(row, 0).toInt(); }
+    qint32 currentRecord() const { return recordOf(grid->Row()); }
+
+    // Every row from the top row down to the last one in view is shown and holds a record the filter shows, the
+    // matches following one another; returns the first.
+    qint32 expectPageOfMatches() {
+        const int top = grid->TopRow();
+        const int bottom = std::min(top + viewer->counters().pageSize - 1, grid->Rows() - 1);
+        EXPECT_EQ(bottom - top + 1, viewer->counters().pageSize) << "a page short of rows";
+        for (int row = top; row <= bottom; ++row) {
+            EXPECT_GT(grid->RowHeight(row), 0) << row;
+            EXPECT_EQ(grid->TextMatrix(row, kSenderColumn), lcm()) << row;
+            EXPECT_TRUE(isLcmRecord(recordOf(row))) << recordOf(row);
+            if (row > top) EXPECT_EQ(recordOf(row), recordOf(row - 1) + kEvery) << row;
+        }
+        return recordOf(top);
+    }
+
+    static constexpr int kSenderColumn = 3;
+    static constexpr qint32 kMatches = kCycles;
+    static constexpr qint32 kFirstMatch = kLcmAt;
+    static constexpr qint32 kLastMatch = kRecords - kEvery + kLcmAt;
+
+    FileViewer* viewer = nullptr;
+    FlexGrid* grid = nullptr;
+
+private:
+    std::unique_ptr<QMdiArea> area_;
+    static inline std::unique_ptr<QTemporaryDir> dir_;
+};
+
+TEST_F(LogFilterPagingTest, TheGridPagesThroughTheMatchesOfTheWholeLog) {
+    ASSERT_NO_FATAL_FAILURE(openFiltered(path()));
+    ASSERT_EQ(viewer->counters().totalRecords, kRecords);
+    EXPECT_EQ(viewer->hiddenInFile(), kRecords - kMatches);
+    EXPECT_EQ(viewer->statusPanelText(2),
+              QStringLiteral("%1/%2  (Hidden: %3 in the file)").arg(kFirstMatch).arg(kRecords).arg(kRecords - kMatches));
+    // The scroll range is the matches: the page keys and the thumb go over them alone.
+    EXPECT_EQ(viewer->pagedRecords().count(), kMatches);
+
+    // The first page is full of matches, and Page Down shows the next ones, over many refills.
+    EXPECT_EQ(expectPageOfMatches(), kFirstMatch);
+    const qint32 page = viewer->counters().pageSize;
+    qint32 top = kFirstMatch;
+    int refills = 0;
+    for (int i = 0; i < 30 && !HasFailure(); ++i) {
+        const qint32 firstLoaded = viewer->loadedRecords().first;
+        press(Qt::Key_PageDown);
+        refills += viewer->loadedRecords().first != firstLoaded ? 1 : 0;
+        const qint32 next = expectPageOfMatches();
+        EXPECT_GT(next, top);
+        // A page on, at most: the row below the page in view may show in part, and is not passed over.
+        EXPECT_LE(next, top + (page + 1) * kEvery) << "matches passed over";
+        EXPECT_TRUE(isLcmRecord(currentRecord()));
+        top = next;
+    }
+    EXPECT_GE(refills, 3);
+    // Page Up comes back over them.
+    for (int i = 0; i < 30 && !HasFailure(); ++i) press(Qt::Key_PageUp);
+    EXPECT_EQ(expectPageOfMatches(), kFirstMatch);
+
+    // Ctrl+End reaches the last match, Ctrl+Home the first.
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(currentRecord(), kLastMatch);
+    EXPECT_TRUE(grid->RowIsVisible(grid->Row()));
+    press(Qt::Key_Up);
+    EXPECT_EQ(currentRecord(), kLastMatch - kEvery);
+    press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(currentRecord(), kFirstMatch);
+    // The window's own page keys go a page of matches on and back.
+    viewer->Form_KeyDown(keys::PageDown, 0);
+    EXPECT_EQ(recordOf(grid->TopRow()), kFirstMatch + page * kEvery);
+    viewer->Form_KeyDown(keys::PageUp, 0);
+    EXPECT_EQ(recordOf(grid->TopRow()), kFirstMatch);
+    grid->setFocus();
+
+    // The thumb let go halfway down stands at the middle match, at its end at the last.
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (const bool toEnd : {false, true}) {
+        SCOPED_TRACE(toEnd ? "thumb at the end" : "thumb halfway");
+        bar->setSliderDown(true);
+        bar->setValue(toEnd ? bar->maximum() : bar->maximum() / 2);
+        const double fraction = double(grid->TopRow()) / double(grid->Rows() - 1);
+        bar->setSliderDown(false);
+        if (toEnd) {
+            EXPECT_EQ(recordOf(grid->Rows() - 1), kLastMatch);
+        } else {
+            const qint32 place = (recordOf(grid->TopRow()) - kLcmAt) / kEvery + 1;
+            EXPECT_NEAR(place, fraction * kMatches, 3 * page);
+            expectPageOfMatches();
+        }
+    }
+
+    // Select All and Copy: every line copied is a row shown.
+    viewer->SelectRange(2, 0, 0);
+    const QStringList copied = grid->selectedText().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(copied.size(), std::abs(grid->RowSel() - grid->Row()) + 1);
+    for (const QString& line : copied) ASSERT_EQ(line.split(u'\t').value(2), lcm()) << line.toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Lines written to the log while it is open are reached, through the filter; its count follows them.
+TEST_F(LogFilterPagingTest, LinesAddedWhileTheLogIsOpenAreReachedThroughTheFilter) {
+    const QString grown = QFileInfo(path()).dir().filePath(QStringLiteral("grown.log"));
+    QFile::remove(grown);
+    ASSERT_TRUE(QFile::copy(path(), grown));
+    ASSERT_NO_FATAL_FAILURE(openFiltered(grown));
+    ASSERT_EQ(viewer->pagedRecords().count(), kMatches);
+
+    QFile file(grown);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(logCycles(2));
+    file.close();
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(viewer->counters().totalRecords, kRecords + 2 * kEvery);
+    EXPECT_EQ(currentRecord(), kLastMatch + 2 * kEvery);
+    EXPECT_EQ(viewer->pagedRecords().count(), kMatches + 2);
+    EXPECT_EQ(viewer->hiddenInFile(), kRecords + 2 * kEvery - (kMatches + 2));
+    viewer->UpdateStatusBarStats(grid);
+    EXPECT_TRUE(viewer->statusPanelText(2).startsWith(
+        QStringLiteral("%1/%2").arg(kLastMatch + 2 * kEvery).arg(kRecords + 2 * kEvery)));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+}  // namespace
