@@ -143,6 +143,8 @@ QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
                                        ? builtReadBackReply(plan_.device, write.request.sender, bytes)
                                        : area.writeReply;
     write.request.replyTimeoutMs = area.writeReplyTimeoutMs;
+    write.request.replyLength = area.writeReplyLength;
+    write.request.replyData = area.writeReplyData;
     write.tries = area.writeTries;
     write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
     wroteAny_ = true;
@@ -180,6 +182,7 @@ void CodingJob::verify(const CodingArea& area) {
         area.readBackReply.isEmpty() ? builtReadBackReply(plan_.device, dev::kTester, area.bytes) : area.readBackReply);
     readBack.request.replyLength = area.readBackReplyLength;
     readBack.request.replyData = area.readBackReplyData;
+    readBack.request.replyDataLengths = area.readBackReplyDataLengths;
     const QByteArray reply = ask(readBack);
     const bool matches =
         area.readBackMatches ? area.readBackMatches(reply) : reply.mid(4, area.bytes.size()) == area.bytes;

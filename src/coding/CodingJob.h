@@ -80,6 +80,11 @@ struct CodingArea {
     // taken for it, so a late reply to an earlier request cannot pass for the bytes read back.
     int readBackReplyLength = 0;
     QByteArray readBackReplyData;
+    QList<ReplyDataLength> readBackReplyDataLengths;
+    // The write's reply shape where the device fixes it (an echo of the value's id, a fixed length), so that a
+    // repeat of an earlier reply is never taken as the write's answer. The restore's write has the same shape.
+    int writeReplyLength = 0;
+    QByteArray writeReplyData;
     // The device echoes `bytes` from the fifth byte of its acknowledgement on; an echo that differs fails the
     // write. In simulation mode an acknowledgement without `writeReply` is then built from the bytes written.
     bool echoed = false;

@@ -312,6 +312,8 @@ private:
     bool isPaused() const;
     void takeLiveRecords();
     void stopTakingLiveRecords();
+    // The live view's last status panel names the bus the link is set to.
+    void showLiveBus();
     void applyStyleToSelf();
     // A look through the log's records `from` to `to`, the progress window shown on a large file (caption:
     // `task` and the file's name) for a look over `progressFromBytes` or more of it. Refused (Cancelled) while

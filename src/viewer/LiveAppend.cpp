@@ -6,6 +6,7 @@
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
+#include "link/LinkState.h"
 #include "viewer/FlexGrid.h"
 
 #include <QPlainTextEdit>
@@ -63,8 +64,19 @@ void select(QPlainTextEdit* box, const TextSelection& s) {
 
 // The live-data viewer takes the bus link's records while it is open; a newer live viewer takes them over.
 void FileViewer::takeLiveRecords() {
-    if (FrameSource* frames = host_->liveFrames())
+    if (FrameSource* frames = host_->liveFrames()) {
         liveRegistration_ = frames->addFrameListener(FrameSlot::LiveView, {}, *this);
+        frames->whenProtocolSet(this, [this] { showLiveBus(); });
+    }
+    showLiveBus();
+}
+
+void FileViewer::showLiveBus() {
+    // Developer mode uses the panel for the grid's place.
+    if (app::DeveloperMode) return;
+    static const QString kBusTexts[] = {QStringLiteral("auto"), QStringLiteral("i/k bus"), QStringLiteral("d-bus")};
+    const int protocol = app::BusProtocol;
+    setStatusPanel(6, kBusTexts[protocol >= app::ProtocolAuto && protocol <= app::ProtocolDBus ? protocol : 0]);
 }
 
 void FileViewer::stopTakingLiveRecords() { liveRegistration_.reset(); }

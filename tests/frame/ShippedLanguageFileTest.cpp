@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -148,4 +150,44 @@ TEST(ShippedLanguageFile, HoldsTheFrameTexts) {
     for (int id : ids) EXPECT_FALSE(LoadResString(QStringLiteral("EN"), id).endsWith(QStringLiteral(" not found"))) << id;
     EXPECT_EQ(LoadResString(QStringLiteral("EN"), 1019).split(QLatin1Char('!')).size(), 3);
     EXPECT_FALSE(LoadResString(QStringLiteral("EN"), 10001, 2).endsWith(QStringLiteral(" not found")));
+}
+
+namespace {
+bool endsSentence(const QString& part) {
+    const QString t = part.trimmed();
+    return t.endsWith(u'.') || t.endsWith(u'?') || t.endsWith(u'!');
+}
+// A part that starts in lower case and runs on for three words or more is the rest of a sentence, not a list
+// entry ("unknown maker") nor an address.
+bool continuesSentence(const QString& part) {
+    const QString t = part.trimmed();
+    return !t.isEmpty() && t.front().isLower() && t.split(u' ', Qt::SkipEmptyParts).size() >= 3;
+}
+}  // namespace
+
+// The reader splits a text into its parts at every ";", so a message with a ";" inside a sentence would reach its
+// box cut short. A message followed by its own help text ("No response from the device.;Check that ...") is
+// split only after whole sentences.
+TEST(ShippedLanguageFile, MessageTextsReachTheirBoxWhole) {
+    int messages = 0;
+    for (const QString& line : fromCp1252(shippedFile()).split(QStringLiteral("\r\n"))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('!'))) continue;
+        const int id = line.section(QLatin1Char(';'), 0, 0).toInt();
+        const QString text = line.section(QLatin1Char(';'), 1).trimmed();  // the reader trims the line
+        const QStringList parts = text.split(QLatin1Char(';'));
+        const bool message =
+            endsSentence(parts.last()) || std::any_of(parts.begin() + 1, parts.end(), continuesSentence);
+        if (!message) continue;
+        ++messages;
+        const bool sentencesWithHelp =
+            std::all_of(parts.begin(), parts.end() - 1, endsSentence) &&
+            std::none_of(parts.begin() + 1, parts.end(), [](const QString& p) { return p.trimmed().front().isLower(); });
+        if (parts.size() > 1 && sentencesWithHelp) continue;
+        if (text.contains(QStringLiteral("%%vb")) || text.contains(QStringLiteral("%%app"))) {
+            EXPECT_EQ(parts.size(), 1) << "text " << id << " is cut at a \";\": " << text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(LoadResString(QStringLiteral("EN"), id), text) << "text " << id;
+    }
+    EXPECT_GT(messages, 100) << "the messages are found";
 }

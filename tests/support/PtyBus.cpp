@@ -102,6 +102,11 @@ void PtyBus::sendLater(const QByteArray& bytes, int delayMs) {
 
 int PtyBus::timesWritten(const QByteArray& frame) const { return int(written_.count(frame)); }
 
+bool PtyBus::repliesDue() {
+    const std::lock_guard lock(queueLock_);
+    return !dueReplies_.empty();
+}
+
 void PtyBus::hangUp() {
     notifier_.reset();
     const std::lock_guard lock(writing_);

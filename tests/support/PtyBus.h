@@ -44,6 +44,9 @@ public:
     const QByteArray& written() const { return written_; }
     int timesWritten(const QByteArray& frame) const;
 
+    // True while a reply (or its repeat) is still to go out.
+    bool repliesDue();
+
     // The master's end closes: reads on the slave fail.
     void hangUp();
     // The slave's line as the program left it: "9600 baud, 1 stop bits" (a pseudo-terminal keeps no parity

@@ -109,6 +109,20 @@ TEST_F(ViewerTest, BusFramesReachTheLiveViewInBatchesNotOnePaintPerFrame) {
     for (int row = 1; row <= 60; ++row) EXPECT_EQ(g->TextMatrix(row, 2), BytesToHex(frames[row - 1])) << row;
 }
 
+TEST_F(ViewerTest, TheLiveViewsLastPanelNamesTheBusTheLinkIsSetTo) {
+    app::BusProtocol = app::ProtocolDBus;
+    RecordingShell shell;
+    LinkEngine link(shell);
+    host.frames = &link;
+    FileViewer* v = shownLiveViewer();
+    EXPECT_EQ(v->statusPanelText(6), "d-bus");
+    for (const auto& [protocol, text] : {std::pair{app::ProtocolIK, "i/k bus"}, std::pair{app::ProtocolAuto, "auto"},
+                                         std::pair{app::ProtocolDBus, "d-bus"}}) {
+        link.setBusProtocol(protocol);
+        EXPECT_EQ(v->statusPanelText(6), text);
+    }
+}
+
 TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedLine) {
     QTemporaryDir data;
     const QByteArray previousData = qgetenv("QUILLMAR_DATA_DIR");

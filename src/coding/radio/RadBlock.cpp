@@ -106,6 +106,7 @@ coding::CodingDevice makeRadioDevice() {
         area.bytes = block;
         area.readBackReplyLength = int(block.size()) + 5;
         area.writeReply = kWriteAck;
+        area.writeReplyLength = 5;  // the status alone, whether it takes the block or not
         area.judgeWriteReply = judgeWrite;
         return area;
     };

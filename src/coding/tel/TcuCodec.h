@@ -3,12 +3,16 @@
 // the codec, control and coding rule of each, the adjustment values (passkey, MAC address, name, ESN, IMEI), the
 // emergency number, the checks that keep a wrong value from being written, and the canned replies of a sample
 // unit for simulation mode. No widgets.
+#include "bus/BusRequester.h"
 #include "bus/DiagCommands.h"
+#include "coding/CodingJob.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace qm::tcu {
 
@@ -98,6 +102,8 @@ inline constexpr quint8 kNameId = 0x13;
 inline constexpr quint8 kEsnId = 0x20;
 inline constexpr quint8 kImeiId = 0x23;
 quint8 adjustmentReceiver(quint8 id);  // the telephone address for the IMEI, the TCU for every other value
+// The data lengths an acknowledged value has (the MAC address six bytes); empty: any.
+QList<ReplyDataLength> adjustmentLengths(quint8 id);
 // The value's data (bytes 5 to the checksum); none when the status is not A0.
 std::optional<QByteArray> adjustmentData(const QByteArray& reply);
 // The value's text: the data cut at their first NUL, blanks trimmed; empty when the status is not A0.
@@ -121,6 +127,16 @@ inline const QByteArray kWriteBlock = diag::command(diag::kWriteCoding);  // + (
 inline const QByteArray kWriteName("\x41\x13", 2);
 inline const QByteArray kReadName("\x40\x13", 2);
 }  // namespace cmd
+
+// The reply to a read of coding block 00 or 05: from coding index 4 on it echoes the block number after its
+// status byte.
+QByteArray blockReadEcho(int ci, const QByteArray& readCommand);
+
+// The areas a coding writes, in their order, each named: the name (when given), coding block 00 (`block` with
+// the number in front where the layout writes one), and the emergency number (when given: 05 + 20 characters).
+// Each is read back right after its write; a name the unit pads is compared up to its first NUL.
+std::vector<CodingArea> codingAreas(int ci, const QByteArray& block, const std::optional<QByteArray>& name,
+                                    const std::optional<QByteArray>& emergency);
 
 // Canned replies of a sample unit (simulation mode).
 namespace canned {

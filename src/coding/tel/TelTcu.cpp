@@ -21,7 +21,6 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kTcuName = QStringLiteral("TCU");
 
 BusRequest toTcu(quint8 receiver, const QByteArray& data, const QString& cannedReply, bool acknowledgedOnly) {
@@ -30,10 +29,15 @@ BusRequest toTcu(quint8 receiver, const QByteArray& data, const QString& cannedR
     return r;
 }
 
-// The block read: from coding index 4 on the reply echoes the block number 00 after its status byte.
+// The block reads: from coding index 4 on the reply echoes the block number after its status byte.
 BusRequest blockRead(int ci) {
     BusRequest r = toTcu(dev::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true);
-    if (tcu::layoutFor(ci).dataOffset > 0) r.replyData = tcu::cmd::kReadBlock.mid(1);
+    r.replyData = tcu::blockReadEcho(ci, tcu::cmd::kReadBlock);
+    return r;
+}
+BusRequest emergencyRead(int ci) {
+    BusRequest r = toTcu(dev::kTcu, tcu::cmd::kReadEmergency, tcu::canned::emergency(), false);
+    r.replyData = tcu::blockReadEcho(ci, tcu::cmd::kReadEmergency);
     return r;
 }
 
@@ -81,8 +85,9 @@ void TelWindow::checkTcuFields(const tcu::TcuFields& fields, int ci, const QStri
 
 QByteArray TelWindow::askAdjustmentValue(quint8 id, const QString& cannedReply) {
     // The unit answers a value it does not hold with another status: the field stays empty.
-    const QByteArray reply = link_.request(
-        toTcu(tcu::adjustmentReceiver(id), QByteArray(1, '\x40') + char(id), cannedReply, false));
+    BusRequest r = toTcu(tcu::adjustmentReceiver(id), QByteArray(1, '\x40') + char(id), cannedReply, false);
+    r.replyDataLengths = tcu::adjustmentLengths(id);
+    const QByteArray reply = link_.request(r);
     CheckResponse(reply);
     return reply;
 }
@@ -114,7 +119,7 @@ void TelWindow::read_TCU_AllSettings() {
         const QByteArray passkey = askAdjustmentValue(tcu::kPasskeyId, tcu::canned::passkey());
         QByteArray emergency;
         if (layout.emergencyRead) {
-            emergency = link_.request(toTcu(dev::kTcu, tcu::cmd::kReadEmergency, tcu::canned::emergency(), false));
+            emergency = link_.request(emergencyRead(ci));
             CheckResponse(emergency);
         }
         const QString imeiOrEsn =
@@ -164,15 +169,8 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
     tcu::TcuFields fields = tcuFields();
     const auto changed = [&](tcu::TcuField field) { return tcu::changedSinceRead(fields, tcuRead_, field); };
 
-    CodingJobPlan plan;
-    plan.device = dev::kTcu;
-    plan.missingIdentity = MissingIdentity::Stop;
-    plan.identityReply = tcu::canned::kIdentity;
+    CodingJobPlan plan = telCodingPlan(dev::kTcu, tcu::canned::kIdentity, caption);
     plan.checkFields = [&] { checkTcuFields(fields, tcuRead_ ? tcuRead_->ci : 0, caption); };
-    plan.checkIdentity = [&](const DeviceIdentity& identity) {
-        Txt_ID->setText(formatIdentity(identity, 0));
-        checkCodedUnit(identity.PartNumber, caption);
-    };
     QByteArray data;
     plan.readsBefore = [&](const DeviceIdentity& identity) {
         CodingStep block;
@@ -184,76 +182,23 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
     std::optional<QByteArray> writtenEmergency;
     plan.snapshot = [&](const DeviceIdentity& identity) {
         const int ci = codingIndexNumber(identity);
-        const tcu::TcuLayout layout = tcu::layoutFor(ci);
-        // The light module's VIN stands in for a VIN the user emptied, and its last five characters for a
-        // placeholder name the user typed; both are checked like typed text before anything is written.
-        QString vin;
-        const auto lightModuleVin = [&] {
-            if (vin.isEmpty()) vin = trimBlanks(getVINfmDevice(link_, dev::kLightModule));
-            return vin;
-        };
-        if (changed(tcu::TcuField::Vin) && trimBlanks(fields.vin).isEmpty()) {
-            fields.vin = lightModuleVin();
-            Txt_VIN->setText(fields.vin);
-            if (!tcu::isVinText(fields.vin)) refuseField(Lbl_VIN->text(), LoadResString(1676), caption);
-        }
-        if (changed(tcu::TcuField::Name) && isPlaceholderName(fields.name)) {
-            fields.name = tel::standardName(fields.unitType, lightModuleVin());
-            Txt_Name->setText(fields.name);
-        }
+        completeTcuFields(fields, caption);
         checkTcuFields(fields, ci, caption);
-        const QByteArray block = tcu::patchBlock(data.mid(layout.dataOffset), fields, ci, tcuRead_);
-
-        CodingSnapshot snapshot;
-        // A name the unit did not give and the user did not type is not written.
+        // A name or an emergency number the unit did not give and the user did not type is not written.
         if (changed(tcu::TcuField::Name)) writtenName = tcu::nameBytes(fields.name);
         else if (tcuRead_) writtenName = tcuRead_->name;
-        if (writtenName) {
-            CodingArea name;
-            name.writeStep = 1;
-            name.writeCommand = tcu::cmd::kWriteName;
-            name.bytes = *writtenName;
-            name.readBackCommand = tcu::cmd::kReadName;
-            // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
-            name.readBackMatches = [bytes = CutAtNul(name.bytes)](const QByteArray& reply) {
-                return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;
-            };
-            name.writeReply = tcu::canned::kWriteAcknowledged;
-            snapshot.areas.push_back(name);
-        }
-        CodingArea coding;
-        coding.writeStep = 2;
-        coding.writeCommand = tcu::cmd::kWriteBlock;
-        coding.bytes = layout.writeCommand.mid(1) + block;
-        coding.readBackCommand = tcu::cmd::kReadBlock;
-        coding.readBackReplyData = blockRead(ci).replyData;
-        coding.writeReply = tcu::canned::kWriteAcknowledged;
-        snapshot.areas.push_back(coding);
-        if (layout.emergencyWritten) {
-            // A number the unit did not give and the user did not type is not written.
+        if (tcu::layoutFor(ci).emergencyWritten) {
             if (changed(tcu::TcuField::EmergencyNumber)) writtenEmergency = tcu::emergencyBytes(fields.emergencyNumber);
             else if (tcuRead_ && tcuRead_->emergency) writtenEmergency = QByteArray(1, '\x05') + *tcuRead_->emergency;
         }
-        if (writtenEmergency) {
-            CodingArea emergency;
-            emergency.writeStep = 3;
-            emergency.writeCommand = tcu::cmd::kWriteBlock;
-            emergency.bytes = *writtenEmergency;
-            emergency.readBackCommand = tcu::cmd::kReadEmergency;
-            emergency.writeReply = tcu::canned::kEmergencyWritten;
-            snapshot.areas.push_back(emergency);
-        }
-        return snapshot;
+        const QByteArray block = tcu::patchBlock(data.mid(tcu::layoutFor(ci).dataOffset), fields, ci, tcuRead_);
+        return CodingSnapshot{tcu::codingAreas(ci, block, writtenName, writtenEmergency), {}};
     };
 
     CodingJob coding(link_, std::move(plan));
     const std::optional<QmError> failure = coding.runCaught();
     job.finish();
-    if (failure) {
-        // A refused write names the unit's answer.
-        failCoding(coding, *failure, u"Code_TCU_All_Settings", caption, QString(),
-                   failure->number() == 0 ? kCrLf + failure->description() : QString());
-    }
+    if (codingEndedEarly(coding, failure)) return;
     // The unit holds what was read back: a further Code with no change writes it again.
     if (tcuRead_) {
         tcuRead_->shown = fields;
@@ -261,6 +206,26 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
         if (writtenEmergency) tcuRead_->emergency = writtenEmergency->mid(1);
     }
     showCodingDone(kTcuName, caption);
+}
+
+void TelWindow::completeTcuFields(tcu::TcuFields& fields, const QString& caption) {
+    const auto changed = [&](tcu::TcuField field) { return tcu::changedSinceRead(fields, tcuRead_, field); };
+    // The light module's VIN stands in for a VIN the user emptied, and its last five characters for a placeholder
+    // name the user typed; both are checked like typed text before anything is written.
+    QString vin;
+    const auto lightModuleVin = [&] {
+        if (vin.isEmpty()) vin = trimBlanks(getVINfmDevice(link_, dev::kLightModule));
+        return vin;
+    };
+    if (changed(tcu::TcuField::Vin) && trimBlanks(fields.vin).isEmpty()) {
+        fields.vin = lightModuleVin();
+        Txt_VIN->setText(fields.vin);
+        if (!tcu::isVinText(fields.vin)) refuseField(Lbl_VIN->text(), LoadResString(1676), caption);
+    }
+    if (changed(tcu::TcuField::Name) && isPlaceholderName(fields.name)) {
+        fields.name = tel::standardName(fields.unitType, lightModuleVin());
+        Txt_Name->setText(fields.name);
+    }
 }
 
 }  // namespace qm

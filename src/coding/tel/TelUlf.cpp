@@ -44,10 +44,6 @@ QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& can
     return reply;
 }
 
-// The coding run's steps: each write, and its read-back numbered kReadBack after it.
-enum UlfStep { kName = 1, kPasskey, kEmergency, kVoiceRecognition, kSdv };
-constexpr int kReadBack = 10;
-
 // The steps a coding run reports: the identity, the voice-recognition read, each write and its read-back.
 constexpr int kCodingSteps = 12;
 
@@ -125,30 +121,12 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     const ulf::UlfFields fields = ulfFields();
     const ControlPanel controls = panelOf(ulfControls());
 
-    CodingJobPlan plan;
-    plan.device = dev::kTelephone;
-    plan.missingIdentity = MissingIdentity::Stop;
-    plan.identityReply = ulf::canned::kIdentityCoding;
-    plan.checkFields = [&] {
-        switch (ulf::firstUncodableField(fields, controls, ulfRead_)) {
-        case ulf::UlfField::None: return;
-        case ulf::UlfField::Name: refuseField(Lbl_Name->text(), fieldRule(1671, ulf::kNameLength), caption);
-        case ulf::UlfField::Passkey: refuseField(Lbl_Passkey->text(), fieldRule(1672), caption);
-        case ulf::UlfField::EmergencyNumber:
-            refuseField(Lbl_EmergNbr->text(), fieldRule(1673, ulf::kEmergencyLength), caption);
-        case ulf::UlfField::SdvSteps: refuseField(Label4->text(), fieldRule(1674), caption);
-        case ulf::UlfField::SdvSpeed: refuseField(Label6->text(), fieldRule(1674), caption);
-        case ulf::UlfField::SdvDelay: refuseField(Label7->text(), fieldRule(1674), caption);
-        }
-    };
-    plan.checkIdentity = [&](const DeviceIdentity& identity) {
-        Txt_ID->setText(formatIdentity(identity, 0));
-        checkCodedUnit(identity.PartNumber, caption);
-    };
+    CodingJobPlan plan = telCodingPlan(dev::kTelephone, ulf::canned::kIdentityCoding, caption);
+    plan.checkFields = [&] { checkUlfFields(fields, controls, caption); };
     QByteArray oldVr;
     plan.readsBefore = [&](const DeviceIdentity&) {
         CodingStep vr;
-        vr.number = kVoiceRecognition;
+        vr.number = ulf::kVoiceRecognitionStep;
         vr.request = toUlf(ulf::cmd::kReadVr, ulf::canned::kVrBeforeWrite);
         vr.received = [&](const QByteArray& reply) {
             CheckResponse(reply, 9);
@@ -159,30 +137,7 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     ulf::UlfWrites writes;
     plan.snapshot = [&](const DeviceIdentity&) {
         writes = ulf::writesFor(fields, controls, ulfRead_, oldVr);
-        CodingSnapshot snapshot;
-        const auto area = [&](int step, const char* what, const QByteArray& writeCommand,
-                              const QByteArray& readCommand, const QByteArray& bytes) -> CodingArea& {
-            CodingArea a;
-            a.writeStep = step;
-            a.writeText = what ? QStringLiteral("Coding ULF ") + QLatin1String(what) : QString();
-            a.verifyStep = kReadBack + step;
-            a.writeCommand = writeCommand;
-            a.readBackCommand = readCommand;
-            a.readBackReplyLength = ulf::replyLength(readCommand);
-            a.readBackReplyData = ulf::replyEcho(readCommand);
-            a.bytes = bytes;
-            a.echoed = true;
-            snapshot.areas.push_back(a);
-            return snapshot.areas.back();
-        };
-        area(kName, "name", ulf::cmd::kWriteBlock, ulf::cmd::kReadName, writes.name);
-        area(kPasskey, "passkey", ulf::cmd::kWriteValue, ulf::cmd::kReadPasskey, writes.passkey);
-        area(kEmergency, nullptr, ulf::cmd::kWriteValue, ulf::cmd::kReadEmergency, writes.emergency);
-        CodingArea& vr = area(kVoiceRecognition, "VR", ulf::cmd::kWriteBlock, ulf::cmd::kReadVr,
-                              writes.voiceRecognition);
-        vr.restoreBytes = oldVr;
-        area(kSdv, "SDV", ulf::cmd::kWriteBlock, ulf::cmd::kReadSdv, writes.sdv);
-        return snapshot;
+        return CodingSnapshot{ulf::codingAreas(writes, oldVr), {}};
     };
     // From the confirmation on, the progress window shows each step; a coding under way cannot be stopped.
     plan.started = [&] { ProgressBarWindow::showFor(caption, QString(), windowIcon(), this)->setCancellable(false); };
@@ -192,16 +147,13 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
             progress->ProgressBar1->setValue(std::min(100, ++stepsBegun * 100 / kCodingSteps));
             if (!text.isEmpty()) progress->label[0]->setText(text + QChar(0x2026));
         }
-        if (app::DebugMode && step < kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
+        if (app::DebugMode && step < ulf::kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
     };
-    bool vrRestored = false;  // only once the unit has taken the old block back
-    plan.written = [&](const CodingArea& area, bool restore) {
-        if (area.writeStep != kVoiceRecognition) return;
-        vrRestored = restore;
-        appendProgress(LoadResString(17) + kCrLf);
+    plan.written = [&](const CodingArea& area, bool) {
+        if (area.writeStep == ulf::kVoiceRecognitionStep) appendProgress(LoadResString(17) + kCrLf);
     };
     plan.echoDiffers = [&](const CodingArea& area, const QByteArray& echo) {
-        if (area.writeStep != kVoiceRecognition) return;
+        if (area.writeStep != ulf::kVoiceRecognitionStep) return;
         appendProgress(QStringLiteral("Verify failled, tried to load coding ") + BytesToHex(area.bytes) +
                        QStringLiteral(", current coding response is ") + BytesToHex(echo) + kCrLf +
                        QStringLiteral("Restoring original Bluetooth VR coding...") + kCrLf);
@@ -211,14 +163,24 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     const std::optional<QmError> failure = coding.runCaught();
     job.finish();
     closeProgress();
-    if (failure) {
-        failCoding(coding, *failure, u"Code_ULF_All_Settings", caption,
-                   vrRestored ? LoadResString(1640) + kCrLf + LoadResString(1641) : QString(), QString());
-    }
+    if (codingEndedEarly(coding, failure)) return;
     // The unit holds what was read back: a further Code with no change writes it again.
     ulfRead_ = ulf::UlfRead{fields, writes.name.mid(1), writes.passkey.mid(1), writes.emergency.mid(1),
                             writes.sdv.mid(1), controls};
     showCodingDone(kUlfName, caption);
+}
+
+void TelWindow::checkUlfFields(const ulf::UlfFields& fields, const ControlPanel& controls, const QString& title) {
+    switch (ulf::firstUncodableField(fields, controls, ulfRead_)) {
+    case ulf::UlfField::None: return;
+    case ulf::UlfField::Name: refuseField(Lbl_Name->text(), fieldRule(1671, ulf::kNameLength), title);
+    case ulf::UlfField::Passkey: refuseField(Lbl_Passkey->text(), fieldRule(1672), title);
+    case ulf::UlfField::EmergencyNumber:
+        refuseField(Lbl_EmergNbr->text(), fieldRule(1673, ulf::kEmergencyLength), title);
+    case ulf::UlfField::SdvSteps: refuseField(Label4->text(), fieldRule(1674), title);
+    case ulf::UlfField::SdvSpeed: refuseField(Label6->text(), fieldRule(1674), title);
+    case ulf::UlfField::SdvDelay: refuseField(Label7->text(), fieldRule(1674), title);
+    }
 }
 
 void TelWindow::Cmd_Pairing_Click() {

@@ -328,19 +328,26 @@ void TelWindow::showCodingDone(const QString& unitName, const QString& caption) 
                 caption);
 }
 
-void TelWindow::failCoding(const CodingJob& job, const QmError& failure, QStringView handlerName,
-                           const QString& caption, const QString& ownText, const QString& detail) {
-    // A coding refused before anything was sent says why; a unit that took nothing (its first write refused)
-    // gets the error alone.
-    if (job.refusal()) showCodingRefusal(boxParent(), *job.refusal());
-    if (!job.failure() || job.failure()->nothingWritten()) throw failure;
-    if (ownText.isEmpty()) {
-        ShowErrorMsg(boxParent(), failure, caption, handlerName);
-    } else {
-        reportError(boxParent(), {}, caption, QmError(0, ownText, QString()));
+CodingJobPlan TelWindow::telCodingPlan(quint8 device, const QString& identityReply, const QString& caption) {
+    CodingJobPlan plan;
+    plan.device = device;
+    plan.missingIdentity = MissingIdentity::Stop;
+    plan.identityReply = identityReply;
+    plan.checkIdentity = [this, caption](const DeviceIdentity& identity) {
+        Txt_ID->setText(formatIdentity(identity, 0));
+        checkCodedUnit(identity.PartNumber, caption);
+    };
+    return plan;
+}
+
+bool TelWindow::codingEndedEarly(const CodingJob& coding, const std::optional<QmError>& failure) {
+    if (coding.refusal()) {
+        showCodingRefusal(boxParent(), *coding.refusal());
+        return true;
     }
-    // A unit changed part-way is never left unreported.
-    throw QmError(0, LoadResString(1645) + kCrLf + detail, QString());
+    // A unit changed part-way is never left unreported: the box names the area that failed and those in the unit.
+    if (failure) throw codingError(coding, *failure);
+    return false;
 }
 
 void TelWindow::refuseField(const QString& fieldCaption, const QString& rule, const QString& title) {

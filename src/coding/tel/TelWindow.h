@@ -24,6 +24,8 @@ namespace qm {
 
 class BusRequester;
 class CodingJob;
+struct CodingJobPlan;
+class QmError;
 
 class TelWindow : public OneInstanceWindow<TelWindow, QWidget>, public LanguageAware {
     Q_OBJECT
@@ -153,6 +155,8 @@ private:
     // A box naming the first TCU field changed since the read that cannot be coded with this coding index, then
     // the user's cancel.
     void checkTcuFields(const tcu::TcuFields& fields, int ci, const QString& title);
+    // A VIN the user emptied and a placeholder name the user typed, filled from the light module's VIN.
+    void completeTcuFields(tcu::TcuFields& fields, const QString& caption);
     // The coding runs' bodies, run as the window's jobs.
     void codeUlf(WindowJob& job, const QString& caption);
     void codeTcu(WindowJob& job, const QString& caption);
@@ -168,12 +172,15 @@ private:
     // The boxes after a read run and after a coding run of the unit named.
     void showReadDone(const QString& unitName, const QString& caption);
     void showCodingDone(const QString& unitName, const QString& caption);
-    // The end of a coding run that failed. A refused run shows why; while the unit holds nothing new, the error
-    // alone; once a write may have changed it, the error's box (or `ownText` in its place), then the box that says
-    // the coding is not complete, with `detail` after it. Raises the last error, so it ends in the job's error box
-    // like every other.
-    [[noreturn]] void failCoding(const CodingJob& job, const QmError& failure, QStringView handlerName,
-                                 const QString& caption, const QString& ownText, const QString& detail);
+    // The plan both coding runs start from: the unit at `device`, which must give its identity; that identity is
+    // shown and must be of the type selected and, on a real bus, the unit last read.
+    CodingJobPlan telCodingPlan(quint8 device, const QString& identityReply, const QString& caption);
+    // The end of a coding run that did not succeed: true after a refusal, whose box says why; a failure is raised
+    // with where the run stopped and what the unit holds now, so it ends in the job's error box. False after a
+    // run that wrote and verified everything.
+    bool codingEndedEarly(const CodingJob& coding, const std::optional<QmError>& failure);
+    // Refuses (refuseField) the first field the user changed that the hands-free unit cannot take.
+    void checkUlfFields(const ulf::UlfFields& fields, const ControlPanel& controls, const QString& title);
 
     BusRequester& link_;
     bool preventTelTypeClick_ = false;

@@ -6,12 +6,14 @@
 // of controls: they keep their own codec. No widgets.
 #include "bus/CodingData.h"
 #include "bus/DiagCommands.h"
+#include "coding/CodingJob.h"
 #include "coding/CodingMap.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace qm::ulf {
 
@@ -89,7 +91,7 @@ inline const QByteArray kWriteValue("\x1C", 1);    // + value id + bytes
 }  // namespace cmd
 
 // The unit's reply to a request: it echoes the request's second byte (the value's id or block number) right
-// after its status byte, and the name, passkey and block replies have a fixed length (0: any).
+// after its status byte, and the name, passkey, block and pairing replies have a fixed length (0: any).
 QByteArray replyEcho(const QByteArray& request);
 int replyLength(const QByteArray& request);
 
@@ -112,6 +114,15 @@ struct UlfWrites {
 };
 UlfWrites writesFor(const UlfFields& fields, const ControlPanel& controls, const std::optional<UlfRead>& read,
                     const QByteArray& oldVr);
+
+// The coding run's steps: each write, and its read-back numbered kReadBack after it.
+enum UlfStep { kNameStep = 1, kPasskeyStep, kEmergencyStep, kVoiceRecognitionStep, kSdvStep };
+inline constexpr int kReadBack = 10;
+
+// The areas a coding writes, in their order, each named by its field: the unit echoes every write (its value's id
+// first, then the bytes as it stores them) and gives the bytes back when read. The voice-recognition block goes
+// back to `oldVr` when its echo differs.
+std::vector<CodingArea> codingAreas(const UlfWrites& writes, const QByteArray& oldVr);
 
 // Canned replies of the unit (simulation mode): sample values only.
 namespace canned {

@@ -1,6 +1,7 @@
 // The radio coding window against a radio on a serial line (a pseudo-terminal behind the real link): Read, then
 // Code, writes back exactly the block read; a change the user makes to one setting changes exactly its bits.
 #include "support/PtyWindowTest.h"
+#include "support/RepeatingDeviceTest.h"
 
 #include "coding/radio/RadBlock.h"
 #include "coding/radio/LedWidget.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace qm;
 using namespace qmtest;
@@ -154,3 +156,35 @@ TEST_F(RadioOnTheBus, RadioStatusOfARadioWithoutSerialNumber) {
     status.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+namespace {
+// The radio window against a radio that sends every reply twice, the repeat 80 or 150 ms after it.
+class RadioAnsweringTwice : public RepeatingDeviceTest, public ::testing::WithParamInterface<int> {
+protected:
+    ~RadioAnsweringTwice() override { delete RadWindow::loaded(); }
+};
+}  // namespace
+
+TEST_P(RadioAnsweringTwice, ReadThenCodedWithoutAChangeIsWrittenExactlyTheBlockRead) {
+    const QByteArray block = hexBytes("03 00 14 04 42 01 01 00");
+    answerTwice(toRadio(hexBytes("00")), identityWithCi(1), GetParam());
+    answerTwice(toRadio(hexBytes("53")), kSerial, GetParam());
+    answerTwice(toRadio(hexBytes("08")), replyToTester(0x68, 0xA0, block), GetParam());
+    answerTwice(toRadio(QByteArray(1, '\x09') + block), replyToTester(0x68, 0xA0), GetParam());
+    RadWindow& w = *RadWindow::instance();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Coding successfully read")))
+        << dialogs.messages[0].text.toStdString();
+    userPause();
+    w.Cmd_Code_Click();
+    std::vector<QByteArray> writes;
+    for (const QByteArray& data : dataWritten())
+        if (data.startsWith('\x09')) writes.push_back(data);
+    EXPECT_EQ(writes, std::vector<QByteArray>{QByteArray(1, '\x09') + block});
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64));
+}
+
+INSTANTIATE_TEST_SUITE_P(RepeatAfter, RadioAnsweringTwice, ::testing::Values(80, 150),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });

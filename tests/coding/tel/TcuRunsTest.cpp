@@ -173,9 +173,7 @@ TEST_F(TcuRuns, BusyBlockWriteIsAskedAgainAndAStillBusyUnitStopsTheRun) {
     w.Code_TCU_All_Settings();
     EXPECT_EQ(link.waits, (QList<int>{100, 100, 100}));
     for (const QByteArray& data : writes()) EXPECT_FALSE(data.startsWith(hexBytes("09 05"))) << "no write after a refusal";
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Diagnostic is busy")));
-    EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf + kCrLf + QStringLiteral("Diagnostic is busy"));
+    expectFailureBox(QStringLiteral("Diagnostic is busy"), text(1363).replace("%%", "00"), QStringLiteral("\"Name\""), 0);
     EXPECT_FALSE(w.jobRunning());
 }
 
@@ -185,9 +183,7 @@ TEST_F(TcuRuns, ReadBackThatDiffersFailsTheRun) {
         if (r.data == hexBytes("40 13")) link.replies = {replyWith(0xA0, QByteArray("TCU-TEST2"))};
     };
     w.Code_TCU_All_Settings();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10005)));
-    EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
+    expectFailureBox(text(10005), QStringLiteral("\"Name\""), QString(), 1683);
 }
 
 TEST_F(TcuRuns, FieldsTheUnitCannotTakeAreRefusedBeforeAnythingIsWritten) {

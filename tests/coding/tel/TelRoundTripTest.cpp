@@ -1,7 +1,7 @@
 // Read then Code with the telephone window against units that hold their values: with no change the unit is
 // written exactly what it gave, whatever it holds (empty and zero values, bytes no field shows, every coding
 // index of the TCU); a change by the user changes exactly its own bytes; a value no list can show ends the read
-// with the fields as they were.
+// with the fields as they were. A unit on the bus that sends every reply twice is coded the same.
 #include "FakeTelUnits.h"
 #include "TelWindowFixture.h"
 
@@ -9,10 +9,13 @@
 #include "coding/tel/TcuCodec.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/core/Language.h"
+#include "support/RepeatingDeviceTest.h"
 
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 using namespace qm;
 using qmtest::FakeTcu;
@@ -257,3 +260,74 @@ TEST_F(TelRoundTrip, AValueNoListCanShowEndsTheReadWithTheFieldsAsTheyWere) {
     EXPECT_EQ(t.Cbo_DriveWheels->currentIndex(), 1);
     EXPECT_EQ(t.Cbo_SDVsteps->currentText(), QStringLiteral("6"));
 }
+
+namespace {
+
+// The telephone window against a unit on the bus that sends every reply twice, the repeat 80 or 150 ms after it.
+class TelAnsweringTwice : public qmtest::RepeatingDeviceTest, public ::testing::WithParamInterface<int> {
+protected:
+    ~TelAnsweringTwice() override { delete TelWindow::loaded(); }
+
+    // The bus answers each of `asked` (receiver, data) as `unit` does.
+    template <class Unit>
+    void answerAs(Unit unit, const std::vector<std::pair<quint8, QByteArray>>& asked) {
+        for (const auto& [receiver, data] : asked) {
+            BusRequest r;
+            r.receiver = receiver;
+            r.data = data;
+            if (const std::optional<QByteArray> reply = unit.answer(r)) answerTwice(toDevice(receiver, data), *reply, GetParam());
+        }
+    }
+    // Read, then Code with no change; the data of every write sent.
+    std::vector<QByteArray> readAndCode(int type) {
+        TelWindow& w = *TelWindow::instance();
+        w.setTelType(type);
+        w.Cmd_ReadTel_Click();
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.value(0).text.startsWith(LoadResString(1630).left(10)))
+            << dialogs.messages.value(0).text.toStdString();
+        userPause();
+        w.Cmd_CodeTel_Click();
+        EXPECT_EQ(dialogs.messages.size(), 2);
+        EXPECT_TRUE(dialogs.messages.value(1).text.startsWith(LoadResString(1636).left(10)))
+            << dialogs.messages.value(1).text.toStdString();
+        std::vector<QByteArray> writes;
+        for (const QByteArray& data : dataWritten())
+            if (data.startsWith('\x09') || data.startsWith('\x1C') || data.startsWith('\x41')) writes.push_back(data);
+        return writes;
+    }
+};
+
+std::vector<std::pair<quint8, QByteArray>> asked(quint8 receiver, std::initializer_list<const char*> reads,
+                                                 const std::vector<QByteArray>& writes) {
+    std::vector<std::pair<quint8, QByteArray>> out;
+    for (const char* read : reads) out.emplace_back(receiver, hexBytes(read));
+    for (const QByteArray& write : writes) out.emplace_back(receiver, write);
+    return out;
+}
+
+}  // namespace
+
+TEST_P(TelAnsweringTwice, UlfReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
+    const FakeUlf unit =
+        ulfHolding(ulf::nameField(QStringLiteral("BMW 12345")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A");
+    answerAs(unit, asked(0xC8, {"00", "08 03", "1B 86", "1B 85", "08 01", "08 02"}, ulfWrites(unit)));
+    EXPECT_EQ(readAndCode(1), ulfWrites(unit));
+    EXPECT_EQ(TelWindow::instance()->Txt_Name->text(), QStringLiteral("BMW 12345"));
+}
+
+TEST_P(TelAnsweringTwice, TcuReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
+    const FakeTcu unit = tcuHolding(5, cannedBlockData(), "TCU-TEST", twenty("112"));
+    std::vector<std::pair<quint8, QByteArray>> requests =
+        asked(0xCA, {"00", "08 00", "40 12", "40 13", "40 11", "08 05"}, tcuWrites(unit));
+    requests.emplace_back(0xC8, hexBytes("40 23"));
+    answerAs(unit, requests);
+    EXPECT_EQ(readAndCode(3), tcuWrites(unit));
+    const TelWindow& w = *TelWindow::instance();
+    EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("TCU-TEST"));
+    EXPECT_EQ(w.Txt_MAC->text(), QStringLiteral("02-00-00-00-00-01"));
+    EXPECT_EQ(w.Txt_Passkey->text(), QStringLiteral("1234"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RepeatAfter, TelAnsweringTwice, ::testing::Values(80, 150),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });

@@ -3,6 +3,7 @@
 #include "coding/tel/TelWindow.h"
 
 #include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
 #include "frame/widgets/ProgressLogWindow.h"
 #include "support/WindowBench.h"
 #include "support/Frames.h"
@@ -45,6 +46,20 @@ protected:
         return out;
     }
     bool wroteAnything() const { return !writes().empty(); }
+    // The one box of a coding run that failed, as the light module's: the error first, then the area the run
+    // stopped at, the areas written and verified before it (none: empty), and what the failed area holds, by its
+    // text (1680 nothing written, 1683 may have changed, 1684 written back, 1685 writing back failed; 0: none of
+    // them).
+    void expectFailureBox(const QString& error, const QString& stoppedAt, const QString& verified, int holds) const {
+        ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'|').toStdString();
+        const QString box = dialogs.messages[0].text;
+        const auto line = [&](int id, const QString& name) { return qm::LoadResString(id).replace(QStringLiteral("%%"), name); };
+        EXPECT_TRUE(box.startsWith(error)) << box.toStdString();
+        EXPECT_TRUE(box.contains(line(1681, stoppedAt))) << box.toStdString();
+        if (verified.isEmpty()) EXPECT_FALSE(box.contains(line(1682, QString()).left(20))) << box.toStdString();
+        else EXPECT_TRUE(box.contains(line(1682, verified))) << box.toStdString();
+        for (int id : {1680, 1683, 1684, 1685}) EXPECT_EQ(box.contains(line(id, stoppedAt)), id == holds) << id << ": " << box.toStdString();
+    }
     QStringList boxTexts() const {
         QStringList texts;
         for (const auto& m : dialogs.messages) texts.append(m.text);

@@ -339,12 +339,13 @@ TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsT
     struct Case {
         const char* what;
         QByteArray restoreReply;  // empty: no answer
-        QString firstBox;
+        QString error;
+        int holds;  // what the box says the block holds
     };
     const Case cases[] = {
-        {"restored", hexBytes("C8 07 3F A0 01 0C 00 01 5C"), text(1640) + kCrLf + text(1641)},
-        {"restore unanswered", {}, text(10001)},
-        {"restore echoed otherwise", hexBytes("C8 07 3F A0 01 0C 01 01 5D"), text(10005)},
+        {"restored", hexBytes("C8 07 3F A0 01 0C 00 01 5C"), text(10005), 1684},
+        {"restore unanswered", {}, text(10001), 1685},
+        {"restore echoed otherwise", hexBytes("C8 07 3F A0 01 0C 01 01 5D"), text(10005), 1685},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,21 +372,20 @@ TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsT
         EXPECT_TRUE(progress.contains(QStringLiteral("Verify failled, tried to load coding 01 0C 01 01, current coding "
                                                      "response is 01 0C 00 01\nRestoring original Bluetooth VR coding...")))
             << progress.toStdString();
-        ASSERT_EQ(dialogs.messages.size(), 2) << boxTexts().join(u'|').toStdString();
-        EXPECT_TRUE(dialogs.messages[0].text.startsWith(c.firstBox)) << dialogs.messages[0].text.toStdString();
-        EXPECT_EQ(dialogs.messages[0].text.contains(text(1641)), c.restoreReply == hexBytes("C8 07 3F A0 01 0C 00 01 5C"))
-            << "written back only when the unit echoed the old block";
-        EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
-        EXPECT_TRUE(dialogs.messages[1].title.startsWith(QStringLiteral("Code ULF")));
+        // Written back only when the unit echoed the old block; otherwise it may hold neither block.
+        expectFailureBox(c.error, QStringLiteral("\"Voice recognition\""),
+                         QStringLiteral("\"Name\", \"Passkey\", \"Emergency number\""), c.holds);
+        EXPECT_TRUE(dialogs.messages.value(0).title.startsWith(QStringLiteral("Code ULF")));
         EXPECT_FALSE(w.jobRunning());
     }
 }
 
-TEST_F(TelWindowUlf, AWriteTheUnitRefusesIsNamedAndTheIncompleteBoxComesOnlyOnceSomethingWasWritten) {
-    struct Row { const char* what; const char* refused; int boxes; };
+TEST_F(TelWindowUlf, AWriteTheUnitRefusesIsNamedWithTheAreasAlreadyInTheUnit) {
+    struct Row { const char* what; const char* refused; const char* area; const char* verified; int holds; };
     const Row rows[] = {
-        {"the first write refused: the unit holds nothing new", "09 03", 1},
-        {"the emergency number refused after name and passkey", "1C 85", 2},
+        {"the first write refused: the unit holds nothing new", "09 03", "\"Name\"", "", 1680},
+        {"the emergency number refused after name and passkey", "1C 85", "\"Emergency number\"",
+         "\"Name\", \"Passkey\"", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -399,11 +399,7 @@ TEST_F(TelWindowUlf, AWriteTheUnitRefusesIsNamedAndTheIncompleteBoxComesOnlyOnce
         w.Code_ULF_All_Settings();
         link.answer = nullptr;
         EXPECT_TRUE(writes().back().startsWith(hexBytes(row.refused))) << "nothing is written after a refusal";
-        ASSERT_EQ(dialogs.messages.size(), row.boxes) << boxTexts().join(u'|').toStdString();
-        EXPECT_TRUE(dialogs.messages[0].text.startsWith(getDiagCommandName(0xA2))) << dialogs.messages[0].text.toStdString();
-        if (row.boxes == 2) {
-            EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
-        }
+        expectFailureBox(getDiagCommandName(0xA2), QLatin1String(row.area), QLatin1String(row.verified), row.holds);
         EXPECT_FALSE(w.jobRunning());
     }
 }
@@ -417,9 +413,7 @@ TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {
         if (r.data == hexBytes("08 03")) link.replies = {HexToBytes(ulf::replyWith(0xC8, ulf::nameBytes(QStringLiteral("OLD"))))};
     };
     w.Code_ULF_All_Settings();
-    ASSERT_EQ(dialogs.messages.size(), 2) << boxTexts().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10005)));
-    EXPECT_EQ(dialogs.messages[1].text, text(1645) + kCrLf);
+    expectFailureBox(text(10005), QStringLiteral("\"Name\""), QString(), 1683);
     EXPECT_EQ(link.requests.back().data, hexBytes("08 03")) << "the run stops at the first difference";
 }
 

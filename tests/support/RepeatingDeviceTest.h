@@ -1,0 +1,64 @@
+#pragma once
+// A window against a device on a pseudo-terminal that answers every request twice: its reply after kReplyMs and
+// the same reply once more a while later, as some devices on a real bus do. The reply wait is long enough for
+// the slow reply, so the repeat reaches the program while its next request waits. The test deletes its windows
+// before the fixture goes.
+#include "bus/Frame.h"
+#include "support/EventWait.h"
+#include "support/FakeWindowHost.h"
+#include "support/PtyLink.h"
+#include "support/WindowBench.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <vector>
+
+namespace qmtest {
+
+class RepeatingDeviceTest : public WindowBench {
+protected:
+    static constexpr int kReplyMs = 100;
+
+    ~RepeatingDeviceTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The bus on COM3 answers `request` with `reply` after kReplyMs, and once more `repeatAfterMs` later.
+    void answerTwice(const QByteArray& request, const QByteArray& reply, int repeatAfterMs) {
+        link_.bus.answer(request, reply, kReplyMs, -1, repeatAfterMs);
+    }
+    PtyBus& bus() { return link_.bus; }
+
+    // The user reads the box of one job before starting the next: every reply and repeat has gone out, and the
+    // program has taken them off the line.
+    void userPause() {
+        waitUntil([this] { return !link_.bus.repliesDue(); });
+        waitUntil([] { return false; }, 30);
+    }
+
+    // A request of the tester to `receiver` as it goes on the bus.
+    static QByteArray toDevice(quint8 receiver, const QByteArray& data) {
+        QByteArray frame;
+        frame.append(char(0x3F)).append(char(0)).append(char(receiver)).append(data);
+        frame[1] = char(frame.size() - 1);
+        frame.append(char(qm::calcXorChecksum(frame)));
+        return frame;
+    }
+
+    // The data of every frame the program wrote, in order.
+    std::vector<QByteArray> dataWritten() const {
+        std::vector<QByteArray> out;
+        const QByteArray& bytes = link_.bus.written();
+        for (qsizetype at = 0; at + 1 < bytes.size();) {
+            const qsizetype size = quint8(bytes[at + 1]) + 2;
+            out.push_back(bytes.mid(at + 3, size - 4));
+            at += size;
+        }
+        return out;
+    }
+
+    FakeWindowHost host;
+    PtyLink link_{{.comTimeoutMs = 300, .retries = 0}};
+};
+
+}  // namespace qmtest
