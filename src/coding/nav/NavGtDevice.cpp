@@ -58,6 +58,7 @@ coding::CodingDevice makeGtDevice() {
         area.readBackReplyLength = length + 5;
         area.bytes = bytes;
         area.writeReply = kGtAcknowledged;
+        area.writeReplyLength = kAcknowledgementLength;
         area.readBackMatches = [length, bytes](const QByteArray& reply) { return readBackHolds(reply, length, bytes); };
         return area;
     };
@@ -93,6 +94,7 @@ CodingArea languageArea(const LanguageSlots& slotBytes) {
     area.writeCommand = languageWriteCommand();
     area.bytes = languageWriteBytes(slotBytes);
     area.writeReply = kGtAcknowledged;
+    area.writeReplyLength = kAcknowledgementLength;
     area.readBackCommand = languageReadCommand();
     area.readBackReplyLength = kLanguageReplyLength;
     area.readBackMatches = [slotBytes](const QByteArray& reply) { return languageReadBackMatches(reply, slotBytes); };
@@ -105,6 +107,7 @@ CodingArea screenModeArea(const QByteArray& text) {
     area.writeCommand = screenModeWriteCommand();
     area.bytes = text;
     area.writeReply = kGtAcknowledged;
+    area.writeReplyLength = kAcknowledgementLength;
     area.writeReplyTimeoutMs = kScreenModeTimeoutMs;
     area.readBackCommand = screenModeReadCommand();
     area.readBackReplyLength = kScreenModeReplyLength;
