@@ -29,10 +29,11 @@ QByteArray blockOfReply(const BlockRead& read, const QByteArray& reply) {
     return reply.size() > 5 ? reply.mid(4, reply.size() - 5) : QByteArray();
 }
 
-CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned,
-                              const std::function<bool()>& stopped) {
+namespace {
+CodingBlocks readBlocks(BusRequester& link, const std::vector<BlockRead>& reads, const CannedDevice& canned,
+                        const std::function<bool()>& stopped) {
     CodingBlocks blocks;
-    for (const BlockRead& read : device.reads(ci)) {
+    for (const BlockRead& read : reads) {
         if (stopped && stopped()) break;
         const QByteArray data = withErrorSource(read.errorSource, [&] {
             return blockOfReply(read, link.request(cannedRequest(read, canned)));
@@ -41,9 +42,23 @@ CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, in
     }
     return blocks;
 }
+}  // namespace
+
+CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned,
+                              const std::function<bool()>& stopped) {
+    return readBlocks(link, device.reads(ci), canned, stopped);
+}
+
+CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, const DeviceIdentity& identity,
+                              const CannedDevice& canned) {
+    return readBlocks(link, device.readsAt(identity, CodingPass::Read), canned, {});
+}
 
 DeviceCoding::DeviceCoding(const CodingDevice& device, ControlPanel panel, std::optional<CodingBlocks> read)
     : device_(device), panel_(std::move(panel)), read_(std::move(read)) {}
+
+DeviceCoding::DeviceCoding(const CodingDevice& device, Compose compose)
+    : device_(device), compose_(std::move(compose)) {}
 
 CodingJobPlan DeviceCoding::plan() {
     CodingJobPlan plan;
@@ -59,7 +74,9 @@ std::vector<CodingStep> DeviceCoding::readSteps(const DeviceIdentity& identity) 
     blocks_.clear();
     fresh_.clear();
     std::vector<CodingStep> steps;
-    for (const BlockRead& read : device_.reads(ci_)) {
+    const std::vector<BlockRead> reads =
+        device_.readsAt ? device_.readsAt(identity, CodingPass::Code) : device_.reads(ci_);
+    for (const BlockRead& read : reads) {
         CodingStep step;
         step.request = cannedRequest(read, device_.codeCanned);
         // A block of another length than the Read found is the reply to something else.
@@ -77,10 +94,15 @@ std::vector<CodingStep> DeviceCoding::readSteps(const DeviceIdentity& identity) 
 
 CodingSnapshot DeviceCoding::snapshot() {
     if (device_.checkFresh) device_.checkFresh(ci_, fresh_);
-    written_ = fresh_;
-    writeCodingMap(device_.map(ci_), ci_, written_, panel_, device_.writeRule);
+    if (compose_) {
+        written_ = compose_(ci_, fresh_);
+    } else {
+        written_ = fresh_;
+        writeCodingMap(device_.map(ci_), ci_, written_, panel_, device_.writeRule);
+    }
     CodingSnapshot snapshot;
     for (int block : blocks_) snapshot.areas.push_back(device_.area(block, written_[block]));
+    if (device_.after) snapshot.after = device_.after();
     return snapshot;
 }
 

@@ -35,6 +35,9 @@ struct BlockRead {
     QString errorSource;  // put (with a full stop) in front of the source of an error of the read
 };
 
+// Which command a device's reads serve.
+enum class CodingPass { Read, Code };
+
 struct CodingDevice {
     quint8 address = 0;
     CannedDevice readCanned;  // what Read finds in simulation mode
@@ -51,6 +54,13 @@ struct CodingDevice {
     // The area that writes block `block` back with `data`: its command, the bytes in front of the data, its
     // read-back and the judgement of the device's replies.
     std::function<CodingArea(int block, const QByteArray& data)> area;
+
+    // Devices read at offsets of their coding memory, where more of the identity than the coding index decides
+    // what is read (the GT reads its numbers by its kind) and Code reads other lengths than Read. When set, it
+    // takes the place of `reads` for both.
+    std::function<std::vector<BlockRead>(const DeviceIdentity& identity, CodingPass pass)> readsAt;
+    // The steps after every area has been written and verified (the GT: the navigation computer's restart).
+    std::function<std::vector<CodingStep>()> after;
 };
 
 // The block a reply holds by the read's rule.
@@ -61,6 +71,9 @@ QByteArray blockOfReply(const BlockRead& read, const QByteArray& reply);
 // reads early (a window closed meanwhile asks nothing more).
 CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, int ci, const CannedDevice& canned,
                               const std::function<bool()>& stopped = {});
+// Read of a device read at offsets (`readsAt`): every block its identity gives, asked and checked as above.
+CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, const DeviceIdentity& identity,
+                              const CannedDevice& canned);
 
 // One Code of a device through the coding job. Its plan asks the identity and the blocks afresh, then writes the
 // panel's controls over them by the device's rule and every block back. The window adds its own checks, texts and
@@ -69,6 +82,9 @@ class DeviceCoding {
 public:
     // `panel`: the controls as they stand when Code starts; `read`: the blocks the last Read gave, if any.
     DeviceCoding(const CodingDevice& device, ControlPanel panel, std::optional<CodingBlocks> read = std::nullopt);
+    // The blocks to write, made by the window from the blocks Code read (fields the map does not hold: texts).
+    using Compose = std::function<CodingBlocks(int ci, const CodingBlocks& fresh)>;
+    DeviceCoding(const CodingDevice& device, Compose compose);
 
     CodingJobPlan plan();
 
@@ -85,6 +101,7 @@ private:
     const CodingDevice& device_;
     const ControlPanel panel_;
     const std::optional<CodingBlocks> read_;
+    const Compose compose_;
     int ci_ = 0;
     std::vector<int> blocks_;  // the blocks read, in their order
     CodingBlocks fresh_;

@@ -93,6 +93,13 @@ void PtyBus::answer(const QByteArray& request, const QByteArray& reply, int dela
     answers_.append(Answer{request, reply, delayMs, times, repeatAfterMs});
 }
 
+void PtyBus::sendLater(const QByteArray& bytes, int delayMs) {
+    if (bytes.isEmpty()) return;
+    qint64& last = lastReplyDue_[quint8(bytes[0])];
+    last = std::max(clock_.elapsed() + delayMs, last + 1);
+    sendAt(last, bytes);
+}
+
 int PtyBus::timesWritten(const QByteArray& frame) const { return int(written_.count(frame)); }
 
 bool PtyBus::repliesDue() {

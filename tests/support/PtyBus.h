@@ -31,6 +31,9 @@ public:
 
     // Bytes from the bus, as a device sends them.
     void send(const QByteArray& bytes);
+    // The same, `delayMs` from now: on time whatever the program's event loop does, and never before bytes the
+    // same sender was given to send earlier.
+    void sendLater(const QByteArray& bytes, int delayMs);
     // When the written bytes contain `request`, `reply` goes out `delayMs` later; `times` < 0 means every time.
     // With `repeatAfterMs` >= 0 the reply goes out once more that much after the first.
     void answer(const QByteArray& request, const QByteArray& reply, int delayMs = 5, int times = -1,

@@ -152,5 +152,6 @@ QString readBackReply(const QByteArray& data);
 // The canned acknowledgements of the GT (a write) and of the navigation computer (a restart, a reset).
 inline const QString kGtAcknowledged = QStringLiteral("3B 03 3F A0 A7");
 inline const QString kNavComputerAcknowledged = QStringLiteral("7F 03 3F A0 E3");
+inline constexpr int kAcknowledgementLength = 5;  // sender, 03, 3F, A0, checksum
 
 }  // namespace qm::nav

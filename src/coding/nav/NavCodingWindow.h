@@ -3,6 +3,8 @@
 // from the car (Read Nav) and writes them back through the coding job (Code Nav). One top-level window. Its bus
 // jobs run through the window helper: they lock the three frames, the bus buttons and Close (a coding is never
 // left half-written), and the window's rules only ever enable or disable fields, never change their values.
+#include "bus/CodingData.h"
+#include "bus/Identity.h"
 #include "coding/nav/NavCodingBlock.h"
 #include "coding/nav/NavLanguageCoding.h"
 #include "frame/core/Language.h"
@@ -162,6 +164,7 @@ private:
         std::array<QByteArray, 3> numbers;
         QString partNumber;
         int ci = 0;
+        int navType = 0;
     };
 
     void buildControls();
@@ -179,6 +182,11 @@ private:
     void refuseUncodableField(const std::function<bool(nav::NavField)>& checked);
     // The slot bytes to write; a slot of the user's that cannot be coded refuses the coding (refuseCoding).
     nav::LanguageSlots checkedLanguageSlots(const QString& title);
+    // The GT's blocks for Code Nav, from the blocks just read and the fields; a field of the user's that cannot be
+    // coded refuses the coding (refuseCoding).
+    CodingBlocks navBlocksToWrite(const DeviceIdentity& identity, const CodingBlocks& fresh);
+    // The fields show what a Code Nav wrote and verified; `keepKind`: into the GT last read, which gave no identity.
+    void rememberNavWritten(const DeviceIdentity& identity, const CodingBlocks& written, bool keepKind);
     // The default language coding, and the screen mode for a mode letter ("M", "C"); ends in its own boxes.
     void CodeOutputModeAndDefaults(const QString& modeLetter, const QString& title, WindowJob& windowJob);
     // A screen-mode text as the GT gives it; a reply that is no screen-mode text (the reply to another request)
@@ -187,6 +195,9 @@ private:
 
     BusRequester& link_;
     std::optional<NavShown> navShown_;
+    // A Read Nav started and did not finish: the fields may show neither the GT's coding nor the user's, so Code
+    // Nav writes nothing until a Read Nav has finished.
+    bool navReadUnfinished_ = false;
     std::optional<nav::LanguageShown> languagesShown_;
 };
 

@@ -10,6 +10,8 @@
 namespace qm::nav {
 
 inline constexpr int kLanguageSlots = 3;
+// The GT's reply to the language read: 3B, LL, 3F, A0, nine bytes holding both groups of slots, checksum.
+inline constexpr int kLanguageReplyLength = 14;
 inline constexpr quint8 kNoLanguage = 0xFF;
 inline constexpr int kNoLanguagePosition = 0;    // the first entry of a language list names no language
 inline constexpr int kMaxLanguagePosition = 15;  // the low nibble of a slot byte

@@ -6,6 +6,7 @@
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "coding/nav/NavCodingWindow.h"
+#include "coding/nav/NavGtDevice.h"
 #include "coding/nav/NavProgressLog.h"
 #include "frame/core/LogSink.h"
 
@@ -19,10 +20,6 @@ namespace qm {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-
-BusRequest languageRead() {
-    return acknowledgedRequest(dev::kGt, nav::languageReadCommand(), nav::languageReadReply());
-}
 
 void select(QComboBox* list, int position) {
     if (position >= -1 && position < list->count()) list->setCurrentIndex(position);
@@ -64,7 +61,7 @@ void NavCodingWindow::ShowLanguageCodingWarning(const QString& Title) {
 void NavCodingWindow::Cmd_ReadLang_Click() {
     const QString caption = Cmd_ReadLang->text();
     runJob(&NavCodingWindow::Cmd_ReadLang_Click, u"Cmd_ReadLang", caption, [this, caption](WindowJob& job) {
-        const QByteArray reply = link_.request(languageRead());
+        const QByteArray reply = link_.request(nav::languageReadRequest());
         CheckResponse(reply);
         const nav::LanguageReading reading = nav::languageSlotsFromReply(reply);  // a short reply changes nothing
         showLanguageSlots(reading.slotBytes);
@@ -105,11 +102,8 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
                 progress.open(windowTitle() + QStringLiteral(" - ") + caption);
             };
             plan.snapshot = [&](const DeviceIdentity&) {
-                CodingArea area;
+                CodingArea area = nav::languageArea(slotBytes);
                 area.writeText = LoadResString(1511);
-                area.writeCommand = nav::languageWriteCommand();
-                area.bytes = nav::languageWriteBytes(slotBytes);
-                area.writeReply = nav::kGtAcknowledged;
                 // Any status is taken; only an acknowledgement goes on to the read-back.
                 area.judgeWriteReply = [](const QByteArray& reply) {
                     const quint8 status = ByteAt(reply, 4);
@@ -119,14 +113,7 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
                                       getMessageName(ByteAt(reply, 1), ByteAt(reply, 3), status, false),
                                   QString());
                 };
-                area.readBackCommand = nav::languageReadCommand();
-                area.readBackMatches = [&](const QByteArray& reply) {
-                    return nav::languageReadBackMatches(reply, slotBytes);
-                };
-                area.readBackReply = nav::languageReadBackReply(slotBytes);
-                CodingSnapshot snapshot;
-                snapshot.areas.push_back(area);
-                return snapshot;
+                return CodingSnapshot{{area}, {}};
             };
             plan.progress = [&](int, const QString& text) {
                 if (!text.isEmpty()) progress.step(text);

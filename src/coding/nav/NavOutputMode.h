@@ -9,6 +9,9 @@ namespace qm::nav {
 inline constexpr int kScreenModeLength = 7;
 inline constexpr int kScreenModeBytes = 9;  // the seven characters and two zero bytes
 inline constexpr quint8 kReadScreenMode = 0x11;
+inline constexpr int kScreenModeReplyLength = kScreenModeBytes + 5;  // 3B, LL, 3F, A0, the text, checksum
+// The GT takes long over a screen-mode write: it waits longer than any other request.
+inline constexpr int kScreenModeTimeoutMs = 10000;
 
 // "BMW", the mode letter in upper case ("M" mono, "C" colour), "01", "S" and two zero bytes.
 QByteArray screenModeText(QChar modeLetter);

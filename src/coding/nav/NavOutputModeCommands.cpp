@@ -5,6 +5,7 @@
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "coding/nav/NavCodingWindow.h"
+#include "coding/nav/NavGtDevice.h"
 #include "coding/nav/NavOutputMode.h"
 #include "coding/nav/NavProgressLog.h"
 #include "frame/core/Cp1252.h"
@@ -23,7 +24,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kDefaultsTries = 5;
 constexpr int kDefaultsWaitMs = 4000;
-constexpr int kScreenModeTimeoutMs = 10000;
 constexpr int kScreenModeStep = 4;
 const nav::LanguageSlots kNoLanguages{nav::kNoLanguage, nav::kNoLanguage, nav::kNoLanguage};
 }  // namespace
@@ -77,34 +77,17 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     plan.snapshot = [&](const DeviceIdentity&) {
         CodingSnapshot snapshot;  // the screen mode is written only over a verified default coding
 
-        CodingArea defaults;
+        CodingArea defaults = nav::languageArea(kNoLanguages);
         defaults.writeStep = 3;
         defaults.writeText = LoadResString(1511);
-        defaults.writeCommand = nav::languageWriteCommand();
-        defaults.bytes = nav::languageWriteBytes(kNoLanguages);
-        defaults.writeReply = nav::kGtAcknowledged;
         defaults.writeTries = kDefaultsTries;
         defaults.writeWaitAfterEmptyMs = kDefaultsWaitMs;
-        defaults.readBackCommand = nav::languageReadCommand();
-        defaults.readBackMatches = [](const QByteArray& reply) {
-            return nav::languageReadBackMatches(reply, kNoLanguages);
-        };
-        defaults.readBackReply = nav::languageReadBackReply(kNoLanguages);
         snapshot.areas.push_back(defaults);
 
         if (!screenText.isEmpty()) {
-            CodingArea screen;
+            CodingArea screen = nav::screenModeArea(screenText);
             screen.writeStep = kScreenModeStep;
             screen.writeText = LoadResString(1522);
-            screen.writeCommand = nav::screenModeWriteCommand();
-            screen.bytes = screenText;
-            screen.writeReply = nav::kGtAcknowledged;
-            // The GT takes long over this one; the setting every other request waits by stays as it is.
-            screen.writeReplyTimeoutMs = kScreenModeTimeoutMs;
-            screen.readBackCommand = nav::screenModeReadCommand();
-            screen.readBackMatches = [&screenText](const QByteArray& reply) {
-                return nav::screenModeReadBackMatches(reply, screenText);
-            };
             snapshot.areas.push_back(screen);
         }
         return snapshot;
@@ -112,7 +95,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     plan.progress = [&](int step, const QString& text) {
         if (step == kScreenModeStep && !text.isEmpty())
             progress.step(LoadResString(1521).replace(QStringLiteral("%%"),
-                                                      QString::number(kScreenModeTimeoutMs / 1000)));
+                                                      QString::number(nav::kScreenModeTimeoutMs / 1000)));
         if (!text.isEmpty()) progress.step(text);
     };
 

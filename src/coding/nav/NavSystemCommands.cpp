@@ -6,6 +6,7 @@
 #include "bus/Reply.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "frame/core/Cp1252.h"
+#include "frame/core/Rounding.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/widgets/WindowHost.h"
 
@@ -50,7 +51,7 @@ void NavCodingWindow::Cmd_ReadSysParam_Click() {
             for (int n = 1;; ++n) {
                 // The user's Cancel closed the window; it is seen before the next request.
                 if (!ProgressBarWindow::isShown()) return;
-                const int percent = n * 100 / kParameterCount;
+                const int percent = int(roundHalfEven(n * 100.0 / kParameterCount));
                 progress->ProgressBar1->setValue(percent);
                 progress->label[0]->setText(LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
                 const QString text = getSystemParameters(link_, quint16(n));
@@ -80,8 +81,10 @@ void NavCodingWindow::Cmd_ResetAdaptiveValues_Click() {
     const QString caption = Cmd_ResetAdaptiveValues->text();
     runJob(&NavCodingWindow::Cmd_ResetAdaptiveValues_Click, u"Cmd_ResetAdaptiveValues", caption,
            [this](WindowJob& job) {
-               const QByteArray reply = link_.request(
-                   acknowledgedRequest(dev::kNavComputer, QByteArray(1, '\x43'), nav::kNavComputerAcknowledged));
+               BusRequest reset =
+                   acknowledgedRequest(dev::kNavComputer, QByteArray(1, '\x43'), nav::kNavComputerAcknowledged);
+               reset.replyLength = nav::kAcknowledgementLength;
+               const QByteArray reply = link_.request(reset);
                job.finish();
                // Only an acknowledged reset is reported as done.
                CheckResponse(reply);

@@ -5,6 +5,7 @@
 #include "bus/Reply.h"
 #include "coding/CodingJob.h"
 #include "coding/nav/NavCodingWindow.h"
+#include "coding/nav/NavGtDevice.h"
 #include "frame/core/LogSink.h"
 #include "frame/widgets/ControlBuilding.h"
 #include "frame/widgets/ProgressBarWindow.h"
@@ -24,13 +25,6 @@
 namespace qm {
 
 namespace {
-// The first fifteen bytes of the simulated GT's coding: a read answers exactly the bytes asked for.
-QString blockReadReply() { return nav::readBackReply(QByteArray::fromHex("00FFFFFF5058383134353822000000")); }
-const QString kNumberReadReply =
-    QStringLiteral("3B 11 3F A0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 B5");
-constexpr int kBlockReadLength = 0x0F;
-constexpr int kRestartTries = 5;
-constexpr int kRestartWaitMs = 4000;
 
 const QString kEllipsis = QStringLiteral("\u2026");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -38,6 +32,32 @@ const QString kCrLf = QStringLiteral("\r\n");
 // Phase text, a blank, the step text and "…".
 QString stepText(int phaseId, int stepId) {
     return LoadResString(phaseId) + u' ' + LoadResString(stepId) + kEllipsis;
+}
+
+// Steps 2 to 5: the block read, then the numbers where the GT has them.
+void nameReadSteps(std::vector<CodingStep>& steps) {
+    for (int i = 0; i < int(steps.size()); ++i) {
+        steps[i].number = 2 + i;
+        steps[i].progressText = stepText(1452, 1456 + i);
+    }
+}
+
+// Steps 6 to 13: each area is read back before the next is written, so with the numbers the bar moves on step by
+// step; without them the block's write is step 6 and its read-back step 10. Step 14: the restart.
+void nameWriteSteps(CodingSnapshot& snapshot) {
+    const bool numbers = snapshot.areas.size() > 1;
+    for (int i = 0; i < int(snapshot.areas.size()); ++i) {
+        CodingArea& a = snapshot.areas[i];
+        a.writeStep = numbers ? 6 + 2 * i : 6;
+        a.writeText = stepText(1453, 1456 + i);
+        a.verifyStep = numbers ? 7 + 2 * i : 10;
+        a.verifyText = stepText(1454, 1456 + i);
+        a.name = LoadResString(1456 + i);
+    }
+    CodingStep& restart = snapshot.after.front();
+    restart.number = NavCodingWindow::kNumberSteps;
+    restart.progressText = LoadResString(1460) + kEllipsis;
+    restart.name = LoadResString(1450);
 }
 
 void showProgress(int step, const QString& text) {
@@ -87,27 +107,47 @@ void NavCodingWindow::refuseUncodableField(const std::function<bool(nav::NavFiel
     refuseCoding({LoadResString(1462).replace(QStringLiteral("%%"), name), Cmd_CodeNav->text()});
 }
 
+CodingBlocks NavCodingWindow::navBlocksToWrite(const DeviceIdentity& identity, const CodingBlocks& fresh) {
+    const int ci = codingIndexNumber(identity);
+    const bool numbers = nav::gtHasNumbers(identity);
+    const nav::NavCodingFields fields = codingFields();
+    // A field still showing what was read from this very GT is written back as the GT holds it.
+    const bool sameGt = navShown_ && navShown_->partNumber == identity.PartNumber && navShown_->ci == ci;
+    const nav::NavCodingFields* shown = sameGt ? &navShown_->fields : nullptr;
+    // Only the values of the user's that this GT takes are checked.
+    refuseUncodableField([&](nav::NavField f) { return nav::writtenAt(f, ci, numbers) && nav::userValue(f, fields, shown); });
+    CodingBlocks written{
+        nav::makeCodeNavCmd(fields, ci, {fresh.value(nav::kGtBlock), shown, sameGt ? navShown_->block : QByteArray()})};
+    if (numbers) {
+        const nav::NavField fieldOf[] = {nav::NavField::SmscCentre, nav::NavField::SmsNumber, nav::NavField::Hotline};
+        const QString texts[] = {fields.smscCentre, fields.smsNumber, fields.hotline};
+        for (int i = 0; i < 3; ++i) {
+            // A number still showing what was read is written back as those bytes.
+            const QByteArray read = shown && !navShown_->numbers[i].isEmpty() ? navShown_->numbers[i]
+                                                                               : fresh.value(nav::kGtFirstNumber + i);
+            written.append(nav::userValue(fieldOf[i], fields, shown) ? nav::paddedNumber(texts[i]) : read);
+        }
+    }
+    return written;
+}
+
 void NavCodingWindow::Cmd_CodeNav_Click() {
     const QString caption = Cmd_CodeNav->text();
     runJob(
         &NavCodingWindow::Cmd_CodeNav_Click, u"Cmd_CodeNav", caption,
         [this, caption](WindowJob& windowJob) {
-            int ci = 0;
-            bool numbers = false;
-            QString partNumber;
-            QByteArray gtBlock;                  // the block as the GT holds it, read just before the write
-            std::array<QByteArray, 3> gtNumbers;  // the numbers likewise, where they are written
-            QByteArray writtenBlock;
-            std::array<QByteArray, 3> writtenNumbers;
-
-            CodingJobPlan plan;
-            plan.device = dev::kGt;
+            DeviceIdentity identity;
+            // A simulated GT gives no identity: the window keeps the kind of GT it read.
+            bool keepKind = false;
+            coding::DeviceCoding run(nav::gtDevice(), [&](int, const CodingBlocks& fresh) {
+                return navBlocksToWrite(identity, fresh);
+            });
+            CodingJobPlan plan = run.plan();
             // Nothing of a simulated GT reaches a car: the simulated job goes on without identity.
             plan.missingIdentity = MissingIdentity::GoOnIfSimulating;
-            plan.identityStep = 1;
             plan.identityText = stepText(1452, 1455);
-            plan.identityReply = QStringLiteral(" ");
-            plan.checkFields = [this] {
+            plan.checkFields = [this, &caption] {
+                if (navReadUnfinished_) refuseCoding({LoadResString(1533), caption});
                 // Before the warning: the values the user gave in the fields he can edit.
                 const nav::NavCodingFields fields = codingFields();
                 const nav::NavCodingFields* shown = navShown_ ? &navShown_->fields : nullptr;
@@ -124,93 +164,25 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 // A coding under way cannot be stopped: the progress window stays until the job closes it.
                 ProgressBarWindow::showFor(caption, QString(), windowIcon(), this)->setCancellable(false);
             };
-            plan.readsBefore = [&](const DeviceIdentity& identity) {
-                ci = clampedWhole<int>(ValLeadingNumber(identity.CI));
-                partNumber = identity.PartNumber;
-                const int navType = NavType(identity);
-                numbers = navType == 2 && nav::navStatesForCi(ci).numbers;
-                std::vector<CodingStep> steps;
-                CodingStep block;
-                block.number = 2;
-                block.progressText = stepText(1452, 1456);
-                block.request = gtCodingReadRequest(nav::kBlockOffset, kBlockReadLength, blockReadReply());
-                block.received = [&, navType](const QByteArray& reply) {
-                    gtBlock = nav::codingReadData(reply, kBlockReadLength);
-                    showGtKind(navType, ci, numbers);
+            plan.readsBefore = [&, reads = plan.readsBefore](const DeviceIdentity& gt) {
+                identity = gt;
+                keepKind = gt.PartNumber.isEmpty() && link_.simulationMode() && navShown_;
+                std::vector<CodingStep> steps = reads(gt);
+                nameReadSteps(steps);
+                // The block read tells the kind of GT.
+                steps.front().received = [&, received = steps.front().received](const QByteArray& reply) {
+                    received(reply);
+                    if (!keepKind) showGtKind(NavType(identity), codingIndexNumber(identity), nav::gtHasNumbers(identity));
                 };
-                steps.push_back(block);
-                if (numbers) {
-                    for (int i = 0; i < 3; ++i) {
-                        CodingStep read;
-                        read.number = 3 + i;
-                        read.progressText = stepText(1452, 1457 + i);
-                        read.request =
-                            gtCodingReadRequest(nav::kNumberOffsets[i], nav::kNumberLength, kNumberReadReply);
-                        read.received = [&gtNumbers, i](const QByteArray& reply) {
-                            gtNumbers[i] = nav::codingReadData(reply, nav::kNumberLength);
-                        };
-                        steps.push_back(read);
-                    }
-                }
                 return steps;
             };
-            plan.snapshot = [&](const DeviceIdentity&) {
-                const nav::NavCodingFields fields = codingFields();
-                // A field still showing what was read from this very GT is written back as the GT holds it.
-                const bool sameGt = navShown_ && navShown_->partNumber == partNumber && navShown_->ci == ci;
-                const nav::NavCodingFields* shown = sameGt ? &navShown_->fields : nullptr;
-                // Only the values of the user's that this GT takes are checked.
-                refuseUncodableField([&](nav::NavField f) {
-                    return nav::writtenAt(f, ci, numbers) && nav::userValue(f, fields, shown);
-                });
-                CodingSnapshot snapshot;
-                const auto area = [&](int index, quint16 offset, int readLength, const QByteArray& bytes) {
-                    CodingArea a;
-                    // Each area is read back before the next is written: with the numbers, the bar moves on step
-                    // by step.
-                    a.writeStep = numbers ? 6 + 2 * index : 6;
-                    a.writeText = stepText(1453, 1456 + index);
-                    a.verifyStep = numbers ? 7 + 2 * index : 10;
-                    a.verifyText = stepText(1454, 1456 + index);
-                    a.writeCommand = nav::writeCodingCommand(offset);
-                    a.readBackCommand = nav::readCodingCommand(offset, readLength);
-                    a.readBackReplyLength = readLength + 5;
-                    a.bytes = bytes;
-                    a.writeReply = nav::kGtAcknowledged;
-                    a.name = LoadResString(1456 + index);
-                    a.readBackMatches = [readLength, bytes](const QByteArray& reply) {
-                        return nav::readBackHolds(reply, readLength, bytes);
-                    };
-                    snapshot.areas.push_back(a);
-                };
-                const QByteArray block =
-                    nav::makeCodeNavCmd(fields, ci, {gtBlock, shown, sameGt ? navShown_->block : QByteArray()});
-                writtenBlock = block;
-                area(0, nav::kBlockOffset, kBlockReadLength, block);
+            plan.snapshot = [&, take = plan.snapshot](const DeviceIdentity& gt) {
+                CodingSnapshot snapshot = take(gt);
+                nameWriteSteps(snapshot);
                 // The block read back is followed by the GT's bytes after it, as they were.
-                snapshot.areas.back().readBackReply = nav::readBackReply(block + gtBlock.mid(block.size()));
-                if (numbers) {
-                    const nav::NavField fieldOf[] = {nav::NavField::SmscCentre, nav::NavField::SmsNumber,
-                                                     nav::NavField::Hotline};
-                    const QString texts[] = {fields.smscCentre, fields.smsNumber, fields.hotline};
-                    for (int i = 0; i < 3; ++i) {
-                        // A number still showing what was read is written back as those bytes.
-                        const QByteArray read = shown && !navShown_->numbers[i].isEmpty() ? navShown_->numbers[i]
-                                                                                           : gtNumbers[i];
-                        const bool mine = nav::userValue(fieldOf[i], fields, shown);
-                        writtenNumbers[i] = mine ? nav::paddedNumber(texts[i]) : read;
-                        area(1 + i, nav::kNumberOffsets[i], nav::kNumberLength, writtenNumbers[i]);
-                    }
-                }
-                CodingStep restart;
-                restart.number = kNumberSteps;
-                restart.progressText = LoadResString(1460) + kEllipsis;
-                restart.name = LoadResString(1450);
-                restart.request =
-                    acknowledgedRequest(dev::kNavComputer, QByteArray("\x9F\x0C", 2), nav::kNavComputerAcknowledged);
-                restart.tries = kRestartTries;
-                restart.waitAfterEmptyMs = kRestartWaitMs;
-                snapshot.after.push_back(restart);
+                const QByteArray block = run.written().value(nav::kGtBlock);
+                snapshot.areas.front().readBackReply =
+                    nav::readBackReply(block + run.fresh().value(nav::kGtBlock).mid(block.size()));
                 return snapshot;
             };
             plan.progress = showProgress;
@@ -220,7 +192,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             const std::optional<CodingFailure>& failure = codingJob.failure();
             // The coding is in the GT once its read-back matched; only the restart may have gone wrong after it.
             const bool verified = !error || (failure && failure->codingVerified());
-            if (verified) navShown_ = NavShown{codingFields(), writtenBlock, writtenNumbers, partNumber, ci};
+            if (verified) rememberNavWritten(identity, run.written(), keepKind);
             else if (codingJob.wroteAny()) navShown_.reset();  // what the GT holds now is not known
             ProgressBarWindow::closeIfLoaded();
             windowJob.finish();
@@ -237,6 +209,21 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             }
         },
         JobBus::Own);
+}
+
+void NavCodingWindow::rememberNavWritten(const DeviceIdentity& identity, const CodingBlocks& written, bool keepKind) {
+    navReadUnfinished_ = false;  // the fields show what the GT holds now
+    const QByteArray block = written.value(nav::kGtBlock);
+    if (keepKind) {
+        // The GT read holds what was written over the front of its block, and the rest as read.
+        navShown_->fields = codingFields();
+        navShown_->block.replace(0, int(block.size()), block);
+        return;
+    }
+    std::array<QByteArray, 3> numbers;
+    for (int i = 0; i < 3; ++i) numbers[i] = written.value(nav::kGtFirstNumber + i);
+    navShown_ = NavShown{codingFields(), block, numbers, identity.PartNumber, codingIndexNumber(identity),
+                         NavType(identity)};
 }
 
 }  // namespace qm

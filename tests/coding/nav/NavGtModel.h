@@ -53,10 +53,18 @@ private:
     static int offset(const QByteArray& data) { return data.size() > 2 ? quint8(data[1]) << 8 | quint8(data[2]) : 0; }
 };
 
-// The model on a pseudo-terminal bus: every frame the program writes is answered `delayMs` after it is seen.
+// How the GT on the bus behaves beyond answering.
+struct GtHabits {
+    int delayMs = 0;              // every reply goes out this long after its request is seen
+    QList<int> repeatAfterMs;     // each reply is sent again this long after it went out
+    std::optional<quint8> skips;  // requests to the GT with this command byte get no reply at all
+};
+
+// The model on a pseudo-terminal bus: every frame the program writes is answered as its habits say.
 class PtyGt : public QObject {
 public:
-    PtyGt(PtyBus& bus, NavGtModel& model, int delayMs = 0) : bus_(bus), model_(model), delayMs_(delayMs) {
+    PtyGt(PtyBus& bus, NavGtModel& model, int delayMs = 0) : PtyGt(bus, model, GtHabits{.delayMs = delayMs}) {}
+    PtyGt(PtyBus& bus, NavGtModel& model, GtHabits habits) : bus_(bus), model_(model), habits_(std::move(habits)) {
         connect(&poll_, &QTimer::timeout, this, [this] { answer(); });
         poll_.start(1);
     }
@@ -69,16 +77,23 @@ private:
             if (written.size() - seen_ < length) return;
             const QByteArray f = written.mid(seen_, length);  // 3F, LL, receiver, data, checksum
             seen_ += length;
-            const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), f.mid(3, length - 4));
+            const QByteArray data = f.mid(3, length - 4);
+            if (habits_.skips && quint8(f[2]) == 0x3B && !data.isEmpty() && quint8(data[0]) == *habits_.skips)
+                continue;
+            const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), data);
             if (!reply) continue;
-            if (delayMs_ <= 0) bus_.send(*reply);
-            else QTimer::singleShot(delayMs_, this, [this, bytes = *reply] { bus_.send(bytes); });
+            if (habits_.delayMs <= 0 && habits_.repeatAfterMs.isEmpty()) {
+                bus_.send(*reply);
+                continue;
+            }
+            bus_.sendLater(*reply, habits_.delayMs);
+            for (int repeat : habits_.repeatAfterMs) bus_.sendLater(*reply, habits_.delayMs + repeat);
         }
     }
 
     PtyBus& bus_;
     NavGtModel& model_;
-    int delayMs_;
+    GtHabits habits_;
     QTimer poll_;
     qsizetype seen_ = 0;
 };

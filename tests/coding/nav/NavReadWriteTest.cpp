@@ -179,7 +179,28 @@ TEST_F(NavJobs, ReadNavFailuresLeaveTheCodingFieldsAsTheyWere) {
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(c.error == err::errNoResponse ? 10001 : 10004)))
             << c.what << dialogs.messages[0].text.toStdString();
         EXPECT_TRUE(buttonsUsable()) << c.what;
+
+        // The fields the read left are no coding of this GT: Code writes nothing until a Read has finished.
+        gt.requests.clear();
+        dialogs.messages.clear();
+        w.Cmd_CodeNav_Click();
+        EXPECT_TRUE(gt.requests.empty()) << c.what;
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.what;
+        EXPECT_EQ(dialogs.messages[0].text, LoadResString(1533)) << c.what;
+        EXPECT_TRUE(buttonsUsable()) << c.what;
     }
+    // A Read that finishes lets Code run again.
+    gt.replies = {identityWithCi(5), screen, hexBytes(kBlock)};
+    dialogs.messages.clear();
+    window().Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+    gt.requests.clear();
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultCancel);
+    window().Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1451));
 }
 
 TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {

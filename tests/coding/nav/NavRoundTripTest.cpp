@@ -99,9 +99,32 @@ const Row kRows[] = {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-class NavRoundTrip : public qmtest::NavWindowTest, public ::testing::WithParamInterface<Row> {
+// The window's reads and codings of the navigation and the languages, each ending in its information box.
+class NavOnTheBus : public qmtest::NavWindowTest {
 protected:
-    ~NavRoundTrip() override { delete NavCodingWindow::loaded(); }
+    ~NavOnTheBus() override { delete NavCodingWindow::loaded(); }
+
+    void readAll(NavCodingWindow& w) {
+        w.Cmd_ReadNav_Click();
+        w.Cmd_ReadLang_Click();
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+        ASSERT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1506))) << dialogs.messages[1].text.toStdString();
+    }
+    void codeAll(NavCodingWindow& w) {
+        dialogs.messages.clear();
+        dialogs.answers.enqueue(ResultOk);
+        w.Cmd_CodeNav_Click();
+        dialogs.answers.enqueue(ResultOk);
+        w.Cmd_CodeLang_Click();
+        ASSERT_EQ(dialogs.messages.size(), 4);
+        EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[3].text.startsWith(LoadResString(1512))) << dialogs.messages[3].text.toStdString();
+    }
+};
+
+class NavRoundTrip : public NavOnTheBus, public ::testing::WithParamInterface<Row> {
+protected:
 
     // The GT answers within the first turns of a reply wait; a longer wait only costs when a test fails, and a
     // request answered late under load would otherwise be sent again.
@@ -117,24 +140,13 @@ TEST_P(NavRoundTrip, ReadThenCodeChangesOnlyWhatTheUserChanged) {
     const qmtest::PtyGt device(bus_, gt);
     NavCodingWindow& w = window();
 
-    w.Cmd_ReadNav_Click();
-    w.Cmd_ReadLang_Click();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
-    ASSERT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1506))) << dialogs.messages[1].text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(readAll(w));
     const QByteArray memory = gt.memory;
     const QByteArray languages = gt.languageData;
     if (row.change) row.change(w);
     const nav::NavCodingFields shown = w.codingFields();
 
-    dialogs.messages.clear();
-    dialogs.answers.enqueue(ResultOk);
-    w.Cmd_CodeNav_Click();
-    dialogs.answers.enqueue(ResultOk);
-    w.Cmd_CodeLang_Click();
-    ASSERT_EQ(dialogs.messages.size(), 4);
-    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
-    EXPECT_TRUE(dialogs.messages[3].text.startsWith(LoadResString(1512))) << dialogs.messages[3].text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(codeAll(w));
 
     QByteArray expected = memory;
     const QByteArray changed = hexBytes(row.bytes);
@@ -174,3 +186,52 @@ TEST_F(NavRoundTrip, AGtThatAnswersLateIsNeverTakenForAnotherRequestsReply) {
     }
     EXPECT_FALSE(w.Txt_ID->text().contains(QStringLiteral("69085"))) << "no identity shown as the screen mode";
 }
+
+namespace {
+
+struct HabitRow {
+    const char* name;
+    qmtest::GtHabits habits;
+    bool screenMode;  // the screen mode shows in the identification
+};
+
+const HabitRow kHabitRows[] = {
+    // Each reply comes again while the next request is already waiting for its own.
+    {"RepeatsEachReplyAfter80ms", {.delayMs = 20, .repeatAfterMs = {80}}, true},
+    {"RepeatsEachReplyAfter150ms", {.delayMs = 80, .repeatAfterMs = {150}}, true},
+    {"SkipsTheScreenMode", {.skips = quint8(0x11)}, false},
+    {"SkipsTheScreenModeAndRepeatsEachReply", {.delayMs = 20, .repeatAfterMs = {150}, .skips = quint8(0x11)}, false},
+};
+
+void PrintTo(const HabitRow& row, std::ostream* os) { *os << row.name; }
+
+class NavGtHabitRows : public NavOnTheBus, public ::testing::WithParamInterface<HabitRow> {
+protected:
+    qmtest::PtyLink link_{{.comTimeoutMs = 300, .retries = 2}};
+    qmtest::PtyBus& bus_ = link_.bus;
+};
+
+}  // namespace
+
+TEST_P(NavGtHabitRows, ReadShowsEachValueOnceAndCodeWritesBackWhatWasRead) {
+    const HabitRow& row = GetParam();
+    qmtest::NavGtModel gt = modelOf(kFullTelematics);
+    const qmtest::PtyGt device(bus_, gt, row.habits);
+    NavCodingWindow& w = window();
+
+    ASSERT_NO_FATAL_FAILURE(readAll(w));
+    EXPECT_EQ(w.Txt_Default_SMSC_Address->text(), QString::fromLatin1("+491712345678\0", 14));
+    EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
+    EXPECT_EQ(w.Txt_Hotline->text(), QStringLiteral("ABC"));
+    EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("WBA1234"));
+    EXPECT_EQ(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S")), row.screenMode) << w.Txt_ID->text().toStdString();
+    const QByteArray memory = gt.memory;
+    const QByteArray languages = gt.languageData;
+
+    ASSERT_NO_FATAL_FAILURE(codeAll(w));
+    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
+    EXPECT_EQ(BytesToHex(gt.languageData), BytesToHex(languages));
+}
+
+INSTANTIATE_TEST_SUITE_P(Habits, NavGtHabitRows, ::testing::ValuesIn(kHabitRows),
+                         [](const ::testing::TestParamInfo<HabitRow>& info) { return std::string(info.param.name); });

@@ -34,13 +34,18 @@ TEST_F(NavSimulation, ReadCodeReadMeetsTheSameGtWithItsVin) {
     const int navType = w.Cbo_NavType->currentIndex();
     const QString identity = w.Txt_ID->text();
 
-    // The simulated GT answers Code with the identity Read found: the same nav type throughout.
+    // The simulated GT answers Code with the identity Read found: the same nav type throughout, and the window
+    // keeps its fields as they were written.
+    const nav::NavCodingFields shown = w.codingFields();
+    const bool vinEditable = w.Txt_ChassisNbr->isEnabled();
     dialogs.messages.clear();
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
     ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.value(1).text.toStdString();
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461));
     EXPECT_EQ(w.Cbo_NavType->currentIndex(), navType);
+    EXPECT_EQ(w.codingFields(), shown);
+    EXPECT_EQ(w.Txt_ChassisNbr->isEnabled(), vinEditable);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("7F 03 3F A0 E3")));
     EXPECT_FALSE(ProgressBarWindow::isShown());
     EXPECT_TRUE(w.Cmd_CodeNav->isEnabled());

@@ -82,9 +82,11 @@ TEST_F(NavSystemCommands, ReadSystemParametersAsksAfterAWarningAndShowsTheTexts)
     }
     EXPECT_TRUE(host.logChecked);
     EXPECT_TRUE(host.loggingSwitches.isEmpty()) << "no log file is opened by the mark";
-    EXPECT_EQ(nav.labels.first(), LoadResString(16) + QChar(0x2026) + QStringLiteral("6%"));
+    // n of 15, rounded to the nearest percent.
+    const QList<int> percents{7, 13, 20, 27, 33, 40, 47, 53, 60, 67, 73, 80, 87, 93, 100};
+    EXPECT_EQ(nav.values, percents);
+    EXPECT_EQ(nav.labels.first(), LoadResString(16) + QChar(0x2026) + QStringLiteral("7%"));
     EXPECT_EQ(nav.labels.last(), LoadResString(16) + QChar(0x2026) + QStringLiteral("100%"));
-    EXPECT_EQ(nav.values.last(), 100);
     ASSERT_EQ(host.shown.size(), 1);
     EXPECT_EQ(host.shown[0].title, caption);
     const QString one = QStringLiteral("Distance per pulse [1E-6 m] = ");
