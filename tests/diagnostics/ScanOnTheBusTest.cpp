@@ -5,6 +5,7 @@
 #include "bus/Frame.h"
 #include "diagnostics/ScanSimulation.h"
 #include "diagnostics/ScanTexts.h"
+#include "frame/core/Settings.h"
 #include "support/Frames.h"
 #include "support/PtyWindowTest.h"
 
@@ -37,8 +38,17 @@ TEST_F(ScanOnTheBus, ACdChangerWithoutIdentityIsListedWithItsFaultCount) {
     bus.answer(requestFrame(dev::kTester, "04 00"), frameOf("18 04 3F A0 02"));
     bus.answer(requestFrame(dev::kTester, "04 01"), frameOf("18 08 3F A0 02 03 1F 01 0C"));
 
-    runScan(link_.engine(), progress, sink, qmScanSingle, kCdChanger);
-
-    EXPECT_TRUE(sink.text.contains(faultLine(2, QStringLiteral("0x031F,0x010C").split(u',')) + QStringLiteral("\r\n")))
-        << sink.text.toStdString();
+    // Alone, and among the other devices of the audio and navigation scan, which stay silent (asked once each with
+    // a short wait, to keep the test short).
+    for (const int mode : {qmScanSingle, qmScanAudioNav}) {
+        if (mode == qmScanAudioNav) {
+            SaveSetting(QStringLiteral("ComRetries"), 0);
+            SaveSetting(QStringLiteral("ComTimeout"), 40);
+        }
+        SCOPED_TRACE(mode);
+        sink.text.clear();
+        runScan(link_.engine(), progress, sink, mode, kCdChanger);
+        EXPECT_TRUE(sink.text.contains(faultLine(2, QStringLiteral("0x031F,0x010C").split(u',')) + QStringLiteral("\r\n")))
+            << sink.text.toStdString();
+    }
 }
