@@ -3,7 +3,7 @@
 // the window was handed and how often it was painted. A second run feeds the capture at the bus's own pace (about
 // 870 bytes a second) for a few seconds with the on-board monitor and the live view open and reports the share of
 // one core the program used.
-#include "BenchSupport.h"
+#include "BenchWindows.h"
 
 #include "emulators/CheckControlWindow.h"
 #include "emulators/K1200Window.h"
@@ -36,37 +36,12 @@ const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
 constexpr double kBusBytesPerSecond = 870.0;
 constexpr int kBusRateSeconds = 4;
 
-// Counts paint events of a window and its children.
-class PaintCounter : public QObject {
-public:
-    void watchTree(QWidget* w) {
-        w->installEventFilter(this);
-        for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
-    }
-    qint64 paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 double processCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-std::optional<QByteArray> captureBytes(benchmark::State& state, qsizetype frames, qsizetype* count = nullptr) {
-    const QList<QByteArray> capture = qmbench::captureFramesOrFail(state, kCapture);
-    if (capture.isEmpty()) return std::nullopt;
-    QByteArray all;
-    const QList<QByteArray> repeated = qmbench::repeatedFrames(capture, frames);
-    for (const QByteArray& f : repeated) all.append(f);
-    if (count) *count = repeated.size();
-    return all;
-}
 
 // The link and a main window for the emulators to belong to.
 struct Bench {
@@ -117,37 +92,29 @@ const Emulator kEmulators[] = {
 void BM_DispatchWithEmulator(benchmark::State& state) {
     const Emulator& e = kEmulators[state.range(0)];
     state.SetLabel(e.name);
-    qsizetype frames = 0;
-    const std::optional<QByteArray> bytes = captureBytes(state, kFrames, &frames);
-    if (!bytes) return;
-    const QString path = qmbench::scratchDir()->filePath(QStringLiteral("emulator_replay.bin"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size()) {
-        qmbench::fail(state, "cannot write the capture");
-        return;
-    }
-    file.close();
+    const std::optional<qmbench::CaptureFile> capture = qmbench::repeatedCaptureFile(state, kCapture, kFrames);
+    if (!capture) return;
     qint64 paints = 0;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Bench bench;
-        PaintCounter painted;
+        qmbench::PaintCounter painted;
         QWidget* window = e.open();
         if (window) painted.watchTree(window);
         QElapsedTimer clock;
         clock.start();
         state.ResumeTiming();
-        qm::readBinFile(bench.link, path);
+        qm::readBinFile(bench.link, capture->path);
         state.PauseTiming();
         seconds += double(clock.nsecsElapsed()) / 1e9;
         paints += painted.paints;
         e.close();
-        if (!qmbench::expectCount(state, "frames cut", bench.link.framesCut(), frames)) break;
+        if (!qmbench::expectCount(state, "frames cut", bench.link.framesCut(), capture->frames)) break;
         state.ResumeTiming();
     }
     state.counters["frames_per_s"] =
-        benchmark::Counter(double(state.iterations()) * double(frames), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * double(capture->frames), benchmark::Counter::kIsRate);
     state.counters["paints_per_s"] = seconds > 0 ? double(paints) / seconds : 0.0;
 }
 BENCHMARK(BM_DispatchWithEmulator)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -161,8 +128,10 @@ struct LiveHost : qm::ViewerHost {
 void BM_BusRateWithMonitorAndLiveView(benchmark::State& state) {
     const bool withLiveView = state.range(0) & 1;
     const bool withMonitor = state.range(0) & 2;
-    const std::optional<QByteArray> bytes = captureBytes(state, 2000);
-    if (!bytes) return;
+    const std::optional<qmbench::CaptureFile> capture = qmbench::repeatedCaptureFile(state, kCapture, 2000);
+    if (!capture) return;
+    QFile file(capture->path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     double coreShare = 0;
     double paintsPerSecond = 0;
     for (auto _ : state) {
@@ -176,7 +145,7 @@ void BM_BusRateWithMonitorAndLiveView(benchmark::State& state) {
             viewer->Form_Load();
             viewer->show();
         }
-        PaintCounter painted;
+        qmbench::PaintCounter painted;
         if (viewer) painted.watchTree(viewer);
         if (withMonitor) painted.watchTree(openWindow<qm::BmbtWindow>());
         const qint64 framesBefore = bench.link.framesCut();
@@ -190,7 +159,7 @@ void BM_BusRateWithMonitorAndLiveView(benchmark::State& state) {
         feed.setInterval(20);
         QObject::connect(&feed, &QTimer::timeout, [&] {
             const qsizetype due = std::min(total, qsizetype(double(clock.elapsed()) / 1000.0 * kBusBytesPerSecond));
-            if (due > fed) bench.link.dataBufferUpdaterFromFile(bytes->mid(fed, due - fed));
+            if (due > fed) bench.link.dataBufferUpdaterFromFile(bytes.mid(fed, due - fed));
             fed = due;
         });
         feed.start();

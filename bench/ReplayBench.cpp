@@ -3,7 +3,7 @@
 // The grid must end on the last frame's record number. A second run, of ten times the frames, is cancelled once a
 // tenth of them are cut and reports how late the Cancel was answered; both runs count how often the views were
 // painted.
-#include "BenchSupport.h"
+#include "BenchWindows.h"
 
 #include "frame/core/ProgramState.h"
 #include "frame/widgets/ProgressBarWindow.h"
@@ -36,41 +36,9 @@ const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
 const qsizetype kCancelFrames = 10 * kFrames;
 
 
-// Counts paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget* w) { w->installEventFilter(this); }
-    qint64 paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-struct Capture {
-    QString path;
-    qsizetype frames = 0;
-};
-
 // The capture repeated to `frames` frames, in a file.
-std::optional<Capture> writeCapture(benchmark::State& state, qsizetype frames = kFrames) {
-    if (kFrames <= 0) {
-        qmbench::fail(state, "QUILLMAR_BENCH_FRAMES must be a positive count");
-        return std::nullopt;
-    }
-    const QList<QByteArray> capture = qmbench::captureFramesOrFail(state, kCapture);
-    if (capture.isEmpty()) return std::nullopt;
-    QByteArray all;
-    for (const QByteArray& f : qmbench::repeatedFrames(capture, frames)) all.append(f);
-    Capture c{qmbench::scratchDir()->filePath(QStringLiteral("replay_%1.bin").arg(frames)), frames};
-    QFile file(c.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(all) != all.size()) {
-        qmbench::fail(state, "cannot write the capture");
-        return std::nullopt;
-    }
-    return c;
+std::optional<qmbench::CaptureFile> writeCapture(benchmark::State& state, qsizetype frames = kFrames) {
+    return qmbench::repeatedCaptureFile(state, kCapture, frames);
 }
 
 // The main window's part of the viewer host that matters here: the live view takes its frames from the link.
@@ -84,7 +52,7 @@ struct LiveView {
     qm::LinkEngine link{shell};
     LiveHost host;
     qm::FileViewer* viewer = nullptr;
-    PaintCounter painted;
+    qmbench::PaintCounter painted;
 
     LiveView() {
         host.frames = &link;
@@ -104,7 +72,7 @@ struct LiveView {
 };
 
 void BM_ReplayIntoLiveView(benchmark::State& state) {
-    const std::optional<Capture> capture = writeCapture(state);
+    const std::optional<qmbench::CaptureFile> capture = writeCapture(state);
     if (!capture) return;
     qint64 paints = 0;
     double seconds = 0;
@@ -134,7 +102,7 @@ BENCHMARK(BM_ReplayIntoLiveView)->Unit(benchmark::kMillisecond)->Iterations(1)->
 // Cancel pressed once a tenth of the frames have been cut, a point the replay reaches in any build however fast it
 // runs: the time from the press until the replay has returned.
 void BM_ReplayCancel(benchmark::State& state) {
-    const std::optional<Capture> capture = writeCapture(state, kCancelFrames);
+    const std::optional<qmbench::CaptureFile> capture = writeCapture(state, kCancelFrames);
     if (!capture) return;
     double lateMs = 0;
     for (auto _ : state) {
