@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <algorithm>
-
 using namespace qm;
 
 namespace {
@@ -47,16 +45,15 @@ struct CodingWindow {
     std::function<QPushButton*()> button;  // Code
     std::function<void()> unload;
     int changedByte = -2;  // the byte of the first read-back that differs (from the end when negative)
-    bool stepAfterWrites = false;  // a step follows the verified writes (the navigation computer's restart)
 };
 
-class CodingEnd : public qmtest::WindowBench {
+class CodingWindowEnd : public qmtest::WindowBench {
 protected:
-    CodingEnd() {
+    CodingWindowEnd() {
         link.simulating = true;  // canned replies, unless a row answers
         dialogs.questionsAnswerNo = true;
     }
-    ~CodingEnd() override {
+    ~CodingWindowEnd() override {
         for (const CodingWindow& w : windows()) w.unload();
     }
     template <class W>
@@ -99,7 +96,7 @@ protected:
                  ok();
                  nav()->Cmd_CodeNav_Click();
              },
-             [=] { return nav()->Cmd_CodeNav; }, &unload<NavCodingWindow>, 6, true},
+             [=] { return nav()->Cmd_CodeNav; }, &unload<NavCodingWindow>, 6},
             {"navigation languages", {0x07}, [=] { nav()->Cmd_ReadLang_Click(); },
              [=] { nav()->Cbo_Gndr[0]->setCurrentIndex(-1); },
              [=] {
@@ -173,7 +170,7 @@ protected:
 };
 
 struct Row {
-    int window;  // in CodingEnd::windows()
+    int window;  // in CodingWindowEnd::windows()
     Stop stop;
     const char* title;
     QString textStart;
@@ -185,7 +182,7 @@ struct Row {
 
 QString line(int id, const QString& name = {}) { return LoadResString(id).replace(QStringLiteral("%%"), name); }
 
-TEST_F(CodingEnd, EveryCodingWindowEndsInOneBoxThatSaysWhatTheDeviceHolds) {
+TEST_F(CodingWindowEnd, EveryCodingWindowEndsInOneBoxThatSaysWhatTheDeviceHolds) {
     const QString noResponse = QStringLiteral("No response from the device.");
     const QString differs = QStringLiteral("Verification failed: the data read back differ from the data written.");
     const QString rejected = QStringLiteral("Diagnostic command rejected");
