@@ -1,7 +1,7 @@
 // Code: what the user changed on the tabs written into the light module through the coding job. The blocks are
 // read afresh, changed only where a changed control stands, written, read back and compared.
 #include "bus/DeviceAddresses.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "coding/lcm/LcmWindow.h"
 #include "frame/core/Language.h"
 #include "frame/core/LogSink.h"
@@ -67,29 +67,26 @@ void LcmWindow::codeModule(WindowJob& job) {
     plan.checkIdentity = [&](const DeviceIdentity& identity) { checkSameModule(identity); };
 
     CodingJob coding(link_, std::move(plan));
-    if (const std::optional<QmError> e = coding.runCaught()) {
+    const auto unsupported = [](const QmError& e) { return e.number() == err::errCodingIndexUnsupported; };
+    CodingEnd end;
+    end.owner = [this] { return boxParent(); };
+    end.ended = [&](const CodingJob& job, const std::optional<QmError>& e) {
         // A value refused before anything was sent keeps Code open, so the user mends it without a new Read.
-        if (coding.refusal()) {
-            showCodingRefusal(boxParent(), *coding.refusal());
-            return;
-        }
+        if (!e || job.refusal()) return;
         setEnabledAfterJob(Cmd_Code, false);
-        job.finish();
-        const bool unsupported = e->number() == err::errCodingIndexUnsupported;
-        if (unsupported) txt_LCMtype->setText(QStringLiteral("???"));
-        // Once a block has been sent, the box names the block and says what the module holds.
-        const QmError error = unsupported ? QmError(e->number(), LoadResString(10018) + kCrLf + kCrLf, e->source())
-                                          : codingError(coding, *e);
-        // A refusal of the module itself is titled with the button, like the success.
-        runHandler(boxParent(), u"Cmd_Code_Click", e->number() == 0 ? caption : app::AppTitle, [&] { throw error; });
-        return;
-    }
-    job.finish();
-    runHandler(boxParent(), u"Cmd_Code_Click", caption, [&] {
-        ShowInfoMsg(boxParent(),
-                    LoadResString(1333) + kCrLf + kCrLf + LoadResString(1334) + kCrLf + kCrLf + LoadResString(1335),
-                    caption);
-    });
+        if (unsupported(*e)) txt_LCMtype->setText(QStringLiteral("???"));
+    };
+    end.finish = [&job] { job.finish(); };
+    end.successText = LoadResString(1333) + kCrLf + kCrLf + LoadResString(1334) + kCrLf + kCrLf + LoadResString(1335);
+    end.successTitle = caption;
+    end.handlerName = QStringLiteral("Cmd_Code_Click");
+    // A refusal of the module itself is titled with the button, like the success.
+    end.errorTitleOf = [&](const CodingJob&, const QmError& e) { return e.number() == 0 ? caption : app::AppTitle; };
+    // Once a block has been sent, the box names the block and says what the module holds.
+    end.boxError = [&](const CodingJob& job, const QmError& e) {
+        return unsupported(e) ? withCodingIndexText(e) : codingError(job, e);
+    };
+    if (!codeDevice(coding, end)) return;
     verboseTrace(QStringLiteral("! Code LCM finished (End of sub Cmd_Code_Click)"));
 }
 

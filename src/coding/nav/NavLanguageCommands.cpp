@@ -4,7 +4,7 @@
 #include "bus/DiagRequests.h"
 #include "bus/DeviceNames.h"
 #include "bus/Reply.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavGtDevice.h"
 #include "coding/nav/NavProgressLog.h"
@@ -120,22 +120,26 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
             };
 
             CodingJob codingJob(link_, std::move(plan));
-            const std::optional<QmError> error = codingJob.runCaught();
-            if (!error) {
-                progress.passed();
-                languagesShown_ = nav::LanguageShown{slotBytes, choices};
-            } else if (!codingJob.failure()->nothingWritten()) {
-                languagesShown_.reset();  // what the GT holds now is not known; a refused write changed nothing
-            }
-            job.finish();
-            if (codingJob.refusal()) showCodingRefusal(boxParent(), *codingJob.refusal());
-            runHandler(boxParent(), u"Cmd_CodeLang", caption, [&] {
-                if (error) throw *error;
-                ShowInfoMsg(boxParent(), LoadResString(1512) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +
-                                             LoadResString(1514) + kCrLf,
-                            caption);
-            });
-            progress.close();
+            CodingEnd end;
+            end.owner = [this] { return boxParent(); };
+            end.ended = [&](const CodingJob& job, const std::optional<QmError>& error) {
+                if (!error) {
+                    progress.passed();
+                    languagesShown_ = nav::LanguageShown{slotBytes, choices};
+                } else if (!job.failure()->nothingWritten()) {
+                    languagesShown_.reset();  // what the GT holds now is not known; a refused write changed nothing
+                }
+            };
+            end.closeProgress = [&] { progress.close(); };
+            end.progressOutlivesBox = true;
+            end.finish = [&job] { job.finish(); };
+            end.successText = LoadResString(1512) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +
+                              LoadResString(1514) + kCrLf;
+            end.successTitle = caption;
+            end.handlerName = QStringLiteral("Cmd_CodeLang");
+            end.errorTitle = caption;
+            end.boxError = [](const CodingJob&, const QmError& error) { return error; };
+            codeDevice(codingJob, end);
         },
         JobBus::Own);
 }

@@ -3,7 +3,7 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavGtDevice.h"
 #include "coding/nav/NavOutputMode.h"
@@ -100,24 +100,28 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     };
 
     CodingJob job(link_, std::move(plan));
-    try {
-        job.run();
+    CodingEnd end;
+    end.owner = [this] { return boxParent(); };
+    end.ended = [&](const CodingJob&, const std::optional<QmError>& error) {
+        if (error) {
+            if (error->number() != err::UserInterrupt)
+                progress.append(LoadResString(50) + QStringLiteral(": ") + error->description());
+            return;
+        }
         if (!screenText.isEmpty())
             progress.step(LoadResString(1523).replace(QStringLiteral("%%"), QString::number(keys::ComTimeout.read())));
         progress.passed();
         progress.line(LoadResString(1524));
         progress.line(LoadResString(1525));
-        windowJob.finish();
-        ShowInfoMsg(boxParent(), LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf + LoadResString(1527),
-                    title);
-    } catch (const QmError& e) {
-        windowJob.finish();
-        if (e.number() != err::UserInterrupt) {
-            progress.append(LoadResString(50) + QStringLiteral(": ") + e.description());
-            runHandler(boxParent(), u"", title, [&] { throw e; });
-        }
-    }
-    progress.close();
+    };
+    end.closeProgress = [&] { progress.close(); };
+    end.progressOutlivesBox = true;
+    end.finish = [&windowJob] { windowJob.finish(); };
+    end.successText = LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf + LoadResString(1527);
+    end.successTitle = title;
+    end.errorTitle = title;
+    end.boxError = [](const CodingJob&, const QmError& error) { return error; };
+    codeDevice(job, end);
 }
 
 }  // namespace qm

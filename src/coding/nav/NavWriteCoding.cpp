@@ -3,7 +3,7 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavGtDevice.h"
 #include "frame/core/LogSink.h"
@@ -27,7 +27,6 @@ namespace qm {
 namespace {
 
 const QString kEllipsis = QStringLiteral("\u2026");
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Phase text, a blank, the step text and "…".
 QString stepText(int phaseId, int stepId) {
@@ -188,25 +187,27 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             plan.progress = showProgress;
 
             CodingJob codingJob(link_, std::move(plan));
-            const std::optional<QmError> error = codingJob.runCaught();
-            const std::optional<CodingFailure>& failure = codingJob.failure();
-            // The coding is in the GT once its read-back matched; only the restart may have gone wrong after it.
-            const bool verified = !error || (failure && failure->codingVerified());
-            if (verified) rememberNavWritten(identity, run.written(), keepKind);
-            else if (codingJob.wroteAny()) navShown_.reset();  // what the GT holds now is not known
-            ProgressBarWindow::closeIfLoaded();
-            windowJob.finish();
-            if (!error) {
-                ShowInfoMsg(boxParent(), LoadResString(1461), caption);
-            } else if (codingJob.refusal()) {
-                showCodingRefusal(boxParent(), *codingJob.refusal());
-            } else if (verified && error->number() == err::errNoResponse) {
-                ShowWarningMsg(boxParent(), codingFailureText(*failure) + kCrLf + kCrLf + LoadResString(1513), caption);
-            } else {
-                // Once something was sent, the box says where the job stopped and what the GT holds.
-                const QString title = codingJob.stepText().isEmpty() ? caption : caption + u' ' + codingJob.stepText();
-                runHandler(boxParent(), u"Cmd_CodeNav", title, [&] { throw codingError(codingJob, *error); });
-            }
+            CodingEnd end;
+            end.owner = [this] { return boxParent(); };
+            end.ended = [&](const CodingJob& job, const std::optional<QmError>& error) {
+                // The coding is in the GT once its read-back matched; only the restart may have gone wrong after it.
+                if (!error || (job.failure() && job.failure()->codingVerified()))
+                    rememberNavWritten(identity, run.written(), keepKind);
+                else if (job.wroteAny())
+                    navShown_.reset();  // what the GT holds now is not known
+            };
+            end.closeProgress = ProgressBarWindow::closeIfLoaded;
+            end.finish = [&windowJob] { windowJob.finish(); };
+            end.successText = LoadResString(1461);
+            end.successTitle = caption;
+            end.handlerName = QStringLiteral("Cmd_CodeNav");
+            end.errorTitle = caption;
+            // The box is titled with the step the job stopped at; once something was sent, it says what the GT holds.
+            end.errorTitleOf = [&](const CodingJob& job, const QmError&) {
+                return job.stepText().isEmpty() ? caption : caption + u' ' + job.stepText();
+            };
+            end.unansweredAfterWrites = LoadResString(1513);
+            codeDevice(codingJob, end);
         },
         JobBus::Own);
 }

@@ -4,7 +4,7 @@
 #include "bus/DiagRequests.h"
 #include "bus/Identity.h"
 #include "bus/Reply.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "coding/radio/RadioType.h"
 #include "frame/widgets/ControlBuilding.h"
 #include "frame/core/ByteText.h"
@@ -226,12 +226,11 @@ DeviceIdentity RadWindow::getAndDisplayIDandSN(const QString& identityReply, con
 namespace {
 // The handler's error box shows an unsupported coding index by its text and two line breaks.
 template <class Body>
-void withCodingIndexText(Body&& body) {
+void raiseWithCodingIndexText(Body&& body) {
     try {
         body();
     } catch (const QmError& e) {
-        if (e.number() != err::errCodingIndexUnsupported) throw;
-        throw QmError(e.number(), LoadResString(10018) + kCrLf + kCrLf, e.source());
+        throw withCodingIndexText(e);
     }
 }
 }  // namespace
@@ -244,7 +243,7 @@ void RadWindow::Cmd_Read_Click() {
                focusCode_ = false;
                int ci = 0;
                const coding::CodingDevice& device = radioDevice();
-               withCodingIndexText([&] {
+               raiseWithCodingIndexText([&] {
                    const DeviceIdentity identity =
                        getAndDisplayIDandSN(device.readCanned.identity, radioReadSerialReply());
                    ci = codingIndexNumber(identity);
@@ -284,21 +283,23 @@ void RadWindow::Cmd_Code_Click() {
                     refuseCoding({LoadResString(68), app::AppTitle, false});
             };
             CodingJob coding(link_, std::move(plan));
-            const std::optional<QmError> error = coding.runCaught();
-            if (coding.refusal()) {
-                job.finish();
-                showCodingRefusal(boxParent(), *coding.refusal());
-                return;
-            }
+            CodingEnd end;
+            end.owner = [this] { return boxParent(); };
+            end.ended = [this](const CodingJob&, const std::optional<QmError>& error) {
+                codeAllowed_ = !error;
+                focusCode_ = !error;
+            };
+            end.finish = [&job] { job.finish(); };
+            end.successText = LoadResString(60) + kCrLf + kCrLf + LoadResString(64);
+            end.successTitle = Cmd_Code->text();
+            end.handlerName = QStringLiteral("Cmd_Code_Click");
+            end.errorTitle = RemoveMenuControlChars(Cmd_Code->text());
             // Once the block has been sent, the box also says what the radio holds now; the radio's own refusal
             // of the block says that already.
-            if (error)
-                withCodingIndexText(
-                    [&] { throw error->number() == err::errRejected ? *error : codingError(coding, *error); });
-            codeAllowed_ = true;
-            focusCode_ = true;
-            job.finish();
-            ShowInfoMsg(boxParent(), LoadResString(60) + kCrLf + kCrLf + LoadResString(64), Cmd_Code->text());
+            end.boxError = [](const CodingJob& coding, const QmError& error) {
+                return withCodingIndexText(error.number() == err::errRejected ? error : codingError(coding, error));
+            };
+            if (!codeDevice(coding, end)) return;
             verboseTrace(QStringLiteral("! Code finished (End of sub RAD.Cmd_Code_Click)"));
         },
         JobBus::Own);

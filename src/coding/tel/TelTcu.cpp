@@ -2,7 +2,7 @@
 #include "bus/DiagRequests.h"
 #include "bus/Identity.h"
 #include "bus/Reply.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "coding/tel/TcuCodec.h"
 #include "coding/tel/TelTypes.h"
 #include "coding/tel/TelWindow.h"
@@ -196,16 +196,15 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
     };
 
     CodingJob coding(link_, std::move(plan));
-    const std::optional<QmError> failure = coding.runCaught();
-    job.finish();
-    if (codingEndedEarly(coding, failure)) return;
-    // The unit holds what was read back: a further Code with no change writes it again.
-    if (tcuRead_) {
+    CodingEnd end = telCodingEnd(job, kTcuName, caption, QStringLiteral("Code_TCU_All_Settings"));
+    end.ended = [&](const CodingJob&, const std::optional<QmError>& error) {
+        // The unit holds what was read back: a further Code with no change writes it again.
+        if (error || !tcuRead_) return;
         tcuRead_->shown = fields;
         if (writtenName) tcuRead_->name = writtenName;
         if (writtenEmergency) tcuRead_->emergency = writtenEmergency->mid(1);
-    }
-    showCodingDone(kTcuName, caption);
+    };
+    codeDevice(coding, end);
 }
 
 void TelWindow::completeTcuFields(tcu::TcuFields& fields, const QString& caption) {

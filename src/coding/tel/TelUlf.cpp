@@ -3,7 +3,7 @@
 #include "bus/DiagRequests.h"
 #include "bus/Identity.h"
 #include "bus/Reply.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "coding/tel/TelWindow.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/core/Rounding.h"
@@ -160,14 +160,15 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     };
 
     CodingJob coding(link_, std::move(plan));
-    const std::optional<QmError> failure = coding.runCaught();
-    job.finish();
-    closeProgress();
-    if (codingEndedEarly(coding, failure)) return;
-    // The unit holds what was read back: a further Code with no change writes it again.
-    ulfRead_ = ulf::UlfRead{fields, writes.name.mid(1), writes.passkey.mid(1), writes.emergency.mid(1),
-                            writes.sdv.mid(1), controls};
-    showCodingDone(kUlfName, caption);
+    CodingEnd end = telCodingEnd(job, kUlfName, caption, QStringLiteral("Code_ULF_All_Settings"));
+    end.ended = [&](const CodingJob&, const std::optional<QmError>& error) {
+        // The unit holds what was read back: a further Code with no change writes it again.
+        if (!error)
+            ulfRead_ = ulf::UlfRead{fields, writes.name.mid(1), writes.passkey.mid(1), writes.emergency.mid(1),
+                                    writes.sdv.mid(1), controls};
+    };
+    end.closeProgress = [this] { closeProgress(); };
+    codeDevice(coding, end);
 }
 
 void TelWindow::checkUlfFields(const ulf::UlfFields& fields, const ControlPanel& controls, const QString& title) {

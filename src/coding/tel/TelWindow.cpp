@@ -3,7 +3,7 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Identity.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "coding/tel/TelTypes.h"
 #include "frame/core/Rounding.h"
 #include "frame/core/ByteText.h"
@@ -321,11 +321,18 @@ void TelWindow::showReadDone(const QString& unitName, const QString& caption) {
                 caption);
 }
 
-void TelWindow::showCodingDone(const QString& unitName, const QString& caption) {
-    ShowInfoMsg(boxParent(),
-                LoadResString(1636).replace(QStringLiteral("%%"), unitName) + kCrLf + kCrLf +
-                    LoadResString(1637).replace(QStringLiteral("%%"), unitName) + kCrLf,
-                caption);
+CodingEnd TelWindow::telCodingEnd(WindowJob& job, const QString& unitName, const QString& caption,
+                                  const QString& handlerName) {
+    CodingEnd end;
+    end.owner = [this] { return boxParent(); };
+    end.finish = [&job] { job.finish(); };
+    end.successText = LoadResString(1636).replace(QStringLiteral("%%"), unitName) + kCrLf + kCrLf +
+                      LoadResString(1637).replace(QStringLiteral("%%"), unitName) + kCrLf;
+    end.successTitle = caption;
+    // A unit changed part-way is never left unreported: the box names the area that failed and those in the unit.
+    end.handlerName = handlerName;
+    end.errorTitle = caption;
+    return end;
 }
 
 CodingJobPlan TelWindow::telCodingPlan(quint8 device, const QString& identityReply, const QString& caption) {
@@ -338,16 +345,6 @@ CodingJobPlan TelWindow::telCodingPlan(quint8 device, const QString& identityRep
         checkCodedUnit(identity.PartNumber, caption);
     };
     return plan;
-}
-
-bool TelWindow::codingEndedEarly(const CodingJob& coding, const std::optional<QmError>& failure) {
-    if (coding.refusal()) {
-        showCodingRefusal(boxParent(), *coding.refusal());
-        return true;
-    }
-    // A unit changed part-way is never left unreported: the box names the area that failed and those in the unit.
-    if (failure) throw codingError(coding, *failure);
-    return false;
 }
 
 void TelWindow::refuseField(const QString& fieldCaption, const QString& rule, const QString& title) {

@@ -23,7 +23,7 @@ class QPushButton;
 namespace qm {
 
 class BusRequester;
-class CodingJob;
+struct CodingEnd;
 struct CodingJobPlan;
 class QmError;
 
@@ -169,16 +169,13 @@ private:
     void checkCodedUnit(const QString& partNumber, const QString& title);
     // A field's rule, its number put in.
     static QString fieldRule(int id, int number = 0);
-    // The boxes after a read run and after a coding run of the unit named.
+    // The box after a read run of the unit named.
     void showReadDone(const QString& unitName, const QString& caption);
-    void showCodingDone(const QString& unitName, const QString& caption);
+    // The end both coding runs share: their boxes, titled `caption`, name the unit.
+    CodingEnd telCodingEnd(WindowJob& job, const QString& unitName, const QString& caption, const QString& handlerName);
     // The plan both coding runs start from: the unit at `device`, which must give its identity; that identity is
     // shown and must be of the type selected and, on a real bus, the unit last read.
     CodingJobPlan telCodingPlan(quint8 device, const QString& identityReply, const QString& caption);
-    // The end of a coding run that did not succeed: true after a refusal, whose box says why; a failure is raised
-    // with where the run stopped and what the unit holds now, so it ends in the job's error box. False after a
-    // run that wrote and verified everything.
-    bool codingEndedEarly(const CodingJob& coding, const std::optional<QmError>& failure);
     // Refuses (refuseField) the first field the user changed that the hands-free unit cannot take.
     void checkUlfFields(const ulf::UlfFields& fields, const ControlPanel& controls, const QString& title);
 

@@ -3,7 +3,7 @@
 #include "bus/DiagRequests.h"
 #include "bus/Identity.h"
 #include "bus/Reply.h"
-#include "coding/CodingJob.h"
+#include "coding/CodingEnd.h"
 #include "frame/core/ByteText.h"
 #include "frame/widgets/ControlBuilding.h"
 #include "frame/core/Language.h"
@@ -205,19 +205,20 @@ void TvWindow::Cmd_Code_Click() {
                 if (!sim && identity.PartNumber != readPartNumber_) refuseCoding(refusal(1563));
             };
             CodingJob coding(link_, std::move(plan));
-            const std::optional<QmError> error = coding.runCaught();
-            if (coding.refusal()) {
-                job.finish();
-                showCodingRefusal(boxParent(), *coding.refusal());
-                return;
-            }
-            // Once the bytes have been sent, the box also says what the module holds now.
-            if (error) throw codingError(coding, *error);
-            // The module holds what was read back, which equals what was written.
-            showCodingBytes(run.ci(), run.written().value(0));
-            job.finish();
-            WriteLogFile(QStringLiteral("! ") + LoadResString(1570));
-            ShowInfoMsg(boxParent(), LoadResString(1570) + kCrLf + kCrLf + LoadResString(1571), windowTitle());
+            CodingEnd end;
+            end.owner = [this] { return boxParent(); };
+            end.ended = [&](const CodingJob&, const std::optional<QmError>& error) {
+                if (error) return;
+                // The module holds what was read back, which equals what was written.
+                showCodingBytes(run.ci(), run.written().value(0));
+                WriteLogFile(QStringLiteral("! ") + LoadResString(1570));
+            };
+            end.finish = [&job] { job.finish(); };
+            end.successText = LoadResString(1570) + kCrLf + kCrLf + LoadResString(1571);
+            end.successTitle = windowTitle();
+            end.handlerName = QStringLiteral("Cmd_Code_Click");
+            end.errorTitle = RemoveMenuControlChars(Cmd_Code->text());
+            codeDevice(coding, end);
         },
         JobBus::Own);
 }
