@@ -189,6 +189,7 @@ TEST_F(CodingWindowEnd, EveryCodingWindowEndsInOneBoxThatSaysWhatTheDeviceHolds)
     const QString theCoding = LoadResString(1689);
     const QString nameValue = QStringLiteral("\"Name\"");
     const QString gtBlock = LoadResString(1456);
+    const QString defaultCoding = LoadResString(1534);
     using enum Stop;
     const Row rows[] = {
         {0, RefusedBeforeWriting, "Code", LoadResString(1322), 0, {}, true, false},
@@ -217,15 +218,16 @@ TEST_F(CodingWindowEnd, EveryCodingWindowEndsInOneBoxThatSaysWhatTheDeviceHolds)
         {3, AfterWritesUnanswered, "Code Nav", line(1686, LoadResString(1450)), 1686, LoadResString(1450), true,
          false},
 
-        // The language and screen-mode writes keep the progress log open over their box.
+        // The language and screen-mode writes keep the progress log open over their box, which says what the GT
+        // holds as every coding's does.
         {4, RefusedBeforeWriting, "Code Language", QStringLiteral("Language 1 cannot be coded"), 0, {}, true, false},
-        {4, WriteRefused, "Code Language", LoadResString(1515), 0, {}, true, true},
-        {4, WriteUnanswered, "Code Language - Error", noResponse, 0, {}, true, true},
-        {4, ReadBackDiffers, "Code Language - Error", differs, 0, {}, true, true},
+        {4, WriteRefused, "Code Language", LoadResString(1515), 1680, {}, true, true},
+        {4, WriteUnanswered, "Code Language - Error", noResponse, 1683, theCoding, true, true},
+        {4, ReadBackDiffers, "Code Language - Error", differs, 1683, theCoding, true, true},
 
-        {5, WriteRefused, "Code Output Mode (Mono)", rejected, 0, {}, true, true},
-        {5, WriteUnanswered, "Code Output Mode (Mono) - Error", noResponse, 0, {}, true, true},
-        {5, ReadBackDiffers, "Code Output Mode (Mono) - Error", differs, 0, {}, true, true},
+        {5, WriteRefused, "Code Output Mode (Mono)", rejected, 1680, {}, true, true},
+        {5, WriteUnanswered, "Code Output Mode (Mono) - Error", noResponse, 1683, defaultCoding, true, true},
+        {5, ReadBackDiffers, "Code Output Mode (Mono) - Error", differs, 1683, defaultCoding, true, true},
 
         {6, RefusedBeforeWriting, "Code TCU", QStringLiteral("\"Track width\" cannot be coded"), 0, {}, true, false},
         {6, WriteRefused, "Code TCU", rejected, 1680, {}, true, false},

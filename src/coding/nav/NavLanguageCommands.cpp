@@ -138,7 +138,6 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
             end.successTitle = caption;
             end.handlerName = QStringLiteral("Cmd_CodeLang");
             end.errorTitle = caption;
-            end.boxError = [](const CodingJob&, const QmError& error) { return error; };
             codeDevice(codingJob, end);
         },
         JobBus::Own);

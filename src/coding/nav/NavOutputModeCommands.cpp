@@ -82,12 +82,14 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
         defaults.writeText = LoadResString(1511);
         defaults.writeTries = kDefaultsTries;
         defaults.writeWaitAfterEmptyMs = kDefaultsWaitMs;
+        defaults.name = LoadResString(1534);
         snapshot.areas.push_back(defaults);
 
         if (!screenText.isEmpty()) {
             CodingArea screen = nav::screenModeArea(screenText);
             screen.writeStep = kScreenModeStep;
             screen.writeText = LoadResString(1522);
+            screen.name = LoadResString(1528);
             snapshot.areas.push_back(screen);
         }
         return snapshot;
@@ -120,7 +122,6 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     end.successText = LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf + LoadResString(1527);
     end.successTitle = title;
     end.errorTitle = title;
-    end.boxError = [](const CodingJob&, const QmError& error) { return error; };
     codeDevice(job, end);
 }
 
