@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace qm {
 
@@ -121,10 +122,9 @@ QNetworkReply* HttpTransfer::send(const QUrl& address, bool head) {
 void HttpTransfer::reportStates(QNetworkReply* reply) {
     connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { emit StateChanged(transfer::Connecting); });
     connect(reply, &QNetworkReply::requestSent, this, [this] { emit StateChanged(transfer::RequestSent); });
-    // The header is in: the response is arriving (once, although a redirect may change the header again).
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        if (reply->property("qmReceiving").toBool()) return;
-        reply->setProperty("qmReceiving", true);
+    // The header is in: the response is arriving (told once, although a redirect may change the header again).
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, told = false]() mutable {
+        if (std::exchange(told, true)) return;
         emit StateChanged(transfer::ReceivingResponse);
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
