@@ -101,7 +101,9 @@ CodingSnapshot DeviceCoding::snapshot() {
         writeCodingMap(device_.map(ci_), ci_, written_, panel_, device_.writeRule);
     }
     CodingSnapshot snapshot;
-    for (int block : blocks_) snapshot.areas.push_back(device_.area(block, written_[block]));
+    if (device_.areas) snapshot.areas = device_.areas(ci_, written_, fresh_);
+    else
+        for (int block : blocks_) snapshot.areas.push_back(device_.area(block, written_[block]));
     if (device_.after) snapshot.after = device_.after();
     return snapshot;
 }

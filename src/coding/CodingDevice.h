@@ -54,6 +54,10 @@ struct CodingDevice {
     // The area that writes block `block` back with `data`: its command, the bytes in front of the data, its
     // read-back and the judgement of the device's replies.
     std::function<CodingArea(int block, const QByteArray& data)> area;
+    // The areas Code writes, in their order, when they are not one per block read (a unit that reads one block
+    // before the writes and writes each of its values on its own): from the blocks composed and those Code read.
+    // Takes the place of `area`.
+    std::function<std::vector<CodingArea>(int ci, const CodingBlocks& written, const CodingBlocks& fresh)> areas;
 
     // Devices read at offsets of their coding memory, where more of the identity than the coding index decides
     // what is read (the GT reads its numbers by its kind) and Code reads other lengths than Read. When set, it

@@ -244,53 +244,6 @@ QByteArray blockReadEcho(int ci, const QByteArray& readCommand) {
     return layoutFor(ci).dataOffset > 0 ? readCommand.mid(1) : QByteArray();
 }
 
-namespace {
-// An area written with `writeCommand` + `bytes` and read back with `readCommand`. The unit acknowledges the write
-// in the form of `acknowledgement` (its canned reply), so no other reply of that length is taken for it.
-CodingArea tcuArea(int step, const QString& name, const QByteArray& writeCommand, const QByteArray& bytes,
-                   const QString& acknowledgement, const QByteArray& readCommand) {
-    CodingArea a;
-    a.writeStep = step;
-    a.name = name;
-    a.writeCommand = writeCommand;
-    a.bytes = bytes;
-    a.writeReply = acknowledgement;
-    a.writeReplyLength = int(HexToBytes(acknowledgement).size());
-    a.readBackCommand = readCommand;
-    return a;
-}
-QString quoted(int textId) { return u'"' + LoadResString(textId) + u'"'; }
-}  // namespace
-
-std::vector<CodingArea> codingAreas(int ci, const QByteArray& block, const std::optional<QByteArray>& name,
-                                    const std::optional<QByteArray>& emergency) {
-    std::vector<CodingArea> areas;
-    if (name) {
-        CodingArea a = tcuArea(1, quoted(1602), cmd::kWriteName, *name, canned::kWriteAcknowledged, cmd::kReadName);
-        a.readBackReplyDataLengths = {ReplyDataLength::atLeast(1)};  // never the bare acknowledgement of the write
-        // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
-        a.readBackMatches = [bytes = CutAtNul(a.bytes)](const QByteArray& reply) {
-            return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;
-        };
-        areas.push_back(a);
-    }
-    CodingArea coding = tcuArea(2, LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("00")),
-                                cmd::kWriteBlock, layoutFor(ci).writeCommand.mid(1) + block,
-                                canned::kWriteAcknowledged, cmd::kReadBlock);
-    coding.readBackReplyData = blockReadEcho(ci, cmd::kReadBlock);
-    coding.readBackReplyLength = int(coding.bytes.size()) + 5;
-    areas.push_back(coding);
-    if (emergency) {
-        // Acknowledged with its block number.
-        CodingArea a = tcuArea(3, quoted(1604), cmd::kWriteBlock, *emergency, canned::kEmergencyWritten,
-                               cmd::kReadEmergency);
-        a.writeReplyData = a.readBackReplyData = a.bytes.left(1);
-        a.readBackReplyLength = int(a.bytes.size()) + 5;
-        areas.push_back(a);
-    }
-    return areas;
-}
-
 namespace canned {
 QString name() { return ulf::replyWith(dev::kTcu, QByteArray("TCU-TEST")); }
 QString passkey() { return ulf::replyWith(dev::kTcu, QByteArray("1234")); }

@@ -132,12 +132,6 @@ inline const QByteArray kReadName("\x40\x13", 2);
 // status byte.
 QByteArray blockReadEcho(int ci, const QByteArray& readCommand);
 
-// The areas a coding writes, in their order, each named: the name (when given), coding block 00 (`block` with
-// the number in front where the layout writes one), and the emergency number (when given: 05 + 20 characters).
-// Each is read back right after its write; a name the unit pads is compared up to its first NUL.
-std::vector<CodingArea> codingAreas(int ci, const QByteArray& block, const std::optional<QByteArray>& name,
-                                    const std::optional<QByteArray>& emergency);
-
 // Canned replies of a sample unit (simulation mode).
 namespace canned {
 inline const QString kIdentity = QStringLiteral("CA 0F 3F A0 89 12 98 50 50 05 21 12 18 06 23 34 66");

@@ -3,7 +3,7 @@
 #include "bus/Identity.h"
 #include "bus/Reply.h"
 #include "coding/CodingEnd.h"
-#include "coding/tel/TcuCodec.h"
+#include "coding/tel/TelDevices.h"
 #include "coding/tel/TelTypes.h"
 #include "coding/tel/TelWindow.h"
 #include "frame/core/Rounding.h"
@@ -22,24 +22,6 @@ namespace qm {
 
 namespace {
 const QString kTcuName = QStringLiteral("TCU");
-
-BusRequest toTcu(quint8 receiver, const QByteArray& data, const QString& cannedReply, bool acknowledgedOnly) {
-    BusRequest r = acknowledgedRequest(receiver, data, cannedReply);
-    if (!acknowledgedOnly) r.replyCommand.reset();
-    return r;
-}
-
-// The block reads: from coding index 4 on the reply echoes the block number after its status byte.
-BusRequest blockRead(int ci) {
-    BusRequest r = toTcu(dev::kTcu, tcu::cmd::kReadBlock, tcu::canned::block(), true);
-    r.replyData = tcu::blockReadEcho(ci, tcu::cmd::kReadBlock);
-    return r;
-}
-BusRequest emergencyRead(int ci) {
-    BusRequest r = toTcu(dev::kTcu, tcu::cmd::kReadEmergency, tcu::canned::emergency(), false);
-    r.replyData = tcu::blockReadEcho(ci, tcu::cmd::kReadEmergency);
-    return r;
-}
 
 int listValue(const QComboBox* list) { return list->currentIndex() < 0 ? 0 : clampedWhole<int>(ValLeadingNumber(list->currentText())); }
 
@@ -85,9 +67,7 @@ void TelWindow::checkTcuFields(const tcu::TcuFields& fields, int ci, const QStri
 
 QByteArray TelWindow::askAdjustmentValue(quint8 id, const QString& cannedReply) {
     // The unit answers a value it does not hold with another status: the field stays empty.
-    BusRequest r = toTcu(tcu::adjustmentReceiver(id), QByteArray(1, '\x40') + char(id), cannedReply, false);
-    r.replyDataLengths = tcu::adjustmentLengths(id);
-    const QByteArray reply = link_.request(r);
+    const QByteArray reply = link_.request(tcu::adjustmentRead(id, cannedReply));
     CheckResponse(reply);
     return reply;
 }
@@ -96,15 +76,15 @@ void TelWindow::read_TCU_AllSettings() {
     const QString caption = Cmd_ReadTel->text();
     runJob(&TelWindow::read_TCU_AllSettings, u"read_TCU_AllSettings", caption, [this, caption](WindowJob& job) {
         const int type = telType();
-        const DeviceIdentity identity = getIdentity(link_, dev::kTcu, tcu::canned::kIdentity);
+        const coding::CodingDevice& device = tcu::tcuDevice();
+        const DeviceIdentity identity = getIdentity(link_, device.address, device.readCanned.identity);
         Txt_ID->setText(formatIdentity(identity, 0));
         const int ci = codingIndexNumber(identity);
         const tcu::TcuLayout layout = tcu::layoutFor(ci);
         // Every value is asked and checked before a field changes: a read that fails leaves the fields, and what
         // Code would write back, as they were.
-        const QByteArray reply = link_.request(blockRead(ci));
-        CheckResponse(reply);
-        const tcu::TcuShown shown = tcu::decodeBlock(reply.mid(4, reply.size() - 5), ci);
+        const CodingBlocks blocks = coding::readCodingBlocks(link_, device, identity, device.readCanned);
+        const tcu::TcuShown shown = tcu::decodeBlock(blocks.value(tcu::kBlockValue), ci);
         const bool voice = shown.voiceRecognition.has_value();
         checkPosition(Cbo_DriveWheels, shown.driveWheels);
         if (voice) checkPosition(Cbo_VRlng, shown.voiceLanguage);
@@ -119,7 +99,7 @@ void TelWindow::read_TCU_AllSettings() {
         const QByteArray passkey = askAdjustmentValue(tcu::kPasskeyId, tcu::canned::passkey());
         QByteArray emergency;
         if (layout.emergencyRead) {
-            emergency = link_.request(emergencyRead(ci));
+            emergency = link_.request(tcu::emergencyRead(ci));
             CheckResponse(emergency);
         }
         const QString imeiOrEsn =
@@ -169,19 +149,9 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
     tcu::TcuFields fields = tcuFields();
     const auto changed = [&](tcu::TcuField field) { return tcu::changedSinceRead(fields, tcuRead_, field); };
 
-    CodingJobPlan plan = telCodingPlan(dev::kTcu, tcu::canned::kIdentity, caption);
-    plan.checkFields = [&] { checkTcuFields(fields, tcuRead_ ? tcuRead_->ci : 0, caption); };
-    QByteArray data;
-    plan.readsBefore = [&](const DeviceIdentity& identity) {
-        CodingStep block;
-        block.request = blockRead(codingIndexNumber(identity));
-        block.received = [&](const QByteArray& reply) { data = reply.mid(4, reply.size() - 5); };
-        return std::vector<CodingStep>{block};
-    };
     std::optional<QByteArray> writtenName;
     std::optional<QByteArray> writtenEmergency;
-    plan.snapshot = [&](const DeviceIdentity& identity) {
-        const int ci = codingIndexNumber(identity);
+    coding::DeviceCoding run(tcu::tcuDevice(), [&](int ci, const CodingBlocks& fresh) {
         completeTcuFields(fields, caption);
         checkTcuFields(fields, ci, caption);
         // A name or an emergency number the unit did not give and the user did not type is not written.
@@ -191,9 +161,16 @@ void TelWindow::codeTcu(WindowJob& job, const QString& caption) {
             if (changed(tcu::TcuField::EmergencyNumber)) writtenEmergency = tcu::emergencyBytes(fields.emergencyNumber);
             else if (tcuRead_ && tcuRead_->emergency) writtenEmergency = QByteArray(1, '\x05') + *tcuRead_->emergency;
         }
-        const QByteArray block = tcu::patchBlock(data.mid(tcu::layoutFor(ci).dataOffset), fields, ci, tcuRead_);
-        return CodingSnapshot{tcu::codingAreas(ci, block, writtenName, writtenEmergency), {}};
-    };
+        CodingBlocks written(3);
+        written[tcu::kBlockValue] =
+            tcu::patchBlock(fresh.value(tcu::kBlockValue).mid(tcu::layoutFor(ci).dataOffset), fields, ci, tcuRead_);
+        // A value given is written even when it holds no byte.
+        if (writtenName) written[tcu::kNameValue] = writtenName->isNull() ? QByteArray("", 0) : *writtenName;
+        if (writtenEmergency) written[tcu::kEmergencyValue] = *writtenEmergency;
+        return written;
+    });
+    CodingJobPlan plan = telCodingPlan(run.plan(), caption);
+    plan.checkFields = [&] { checkTcuFields(fields, tcuRead_ ? tcuRead_->ci : 0, caption); };
 
     CodingJob coding(link_, std::move(plan));
     CodingEnd end = telCodingEnd(job, kTcuName, caption, QStringLiteral("Code_TCU_All_Settings"));

@@ -4,8 +4,8 @@
 #include "bus/Identity.h"
 #include "bus/Reply.h"
 #include "coding/CodingEnd.h"
+#include "coding/tel/TelDevices.h"
 #include "coding/tel/TelWindow.h"
-#include "coding/tel/UlfCodec.h"
 #include "frame/core/Rounding.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/LogSink.h"
@@ -31,16 +31,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kUlfName = QStringLiteral("ULF");
 
-BusRequest toUlf(const QByteArray& data, const QString& cannedReply) {
-    BusRequest r = acknowledgedRequest(dev::kTelephone, data, cannedReply);
-    r.replyData = ulf::replyEcho(data);
-    r.replyLength = ulf::replyLength(data);
-    return r;
-}
-
-QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& cannedReply, int minimumLength = 0) {
-    const QByteArray reply = link.request(toUlf(data, cannedReply));
-    CheckResponse(reply, minimumLength);
+QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& cannedReply) {
+    const QByteArray reply = link.request(ulf::ulfRequest(data, cannedReply));
+    CheckResponse(reply);
     return reply;
 }
 
@@ -75,19 +68,19 @@ ControlWidgets TelWindow::ulfControls() const {
 void TelWindow::read_ULF_AllSettings() {
     const QString caption = Cmd_ReadTel->text();
     runJob(&TelWindow::read_ULF_AllSettings, u"read_ULF_AllSettings", caption, [this, caption](WindowJob& job) {
-        const DeviceIdentity identity = getIdentity(link_, dev::kTelephone, ulf::canned::kIdentityRead);
+        const coding::CodingDevice& device = ulf::ulfDevice();
+        const DeviceIdentity identity = getIdentity(link_, device.address, device.readCanned.identity);
         Txt_ID->setText(formatIdentity(identity, 0));
         // Every value is asked and checked before a field changes: a read that fails leaves the fields, and what
         // Code would write back, as they were.
-        const QByteArray name = askUlf(link_, ulf::cmd::kReadName, ulf::canned::name());
-        const QByteArray passkey = askUlf(link_, ulf::cmd::kReadPasskey, ulf::canned::passkey());
-        const QByteArray emergency = askUlf(link_, ulf::cmd::kReadEmergency, ulf::canned::emergency());
-        const QByteArray vr = askUlf(link_, ulf::cmd::kReadVr, ulf::canned::kVrRead, 8);
-        const QByteArray sdv = askUlf(link_, ulf::cmd::kReadSdv, ulf::canned::kSdv, 9);
+        const CodingBlocks values = coding::readCodingBlocks(link_, device, identity, device.readCanned);
+        const QByteArray& name = values[ulf::kNameValue];
+        const QByteArray& passkey = values[ulf::kPasskeyValue];
+        const QByteArray& emergency = values[ulf::kEmergencyValue];
         const QString nameText = ulf::replyText(name);
         const QString passkeyText = ulf::ExtractPasskey(passkey);
         const QString emergencyText = ulf::replyText(emergency);
-        const CodingBlocks blocks = ulf::shownBlocks(vr, sdv);
+        const CodingBlocks blocks{values[ulf::kVrValue], values[ulf::kSdvValue]};
         ControlPanel shown = panelOf(ulfControls());
         coding::showCodingMap(ulf::ulfMap(), 0, blocks, shown);
         checkShownLists(ulf::ulfMap(), blocks, shown, ulfControls());
@@ -121,24 +114,13 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     const ulf::UlfFields fields = ulfFields();
     const ControlPanel controls = panelOf(ulfControls());
 
-    CodingJobPlan plan = telCodingPlan(dev::kTelephone, ulf::canned::kIdentityCoding, caption);
-    plan.checkFields = [&] { checkUlfFields(fields, controls, caption); };
-    QByteArray oldVr;
-    plan.readsBefore = [&](const DeviceIdentity&) {
-        CodingStep vr;
-        vr.number = ulf::kVoiceRecognitionStep;
-        vr.request = toUlf(ulf::cmd::kReadVr, ulf::canned::kVrBeforeWrite);
-        vr.received = [&](const QByteArray& reply) {
-            CheckResponse(reply, 9);
-            oldVr = reply.mid(4, 4);
-        };
-        return std::vector<CodingStep>{vr};
-    };
     ulf::UlfWrites writes;
-    plan.snapshot = [&](const DeviceIdentity&) {
-        writes = ulf::writesFor(fields, controls, ulfRead_, oldVr);
-        return CodingSnapshot{ulf::codingAreas(writes, oldVr), {}};
-    };
+    coding::DeviceCoding run(ulf::ulfDevice(), [&](int, const CodingBlocks& fresh) {
+        writes = ulf::writesFor(fields, controls, ulfRead_, fresh.value(ulf::kVrValue));
+        return ulf::writtenBlocks(writes);
+    });
+    CodingJobPlan plan = telCodingPlan(run.plan(), caption);
+    plan.checkFields = [&] { checkUlfFields(fields, controls, caption); };
     // From the confirmation on, the progress window shows each step; a coding under way cannot be stopped.
     plan.started = [&] { ProgressBarWindow::showFor(caption, QString(), windowIcon(), this)->setCancellable(false); };
     int stepsBegun = 0;

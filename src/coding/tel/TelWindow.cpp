@@ -335,11 +335,8 @@ CodingEnd TelWindow::telCodingEnd(WindowJob& job, const QString& unitName, const
     return end;
 }
 
-CodingJobPlan TelWindow::telCodingPlan(quint8 device, const QString& identityReply, const QString& caption) {
-    CodingJobPlan plan;
-    plan.device = device;
+CodingJobPlan TelWindow::telCodingPlan(CodingJobPlan plan, const QString& caption) {
     plan.missingIdentity = MissingIdentity::Stop;
-    plan.identityReply = identityReply;
     plan.checkIdentity = [this, caption](const DeviceIdentity& identity) {
         Txt_ID->setText(formatIdentity(identity, 0));
         checkCodedUnit(identity.PartNumber, caption);

@@ -173,9 +173,9 @@ private:
     void showReadDone(const QString& unitName, const QString& caption);
     // The end both coding runs share: their boxes, titled `caption`, name the unit.
     CodingEnd telCodingEnd(WindowJob& job, const QString& unitName, const QString& caption, const QString& handlerName);
-    // The plan both coding runs start from: the unit at `device`, which must give its identity; that identity is
-    // shown and must be of the type selected and, on a real bus, the unit last read.
-    CodingJobPlan telCodingPlan(quint8 device, const QString& identityReply, const QString& caption);
+    // The unit's plan with what both coding runs add: the unit must give its identity; that identity is shown and
+    // must be of the type selected and, on a real bus, the unit last read.
+    CodingJobPlan telCodingPlan(CodingJobPlan plan, const QString& caption);
     // Refuses (refuseField) the first field the user changed that the hands-free unit cannot take.
     void checkUlfFields(const ulf::UlfFields& fields, const ControlPanel& controls, const QString& title);
 

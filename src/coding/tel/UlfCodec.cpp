@@ -136,44 +136,6 @@ UlfWrites writesFor(const UlfFields& f, const ControlPanel& controls, const std:
     return w;
 }
 
-std::vector<CodingArea> codingAreas(const UlfWrites& writes, const QByteArray& oldVr) {
-    struct Row {
-        int step;
-        const char* what;  // the debug log's word; none: no log line
-        const QByteArray& writeCommand;
-        const QByteArray& readCommand;
-        const QByteArray& bytes;
-        int fieldText;
-    };
-    const Row rows[] = {
-        {kNameStep, "name", cmd::kWriteBlock, cmd::kReadName, writes.name, 1602},
-        {kPasskeyStep, "passkey", cmd::kWriteValue, cmd::kReadPasskey, writes.passkey, 1603},
-        {kEmergencyStep, nullptr, cmd::kWriteValue, cmd::kReadEmergency, writes.emergency, 1604},
-        {kVoiceRecognitionStep, "VR", cmd::kWriteBlock, cmd::kReadVr, writes.voiceRecognition, 1608},
-        {kSdvStep, "SDV", cmd::kWriteBlock, cmd::kReadSdv, writes.sdv, 1615},
-    };
-    std::vector<CodingArea> areas;
-    for (const Row& row : rows) {
-        CodingArea a;
-        a.writeStep = row.step;
-        a.writeText = row.what ? QStringLiteral("Coding ULF ") + QLatin1String(row.what) : QString();
-        a.verifyStep = kReadBack + row.step;
-        a.name = u'"' + LoadResString(row.fieldText) + u'"';
-        a.writeCommand = row.writeCommand;
-        a.bytes = row.bytes;
-        a.echoed = true;
-        // The echo is the value's id and the bytes as the unit stores them: as long as the bytes written.
-        a.writeReplyData = replyEcho(row.writeCommand + row.bytes);
-        a.writeReplyLength = int(row.bytes.size()) + 5;
-        a.readBackCommand = row.readCommand;
-        a.readBackReplyLength = replyLength(row.readCommand);
-        a.readBackReplyData = replyEcho(row.readCommand);
-        areas.push_back(a);
-    }
-    areas[kVoiceRecognitionStep - 1].restoreBytes = oldVr;
-    return areas;
-}
-
 QString replyWith(quint8 device, const QByteArray& data) { return builtReadBackReply(device, dev::kTester, data); }
 
 namespace canned {

@@ -119,11 +119,6 @@ UlfWrites writesFor(const UlfFields& fields, const ControlPanel& controls, const
 enum UlfStep { kNameStep = 1, kPasskeyStep, kEmergencyStep, kVoiceRecognitionStep, kSdvStep };
 inline constexpr int kReadBack = 10;
 
-// The areas a coding writes, in their order, each named by its field: the unit echoes every write (its value's id
-// first, then the bytes as it stores them) and gives the bytes back when read. The voice-recognition block goes
-// back to `oldVr` when its echo differs.
-std::vector<CodingArea> codingAreas(const UlfWrites& writes, const QByteArray& oldVr);
-
 // Canned replies of the unit (simulation mode): sample values only.
 namespace canned {
 inline const QString kIdentityRead = QStringLiteral("C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65");
