@@ -98,10 +98,6 @@ QString replyText(const QByteArray& reply) {
     return trimBlanks(fromCp1252(data));
 }
 
-CodingBlocks shownBlocks(const QByteArray& vrReply, const QByteArray& sdvReply) {
-    return {vrReply.mid(4, 4), valueBytes(sdvReply)};
-}
-
 QByteArray replyEcho(const QByteArray& request) { return request.mid(1, 1); }
 
 int replyLength(const QByteArray& request) {

@@ -75,8 +75,6 @@ QString ExtractPasskey(const QByteArray& reply);
 // The text of a reply from byte 6 up to the checksum, up to its first NUL, blanks trimmed.
 QString replyText(const QByteArray& reply);
 
-// The blocks a read shows on the map: the voice-recognition block of its reply and the volume values.
-CodingBlocks shownBlocks(const QByteArray& vrReply, const QByteArray& sdvReply);
 
 // Request data and the bytes a written value is read back with (from byte 5 of the reply on).
 namespace cmd {

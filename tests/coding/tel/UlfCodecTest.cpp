@@ -32,10 +32,15 @@ ControlPanel ulfPanel() {
             {ulf::key(ulf::UlfControl::SdvDelay), numbers(31)}};
 }
 
+// The blocks a Read shows on the map: the voice-recognition block of its reply and the volume values.
+CodingBlocks shownBlocks(const QByteArray& vrReply, const QByteArray& sdvReply) {
+    return {vrReply.mid(4, 4), ulf::valueBytes(sdvReply)};
+}
+
 // The panel as a Read of these replies shows it.
 ControlPanel shownBy(const char* vrReply, const char* sdvReply) {
     ControlPanel panel = ulfPanel();
-    coding::showCodingMap(ulf::ulfMap(), 0, ulf::shownBlocks(hexBytes(vrReply), hexBytes(sdvReply)), panel);
+    coding::showCodingMap(ulf::ulfMap(), 0, shownBlocks(hexBytes(vrReply), hexBytes(sdvReply)), panel);
     return panel;
 }
 
@@ -105,7 +110,7 @@ TEST(UlfMap, TheSwitchIsBitZeroOfTheBlocksThirdByteAndEachVolumeStandsAtItsValue
     const char* vr = "C8 07 3F A0 01 0C 01 07 5B";
     const char* past = "C8 07 3F A0 02 1F 28 0A 00";
     const auto unshown = [&](const char* sdv) {
-        const CodingBlocks blocks = ulf::shownBlocks(hexBytes(vr), hexBytes(sdv));
+        const CodingBlocks blocks = shownBlocks(hexBytes(vr), hexBytes(sdv));
         return coding::firstUnshownValue(ulf::ulfMap(), 0, blocks, shownBy(vr, sdv));
     };
     EXPECT_EQ(unshown(past), std::optional(ulf::key(ulf::UlfControl::SdvSteps)));
