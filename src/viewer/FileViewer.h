@@ -365,7 +365,7 @@ private:
     bool editorUsesCrLf_ = false;
     bool textCaretToEnd_ = false;  // live lines came in while the text view was hidden
     int liveBatchDepth_ = 0;
-    static constexpr int kLivePaintMs = 100;
+    static constexpr int kLivePaintMs = 150;
     QList<PendingLiveRecord> pendingLive_;
 };
 
