@@ -5,14 +5,12 @@
 // unit for simulation mode. No widgets.
 #include "bus/BusRequester.h"
 #include "bus/DiagCommands.h"
-#include "coding/CodingJob.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace qm::tcu {
 

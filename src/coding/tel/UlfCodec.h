@@ -6,14 +6,12 @@
 // of controls: they keep their own codec. No widgets.
 #include "bus/CodingData.h"
 #include "bus/DiagCommands.h"
-#include "coding/CodingJob.h"
 #include "coding/CodingMap.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-#include <vector>
 
 namespace qm::ulf {
 
@@ -74,7 +72,6 @@ QByteArray EncodePasskey(const QString& passkey);
 QString ExtractPasskey(const QByteArray& reply);
 // The text of a reply from byte 6 up to the checksum, up to its first NUL, blanks trimmed.
 QString replyText(const QByteArray& reply);
-
 
 // Request data and the bytes a written value is read back with (from byte 5 of the reply on).
 namespace cmd {
