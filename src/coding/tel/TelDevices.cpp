@@ -8,6 +8,11 @@
 
 namespace qm {
 
+namespace {
+// A field's caption as an area's name: in quotes.
+QString quoted(int textId) { return u'"' + LoadResString(textId) + u'"'; }
+}  // namespace
+
 namespace ulf {
 
 BusRequest ulfRequest(const QByteArray& data, const QString& cannedReply) {
@@ -56,7 +61,7 @@ std::vector<CodingArea> ulfAreas(const CodingBlocks& written, const QByteArray& 
         a.writeStep = row.step;
         a.writeText = row.what ? QStringLiteral("Coding ULF ") + QLatin1String(row.what) : QString();
         a.verifyStep = kReadBack + row.step;
-        a.name = u'"' + LoadResString(row.fieldText) + u'"';
+        a.name = quoted(row.fieldText);
         a.writeCommand = row.writeCommand;
         a.bytes = written.value(place);
         a.echoed = true;
@@ -142,8 +147,6 @@ CodingArea tcuArea(int step, const QString& name, const QByteArray& writeCommand
     a.readBackCommand = readCommand;
     return a;
 }
-QString quoted(int textId) { return u'"' + LoadResString(textId) + u'"'; }
-
 std::vector<CodingArea> tcuAreas(int ci, const CodingBlocks& written) {
     std::vector<CodingArea> areas;
     if (const QByteArray name = written.value(kNameValue); !name.isNull()) {
