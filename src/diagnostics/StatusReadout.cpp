@@ -16,9 +16,9 @@
 #include "frame/core/Settings.h"
 #include "frame/core/SettingsKeys.h"
 #include "frame/widgets/WindowHost.h"
+#include "frame/widgets/WindowJob.h"
 #include "link/LinkState.h"
 #include "link/SimulatedCar.h"
-#include "frame/widgets/WindowJob.h"
 
 #include <QPointer>
 #include <QStringList>

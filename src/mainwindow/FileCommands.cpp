@@ -118,7 +118,7 @@ QString QuillmarMainForm::showOpenFileDialog(const QString& SeedFilename, const 
     request.fileName = SeedFilename;
     // Until a file was chosen, the dialog starts where the program writes its logs, so the log just written
     // is there to pick; a seed with its own folder starts in that, a seed that is a folder in it.
-    if (!SeedFilename.isEmpty() && QFileInfo(SeedFilename).isDir()) {
+    if (IsFolder(SeedFilename)) {
         request.folder = SeedFilename;
         request.fileName.clear();
     } else if (!QFileInfo(SeedFilename).isAbsolute()) {

@@ -122,7 +122,7 @@ void QuillmarMainForm::menuHelpGotoWebsite_Click(int Index) {
                                     : QStringLiteral("menuHelpGotoWebsite(%1)").arg(Index);
     // A text of ours is shown in the program: a desktop that opens documents may not be there.
     if (url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(u"txt", Qt::CaseInsensitive) == 0) {
-        viewHelpFile(item, target.trimmed());
+        viewHelpFile(item, target);
         return;
     }
     if (!QDesktopServices::openUrl(url))
