@@ -18,9 +18,6 @@ namespace qm {
 
 namespace {
 
-constexpr int kAsciiMinLength = kIdentityAsciiMinLength;
-constexpr int kShortLength = kIdentityShortLength;
-
 // Navigation computers by part number, newest generation first.
 constexpr const char* kNavGeneration2[] = {"6942910", "6957604", "6971809", "6972752", "0412427",
                                            "6983311", "9115033", "9176686", "6920182", "6942908"};
@@ -143,11 +140,11 @@ DeviceIdentity DecodeIdentity(const QByteArray& reply) {
         if (n - 1 >= dataStart) id.RawData = b.mid(dataStart - 1, n - dataStart);  // up to the checksum
 
         const qsizetype dataLength = id.RawData.size();
-        if (dataLength >= kAsciiMinLength)
+        if (dataLength >= kIdentityAsciiMinLength)
             decodeAscii(id, id.RawData);
         else if (dataLength >= kIdentityBinaryLengths.first && dataLength <= kIdentityBinaryLengths.second)
             decodeBinary(id, id.RawData);
-        else if (dataLength == kShortLength)
+        else if (dataLength == kIdentityShortLength)
             id.ShortIdText = fromCp1252(id.RawData).remove(QChar(0));
         return id;
     });

@@ -121,11 +121,7 @@ QByteArray hex(const char* text) { return HexToBytes(QString::fromLatin1(text));
 
 // The device's acknowledgement to the tester with `data`, in the I/K form.
 QByteArray acknowledgement(quint8 device, const QByteArray& data) {
-    QByteArray frame;
-    frame.append(char(device)).append(char(data.size() + 3)).append(char(dev::kTester)).append(char(diag::kAcknowledged));
-    frame.append(data);
-    frame.append(char(calcXorChecksum(frame)));
-    return frame;
+    return buildSerialPacket(device, dev::kTester, char(diag::kAcknowledged) + data, app::ProtocolIK);
 }
 
 quint32 whereOf(const QByteArray& data, int bytes) {

@@ -95,9 +95,16 @@ void PtyBus::answer(const QByteArray& request, const QByteArray& reply, int dela
 
 void PtyBus::sendLater(const QByteArray& bytes, int delayMs) {
     if (bytes.isEmpty()) return;
-    qint64& last = lastReplyDue_[quint8(bytes[0])];
-    last = std::max(clock_.elapsed() + delayMs, last + 1);
-    sendAt(last, bytes);
+    sendInSenderOrder(clock_.elapsed() + delayMs, bytes);
+}
+
+qint64 PtyBus::sendInSenderOrder(qint64 due, const QByteArray& bytes) {
+    if (!bytes.isEmpty()) {
+        qint64& last = lastReplyDue_[quint8(bytes[0])];
+        due = last = std::max(due, last + 1);
+    }
+    sendAt(due, bytes);
+    return due;
 }
 
 int PtyBus::timesWritten(const QByteArray& frame) const { return int(written_.count(frame)); }
@@ -140,17 +147,8 @@ void PtyBus::onReadable() {
         pending_.remove(0, at + a.request.size());
         if (a.times > 0) --a.times;
         const QByteArray reply = a.reply;
-        qint64 due = clock_.elapsed() + a.delayMs;
-        if (!reply.isEmpty()) {
-            qint64& last = lastReplyDue_[quint8(reply[0])];
-            due = last = std::max(due, last + 1);
-        }
-        sendAt(due, reply);
-        if (a.repeatAfterMs >= 0 && !reply.isEmpty()) {
-            qint64& last = lastReplyDue_[quint8(reply[0])];
-            last = std::max(due + a.repeatAfterMs, last + 1);
-            sendAt(last, reply);
-        }
+        const qint64 due = sendInSenderOrder(clock_.elapsed() + a.delayMs, reply);
+        if (a.repeatAfterMs >= 0 && !reply.isEmpty()) sendInSenderOrder(due + a.repeatAfterMs, reply);
         i = -1;  // look again from the first entry
     }
 }

@@ -57,6 +57,8 @@ private:
     void onReadable();
     // Sends `bytes` at `due` on clock_, from the reply thread.
     void sendAt(qint64 due, const QByteArray& bytes);
+    // sendAt, but never before bytes of the same sender queued earlier; gives the time they go out.
+    qint64 sendInSenderOrder(qint64 due, const QByteArray& bytes);
     void runReplies();
 
     struct Answer {
