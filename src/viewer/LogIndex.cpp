@@ -198,7 +198,9 @@ bool discardWarning(View line) {
     return true;
 }
 
-// The first CR or LF from `p`, or `end`: one pass over the bytes, 16 at a time where the processor allows.
+}  // namespace
+
+// One pass over the bytes, 16 at a time where the processor allows.
 const char* findLineEnd(const char* p, const char* const end) {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
@@ -212,6 +214,8 @@ const char* findLineEnd(const char* p, const char* const end) {
     while (p < end && *p != '\n' && *p != '\r') ++p;
     return p;
 }
+
+namespace {
 
 [[noreturn]] void raiseReadError(const QIODevice& device) {
     if (const auto* file = qobject_cast<const QFileDevice*>(&device)) raiseFileError(*file);
