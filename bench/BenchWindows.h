@@ -1,6 +1,9 @@
 #pragma once
-// What the benchmarks of windows share: counting paints, and a real capture repeated into a file to replay.
+// What the benchmarks of windows share: counting paints, a live view's host, and a real capture repeated into a
+// file to replay.
 #include "BenchSupport.h"
+
+#include "viewer/ViewerServices.h"
 
 #include <QEvent>
 #include <QFile>
@@ -27,6 +30,12 @@ protected:
         if (e->type() == QEvent::Paint) ++paints;
         return false;
     }
+};
+
+// The main window's part of the viewer host that matters here: the live view takes its frames from the link.
+struct LiveHost : qm::ViewerHost {
+    qm::FrameSource* frames = nullptr;
+    qm::FrameSource* liveFrames() override { return frames; }
 };
 
 struct CaptureFile {

@@ -120,11 +120,6 @@ void BM_DispatchWithEmulator(benchmark::State& state) {
 BENCHMARK(BM_DispatchWithEmulator)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Frames at the bus's pace into the on-board monitor and the live view: the share of a core used.
-struct LiveHost : qm::ViewerHost {
-    qm::FrameSource* frames = nullptr;
-    qm::FrameSource* liveFrames() override { return frames; }
-};
-
 void BM_BusRateWithMonitorAndLiveView(benchmark::State& state) {
     const bool withLiveView = state.range(0) & 1;
     const bool withMonitor = state.range(0) & 2;
@@ -136,7 +131,7 @@ void BM_BusRateWithMonitorAndLiveView(benchmark::State& state) {
     double paintsPerSecond = 0;
     for (auto _ : state) {
         Bench bench;
-        LiveHost host;
+        qmbench::LiveHost host;
         host.frames = &bench.link;
         qm::FileViewer* viewer = nullptr;
         if (withLiveView) {

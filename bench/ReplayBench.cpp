@@ -41,16 +41,10 @@ std::optional<qmbench::CaptureFile> writeCapture(benchmark::State& state, qsizet
     return qmbench::repeatedCaptureFile(state, kCapture, frames);
 }
 
-// The main window's part of the viewer host that matters here: the live view takes its frames from the link.
-struct LiveHost : qm::ViewerHost {
-    qm::FrameSource* frames = nullptr;
-    qm::FrameSource* liveFrames() override { return frames; }
-};
-
 struct LiveView {
     qmtest::RecordingShell shell;
     qm::LinkEngine link{shell};
-    LiveHost host;
+    qmbench::LiveHost host;
     qm::FileViewer* viewer = nullptr;
     qmbench::PaintCounter painted;
 

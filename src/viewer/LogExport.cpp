@@ -33,6 +33,7 @@ namespace {
 constexpr int kTextTitleCount = 1102;
 constexpr int kTextTitleReparse = 1111;
 constexpr int kTextTitleBinary = 1121;
+constexpr int kTextExportHex = 116;
 constexpr int kTextOutputIsInput = 3063;
 constexpr int kTextNotFramesSkipped = 3065;
 constexpr int kTextCancelled = 3068;
@@ -305,7 +306,7 @@ struct HeldFrame {
 QString readCaption(qint16 mode, const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
     constexpr std::pair<qint16, int> kCaptionTexts[] = {
-        {LogReadReparse, 1111}, {LogReadDelimited, 116}, {LogReadBinary, 1121}};
+        {LogReadReparse, kTextTitleReparse}, {LogReadDelimited, kTextExportHex}, {LogReadBinary, kTextTitleBinary}};
     for (const auto& [readMode, textId] : kCaptionTexts)
         if (readMode == mode) return RemoveMenuControlChars(LoadResString(textId)).trimmed() + QStringLiteral(" - ") + fileName;
     return indexProgressCaption(fileName);

@@ -198,7 +198,9 @@ bool discardWarning(View line) {
     return true;
 }
 
-// The first CR or LF from `p`, or `end`: one pass over the bytes, 16 at a time where the processor allows.
+}  // namespace
+
+// One pass over the bytes, 16 at a time where the processor allows.
 const char* findLineEnd(const char* p, const char* const end) {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
@@ -212,6 +214,8 @@ const char* findLineEnd(const char* p, const char* const end) {
     while (p < end && *p != '\n' && *p != '\r') ++p;
     return p;
 }
+
+namespace {
 
 [[noreturn]] void raiseReadError(const QIODevice& device) {
     if (const auto* file = qobject_cast<const QFileDevice*>(&device)) raiseFileError(*file);
@@ -570,6 +574,13 @@ bool readSamples(QFileDevice& file, qint64 size, QByteArray& head, QByteArray& t
     return head.size() == headBytes && tail.size() == size - tailFrom;
 }
 
+// The stamp of the file's bytes indexed so far: the pass read the file to its end, so its position is their count.
+void stampIndexedBytes(QFile& file, LogFileStamp& stamp) {
+    stamp.size = file.pos();
+    stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
+    if (!readSamples(file, stamp.size, stamp.head, stamp.tail)) raiseFileError(file);
+}
+
 }  // namespace
 
 LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress) {
@@ -577,11 +588,7 @@ LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) raiseFileError(file);
         LogFileIndex index = loadFileIndex(file, QFileInfo(path).fileName(), progress);
-        // The pass read the file to its end: its position is the bytes indexed.
-        LogFileStamp& stamp = index.stamp;
-        stamp.size = file.pos();
-        stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
-        if (!readSamples(file, stamp.size, stamp.head, stamp.tail)) raiseFileError(file);
+        stampIndexedBytes(file, index.stamp);
         return index;
     });
 }
@@ -607,9 +614,7 @@ qint32 extendFileIndex(LogFileIndex& index, const QString& path) {
             ProgressReport report(nullptr, QString(), fileSize);
             Indexer(index, report, fileSize).run(file);
         }
-        stamp.size = file.pos();
-        stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
-        if (!readSamples(file, stamp.size, stamp.head, stamp.tail)) raiseFileError(file);
+        stampIndexedBytes(file, stamp);
         index.largeFileMode = stamp.size >= kLargeLogFileBytes;
         return firstRead;
     });

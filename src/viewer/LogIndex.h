@@ -47,6 +47,9 @@ constexpr qint64 kMappedLogFileBytes = 4 << 20;
 // make one huge line.
 constexpr qsizetype kMaxLogLineBytes = 64 * 1024;
 
+// The first CR or LF from `p`, or `end`.
+const char* findLineEnd(const char* p, const char* end);
+
 // The type of one line (without its line end).
 quint8 LogFileRecordType(QStringView fileLine);
 quint8 LogFileRecordType(QByteArrayView fileLine);

@@ -57,6 +57,10 @@ void readRecordLines(QIODevice& file, const LogFileIndex& index, qint32 first, q
 void readLogRecordLines(QIODevice& file, const LogFileIndex& index, const std::vector<qint32>& records,
                         const std::function<void(qint32 record, QByteArrayView line)>& take) {
     const auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    // Where the line from `at` ends within `bytes`, looking no further than `limit`.
+    const auto lineEndFrom = [](const QByteArray& bytes, qsizetype at, qsizetype limit) {
+        return qsizetype(findLineEnd(bytes.constData() + at, bytes.constData() + limit) - bytes.constData());
+    };
     QByteArray bytes, longLine;
     for (size_t first = 0; first < records.size();) {
         // A run of records each near the one before: its bytes in one read, and a line's worth after the last.
@@ -81,15 +85,12 @@ void readLogRecordLines(QIODevice& file, const LogFileIndex& index, const std::v
             const qsizetype at = qsizetype(offset - start);
             if (at >= bytes.size() || (offset > 0 && !isLineEnd(bytes[at - 1]))) raiseNotIndexedLines(file);
             const qsizetype limit = std::min(bytes.size(), at + kMaxLogLineBytes);
-            qsizetype end = at;
-            while (end < limit && !isLineEnd(bytes[end])) ++end;
+            const qsizetype end = lineEndFrom(bytes, at, limit);
             if (end == bytes.size() && !toFileEnd && end - at < kMaxLogLineBytes) {
                 // A line longer than the bytes read after the run: read on its own.
                 if (!file.seek(offset)) raiseNotIndexedLines(file);
                 longLine = file.read(kMaxLogLineBytes);
-                qsizetype stop = 0;
-                while (stop < longLine.size() && !isLineEnd(longLine[stop])) ++stop;
-                take(records[i], QByteArrayView(longLine).first(stop));
+                take(records[i], QByteArrayView(longLine).first(lineEndFrom(longLine, 0, longLine.size())));
                 continue;
             }
             take(records[i], QByteArrayView(bytes).sliced(at, end - at));
