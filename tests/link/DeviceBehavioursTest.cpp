@@ -130,7 +130,9 @@ TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
         const bool none = named(b.skips, q) || named(b.otherShapeFor, q);
         EXPECT_EQ(q.ask(engine()), none ? QString() : q.value) << q.name;
     }
-    if (b.protocol == Auto) EXPECT_EQ(app::BusProtocol, app::ProtocolDBus);
+    if (b.protocol == Auto) {
+        EXPECT_EQ(app::BusProtocol, app::ProtocolDBus);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceBehaviours, ::testing::ValuesIn(kBehaviours),
