@@ -188,7 +188,9 @@ TEST_F(SettingsKeys, EachKeyReadsItsValuesAsTheProgramAlwaysHas) {
         qmtest::SettingsSandbox::clear();
         SaveSetting(c.setting.key(), QString::fromLatin1(c.stored));
         EXPECT_EQ(c.setting.read(), c.read);
-        if (c.on) EXPECT_EQ(c.setting.isOn(), *c.on);
+        if (c.on) {
+            EXPECT_EQ(c.setting.isOn(), *c.on);
+        }
         EXPECT_EQ(GetSetting(c.setting.key(), {}), QString::fromLatin1(c.storedAfter ? c.storedAfter : c.stored));
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());

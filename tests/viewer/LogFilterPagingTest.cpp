@@ -109,7 +109,9 @@ protected:
             EXPECT_GT(grid->RowHeight(row), 0) << row;
             EXPECT_EQ(grid->TextMatrix(row, kSenderColumn), lcm()) << row;
             EXPECT_TRUE(isLcmRecord(recordOf(row))) << recordOf(row);
-            if (row > top) EXPECT_EQ(recordOf(row), recordOf(row - 1) + kEvery) << row;
+            if (row > top) {
+                EXPECT_EQ(recordOf(row), recordOf(row - 1) + kEvery) << row;
+            }
         }
         return recordOf(top);
     }

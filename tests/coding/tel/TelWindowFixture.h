@@ -56,8 +56,11 @@ protected:
         const auto line = [&](int id, const QString& name) { return qm::LoadResString(id).replace(QStringLiteral("%%"), name); };
         EXPECT_TRUE(box.startsWith(error)) << box.toStdString();
         EXPECT_TRUE(box.contains(line(1681, stoppedAt))) << box.toStdString();
-        if (verified.isEmpty()) EXPECT_FALSE(box.contains(line(1682, QString()).left(20))) << box.toStdString();
-        else EXPECT_TRUE(box.contains(line(1682, verified))) << box.toStdString();
+        if (verified.isEmpty()) {
+            EXPECT_FALSE(box.contains(line(1682, QString()).left(20))) << box.toStdString();
+        } else {
+            EXPECT_TRUE(box.contains(line(1682, verified))) << box.toStdString();
+        }
         for (int id : {1680, 1683, 1684, 1685}) EXPECT_EQ(box.contains(line(id, stoppedAt)), id == holds) << id << ": " << box.toStdString();
     }
     QStringList boxTexts() const {

@@ -89,7 +89,9 @@ TEST_F(Tv, ReadAndCodeInSimulation) {
         << sentFrames().join(QLatin1Char('|')).toStdString();
     bool readBack = false;
     for (const BusRequest& r : link.requests)
-        if (r.data.startsWith(tvWriteCommand())) EXPECT_EQ(r.simulatedReply, QStringLiteral("ED 05 3F A0 9C 80 6B"));
+        if (r.data.startsWith(tvWriteCommand())) {
+            EXPECT_EQ(r.simulatedReply, QStringLiteral("ED 05 3F A0 9C 80 6B"));
+        }
         else if (&r == &link.requests.back()) readBack = r.data == tvReadCommand();
     EXPECT_TRUE(readBack) << "the written bytes are read back, in simulation too";
     EXPECT_TRUE(w().Chk_TVclock->isChecked());
