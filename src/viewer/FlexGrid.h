@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QTableWidget>
 
-class QScrollBar;
-
 namespace qm {
 
 class FlexGrid : public QTableWidget, public HeadingsOutsideModelGrid {

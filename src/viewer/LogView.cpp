@@ -398,7 +398,10 @@ void FileViewer::showPlaceOnRecordBar() {
     const QSignalBlocker quiet(bar);
     bar->setRange(1, std::max(pagedRecords_.count(), 1));
     bar->setPageStep(std::max(counters_.pageSize, 1));
-    bar->setValue(pagedRecords_.placeNear(std::max(recordNumberOfRow(MSFlexGrid1->Row()), 1)));
+    // The current record while it is in view; the wheel moves the view alone, and the bar goes with the view.
+    const FlexGrid* grid = MSFlexGrid1;
+    const int row = grid->RowIsVisible(grid->Row()) ? grid->Row() : grid->TopRow();
+    bar->setValue(pagedRecords_.placeNear(std::max(recordNumberOfRow(row), 1)));
 }
 
 void FileViewer::goToRecordBarPlace() {

@@ -251,13 +251,19 @@ TEST_F(LogFilterPagingTest, TheBarStandsAtTheCurrentMatchAmongAllMatches) {
     expectAtCurrentMatch("the thumb let go halfway");
     EXPECT_EQ(bar->value(), kMatches / 2);
     EXPECT_TRUE(grid->RowIsVisible(grid->Row()));
+    // The wheel moves the view alone: once the current match has left it, the bar stands at the first in view.
+    viewer->MouseWheel(0, -120, 0, 0);
+    ASSERT_FALSE(grid->RowIsVisible(grid->Row()));
+    EXPECT_EQ(bar->value(), (recordOf(grid->TopRow()) - kLcmAt) / kEvery + 1);
+    EXPECT_GT(bar->value(), kMatches / 2);
     // Its arrow goes one match on, a click beside the thumb a page.
+    const int inView = bar->value();
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     expectAtCurrentMatch("the arrow down");
-    EXPECT_EQ(bar->value(), kMatches / 2 + 1);
+    EXPECT_EQ(bar->value(), inView + 1);
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);
     expectAtCurrentMatch("a page up on the bar");
-    EXPECT_EQ(bar->value(), kMatches / 2 + 1 - viewer->counters().pageSize);
+    EXPECT_EQ(bar->value(), inView + 1 - viewer->counters().pageSize);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
