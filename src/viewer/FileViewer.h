@@ -174,8 +174,15 @@ public:
     // After the grid scrolled: once the view reaches the first or last loaded row, the loaded records move on
     // through the file, the rows in view staying where they are.
     void navigateFile();
-    // After a drag of the scroll thumb: refills at the record that stands at the thumb's place in the whole file.
+    // After a drag of the grid's own scroll thumb (a log shows the record bar in its place): refills at the record
+    // that stands at the thumb's place in the whole file.
     void navigateFileToThumb();
+    // The record bar stands at the current record's place among the paged records (with the filters on, the
+    // current match's among all matches), whichever way the view got there; at the first record in view once the
+    // view has left the current one.
+    void showPlaceOnRecordBar();
+    // The user moved the record bar: the record at its place becomes the current one.
+    void goToRecordBarPlace();
     // Moves the loaded records on past the first (direction < 0) or last (direction > 0) loaded row; with
     // filters on, on until a row they let through comes in or the file ends.
     void moveLoadedRecords(int direction);

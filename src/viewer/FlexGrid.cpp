@@ -86,6 +86,11 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
         else if (action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub)
             reportEdge(-1);
     });
+    // Beside the grid's own bar, which takes no room while it is hidden: the view keeps its width.
+    recordBar_ = new QScrollBar(Qt::Vertical, this);
+    recordBar_->setObjectName(QStringLiteral("recordBar"));
+    addScrollBarWidget(recordBar_, Qt::AlignTop);
+    recordBar_->hide();
     connect(this, &QTableWidget::currentCellChanged, this, [this] { emit RowColChange(); });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] { emit SelChange(); });
     applyRowMetrics();
@@ -420,6 +425,11 @@ void FlexGrid::ensureLaidOut() {
     executeDelayedItemsLayout();
     // The scroll ranges too: rows hidden or shown while the grid was not drawn leave them as they were.
     updateGeometries();
+}
+
+void FlexGrid::showRecordBar(bool shown) {
+    verticalScrollBar()->setVisible(!shown);
+    recordBar_->setVisible(shown);
 }
 
 void FlexGrid::applyRowMetrics() {

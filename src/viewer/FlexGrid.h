@@ -107,6 +107,12 @@ public:
     // Typing does not search the rows: letters are the window's keys.
     void keyboardSearch(const QString&) override {}
 
+    // The vertical bar of a grid that holds a few pages of many more records (a log's): it stands in the place of
+    // the grid's own bar, over all those records, while that bar, hidden, still scrolls the rows held. Its owner
+    // keeps its range and value.
+    QScrollBar* recordBar() const { return recordBar_; }
+    void showRecordBar(bool shown);
+
 signals:
     void RowColChange();
     void SelChange();
@@ -147,6 +153,7 @@ private:
     int mouseRow_ = -1;
     int mouseCol_ = -1;
     QString toolTipText_;
+    QScrollBar* recordBar_ = nullptr;
 };
 
 // While it lives the grid is not drawn: a bulk change of its rows shows once, when it ends. Unlike hiding it, the

@@ -45,6 +45,13 @@ void FileViewer::connectGridInput() {
             UpdateStatusBarStats(MSFlexGrid1);
         });
     });
+    // The record bar takes the user to the record at its place: at once for its arrows, page clicks and the wheel,
+    // once let go for a drag of its thumb.
+    QScrollBar* recordBar = grid->recordBar();
+    connect(recordBar, &QScrollBar::valueChanged, this, [this, recordBar] {
+        if (!recordBar->isSliderDown()) goToRecordBarPlace();
+    });
+    connect(recordBar, &QScrollBar::sliderReleased, this, [this] { goToRecordBarPlace(); });
     connect(grid->verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
         if (viewerMode != qmLogFile || fillingGrid_) return;
         runGridHandler(u"MSFlexGrid1_Scroll", [&] {

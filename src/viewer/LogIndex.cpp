@@ -598,15 +598,20 @@ qint32 extendFileIndex(LogFileIndex& index, const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) raiseFileError(file);
         LogFileStamp& stamp = index.stamp;
-        // A line being written when the file was indexed may have been cut, and a frame's line may be followed by
-        // the warning that makes it discarded data: the last record, and whatever follows it, is read again.
+        // A record's type rests on its own line and, for a frame, on the line after it (a discard warning makes
+        // it discarded data). So the records read again are those whose line or next line may still change: the
+        // last line, when it had no line end yet (or a CR whose LF may follow), and a frame line before a line
+        // that may change. The pass then starts at a record whose line before it is no frame, or is a frame
+        // followed by a whole line other than a discard warning, as a pass over the whole file would meet it.
         qint64 resume = stamp.size;
-        if (!index.recordTypes.empty() &&
-            (!stamp.tail.endsWith('\n') || index.recordTypes.back() == MessageRecord)) {
+        const auto readAgainFromLast = [&] {
             resume = index.recordOffsets.back();
             index.recordOffsets.truncate(index.recordOffsets.size() - 1);
             index.recordTypes.pop_back();
-        }
+        };
+        // The last line, when cut, is the last record or a line after it that is none.
+        if (!index.recordTypes.empty() && !stamp.tail.endsWith('\n')) readAgainFromLast();
+        if (!index.recordTypes.empty() && index.recordTypes.back() == MessageRecord) readAgainFromLast();
         const qint32 firstRead = index.totalRecords() + 1;
         if (!file.seek(resume)) raiseFileError(file);
         const qint64 fileSize = file.size();

@@ -169,10 +169,10 @@ LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexP
 // The same for the file at `path`, with the file's stamp; a file that cannot be opened raises 75.
 LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nullptr);
 // Takes the lines added to the file at `path` since `index` was made from it (the file has grown, see
-// logFileState) into the index and its stamp, as a new index of the whole file would have them: a last record whose
-// line had no line end yet, or that is a frame (a discard warning may follow it), is read again. Returns the first
-// record whose line was read: the one after the records held before, or the last of them. A file that cannot be
-// read raises 75.
+// logFileState) into the index and its stamp, as a new index of the whole file would have them, wherever the bytes
+// indexed ended: the record of a last line that had no line end yet is read again, and so is a frame just before the
+// lines read again or last in the file (a discard warning may follow it). Returns the first record whose line was
+// read: the one after the records held before, or one of the last two of them. A file that cannot be read raises 75.
 qint32 extendFileIndex(LogFileIndex& index, const QString& path);
 // True for the error of a file without records: a matter of the user's file, not a fault of the program.
 bool isLogWithoutRecords(const QmError& error);

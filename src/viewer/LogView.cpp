@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,6 +65,8 @@ void FileViewer::readLogFile() {
         logIndex_ = std::make_shared<const LogFileIndex>(loadFileIndex(CurrentFileName, &progress));
         loadedRecords_ = {};
         FileIsIndexed = true;
+        // The grid holds a few pages of the log: its bar stands for the whole of it.
+        MSFlexGrid1->showRecordBar(true);
         counters_.totalRecords = logIndex_->totalRecords();
         pagedRecords_ = LogPagedRecords::everyRecord(counters_.totalRecords);
         watchLogFile();
@@ -298,6 +301,7 @@ void FileViewer::SetToHome() {
         grid->setRow(row);
         grid->setCol(1);
         lastTopRow_ = grid->TopRow();
+        showPlaceOnRecordBar();
         if (DataViewStyle == 0) {
             grid->show();
             grid->setFocus();
@@ -323,6 +327,7 @@ void FileViewer::SetToEnd() {
         grid->setCol(grid->Cols() - 1);
         grid->scrollToBottom();
         lastTopRow_ = grid->TopRow();
+        showPlaceOnRecordBar();
         if (DataViewStyle == 0) {
             grid->show();
             grid->setFocus();
@@ -336,6 +341,7 @@ void FileViewer::SetToHere(qint32 record) {
         FillGrid(counters_.currentStart, counters_.pageSize);
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
+        showPlaceOnRecordBar();
         if (DataViewStyle != 0) return;
         MSFlexGrid1->show();
         if (MSFlexGrid1->isVisible()) MSFlexGrid1->setFocus();
@@ -381,6 +387,29 @@ void FileViewer::navigateFileToThumb() {
         case LogNavigation::End: SetToEnd(); break;
         case LogNavigation::Here: SetToHere(pagedRecords_.recordAt(step.record)); break;
         }
+    });
+}
+
+void FileViewer::showPlaceOnRecordBar() {
+    QScrollBar* bar = MSFlexGrid1->recordBar();
+    // A thumb held by the user stays where it is held.
+    if (viewerMode != qmLogFile || !FileIsIndexed || bar->isSliderDown()) return;
+    // Following the view is no move of the user's.
+    const QSignalBlocker quiet(bar);
+    bar->setRange(1, std::max(pagedRecords_.count(), 1));
+    bar->setPageStep(std::max(counters_.pageSize, 1));
+    // The current record while it is in view; the wheel moves the view alone, and the bar goes with the view.
+    const FlexGrid* grid = MSFlexGrid1;
+    const int row = grid->RowIsVisible(grid->Row()) ? grid->Row() : grid->TopRow();
+    bar->setValue(pagedRecords_.placeNear(std::max(recordNumberOfRow(row), 1)));
+}
+
+void FileViewer::goToRecordBarPlace() {
+    if (viewerMode != qmLogFile || fillingGrid_ || !FileIsIndexed) return;
+    runGridHandler(u"MSFlexGrid1_Scroll", [&] {
+        goToRecord(pagedRecords_.recordAt(MSFlexGrid1->recordBar()->value()), std::max(MSFlexGrid1->Col(), 1));
+        showPlaceOnRecordBar();
+        UpdateStatusBarStats(MSFlexGrid1);
     });
 }
 

@@ -92,6 +92,7 @@ void FileViewer::updateRecSet() {
     counters_.bottomRecord = recordNumberOfRow(bottom);
     counters_.selectedColumn = grid->ColSel();
     counters_.selectedRecord = recordNumberOfRow(grid->RowSel());
+    showPlaceOnRecordBar();
 }
 
 QString FileViewer::statusPanelText(int panel) const {

@@ -199,6 +199,74 @@ TEST_F(LogFilterPagingTest, TheGridPagesThroughTheMatchesOfTheWholeLog) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// The grid holds a few pages of matches; its bar stands for all of them: at the current match's place, whichever
+// way the user moved, and a move of the bar goes to the match at its place.
+TEST_F(LogFilterPagingTest, TheBarStandsAtTheCurrentMatchAmongAllMatches) {
+    ASSERT_NO_FATAL_FAILURE(openFiltered(path()));
+    QScrollBar* bar = grid->recordBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+    EXPECT_EQ(bar->minimum(), 1);
+    EXPECT_EQ(bar->maximum(), kMatches);
+    EXPECT_EQ(bar->pageStep(), viewer->counters().pageSize);
+    const auto expectAtCurrentMatch = [&](const std::string& after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(isLcmRecord(currentRecord())) << currentRecord();
+        EXPECT_EQ(bar->value(), (currentRecord() - kLcmAt) / kEvery + 1) << currentRecord();
+    };
+    expectAtCurrentMatch("opened");
+    EXPECT_EQ(bar->value(), 1);
+
+    press(Qt::Key_End, Qt::ControlModifier);
+    expectAtCurrentMatch("Ctrl+End");
+    EXPECT_EQ(bar->value(), kMatches);
+    // Up past the loaded rows, which are moved on, and down again to the end.
+    for (int i = 1; i <= 12 && !HasFailure(); ++i) {
+        press(Qt::Key_PageUp);
+        expectAtCurrentMatch("Page Up " + std::to_string(i));
+    }
+    EXPECT_LT(bar->value(), kMatches - 6 * viewer->counters().pageSize);
+    for (int i = 1; i <= 12 && !HasFailure(); ++i) {
+        press(Qt::Key_PageDown);
+        expectAtCurrentMatch("Page Down " + std::to_string(i));
+    }
+
+    viewer->gridGoTo(0);
+    expectAtCurrentMatch("Go To First");
+    EXPECT_EQ(bar->value(), 1);
+    viewer->gridGoTo(3);
+    expectAtCurrentMatch("Go To Last");
+    // From the first cell of the last row to the last cell of the row before.
+    grid->setCol(1);
+    viewer->gridGoTo(1);
+    expectAtCurrentMatch("Go To Previous");
+    EXPECT_EQ(bar->value(), kMatches - 1);
+
+    // The thumb held halfway moves nothing; let go, the match at its place is the current one.
+    const qint32 top = grid->TopRow();
+    bar->setSliderDown(true);
+    bar->setValue(kMatches / 2);
+    EXPECT_EQ(grid->TopRow(), top);
+    bar->setSliderDown(false);
+    expectAtCurrentMatch("the thumb let go halfway");
+    EXPECT_EQ(bar->value(), kMatches / 2);
+    EXPECT_TRUE(grid->RowIsVisible(grid->Row()));
+    // The wheel moves the view alone: once the current match has left it, the bar stands at the first in view.
+    viewer->MouseWheel(0, -120, 0, 0);
+    ASSERT_FALSE(grid->RowIsVisible(grid->Row()));
+    EXPECT_EQ(bar->value(), (recordOf(grid->TopRow()) - kLcmAt) / kEvery + 1);
+    EXPECT_GT(bar->value(), kMatches / 2);
+    // Its arrow goes one match on, a click beside the thumb a page.
+    const int inView = bar->value();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    expectAtCurrentMatch("the arrow down");
+    EXPECT_EQ(bar->value(), inView + 1);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    expectAtCurrentMatch("a page up on the bar");
+    EXPECT_EQ(bar->value(), inView + 1 - viewer->counters().pageSize);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 // Lines written to the log while it is open are reached, through the filter; its count follows them.
 TEST_F(LogFilterPagingTest, LinesAddedWhileTheLogIsOpenAreReachedThroughTheFilter) {
     const QString grown = QFileInfo(path()).dir().filePath(QStringLiteral("grown.log"));

@@ -467,7 +467,8 @@ TEST(ExtendFileIndex, GivesTheIndexOfTheGrownFile) {
         {"whole lines", original, added, 301},
         // Its start is no record yet: the last comment is read again.
         {"the last line finished later", original + added.left(30), added.mid(30), 300},
-        {"the last line end finished later", original + added.chopped(1), "\n", 302},
+        // The line before it is a frame: read again with it.
+        {"the last line end finished later", original + added.chopped(1), "\n", 301},
         {"a discard warning after the last frame", original + logLine("50 04 68 32 11 1F") + "\r\n", discard, 301},
     };
     for (const auto& c : cases) {
@@ -492,6 +493,39 @@ TEST(ExtendFileIndex, GivesTheIndexOfTheGrownFile) {
         EXPECT_EQ(index.stamp.head, fresh.stamp.head);
         EXPECT_EQ(index.stamp.tail, fresh.stamp.tail);
         EXPECT_EQ(logFileState(path, index.stamp), LogFileState::Unchanged);
+    }
+}
+
+// The bus log is written in batches, so the viewer may index a file cut at any byte. Whatever byte that is, the
+// grown index, stamp included, is the one a new index of the file has (so also after any number of growths): a
+// frame followed by part of its discard warning, the rest written later, is no frame.
+TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndex) {
+    const QByteArray log = logLine("! logging started") + "\r\n" + logLine("33 44 55 66 77") + "\r\n" +
+                           logLine("! WARNING: Discarded 5 bytes: [33 44 55 66 77]") + "\r\n" +
+                           logLine("3B 05 3F A0 01 02 99") + "\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bus.log"));
+    const auto write = [&](QIODevice::OpenMode mode, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(mode));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write(QIODevice::WriteOnly | QIODevice::Truncate, log);
+    const LogFileIndex fresh = loadFileIndex(path);
+    ASSERT_EQ(fresh.recordTypes, (std::vector<quint8>{CommentRecord, WarningRecord, WarningRecord, MessageRecord}));
+
+    // Every start holds a record: the first line is a comment however much of it is there.
+    for (qsizetype cut = 1; cut < log.size() && !HasFailure(); ++cut) {
+        SCOPED_TRACE((QByteArray("indexed up to ") + log.first(cut).toPercentEncoding(" :!")).toStdString());
+        write(QIODevice::WriteOnly | QIODevice::Truncate, log.first(cut));
+        LogFileIndex grown = loadFileIndex(path);
+        write(QIODevice::Append, log.sliced(cut));
+        extendFileIndex(grown, path);
+        EXPECT_EQ(grown.recordOffsets.all(), fresh.recordOffsets.all());
+        EXPECT_EQ(grown.recordTypes, fresh.recordTypes);
+        EXPECT_EQ(grown.stamp.size, fresh.stamp.size);
+        EXPECT_EQ(grown.stamp.head, fresh.stamp.head);
+        EXPECT_EQ(grown.stamp.tail, fresh.stamp.tail);
     }
 }
 

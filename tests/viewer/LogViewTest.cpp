@@ -313,6 +313,33 @@ TEST_F(ChangedLogTest, LinesAddedAtTheEndAreTakenIn) {
     }
 }
 
+// The log is written in batches: the viewer may see a frame's line and half of the discard warning after it. Once
+// the rest is written, those bytes are one record, shown as the warning it is, not a frame from 0x33 to 0x55.
+TEST_F(ChangedLogTest, DiscardedBytesWhoseWarningWasHalfWrittenAreNoFrame) {
+    const QByteArray discarded = stamped(QStringLiteral("33 44 55 66 77")).toLatin1() + "\r\n";
+    const QByteArray warning = stamped(QStringLiteral("! WARNING: Discarded 5 bytes: [33 44 55 66 77]")).toLatin1();
+    const QByteArray indexed = original + discarded + warning.left(warning.size() / 2);
+    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("discarding.log")), indexed);
+    FileViewer* v = shownLogViewer(path);
+    const qint32 record = v->counters().totalRecords - 1;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(warning.mid(warning.size() / 2) + "\r\n");
+    file.close();
+
+    v->SetToEnd();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    ASSERT_EQ(v->counters().totalRecords, record + 1);
+    const FlexGrid* grid = v->MSFlexGrid1;
+    const int row = grid->Rows() - 2;
+    ASSERT_EQ(recordAt(v, row), QString::number(record));
+    QStringList cells;
+    for (int c = 1; c <= 6; ++c) cells << grid->TextMatrix(row, c);
+    EXPECT_EQ(cells, (QStringList{kTime, {}, {}, {}, {}, QStringLiteral("33 44 55 66 77")}));
+    EXPECT_EQ(grid->cellForeColor(row, 6), kDarkRed);
+    EXPECT_EQ(grid->TextMatrix(row + 1, 6), QString::fromLatin1(warning.mid(kTime.size() + 3)));
+}
+
 // Nothing pressed: the window notices by itself that its log grew, and its status bar counts the records added.
 TEST_F(ChangedLogTest, AGrowingLogIsCountedWithoutAKeyPressed) {
     const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("written.log")), original);
