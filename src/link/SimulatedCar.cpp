@@ -192,6 +192,8 @@ SimulatedCar::Answer SimulatedCar::answer(const BusRequest& request, int busProt
     return {};
 }
 
+QString simulatedVin() { return QStringLiteral("JN03850"); }
+
 bool inSimulatedCar(quint8 address) { return deviceOf(address) != nullptr; }
 
 bool simulatedOnDBusOnly(quint8 address) {

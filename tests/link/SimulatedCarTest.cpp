@@ -96,6 +96,24 @@ TEST_F(SimulatedCarOnTheLine, EveryReadOfTheGtGivesTheSameVinAndAWriteChangesIt)
     EXPECT_EQ(getVINfmDevice(engine(), 0x7F), QStringLiteral("DN65317"));
 }
 
+TEST_F(SimulatedCarOnTheLine, TheStatusBarShowsTheCarsVinAsEveryDeviceReportsIt) {
+    // Simulation runs no protocol detection, which on a real bus puts the VIN into panel 4: coding-data files,
+    // which take their VIN from there, once had none.
+    app::BusProtocol = app::ProtocolAuto;
+    EXPECT_TRUE(shell.panels.value(panel::Vehicle).isEmpty());
+    EXPECT_FALSE(getIdentity(engine(), 0x3B).PartNumber.isEmpty());
+    EXPECT_EQ(shell.panels.value(panel::Vehicle), simulatedVin());
+    app::BusProtocol = app::ProtocolIK;
+    for (const quint8 device : {0x7F, 0x80, 0xD0}) EXPECT_EQ(getVINfmDevice(engine(), device), simulatedVin()) << int(device);
+
+    // The bus slept: the next request shows it again. Off, it would pass for the real car's.
+    shell.panels[panel::Vehicle].clear();
+    getIdentity(engine(), 0x68);
+    EXPECT_EQ(shell.panels.value(panel::Vehicle), simulatedVin());
+    engine().setSimulationMode(false, false);
+    EXPECT_TRUE(shell.panels.value(panel::Vehicle).isEmpty());
+}
+
 TEST_F(SimulatedCarOnTheLine, ADeviceOnTheDBusOnlyIsSilentOnTheIkBusWithoutDiscardedBytes) {
     for (const int protocol : {app::ProtocolIK, app::ProtocolDBus}) {
         SCOPED_TRACE(protocol);
