@@ -4,6 +4,7 @@
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "frame/core/Language.h"
+#include "link/FrameCutter.h"
 #include "link/SimulatedCar.h"
 #include "support/Frames.h"
 
@@ -77,6 +78,21 @@ TEST(SimulatedCar, WhatTheCarDoesNotKnowIsLeftToTheCannedReply) {
         EXPECT_EQ(car.answer(toDevice(c.device, c.data), c.protocol).kind, c.kind) << int(c.device) << c.data;
     EXPECT_TRUE(simulatedOnDBusOnly(0x32));
     EXPECT_FALSE(simulatedOnDBusOnly(0x68));
+}
+
+TEST(SimulatedCar, EveryIdentityIsAWholeFrameOnTheLinesItAnswersOn) {
+    // One identity once had a wrong checksum: a scan on Auto logged its bytes as discarded.
+    for (int address = 0; address <= 0xFF; ++address) {
+        const QString identity = simulatedIdentityReply(quint8(address));
+        if (identity.trimmed().isEmpty()) continue;
+        for (const int protocol : {app::ProtocolIK, app::ProtocolDBus}) {
+            if (simulatedOnDBusOnly(quint8(address)) && protocol != app::ProtocolDBus) continue;
+            const QByteArray onLine =
+                convertFrameForm(HexToBytes(identity), protocol == app::ProtocolDBus ? FormDBus : FormIK);
+            EXPECT_EQ(BytesToHex(peekFrame(onLine, protocol, false)), BytesToHex(onLine))
+                << "device " << address << ", protocol " << protocol;
+        }
+    }
 }
 
 class SimulatedCarOnTheLine : public LinkTest {
