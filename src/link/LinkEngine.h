@@ -212,7 +212,7 @@ public:
     void displaySimulationMode();
     // What answers `request` in simulation mode, as hex text in the form of the line it is sent on: the simulated
     // car's answer, or the request's canned reply where the car has nothing. Empty when nothing answers (also for
-    // a reply that has no frame on this line).
+    // a reply that has no frame on this line). Being asked, the car is the vehicle: status panel 4 shows its VIN.
     QString simulatedReply(const BusRequest& request);
     void putTestMsginTestRxBuffer(const QByteArray& TestMsg);
     QByteArray EmulateReceive(const QString& EmulatedRxMsg);

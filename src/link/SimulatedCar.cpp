@@ -70,7 +70,7 @@ constexpr CarDevice kDevices[] = {
     {0xC8, "C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65"},
     {0xCA, "CA 0F 3F A0 89 12 98 50 50 05 21 12 18 06 23 34 66"},
     {0xD0, "D0 0F 3F A0 08 37 28 74 00 16 12 00 46 96 09 31 CF", false, &kLightModuleBlocks},
-    {0xE0, "E0 0F 3F A0 88 36 10 87 40 00 01 07 44 95 16 41 FF"},
+    {0xE0, "E0 0F 3F A0 88 36 10 87 40 00 01 07 44 95 16 41 99"},
     {0xE8, "E8 10 A0 06 92 39 54 40 02 10 00 43 04 02 32 84"},
     {0xED, "ED 0F 3F A0 86 92 32 68 06 02 02 13 47 02 09 16 7C", false, &kTvMemory},
     {0xF0, "F0 13 3F A0 86 90 20 50 45 00 31 10 36 02 17 49 00 00 00 00 14"},
@@ -191,6 +191,8 @@ SimulatedCar::Answer SimulatedCar::answer(const BusRequest& request, int busProt
     }
     return {};
 }
+
+QString simulatedVin() { return QStringLiteral("JN03850"); }
 
 bool inSimulatedCar(quint8 address) { return deviceOf(address) != nullptr; }
 

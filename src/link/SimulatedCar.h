@@ -33,6 +33,8 @@ private:
     std::map<quint8, std::map<quint32, quint8>> memory_;  // by device: each held byte at its place
 };
 
+// The car's VIN (its last seven characters), which every reply of the car that carries a VIN carries.
+QString simulatedVin();
 // True for the devices of the car.
 bool inSimulatedCar(quint8 address);
 // True for a device of the car that answers on the D-Bus only (its replies have no I/K frame).

@@ -18,6 +18,8 @@ void LinkEngine::menuToolsSimulationMode_Click() { setSimulationMode(!app::Simul
 
 void LinkEngine::setSimulationMode(bool on, bool store) {
     app::SimulationMode = on;
+    // The simulated car's VIN would pass for the real car's, in coding-data files too, until a detection ran.
+    if (!on && shell_.panelText(panel::Vehicle) == simulatedVin()) shell_.showStatusPanel4Text(QString(), false);
     if (store) SaveSetting(keys::AppTestMode.key(), on ? 1 : 0);
     shell_.setSimulationMenuChecked(on);
     displaySimulationMode();
@@ -36,6 +38,10 @@ void LinkEngine::displaySimulationMode() { shell_.updateMainCaption(); }
 
 QString LinkEngine::simulatedReply(const BusRequest& request) {
     if (!app::SimulationMode) return {};
+    // Simulation runs no protocol detection, which on a real bus puts the VIN into panel 4 (and again after the
+    // bus slept). A replayed capture is some other car.
+    if (!replayReading_ && shell_.panelText(panel::Vehicle) != simulatedVin())
+        shell_.showStatusPanel4Text(simulatedVin(), false);
     const SimulatedCar::Answer answer = car_.answer(request, app::BusProtocol);
     const QByteArray frame =
         answer.kind == SimulatedCar::Answer::Unknown ? HexToBytes(request.simulatedReply.trimmed()) : answer.frame;

@@ -133,14 +133,14 @@ void QuillmarMainForm::menuHelpGotoWebsite_Click(int Index) {
 }
 
 void QuillmarMainForm::menuHelpContactAuthor_Click() {
-    const QString subject = app::AppTitle + QLatin1Char(' ') + app::AppVersionText + QStringLiteral(": ") +
-                            RemoveMenuControlChars(menuItem(QStringLiteral("menuHelpContactAuthor"))->text());
+    const QString caption = RemoveMenuControlChars(menuItem(QStringLiteral("menuHelpContactAuthor"))->text());
+    const QString subject = app::AppTitle + QLatin1Char(' ') + app::AppVersionText + QStringLiteral(": ") + caption;
     const QString program = app::AppTitle + QStringLiteral(" v") + app::AppVersionText + QStringLiteral(" [") +
                             app::CurrentLanguage + QLatin1Char(']');
     const QString body = LoadResString(2100).replace(QStringLiteral("%%"), program) + QStringLiteral("  ") +
                          QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + kCrLf + kCrLf +
                          LoadResString(2102) + QLatin1Char(':') + kCrLf + kCrLf;
-    OpenUrlEscaped(this, mailtoLink(supportMailAddress(), subject, body));
+    MailToSupport(this, subject, body, caption);
 }
 
 QString QuillmarMainForm::aboutText() const {

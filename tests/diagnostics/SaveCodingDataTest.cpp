@@ -11,6 +11,8 @@
 #include "frame/core/ByteText.h"
 #include "frame/core/Paths.h"
 #include "frame/core/QmError.h"
+#include "link/Seams.h"
+#include "link/SimulatedCar.h"
 #include "support/FakeWindowHost.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
@@ -476,6 +478,8 @@ TEST_F(SaveCodingData, AFileThatCannotBeWrittenIsOneErrorAndNeverSaved) {
 
 TEST_F(SaveCodingData, InSimulationTheDevicesAnswerAsInTheCodingWindows) {
     SimulatedLink simulated;
+    host.panel4Source = [&simulated] { return simulated.shell.panelText(panel::Vehicle); };
+    app::BusProtocol = app::ProtocolAuto;
     // The light module of the simulated car: its identity and its block 0, as the light-module window reads them.
     host.deviceAnswer = QString::number(0xD0);
     const QString path = chosenFolder.filePath(QStringLiteral("lcm.txt"));
@@ -483,6 +487,7 @@ TEST_F(SaveCodingData, InSimulationTheDevicesAnswerAsInTheCodingWindows) {
     SaveRawCodingData(simulated.engine(), progress, kCaption);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
     const QStringList lines = fileLines(path);
+    EXPECT_EQ(lines.value(3), QStringLiteral("VehicleVIN : ") + simulatedVin()) << "the car's one VIN";
     EXPECT_EQ(lines.value(9), QStringLiteral("ID : ") + BytesToHex(getIdentity(simulated.engine(), 0xD0).RawData));
     EXPECT_TRUE(lines.value(10).startsWith(QStringLiteral("00 : 00 1F 10 08 00 00 08 74"))) << lines.join(u'|').toStdString();
 

@@ -83,3 +83,15 @@ TEST_F(ScanSimulation, EachDeviceOfTheOneCarAnswersWithItsOwnIdentity) {
         EXPECT_FALSE(sink.text.contains(QStringLiteral("SIME85")));
     }
 }
+
+TEST_F(ScanSimulation, AnAllModulesScanOnAutoDiscardsNothingAndEveryDeviceGivesItsIdentity) {
+    // The IRIS's identity once had a wrong checksum: the scan logged its bytes as discarded and listed it as a
+    // device that answered only the status request.
+    app::BusProtocol = app::ProtocolAuto;
+    runScan(engine(), progress, sink, qmScanAll);
+    EXPECT_EQ(linesWith(QStringLiteral("Discarded")), 0) << qPrintable(log.lines.join(u'\n'));
+    const QString iris = getDeviceName(0xE0, true, false).leftJustified(4) + QLatin1Char('\t') +
+                         getDeviceName(0xE0, false, false) + QStringLiteral("\r\n");
+    EXPECT_TRUE(sink.text.contains(iris + T(1211) + QLatin1Char(' '))) << qPrintable(sink.text);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}

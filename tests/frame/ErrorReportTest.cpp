@@ -25,9 +25,10 @@ public:
     ~RecordingUrlOpener() override { setUrlOpener(previous_); }
     bool openUrl(QWidget*, const QString& link) override {
         links.append(link);
-        return true;
+        return mailProgram;
     }
     QStringList links;
+    bool mailProgram = true;  // false: no program takes mail links
 
 private:
     UrlOpener* previous_ = nullptr;
@@ -213,4 +214,34 @@ TEST_F(ErrorReport, ErrorBoxYesMailsTheReportWithTheStackOfTheMoment) {
     ASSERT_GE(at, 0);
     EXPECT_EQ(lines.mid(at + 1, 4), QStringList({"Showing last 2 messages, Msg 2 is the newest message",
                                                  "Msg 1: 3F 03 68", "Msg 2: 68 03 A0", ""}));
+}
+
+TEST_F(ErrorReport, WithoutAMailProgramTheUserIsToldWhereToWrite) {
+    // The report once went nowhere without a word, and the thanks said it was open in the mail program.
+    qmtest::RecordingShellHooks shell;
+    qmtest::RecordingDialogs dialogs;
+    RecordingUrlOpener opener;
+    opener.mailProgram = false;
+    InstallErrorReport();
+    SaveSetting(QString::fromUtf16(kSupportAddressKey), "help@example.net");
+    dialogs.answers.enqueue(ResultYes);
+    bool expected = false;
+    ShowErrorMsg(nullptr, err::errResponseTooShort, "Too short\tC8 04", "Read", "Cmd_Read.CheckResponse.", expected);
+    DeleteSetting(QString::fromUtf16(kSupportAddressKey));
+
+    EXPECT_EQ(opener.links.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 2) << "the error box and the one that says where to write, no thanks";
+    const auto& box = dialogs.messages[1];
+    EXPECT_EQ(box.text, LoadResString(2104).replace("%%", "help@example.net"));
+    EXPECT_TRUE(box.text.endsWith(": help@example.net")) << box.text.toStdString();
+    EXPECT_EQ(box.style, box::Information | box::OkOnly);
+    EXPECT_TRUE(box.title.startsWith(errorReportSubject())) << box.title.toStdString();
+
+    // With a mail program nothing more is shown than the thanks.
+    opener.mailProgram = true;
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultYes);
+    ShowErrorMsg(nullptr, err::errResponseTooShort, "Too short\tC8 04", "Read", "Cmd_Read.CheckResponse.", expected);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(9901).trimmed())) << dialogs.messages[1].text.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "frame/core/Language.h"
+#include "link/FrameCutter.h"
 #include "link/SimulatedCar.h"
 #include "support/Frames.h"
 
@@ -79,6 +80,21 @@ TEST(SimulatedCar, WhatTheCarDoesNotKnowIsLeftToTheCannedReply) {
     EXPECT_FALSE(simulatedOnDBusOnly(0x68));
 }
 
+TEST(SimulatedCar, EveryIdentityIsAWholeFrameOnTheLinesItAnswersOn) {
+    // One identity once had a wrong checksum: a scan on Auto logged its bytes as discarded.
+    for (int address = 0; address <= 0xFF; ++address) {
+        const QString identity = simulatedIdentityReply(quint8(address));
+        if (identity.trimmed().isEmpty()) continue;
+        for (const int protocol : {app::ProtocolIK, app::ProtocolDBus}) {
+            if (simulatedOnDBusOnly(quint8(address)) && protocol != app::ProtocolDBus) continue;
+            const QByteArray onLine =
+                convertFrameForm(HexToBytes(identity), protocol == app::ProtocolDBus ? FormDBus : FormIK);
+            EXPECT_EQ(BytesToHex(peekFrame(onLine, protocol, false)), BytesToHex(onLine))
+                << "device " << address << ", protocol " << protocol;
+        }
+    }
+}
+
 class SimulatedCarOnTheLine : public LinkTest {
 protected:
     void SetUp() override {
@@ -94,6 +110,24 @@ TEST_F(SimulatedCarOnTheLine, EveryReadOfTheGtGivesTheSameVinAndAWriteChangesIt)
     const QByteArray ack = engine().request(acknowledgedRequest(0x3B, hexBytes("09 00 04 44 4E 36 35 33 31 37"), {}));
     EXPECT_EQ(ack, hexBytes("3B 03 3F A0 A7"));
     EXPECT_EQ(getVINfmDevice(engine(), 0x7F), QStringLiteral("DN65317"));
+}
+
+TEST_F(SimulatedCarOnTheLine, TheStatusBarShowsTheCarsVinAsEveryDeviceReportsIt) {
+    // Simulation runs no protocol detection, which on a real bus puts the VIN into panel 4: coding-data files,
+    // which take their VIN from there, once had none.
+    app::BusProtocol = app::ProtocolAuto;
+    EXPECT_TRUE(shell.panels.value(panel::Vehicle).isEmpty());
+    EXPECT_FALSE(getIdentity(engine(), 0x3B).PartNumber.isEmpty());
+    EXPECT_EQ(shell.panels.value(panel::Vehicle), simulatedVin());
+    app::BusProtocol = app::ProtocolIK;
+    for (const quint8 device : {0x7F, 0x80, 0xD0}) EXPECT_EQ(getVINfmDevice(engine(), device), simulatedVin()) << int(device);
+
+    // The bus slept: the next request shows it again. Off, it would pass for the real car's.
+    shell.panels[panel::Vehicle].clear();
+    getIdentity(engine(), 0x68);
+    EXPECT_EQ(shell.panels.value(panel::Vehicle), simulatedVin());
+    engine().setSimulationMode(false, false);
+    EXPECT_TRUE(shell.panels.value(panel::Vehicle).isEmpty());
 }
 
 TEST_F(SimulatedCarOnTheLine, ADeviceOnTheDBusOnlyIsSilentOnTheIkBusWithoutDiscardedBytes) {

@@ -38,9 +38,10 @@ public:
     ~MailRecorder() override { qm::setUrlOpener(previous_); }
     bool openUrl(QWidget*, const QString& link) override {
         links.append(link);
-        return true;
+        return mailProgram;
     }
     QStringList links;
+    bool mailProgram = true;  // false: no program takes mail links
 
 private:
     qm::UrlOpener* previous_ = nullptr;
@@ -56,6 +57,7 @@ protected:
               << "204;Check for &Updates" << "206;&About Quillmar" << "207;Quillmar &Website; https://quillmar.example/ "
               << "208;&Local page;  Interfaces.txt  " << "209;Second;https://b.example/page"
               << "210;Odd;file:///etc/passwd" << "2100;Message about %%" << "2102;Your message"
+              << "2104;No mail program. Write to: %%"
               << "2402;Line six" << "2403;Uses Qt" << "2404;No warranty." << "50;Error";
         writeTexts(texts);
         dialogs.questionsAnswerNo = true;
@@ -143,6 +145,25 @@ TEST_F(HelpMenuTest, ContactAuthorComposesTheMailWithItsSubjectAndBody) {
     EXPECT_EQ(subject, "Quillmar 2.9.183.Beta: Contact the Author");
     EXPECT_TRUE(body.startsWith("Message about Quillmar v2.9.183.Beta [EN]  ")) << body.toStdString();
     EXPECT_TRUE(body.endsWith("\r\n\r\nYour message:\r\n\r\n")) << body.toStdString();
+}
+
+TEST_F(HelpMenuTest, ContactAuthorWithoutAMailProgramNamesTheAddress) {
+    load();
+    MailRecorder mail;
+    mail.mailProgram = false;
+    qm::SaveSetting(QString::fromUtf16(qm::kSupportAddressKey), "author@example.net");
+    dialogs.messages.clear();
+    form->runCommand("menuHelpContactAuthor");
+    qm::DeleteSetting(QString::fromUtf16(qm::kSupportAddressKey));
+    EXPECT_EQ(mail.links.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first().text, "No mail program. Write to: author@example.net");
+    EXPECT_TRUE(dialogs.messages.first().title.startsWith("Contact the Author")) << dialogs.messages.first().title.toStdString();
+
+    mail.mailProgram = true;
+    dialogs.messages.clear();
+    form->runCommand("menuHelpContactAuthor");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(HelpMenuTest, TheAboutBoxShowsTheFontLineOnlyWhileTracing) {

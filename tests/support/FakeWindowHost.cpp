@@ -24,7 +24,7 @@ void FakeWindowHost::showStatusPanel4Text(const QString& text, bool) {
     panel4Texts.append(text);
     panel4Text = text;
 }
-QString FakeWindowHost::statusPanel4Text() const { return panel4Text; }
+QString FakeWindowHost::statusPanel4Text() const { return panel4Source ? panel4Source() : panel4Text; }
 void FakeWindowHost::setBusLogging(bool on) {
     loggingSwitches.append(on);
     logChecked = logOpen = on;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qmtest {
 
 class FakeWindowHost final : public qm::WindowHost {
@@ -26,6 +28,8 @@ public:
     QString deviceAnswer;    // what getDevice returns
     QString savePathAnswer;  // what SaveFileDialog returns
     QString panel4Text;      // what status-bar panel 4 shows
+    // When set, what panel 4 shows instead: the link's shell's panel, as the main window is both.
+    std::function<QString()> panel4Source;
     bool logOpen = false;
     bool logChecked = false;
 

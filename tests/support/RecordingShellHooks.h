@@ -36,9 +36,10 @@ public:
         events.append(on ? QStringLiteral("setExpertMode(True)") : QStringLiteral("setExpertMode(False)"));
     }
     void updatedMRUsize() override { events.append(QStringLiteral("updatedMRUsize")); }
-    void sendErrorReport(const qm::ErrorReportRequest& request) override {
+    bool sendErrorReport(const qm::ErrorReportRequest& request) override {
         events.append(QStringLiteral("report"));
         reports.append(request);
+        return reportHandedOn;
     }
 
     // What happened, in order.
@@ -47,6 +48,7 @@ public:
     QList<QByteArray> stack;
     bool simulation = false;
     QList<qm::ErrorReportRequest> reports;
+    bool reportHandedOn = true;  // what sendErrorReport answers
 
 private:
     qm::ShellHooks* previousHooks_;

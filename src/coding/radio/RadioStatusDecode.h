@@ -26,8 +26,8 @@ struct RadioStatusValues {
 // Decodes an acknowledged status reply (I/K form, checksum last). Bar values are kept within their bars.
 RadioStatusValues decodeRadioStatusReply(const QByteArray& reply);
 
-// The poll interval: `RadioPollInterval` read afresh, 50 to 60000 ms; 0 gives 200 and "200" is stored, any other
-// value outside the range or no number gives 200. Polling never stops by itself.
+// The poll interval: `RadioPollInterval` read afresh, any interval a timer takes (1 to 65535 ms); 0 or no number
+// gives 200 and "200" is stored, a value no timer takes gives 200. Polling never stops by itself.
 int radioPollInterval();
 
 }  // namespace qm

@@ -78,8 +78,10 @@ void ShowErrorMsg(QWidget* owner, qint32 number, const QString& description, con
     } else {
         text += kCrLf + kCrLf + LoadResString(9900);
         if (MsgBoxApi(owner, text, box::Exclamation | box::YesNoCancel, boxTitle) == ResultYes) {
-            if (ErrorReportSender* sender = errorReportSender()) sender->sendErrorReport({boxTitle, textPart, tidySource, frames});
-            MsgBoxApi(owner, thanksText(), box::Information | box::OkOnly, boxTitle);
+            // The thanks say the report is open in the mail program: not after the sender said it is not.
+            ErrorReportSender* sender = errorReportSender();
+            if (!sender || sender->sendErrorReport({boxTitle, textPart, tidySource, frames}))
+                MsgBoxApi(owner, thanksText(), box::Information | box::OkOnly, boxTitle);
         }
     }
     StatusReady();

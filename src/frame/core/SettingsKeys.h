@@ -145,7 +145,8 @@ inline constexpr NumberSetting AppStatusPollingIntervalms{u"AppStatusPollingInte
                                                           Zero::IsValue, Outside::Nearest};
 inline constexpr NumberSetting PDCtestPollInterval{u"PDCtestPollInterval", 200, 1, kLongestTimerInterval,
                                                    Zero::SavesDefault};
-inline constexpr NumberSetting RadioPollInterval{u"RadioPollInterval", 200, 50, 60000, Zero::SavesDefault};
+inline constexpr NumberSetting RadioPollInterval{u"RadioPollInterval", 200, 1, kLongestTimerInterval,
+                                                 Zero::SavesDefault};
 inline constexpr NumberSetting LcmDrlHighbeamDimmingValue{u"LcmDrlHighbeamDimmingValue", 18, 0, 50};  // percent
 // 0 leaves a shown text standing.
 inline constexpr NumberSetting appCCemuClearScreenAfterTime_ms{u"appCCemuClearScreenAfterTime_ms", 10000, 0,

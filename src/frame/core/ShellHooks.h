@@ -45,8 +45,9 @@ ShellHooks* setShellHooks(ShellHooks* hooks);
 class ErrorReportSender {
 public:
     virtual ~ErrorReportSender() = default;
-    // Composes the error report and hands it to the mail program.
-    virtual void sendErrorReport(const ErrorReportRequest& request) = 0;
+    // Composes the error report and hands it to the mail program; false when it could not (the sender has said
+    // so to the user).
+    virtual bool sendErrorReport(const ErrorReportRequest& request) = 0;
 };
 
 // The installed sender; nullptr while there is none.

@@ -1,6 +1,8 @@
 #include "frame/widgets/ErrorReport.h"
 
 #include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/MessageBoxes.h"
 #include "frame/widgets/LocaleFont.h"
 #include "frame/widgets/MainWindowHost.h"
 #include "frame/core/OsVersion.h"
@@ -16,6 +18,7 @@ namespace qm {
 
 namespace {
 constexpr qsizetype kListedFrames = 20;
+constexpr int kNoMailProgramText = 2104;
 const QString kCrLf = QStringLiteral("\r\n");
 
 class QtUrlOpener final : public UrlOpener {
@@ -153,20 +156,30 @@ QString mailtoLink(const QString& address, const QString& subject, const QString
            encodeMailValue(subject) + QStringLiteral("&body=") + encodeMailValue(body);
 }
 
-void OpenUrlEscaped(QWidget* owner, const QString& link) {
-    urlOpener().openUrl(owner, escapeListed(link));
+bool OpenUrlEscaped(QWidget* owner, const QString& link) {
+    return urlOpener().openUrl(owner, escapeListed(link));
 }
 
-void SendErrorReport(const QString& title, const QString& errorText, const QString& source,
+bool MailToSupport(QWidget* owner, const QString& subject, const QString& body, const QString& title) {
+    const QString address = supportMailAddress();
+    if (OpenUrlEscaped(owner, mailtoLink(address, subject, body))) return true;
+    // Without a mail program nothing would show: the user gets the address to write to by hand.
+    ShowInfoMsg(owner, LoadResString(kNoMailProgramText).replace(QStringLiteral("%%"), address), title);
+    return false;
+}
+
+bool SendErrorReport(const QString& title, const QString& errorText, const QString& source,
                      const QList<QByteArray>& receiveStack, QWidget* owner) {
     const QString body = errorReportBody(title, errorText, source, receiveStack, currentReportEnvironment());
-    OpenUrlEscaped(owner ? owner : mainWindow(), mailtoLink(supportMailAddress(), errorReportSubject(), body));
+    return MailToSupport(owner ? owner : mainWindow(), errorReportSubject(), body, errorReportSubject());
 }
 
 namespace {
 class MailedErrorReport final : public ErrorReportSender {
 public:
-    void sendErrorReport(const ErrorReportRequest& r) override { SendErrorReport(r.title, r.text, r.source, r.frames); }
+    bool sendErrorReport(const ErrorReportRequest& r) override {
+        return SendErrorReport(r.title, r.text, r.source, r.frames);
+    }
 };
 }  // namespace
 

@@ -52,15 +52,20 @@ QString errorReportBody(const QString& title, const QString& errorText, const QS
 QString mailtoLink(const QString& address, const QString& subject, const QString& body);
 
 // Escapes "@", "-", line breaks, blanks and "." throughout the link and opens it; only mailto links are opened.
-void OpenUrlEscaped(QWidget* owner, const QString& link);
+// False when the link could not be handed on.
+bool OpenUrlEscaped(QWidget* owner, const QString& link);
+
+// Opens a mail to the support address. When no mail program takes it, an information box titled `title` says
+// so and names the address, so that the user can write by hand; then false.
+bool MailToSupport(QWidget* owner, const QString& subject, const QString& body, const QString& title);
 
 // Makes SendErrorReport the error box's answer to Yes (the ErrorReportSender of ShellHooks.h); start-up
 // runs it once.
 void InstallErrorReport();
 
 // Composes the report for the error box and opens it as a mail to the support address, owned by `owner` or
-// else the main window.
-void SendErrorReport(const QString& title, const QString& errorText, const QString& source,
+// else the main window; false when no mail program took it (a box has said so).
+bool SendErrorReport(const QString& title, const QString& errorText, const QString& source,
                      const QList<QByteArray>& receiveStack, QWidget* owner = nullptr);
 
 }  // namespace qm

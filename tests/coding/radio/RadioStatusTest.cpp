@@ -78,18 +78,24 @@ TEST(RadioStatusDecode, RepliesToValues) {
     EXPECT_TRUE(decodeRadioStatusReply(hexBytes("68 03 3F A0 F4")).clear);
 }
 
-TEST(RadioStatusDecode, ThePollIntervalNeverStopsOrFloods) {
+TEST(RadioStatusDecode, ThePollIntervalIsAnyIntervalATimerTakes) {
     const SettingsSandbox sandbox;
-    const std::pair<const char*, int> cases[] = {{"", 200},   {"0", 200},   {"abc", 200},    {"-7", 200},
-                                                 {"30", 200}, {"50", 50},   {"500", 500},    {"60000", 60000},
-                                                 {"100000", 200}};
-    for (const auto& [setting, interval] : cases) {
-        SaveSetting(QStringLiteral("RadioPollInterval"), QString::fromLatin1(setting));
-        EXPECT_EQ(radioPollInterval(), interval) << setting;
+    // 0 and a text with no number are "not set": 200, which is stored over them. Every interval a timer takes is
+    // kept as stored; one no timer takes gives 200 and leaves the stored text alone.
+    const struct {
+        const char* setting;
+        int interval;
+        const char* storedAfter;
+    } cases[] = {{"0", 200, "200"},       {"abc", 200, "200"},   {"20", 20, "20"},       {"1", 1, "1"},
+                 {"30", 30, "30"},        {"50", 50, "50"},      {"65535", 65535, "65535"}, {"-7", 200, "-7"},
+                 {"65536", 200, "65536"}, {"100000", 200, "100000"}};
+    for (const auto& c : cases) {
+        SaveSetting(QStringLiteral("RadioPollInterval"), QString::fromLatin1(c.setting));
+        EXPECT_EQ(radioPollInterval(), c.interval) << c.setting;
+        EXPECT_EQ(GetSetting(QStringLiteral("RadioPollInterval"), {}), QString::fromLatin1(c.storedAfter)) << c.setting;
     }
-    SaveSetting(QStringLiteral("RadioPollInterval"), QStringLiteral("0"));
-    radioPollInterval();
-    EXPECT_EQ(GetSetting(QStringLiteral("RadioPollInterval"), {}), QStringLiteral("200"));
+    DeleteSetting(QStringLiteral("RadioPollInterval"));
+    EXPECT_EQ(radioPollInterval(), 200) << "absent";
 }
 
 TEST_F(RadioStatus, TheFirstPollInSimulation) {
@@ -127,6 +133,19 @@ TEST_F(RadioStatus, TheFirstPollInSimulation) {
     w().Tmr_Radio_Poll_Timer();
     ASSERT_EQ(link.requests.size(), 1u);
     EXPECT_EQ(link.requests[0].data, hexBytes("0B"));
+}
+
+TEST_F(RadioStatus, AShortIntervalPollsAtThatInterval) {
+    // 20 ms once read as 200: the timer starts and restarts at the stored interval.
+    link.simulating = true;
+    SaveSetting(QStringLiteral("RadioPollInterval"), QStringLiteral("20"));
+    EXPECT_EQ(w().Tmr_Radio_Poll->interval(), 20);
+    EXPECT_TRUE(w().Tmr_Radio_Poll->enabled());
+    for (int turn = 0; turn < 2; ++turn) {
+        w().Tmr_Radio_Poll_Timer();
+        EXPECT_EQ(w().Tmr_Radio_Poll->interval(), 20) << turn;
+        EXPECT_TRUE(w().Tmr_Radio_Poll->enabled()) << turn;
+    }
 }
 
 TEST_F(RadioStatus, ALostContactClearsTheDisplayAndTheNextPollAsksTheIdentity) {
