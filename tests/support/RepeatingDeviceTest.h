@@ -45,11 +45,11 @@ protected:
         return frame;
     }
 
-    // The data of every frame the program wrote, in order.
-    std::vector<QByteArray> dataWritten() const {
+    // The data of every frame the program wrote, in order; from the byte `from` of what it wrote on.
+    std::vector<QByteArray> dataWritten(qsizetype from = 0) const {
         std::vector<QByteArray> out;
         const QByteArray& bytes = link_.bus.written();
-        for (qsizetype at = 0; at + 1 < bytes.size();) {
+        for (qsizetype at = from; at + 1 < bytes.size();) {
             const qsizetype size = quint8(bytes[at + 1]) + 2;
             out.push_back(bytes.mid(at + 3, size - 4));
             at += size;
