@@ -23,6 +23,7 @@ void FrameCutter::append(QByteArrayView bytes) {
 }
 
 void FrameCutter::clear() {
+    removed_ += data_.size();
     data_.clear();
     verdict_.clear();
     head_ = scanFrom_ = 0;
@@ -117,6 +118,7 @@ QByteArray FrameCutter::trimDeadPrefix(int msgProtocol, bool developerMode) {
 
 void FrameCutter::compact() {
     if (head_ < 4096 || head_ < data_.size() / 2) return;
+    removed_ += head_;
     data_.remove(0, head_);
     verdict_.erase(verdict_.begin(), verdict_.begin() + head_);
     scanFrom_ -= head_;

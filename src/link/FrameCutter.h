@@ -32,6 +32,8 @@ public:
     void clear();
     QByteArray bytes() const { return data_.mid(head_); }
     int size() const { return int(data_.size() - head_); }
+    // How many bytes have left the front of the buffer since it was made: the place on the line of its first byte.
+    qint64 position() const { return removed_ + head_; }
 
     // The next complete frame by the rules of `msgProtocol` (2 D-Bus, anything else I/K). Nothing is cut while an
     // earlier position could still start a frame whose last byte has not arrived yet.
@@ -62,6 +64,7 @@ private:
     std::vector<quint8> verdict_;  // per absolute position
     qsizetype head_ = 0;           // first byte still in the buffer
     qsizetype scanFrom_ = 0;       // positions before it are dead
+    qint64 removed_ = 0;           // bytes compacted or cleared away
     int protocol_ = -1;
     bool developer_ = false;
 };

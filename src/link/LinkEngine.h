@@ -146,8 +146,9 @@ public:
     // ---- Sending, request and reply ----
     // False when the frame was not sent (empty, or dropped because the bus stayed busy).
     bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false) override;
-    // Sends the request and waits for its reply, with retries. Frames the asked device sent before it was asked
-    // are dropped; a late reply to an earlier request is never taken (see ReplyPairing).
+    // Sends the request and waits for its reply, with retries. The request goes out once the asked device owes
+    // nothing; only a frame after its echo can answer it, and a late reply to an earlier request never does (see
+    // ReplyPairing).
     QByteArray request(const BusRequest& request) override;
     // The request as arguments; `replyTimeoutMs` above 0 replaces "ComTimeout" for this request's waits.
     QByteArray comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
@@ -162,8 +163,9 @@ public:
     // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after.
     // 0 or less returns at once; above 65535 raises 380.
     void Wait(int milliseconds) override;
-    // Frames cut while a request waits; the oldest first.
-    QList<QByteArray> ReceiveMsgStack;
+    // Frames cut while a request waits, with their places on the line; the oldest first.
+    QList<StackedFrame> ReceiveMsgStack;
+    QList<QByteArray> receiveMsgStackFrames() const;
     bool ReceiveMsgStackEnabled() const { return collectingDepth_ > 0; }
 
     // ---- One bus job at a time ----
@@ -249,13 +251,17 @@ private:
     void pumpTurn();
     void pumpEvents();
     bool sendWhenIdle(const QByteArray& TxMsg, bool SentByScript, const std::function<void()>& beforeSending);
-    // What a frame in ReceiveMsgStack is to the wait that looks at it.
-    using FrameJudge = std::function<ReplyPairing::Verdict(const QByteArray& frame)>;
-    // Waits for the first frame judged the reply; every frame that came before the time-out is judged.
+    // What a frame in ReceiveMsgStack is to the wait that looks at it; `deadline`: the wait has ended.
+    using FrameJudge = std::function<ReplyPairing::Verdict(const StackedFrame& frame, bool deadline)>;
+    // Waits for the first frame judged the reply; every frame that came before the time-out is judged. A frame
+    // judged a repeat is taken only when no reply came before the time-out.
     QByteArray waitForReply(const FrameJudge& judge, QString testRxMsg, int replyTimeoutMs);
-    // Drops what the asked device sent before the request `serial` asked it, but for the replies other requests
-    // still wait for.
-    void dropFramesFromAskedDevice(quint8 device, quint64 serial);
+    // Lets the line run until `device` owes no reply to an ended request.
+    void waitWhileOwed(quint8 device);
+    // The bytes received so far: cut, in the buffer, and waiting in the port or the system.
+    qint64 bytesOnLine() const;
+    // True while bytes that reached the port, or the system for it, have not been read.
+    bool bytesWaiting() const;
     // Sets the time-out timer's interval from "ComTimeout" and returns the wait of one attempt.
     int replyWait(int replyTimeoutMs);
     void selectComEntry(int index);
@@ -274,9 +280,11 @@ private:
     // the buffer while it is Auto: only bytes from the bus or a replay say what the bus is.
     void dataBufferParser(HeldFrames held, bool findProtocol);
     QByteArray comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer = false, HeldFrames held = HeldFrames::Wait);
-    // Before a request goes out and at a reply wait's deadline: the bytes waiting in the port are received and
+    // At a reply wait's deadline and while a device owes a reply: the bytes the port has read in are received and
     // every complete frame in the buffer is cut, past frames still arriving. Not while a piece is being handled.
     void cutWhatArrived();
+    // Events run until the bytes the system holds for the port have been read in, and what arrived is cut.
+    void takeWhatArrived();
     void receiveBytes(const QByteArray& bytes, bool findProtocol);
     void receiveSimulatedEntry(const QByteArray& entry);
     void showSimulatedReceiveError(const QmError& e);

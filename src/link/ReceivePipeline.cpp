@@ -240,9 +240,27 @@ void LinkEngine::resolveDataBufferNow() {
     }
 }
 
+void LinkEngine::takeWhatArrived() {
+    constexpr int kTurnsAtMost = 20;  // a line that never pauses must not hold the caller
+    pumpEvents();
+    cutWhatArrived();
+    for (int turn = 0; turn < kTurnsAtMost && bytesWaiting() && !IsProcessingComReceiveEvent; ++turn) {
+        // What the system holds reaches the port through the port's own event.
+        pumpEvents();
+        cutWhatArrived();
+    }
+}
+
 void LinkEngine::cutWhatArrived() {
     if (IsProcessingComReceiveEvent || app::SimulationMode || !port_->isOpen()) return;
-    if (port_->bytesAvailable() > 0) dataBufferUpdater();
+    // Everything the port holds now, read in bounded pieces; bytes arriving meanwhile wait.
+    for (qint64 waiting = port_->bytesAvailable(); waiting > 0 && !IsProcessingComReceiveEvent;) {
+        const qint64 before = cutter_.position() + cutter_.size();
+        dataBufferUpdater();
+        const qint64 read = cutter_.position() + cutter_.size() - before;
+        if (read <= 0) break;
+        waiting -= read;
+    }
     if (cutter_.size() == 0 || IsProcessingComReceiveEvent) return;
     chain(u"dataBufferUpdater", [&] {
         const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
@@ -385,13 +403,16 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, HeldFr
         }
         state = u"valid msg found";
         verboseTrace([&] { return QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'); });
+        // Its place on the line: an echo, or the reply a device owed, is known as it is cut.
+        StackedFrame placed =
+            pairing_.heard(cut.frame, pairing_.idle() ? QByteArray() : ikFormOrNothing(cut.frame), cutter_.position());
         if (ReceiveMsgStackEnabled()) {
             state = u"popping into ReceiveMsgStack";
             verboseTrace([&] {
                 return QStringLiteral("! Popping valid msg into ReceiveMsgStack: [") + BytesToHex(cut.frame) +
                        QLatin1Char(']');
             });
-            ReceiveMsgStack.append(cut.frame);
+            ReceiveMsgStack.append(std::move(placed));
         }
         state = u"returning msg";
         return std::move(cut.frame);

@@ -21,90 +21,120 @@ constexpr int kBareStatusLength = 5;
 
 }  // namespace
 
-quint64 ReplyPairing::begin(const BusRequest& request) {
-    dropExpired();
+quint64 ReplyPairing::begin(const BusRequest& request, bool simulated) {
+    dropExpired(true);
     const quint64 serial = nextSerial_++;
-    waiting_.append(Waiting{serial, request});
+    waiting_.append(Waiting{serial, request, simulated});
     return serial;
 }
 
-void ReplyPairing::attemptSent(quint64 serial) {
-    if (const Waiting* w = waiting(serial)) owed_.push_back(Owed{serial, w->request});
+void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition) {
+    const Waiting* w = waiting(serial);
+    if (!w) return;
+    Attempt a{serial, w->request, lineFrame, linePosition};
+    a.sent.start();
+    a.simulated = w->simulated;
+    attempts_.push_back(std::move(a));
 }
 
-void ReplyPairing::answered(quint64 serial, const QByteArray& reply, int repeatWindowMs) {
+StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition) {
+    StackedFrame f{lineFrame, ++framesHeard_, endPosition, std::nullopt};
+    if (attempts_.empty()) return f;
+    // The echo of the oldest attempt still waiting for one with these bytes (attempts before it lost theirs).
+    for (Attempt& a : attempts_) {
+        if (!a.echoOrder && a.lineFrame == lineFrame) {
+            a.echoOrder = f.order;
+            f.echo = true;
+            return f;
+        }
+    }
+    if (ik.size() < 4) return f;
+    const quint8 from = quint8(ik[0]);
+    // A device answers in order: the oldest attempt it has heard that this frame could answer.
+    for (Attempt& a : attempts_) {
+        if (a.settled || a.request.receiver != from || !standsAfter(a, f, false, false).value_or(false)) continue;
+        if (!sentTo(ik, a.request) || !couldAnswer(a.request, ik)) continue;
+        a.settled = true;
+        f.settles = a.serial;
+        break;
+    }
+    return f;
+}
+
+void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     Waiting* w = waiting(serial);
     if (!w || reply.size() < 4) return;
     w->answered = true;
     const quint8 device = quint8(reply[0]);
-    lastTaken_.insert(device, Taken{w->request, reply, QDeadlineTimer(repeatWindowMs)});
-    // The device has answered a later request: what it owed to ended ones is no longer expected.
-    std::erase_if(owed_, [&](const Owed& o) {
-        return o.serial != serial && o.request.receiver == device && !waiting(o.serial);
-    });
+    if (!w->simulated && reply.size() > kBareStatusLength)
+        remembered_.push_back(Remembered{w->request, reply, QDeadlineTimer(kRepeatMemoryMs)});
+    // The device has answered a later request: what it owed to ended ones is no longer coming.
+    std::erase_if(attempts_, [&](const Attempt& a) { return a.request.receiver == device && !waiting(a.serial); });
 }
 
 void ReplyPairing::end(quint64 serial, int replyWaitMs) {
-    const Waiting* w = waiting(serial);
-    const bool unanswered = w && !w->answered;
-    bool first = true;
-    for (auto it = owed_.begin(); it != owed_.end();) {
+    for (auto it = attempts_.begin(); it != attempts_.end();) {
         if (it->serial != serial) {
             ++it;
-            continue;
+        } else if (it->settled || it->simulated) {
+            it = attempts_.erase(it);
+        } else {
+            it->expiry = QDeadlineTimer(std::max(replyWaitMs, kOwedQuietMs));
+            ++it;
         }
-        if (unanswered && !first) {
-            it = owed_.erase(it);
-            continue;
-        }
-        first = false;
-        it->unanswered = unanswered;
-        it->expiry = QDeadlineTimer(unanswered ? replyWaitMs : kLateReplyWaits * replyWaitMs);
-        ++it;
     }
     waiting_.removeIf([serial](const Waiting& w) { return w.serial == serial; });
 }
 
-ReplyPairing::Verdict ReplyPairing::judge(const QByteArray& ik, quint64 serial) {
+bool ReplyPairing::owes(quint8 device, bool bytesWaiting) {
+    dropExpired(bytesWaiting);
+    return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+        return a.request.receiver == device && !a.settled && !a.simulated && !a.expiry.isForever();
+    });
+}
+
+std::optional<bool> ReplyPairing::standsAfter(const Attempt& a, const StackedFrame& frame, bool deadline,
+                                              bool bytesWaiting) const {
+    if (a.echoOrder) return frame.order > *a.echoOrder;
+    // A simulated echo always comes, and made-up frames have no place among the line's bytes.
+    if (a.simulated) return deadline ? std::optional(false) : std::nullopt;
+    if (frame.endPosition <= a.linePosition) return false;
+    if (deadline || (!bytesWaiting && a.sent.hasExpired(echoBoundMs_))) return true;
+    return std::nullopt;
+}
+
+ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByteArray& ik, quint64 serial,
+                                          bool deadline, bool bytesWaiting) {
     const Waiting* me = waiting(serial);
-    if (!me || ik.size() < 4) return Verdict::NotWanted;
+    if (!me || frame.echo || ik.size() < 4) return Verdict::NotWanted;
     const BusRequest& r = me->request;
     const quint8 from = quint8(ik[0]);
+    if (frame.settles && *frame.settles != serial) {
+        if (const Waiting* other = waiting(*frame.settles)) {
+            if (!sameQuestion(other->request, r)) return Verdict::ForOtherRequest;
+        }
+    }
     if (from != r.receiver) return waitedFor(from, serial) ? Verdict::ForOtherRequest : Verdict::NotWanted;
 
-    dropExpired();
-    if (const auto taken = lastTaken_.find(from);
-        taken != lastTaken_.end() && !taken->until.hasExpired() && ik.size() > kBareStatusLength &&
-        taken->reply == ik && !sameQuestion(taken->question, r)) {
-        lastTaken_.erase(taken);  // sent once more at most: a second copy is a new answer
-        return Verdict::Repeat;
+    bool known = true, after = false;
+    for (const Attempt& a : attempts_) {
+        if (a.serial != serial) continue;
+        const std::optional<bool> place = standsAfter(a, frame, deadline, bytesWaiting);
+        if (!place) known = false;
+        after = after || place.value_or(false);
     }
-    for (auto it = owed_.begin(); it != owed_.end();) {
-        if (it->request.receiver != from || !sentTo(ik, it->request)) {
-            ++it;
-            continue;
-        }
-        if (it->serial == serial || sameQuestion(it->request, r)) {
-            owed_.erase(it);
-            break;
-        }
-        if (waiting(it->serial)) return Verdict::ForOtherRequest;
-        if (it->unanswered) {
-            // Only a frame that is its reply and cannot be this request's settles what a skipping device owes.
-            if (couldAnswer(it->request, ik) && !(sentTo(ik, r) && couldAnswer(r, ik))) {
-                owed_.erase(it);
-                return Verdict::LateReply;
-            }
-            ++it;
-            continue;
-        }
-        const bool late = couldAnswer(it->request, ik);
-        it = owed_.erase(it);
-        if (late) return Verdict::LateReply;
-    }
+    if (!after) return !known ? Verdict::Undecided : frame.settles ? Verdict::LateReply : Verdict::BeforeRequest;
+    // The late reply to an ended request with another question, heard after this request went out.
+    if (frame.settles && *frame.settles != serial && !waiting(*frame.settles)) return Verdict::LateReply;
     if (!sentTo(ik, r)) return Verdict::NotWanted;
     if (carriesWantedStatus(ik, r) && !couldAnswer(r, ik)) return Verdict::OtherShape;
-    return Verdict::Reply;
+
+    dropExpired(true);
+    const bool repeat = !me->simulated && ik.size() > kBareStatusLength &&
+                        std::any_of(remembered_.begin(), remembered_.end(), [&](const Remembered& m) {
+                            return m.reply == ik && !sameQuestion(m.question, r);
+                        });
+    return repeat ? Verdict::Repeat : Verdict::Reply;
 }
 
 ReplyPairing::Waiting* ReplyPairing::waiting(quint64 serial) {
@@ -118,10 +148,10 @@ bool ReplyPairing::waitedFor(quint8 device, quint64 except) const {
                        [&](const Waiting& w) { return w.serial != except && w.request.receiver == device; });
 }
 
-void ReplyPairing::dropExpired() {
-    std::erase_if(owed_, [](const Owed& o) { return !o.expiry.isForever() && o.expiry.hasExpired(); });
-    for (auto it = lastTaken_.begin(); it != lastTaken_.end();)
-        it = it->until.hasExpired() ? lastTaken_.erase(it) : std::next(it);
+void ReplyPairing::dropExpired(bool bytesWaiting) {
+    if (!bytesWaiting)
+        std::erase_if(attempts_, [](const Attempt& a) { return !a.expiry.isForever() && a.expiry.hasExpired(); });
+    std::erase_if(remembered_, [](const Remembered& m) { return m.until.hasExpired(); });
 }
 
 }  // namespace qm

@@ -31,7 +31,9 @@ QString droppedLine(ReplyPairing::Verdict verdict) {
     case Verdict::OtherShape:
         return QStringLiteral("! Not the shape of the wanted reply; ignoring and removing from ReceiveMsgStack: [");
     case Verdict::Repeat:
-        return QStringLiteral("! Reply sent again; ignoring and removing from ReceiveMsgStack: [");
+        return QStringLiteral("! Equal to an earlier reply to another question; kept in case no other comes: [");
+    case Verdict::BeforeRequest:
+        return QStringLiteral("! Msg from before the request's echo; removing from ReceiveMsgStack: [");
     default: return QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [");
     }
 }
@@ -112,35 +114,30 @@ QByteArray LinkEngine::request(const BusRequest& r) {
             // Received frames are collected for as long as any request runs: a nested request's end leaves the
             // collection on for the one it interrupted.
             const QScopedValueRollback collecting(collectingDepth_, collectingDepth_ + 1);
-            const quint64 serial = pairing_.begin(r);
+            const quint64 serial = pairing_.begin(r, app::SimulationMode);
             const auto ended = qScopeGuard([&] { pairing_.end(serial, replyWait(r.replyTimeoutMs)); });
-            const auto judge = [&](const QByteArray& frame) {
-                return pairing_.judge(convertFrameForm(frame, FormIK), serial);
+            const auto judge = [&](const StackedFrame& frame, bool deadline) {
+                return pairing_.judge(frame, convertFrameForm(frame.frame, FormIK), serial, deadline, bytesWaiting());
             };
+            // A late reply the device still owes to an earlier request comes before this request's echo.
+            waitWhileOwed(r.receiver);
             for (qint64 n = 0;;) {
                 verboseTrace([&] {
                     return n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
                                   : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026);
                 });
                 verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
-                // What the device sent before it was asked is no reply to this request, also when its bytes are
-                // still in the port or held in the buffer.
-                const auto dropEarlierFrames = [&] {
-                    cutWhatArrived();
-                    dropFramesFromAskedDevice(r.receiver, serial);
-                };
-                const bool sent = sendWhenIdle(buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol),
-                                               false, n == 0 ? std::function<void()>(dropEarlierFrames) : nullptr);
-                // A canned reply is never late.
-                if (sent && !app::SimulationMode) pairing_.attemptSent(serial);
+                const QByteArray lineFrame = buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol);
+                qint64 linePosition = 0;
+                if (sendWhenIdle(lineFrame, false, [&] { linePosition = bytesOnLine(); }))
+                    pairing_.attemptSent(serial, lineFrame, linePosition);
                 reply = waitForReply(judge, canned, r.replyTimeoutMs);
                 canned.clear();  // the canned reply comes once per request, never for its retries
                 if (!reply.isEmpty()) {
                     const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
                     accepted = !r.replyCommand ||
                                (reply.size() >= commandPos && quint8(reply[commandPos - 1]) == *r.replyCommand);
-                    if (accepted)
-                        pairing_.answered(serial, convertFrameForm(reply, FormIK), replyWait(r.replyTimeoutMs));
+                    if (accepted) pairing_.answered(serial, convertFrameForm(reply, FormIK));
                 }
                 ++n;
                 if (accepted || n > retries) break;
@@ -163,27 +160,33 @@ QByteArray LinkEngine::request(const BusRequest& r) {
     });
 }
 
-void LinkEngine::dropFramesFromAskedDevice(quint8 device, quint64 serial) {
-    for (qsizetype i = 0; i < ReceiveMsgStack.size();) {
-        const QByteArray frame = ReceiveMsgStack.at(i);
-        const QByteArray ik = convertFrameForm(frame, FormIK);
-        if (ik.isEmpty() || quint8(ik[0]) != device) {
-            ++i;
-            continue;
+void LinkEngine::waitWhileOwed(quint8 device) {
+    if (app::SimulationMode || !pairing_.owes(device, true)) return;
+    for (bool first = true;; first = false) {
+        // The line as it stands: a late reply that reached the port settles what is owed.
+        takeWhatArrived();
+        if (!pairing_.owes(device, bytesWaiting())) return;
+        if (first) {
+            verboseTrace([&] {
+                return QStringLiteral("! Waiting for the late reply device %1 still owes...").arg(ByteHex(device));
+            });
         }
-        const ReplyPairing::Verdict verdict = pairing_.judge(ik, serial);
-        if (verdict == ReplyPairing::Verdict::ForOtherRequest) {
-            ++i;
-            continue;
-        }
-        verboseTrace([&] {
-            return (verdict == ReplyPairing::Verdict::LateReply || verdict == ReplyPairing::Verdict::Repeat
-                        ? droppedLine(verdict)
-                        : QStringLiteral("! Msg from before the request; removing from ReceiveMsgStack: [")) +
-                   BytesToHex(frame) + u']';
-        });
-        ArrayRemoveItem(ReceiveMsgStack, i);
+        pumpTurn();
     }
+}
+
+bool LinkEngine::bytesWaiting() const { return !app::SimulationMode && port_->isOpen() && port_->bytesAvailable() > 0; }
+
+qint64 LinkEngine::bytesOnLine() const {
+    const qint64 waiting = !app::SimulationMode && port_->isOpen() ? port_->bytesAvailable() : 0;
+    return cutter_.position() + cutter_.size() + waiting;
+}
+
+QList<QByteArray> LinkEngine::receiveMsgStackFrames() const {
+    QList<QByteArray> frames;
+    frames.reserve(ReceiveMsgStack.size());
+    for (const StackedFrame& f : ReceiveMsgStack) frames.append(f.frame);
+    return frames;
 }
 
 int LinkEngine::replyWait(int replyTimeoutMs) {
@@ -194,8 +197,8 @@ int LinkEngine::replyWait(int replyTimeoutMs) {
 QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver,
                                     quint8 ReceiverAdr, QString testRxMsg, int replyTimeoutMs) {
     return waitForReply(
-        [&](const QByteArray& frame) {
-            return comIsWantedMsg(frame, FilterBySender, SenderAdr, FilterByReceiver, ReceiverAdr)
+        [&](const StackedFrame& frame, bool) {
+            return comIsWantedMsg(frame.frame, FilterBySender, SenderAdr, FilterByReceiver, ReceiverAdr)
                        ? ReplyPairing::Verdict::Reply
                        : ReplyPairing::Verdict::NotWanted;
         },
@@ -211,14 +214,16 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
         verboseTrace(QStringLiteral("! Waiting for wanted msg..."));
         // Frames left at the front for a request this one interrupted; they are not judged again.
         qsizetype left = 0;
+        // A frame equal to an earlier reply to another question: the answer only if no other comes.
+        QByteArray repeat;
         for (;;) {
             // Bytes that came before the time-out are still received and judged in the turn that notices it.
             const bool lastTurn = deadline.hasExpired();
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);
             if (lastTurn) {
-                pumpEvents();
-                // A frame behind bytes that may still start a longer one (a noise byte on the D-Bus) is cut now.
-                cutWhatArrived();
+                // Every byte that reached the port before the deadline, and a frame behind bytes that may still
+                // start a longer one (a noise byte on the D-Bus), is cut now.
+                takeWhatArrived();
             } else {
                 pumpTurn();
             }
@@ -229,18 +234,26 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
             }
             left = std::min(left, ReceiveMsgStack.size());
             while (left < ReceiveMsgStack.size()) {
-                const QByteArray frame = ReceiveMsgStack.at(left);
+                const StackedFrame frame = ReceiveMsgStack.at(left);
                 verboseTrace([&] {
                     return QStringLiteral("! %1 msgs in ReceiveMsgStack, evaluating msg %2: [%3]")
                         .arg(ReceiveMsgStack.size())
                         .arg(left + 1)
-                        .arg(BytesToHex(frame));
+                        .arg(BytesToHex(frame.frame));
                 });
-                const Verdict verdict = judge(frame);
+                const Verdict verdict = judge(frame, lastTurn);
+                if (verdict == Verdict::Undecided) {
+                    // Its request's echo has not come yet: it and what follows wait for it, in their order.
+                    verboseTrace([&] {
+                        return QStringLiteral("! Msg before the request's echo may still come; waiting: [") +
+                               BytesToHex(frame.frame) + u']';
+                    });
+                    break;
+                }
                 if (verdict == Verdict::ForOtherRequest) {
                     verboseTrace([&] {
                         return QStringLiteral("! Msg for the request this one interrupted; leaving it in "
-                                              "ReceiveMsgStack: [") + BytesToHex(frame) + u']';
+                                              "ReceiveMsgStack: [") + BytesToHex(frame.frame) + u']';
                     });
                     ++left;
                     continue;
@@ -248,14 +261,22 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
                 ArrayRemoveItem(ReceiveMsgStack, left);
                 if (verdict == Verdict::Reply) {
                     verboseTrace([&] {
-                        return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + BytesToHex(frame) +
-                               u']';
+                        return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") +
+                               BytesToHex(frame.frame) + u']';
                     });
-                    return frame;
+                    return frame.frame;
                 }
-                verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame) + u']'; });
+                if (verdict == Verdict::Repeat && repeat.isEmpty()) repeat = frame.frame;
+                verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame.frame) + u']'; });
             }
             if (lastTurn) {
+                if (!repeat.isEmpty()) {
+                    verboseTrace([&] {
+                        return QStringLiteral("! No other reply came; taking the msg equal to an earlier reply: [") +
+                               BytesToHex(repeat) + u']';
+                    });
+                    return repeat;
+                }
                 verboseTrace(QStringLiteral("! TIMEOUT ComTimeout timer fired"));
                 verboseTrace(QStringLiteral("! TIMEOUT, exiting comGetRxData with no data"));
                 return QByteArray();

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <sys/ioctl.h>
+
 namespace qm {
 
 namespace {
@@ -135,7 +137,7 @@ public:
             raisePort(comerr::ReadFailed, QStringLiteral("Error reading from the port: %1").arg(why));
         }
         if (!port_.isOpen()) return {};
-        return port_.readAll();
+        return port_.read(kReadChunk);
     }
     void write(const QByteArray& bytes) override {
         if (!port_.isOpen())
@@ -146,9 +148,21 @@ public:
             raisePort(comerr::WriteFailed, QStringLiteral("Error writing to the port: %1").arg(why));
         }
     }
-    qint64 bytesAvailable() const override { return port_.isOpen() ? port_.bytesAvailable() : 0; }
+    qint64 bytesAvailable() const override {
+        return port_.isOpen() ? port_.bytesAvailable() + systemBytes() : 0;
+    }
 
 private:
+    // What the system holds for the port and the port object has not read in yet. Only the port's own event reads
+    // it: a read of the descriptor behind the port's back would leave that event finding nothing, which the port
+    // takes for a failed device.
+    qint64 systemBytes() const {
+        int waiting = 0;
+        const auto handle = port_.handle();
+        if (!port_.isOpen() || handle < 0 || ::ioctl(handle, FIONREAD, &waiting) != 0) return 0;
+        return waiting;
+    }
+
     void applySettings() {
         port_.setBaudRate(settings_.baudRate);
         port_.setParity(settings_.parity);

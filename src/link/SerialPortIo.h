@@ -62,12 +62,18 @@ public:
     virtual void close() = 0;
     // RTS line; a port that cannot set it (a pseudo-terminal) logs and goes on.
     virtual void setRts(bool on) = 0;
-    // Every byte waiting; a closed port gives nothing. A failed read raises comerr::ReadFailed once, and the
-    // port is closed then: a device that fails keeps failing.
+    // The bytes the port has read in, in the order they came, at most kReadChunk at a time: a backlog is taken in
+    // turns. A closed port gives nothing. A failed read raises comerr::ReadFailed once, and the port is closed
+    // then: a device that fails keeps failing.
     virtual QByteArray readAll() = 0;
     // Raises comerr::PortNotOpen on a closed port and comerr::WriteFailed when the write fails.
     virtual void write(const QByteArray& bytes) = 0;
+    // Every byte waiting to be read: those the port has read in and those the system still holds for it, which
+    // the port's next event brings in.
     virtual qint64 bytesAvailable() const = 0;
+
+    // The most one read takes.
+    static constexpr qint64 kReadChunk = 16 * 1024;
 
 signals:
     // The port's event: comev::Receive when bytes (or a read failure) wait.

@@ -96,10 +96,10 @@ TEST_F(BusJobs, AJobStartsWithoutRepliesLeftFromEarlierRequests) {
     // The frame behind the reply stays queued once the reply is taken.
     bus.answer(request, qmtest::frameOf("80 04 3F A0 01") + stray, 0, 1);
     EXPECT_FALSE(engine().request(identityOf(0x80)).isEmpty());
-    ASSERT_TRUE(engine().ReceiveMsgStack.contains(stray));
+    ASSERT_TRUE(engine().receiveMsgStackFrames().contains(stray));
     {
         const BusJob turn = engine().tryBusTurn();
-        EXPECT_TRUE(engine().ReceiveMsgStack.contains(stray)) << "a poll's turn takes the queue as it is";
+        EXPECT_TRUE(engine().receiveMsgStackFrames().contains(stray)) << "a poll's turn takes the queue as it is";
     }
     const BusJob job = engine().beginBusJob();
     EXPECT_TRUE(engine().ReceiveMsgStack.isEmpty());

@@ -9,6 +9,7 @@
 #include "support/Frames.h"
 
 #include <QRandomGenerator>
+#include <QThread>
 
 using namespace qm;
 using namespace qmtest;
@@ -38,6 +39,16 @@ public:
     bool failNext = true;
     QByteArray waiting;
 };
+
+// Sleeps in short steps, running no event, until `done` holds or `ms` pass.
+bool waitUntilWithoutEvents(const std::function<bool()>& done, int ms = 3000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 class ReceivePipeline : public LinkTest {
 protected:
@@ -173,6 +184,39 @@ TEST_F(ReceivePipeline, PausesInsideAFrameLoseNothingAndForgeNothing) {
         EXPECT_EQ(log.lines, expected);
         EXPECT_EQ(frameItems(), 1);
         EXPECT_EQ(engine().DataBuffer().size(), 0);
+    }
+}
+
+// The quiet line is the line's, not the program's: bytes the system holds for the port count as arrived, also
+// while the program is busy and has not read them in.
+TEST_F(ReceivePipeline, BytesTheSystemHoldsCountAsArrived) {
+    PtyBus& bus = openBus();
+    const QByteArray frame = hexBytes("80 04 BF 02 00 39");
+    bus.send(frame);
+    // No event runs: the port object has read nothing, the system holds the bytes.
+    ASSERT_TRUE(waitUntilWithoutEvents([&] { return engine().MSComm1().bytesAvailable() == frame.size(); }));
+    EXPECT_TRUE(engine().DataBuffer().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return rawLines().contains(BytesToHex(frame)); }));
+    EXPECT_EQ(engine().MSComm1().bytesAvailable(), 0);
+}
+
+TEST_F(ReceivePipeline, APauseInsideAFrameWhileTheProgramIsBusyLosesNothing) {
+    const QByteArray status = hexBytes("80 04 BF 02 00 39");
+    for (const int pauseMs : {100, 250, 450}) {
+        SCOPED_TRACE(pauseMs);
+        makeEngine(makeQtSerialPort());
+        PtyBus& bus = openBus();
+        log.lines.clear();
+        live.items.clear();
+        bus.send(status.left(3));
+        ASSERT_TRUE(waitUntil([&] { return engine().DataBuffer().size() == 3; }));
+        // The rest comes while the program is kept busy past the quiet time.
+        bus.sendLater(status.mid(3), pauseMs);
+        QThread::msleep(600);
+        ASSERT_TRUE(waitUntil([&] { return !rawLines().isEmpty(); }, 2000));
+        pumpFor(50);
+        EXPECT_EQ(log.lines, (QStringList{BytesToHex(status), describeMessage(status, currentBusOptions())}));
+        EXPECT_EQ(frameItems(), 1);
     }
 }
 

@@ -165,7 +165,7 @@ TEST_F(ReplyWait, EveryFrameThatCameBeforeTheTimeOutIsJudged) {
 }
 
 // A request started while another waits leaves the other's reply queued for it. A device answers in order, so a
-// nested request to the device the other waits on is not answered before the other has taken its reply.
+// nested request to the device the other waits on takes the frame after the other's reply.
 TEST_F(ReplyWait, ANestedRequestLeavesTheInterruptedRequestsReply) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 300);
@@ -180,8 +180,8 @@ TEST_F(ReplyWait, ANestedRequestLeavesTheInterruptedRequestsReply) {
     });
     EXPECT_EQ(engine().request(identity(kGt)), kGtIdentity);
     EXPECT_EQ(nestedOther, kClusterIdentity);
-    EXPECT_TRUE(nestedSame.isEmpty()) << BytesToHex(nestedSame).toStdString();
-    // Its late reply is not the next request's either.
+    EXPECT_EQ(nestedSame, kGtScreenText);
+    // Nor is any of them the next request's.
     bus.answer(frameOfRequest(codingRead()), kGtCoding, 5, 1);
     EXPECT_EQ(engine().request(codingRead()), kGtCoding);
 }
