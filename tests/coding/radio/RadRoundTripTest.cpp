@@ -186,8 +186,8 @@ TEST_F(RadioOnTheBus, RadioStatusOfARadioWithoutSerialNumber) {
 }
 
 namespace {
-// The radio window against a radio that sends every reply twice, the repeat 80 or 150 ms after it.
-class RadioAnsweringTwice : public RepeatingDeviceTest, public ::testing::WithParamInterface<int> {
+// The radio window against a radio that sends every reply twice.
+class RadioAnsweringTwice : public RepeatingDeviceTest, public ::testing::WithParamInterface<Repeat> {
 protected:
     ~RadioAnsweringTwice() override { delete RadWindow::loaded(); }
 };
@@ -214,5 +214,5 @@ TEST_P(RadioAnsweringTwice, ReadThenCodedWithoutAChangeIsWrittenExactlyTheBlockR
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64));
 }
 
-INSTANTIATE_TEST_SUITE_P(RepeatAfter, RadioAnsweringTwice, ::testing::Values(80, 150),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Repeats, RadioAnsweringTwice, ::testing::ValuesIn(kRepeats),
+                         [](const ::testing::TestParamInfo<Repeat>& info) { return std::string(info.param.name); });

@@ -263,8 +263,8 @@ TEST_F(TelRoundTrip, AValueNoListCanShowEndsTheReadWithTheFieldsAsTheyWere) {
 
 namespace {
 
-// The telephone window against a unit on the bus that sends every reply twice, the repeat 80 or 150 ms after it.
-class TelAnsweringTwice : public qmtest::RepeatingDeviceTest, public ::testing::WithParamInterface<int> {
+// The telephone window against a unit on the bus that sends every reply twice.
+class TelAnsweringTwice : public qmtest::RepeatingDeviceTest, public ::testing::WithParamInterface<qmtest::Repeat> {
 protected:
     ~TelAnsweringTwice() override { delete TelWindow::loaded(); }
 
@@ -337,11 +337,15 @@ TEST_P(TelAnsweringTwice, TcuReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGa
     requests.emplace_back(0xC8, hexBytes("40 23"));
     answerAs(unit, requests);
     EXPECT_EQ(readAndCode(3), tcuWrites(unit));
+    EXPECT_EQ(codesOtherRequests(), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 00"), hexBytes("40 13"),
+                                                            hexBytes("08 00"), hexBytes("08 05")}));
     const TelWindow& w = *TelWindow::instance();
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("TCU-TEST"));
     EXPECT_EQ(w.Txt_MAC->text(), QStringLiteral("02-00-00-00-00-01"));
     EXPECT_EQ(w.Txt_Passkey->text(), QStringLiteral("1234"));
 }
 
-INSTANTIATE_TEST_SUITE_P(RepeatAfter, TelAnsweringTwice, ::testing::Values(80, 150),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Repeats, TelAnsweringTwice, ::testing::ValuesIn(qmtest::kRepeats),
+                         [](const ::testing::TestParamInfo<qmtest::Repeat>& info) {
+                             return std::string(info.param.name);
+                         });
