@@ -201,6 +201,8 @@ const HabitRow kHabitRows[] = {
     // Each reply comes again while the next request is already waiting for its own.
     {"RepeatsEachReplyAfter80ms", {.delayMs = 20, .repeatAfterMs = {80}}, true},
     {"RepeatsEachReplyAfter150ms", {.delayMs = 80, .repeatAfterMs = {150}}, true},
+    {"RepeatsEachReplyAfter300ms", {.delayMs = 20, .repeatAfterMs = {300}}, true},
+    {"RepeatsEachReplyRightAfterTheNextRequestsEcho", {.delayMs = 20, .repeatsOnTheNextRequest = true}, true},
     {"SkipsTheScreenMode", {.skips = quint8(0x11)}, false},
     {"SkipsTheScreenModeAndRepeatsEachReply", {.delayMs = 20, .repeatAfterMs = {150}, .skips = quint8(0x11)}, false},
 };
