@@ -59,8 +59,9 @@ TEST_F(NavSimulation, ReadCodeReadMeetsTheSameGtWithItsVin) {
 }
 
 TEST_F(NavSimulation, ReadShowsWhatCodeWroteAfterTheUserChangedOneControl) {
-    // The simulated GT's blank SMS number and hotline answer with identical frames: canned replies, each taken.
-    SaveSetting(QStringLiteral("ComRetries"), 0);
+    // The simulated GT's blank SMS number and hotline answer with identical frames: canned replies, none held
+    // back as a repeat.
+    app::VerboseDebugMode = true;
     NavCodingWindow& w = window();
     w.Cmd_ReadNav_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -82,6 +83,9 @@ TEST_F(NavSimulation, ReadShowsWhatCodeWroteAfterTheUserChangedOneControl) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(w.Chk_ArrivalTime->isChecked());
+    ASSERT_FALSE(log.lines.filter(QStringLiteral("Wanted msg found")).isEmpty()) << "the reply waits are traced";
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("Equal to an earlier reply")).isEmpty())
+        << log.lines.filter(QStringLiteral("Equal to an earlier reply")).join(u'|').toStdString();
 }
 
 TEST_F(NavSimulation, LanguageOutputModeAndDefaultCodingEndInTheirInformationBoxes) {
