@@ -181,10 +181,10 @@ void PtyBus::sendDue() {
 
 void PtyBus::release(const Outgoing& out, qint64 at) {
     sending_.push_back(out.bytes);
-    const Outgoing repeat{out.bytes};
+    const Outgoing repeat{.bytes = out.bytes, .repeat = true};
     switch (out.then) {
     case RepeatWhen::Never: break;
-    case RepeatWhen::AfterMs: queueInSenderOrder(at + out.thenAfterMs, repeat); break;
+    case RepeatWhen::AfterMs: due_.emplace(at + out.thenAfterMs, repeat); break;
     case RepeatWhen::BeforeNextEcho: onNextFrame_.push_back(Held{repeat, true}); break;
     case RepeatWhen::AfterNextEcho: onNextFrame_.push_back(Held{repeat, false}); break;
     }
@@ -198,9 +198,14 @@ qint64 PtyBus::queueInSenderOrder(qint64 due, const Outgoing& out) {
 }
 
 void PtyBus::releaseInSenderOrder(const Outgoing& out, qint64 now) {
+    if (out.repeat) {
+        release(out, now);
+        return;
+    }
     const quint8 sender = quint8(out.bytes[0]);
-    const bool queued = std::any_of(due_.begin(), due_.end(),
-                                    [sender](const auto& d) { return quint8(d.second.bytes[0]) == sender; });
+    const bool queued = std::any_of(due_.begin(), due_.end(), [sender](const auto& d) {
+        return !d.second.repeat && quint8(d.second.bytes[0]) == sender;
+    });
     if (queued) {
         queueInSenderOrder(now, out);
         return;

@@ -4,7 +4,8 @@
 // answered from a table, and a test can put any bytes on the bus. The interface and the devices do not wait for
 // the program: one thread of their own reads what the program writes, echoes it, and sends the replies when they
 // are due, whatever the program's main thread is doing. A sender answers in order, as a real device does: a reply
-// never goes out before one the same sender was given to send earlier.
+// never goes out before one the same sender was given to send earlier. A repeat holds nothing back: the sender's
+// later replies go out on their own time, and the repeat may come after them.
 //
 // A reply (and its repeat) can go out a time after the request, or on an event of the line: right before or right
 // after the echo of the next frame the program writes. The line's order is what a test can rely on; the clock of a
@@ -94,6 +95,7 @@ private:
         QByteArray bytes;
         RepeatWhen then = RepeatWhen::Never;
         int thenAfterMs = 0;
+        bool repeat = false;  // outside the sender's order
     };
     struct Held {
         Outgoing out;
@@ -118,7 +120,7 @@ private:
     // Queues `out` for `due` on clock_, never before bytes of the same sender queued earlier; gives the time it
     // goes out. Called with lock_ held.
     qint64 queueInSenderOrder(qint64 due, const Outgoing& out);
-    // Sends `out` at once unless its sender still has bytes queued: then right after them.
+    // Sends `out` at once unless its sender still has replies queued: then right after them. A repeat goes at once.
     void releaseInSenderOrder(const Outgoing& out, qint64 now);
     void writeMaster(const QByteArray& bytes);
 
