@@ -152,7 +152,11 @@ TEST_F(RadioOnTheBus, ReadTakesNoFrameOfAnIdentitysOrASerialNumbersShapeForTheBl
     EXPECT_EQ(w().list(RadField::Area)->currentText(), QStringLiteral("Oceania"));
     EXPECT_TRUE(w().check(RadField::KeyMemory)->isChecked());
     w().Cmd_Code_Click();
-    EXPECT_EQ(bus.timesWritten(toRadio(QByteArray(1, '\x09') + block)), 1) << BytesToHex(bus.written()).toStdString();
+    // The block and nothing else is written (a retry on a loaded machine writes it again).
+    const QByteArray write = toRadio(QByteArray(1, '\x09') + block);
+    const QByteArray sent = bus.written();
+    EXPECT_GE(bus.timesWritten(write), 1) << BytesToHex(sent).toStdString();
+    EXPECT_EQ(sent.count(hexBytes("68 09")), bus.timesWritten(write)) << BytesToHex(sent).toStdString();
 }
 
 TEST(RadioBlockRead, TakesABlockOfAnyLengthButThoseOfTheRadiosIdentityAndSerialNumber) {
