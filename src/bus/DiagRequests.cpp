@@ -111,10 +111,9 @@ const RequestEntry kIOStatus{u"getIOStatus",
     toDevice(diag::command(diag::kReadIoStatus),
              "7F 20 3F A0 00 00 00 00 00 00 09 8D 00 13 D4 00 2F 98 00 04 E5 00 00 00 00 00 00 17 00 00 00 00 02 C0"),
     true, Readdress::BuiltInOnly, "! ****Requesting IO status...", "! ****IO status response: ["};
-// A letter and four bytes of digits.
 const RequestEntry kMfrData{u"getMfrData",
-    withDataLengths(toDevice(bytes("53"), "68 08 3F A0 50 01 17 08 64 D5"), {ReplyDataLength::exactly(5)}), true,
-    Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
+    withDataLengths(toDevice(bytes("53"), "68 08 3F A0 50 01 17 08 64 D5"), {ReplyDataLength::exactly(kMfrDataLength)}),
+    true, Readdress::BuiltInOnly, "! ****Requesting manufacturer data...", "! ****Manufacturer data response: ["};
 const RequestEntry kVinFromGt{u"getVINfmDevice",
     gtCodingReadRequest(0x0004, 7, QStringLiteral("3B 0A 3F A0 4A 4E 30 33 38 35 30 94")), false,
     Readdress::Never, "", ""};

@@ -25,6 +25,8 @@ QList<ReplyDataLength> identityReplyDataLengths();
 QList<ReplyDataLength> ioStatusReplyDataLengths(quint8 address);
 // The GT's screen and output mode text: a fixed field, the text padded with zero bytes.
 inline constexpr int kScreenModeTextLength = 9;
+// The manufacturer data: a letter and four bytes of digits.
+inline constexpr int kMfrDataLength = 5;
 
 // The vehicle data as the light module gives it to the instrument cluster.
 struct ServiceInfo {

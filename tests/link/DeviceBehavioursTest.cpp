@@ -1,6 +1,8 @@
 // A device on a real bus does more than answer on time: it sends a reply twice, skips a request it does not know,
-// answers late or with the shape of another request's reply, and noise may come before its reply. Whatever it
-// does, each request gets its own reply or none, and no value of one request appears as another's.
+// answers late or with the shape of another request's reply, gives two questions the same answer, and noise may
+// come before its reply; the program may be busy elsewhere while the reply comes. Whatever happens, each request
+// gets its own reply or none, no value of one request appears as another's, and a request the device answered in
+// time goes out once.
 #include "LinkFixture.h"
 
 #include "bus/DeviceAddresses.h"
@@ -9,7 +11,10 @@
 #include "frame/core/ByteText.h"
 #include "support/Frames.h"
 
+#include <QTimer>
+
 #include <functional>
+#include <optional>
 
 using namespace qm;
 using namespace qmtest;
@@ -17,38 +22,83 @@ using namespace qmtest;
 namespace {
 
 constexpr quint8 kGt = dev::kGt;
+constexpr quint8 kUlf = dev::kTelephone;
 
-// One of the requests asked of the GT, as the program asks it, with the reply the GT gives and the value the
-// program must make of it.
+// One of the requests the program asks, with the reply the device gives and the value the program must make of it.
 struct Question {
     const char* name;
-    QByteArray data;  // the request's data, to know it on the line
+    quint8 device;
+    QByteArray data;   // the request's data, to know it on the line
     QByteArray reply;  // I/K form
     std::function<QString(LinkEngine&)> ask;
     QString value;
 };
 
-QByteArray acknowledgement(const char* data) { return replyToTester(kGt, 0xA0, hexBytes(data)); }
+QByteArray acknowledgement(quint8 device, const QByteArray& data) { return replyToTester(device, 0xA0, data); }
+QByteArray acknowledgement(const char* data) { return acknowledgement(kGt, hexBytes(data)); }
+
+// A question whose value is the reply itself.
+Question replyOf(const char* name, const BusRequest& request, const QByteArray& reply) {
+    return {name, request.receiver, request.data, reply,
+            [request](LinkEngine& l) { return BytesToHex(l.request(request)); }, BytesToHex(reply)};
+}
 
 BusRequest commandFiltered() { return acknowledgedRequest(kGt, hexBytes("0B 01"), {}); }
 
-const std::vector<Question>& questions() {
+// What the GT is asked when its window reads: each reply of its own shape or value.
+const std::vector<Question>& gtQuestions() {
     static const std::vector<Question> q = [] {
         const QByteArray identity = acknowledgement("36 39 32 30 31 38 32 31 30 30 38 30");
         const QByteArray manufacturer = acknowledgement("50 01 17 08 64");
-        const QByteArray filtered = acknowledgement("77 88");
         return std::vector<Question>{
-            {"identity", hexBytes("00"), identity,
+            {"identity", kGt, hexBytes("00"), identity,
              [](LinkEngine& l) { return BytesToHex(requestIdentity(l, kGt)); }, BytesToHex(identity)},
-            {"screen mode", hexBytes("11"), acknowledgement("42 4D 57 43 30 31 53 00 00"),
+            {"screen mode", kGt, hexBytes("11"), acknowledgement("42 4D 57 43 30 31 53 00 00"),
              [](LinkEngine& l) { return getNaviScreenMode(l); }, QStringLiteral("BMWC01S")},
-            {"manufacturer data", hexBytes("53"), manufacturer,
+            {"manufacturer data", kGt, hexBytes("53"), manufacturer,
              [](LinkEngine& l) { return BytesToHex(getMfrData(l, kGt)); }, BytesToHex(manufacturer)},
-            {"command filter", commandFiltered().data, filtered,
-             [](LinkEngine& l) { return BytesToHex(l.request(commandFiltered())); }, BytesToHex(filtered)},
+            replyOf("command filter", commandFiltered(), acknowledgement("77 88")),
             // Seven data bytes: the length of a short identity.
-            {"VIN", hexBytes("08 00 04 07"), acknowledgement("4A 4E 30 33 38 35 30"),
+            {"VIN", kGt, hexBytes("08 00 04 07"), acknowledgement("4A 4E 30 33 38 35 30"),
              [](LinkEngine& l) { return getVINfmDevice(l, dev::kNavComputer); }, QStringLiteral("JN03850")},
+        };
+    }();
+    return q;
+}
+
+// A GT whose SMS number and hotline are both blank answers their reads with byte-identical frames.
+const std::vector<Question>& blankGtNumbers() {
+    static const std::vector<Question> q = [] {
+        const auto number = [](const char* name, quint16 offset, const QByteArray& reply) {
+            return replyOf(name, gtCodingReadRequest(offset, 14, {}), reply);
+        };
+        const QByteArray blank = acknowledgement(kGt, QByteArray(14, ' '));
+        return std::vector<Question>{
+            number("SMSC", 0x10, acknowledgement("2B 34 39 31 37 31 32 33 34 35 36 37 38 00")),
+            number("SMS number", 0x30, blank),
+            number("hotline", 0x50, blank),
+        };
+    }();
+    return q;
+}
+
+// A hands-free unit acknowledges a write with the bytes written, after the value's id, and a read-back of the
+// value gets the very same frame.
+const std::vector<Question>& ulfWritesReadBack() {
+    static const std::vector<Question> q = [] {
+        const auto ask = [](const char* data, const char* valueId, int replyLength) {
+            BusRequest r = acknowledgedRequest(kUlf, hexBytes(data), {});
+            r.replyData = hexBytes(valueId);
+            r.replyLength = replyLength;
+            return r;
+        };
+        const QByteArray passkey = acknowledgement(kUlf, hexBytes("86 12 34 FF FF"));
+        const QByteArray emergency = acknowledgement(kUlf, hexBytes("85 31 31 32"));
+        return std::vector<Question>{
+            replyOf("passkey write", ask("1C 86 12 34 FF FF", "86", 10), passkey),
+            replyOf("passkey read-back", ask("1B 86", "86", 10), passkey),
+            replyOf("emergency number write", ask("1C 85 31 31 32", "85", 9), emergency),
+            replyOf("emergency number read-back", ask("1B 85", "85", 0), emergency),
         };
     }();
     return q;
@@ -56,31 +106,69 @@ const std::vector<Question>& questions() {
 
 enum Protocol { IK, DBus, Auto };
 
+using ReplyWhen = PtyBus::ReplyWhen;
+using RepeatWhen = PtyBus::RepeatWhen;
+
 bool named(const char* name, const Question& q) { return name && QLatin1String(name) == QLatin1String(q.name); }
 
 struct Behaviour {
     const char* id;
     const char* name;
+    const std::vector<Question>& (*questions)() = gtQuestions;
     int replyWaitMs = 150;  // "ComTimeout": a repeat or a late reply within one wait is the hard case
+    int retries = 1;        // "ComRetries"
     Protocol protocol = IK;
+    // A reply that comes on the line's next frame answers the first attempt only, right after the retry's echo.
+    ReplyWhen when = ReplyWhen::AfterMs;
     int delayMs = 20;
-    int repeatAfterMs = -1;
-    const char* skips = nullptr;           // the question not answered
-    const char* otherShapeFor = nullptr;   // the question answered with the screen mode's reply
-    const char* noise = "";                // bytes before every reply
+    RepeatWhen repeat = RepeatWhen::Never;
+    int repeatAfterMs = 0;
+    const char* skips = nullptr;          // the question not answered
+    const char* otherShapeFor = nullptr;  // the question answered with the screen mode's reply
+    const char* noise = "";               // bytes before every reply
+    int busyMs = 0;                       // the program's main thread is blocked this long once a request went out
 };
 
+constexpr auto kAfterMs = RepeatWhen::AfterMs;
+
 const Behaviour kBehaviours[] = {
-    {.id = "Twice20", .name = "answers twice, 20 ms apart", .repeatAfterMs = 20},
-    {.id = "Twice80", .name = "answers twice, 80 ms apart", .repeatAfterMs = 80},
-    {.id = "Twice150", .name = "answers twice, 150 ms apart", .replyWaitMs = 300, .repeatAfterMs = 150},
-    {.id = "Twice280", .name = "answers twice, 280 ms apart", .replyWaitMs = 300, .repeatAfterMs = 280},
+    // The same reply once more, on the line's events and on the clock.
+    {.id = "RepeatBeforeNextRequest", .name = "repeats each reply right before the program's next request",
+     .repeat = RepeatWhen::BeforeNextEcho},
+    {.id = "RepeatAfterNextEcho", .name = "repeats each reply right after the echo of the program's next request",
+     .repeat = RepeatWhen::AfterNextEcho},
+    {.id = "Twice20", .name = "answers twice, 20 ms apart", .repeat = kAfterMs, .repeatAfterMs = 20},
+    {.id = "Twice80", .name = "answers twice, 80 ms apart", .repeat = kAfterMs, .repeatAfterMs = 80},
+    {.id = "Twice150", .name = "answers twice, 150 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+     .repeatAfterMs = 150},
+    {.id = "Twice280", .name = "answers twice, 280 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+     .repeatAfterMs = 280},
+    {.id = "Twice300", .name = "answers twice, 300 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+     .repeatAfterMs = 300},
+    {.id = "Twice450", .name = "answers twice, 450 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+     .repeatAfterMs = 450},
+    {.id = "Twice600", .name = "answers twice, 600 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+     .repeatAfterMs = 600},
+    // Two questions, one answer.
+    {.id = "BlankGtNumbersNoRetries", .name = "answers the blank SMS number and hotline alike, no retries",
+     .questions = blankGtNumbers, .retries = 0},
+    {.id = "BlankGtNumbersTwoRetries", .name = "answers the blank SMS number and hotline alike, two retries",
+     .questions = blankGtNumbers, .retries = 2},
+    {.id = "UlfReadBackNoRetries", .name = "answers a read-back as it acknowledged the write, no retries",
+     .questions = ulfWritesReadBack, .retries = 0},
+    {.id = "UlfReadBackTwoRetries", .name = "answers a read-back as it acknowledged the write, two retries",
+     .questions = ulfWritesReadBack, .retries = 2},
+    // A request not answered, and the one after it.
     {.id = "SkipsIdentity", .name = "skips the identity", .skips = "identity"},
     {.id = "SkipsScreenMode", .name = "skips the screen mode", .skips = "screen mode"},
     {.id = "SkipsManufacturerData", .name = "skips the manufacturer data", .skips = "manufacturer data"},
     {.id = "SkipsCommandFiltered", .name = "skips the request with a command filter", .skips = "command filter"},
+    // Late, on the clock and on the line.
     {.id = "Late250", .name = "answers 250 ms late", .replyWaitMs = 300, .delayMs = 250},
     {.id = "Late400", .name = "answers 400 ms late", .replyWaitMs = 300, .delayMs = 400},
+    {.id = "Late550", .name = "answers 550 ms late", .replyWaitMs = 300, .delayMs = 550},
+    {.id = "LateAfterRetryEcho", .name = "answers the first attempt right after the retry's echo",
+     .when = ReplyWhen::AfterNextEcho},
     {.id = "OtherShape", .name = "answers the manufacturer data with another reply's shape",
      .otherShapeFor = "manufacturer data"},
     {.id = "NoiseByteDBus", .name = "sends a noise byte before each reply on the D-Bus", .protocol = DBus,
@@ -89,33 +177,69 @@ const Behaviour kBehaviours[] = {
      .noise = "55 AA"},
     {.id = "NoiseByteAuto", .name = "sends a noise byte before each reply on Auto", .protocol = Auto,
      .noise = "55"},
+    {.id = "BusyProgram", .name = "answers twice while the program is busy elsewhere", .replyWaitMs = 300,
+     .repeat = kAfterMs, .repeatAfterMs = 150, .busyMs = 600},
 };
 
 void PrintTo(const Behaviour& b, std::ostream* os) { *os << b.name; }
 
+// The main thread sleeps (on purpose: the program is busy with other work) as soon as `frame` has gone out once
+// more, so the device's reply and its repeat reach the port while nothing reads it.
+class BusyOnceWritten {
+public:
+    BusyOnceWritten(PtyBus& bus, QByteArray frame, int ms) {
+        const int before = bus.timesWritten(frame);
+        poll_.setInterval(1);
+        QObject::connect(&poll_, &QTimer::timeout, [this, &bus, frame, before, ms] {
+            if (bus.timesWritten(frame) == before) return;
+            poll_.stop();
+            QThread::msleep(ms);
+        });
+        poll_.start();
+    }
+
+private:
+    QTimer poll_;
+};
+
 class DeviceBehaviours : public LinkTest, public ::testing::WithParamInterface<Behaviour> {
 protected:
+    // The request as it goes on the line.
+    static QByteArray onLine(const Question& q, int form) { return buildSerialPacket(dev::kTester, q.device, q.data, form); }
+
+    static int lineForm(const Behaviour& b) { return b.protocol == IK ? app::ProtocolIK : app::ProtocolDBus; }
+
     PtyBus& deviceFor(const Behaviour& b) {
         app::BusProtocol = b.protocol == IK ? app::ProtocolIK : b.protocol == DBus ? app::ProtocolDBus
                                                                                    : app::ProtocolAuto;
         PtyBus& bus = openBus();
         engine().startBusTimers();
         engine().BusIdleTime = 1000;
-        const int form = b.protocol == IK ? app::ProtocolIK : app::ProtocolDBus;
-        const auto onLine = [&](const QByteArray& ik) {
+        const int form = lineForm(b);
+        const auto replyOnLine = [&](const QByteArray& ik) {
             return hexBytes(b.noise) + (form == app::ProtocolDBus ? convertFrameForm(ik, FormDBus) : ik);
         };
-        for (const Question& q : questions()) {
+        for (const Question& q : b.questions()) {
             if (named(b.skips, q)) continue;
-            const bool other = named(b.otherShapeFor, q);
-            const QByteArray reply = other ? questions()[1].reply : q.reply;
-            bus.answer(buildSerialPacket(dev::kTester, kGt, q.data, form), onLine(reply), b.delayMs, -1, b.repeatAfterMs);
+            const QByteArray reply = named(b.otherShapeFor, q) ? gtQuestions()[1].reply : q.reply;
+            bus.answer(onLine(q, form), {.bytes = replyOnLine(reply),
+                                         .when = b.when,
+                                         .delayMs = b.delayMs,
+                                         .times = b.when == ReplyWhen::AfterNextEcho ? 1 : -1,
+                                         .repeat = b.repeat,
+                                         .repeatAfterMs = b.repeatAfterMs});
         }
         // Auto finds the protocol by asking the light module for the VIN, on the D-Bus first.
         if (b.protocol == Auto)
             bus.answer(buildSerialPacket(dev::kTester, dev::kLightModule, hexBytes("02 02"), app::ProtocolDBus),
-                       onLine(frameOf("D0 09 3F A0 02 4A 4E 03 85 00")), b.delayMs);
+                       replyOnLine(frameOf("D0 09 3F A0 02 4A 4E 03 85 00")), b.delayMs);
         return bus;
+    }
+
+    // The device answers the question within the reply wait.
+    static bool answeredInTime(const Behaviour& b, const Question& q) {
+        return !named(b.skips, q) && !named(b.otherShapeFor, q) && b.when == ReplyWhen::AfterMs &&
+               b.delayMs < b.replyWaitMs;
     }
 };
 
@@ -124,14 +248,22 @@ protected:
 TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
     const Behaviour& b = GetParam();
     SaveSetting(QStringLiteral("ComTimeout"), b.replyWaitMs);
-    SaveSetting(QStringLiteral("ComRetries"), 1);
-    deviceFor(b);
-    for (const Question& q : questions()) {
+    SaveSetting(QStringLiteral("ComRetries"), b.retries);
+    PtyBus& bus = deviceFor(b);
+    for (const Question& q : b.questions()) {
+        std::optional<BusyOnceWritten> busy;
+        if (b.busyMs > 0) busy.emplace(bus, onLine(q, lineForm(b)), b.busyMs);
         const bool none = named(b.skips, q) || named(b.otherShapeFor, q);
         EXPECT_EQ(q.ask(engine()), none ? QString() : q.value) << q.name;
     }
     if (b.protocol == Auto) {
         EXPECT_EQ(app::BusProtocol, app::ProtocolDBus);
+    }
+    // An answer taken is never asked again, also where it equals another question's.
+    for (const Question& q : b.questions()) {
+        if (answeredInTime(b, q)) {
+            EXPECT_EQ(bus.timesWritten(onLine(q, lineForm(b))), 1) << q.name;
+        }
     }
 }
 

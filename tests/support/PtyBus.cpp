@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,8 +15,9 @@ namespace qmtest {
 PtyBus::PtyBus() {
     clock_.start();
     char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-        master_ = slave_ = -1;
+    int master = -1;
+    if (openpty(&master, &slave_, name, nullptr, nullptr) != 0) {
+        slave_ = -1;
         return;
     }
     slavePath_ = QString::fromLocal8Bit(name);
@@ -24,56 +27,197 @@ PtyBus::PtyBus() {
     tcgetattr(slave_, &raw);
     cfmakeraw(&raw);
     tcsetattr(slave_, TCSANOW, &raw);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &PtyBus::onReadable);
-    replies_ = std::thread([this] { runReplies(); });
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    master_ = master;
+    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    thread_ = std::thread([this] { run(); });
 }
 
 PtyBus::~PtyBus() {
-    if (replies_.joinable()) {
+    if (thread_.joinable()) {
         {
-            const std::lock_guard lock(queueLock_);
+            const std::lock_guard lock(lock_);
             stopping_ = true;
         }
-        queueChanged_.notify_all();
-        replies_.join();
+        wake();
+        thread_.join();
     }
-    notifier_.reset();
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
+    if (wake_ >= 0) ::close(wake_);
 }
 
-void PtyBus::sendAt(qint64 due, const QByteArray& bytes) {
+void PtyBus::wake() const {
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+}
+
+void PtyBus::run() {
+    for (;;) {
+        int timeout = -1;
+        bool readable = false;
+        {
+            const std::lock_guard lock(lock_);
+            if (stopping_) break;
+            if (hangUpAsked_) {
+                {
+                    const std::lock_guard writing(writing_);
+                    ::close(master_);
+                    master_ = -1;
+                }
+                hangUpAsked_ = false;
+                hungUp_.notify_all();
+            }
+            if (!due_.empty()) timeout = int(std::max<qint64>(0, due_.begin()->first - clock_.elapsed()));
+            readable = readable_ && master_ >= 0;
+        }
+        pollfd fds[2] = {{wake_, POLLIN, 0}, {master_, POLLIN, 0}};
+        if (::poll(fds, readable ? 2 : 1, timeout) < 0 && errno != EINTR) break;
+        if (fds[0].revents & POLLIN) {
+            quint64 drained = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wake_, &drained, sizeof drained);
+        }
+        quint64 asked = 0;
+        {
+            const std::lock_guard lock(lock_);
+            asked = readsAsked_;
+        }
+        // Read on every turn, not only when poll says so: a caller of catchUp() waits for this read.
+        const bool open = !readable || readMaster();
+        {
+            const std::lock_guard lock(lock_);
+            readable_ = readable_ && open;
+            readsDone_ = asked;
+        }
+        caughtUp_.notify_all();
+        sendDue();
+    }
+    const std::lock_guard lock(lock_);
+    readable_ = false;
+    caughtUp_.notify_all();
+}
+
+void PtyBus::catchUp() const {
+    std::unique_lock lock(lock_);
+    if (!readable_ || master_ < 0) return;
+    const quint64 ticket = ++readsAsked_;
+    wake();
+    // Bounded only against a thread stuck in a write to a program that does not read.
+    caughtUp_.wait_for(lock, std::chrono::seconds(2), [&] { return readsDone_ >= ticket || !readable_; });
+}
+
+bool PtyBus::readMaster() {
+    QByteArray bytes;
+    char buf[4096];
+    bool open = true;
+    for (;;) {
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            bytes.append(buf, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        open = n < 0 && errno == EAGAIN;
+        break;
+    }
+    if (!bytes.isEmpty()) onFrame(bytes);
+    return open;
+}
+
+void PtyBus::onFrame(const QByteArray& bytes) {
+    std::vector<QByteArray> writes;
     {
-        const std::lock_guard lock(queueLock_);
-        dueReplies_.emplace(due, bytes);
+        const std::lock_guard lock(lock_);
+        const qint64 now = clock_.elapsed();
+        const auto releaseHeld = [&](bool beforeEcho, const std::vector<Held>& held) {
+            for (const Held& h : held)
+                if (h.beforeEcho == beforeEcho) releaseInSenderOrder(h.out, now);
+        };
+        // What was held for this frame; what the frame itself arms waits for the next one.
+        std::vector<Held> held;
+        held.swap(onNextFrame_);
+        releaseHeld(true, held);
+        if (echo_) sending_.push_back(bytes);
+        releaseHeld(false, held);
+
+        written_.append(bytes);
+        pending_.append(bytes);
+        for (qsizetype i = 0; i < answers_.size(); ++i) {
+            Entry& e = answers_[i];
+            if (e.reply.times == 0) continue;
+            const qsizetype at = pending_.indexOf(e.request);
+            if (at < 0) continue;
+            pending_.remove(0, at + e.request.size());
+            if (e.reply.times > 0) --e.reply.times;
+            const Reply& r = e.reply;
+            if (!r.bytes.isEmpty()) {
+                const Outgoing reply{r.bytes, r.repeat, r.repeatAfterMs};
+                if (r.when == ReplyWhen::AfterMs) queueInSenderOrder(now + r.delayMs, reply);
+                else onNextFrame_.push_back(Held{reply, false});
+            }
+            i = -1;  // look again from the first entry
+        }
+        writes.swap(sending_);
     }
-    queueChanged_.notify_all();
+    for (const QByteArray& w : writes) writeMaster(w);
 }
 
-void PtyBus::runReplies() {
-    std::unique_lock lock(queueLock_);
-    while (!stopping_) {
-        if (dueReplies_.empty()) {
-            queueChanged_.wait(lock);
-            continue;
+void PtyBus::sendDue() {
+    std::vector<QByteArray> writes;
+    {
+        const std::lock_guard lock(lock_);
+        const qint64 now = clock_.elapsed();
+        while (!due_.empty() && due_.begin()->first <= now) {
+            const auto first = due_.begin();
+            const qint64 at = first->first;
+            const Outgoing out = first->second;
+            due_.erase(first);
+            release(out, at);
         }
-        const auto first = dueReplies_.begin();
-        const qint64 wait = first->first - clock_.elapsed();
-        if (wait > 0) {
-            queueChanged_.wait_for(lock, std::chrono::milliseconds(wait));
-            continue;
-        }
-        const QByteArray bytes = first->second;
-        dueReplies_.erase(first);
-        lock.unlock();
-        send(bytes);
-        lock.lock();
+        writes.swap(sending_);
+    }
+    for (const QByteArray& w : writes) writeMaster(w);
+}
+
+void PtyBus::release(const Outgoing& out, qint64 at) {
+    sending_.push_back(out.bytes);
+    const Outgoing repeat{.bytes = out.bytes, .repeat = true};
+    switch (out.then) {
+    case RepeatWhen::Never: break;
+    case RepeatWhen::AfterMs: due_.emplace(at + out.thenAfterMs, repeat); break;
+    case RepeatWhen::BeforeNextEcho: onNextFrame_.push_back(Held{repeat, true}); break;
+    case RepeatWhen::AfterNextEcho: onNextFrame_.push_back(Held{repeat, false}); break;
     }
 }
 
-void PtyBus::send(const QByteArray& bytes) {
+qint64 PtyBus::queueInSenderOrder(qint64 due, const Outgoing& out) {
+    qint64& last = lastDue_[quint8(out.bytes[0])];
+    due = last = std::max(due, last + 1);
+    due_.emplace(due, out);
+    return due;
+}
+
+void PtyBus::releaseInSenderOrder(const Outgoing& out, qint64 now) {
+    if (out.repeat) {
+        release(out, now);
+        return;
+    }
+    const quint8 sender = quint8(out.bytes[0]);
+    const bool queued = std::any_of(due_.begin(), due_.end(), [sender](const auto& d) {
+        return !d.second.repeat && quint8(d.second.bytes[0]) == sender;
+    });
+    if (queued) {
+        queueInSenderOrder(now, out);
+        return;
+    }
+    qint64& last = lastDue_[sender];
+    last = std::max(last, now);
+    release(out, now);
+}
+
+void PtyBus::send(const QByteArray& bytes) { writeMaster(bytes); }
+
+void PtyBus::writeMaster(const QByteArray& bytes) {
     const std::lock_guard lock(writing_);
     if (master_ < 0) return;
     qsizetype done = 0;
@@ -89,36 +233,51 @@ void PtyBus::send(const QByteArray& bytes) {
     }
 }
 
+void PtyBus::answer(const QByteArray& request, const Reply& reply) {
+    const std::lock_guard lock(lock_);
+    answers_.append(Entry{request, reply});
+}
+
 void PtyBus::answer(const QByteArray& request, const QByteArray& reply, int delayMs, int times, int repeatAfterMs) {
-    answers_.append(Answer{request, reply, delayMs, times, repeatAfterMs});
+    answer(request, Reply{.bytes = reply,
+                          .delayMs = delayMs,
+                          .times = times,
+                          .repeat = repeatAfterMs >= 0 ? RepeatWhen::AfterMs : RepeatWhen::Never,
+                          .repeatAfterMs = repeatAfterMs});
 }
 
 void PtyBus::sendLater(const QByteArray& bytes, int delayMs) {
     if (bytes.isEmpty()) return;
-    sendInSenderOrder(clock_.elapsed() + delayMs, bytes);
-}
-
-qint64 PtyBus::sendInSenderOrder(qint64 due, const QByteArray& bytes) {
-    if (!bytes.isEmpty()) {
-        qint64& last = lastReplyDue_[quint8(bytes[0])];
-        due = last = std::max(due, last + 1);
+    {
+        const std::lock_guard lock(lock_);
+        queueInSenderOrder(clock_.elapsed() + delayMs, Outgoing{bytes});
     }
-    sendAt(due, bytes);
-    return due;
+    wake();
 }
 
-int PtyBus::timesWritten(const QByteArray& frame) const { return int(written_.count(frame)); }
+QByteArray PtyBus::written() const {
+    catchUp();
+    const std::lock_guard lock(lock_);
+    return written_;
+}
+
+int PtyBus::timesWritten(const QByteArray& frame) const {
+    catchUp();
+    const std::lock_guard lock(lock_);
+    return int(written_.count(frame));
+}
 
 bool PtyBus::repliesDue() {
-    const std::lock_guard lock(queueLock_);
-    return !dueReplies_.empty();
+    const std::lock_guard lock(lock_);
+    return !due_.empty();
 }
 
 void PtyBus::hangUp() {
-    notifier_.reset();
-    const std::lock_guard lock(writing_);
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
+    std::unique_lock lock(lock_);
+    if (!thread_.joinable() || master_ < 0) return;
+    hangUpAsked_ = true;
+    wake();
+    hungUp_.wait(lock, [this] { return master_ < 0; });
 }
 
 QString PtyBus::lineSettings() const {
@@ -127,30 +286,6 @@ QString PtyBus::lineSettings() const {
     const speed_t speed = cfgetospeed(&t);
     const int baud = speed == B9600 ? 9600 : speed == B19200 ? 19200 : speed == B4800 ? 4800 : int(speed);
     return QStringLiteral("%1 baud, %2 stop bits").arg(baud).arg((t.c_cflag & CSTOPB) ? 2 : 1);
-}
-
-void PtyBus::onReadable() {
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n <= 0) break;
-        const QByteArray bytes(buf, n);
-        written_.append(bytes);
-        pending_.append(bytes);
-        if (echo_) send(bytes);
-    }
-    for (qsizetype i = 0; i < answers_.size(); ++i) {
-        Answer& a = answers_[i];
-        if (a.times == 0) continue;
-        const qsizetype at = pending_.indexOf(a.request);
-        if (at < 0) continue;
-        pending_.remove(0, at + a.request.size());
-        if (a.times > 0) --a.times;
-        const QByteArray reply = a.reply;
-        const qint64 due = sendInSenderOrder(clock_.elapsed() + a.delayMs, reply);
-        if (a.repeatAfterMs >= 0 && !reply.isEmpty()) sendInSenderOrder(due + a.repeatAfterMs, reply);
-        i = -1;  // look again from the first entry
-    }
 }
 
 }  // namespace qmtest

@@ -1,30 +1,61 @@
 #pragma once
 // A fake bus interface on a pseudo-terminal: the program opens the slave through the port catalogue, and this
 // end, the master, behaves like the interface: every byte written comes straight back as the echo, requests are
-// answered from a table after a short delay, and a test can put any bytes on the bus. Replies go out on time
-// whatever the program's event loop does (a device does not wait for it), and a sender answers in order, as a
-// real device does: a reply never goes out before one the same sender was given to send earlier.
+// answered from a table, and a test can put any bytes on the bus. The interface and the devices do not wait for
+// the program: one thread of their own reads what the program writes, echoes it, and sends the replies when they
+// are due, whatever the program's main thread is doing. A sender answers in order, as a real device does: a reply
+// never goes out before one the same sender was given to send earlier. A repeat holds nothing back: the sender's
+// later replies go out on their own time, and the repeat may come after them.
+//
+// A reply (and its repeat) can go out a time after the request, or on an event of the line: right before or right
+// after the echo of the next frame the program writes. The line's order is what a test can rely on; the clock of a
+// loaded machine is not.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSocketNotifier>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qmtest {
 
 class PtyBus : public QObject {
     Q_OBJECT
 public:
+    // When a reply goes out.
+    enum class ReplyWhen {
+        AfterMs,        // `delayMs` after the request was seen
+        AfterNextEcho,  // right after the echo of the program's next frame (a retry, another request)
+    };
+    // When the reply goes out once more.
+    enum class RepeatWhen {
+        Never,
+        AfterMs,         // `repeatAfterMs` after the reply
+        BeforeNextEcho,  // the program's next frame is seen: the repeat goes out first, then the frame's echo
+        AfterNextEcho,   // right after the echo of the program's next frame
+    };
+    // How a device answers a request. "The program's next frame" counts from when the reply went out (for a
+    // repeat) or from the request (for a late reply); both frames must come in separate writes to be told apart.
+    struct Reply {
+        QByteArray bytes;  // empty: the request is taken off the line and not answered
+        ReplyWhen when = ReplyWhen::AfterMs;
+        int delayMs = 5;
+        int times = -1;  // how many requests it answers; < 0: every one
+        RepeatWhen repeat = RepeatWhen::Never;
+        int repeatAfterMs = 0;
+    };
+
     PtyBus();
     ~PtyBus() override;
+    PtyBus(const PtyBus&) = delete;
+    PtyBus& operator=(const PtyBus&) = delete;
 
     bool isOpen() const { return master_ >= 0; }
     QString slavePath() const { return slavePath_; }
@@ -34,17 +65,22 @@ public:
     // The same, `delayMs` from now: on time whatever the program's event loop does, and never before bytes the
     // same sender was given to send earlier.
     void sendLater(const QByteArray& bytes, int delayMs);
-    // When the written bytes contain `request`, `reply` goes out `delayMs` later; `times` < 0 means every time.
-    // With `repeatAfterMs` >= 0 the reply goes out once more that much after the first.
+    // When the written bytes contain `request`, the device answers as `reply` says. Entries are tried in the
+    // order they were given.
+    void answer(const QByteArray& request, const Reply& reply);
+    // `reply` goes out `delayMs` later; `times` < 0 means every time. With `repeatAfterMs` >= 0 the reply goes
+    // out once more that much after the first.
     void answer(const QByteArray& request, const QByteArray& reply, int delayMs = 5, int times = -1,
                 int repeatAfterMs = -1);
     void setEcho(bool on) { echo_ = on; }
 
-    // Everything the program wrote, and how often a frame appears in it.
-    const QByteArray& written() const { return written_; }
+    // Everything the program wrote, and how often a frame appears in it: what it wrote up to the call, read off
+    // the line first.
+    QByteArray written() const;
     int timesWritten(const QByteArray& frame) const;
 
-    // True while a reply (or its repeat) is still to go out.
+    // True while a reply (or its repeat) is still to go out on the clock. Bytes held for the program's next frame
+    // do not count: they go out only once it writes.
     bool repliesDue();
 
     // The master's end closes: reads on the slave fail.
@@ -54,37 +90,64 @@ public:
     QString lineSettings() const;
 
 private:
-    void onReadable();
-    // Sends `bytes` at `due` on clock_, from the reply thread.
-    void sendAt(qint64 due, const QByteArray& bytes);
-    // sendAt, but never before bytes of the same sender queued earlier; gives the time they go out.
-    qint64 sendInSenderOrder(qint64 due, const QByteArray& bytes);
-    void runReplies();
-
-    struct Answer {
-        QByteArray request;
-        QByteArray reply;
-        int delayMs;
-        int times;
-        int repeatAfterMs;
+    // Bytes to go out, and what follows once they have.
+    struct Outgoing {
+        QByteArray bytes;
+        RepeatWhen then = RepeatWhen::Never;
+        int thenAfterMs = 0;
+        bool repeat = false;  // outside the sender's order
     };
-    int master_ = -1;
+    struct Held {
+        Outgoing out;
+        bool beforeEcho;
+    };
+    struct Entry {
+        QByteArray request;
+        Reply reply;
+    };
+
+    void run();
+    void wake() const;
+    // Waits until the thread has read what the master held at the call.
+    void catchUp() const;
+    // Reads what the program wrote; false once the master can no longer be read.
+    bool readMaster();
+    void onFrame(const QByteArray& bytes);
+    void sendDue();
+    // Puts `out` to be written now (it goes out at `at` on clock_) and arranges its repeat. Called with lock_
+    // held.
+    void release(const Outgoing& out, qint64 at);
+    // Queues `out` for `due` on clock_, never before bytes of the same sender queued earlier; gives the time it
+    // goes out. Called with lock_ held.
+    qint64 queueInSenderOrder(qint64 due, const Outgoing& out);
+    // Sends `out` at once unless its sender still has replies queued: then right after them. A repeat goes at once.
+    void releaseInSenderOrder(const Outgoing& out, qint64 now);
+    void writeMaster(const QByteArray& bytes);
+
+    std::atomic<int> master_ = -1;
     int slave_ = -1;
+    int wake_ = -1;
     QString slavePath_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    QByteArray written_;
-    QByteArray pending_;
-    QList<Answer> answers_;
-    bool echo_ = true;
+    std::atomic<bool> echo_ = true;
     QElapsedTimer clock_;
-    QHash<quint8, qint64> lastReplyDue_;  // by the reply's sender, on clock_
 
     std::mutex writing_;  // one write to the master at a time, and none once it is closed
-    std::mutex queueLock_;
-    std::condition_variable queueChanged_;
-    std::multimap<qint64, QByteArray> dueReplies_;  // by due time; equal times keep their order
+    mutable std::mutex lock_;  // everything below
+    std::condition_variable hungUp_;
+    QByteArray written_;
+    QByteArray pending_;  // written, not yet matched to a request
+    QList<Entry> answers_;
+    QHash<quint8, qint64> lastDue_;  // by the sender, on clock_
+    std::multimap<qint64, Outgoing> due_;  // by due time; equal times keep their order
+    std::vector<Held> onNextFrame_;
+    std::vector<QByteArray> sending_;  // released under the lock, written once it is let go, in this order
+    mutable std::condition_variable caughtUp_;
+    mutable quint64 readsAsked_ = 0;
+    quint64 readsDone_ = 0;
+    bool readable_ = true;  // the master can be read
+    bool hangUpAsked_ = false;
     bool stopping_ = false;
-    std::thread replies_;
+    std::thread thread_;
 };
 
 }  // namespace qmtest

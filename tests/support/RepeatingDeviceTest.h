@@ -1,8 +1,8 @@
 #pragma once
 // A window against a device on a pseudo-terminal that answers every request twice: its reply after kReplyMs and
-// the same reply once more a while later, as some devices on a real bus do. The reply wait is long enough for
-// the slow reply, so the repeat reaches the program while its next request waits. The test deletes its windows
-// before the fixture goes.
+// the same reply once more, as some devices on a real bus do: a while later, or on the line right before or right
+// after the echo of the program's next request. The reply wait is long enough for the slow reply, so the repeat
+// reaches the program while its next request waits. The test deletes its windows before the fixture goes.
 #include "bus/Frame.h"
 #include "support/EventWait.h"
 #include "support/FakeWindowHost.h"
@@ -13,9 +13,27 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <ostream>
 #include <vector>
 
 namespace qmtest {
+
+// When the device sends its reply again.
+struct Repeat {
+    const char* name;
+    PtyBus::RepeatWhen when;
+    int afterMs = 0;  // for RepeatWhen::AfterMs
+};
+inline void PrintTo(const Repeat& r, std::ostream* os) { *os << r.name; }
+
+// The repeats a window's table runs: on the clock, and on the line's events, where a repeat does most harm.
+inline constexpr Repeat kRepeats[] = {
+    {"After80ms", PtyBus::RepeatWhen::AfterMs, 80},
+    {"After150ms", PtyBus::RepeatWhen::AfterMs, 150},
+    {"After300ms", PtyBus::RepeatWhen::AfterMs, 300},
+    {"RightBeforeTheNextRequest", PtyBus::RepeatWhen::BeforeNextEcho},
+    {"RightAfterTheNextRequestsEcho", PtyBus::RepeatWhen::AfterNextEcho},
+};
 
 class RepeatingDeviceTest : public WindowBench {
 protected:
@@ -23,9 +41,10 @@ protected:
 
     ~RepeatingDeviceTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    // The bus on COM3 answers `request` with `reply` after kReplyMs, and once more `repeatAfterMs` later.
-    void answerTwice(const QByteArray& request, const QByteArray& reply, int repeatAfterMs) {
-        link_.bus.answer(request, reply, kReplyMs, -1, repeatAfterMs);
+    // The bus on COM3 answers `request` with `reply` after kReplyMs, and once more as `repeat` says.
+    void answerTwice(const QByteArray& request, const QByteArray& reply, const Repeat& repeat) {
+        link_.bus.answer(request, PtyBus::Reply{.bytes = reply, .delayMs = kReplyMs, .repeat = repeat.when,
+                                                .repeatAfterMs = repeat.afterMs});
     }
     PtyBus& bus() { return link_.bus; }
 
@@ -45,11 +64,11 @@ protected:
         return frame;
     }
 
-    // The data of every frame the program wrote, in order.
-    std::vector<QByteArray> dataWritten() const {
+    // The data of every frame the program wrote, in order; from the byte `from` of what it wrote on.
+    std::vector<QByteArray> dataWritten(qsizetype from = 0) const {
         std::vector<QByteArray> out;
         const QByteArray& bytes = link_.bus.written();
-        for (qsizetype at = 0; at + 1 < bytes.size();) {
+        for (qsizetype at = from; at + 1 < bytes.size();) {
             const qsizetype size = quint8(bytes[at + 1]) + 2;
             out.push_back(bytes.mid(at + 3, size - 4));
             at += size;

@@ -3,6 +3,7 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
+#include "bus/Identity.h"
 #include "bus/Reply.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
@@ -64,6 +65,16 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QByteArray kReadCommand = diag::command(diag::kReadCoding);
 const QByteArray kWriteCommand = diag::command(diag::kWriteCoding);
 
+// The block read: a block has any length but those of the radio's identity (the binary and the ASCII forms, which
+// carry a part number) and of its serial number, so a late copy of either is never taken for the block.
+BusRequest blockRead() {
+    BusRequest r = acknowledgedRequest(dev::kRadio, kReadCommand, QString());
+    r.replyDataLengths = {{1, kMfrDataLength - 1},
+                          {kMfrDataLength + 1, kIdentityBinaryLengths.first - 1},
+                          {kIdentityBinaryLengths.second + 1, kIdentityAsciiMinLength - 1}};
+    return r;
+}
+
 // The write's reply judged by its status: anything but 0xA0 is a refusal the user is told about.
 void judgeWrite(const QByteArray& reply) {
     const quint8 status = quint8(reply.at(3));
@@ -87,8 +98,7 @@ coding::CodingDevice makeRadioDevice() {
     d.reads = [](int ci) {
         std::vector<coding::BlockRead> reads;
         // A radio of coding index 0 has no coding.
-        if (ci > 0) reads.push_back({0, acknowledgedRequest(dev::kRadio, kReadCommand, QString()), {},
-                                     QStringLiteral("ReadRADSettings")});
+        if (ci > 0) reads.push_back({0, blockRead(), {}, QStringLiteral("ReadRADSettings")});
         return reads;
     };
     d.map = [](int) -> const coding::CodingMapTable& { return radioMap(); };

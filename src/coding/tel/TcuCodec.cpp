@@ -196,8 +196,12 @@ QByteArray patchBlock(const QByteArray& block, const TcuFields& f, int ci, const
 quint8 adjustmentReceiver(quint8 id) { return id == kImeiId ? dev::kTelephone : dev::kTcu; }
 
 QList<ReplyDataLength> adjustmentLengths(quint8 id) {
-    if (id == kMacId) return {ReplyDataLength::exactly(6)};
-    return {};
+    switch (id) {
+    case kMacId: return {ReplyDataLength::exactly(6)};
+    case kNameId: return {{0, kNameLength}};
+    case kPasskeyId: return {{0, kPasskeyMaxLength}};
+    default: return {};
+    }
 }
 
 std::optional<QByteArray> adjustmentData(const QByteArray& reply) {

@@ -100,7 +100,10 @@ inline constexpr quint8 kNameId = 0x13;
 inline constexpr quint8 kEsnId = 0x20;
 inline constexpr quint8 kImeiId = 0x23;
 quint8 adjustmentReceiver(quint8 id);  // the telephone address for the IMEI, the TCU for every other value
-// The data lengths an acknowledged value has (the MAC address six bytes); empty: any.
+// A Bluetooth passkey has at most this many characters.
+inline constexpr int kPasskeyMaxLength = 16;
+// The data lengths an acknowledged value has: the MAC address six bytes, the name no more than the name written,
+// the passkey no more than a Bluetooth passkey holds; empty: any (the ESN and the IMEI).
 QList<ReplyDataLength> adjustmentLengths(quint8 id);
 // The value's data (bytes 5 to the checksum); none when the status is not A0.
 std::optional<QByteArray> adjustmentData(const QByteArray& reply);

@@ -151,7 +151,8 @@ std::vector<CodingArea> tcuAreas(int ci, const CodingBlocks& written) {
     std::vector<CodingArea> areas;
     if (const QByteArray name = written.value(kNameValue); !name.isNull()) {
         CodingArea a = tcuArea(1, quoted(1602), cmd::kWriteName, name, canned::kWriteAcknowledged, cmd::kReadName);
-        a.readBackReplyDataLengths = {ReplyDataLength::atLeast(1)};  // never the bare acknowledgement of the write
+        // As the name read, but never the bare acknowledgement of the write.
+        a.readBackReplyDataLengths = {{1, kNameLength}};
         // The unit may pad the name it gives back; the text up to the first NUL must be the name written.
         a.readBackMatches = [bytes = CutAtNul(a.bytes)](const QByteArray& reply) {
             return CutAtNul(reply.mid(4, reply.size() - 5)) == bytes;

@@ -58,6 +58,7 @@ struct GtHabits {
     int delayMs = 0;              // every reply goes out this long after its request is seen
     QList<int> repeatAfterMs;     // each reply is sent again this long after it went out
     std::optional<quint8> skips;  // requests to the GT with this command byte get no reply at all
+    bool repeatsOnTheNextRequest = false;  // each reply is sent again right after the next request's echo
 };
 
 // The model on a pseudo-terminal bus: every frame the program writes is answered as its habits say.
@@ -77,12 +78,16 @@ private:
             if (written.size() - seen_ < length) return;
             const QByteArray f = written.mid(seen_, length);  // 3F, LL, receiver, data, checksum
             seen_ += length;
+            // Its echo is on the line already: what was held goes out now, before the GT's reply to it.
+            for (const QByteArray& repeat : held_) bus_.sendLater(repeat, 0);
+            held_.clear();
             const QByteArray data = f.mid(3, length - 4);
             if (habits_.skips && quint8(f[2]) == 0x3B && !data.isEmpty() && quint8(data[0]) == *habits_.skips)
                 continue;
             const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), data);
             if (!reply) continue;
-            if (habits_.delayMs <= 0 && habits_.repeatAfterMs.isEmpty()) {
+            if (habits_.repeatsOnTheNextRequest) held_.append(*reply);
+            if (habits_.delayMs <= 0 && habits_.repeatAfterMs.isEmpty() && !habits_.repeatsOnTheNextRequest) {
                 bus_.send(*reply);
                 continue;
             }
@@ -96,6 +101,7 @@ private:
     GtHabits habits_;
     QTimer poll_;
     qsizetype seen_ = 0;
+    QList<QByteArray> held_;  // the replies to send again once the program writes its next frame
 };
 
 }  // namespace qmtest

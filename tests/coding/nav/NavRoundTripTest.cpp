@@ -9,6 +9,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <string>
 
 using namespace qm;
 using qmtest::hexBytes;
@@ -199,6 +201,8 @@ const HabitRow kHabitRows[] = {
     // Each reply comes again while the next request is already waiting for its own.
     {"RepeatsEachReplyAfter80ms", {.delayMs = 20, .repeatAfterMs = {80}}, true},
     {"RepeatsEachReplyAfter150ms", {.delayMs = 80, .repeatAfterMs = {150}}, true},
+    {"RepeatsEachReplyAfter300ms", {.delayMs = 20, .repeatAfterMs = {300}}, true},
+    {"RepeatsEachReplyRightAfterTheNextRequestsEcho", {.delayMs = 20, .repeatsOnTheNextRequest = true}, true},
     {"SkipsTheScreenMode", {.skips = quint8(0x11)}, false},
     {"SkipsTheScreenModeAndRepeatsEachReply", {.delayMs = 20, .repeatAfterMs = {150}, .skips = quint8(0x11)}, false},
 };
@@ -235,3 +239,57 @@ TEST_P(NavGtHabitRows, ReadShowsEachValueOnceAndCodeWritesBackWhatWasRead) {
 
 INSTANTIATE_TEST_SUITE_P(Habits, NavGtHabitRows, ::testing::ValuesIn(kHabitRows),
                          [](const ::testing::TestParamInfo<HabitRow>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A GT whose SMS number and hotline are both blank: it answers the reads at 0x30 and 0x50 with identical frames.
+class NavGtWithBlankNumbers : public NavOnTheBus, public ::testing::WithParamInterface<int> {
+protected:
+    qmtest::PtyLink link_{{.comTimeoutMs = 300, .retries = GetParam()}};
+    qmtest::PtyBus& bus_ = link_.bus;
+
+    // The frames the program wrote from `from` on, and how often each.
+    std::map<QByteArray, int> framesWritten(qsizetype from) const {
+        std::map<QByteArray, int> counts;
+        const QByteArray& bytes = bus_.written();
+        for (qsizetype at = from; at + 1 < bytes.size();) {
+            const qsizetype size = quint8(bytes[at + 1]) + 2;
+            ++counts[bytes.mid(at, size)];
+            at += size;
+        }
+        return counts;
+    }
+};
+
+}  // namespace
+
+TEST_P(NavGtWithBlankNumbers, ReadAndCodeTakeTheIdenticalAnswersAndSendEachRequestOnce) {
+    GtState blank = kFullTelematics;
+    blank.numbers = {QByteArray("+491712345678\0", 14), number(""), number("")};
+    qmtest::NavGtModel gt = modelOf(blank);
+    const qmtest::PtyGt device(bus_, gt);
+    NavCodingWindow& w = window();
+
+    w.Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w.Txt_Default_SMSC_Address->text(), QString::fromLatin1("+491712345678\0", 14));
+    EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
+    EXPECT_EQ(w.Txt_Hotline->text(), QString());
+    for (const auto& [frame, times] : framesWritten(0)) EXPECT_EQ(times, 1) << BytesToHex(frame).toStdString();
+
+    const QByteArray memory = gt.memory;
+    const qsizetype codeStarts = bus_.written().size();
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
+    // Code reads the block and each number before the writes and once more after its own write.
+    for (const auto& [frame, times] : framesWritten(codeStarts))
+        EXPECT_EQ(times, quint8(frame[3]) == 0x08 ? 2 : 1) << BytesToHex(frame).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ComRetries, NavGtWithBlankNumbers, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });

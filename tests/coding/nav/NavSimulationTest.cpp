@@ -58,6 +58,36 @@ TEST_F(NavSimulation, ReadCodeReadMeetsTheSameGtWithItsVin) {
     EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("JN03850"));
 }
 
+TEST_F(NavSimulation, ReadShowsWhatCodeWroteAfterTheUserChangedOneControl) {
+    // The simulated GT's blank SMS number and hotline answer with identical frames: canned replies, none held
+    // back as a repeat.
+    app::VerboseDebugMode = true;
+    NavCodingWindow& w = window();
+    w.Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+    ASSERT_TRUE(w.Chk_ArrivalTime->isChecked());
+    ASSERT_TRUE(w.Chk_ArrivalTime->isEnabled());
+
+    w.Chk_ArrivalTime->setChecked(false);
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.last().text.toStdString();
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461));
+
+    // Another Read sees the GT as coded, not the window's fields: they are set back first.
+    w.Chk_ArrivalTime->setChecked(true);
+    dialogs.messages.clear();
+    w.Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(w.Chk_ArrivalTime->isChecked());
+    ASSERT_FALSE(log.lines.filter(QStringLiteral("Wanted msg found")).isEmpty()) << "the reply waits are traced";
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("Equal to an earlier reply")).isEmpty())
+        << log.lines.filter(QStringLiteral("Equal to an earlier reply")).join(u'|').toStdString();
+}
+
 TEST_F(NavSimulation, LanguageOutputModeAndDefaultCodingEndInTheirInformationBoxes) {
     NavCodingWindow& w = window();
     w.Cmd_ReadLang_Click();

@@ -83,14 +83,14 @@ protected:
 
     // A radio with coding index `ci` holding `block`. Read and Code's fresh read get `block`; the write is
     // acknowledged only when it carries `written`, which the read-back then gives.
-    // Code's block read gets `beforeCodesBlock` first, when given.
+    // Code's block read gets `beforeCodesBlock` first, Read's `beforeReadsBlock`, when given.
     PtyBus& radio(quint8 ci, const QByteArray& block, const QByteArray& written,
-                  const QByteArray& beforeCodesBlock = {}) {
+                  const QByteArray& beforeCodesBlock = {}, const QByteArray& beforeReadsBlock = {}) {
         PtyBus& bus = freshBus();
         bus.answer(toRadio(hexBytes("00")), identityWithCi(ci));
         bus.answer(toRadio(hexBytes("53")), kSerial);
         const QByteArray blockRead = toRadio(hexBytes("08"));
-        bus.answer(blockRead, replyToTester(0x68, 0xA0, block), 5, 1);
+        bus.answer(blockRead, beforeReadsBlock + replyToTester(0x68, 0xA0, block), 5, 1);
         bus.answer(blockRead, beforeCodesBlock + replyToTester(0x68, 0xA0, block), 5, 1);
         bus.answer(toRadio(QByteArray(1, '\x09') + written), replyToTester(0x68, 0xA0));
         bus.answer(blockRead, replyToTester(0x68, 0xA0, written));
@@ -139,6 +139,38 @@ TEST_F(RadioOnTheBus, CodeTakesOnlyABlockOfTheLengthReadFromTheRadio) {
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64));
 }
 
+TEST_F(RadioOnTheBus, ReadTakesNoFrameOfAnIdentitysOrASerialNumbersShapeForTheBlock) {
+    // Before its block the radio sends frames of the shapes of its other replies, with other bytes than those it
+    // gave: taken as the block, their bytes were shown and coded.
+    const QByteArray block = hexBytes("03 00 14 04 42 01 01 00");
+    const QByteArray otherSerial = withFreshChecksum(hexBytes("68 08 3F A0 58 00 00 00 07 00"));
+    PtyBus& bus = radio(1, block, block, {}, identityWithCi(2) + otherSerial);
+    w().Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Coding successfully read")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w().list(RadField::Area)->currentText(), QStringLiteral("Oceania"));
+    EXPECT_TRUE(w().check(RadField::KeyMemory)->isChecked());
+    w().Cmd_Code_Click();
+    // The block and nothing else is written (a retry on a loaded machine writes it again).
+    const QByteArray write = toRadio(QByteArray(1, '\x09') + block);
+    const QByteArray sent = bus.written();
+    EXPECT_GE(bus.timesWritten(write), 1) << BytesToHex(sent).toStdString();
+    EXPECT_EQ(sent.count(hexBytes("68 09")), bus.timesWritten(write)) << BytesToHex(sent).toStdString();
+}
+
+TEST(RadioBlockRead, TakesABlockOfAnyLengthButThoseOfTheRadiosIdentityAndSerialNumber) {
+    const BusRequest read = radioDevice().reads(1).at(0).request;
+    const auto block = [](int n) { return replyToTester(0x68, 0xA0, QByteArray(n, '\x01')); };
+    struct Case { QByteArray reply; bool taken; };
+    const Case cases[] = {
+        {block(8), true}, {block(7), true}, {block(4), true}, {block(6), true}, {block(11), true}, {block(15), true},
+        {block(30), true}, {block(0), false}, {block(5), false}, {block(12), false}, {block(14), false},
+        {block(31), false}, {identityWithCi(1), false}, {kSerial, false}, {replyToTester(0x68, 0xA2), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(couldAnswer(read, c.reply), c.taken) << BytesToHex(c.reply).toStdString();
+}
+
 // A radio that does not answer the serial-number request: the status poll shows its status all the same, with no
 // serial number, and the status is not taken for the serial number.
 TEST_F(RadioOnTheBus, RadioStatusOfARadioWithoutSerialNumber) {
@@ -158,8 +190,8 @@ TEST_F(RadioOnTheBus, RadioStatusOfARadioWithoutSerialNumber) {
 }
 
 namespace {
-// The radio window against a radio that sends every reply twice, the repeat 80 or 150 ms after it.
-class RadioAnsweringTwice : public RepeatingDeviceTest, public ::testing::WithParamInterface<int> {
+// The radio window against a radio that sends every reply twice.
+class RadioAnsweringTwice : public RepeatingDeviceTest, public ::testing::WithParamInterface<Repeat> {
 protected:
     ~RadioAnsweringTwice() override { delete RadWindow::loaded(); }
 };
@@ -186,5 +218,5 @@ TEST_P(RadioAnsweringTwice, ReadThenCodedWithoutAChangeIsWrittenExactlyTheBlockR
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64));
 }
 
-INSTANTIATE_TEST_SUITE_P(RepeatAfter, RadioAnsweringTwice, ::testing::Values(80, 150),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Repeats, RadioAnsweringTwice, ::testing::ValuesIn(kRepeats),
+                         [](const ::testing::TestParamInfo<Repeat>& info) { return std::string(info.param.name); });

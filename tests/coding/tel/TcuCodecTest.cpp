@@ -3,6 +3,7 @@
 
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
+#include "coding/tel/TelDevices.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
@@ -179,6 +180,31 @@ TEST(TcuCodec, AdjustmentValuesAndTheirForms) {
     for (quint8 id : {tcu::kPasskeyId, tcu::kMacId, tcu::kNameId, tcu::kEsnId}) EXPECT_EQ(tcu::adjustmentReceiver(id), 0xCA);
     EXPECT_EQ(tcu::emergencyText(HexToBytes(tcu::canned::emergency())), QStringLiteral("112"));
     EXPECT_EQ(tcu::emergencyText(qmtest::replyToTester(0xCA, 0xA0, hexBytes("05 31 31 32"))), QString()) << "below 25 bytes";
+}
+
+TEST(TcuCodec, EachValueReadTakesNoReplyOfAnotherValuesShape) {
+    // The unit's replies in a read, and values at the edges of their lengths.
+    const QByteArray identity = HexToBytes(tcu::canned::kIdentity);
+    const QByteArray block = HexToBytes(tcu::canned::block());
+    const QByteArray emergency = HexToBytes(tcu::canned::emergency());
+    const QByteArray mac = HexToBytes(tcu::canned::mac());
+    const QByteArray name = HexToBytes(tcu::canned::name());
+    const QByteArray passkey = HexToBytes(tcu::canned::passkey());
+    const auto text = [](int n) { return qmtest::replyToTester(0xCA, 0xA0, QByteArray(n, 'A')); };
+    const QByteArray refused = qmtest::replyToTester(0xCA, 0xA2);
+    struct Case { quint8 id; QByteArray reply; bool taken; };
+    const Case cases[] = {
+        {tcu::kMacId, mac, true},       {tcu::kMacId, name, false},       {tcu::kMacId, passkey, false},
+        {tcu::kMacId, identity, false}, {tcu::kMacId, block, false},      {tcu::kMacId, refused, true},
+        {tcu::kNameId, name, true},     {tcu::kNameId, text(20), true},   {tcu::kNameId, text(0), true},
+        {tcu::kNameId, text(21), false}, {tcu::kNameId, block, false},    {tcu::kNameId, emergency, false},
+        {tcu::kNameId, refused, true},
+        {tcu::kPasskeyId, passkey, true}, {tcu::kPasskeyId, text(16), true}, {tcu::kPasskeyId, text(17), false},
+        {tcu::kPasskeyId, block, false},  {tcu::kPasskeyId, emergency, false}, {tcu::kPasskeyId, refused, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(couldAnswer(tcu::adjustmentRead(c.id, QString()), c.reply), c.taken)
+            << "value " << int(c.id) << ": " << BytesToHex(c.reply).toStdString();
 }
 
 TEST(TcuCodec, WritesAndCannedRepliesCarryExactlyTheirBytes) {

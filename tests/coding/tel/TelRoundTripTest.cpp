@@ -263,8 +263,8 @@ TEST_F(TelRoundTrip, AValueNoListCanShowEndsTheReadWithTheFieldsAsTheyWere) {
 
 namespace {
 
-// The telephone window against a unit on the bus that sends every reply twice, the repeat 80 or 150 ms after it.
-class TelAnsweringTwice : public qmtest::RepeatingDeviceTest, public ::testing::WithParamInterface<int> {
+// The telephone window against a unit on the bus that sends every reply twice.
+class TelAnsweringTwice : public qmtest::RepeatingDeviceTest, public ::testing::WithParamInterface<qmtest::Repeat> {
 protected:
     ~TelAnsweringTwice() override { delete TelWindow::loaded(); }
 
@@ -287,6 +287,7 @@ protected:
         EXPECT_TRUE(dialogs.messages.value(0).text.startsWith(LoadResString(1630).left(10)))
             << dialogs.messages.value(0).text.toStdString();
         userPause();
+        codeStarts_ = bus().written().size();
         w.Cmd_CodeTel_Click();
         EXPECT_EQ(dialogs.messages.size(), 2);
         EXPECT_TRUE(dialogs.messages.value(1).text.startsWith(LoadResString(1636).left(10)))
@@ -296,6 +297,15 @@ protected:
             if (data.startsWith('\x09') || data.startsWith('\x1C') || data.startsWith('\x41')) writes.push_back(data);
         return writes;
     }
+    // The data of every request Code sent that is not a write.
+    std::vector<QByteArray> codesOtherRequests() const {
+        std::vector<QByteArray> out;
+        for (const QByteArray& data : dataWritten(codeStarts_))
+            if (!data.startsWith('\x09') && !data.startsWith('\x1C') && !data.startsWith('\x41')) out.push_back(data);
+        return out;
+    }
+
+    qsizetype codeStarts_ = 0;
 };
 
 std::vector<std::pair<quint8, QByteArray>> asked(quint8 receiver, std::initializer_list<const char*> reads,
@@ -313,6 +323,10 @@ TEST_P(TelAnsweringTwice, UlfReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGa
         ulfHolding(ulf::nameField(QStringLiteral("BMW 12345")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A");
     answerAs(unit, asked(0xC8, {"00", "08 03", "1B 86", "1B 85", "08 01", "08 02"}, ulfWrites(unit)));
     EXPECT_EQ(readAndCode(1), ulfWrites(unit));
+    // The identity, the voice-recognition block as it stands, and each value read back once after its write.
+    EXPECT_EQ(codesOtherRequests(), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 01"), hexBytes("08 03"),
+                                                            hexBytes("1B 86"), hexBytes("1B 85"), hexBytes("08 01"),
+                                                            hexBytes("08 02")}));
     EXPECT_EQ(TelWindow::instance()->Txt_Name->text(), QStringLiteral("BMW 12345"));
 }
 
@@ -323,11 +337,15 @@ TEST_P(TelAnsweringTwice, TcuReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGa
     requests.emplace_back(0xC8, hexBytes("40 23"));
     answerAs(unit, requests);
     EXPECT_EQ(readAndCode(3), tcuWrites(unit));
+    EXPECT_EQ(codesOtherRequests(), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 00"), hexBytes("40 13"),
+                                                            hexBytes("08 00"), hexBytes("08 05")}));
     const TelWindow& w = *TelWindow::instance();
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("TCU-TEST"));
     EXPECT_EQ(w.Txt_MAC->text(), QStringLiteral("02-00-00-00-00-01"));
     EXPECT_EQ(w.Txt_Passkey->text(), QStringLiteral("1234"));
 }
 
-INSTANTIATE_TEST_SUITE_P(RepeatAfter, TelAnsweringTwice, ::testing::Values(80, 150),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Repeats, TelAnsweringTwice, ::testing::ValuesIn(qmtest::kRepeats),
+                         [](const ::testing::TestParamInfo<qmtest::Repeat>& info) {
+                             return std::string(info.param.name);
+                         });
