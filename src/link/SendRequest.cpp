@@ -21,6 +21,7 @@ namespace {
 constexpr int kIdleChecks = 10;
 constexpr int kIdleCheckPause = 100;
 constexpr int kLongestPause = 65535;
+constexpr int kSimulatedDeliveryGraceMs = 2000;
 
 // The trace line of a frame the reply wait removes, up to its hex text.
 QString droppedLine(ReplyPairing::Verdict verdict) {
@@ -216,9 +217,20 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
         qsizetype left = 0;
         // A frame equal to an earlier reply to another question: the answer only if no other comes.
         QByteArray repeat;
+        // The simulated car's echo and reply come on timers: a loaded machine may run them late, but they are on
+        // the line before the deadline, so the wait lasts until they have been delivered (within a bound, in case
+        // this wait runs inside the handling that would take them).
+        const QDeadlineTimer simulatedDeliveryBound(replyWait(replyTimeoutMs) + kSimulatedDeliveryGraceMs);
         for (;;) {
+            if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
+                putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));
+                testRxMsg.clear();
+                if (!TestRxBuffer.empty()) Tmr(TmrSimReply).setEnabled(true);
+            }
+            const bool simulatedPending =
+                app::SimulationMode && !TestRxBuffer.empty() && !simulatedDeliveryBound.hasExpired();
             // Bytes that came before the time-out are still received and judged in the turn that notices it.
-            const bool lastTurn = deadline.hasExpired();
+            const bool lastTurn = deadline.hasExpired() && !simulatedPending;
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);
             if (lastTurn) {
                 // Every byte that reached the port before the deadline, and a frame behind bytes that may still
@@ -226,11 +238,6 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
                 takeWhatArrived();
             } else {
                 pumpTurn();
-            }
-            if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
-                putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));
-                testRxMsg.clear();
-                if (!TestRxBuffer.empty()) Tmr(TmrSimReply).setEnabled(true);
             }
             left = std::min(left, ReceiveMsgStack.size());
             while (left < ReceiveMsgStack.size()) {

@@ -55,6 +55,18 @@ TEST_F(Simulation, TheCannedReplyComesOncePerRequestNeverForRetries) {
     EXPECT_EQ(rawLines().count(wrongCommand), 1);
 }
 
+// A loaded machine runs the simulated car's timers late; the echo and the reply are on the line all the same, and
+// the wait lasts until they have come.
+TEST_F(Simulation, AReplyDeliveredLateByItsTimerIsStillTaken) {
+    SaveSetting(QStringLiteral("ComRetries"), 0);
+    // A wait shorter than the timers' 20 ms: the reply comes after the deadline.
+    SaveSetting(QStringLiteral("ComTimeout"), 1);
+    idle();
+    const QString canned = QStringLiteral("24 04 3F A0 00 BF");
+    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x24, hexBytes("00"), true, 0x3F, true, 0xA0, canned);
+    EXPECT_EQ(BytesToHex(reply), canned);
+}
+
 TEST_F(Simulation, TheCannedReplyTravelsInTheFormTheLineIsCutInWhateverFormItIsWrittenIn) {
     // Canned replies are written in either form. On Auto the line is cut as I/K: a D-Bus canned reply once arrived
     // as such and was never taken.
