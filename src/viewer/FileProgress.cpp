@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLabel>
-#include <QProgressBar>
 
 #include <cmath>
 
@@ -66,9 +64,8 @@ void FileReadProgress::advance(qint64 position, qint64 frames) {
     ProgressBarWindow* window = ProgressBarWindow::loaded();
     if (!window) return;
     shown_ = percent;
-    window->ProgressBar1->setValue(std::min(percent, 100));
-    window->label[0]->setText(progressLabel(template_, position, percent, separator_,
-                                            framesPerSecond(frames, double(clock_.nsecsElapsed()) / 1e9)));
+    window->setProgress(percent, progressLabel(template_, position, percent, separator_,
+                                               framesPerSecond(frames, double(clock_.nsecsElapsed()) / 1e9)));
 }
 
 bool FileReadProgress::cancelled() {

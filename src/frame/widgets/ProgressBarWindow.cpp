@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -91,6 +93,13 @@ ProgressBarWindow::ProgressBarWindow(QWidget* owner)
     label[0]->setMinimumHeight(2 * label[0]->fontMetrics().lineSpacing());
     label[1]->setMinimumHeight(label[1]->fontMetrics().lineSpacing());
     setFixedHeight(qMax(height(), layout->minimumSize().height()));
+}
+
+void ProgressBarWindow::setProgress(int percent, const QString& firstLine) {
+    // The line first: a gauge that moves repaints at once, and with it whatever else has changed, so the gauge is
+    // never seen ahead of its line.
+    label[0]->setText(firstLine);
+    ProgressBar1->setValue(std::clamp(percent, 0, 100));
 }
 
 void ProgressBarWindow::Cmd_Cancel_Click() {

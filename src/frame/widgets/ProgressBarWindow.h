@@ -35,6 +35,9 @@ public:
     std::array<QLabel*, 2> label{};
     QPushButton* Cmd_Cancel = nullptr;
 
+    // The gauge at `percent` and the first line, which tells the same figure: one value, shown by both at once.
+    void setProgress(int percent, const QString& firstLine);
+
     // Cancel, Esc, the close box, and the end of a job: hides and closes the window for good.
     void Cmd_Cancel_Click();
     // The end of a job: the window, when loaded, closes as by Cancel.
