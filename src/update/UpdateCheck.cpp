@@ -214,7 +214,7 @@ void UpdateCheck::check() {
         if (ui_.setPanel1) ui_.setPanel1(LoadResString(2200) + kEllipsis);
         progress = std::make_unique<PanelProgress>(ui_);
     } else {
-        ProgressBarWindow::showFor(LoadResString(2200) + kEllipsis, LoadResString(2201) + kEllipsis, ui_.icon);
+        ProgressBarWindow::showFor(LoadResString(2200) + kEllipsis, LoadResString(2201) + kEllipsis, ui_.icon, owner);
         progress = std::make_unique<WindowProgress>(LoadResString(2201) + kEllipsis);
     }
     const QString versionFile = app::AppTitle + QStringLiteral("LatestVersion.txt");
@@ -288,7 +288,7 @@ void UpdateCheck::check() {
 
     // The package: always with the progress window.
     app::SilentUpdate = false;
-    ProgressBarWindow::showFor(LoadResString(2212) + kEllipsis, QString(), ui_.icon);
+    ProgressBarWindow::showFor(LoadResString(2212) + kEllipsis, QString(), ui_.icon, owner);
     if (!ProgressBarWindow::isShown()) return cleanUp(true);
     const QString package = fields.at(4 + offset);
     if (!isPlainPackageName(package)) {

@@ -11,6 +11,7 @@
 #include "frame/core/QmError.h"
 #include "frame/core/Settings.h"
 #include "frame/core/SettingsKeys.h"
+#include "frame/widgets/MainWindowHost.h"
 #include "link/LinkEngine.h"
 #include "viewer/FileProgress.h"
 #include "viewer/FileViewer.h"
@@ -51,7 +52,7 @@ void replay(LinkEngine& link, const QString& binFilename) {
     const QString extension = QFileInfo(binFilename).suffix().toUpper();
     const LinkEngine::SimulationForReplay simulation(link);
 
-    FileReadProgress progress(binFilename, u"%  ");
+    FileReadProgress progress(binFilename, u"%  ", mainWindow());
     const std::unique_ptr<QIODevice> capture =
         openCapture(binFilename, binFilename.right(4).compare(QLatin1String(".HEX"), Qt::CaseInsensitive) == 0);
     WriteLogFile(QStringLiteral("! Binary data read from:  ") + binFilename);

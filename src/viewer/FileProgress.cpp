@@ -40,14 +40,15 @@ QString progressLabel(const QString& progressTemplate, qint64 position, int perc
            formatNumber(double(rate), u"###,###,##0") + QStringLiteral(" msgs/s)");
 }
 
-FileReadProgress::FileReadProgress(const QString& path, QStringView percentSeparator)
+FileReadProgress::FileReadProgress(const QString& path, QStringView percentSeparator, QWidget* jobWindow)
     : FileReadProgress(indexProgressCaption(QFileInfo(path).fileName()),
-                       indexProgressStartLabel(QFileInfo(path).fileName()), percentSeparator) {}
+                       indexProgressStartLabel(QFileInfo(path).fileName()), percentSeparator, jobWindow) {}
 
-FileReadProgress::FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator)
+FileReadProgress::FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator,
+                                   QWidget* jobWindow)
     : separator_(percentSeparator.toString()) {
     const QWidget* main = mainWindow();
-    ProgressBarWindow::showFor(caption, firstLabel, main ? main->windowIcon() : QIcon());
+    ProgressBarWindow::showFor(caption, firstLabel, main ? main->windowIcon() : QIcon(), jobWindow);
 }
 
 FileReadProgress::~FileReadProgress() { close(); }

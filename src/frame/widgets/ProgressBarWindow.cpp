@@ -33,20 +33,16 @@ void ProgressBarWindow::closeIfLoaded() {
 }
 
 namespace {
-// The top-level window the progress window stays above.
-QWidget* ownerForJob(QWidget* jobWindow, const QWidget* progress) {
-    if (jobWindow) return jobWindow->window();
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != progress && !active->inherits("QMessageBox")) return active;
-    return mainWindow();
-}
+// The top-level window the progress window stays above. Never the active window: that is whichever window the
+// user clicked last, not the one whose job runs.
+QWidget* ownerForJob(QWidget* jobWindow) { return jobWindow ? jobWindow->window() : mainWindow(); }
 }  // namespace
 
 ProgressBarWindow* ProgressBarWindow::showFor(const QString& caption, const QString& firstLabel, const QIcon& icon,
                                               QWidget* jobWindow) {
     ProgressBarWindow* window = instance();
     // Transient for the job's window: the window manager keeps it above that window, not only above the main one.
-    QWidget* owner = ownerForJob(jobWindow, window);
+    QWidget* owner = ownerForJob(jobWindow);
     if (owner && owner != window->parentWidget()) window->setParent(owner, window->windowFlags());
     window->setCancellable(true);
     window->setWindowTitle(caption);

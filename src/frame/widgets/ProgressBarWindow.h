@@ -26,8 +26,9 @@ public:
 
     // True while the window is loaded and visible.
     static bool isShown();
-    // Loads the window for a new job and shows it above `jobWindow` (the window that runs the job; without one the
-    // active window, else the main window): caption, first line, empty second line, gauge at 0, Cancel usable.
+    // Loads the window for a new job and shows it above `jobWindow`, the window that runs the job (none: the main
+    // window, for the jobs of the main window and of the windows inside it): caption, first line, empty second
+    // line, gauge at 0, Cancel usable.
     static ProgressBarWindow* showFor(const QString& caption, const QString& firstLabel, const QIcon& icon,
                                       QWidget* jobWindow = nullptr);
 
