@@ -6,7 +6,6 @@
 #include "coding/nav/NavCodingWindow.h"
 #include "diagnostics/EepromToBin.h"
 #include "diagnostics/ScanWindow.h"
-#include "frame/core/Language.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/widgets/WindowRegistry.h"
 #include "mainwindow/DiagnosticsBridge.h"
@@ -71,17 +70,18 @@ TEST_F(ProgressOwner, EachJobsProgressWindowStaysAboveTheWindowTheJobRunsFor) {
                  << dump->Label4->text().toStdString();
          },
          [] { return static_cast<QWidget*>(nullptr); }},
-        {"export", [&] { form->exportLog(log, qm::LogReadDelimited, data_.filePath(QStringLiteral("day.csv"))); },
+        // As File > Save As hands it on.
+        {"export",
+         [&] { services.readLogFile(*form, log, qm::LogReadDelimited, data_.filePath(QStringLiteral("day.csv"))); },
          [this] { return static_cast<QWidget*>(form.get()); }},
-        {"coding",
+        // A job of a coding window: its progress window shows whatever the device answers.
+        {"coding window",
          [this] {
              form->runCommand(QStringLiteral("menuCodeNav"));
              qm::NavCodingWindow* nav = qm::NavCodingWindow::loaded();
              ASSERT_NE(nav, nullptr);
-             nav->Cmd_ReadNav_Click();
-             dialogs.answers.enqueue(qm::ResultOk);
-             nav->Cmd_CodeNav_Click();
-             EXPECT_EQ(dialogs.messages.value(dialogs.messages.size() - 1).text, qm::LoadResString(1461));
+             dialogs.answers.enqueue(qm::ResultYes);  // the warning before the read
+             nav->Cmd_ReadSysParam_Click();
          },
          [] { return static_cast<QWidget*>(qm::NavCodingWindow::loaded()); }},
     };
