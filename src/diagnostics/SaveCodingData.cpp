@@ -254,7 +254,7 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
             }
         }
         const QIcon icon = owner ? owner->windowIcon() : QIcon();
-        progress.show(caption, icon, QString());
+        progress.show(caption, icon, QString(), owner);
         progress.setValue(0);
         const BusJob hold = link.beginBusJob();
         for (int a = first; a <= last; ++a) {

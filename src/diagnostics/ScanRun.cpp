@@ -32,8 +32,8 @@ QString longName(quint8 address) { return getDeviceName(address, false, false); 
 
 class WindowProgress final : public ScanProgress {
 public:
-    void show(const QString& caption, const QIcon& icon, const QString& label) override {
-        ProgressBarWindow::showFor(caption, label, icon);
+    void show(const QString& caption, const QIcon& icon, const QString& label, QWidget* jobWindow) override {
+        ProgressBarWindow::showFor(caption, label, icon, jobWindow);
     }
     bool isShown() const override { return ProgressBarWindow::isShown(); }
     void setValue(int percent) override {
@@ -67,7 +67,7 @@ public:
         default: break;
         }
         sink_.setButtonsEnabled(false);
-        progress_.show(sink_.caption(), sink_.icon(), LoadResString(1203) + kEllipsis);
+        progress_.show(sink_.caption(), sink_.icon(), LoadResString(1203) + kEllipsis, sink_.boxOwner());
         try {
             replace(LoadResString(1209).replace(QStringLiteral("%%"), sink_.caption()) + QLatin1Char(' ') +
                     generalDateTime(scanNow()) + kCrLf + kCrLf);

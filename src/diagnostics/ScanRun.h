@@ -31,7 +31,7 @@ public:
     // False once the window was closed or a text view took it over: the run asks nothing more after the request
     // under way and writes nothing more.
     virtual bool wantsRun() const = 0;
-    // The owner of the run's error box.
+    // The owner of the run's error box and progress window.
     virtual QWidget* boxOwner() const = 0;
 };
 
@@ -39,7 +39,8 @@ public:
 class ScanProgress {
 public:
     virtual ~ScanProgress() = default;
-    virtual void show(const QString& caption, const QIcon& icon, const QString& label) = 0;
+    // Shown above `jobWindow`, the window the job runs for.
+    virtual void show(const QString& caption, const QIcon& icon, const QString& label, QWidget* jobWindow) = 0;
     // False once the user closed it (Cancel).
     virtual bool isShown() const = 0;
     virtual void setValue(int percent) = 0;

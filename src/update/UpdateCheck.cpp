@@ -40,6 +40,13 @@ bool isConditionOfUse(const QmError& e) { return e.number() == err::FileNotFound
 // The version-file error: text 2202, then what went wrong.
 QString versionFileError(const QString& detail) { return LoadResString(2202) + QLatin1Char(':') + kCrLf + kCrLf + detail; }
 
+// How far a download has come, in the status bar and in the progress window alike: the prefix, the percentage
+// (none while the size is unknown) and the transfer's text.
+QString progressLine(const QString& prefix, int percent, const QString& text) {
+    const QString share = percent < 0 ? QString() : QString::number(percent) + QStringLiteral("% ");
+    return prefix + share + QLatin1Char('(') + text + QLatin1Char(')');
+}
+
 // Progress in status-bar panel 1, behind the text it had.
 class PanelProgress : public TransferProgress {
 public:
@@ -47,8 +54,7 @@ public:
     bool cancelled() const override { return false; }
     void start() override {}
     void show(int percent, const QString& text) override {
-        const QString share = percent < 0 ? QString() : QString::number(percent) + QStringLiteral("% ");
-        if (ui_.setPanel1) ui_.setPanel1(prefix_ + share + QLatin1Char('(') + text + QLatin1Char(')'));
+        if (ui_.setPanel1) ui_.setPanel1(progressLine(prefix_, percent, text));
     }
 
 private:
@@ -62,16 +68,13 @@ public:
     explicit WindowProgress(QString tag) : tag_(std::move(tag)) {}
     bool cancelled() const override { return !ProgressBarWindow::isShown(); }
     void start() override {
-        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) {
-            w->ProgressBar1->setValue(0);
-            w->label[0]->setText(tag_ + QStringLiteral("0%"));
-        }
+        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->setProgress(0, tag_ + QStringLiteral("0%"));
     }
+    // The gauge and the first line follow the bytes received, with one percentage.
     void show(int percent, const QString& text) override {
         if (!ProgressBarWindow::isShown()) return;
         ProgressBarWindow* w = ProgressBarWindow::loaded();
-        if (percent >= 0) w->ProgressBar1->setValue(std::clamp(percent, 0, 100));
-        w->label[0]->setText(text);
+        w->setProgress(percent < 0 ? w->ProgressBar1->value() : percent, progressLine(tag_, percent, text));
     }
 
 private:
@@ -211,7 +214,7 @@ void UpdateCheck::check() {
         if (ui_.setPanel1) ui_.setPanel1(LoadResString(2200) + kEllipsis);
         progress = std::make_unique<PanelProgress>(ui_);
     } else {
-        ProgressBarWindow::showFor(LoadResString(2200) + kEllipsis, LoadResString(2201) + kEllipsis, ui_.icon);
+        ProgressBarWindow::showFor(LoadResString(2200) + kEllipsis, LoadResString(2201) + kEllipsis, ui_.icon, owner);
         progress = std::make_unique<WindowProgress>(LoadResString(2201) + kEllipsis);
     }
     const QString versionFile = app::AppTitle + QStringLiteral("LatestVersion.txt");
@@ -285,7 +288,7 @@ void UpdateCheck::check() {
 
     // The package: always with the progress window.
     app::SilentUpdate = false;
-    ProgressBarWindow::showFor(LoadResString(2212) + kEllipsis, QString(), ui_.icon);
+    ProgressBarWindow::showFor(LoadResString(2212) + kEllipsis, QString(), ui_.icon, owner);
     if (!ProgressBarWindow::isShown()) return cleanUp(true);
     const QString package = fields.at(4 + offset);
     if (!isPlainPackageName(package)) {

@@ -1,5 +1,6 @@
 #include "viewer/CaptureReplay.h"
 
+#include "bus/NumberFormat.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
@@ -10,6 +11,7 @@
 #include "frame/core/QmError.h"
 #include "frame/core/Settings.h"
 #include "frame/core/SettingsKeys.h"
+#include "frame/widgets/MainWindowHost.h"
 #include "link/LinkEngine.h"
 #include "viewer/FileProgress.h"
 #include "viewer/FileViewer.h"
@@ -50,7 +52,7 @@ void replay(LinkEngine& link, const QString& binFilename) {
     const QString extension = QFileInfo(binFilename).suffix().toUpper();
     const LinkEngine::SimulationForReplay simulation(link);
 
-    FileReadProgress progress(binFilename, u"%  ");
+    FileReadProgress progress(binFilename, u"%  ", mainWindow());
     const std::unique_ptr<QIODevice> capture =
         openCapture(binFilename, binFilename.right(4).compare(QLatin1String(".HEX"), Qt::CaseInsensitive) == 0);
     WriteLogFile(QStringLiteral("! Binary data read from:  ") + binFilename);
@@ -67,6 +69,7 @@ void replay(LinkEngine& link, const QString& binFilename) {
 
     const qint64 framesAtStart = link.framesCut();
     qint64 position = 0;
+    bool stopped = false;
     while (position < size) {
         const QByteArray bytes = capture->read(std::min(chunk, size - position));
         if (bytes.isEmpty()) {  // the file shrank or could not be read
@@ -77,13 +80,20 @@ void replay(LinkEngine& link, const QString& binFilename) {
         progress.advance(position, link.framesCut() - framesAtStart);
         verboseTrace([&] { return QStringLiteral("! Read %1 bytes from %2 file").arg(bytes.size()).arg(extension); });
         link.dataBufferUpdaterFromFile(bytes);
-        if (progress.cancelled()) break;
+        if ((stopped = progress.cancelled())) break;
     }
     // No more bytes follow: a frame the file ends in the middle of never completes.
     stopReading.dismiss();
     link.setReplayReading(false);
     link.resolveDataBuffer();
     liveBatch.flush();
+    // The log of a stopped replay must not pass for the whole capture: its last line says where it stopped.
+    if (stopped) {
+        const auto bytes = [](qint64 n) { return formatNumber(double(n), u"#,###,###,##0"); };
+        WriteLogFile(QStringLiteral("! Replay stopped by the user: %1 of %2 bytes read, frames cut: %3")
+                         .arg(bytes(position), bytes(size))
+                         .arg(link.framesCut() - framesAtStart));
+    }
 }
 
 }  // namespace

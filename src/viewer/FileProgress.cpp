@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLabel>
-#include <QProgressBar>
 
 #include <cmath>
 
@@ -42,14 +40,15 @@ QString progressLabel(const QString& progressTemplate, qint64 position, int perc
            formatNumber(double(rate), u"###,###,##0") + QStringLiteral(" msgs/s)");
 }
 
-FileReadProgress::FileReadProgress(const QString& path, QStringView percentSeparator)
+FileReadProgress::FileReadProgress(const QString& path, QStringView percentSeparator, QWidget* jobWindow)
     : FileReadProgress(indexProgressCaption(QFileInfo(path).fileName()),
-                       indexProgressStartLabel(QFileInfo(path).fileName()), percentSeparator) {}
+                       indexProgressStartLabel(QFileInfo(path).fileName()), percentSeparator, jobWindow) {}
 
-FileReadProgress::FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator)
+FileReadProgress::FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator,
+                                   QWidget* jobWindow)
     : separator_(percentSeparator.toString()) {
     const QWidget* main = mainWindow();
-    ProgressBarWindow::showFor(caption, firstLabel, main ? main->windowIcon() : QIcon());
+    ProgressBarWindow::showFor(caption, firstLabel, main ? main->windowIcon() : QIcon(), jobWindow);
 }
 
 FileReadProgress::~FileReadProgress() { close(); }
@@ -66,9 +65,8 @@ void FileReadProgress::advance(qint64 position, qint64 frames) {
     ProgressBarWindow* window = ProgressBarWindow::loaded();
     if (!window) return;
     shown_ = percent;
-    window->ProgressBar1->setValue(std::min(percent, 100));
-    window->label[0]->setText(progressLabel(template_, position, percent, separator_,
-                                            framesPerSecond(frames, double(clock_.nsecsElapsed()) / 1e9)));
+    window->setProgress(percent, progressLabel(template_, position, percent, separator_,
+                                               framesPerSecond(frames, double(clock_.nsecsElapsed()) / 1e9)));
 }
 
 bool FileReadProgress::cancelled() {

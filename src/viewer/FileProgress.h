@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qm {
 
 // Whole percentage of `position` in `size`, rounded; 0 for an empty file.
@@ -27,10 +29,12 @@ class FileReadProgress {
 public:
     static constexpr int kEventIntervalMs = 50;
 
-    // `percentSeparator` goes between the percentage and the rate ("%;  " or "%  ").
-    FileReadProgress(const QString& path, QStringView percentSeparator);
+    // `percentSeparator` goes between the percentage and the rate ("%;  " or "%  "); the window stays above
+    // `jobWindow`, the window the job runs for (none: the main window).
+    FileReadProgress(const QString& path, QStringView percentSeparator, QWidget* jobWindow = nullptr);
     // A job that is not the opening of a file: its own caption and first line.
-    FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator);
+    FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator,
+                     QWidget* jobWindow = nullptr);
     ~FileReadProgress();
     FileReadProgress(const FileReadProgress&) = delete;
     FileReadProgress& operator=(const FileReadProgress&) = delete;

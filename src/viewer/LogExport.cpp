@@ -389,7 +389,7 @@ qint64 readInto(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputFor
 qint64 readFrames(QWidget* owner, QFile& input, qint16 mode, FileViewer* outputForm, const QString& outputPath,
                   QByteArray& lastLine) {
     FileReadProgress progress(readCaption(mode, input.fileName()),
-                              indexProgressStartLabel(QFileInfo(input.fileName()).fileName()), u"%;  ");
+                              indexProgressStartLabel(QFileInfo(input.fileName()).fileName()), u"%;  ", owner);
     openInput(input);
     std::unique_ptr<LogOutput> output = makeOutput(mode, outputPath);
     try {

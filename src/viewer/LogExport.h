@@ -12,16 +12,16 @@ class FileViewer;
 
 enum LogReadMode : qint16 { LogReadCount = 0, LogReadReparse = 1, LogReadDelimited = 2, LogReadBinary = 3 };
 
-// Reads `logFilename` in the given mode with the progress window; modes 2 and 3 write `outputFilename`, mode 1
-// writes reparsedLogName(logFilename). A hex line followed by a discard warning is discarded data, not a frame: the
-// re-parse copies both lines, the other modes skip them. A line in the form of a frame line that holds no hex bytes
-// is copied by the re-parse and skipped by the other modes, which count it in their closing message. Modes 0 and 1
-// hide `outputForm`'s grid while reading and show it again with its counts afterwards. Reports its own failures in
-// the common error box (owner: `owner`); an output that is the log itself is refused with a warning box before
-// anything is written. The output replaces a file of its name only when the reading has ended well: after Cancel
-// or a failure an earlier file holds what it held and a new one is not there, and the box says so (modes 2 and 3
-// say it after Cancel instead of "Action complete."), since a file cut at some line would pass for the whole log.
-// Returns the number of frames taken (up to Cancel), or -1 after a failure or a refused output.
+// Reads `logFilename` in the given mode with the progress window above `owner`; modes 2 and 3 write `outputFilename`,
+// mode 1 writes reparsedLogName(logFilename). A hex line followed by a discard warning is discarded data, not a frame:
+// the re-parse copies both lines, the other modes skip them. A line in the form of a frame line that holds no hex bytes
+// is copied by the re-parse and skipped by the other modes, which count it in their closing message. Modes 0 and 1 hide
+// `outputForm`'s grid while reading and show it again with its counts afterwards. Reports its own failures in the
+// common error box (owner: `owner`); an output that is the log itself is refused with a warning box before anything is
+// written. The output replaces a file of its name only when the reading has ended well: after Cancel or a failure an
+// earlier file holds what it held and a new one is not there, and the box says so (modes 2 and 3 say it after Cancel
+// instead of "Action complete."), since a file cut at some line would pass for the whole log. Returns the number of
+// frames taken (up to Cancel), or -1 after a failure or a refused output.
 qint64 readLogFile(QWidget* owner, const QString& logFilename, qint16 mode, FileViewer* outputForm = nullptr,
                  const QString& outputFilename = {});
 

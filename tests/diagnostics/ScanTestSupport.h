@@ -56,7 +56,7 @@ public:
 
 class RecordingProgress : public qm::ScanProgress {
 public:
-    void show(const QString& caption, const QIcon&, const QString& label) override {
+    void show(const QString& caption, const QIcon&, const QString& label, QWidget*) override {
         shown = true;
         captions.append(caption);
         labels.append(label);

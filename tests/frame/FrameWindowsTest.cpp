@@ -10,6 +10,7 @@
 #include "frame/widgets/Twips.h"
 #include "frame/widgets/WindowQueries.h"
 
+#include "support/EventWait.h"
 #include "support/RecordingLogSink.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <functional>
 #include <utility>
@@ -159,6 +161,26 @@ TEST_F(FrameWindows, TheProgressWindowStaysAboveItsJobsWindowAndStopsItAsCancelD
             EXPECT_TRUE(jobWindow.isVisible());
         }
     }
+}
+
+// A job of the main window may name none: its progress window stays above the main window, never above the window
+// the user happened to click last, which is not the one whose job runs.
+TEST_F(FrameWindows, AJobThatNamesNoWindowHasItsProgressAboveTheMainWindowNotTheActiveOne) {
+    QWidget main;
+    main.show();
+    setMainWindow(&main);
+    const auto unregister = qScopeGuard([] { setMainWindow(nullptr); });
+    QWidget clickedLast;
+    clickedLast.show();
+    clickedLast.activateWindow();
+    ASSERT_TRUE(qmtest::waitUntil([&] { return QApplication::activeWindow() == &clickedLast; }));
+
+    QPointer<ProgressBarWindow> w = ProgressBarWindow::showFor(QStringLiteral("Read"), QString(), QIcon());
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->parentWidget(), &main);
+    EXPECT_EQ(w->windowHandle()->transientParent(), main.windowHandle());
+    w->Cmd_Cancel_Click();
+    processDeletes();
 }
 
 TEST_F(FrameWindows, JobStopsAtItsNextLookOnceCancelledAndClosesTheWindowWhenDone) {

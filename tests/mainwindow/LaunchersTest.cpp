@@ -3,6 +3,7 @@
 // getDevice, and that no item or button the user can choose does nothing.
 #include "LauncherStandIns.h"
 #include "MainFormFixture.h"
+#include "PickerUser.h"
 
 #include "emulators/MidWindow.h"
 #include "coding/radio/RadWindow.h"
@@ -37,30 +38,7 @@ namespace {
 
 using qm::launch::Action;
 using qmtest::MainFormTest;
-
-// Answers the device picker as a user would, once it is shown; records the options it was given.
-class PickerUser {
-public:
-    explicit PickerUser(std::function<void(qm::DeviceSelect&)> act) : act_(std::move(act)) {
-        previous_ = qm::setDeviceSelectRunner([this](qm::DeviceSelect& picker) {
-            options << picker.tag();
-            picker.show();
-            act_(picker);
-        });
-    }
-    ~PickerUser() { qm::setDeviceSelectRunner(std::move(previous_)); }
-    PickerUser(const PickerUser&) = delete;
-    PickerUser& operator=(const PickerUser&) = delete;
-
-    static void choose(qm::DeviceSelect& picker, int address) {
-        picker.Cbo_Device->setCurrentIndex(picker.Cbo_Device->findText(picker.deviceEntry(address)));
-    }
-    QStringList options;
-
-private:
-    std::function<void(qm::DeviceSelect&)> act_;
-    qm::DeviceSelectRunner previous_;
-};
+using qmtest::PickerUser;
 
 class Launchers : public MainFormTest {
 protected:

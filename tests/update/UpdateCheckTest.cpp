@@ -8,6 +8,7 @@
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/core/Settings.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ProgressWatch.h"
 #include "support/ProgramStateGuard.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingLogSink.h"
@@ -19,8 +20,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace qm;
 
@@ -215,6 +219,40 @@ TEST_F(UpdateCheckTest, YesSavesThePackageWhereTheUserChoosesAndRunsNothing) {
     chosenPath.clear();
     check->menuHelpCheckUpdates_Click();
     EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// The download's gauge and first line follow the bytes received with one percentage, as the status bar does in a
+// silent check: whenever either is painted, the gauge's value, its own text and the line's percentage agree, from
+// the 0 the download starts at on.
+TEST_F(UpdateCheckTest, TheDownloadsGaugeAndFirstLineShowOnePercentageAtEveryStep) {
+    offer("Quillmar,2,10,0,Quillmar-2.10.0.exe");
+    const QByteArray packagePath = "/downloads/Quillmar-2.10.0.exe";
+    qmtest::HttpAnswer package;
+    package.body = QByteArray(400'000, 'P');
+    package.pieceBytes = 50'000;
+    package.pieceDelayMs = 5;
+    server.answer("HEAD", packagePath, {});
+    server.answer("GET", packagePath, package);
+    QTemporaryDir target;
+    chosenPath = target.path() + "/Update.exe";
+    dialogs.questionsAnswerNo = false;
+    dialogs.answers.enqueue(ResultYes);
+
+    qmtest::ProgressWatch watch;
+    check->menuHelpCheckUpdates_Click();
+
+    EXPECT_EQ(QFileInfo(chosenPath).size(), package.body.size());
+    QList<int> packageSteps;
+    for (const qmtest::ProgressWatch::Seen& seen : watch.seen) {
+        SCOPED_TRACE(seen.firstLine.toStdString());
+        EXPECT_EQ(qmtest::ProgressWatch::percentIn(seen.gaugeText), seen.value);
+        EXPECT_EQ(qmtest::ProgressWatch::percentIn(seen.firstLine), seen.value);
+        if (seen.firstLine.startsWith(LoadResString(2229)) && (packageSteps.isEmpty() || packageSteps.last() != seen.value))
+            packageSteps << seen.value;
+    }
+    ASSERT_FALSE(packageSteps.isEmpty());
+    EXPECT_EQ(packageSteps.first(), 0);
+    EXPECT_TRUE(std::is_sorted(packageSteps.cbegin(), packageSteps.cend()));
 }
 
 TEST_F(UpdateCheckTest, BadAnswersAreReportedAndNothingIsRecordedOrDownloaded) {

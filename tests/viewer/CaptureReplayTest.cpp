@@ -284,4 +284,37 @@ TEST_F(CaptureReplayTest, CancelEndsTheReplayAfterTheChunkInHand) {
     EXPECT_FALSE(ProgressBarWindow::isShown());
 }
 
+// A stopped replay's log would pass for the whole capture: its last line says how far it came. A replay that
+// reaches the end says nothing of the kind.
+TEST_F(CaptureReplayTest, AStoppedReplaysLogEndsWithWhereItStopped) {
+    app::VerboseDebugMode = false;
+    const QByteArray frame = qmtest::frameOf("50 04 68 32 11");
+    QByteArray capture;
+    for (int i = 0; i < 100; ++i) capture += frame;
+    const QString path = writeFile(QStringLiteral("frames.bin"), capture);
+    SaveSetting(QStringLiteral("AppBINfileReadChunkSize"), 2 * frame.size());
+    const QString stopLine = QStringLiteral("! Replay stopped by the user: %1 of 600 bytes read, frames cut: %2");
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+        log.lines.clear();
+        live.frames.clear();
+        if (cancel) {
+            QTimer::singleShot(0, [] {
+                if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->Cmd_Cancel->click();
+            });
+        }
+        readBinFile(*link, path);
+        ASSERT_FALSE(log.lines.isEmpty());
+        if (cancel) {
+            // Cancel was clicked in the first turn of events, after the first chunk.
+            EXPECT_EQ(live.frames.size(), 2);
+            EXPECT_EQ(log.lines.last(), stopLine.arg(QStringLiteral("12")).arg(2));
+        } else {
+            EXPECT_EQ(live.frames.size(), 100);
+            EXPECT_FALSE(log.lines.last().startsWith(QStringLiteral("! Replay stopped")))
+                << log.lines.last().toStdString();
+        }
+    }
+}
+
 }  // namespace

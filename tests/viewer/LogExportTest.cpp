@@ -14,6 +14,7 @@
 #include "support/FileBytes.h"
 #include "support/Frames.h"
 #include "support/FullDisk.h"
+#include "support/ProgressWatch.h"
 #include "support/TestData.h"
 #include "viewer/FileProgress.h"
 #include "viewer/LogExport.h"
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace qm;
 using qmtest::ViewerTest;
@@ -473,6 +476,30 @@ TEST_F(LogExportTest, TheExportsProgressWindowNamesTheExport) {
         ASSERT_FALSE(captions.isEmpty());
         EXPECT_EQ(captions.first(), c.caption);
         QFile::remove(pathOf(QStringLiteral("captioned.out")));
+    }
+}
+
+// The export's gauge and its line tell one figure: whenever either is painted, the gauge's value, the gauge's own
+// text and the line's percentage are the same. (A moving gauge repaints itself at once, its line only when events
+// run, unless the line was set first.)
+TEST_F(LogExportTest, TheGaugeAndItsLineShowOnePercentageAtEveryStep) {
+    QStringList lines;
+    for (int i = 0; i < 3'000; ++i) lines << stamp(i % 60) + QStringLiteral(":  50 04 68 32 11 1F");
+    const QString log = writeLog(QStringLiteral("steps.log"), lines);
+    for (const qint16 mode : {LogReadDelimited, LogReadBinary}) {
+        SCOPED_TRACE(mode);
+        qmtest::ProgressWatch watch;
+        readLogFile(nullptr, log, mode, nullptr, pathOf(QStringLiteral("steps.out")));
+        ASSERT_FALSE(watch.seen.isEmpty());
+        QList<int> steps;
+        for (const qmtest::ProgressWatch::Seen& seen : watch.seen) {
+            SCOPED_TRACE(seen.firstLine.toStdString());
+            EXPECT_EQ(qmtest::ProgressWatch::percentIn(seen.gaugeText), seen.value);
+            EXPECT_EQ(qmtest::ProgressWatch::percentIn(seen.firstLine), seen.value);
+            if (steps.isEmpty() || steps.last() != seen.value) steps << seen.value;
+        }
+        EXPECT_TRUE(std::is_sorted(steps.cbegin(), steps.cend()));
+        QFile::remove(pathOf(QStringLiteral("steps.out")));
     }
 }
 

@@ -11,9 +11,7 @@
 #include "frame/widgets/WindowHost.h"
 
 #include <QDateTime>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace qm {
@@ -52,8 +50,7 @@ void NavCodingWindow::Cmd_ReadSysParam_Click() {
                 // The user's Cancel closed the window; it is seen before the next request.
                 if (!ProgressBarWindow::isShown()) return;
                 const int percent = int(roundHalfEven(n * 100.0 / kParameterCount));
-                progress->ProgressBar1->setValue(percent);
-                progress->label[0]->setText(LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
+                progress->setProgress(percent, LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
                 const QString text = getSystemParameters(link_, quint16(n));
                 collected += text;
                 if (text.isEmpty() || CutAtNul(text).isEmpty() || n >= kParameterCount) break;

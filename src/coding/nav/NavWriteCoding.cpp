@@ -14,9 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include <array>
@@ -63,8 +61,7 @@ void showProgress(int step, const QString& text) {
     // The user may have closed the progress window; the job goes on without it.
     if (!ProgressBarWindow::isShown()) return;
     ProgressBarWindow* progress = ProgressBarWindow::loaded();
-    progress->ProgressBar1->setValue(int(roundHalfEven(step * 100.0 / NavCodingWindow::kNumberSteps)));
-    progress->label[0]->setText(text);
+    progress->setProgress(int(roundHalfEven(step * 100.0 / NavCodingWindow::kNumberSteps)), text);
 }
 }  // namespace
 

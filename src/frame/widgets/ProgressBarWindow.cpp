@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -31,20 +33,16 @@ void ProgressBarWindow::closeIfLoaded() {
 }
 
 namespace {
-// The top-level window the progress window stays above.
-QWidget* ownerForJob(QWidget* jobWindow, const QWidget* progress) {
-    if (jobWindow) return jobWindow->window();
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != progress && !active->inherits("QMessageBox")) return active;
-    return mainWindow();
-}
+// The top-level window the progress window stays above. Never the active window: that is whichever window the
+// user clicked last, not the one whose job runs.
+QWidget* ownerForJob(QWidget* jobWindow) { return jobWindow ? jobWindow->window() : mainWindow(); }
 }  // namespace
 
 ProgressBarWindow* ProgressBarWindow::showFor(const QString& caption, const QString& firstLabel, const QIcon& icon,
                                               QWidget* jobWindow) {
     ProgressBarWindow* window = instance();
     // Transient for the job's window: the window manager keeps it above that window, not only above the main one.
-    QWidget* owner = ownerForJob(jobWindow, window);
+    QWidget* owner = ownerForJob(jobWindow);
     if (owner && owner != window->parentWidget()) window->setParent(owner, window->windowFlags());
     window->setCancellable(true);
     window->setWindowTitle(caption);
@@ -91,6 +89,13 @@ ProgressBarWindow::ProgressBarWindow(QWidget* owner)
     label[0]->setMinimumHeight(2 * label[0]->fontMetrics().lineSpacing());
     label[1]->setMinimumHeight(label[1]->fontMetrics().lineSpacing());
     setFixedHeight(qMax(height(), layout->minimumSize().height()));
+}
+
+void ProgressBarWindow::setProgress(int percent, const QString& firstLine) {
+    // The line first: a gauge that moves repaints at once, and with it whatever else has changed, so the gauge is
+    // never seen ahead of its line.
+    label[0]->setText(firstLine);
+    ProgressBar1->setValue(std::clamp(percent, 0, 100));
 }
 
 void ProgressBarWindow::Cmd_Cancel_Click() {

@@ -26,14 +26,18 @@ public:
 
     // True while the window is loaded and visible.
     static bool isShown();
-    // Loads the window for a new job and shows it above `jobWindow` (the window that runs the job; without one the
-    // active window, else the main window): caption, first line, empty second line, gauge at 0, Cancel usable.
+    // Loads the window for a new job and shows it above `jobWindow`, the window that runs the job (none: the main
+    // window, for the jobs of the main window and of the windows inside it): caption, first line, empty second
+    // line, gauge at 0, Cancel usable.
     static ProgressBarWindow* showFor(const QString& caption, const QString& firstLabel, const QIcon& icon,
                                       QWidget* jobWindow = nullptr);
 
     QProgressBar* ProgressBar1 = nullptr;  // 0 to 100
     std::array<QLabel*, 2> label{};
     QPushButton* Cmd_Cancel = nullptr;
+
+    // The gauge at `percent` and the first line, which tells the same figure: one value, shown by both at once.
+    void setProgress(int percent, const QString& firstLine);
 
     // Cancel, Esc, the close box, and the end of a job: hides and closes the window for good.
     void Cmd_Cancel_Click();
