@@ -13,8 +13,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileSystemWatcher>
-#include <QLabel>
-#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -42,10 +40,7 @@ public:
     }
 
     void indexingProgressed(int percent, const QString& label) override {
-        if (ProgressBarWindow* window = ProgressBarWindow::loaded()) {
-            window->ProgressBar1->setValue(percent);
-            window->label[0]->setText(label);
-        }
+        if (ProgressBarWindow* window = ProgressBarWindow::loaded()) window->setProgress(percent, label);
     }
 
     void indexingFinished() override {
