@@ -321,6 +321,7 @@ private:
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;
+    bool waitingBytesCheckPending_ = false;
     int lostPort_ = 0;      // the port whose device went away, until a port opens
     QString lostDevice_;    // its device path then
 };

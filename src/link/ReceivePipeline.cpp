@@ -170,11 +170,16 @@ void LinkEngine::parseLeftoverLater() {
         Qt::QueuedConnection);
 }
 
-// Bytes that came while the handling ran (the port raises no event meanwhile) get their own event.
+// Bytes that came while the handling ran (the port raises no event meanwhile), or that one turn's bounded read
+// left in the port, get their own event. One check waits at a time: every event ignored during a long handling
+// would otherwise queue its own, each queueing itself again at every event run, so the cost of a frame would
+// grow with the backlog.
 void LinkEngine::restartCheckForWaitingBytes() {
-    if (app::SimulationMode || port_->bytesAvailable() <= 0) return;
+    if (app::SimulationMode || waitingBytesCheckPending_ || port_->bytesAvailable() <= 0) return;
+    waitingBytesCheckPending_ = true;
     QMetaObject::invokeMethod(
         this, [this] {
+            waitingBytesCheckPending_ = false;
             if (port_->bytesAvailable() > 0) MSComm1_OnComm(comev::Receive);
         },
         Qt::QueuedConnection);
