@@ -299,6 +299,8 @@ void LinkEngine::dataBufferParser(HeldFrames held, bool findProtocol) {
         return QStringLiteral("\r\n State=") +
                (state ? QString::fromUtf16(state) : QStringLiteral("Looping, datagram length=%1").arg(lastLength));
     };
+    // The frames of one piece of data are dispatched as one batch.
+    const FrameListeners::Batch batch(listeners_);
     chain(u"dataBufferParser", withState, [&] {
         if (findProtocol && app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
         for (;;) {
