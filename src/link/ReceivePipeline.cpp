@@ -11,6 +11,7 @@
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/ProgramState.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QScopedValueRollback>
 
@@ -19,6 +20,9 @@
 namespace qm {
 
 namespace {
+
+// How long the exit goes on reading what waits in the port.
+constexpr int kExitReadMs = 300;
 
 // The I/K form for the listeners shown a frame; bytes that have none (a developer's test injection) get none
 // here, and the dispatch reports them.
@@ -243,6 +247,31 @@ void LinkEngine::resolveDataBufferNow() {
         restartLineIdleTimer();
         throw;
     }
+}
+
+void LinkEngine::logUnreadAtExit() {
+    if (app::SimulationMode || IsProcessingComReceiveEvent || !port_->isOpen()) return;
+    const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
+    const QScopedValueRollback closing(closing_, true);
+    // A bus that keeps talking does not hold up the exit.
+    const QDeadlineTimer deadline(kExitReadMs);
+    chain(u"dataBufferUpdater", [&] {
+        for (;;) {
+            QByteArray bytes;
+            try {
+                bytes = port_->readAll();
+            } catch (const QmError&) {
+                break;  // the device went away: nothing more to read
+            }
+            if (bytes.isEmpty()) break;
+            const LogLineBatch oneWrite;
+            cutter_.append(bytes);
+            dataBufferParser(HeldFrames::Wait, false);
+            if (deadline.hasExpired()) break;
+        }
+        const LogLineBatch oneWrite;
+        dataBufferParser(HeldFrames::GiveUp, false);
+    });
 }
 
 void LinkEngine::cutWhatArrived() {

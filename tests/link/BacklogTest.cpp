@@ -1,5 +1,5 @@
 // A backlog in the port: read a bound at a time with the event loop between the turns, every frame handled in
-// order while the emulators' takers let events run only once per batch.
+// order while the emulators' takers let events run only once per batch, and what still waits at the exit logged.
 #include "LinkFixture.h"
 #include "support/Frames.h"
 #include "support/TestData.h"
@@ -162,6 +162,52 @@ TEST_F(Backlog, AFrameOnItsOwnStillLetsEventsRunAroundTheEmulator) {
         journal.append(QStringLiteral("dispatched"));
     }
     EXPECT_EQ(journal, (QStringList{"event", "dispatched", "event", "dispatched", "event", "dispatched"}));
+}
+
+TEST_F(Backlog, WhatWaitsInThePortAtTheExitIsLogged) {
+    const QByteArray capture = readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin"));
+    const QList<QByteArray> frames = framesOf(capture, 3);
+    const QByteArray partial = hexBytes("68 0A 18 38");  // the line ends inside a frame
+    BacklogPort& port = holdingPort();
+    consumers.bmbt = consumers.scripting = true;
+    // Waiting, no event raised yet: the program was busy when the user closed it.
+    port.waiting = capture.repeated(3) + partial;
+
+    engine().shutdown();
+
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_GT(port.reads, 1);
+    QList<QByteArray> expected = frames;
+    expected.append(partial);
+    EXPECT_EQ(loggedFrames(), expected);
+    EXPECT_EQ(log.lines.last(), QStringLiteral("! WARNING: Discarded 4 bytes: [68 0A 18 38]"));
+    EXPECT_EQ(engine().DataBuffer().size(), 0);
+    EXPECT_EQ(consumers.calls, QStringList{}) << "the windows taking frames are closing";
+}
+
+TEST_F(Backlog, ABusThatNeverStopsDoesNotHoldUpTheExit) {
+    BacklogPort& port = holdingPort();
+    port.endless = hexBytes("80 04 BF 02 00 39").repeated(100);
+    engine().shutdown();
+    EXPECT_FALSE(port.isOpen());
+    const QStringList logged = rawLines();
+    EXPECT_FALSE(logged.isEmpty());
+    for (const QString& line : logged) ASSERT_EQ(line, QStringLiteral("80 04 BF 02 00 39"));
+}
+
+// In simulation the port is no bus; bytes being handled when the exit comes (a window let events run inside a
+// frame's dispatch) are that handling's to finish.
+TEST_F(Backlog, NothingIsReadAtTheExitInSimulationOrWhileBytesAreBeingHandled) {
+    for (const bool simulating : {true, false}) {
+        BacklogPort& port = holdingPort();
+        port.waiting = hexBytes("80 04 BF 02 00 39");
+        app::SimulationMode = simulating;
+        engine().IsProcessingComReceiveEvent = !simulating;
+        engine().shutdown();
+        EXPECT_EQ(port.reads, 0) << simulating;
+        EXPECT_FALSE(port.isOpen()) << simulating;
+        EXPECT_TRUE(rawLines().isEmpty()) << simulating;
+    }
 }
 
 }  // namespace
