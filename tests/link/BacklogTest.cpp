@@ -74,6 +74,12 @@ private:
     bool stopped_ = false;
 };
 
+QByteArray captureFramesBytes(const QList<QByteArray>& frames) {
+    QByteArray all;
+    for (const QByteArray& f : frames) all += f;
+    return all;
+}
+
 class Backlog : public LinkTest {
 protected:
     BacklogPort& holdingPort() {
@@ -165,13 +171,15 @@ TEST_F(Backlog, AFrameOnItsOwnStillLetsEventsRunAroundTheEmulator) {
 }
 
 TEST_F(Backlog, WhatWaitsInThePortAtTheExitIsLogged) {
-    const QByteArray capture = readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin"));
-    const QList<QByteArray> frames = framesOf(capture, 3);
+    // A few frames over several reads: far within the time the exit gives the reading.
+    const QByteArray capture = readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")).left(160);
+    const QList<QByteArray> frames = captureFrames(capture);
     const QByteArray partial = hexBytes("68 0A 18 38");  // the line ends inside a frame
     BacklogPort& port = holdingPort();
+    port.bound = 32;
     consumers.bmbt = consumers.scripting = true;
     // Waiting, no event raised yet: the program was busy when the user closed it.
-    port.waiting = capture.repeated(3) + partial;
+    port.waiting = captureFramesBytes(frames) + partial;
 
     engine().shutdown();
 
@@ -179,6 +187,7 @@ TEST_F(Backlog, WhatWaitsInThePortAtTheExitIsLogged) {
     EXPECT_GT(port.reads, 1);
     QList<QByteArray> expected = frames;
     expected.append(partial);
+    ASSERT_GT(frames.size(), 5);
     EXPECT_EQ(loggedFrames(), expected);
     EXPECT_EQ(log.lines.last(), QStringLiteral("! WARNING: Discarded 4 bytes: [68 0A 18 38]"));
     EXPECT_EQ(engine().DataBuffer().size(), 0);
