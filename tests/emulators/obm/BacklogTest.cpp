@@ -1,7 +1,7 @@
 // Each emulator window open on the real link, a pseudo-terminal as the bus: frames written to the port at once are
 // all logged, in order, for about the cost they have with no emulator open, and nothing is left held afterwards.
 #include "link/LinkFixture.h"
-#include "obm/ObmFixture.h"
+#include "ObmFixture.h"
 
 #include "emulators/CheckControlWindow.h"
 #include "emulators/K1200Window.h"
