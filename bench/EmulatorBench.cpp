@@ -2,7 +2,8 @@
 // link's dispatch with one emulator window open and shown (and once with none, as the base), counting the frames
 // the window was handed and how often it was painted. A second run feeds the capture at the bus's own pace (about
 // 870 bytes a second) for a few seconds with the on-board monitor and the live view open and reports the share of
-// one core the program used.
+// one core the program used. A third writes 300,000 frames at once to the port, a pseudo-terminal, with one
+// emulator open (and once with none): the time until every frame is logged, and the memory still held after.
 #include "BenchWindows.h"
 
 #include "emulators/CheckControlWindow.h"
@@ -10,9 +11,11 @@
 #include "emulators/MflWindow.h"
 #include "emulators/MidWindow.h"
 #include "emulators/obm/BmbtWindow.h"
+#include "frame/core/LogSink.h"
 #include "frame/widgets/MainWindowHost.h"
 #include "frame/widgets/OneInstanceWindow.h"
 #include "link/LinkEngine.h"
+#include "support/PtyLink.h"
 #include "support/RecordingShell.h"
 #include "viewer/CaptureReplay.h"
 #include "viewer/FileViewer.h"
@@ -27,6 +30,9 @@
 #include <functional>
 #include <optional>
 
+#include <malloc.h>
+#include <unistd.h>
+
 namespace {
 
 const qsizetype kFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
@@ -35,6 +41,10 @@ const qsizetype kFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
 const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
 constexpr double kBusBytesPerSecond = 870.0;
 constexpr int kBusRateSeconds = 4;
+
+const qsizetype kBacklogFrames = qEnvironmentVariableIsSet("QUILLMAR_BENCH_FRAMES")
+                                     ? qsizetype(qEnvironmentVariableIntValue("QUILLMAR_BENCH_FRAMES"))
+                                     : 300'000;
 
 double processCpuSeconds() {
     timespec t{};
@@ -177,6 +187,81 @@ void BM_BusRateWithMonitorAndLiveView(benchmark::State& state) {
 }
 // 1: the live view alone; 3: the live view and the on-board monitor.
 BENCHMARK(BM_BusRateWithMonitorAndLiveView)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Counts the frames written to the bus log.
+class FrameCountingLog : public qm::LogSink {
+public:
+    FrameCountingLog() : previous_(qm::setLogSink(this)) {}
+    ~FrameCountingLog() override { qm::setLogSink(previous_); }
+    FrameCountingLog(const FrameCountingLog&) = delete;
+    FrameCountingLog& operator=(const FrameCountingLog&) = delete;
+    void writeLogLine(const QString&) override {}
+    void writeFrameLine(const QByteArray&) override { ++frames; }
+    qint64 frames = 0;
+
+private:
+    qm::LogSink* previous_;
+};
+
+// The memory the process holds, once the allocator has given back what it can.
+double residentMegabytes() {
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// A backlog written to the port at once, one emulator open: every frame must be logged.
+void BM_BacklogThroughPort(benchmark::State& state) {
+    const Emulator& e = kEmulators[state.range(0)];
+    state.SetLabel(e.name);
+    const QList<QByteArray> captured = qmbench::captureFramesOrFail(state, kCapture);
+    if (captured.isEmpty()) return;
+    QByteArray backlog;
+    for (const QByteArray& f : qmbench::repeatedFrames(captured, kBacklogFrames)) backlog.append(f);
+    double seconds = 0, cpuSeconds = 0, heldMegabytes = 0;
+    for (auto _ : state) {
+        QWidget main;
+        qm::setMainWindow(&main);
+        FrameCountingLog log;
+        {
+            qmtest::PtyLink link;
+            // What the windows send does not come back: every frame logged is one of the backlog.
+            link.bus.setEcho(false);
+            e.open();
+            QElapsedTimer settle;
+            settle.start();
+            while (!settle.hasExpired(100)) QApplication::processEvents(QEventLoop::AllEvents, 10);
+            const double memoryBefore = residentMegabytes();
+            log.frames = 0;
+            QElapsedTimer clock;
+            clock.start();
+            const double cpuStart = processCpuSeconds();
+            link.bus.sendLater(backlog, 0);
+            while (log.frames < kBacklogFrames && !clock.hasExpired(600'000)) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                usleep(200);
+            }
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            cpuSeconds = processCpuSeconds() - cpuStart;
+            const bool emptied = link.engine().DataBuffer().isEmpty() && link.engine().MSComm1().bytesAvailable() == 0;
+            heldMegabytes = residentMegabytes() - memoryBefore;
+            e.close();
+            if (!qmbench::expectCount(state, "frames logged", log.frames, kBacklogFrames)) break;
+            if (!emptied) {
+                qmbench::fail(state, "bytes still held after the backlog");
+                break;
+            }
+        }
+        qm::setMainWindow(nullptr);
+    }
+    state.counters["handled_s"] = seconds;
+    state.counters["cpu_s"] = cpuSeconds;
+    state.counters["frames_per_s"] = seconds > 0 ? double(kBacklogFrames) / seconds : 0.0;
+    state.counters["held_MB"] = heldMegabytes;
+}
+BENCHMARK(BM_BacklogThroughPort)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

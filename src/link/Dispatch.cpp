@@ -85,7 +85,7 @@ void LinkEngine::parseMsg(const QByteArray& DatagramMsg) {
             }
         }
 
-        if (listeners_.isEmpty()) return;
+        if (closing_ || listeners_.isEmpty()) return;
         ReceivedFrame received;
         received.ik = frame;
         received.received = DatagramMsg;

@@ -68,20 +68,34 @@ bool FrameListeners::isActive(FrameSlot slot) const {
 
 bool FrameListeners::isEmpty() const { return registry_->entries.empty(); }
 
-void FrameListeners::deliver(FrameStage stage, const ReceivedFrame& frame) const {
+FrameListeners::Batch::Batch(FrameListeners& listeners) : listeners_(listeners) {
+    if (listeners_.batchDepth_++ == 0) listeners_.batchPumped_.invalidate();
+}
+
+FrameListeners::Batch::~Batch() { --listeners_.batchDepth_; }
+
+void FrameListeners::pumpEvents() {
+    if (batchDepth_ > 0) {
+        if (batchPumped_.isValid() && !batchPumped_.hasExpired(kDispatchBatchPumpMs)) return;
+        batchPumped_.start();
+    }
+    QCoreApplication::processEvents();
+}
+
+void FrameListeners::deliver(FrameStage stage, const ReceivedFrame& frame) {
     for (const FrameSlotRule& rule : kFrameSlots) {
         if (rule.stage != stage) continue;
         // The switches are read once per frame; a listener taken away while events ran is not called.
         std::vector<std::shared_ptr<Entry>> active = takersOf(rule.slot, rule.newestOnly);
         std::erase_if(active, [](const std::shared_ptr<Entry>& e) { return !e->route.isActive(); });
         if (active.empty()) continue;
-        if (rule.pumpBefore) QCoreApplication::processEvents();
+        if (rule.pumpBefore) pumpEvents();
         for (const auto& e : active) {
             if (e->removed || !e->route.takes(frame)) continue;
             if (e->listener) e->listener->takeFrame(frame);
             else e->take(frame);
         }
-        if (rule.pumpAfter) QCoreApplication::processEvents();
+        if (rule.pumpAfter) pumpEvents();
     }
 }
 

@@ -4,6 +4,8 @@
 // that table says. Nothing here names a window.
 #include "bus/FrameSource.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,9 +33,27 @@ inline constexpr FrameSlotRule kFrameSlots[] = {
     {FrameSlot::ScriptEngine, FrameStage::Dispatched, false, false, false},
 };
 
+// Within a batch of frames handled together, pending events run at most this often: once at the first pump point,
+// then only when this much time has passed. The live view paints its batches at the same pace.
+constexpr int kDispatchBatchPumpMs = 150;
+
 // The link's registry of listeners.
 class FrameListeners {
 public:
+    // The frames delivered while it lives form one batch (one piece of received data): an emulator that lets
+    // events run around every frame would otherwise let them run once per frame, so a backlog of frames would
+    // run the event loop (and the port's reads) between every two of them. Batches nest.
+    class Batch {
+    public:
+        explicit Batch(FrameListeners& listeners);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        FrameListeners& listeners_;
+    };
+
     FrameListeners();
 
     [[nodiscard]] FrameRegistration add(FrameSlot slot, FrameRoute route, FrameListener& listener);
@@ -45,7 +65,7 @@ public:
     // No listener is registered: nothing to make a frame's record for.
     bool isEmpty() const;
     // Gives the frame to the slots of the stage, in table order. A listener's error ends the walk.
-    void deliver(FrameStage stage, const ReceivedFrame& frame) const;
+    void deliver(FrameStage stage, const ReceivedFrame& frame);
 
 private:
     struct Entry;
@@ -54,8 +74,12 @@ private:
                           std::function<void(const ReceivedFrame&)> take);
     // The registrations of a slot that take frames, in registration order.
     std::vector<std::shared_ptr<Entry>> takersOf(FrameSlot slot, bool newestOnly) const;
+    // A pump point of the slot table: pending events run, but within a batch at most every kDispatchBatchPumpMs.
+    void pumpEvents();
 
     std::shared_ptr<Registry> registry_;
+    int batchDepth_ = 0;
+    QElapsedTimer batchPumped_;  // the last pump of the batch; invalid until its first
 };
 
 }  // namespace qm

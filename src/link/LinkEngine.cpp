@@ -9,6 +9,7 @@
 #include "platform/DeviceWatcher.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace qm {
@@ -115,7 +116,10 @@ void LinkEngine::startDeviceWatcher(int pollMilliseconds) {
 void LinkEngine::shutdown() {
     Tmr(TmrReplyTimeout).setEnabled(false);
     if (watcher_) watcher_->stop();
-    if (port_->isOpen()) port_->close();
+    const auto closePort = qScopeGuard([this] {
+        if (port_->isOpen()) port_->close();
+    });
+    logUnreadAtExit();
 }
 
 void LinkEngine::StatusReady() {

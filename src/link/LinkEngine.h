@@ -96,7 +96,7 @@ public:
     void startMousePoll();
     // Watches the system for serial devices plugged in or removed.
     void startDeviceWatcher(int pollMilliseconds = 1000);
-    // The unload: timer 5 off and the port closed.
+    // The unload: timer 5 off, what still waits in the port logged, and the port closed.
     void shutdown();
 
     // ---- Serial port and COM list ----
@@ -291,6 +291,9 @@ private:
     void restartLineIdleTimer();
     void onLineIdle();
     void resolveDataBufferNow();
+    // At the exit: the bytes still waiting in the port are read and cut and the frames still arriving given up, so
+    // the log holds every frame that reached the port. The windows that take frames are closing: they get none.
+    void logUnreadAtExit();
     void finishDetectionFromData(int protocol);
     void reportVin(const QString& vin, int protocol);
     void deliverSimulated(int timerIndex);
@@ -329,6 +332,8 @@ private:
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;
+    bool waitingBytesCheckPending_ = false;
+    bool closing_ = false;
     int lostPort_ = 0;      // the port whose device went away, until a port opens
     QString lostDevice_;    // its device path then
 };

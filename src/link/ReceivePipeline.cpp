@@ -11,6 +11,7 @@
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/ProgramState.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QScopedValueRollback>
 
@@ -19,6 +20,9 @@
 namespace qm {
 
 namespace {
+
+// How long the exit goes on reading what waits in the port.
+constexpr int kExitReadMs = 300;
 
 // The I/K form for the listeners shown a frame; bytes that have none (a developer's test injection) get none
 // here, and the dispatch reports them.
@@ -170,11 +174,16 @@ void LinkEngine::parseLeftoverLater() {
         Qt::QueuedConnection);
 }
 
-// Bytes that came while the handling ran (the port raises no event meanwhile) get their own event.
+// Bytes that came while the handling ran (the port raises no event meanwhile), or that one turn's bounded read
+// left in the port, get their own event. One check waits at a time: every event ignored during a long handling
+// would otherwise queue its own, each queueing itself again at every event run, so the cost of a frame would
+// grow with the backlog.
 void LinkEngine::restartCheckForWaitingBytes() {
-    if (app::SimulationMode || port_->bytesAvailable() <= 0) return;
+    if (app::SimulationMode || waitingBytesCheckPending_ || port_->bytesAvailable() <= 0) return;
+    waitingBytesCheckPending_ = true;
     QMetaObject::invokeMethod(
         this, [this] {
+            waitingBytesCheckPending_ = false;
             if (port_->bytesAvailable() > 0) MSComm1_OnComm(comev::Receive);
         },
         Qt::QueuedConnection);
@@ -251,6 +260,31 @@ void LinkEngine::takeWhatArrived() {
     }
 }
 
+void LinkEngine::logUnreadAtExit() {
+    if (app::SimulationMode || IsProcessingComReceiveEvent || !port_->isOpen()) return;
+    const QScopedValueRollback processing(IsProcessingComReceiveEvent, true);
+    const QScopedValueRollback closing(closing_, true);
+    // A bus that keeps talking does not hold up the exit.
+    const QDeadlineTimer deadline(kExitReadMs);
+    chain(u"dataBufferUpdater", [&] {
+        for (;;) {
+            QByteArray bytes;
+            try {
+                bytes = port_->readAll();
+            } catch (const QmError&) {
+                break;  // the device went away: nothing more to read
+            }
+            if (bytes.isEmpty()) break;
+            const LogLineBatch oneWrite;
+            cutter_.append(bytes);
+            dataBufferParser(HeldFrames::Wait, false);
+            if (deadline.hasExpired()) break;
+        }
+        const LogLineBatch oneWrite;
+        dataBufferParser(HeldFrames::GiveUp, false);
+    });
+}
+
 void LinkEngine::cutWhatArrived() {
     if (IsProcessingComReceiveEvent || app::SimulationMode || !port_->isOpen()) return;
     // Everything the port holds now, read in bounded pieces; bytes arriving meanwhile wait.
@@ -312,6 +346,8 @@ void LinkEngine::dataBufferParser(HeldFrames held, bool findProtocol) {
         return QStringLiteral("\r\n State=") +
                (state ? QString::fromUtf16(state) : QStringLiteral("Looping, datagram length=%1").arg(lastLength));
     };
+    // The frames of one piece of data are dispatched as one batch.
+    const FrameListeners::Batch batch(listeners_);
     chain(u"dataBufferParser", withState, [&] {
         if (findProtocol && app::BusProtocol == app::ProtocolAuto) detectBusProtocol(true, cutter_.bytes());
         for (;;) {
