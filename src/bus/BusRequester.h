@@ -5,6 +5,7 @@
 #include "bus/BusJob.h"
 #include "bus/DeviceAddresses.h"
 #include "bus/FrameSource.h"
+#include "bus/Reply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -68,8 +69,7 @@ inline bool fitsReplyShape(const BusRequest& request, const QByteArray& reply) {
 // True when the reply (I/K form, at least 4 bytes) could answer the request by its status and shape: a reply with
 // the status the shape belongs to must have the shape; one with another status may answer any request.
 inline bool couldAnswer(const BusRequest& request, const QByteArray& reply) {
-    constexpr quint8 kAcknowledgement = 0xA0;
-    const quint8 shaped = request.replyCommand.value_or(kAcknowledgement);
+    const quint8 shaped = request.replyCommand.value_or(diag::kAcknowledged);
     return quint8(reply[3]) != shaped || fitsReplyShape(request, reply);
 }
 

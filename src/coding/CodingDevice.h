@@ -1,5 +1,5 @@
 #pragma once
-// A coding device described once: its address, what a simulated one answers, the reads of its coding blocks, its
+// A coding device described once: its address, the canned replies of its requests, the reads of its coding blocks, its
 // coding map, the area that writes a block back, and its write rule. Read and Code both run from it: Read asks
 // the blocks and the window shows them through the map; Code asks them afresh, writes the controls the rule takes
 // over them through the same map, and writes every block back through the coding job, which reads it back. So a
@@ -19,7 +19,7 @@
 
 namespace qm::coding {
 
-// What a simulated device answers: its identity, and its blocks by their place (none: the request's own).
+// The canned replies of a device's requests: its identity, and its blocks by their place (none: the request's own).
 struct CannedDevice {
     QString identity;
     std::map<int, QString> blocks;
@@ -40,8 +40,12 @@ enum class CodingPass { Read, Code };
 
 struct CodingDevice {
     quint8 address = 0;
-    CannedDevice readCanned;  // what Read finds in simulation mode
-    CannedDevice codeCanned;  // what Code finds there (another device of the kind)
+    // The canned replies of Read's and of Code's requests, which may be those of two devices of the kind. In
+    // simulation mode they answer only what the simulated car has no answer for: the car answers its devices'
+    // identity requests and the reads and writes of the coding memories it holds, alike for Read and Code. A
+    // requester that answers every request with its canned reply (the tests' recording one) gives them all.
+    CannedDevice readCanned;
+    CannedDevice codeCanned;
     // The block reads of a device of coding index `ci`; raises for a coding index that cannot be coded.
     std::function<std::vector<BlockRead>(int ci)> reads;
     // The map of coding index `ci`.

@@ -55,7 +55,6 @@ constexpr ButtonCaption kCaptions[] = {
 // Tab order after the option and the speed box.
 constexpr int kTabOrder[] = {9, 10, 12, 2, 8, 11, 14, 13, 3, 6, 4, 5, 7};
 
-const QColor kPanelGrey(64, 64, 64);
 const QColor kBacklight(255, 128, 0);
 
 QGroupBox* darkFrame(QWidget* parent, const QString& name) {

@@ -30,8 +30,6 @@ const QString kTagProperty = QStringLiteral("Tag");
 constexpr const char* kAudioCaptions[] = {"AUDIO", "DSP", "HSET", "TEL", "CLOCK", "BC"};
 constexpr int kDsp = 1, kTel = 3, kBc = 5;
 
-const QColor kOrange(255, 128, 0);
-
 QLineEdit* displayBox(QWidget* parent, const QString& name, double points) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);

@@ -112,7 +112,7 @@ constexpr LauncherRow kRows[] = {
      true, true, Own, ""},
     {"menuMIDfront", "menuMIDfront_Click", OpenWindow, "MIDemu", loadMid, true, "F", false, 0, false, true, Own, ""},
     {"menuMIDrear", "menuMIDrear_Click", OpenWindow, "MIDemu", loadMid, true, "R", false, 0, false, true, Own, ""},
-    {"mnuMsgEditor", "mnuMsgEditor_Click", OpenWindow, "MsgEditer", loadMsgEditor, true, "", false, 0, false, false,
+    {"mnuMsgEditor", "mnuMsgEditor_Click", OpenWindow, "MsgEditer", loadMsgEditor, false, "", false, 0, false, false,
      Own, ""},
     {"menuToolsOptions", "menuToolsOptions_Click", OpenWindow, "Options", loadOptions, false, "", true, 0, false,
      false, Box, "MenuToolsOptions_Click"},

@@ -1,6 +1,7 @@
 #include "update/HttpTransfer.h"
 
 #include "frame/core/ByteText.h"
+#include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
 #include "frame/core/LogSink.h"
 #include "frame/core/ProgramState.h"
@@ -15,10 +16,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace qm {
@@ -34,6 +35,16 @@ struct ReplyDeleter {
     }
 };
 using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// A step of writing the downloaded file; its failure is told as the download's own.
+template <class Step>
+void writeStep(const QString& target, Step&& step) {
+    try {
+        std::forward<Step>(step)();
+    } catch (const QmError&) {
+        raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
+    }
+}
 
 // The transfer's error text: its number, ": " and what went wrong.
 QString errorTag(QNetworkReply* reply, int error) {
@@ -176,8 +187,9 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         return transfer::NoConnection;
     }
     const QString target = folder + QLatin1Char('/') + GetFileName(address.path());
-    QSaveFile file(target);
     try {
+        // Left unfinished (Cancel, a failure, a body not whole), the file is removed.
+        std::optional<WholeFileWriter> file;
         if (progress) progress->start();
         // The status first.
         debugTrace(QStringLiteral("! Getting header..."));
@@ -212,8 +224,7 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         if (size > maxBytes)
             return unusable(QStringLiteral("The file announced is larger than allowed (%1 bytes).").arg(size));
         const qint64 limit = size > 0 ? size : maxBytes;
-        if (!file.open(QIODevice::WriteOnly))
-            raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
+        writeStep(target, [&] { file.emplace(target); });
         debugTrace(QStringLiteral("! Downloading and saving to: ") + target);
 
         const TimeTemplates templates;
@@ -221,10 +232,7 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         clock.start();
         qint64 received = 0;
         for (;;) {
-            if (!waitTurn(get.get(), progress)) {
-                file.cancelWriting();
-                return transfer::Cancelled;
-            }
+            if (!waitTurn(get.get(), progress)) return transfer::Cancelled;
             bool wrote = false;
             while (get->bytesAvailable() > 0) {
                 const QByteArray chunk = get->read(ChunkBytes);
@@ -232,12 +240,10 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
                 received += chunk.size();
                 if (received > limit) {
                     // More than announced or allowed: the server is not to be trusted with the disk.
-                    file.cancelWriting();
                     return unusable(size > 0 ? QStringLiteral("The server sent more than the %1 bytes it announced.").arg(size)
                                              : QStringLiteral("The file is larger than allowed (%1 bytes).").arg(maxBytes));
                 }
-                if (file.write(chunk) != chunk.size())
-                    raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
+                writeStep(target, [&] { file->write(chunk); });
                 wrote = true;
                 if (progress) progress->show(size > 0 ? roundToInt32(double(received) / double(size) * 100.0) : -1,
                                              progressText(received, size, clock.elapsed(), templates));
@@ -246,24 +252,19 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         }
         // Only a whole body counts: a connection that ended early is a failure, whatever the server said.
         if (get->error() != QNetworkReply::NoError || (size > 0 && received != size)) {
-            file.cancelWriting();
             const int error = get->error() != QNetworkReply::NoError ? int(get->error())
                                                                        : int(QNetworkReply::RemoteHostClosedError);
             Tag = errorTag(get.get(), error);
             debugTrace(QStringLiteral("! Download failed: ") + Tag);
             return transfer::NetworkErrorBase + error;
         }
-        if (received == 0) {
-            file.cancelWriting();
-            return unusable(QStringLiteral("The server sent an empty file."));
-        }
-        if (!file.commit()) raiseError(err::FileNotFound, QStringLiteral("The file cannot be written: ") + target);
+        if (received == 0) return unusable(QStringLiteral("The server sent an empty file."));
+        writeStep(target, [&] { file->commit(); });
         Tag.clear();
         debugTrace(QStringLiteral("! Download complete OK"));
         return transfer::Ok;
     } catch (const QmError& e) {
         debugTrace(QStringLiteral("! Error captured in ErrorTrap: %1 - %2").arg(e.number()).arg(e.description()));
-        file.cancelWriting();
         throw e.passedOnBy(u"RetrieveFile");
     }
 }

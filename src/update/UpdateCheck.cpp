@@ -2,6 +2,7 @@
 
 #include "frame/core/AppVersion.h"
 #include "frame/core/ByteText.h"
+#include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
 #include "frame/core/LogSink.h"
 #include "frame/core/MessageBoxes.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QTemporaryDir>
 
@@ -319,16 +319,18 @@ void UpdateCheck::check() {
     const QString downloaded = folder.path() + QLatin1Char('/') + package;
     const QString chosen = ui_.choosePackagePath ? ui_.choosePackagePath(QStringLiteral("Update_") + package) : QString();
     if (chosen.isEmpty()) return cleanUp(true);
-    QFile source(downloaded);
-    QSaveFile target(chosen);
-    bool saved = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly);
-    while (saved && !source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        saved = !chunk.isEmpty() && target.write(chunk) == chunk.size();
-    }
     // A file of the chosen name is replaced only once the package is wholly in its place.
-    if (!saved || !target.commit()) {
-        target.cancelWriting();
+    try {
+        QFile source(downloaded);
+        if (!source.open(QIODevice::ReadOnly)) raiseFileError(source);
+        WholeFileWriter target(chosen);
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            if (chunk.isEmpty()) raiseFileError(source);
+            target.write(chunk);
+        }
+        target.commit();
+    } catch (const QmError&) {
         folder.setAutoRemove(false);
         raiseError(err::FileNotFound, QStringLiteral("The update could not be saved as %1. It stays in %2.")
                                           .arg(chosen, downloaded));

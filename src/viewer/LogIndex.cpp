@@ -4,7 +4,6 @@
 #include "bus/Decoder.h"
 #include "bus/Frame.h"
 #include "frame/core/ByteText.h"
-#include "frame/core/Cp1252.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
 #include "frame/core/ProgramState.h"
@@ -638,38 +637,6 @@ LogFileState logFileState(const QString& path, const LogFileStamp& stamp) {
     return head == stamp.head && tail == stamp.tail ? LogFileState::Grown : LogFileState::Changed;
 }
 
-QString readLogLine(QIODevice& device, qint64 offset) {
-    if (!device.seek(offset)) raiseReadError(device);
-    // Look ahead in growing blocks and take only the line and its end: the next record's read then starts in the
-    // device's buffer.
-    QByteArray bytes;
-    qsizetype searched = 0;
-    for (qsizetype block = 256;; block *= 2) {
-        const qsizetype wanted = std::min(block, kMaxLogLineBytes + 2);
-        bytes.resize(wanted);
-        const qint64 count = device.peek(bytes.data(), wanted);
-        if (count < 0) raiseReadError(device);
-        bytes.truncate(qsizetype(count));
-        const bool whole = count < wanted;  // the device ends within the block
-        const char* const base = bytes.constData();
-        const qsizetype end = findLineEnd(base + searched, base + bytes.size()) - base;
-        searched = end;
-        qint64 consumed = -1;
-        if (end < bytes.size()) {
-            if (bytes[end] == '\n') consumed = end + 1;
-            else if (end + 1 < bytes.size()) consumed = end + (bytes[end + 1] == '\n' ? 2 : 1);
-            else if (whole || wanted > kMaxLogLineBytes) consumed = end + 1;
-            // else: a CR at the block's end; the next block shows whether an LF follows
-        } else if (whole || bytes.size() > kMaxLogLineBytes) {
-            consumed = bytes.size();  // the last line, or the kept part of a longer one
-        }
-        if (consumed >= 0) {
-            if (device.skip(consumed) != consumed) raiseReadError(device);
-            return fromCp1252(QByteArrayView(bytes).first(std::min(end, kMaxLogLineBytes)));
-        }
-    }
-}
-
 LogLineParts splitLogLine(QStringView line) {
     const qsizetype separator = findSeparator(line);
     if (separator < 0) return {};
@@ -726,20 +693,6 @@ LogRecordCells logFileLineCells(QStringView line, quint8 recordType, const Messa
     if (recordType == MessageRecord)
         if (std::optional<LogRecordCells> cells = messageCells(parts, naming)) return *std::move(cells);
     return textRowCells(parts.time, parts.text);
-}
-
-QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming) {
-    const LogRecordCells cells = logFileLineCells(line, recordType, naming);
-    qsizetype length = qsizetype(cells.size()) - 1;
-    for (const QString& cell : cells) length += cell.size();
-    QString row;
-    row.reserve(length);
-    row += cells.front();
-    for (size_t c = 1; c < cells.size(); ++c) {
-        row += QLatin1Char('\t');
-        row += cells[c];
-    }
-    return row;
 }
 
 std::optional<QColor> logRecordForeColor(quint8 recordType) {

@@ -306,11 +306,6 @@ void LogLineReader::forEachLine(Take&& take) {
     }
 }
 
-// The line at `offset` of the device, without its line end (CR LF, LF or CR), at most kMaxLogLineBytes characters,
-// as 8-bit text; the device is left at the start of the next line (after the kept part of a longer line). A read
-// failure raises 75.
-QString readLogLine(QIODevice& device, qint64 offset);
-
 // True for the warning that the receive path writes after the hex line of bytes it discarded ("! WARNING:
 // Discarded n bytes: [..]"): the hex line just before it is discarded data, not a frame.
 bool isDiscardWarning(QStringView fileLine);
@@ -360,8 +355,6 @@ using LogRecordCells = std::array<QString, 6>;
 // frame of at least five hex bytes, or that cannot be decoded, is shown as a text row. TABs inside a cell become
 // blanks.
 LogRecordCells logFileLineCells(QStringView line, quint8 recordType, const MessageNaming& naming = busMessageNaming());
-// The same cells joined by TAB characters, as a grid row takes them.
-QString formatLogFileLine(QStringView line, quint8 recordType, const MessageNaming& naming = busMessageNaming());
 
 // Text colour of a record's columns 1 to 6: dark green for comments, dark red for warnings, none otherwise.
 std::optional<QColor> logRecordForeColor(quint8 recordType);

@@ -14,9 +14,15 @@
 #include "support/WindowBench.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+
+#include <map>
 
 using namespace qm;
 
@@ -38,6 +44,7 @@ const char* stopName(Stop s) {
 // A coding window as the table drives it.
 struct CodingWindow {
     const char* name;
+    const char* source;                    // the file of src/ whose codeDevice call ends its Code
     QList<quint8> writeCommands;           // the first byte of every request that writes
     std::function<void()> prepare;         // a Read and the fields that make Code write
     std::function<void()> refuse;          // a field or state that Code refuses before writing
@@ -73,14 +80,14 @@ protected:
         const auto tel = [] { return TelWindow::instance(); };
         const auto ok = [this] { dialogs.answers.enqueue(ResultOk); };  // the warnings before a GT's coding
         return {
-            {"light module", {0x09}, [=] { lcm()->Cmd_Read_Click(); },
+            {"light module", "coding/lcm/LcmCode.cpp", {0x09}, [=] { lcm()->Cmd_Read_Click(); },
              [=] {
                  lcm()->Txt_FLdimmingValue->setEnabled(true);
                  lcm()->Txt_FLdimmingValue->setText(QStringLiteral("-5"));
                  emit lcm()->Txt_FLdimmingValue->textEdited(QStringLiteral("-5"));
              },
              [=] { lcm()->Cmd_Code_Click(); }, [=] { return lcm()->Cmd_Code; }, &unload<LcmWindow>},
-            {"radio", {0x09}, [=] { rad()->Cmd_Read_Click(); },
+            {"radio", "coding/radio/RadWindow.cpp", {0x09}, [=] { rad()->Cmd_Read_Click(); },
              [=, this] {
                  // On a real bus, another radio than the one read.
                  link.simulating = false;
@@ -88,23 +95,25 @@ protected:
                                  qmtest::hexBytes("68 08 3F A0 58 00 00 00 01 A6")};
              },
              [=] { rad()->Cmd_Code_Click(); }, [=] { return rad()->Cmd_Code; }, &unload<RadWindow>},
-            {"TV module", {diag::kWriteMemory}, [=] { tv()->Cmd_Read_Click(); }, [] { unload<TvWindow>(); },
+            {"TV module", "coding/tv/TvWindow.cpp", {diag::kWriteMemory}, [=] { tv()->Cmd_Read_Click(); },
+             [] { unload<TvWindow>(); },
              [=] { tv()->Cmd_Code_Click(); }, [=] { return tv()->Cmd_Code; }, &unload<TvWindow>},
-            {"navigation", {0x09}, [=] { nav()->Cmd_ReadNav_Click(); },
+            {"navigation", "coding/nav/NavWriteCoding.cpp", {0x09}, [=] { nav()->Cmd_ReadNav_Click(); },
              [=] { nav()->Txt_ChassisNbr->setText(QStringLiteral("WB!")); },
              [=] {
                  ok();
                  nav()->Cmd_CodeNav_Click();
              },
              [=] { return nav()->Cmd_CodeNav; }, &unload<NavCodingWindow>, 6},
-            {"navigation languages", {0x07}, [=] { nav()->Cmd_ReadLang_Click(); },
+            {"navigation languages", "coding/nav/NavLanguageCommands.cpp", {0x07},
+             [=] { nav()->Cmd_ReadLang_Click(); },
              [=] { nav()->Cbo_Gndr[0]->setCurrentIndex(-1); },
              [=] {
                  ok();
                  nav()->Cmd_CodeLang_Click();
              },
              [=] { return nav()->Cmd_CodeLang; }, &unload<NavCodingWindow>, 6},
-            {"navigation output mode", {0x07, 0x10},
+            {"navigation output mode", "coding/nav/NavOutputModeCommands.cpp", {0x07, 0x10},
              [=] {
                  nav()->setNavType(2);
                  nav()->Opt_Output[0]->setChecked(true);
@@ -115,7 +124,7 @@ protected:
                  nav()->Cmd_CodeOutputMode_Click();
              },
              [=] { return nav()->Cmd_CodeOutputMode; }, &unload<NavCodingWindow>, 6},
-            {"telephone TCU", {0x09, 0x1C, 0x41},
+            {"telephone TCU", "coding/tel/TelTcu.cpp", {0x09, 0x1C, 0x41},
              [=] {
                  tel()->setTelType(3);
                  tel()->read_TCU_AllSettings();
@@ -123,7 +132,7 @@ protected:
              },
              [=] { tel()->Txt_Trackwidth->setText(QStringLiteral("x")); }, [=] { tel()->Cmd_CodeTel_Click(); },
              [=] { return tel()->Cmd_CodeTel; }, &unload<TelWindow>},
-            {"telephone ULF", {0x09, 0x1C, 0x41},
+            {"telephone ULF", "coding/tel/TelUlf.cpp", {0x09, 0x1C, 0x41},
              [=] {
                  tel()->setTelType(1);
                  tel()->read_ULF_AllSettings();
@@ -283,6 +292,26 @@ TEST_F(CodingWindowEnd, EveryCodingWindowEndsInOneBoxThatSaysWhatTheDeviceHolds)
         EXPECT_EQ(w.button()->isEnabled(), row.codeEnabled);
         w.unload();
     }
+}
+
+// Every Code of the program ends through codeDevice: each call of it in src/ is a window's of the table above, so
+// a coding window added without its row fails here.
+TEST_F(CodingWindowEnd, EveryCallOfTheCommonEndingHasItsRow) {
+    const QDir sources(QStringLiteral(QUILLMAR_SOURCE_DIR "/src"));
+    static const QRegularExpression call(QStringLiteral("\\bcodeDevice\\("));
+    std::map<QString, int> calls;
+    QDirIterator files(sources.path(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        int count = 0;
+        for (auto found = call.globalMatch(QString::fromUtf8(file.readAll())); found.hasNext(); found.next()) ++count;
+        if (count > 0) calls[sources.relativeFilePath(file.fileName())] = count;
+    }
+    ASSERT_EQ(calls.erase(QStringLiteral("coding/CodingEnd.cpp")), 1u) << "its definition";
+    std::map<QString, int> rows;
+    for (const CodingWindow& w : windows()) ++rows[QString::fromLatin1(w.source)];
+    EXPECT_EQ(calls, rows);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
 #include "support/ErrorMatchers.h"
+#include "support/FullDisk.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempProgramDir.h"
 
@@ -15,6 +16,8 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace qm;
 
@@ -225,15 +228,30 @@ TEST_F(HttpTransferTest, AnswersThatCannotBeUsedAreToldAndWriteNothing) {
     }
 }
 
+// A file that cannot be made, or a disk that fills up while it is written: raised, and a file of the same name
+// stays as it was.
 TEST_F(HttpTransferTest, AFileThatCannotBeWrittenIsRaised) {
     server.serveFile("/v.txt", "abc");
-    const auto raised = qmtest::raisedBy([&] {
-        transfer.RetrieveFile(QUrl(server.base().toString() + "/v.txt"), dir.path() + "/no such folder", header,
-                              &progress, 100);
-    });
-    ASSERT_TRUE(raised);
-    EXPECT_EQ(raised->number(), err::FileNotFound);
-    EXPECT_TRUE(raised->source().startsWith("RetrieveFile.")) << raised->source().toStdString();
+    writeOld("v.txt");
+    const struct {
+        const char* name;
+        QString folder;
+        qint64 room;  // the bytes the disk takes; -1: no limit
+    } cases[] = {{"no such folder", dir.path() + "/no such folder", -1}, {"a full disk", dir.path(), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<qmtest::FullDisk> disk;
+        if (c.room >= 0) disk.emplace(c.room);
+        const auto raised = qmtest::raisedBy([&] {
+            transfer.RetrieveFile(QUrl(server.base().toString() + "/v.txt"), c.folder, header, &progress, 100);
+        });
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(raised->number(), err::FileNotFound);
+        EXPECT_EQ(raised->description(), "The file cannot be written: " + c.folder + "/v.txt");
+        EXPECT_TRUE(raised->source().startsWith("RetrieveFile.")) << raised->source().toStdString();
+        EXPECT_EQ(contents("v.txt"), "an older and longer file of the same name");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"v.txt"});
+    }
 }
 
 TEST_F(HttpTransferTest, ClosingTheProgressCancelsAndDeletesThePartialFile) {

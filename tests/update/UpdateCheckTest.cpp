@@ -7,6 +7,7 @@
 #include "frame/core/ProgramState.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/core/Settings.h"
+#include "support/FullDisk.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ProgressWatch.h"
 #include "support/ProgramStateGuard.h"
@@ -585,6 +586,41 @@ TEST_F(UpdateCheckTest, NoBoxOpensWhileTheProgressWindowIsUp) {
         ASSERT_FALSE(progressAtBox.isEmpty());
         EXPECT_FALSE(progressAtBox.contains(true));
     }
+}
+
+// A disk that fills up while the package is saved: the box of a place that cannot be written, the earlier file of
+// the chosen name as it was, and the package kept where the box says.
+TEST_F(UpdateCheckTest, AFullDiskAtTheSaveKeepsTheEarlierFileAndThePackage) {
+    offer("Quillmar,2,10,0,Quillmar-2.10.0.exe");
+    const QByteArray package = QByteArray(70000, 'P');
+    server.serveFile("/downloads/Quillmar-2.10.0.exe", package);
+    QTemporaryDir target;
+    chosenPath = target.path() + "/Update.exe";
+    QFile old(chosenPath);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    // Only the chosen folder's disk is full: the download goes through.
+    struct Disks {
+        WriteFileMaker previous;
+        ~Disks() { setWriteFileMaker(std::move(previous)); }
+    } disks{setWriteFileMaker([full = target.path()](const QString& path) -> std::unique_ptr<QFile> {
+        if (path.startsWith(full)) return std::make_unique<qmtest::FullDiskFile>(path, 1000);
+        return std::make_unique<QFile>(path);
+    })};
+    dialogs.answers.enqueue(ResultYes);
+    check->menuHelpCheckUpdates_Click();
+
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    const QString failure = box(1);
+    EXPECT_TRUE(failure.startsWith("The update could not be saved as " + chosenPath + ". It stays in "))
+        << failure.toStdString();
+    const QString kept = failure.section(" It stays in ", 1).section(QLatin1Char('\r'), 0, 0).chopped(1);
+    EXPECT_EQ(QFile(kept).size(), package.size()) << kept.toStdString();
+    QDir(QFileInfo(kept).absolutePath()).removeRecursively();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Update.exe"});
 }
 
 }  // namespace

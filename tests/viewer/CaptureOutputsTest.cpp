@@ -21,6 +21,7 @@
 #include "viewer/CaptureReplay.h"
 #include "viewer/LogExport.h"
 #include "viewer/LogIndex.h"
+#include "viewer/LogRecordLines.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -193,7 +194,8 @@ protected:
         QString cells;
         for (qint32 n = 1; n <= index.totalRecords(); ++n)
             cells += QString::number(index.typeOf(n)) + QLatin1Char('\t') +
-                     formatLogFileLine(readLogLine(file, index.offsetOf(n)), index.typeOf(n)) + QLatin1Char('\n');
+                     qmtest::gridCells(qmtest::readLogLine(file, index.offsetOf(n)), index.typeOf(n)).join(u'\t') +
+                     QLatin1Char('\n');
         out.bytes[3] = cells.toUtf8();
 
         readLogFile(nullptr, fixedLog, LogReadReparse);

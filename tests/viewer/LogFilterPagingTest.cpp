@@ -5,6 +5,7 @@
 
 #include "frame/widgets/ProgressBarWindow.h"
 #include "viewer/LogIndex.h"
+#include "viewer/LogRecordLines.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,7 +85,7 @@ protected:
 
     // The light module's name in the sender column, as the grid shows it.
     static QString lcm() {
-        return formatLogFileLine(QString::fromLatin1(kStamp + kLcmFrame), MessageRecord).split(u'\t').at(2);
+        return qmtest::gridCells(QString::fromLatin1(kStamp + kLcmFrame), MessageRecord).at(2);
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -7,6 +7,7 @@
 #include "frame/core/QmError.h"
 
 #include "LogReaderFixtures.h"
+#include "LogRecordLines.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProgramStateGuard.h"
 
@@ -100,7 +101,7 @@ QStringList recordLines(const QByteArray& bytes, const LogFileIndex& index) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QStringList lines;
-    for (qint32 n = 1; n <= index.totalRecords(); ++n) lines << readLogLine(buffer, index.offsetOf(n));
+    for (qint32 n = 1; n <= index.totalRecords(); ++n) lines << qmtest::readLogLine(buffer, index.offsetOf(n));
     return lines;
 }
 
@@ -237,10 +238,10 @@ TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
         std::find(offsets.begin(), offsets.end(), bytes.indexOf(QByteArray(64, 'x'))) - offsets.begin() + 1;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    EXPECT_EQ(readLogLine(buffer, index.offsetOf(qint32(boundaryRecord))),
+    EXPECT_EQ(qmtest::readLogLine(buffer, index.offsetOf(qint32(boundaryRecord))),
               QString((1 << 20) - 1 - index.offsetOf(qint32(boundaryRecord)), QLatin1Char('x')));
     EXPECT_EQ(index.offsetOf(qint32(boundaryRecord) + 1), (1 << 20) + 1);
-    EXPECT_EQ(readLogLine(buffer, index.recordOffsets.back()), QString::fromUtf8("ä last"));
+    EXPECT_EQ(qmtest::readLogLine(buffer, index.recordOffsets.back()), QString::fromUtf8("ä last"));
 }
 
 TEST(LoadFileIndex, OddLinesGetTheTypeOfTheirLineAlone) {
@@ -289,18 +290,15 @@ TEST(LoadFileIndex, OddLinesGetTheTypeOfTheirLineAlone) {
 }
 
 TEST(LogLineReader, SplitsAtEveryKindOfLineEndWhateverTheChunkSize) {
-    // The CR LF after 255 bytes straddles the first block that a record's read looks at.
     const QByteArray bytes = QByteArray("crlf\r\nlf\ncr\r\r\n\n\rcr-lf split\r") + "\n" + QByteArray(40, 'L') +
                              "\r" + QByteArray(255, 'M') + "\r\n\xE4 no line end";
     const std::vector<ReferenceLine> expected = referenceLines(bytes);
     ASSERT_EQ(expected.size(), 10u);
     for (const qsizetype chunk : {1, 2, 3, 7, 16, 63, 64, 65, 100, 1 << 16}) {
         SCOPED_TRACE(chunk);
-        QBuffer buffer, lookup;
+        QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        lookup.setData(bytes);
-        lookup.open(QIODevice::ReadOnly);
         LogLineReader reader(buffer, chunk);
         LogLineReader::Line line;
         for (const ReferenceLine& want : expected) {
@@ -308,15 +306,10 @@ TEST(LogLineReader, SplitsAtEveryKindOfLineEndWhateverTheChunkSize) {
             EXPECT_EQ(line.offset, want.offset);
             EXPECT_EQ(line.length, want.bytes.size());
             EXPECT_EQ(line.head, want.bytes);
-            // Read through its position, the line ends alike and leaves the device at the next line.
-            EXPECT_EQ(readLogLine(lookup, line.offset), fromCp1252(want.bytes));
-            const auto next = std::find_if(expected.begin(), expected.end(),
-                                           [&](const ReferenceLine& l) { return l.offset > want.offset; });
-            EXPECT_EQ(lookup.pos(), next == expected.end() ? bytes.size() : next->offset);
         }
         EXPECT_FALSE(reader.next(line));
 
-        // The same lines in one pass; the CR LF after 255 bytes also straddles the 64-byte blocks it looks at.
+        // The same lines in one pass; the CR LF after 255 bytes straddles the 64-byte blocks it looks at.
         buffer.seek(0);
         LogLineReader whole(buffer, chunk);
         std::vector<ReferenceLine> taken;
@@ -715,7 +708,7 @@ MessageNaming fakeNaming() {
 
 }  // namespace
 
-TEST(FormatLogFileLine, CellsOfEveryKindOfRecord) {
+TEST(LogFileLineCells, CellsOfEveryKindOfRecord) {
     struct Case {
         QString line;
         quint8 type;
@@ -744,22 +737,22 @@ TEST(FormatLogFileLine, CellsOfEveryKindOfRecord) {
     const MessageNaming naming = fakeNaming();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        EXPECT_EQ(formatLogFileLine(c.line, c.type, naming).split(QLatin1Char('\t')), c.cells);
+        EXPECT_EQ(qmtest::gridCells(c.line, c.type, naming), c.cells);
     }
 }
 
-TEST(FormatLogFileLine, NamesFollowTheCurrentDialect) {
+TEST(LogFileLineCells, NamesFollowTheCurrentDialect) {
     qmtest::ProgramStateGuard state;
     const QString line = kTime + QStringLiteral(":  3B 05 3F A0 01 02 99");
     app::E31Mode = true;
-    EXPECT_EQ(formatLogFileLine(line, MessageRecord, fakeNaming()).split(QLatin1Char('\t')).mid(2),
+    EXPECT_EQ(qmtest::gridCells(line, MessageRecord, fakeNaming()).mid(2),
               (QStringList{"dev3B/e31", "dev3F/e31", "msg3B>3F:A0/e31", "data[01 02]/e31"}));
     app::E31Mode = false;
-    EXPECT_EQ(formatLogFileLine(line, MessageRecord).split(QLatin1Char('\t')).at(5),
+    EXPECT_EQ(qmtest::gridCells(line, MessageRecord).at(5),
               decodeMessageData(0x3B, 0x3F, 0xA0, QByteArray("\x01\x02", 2), qm::BusOptions{}));
 }
 
-TEST(FormatLogFileLine, RowColoursByRecordType) {
+TEST(LogFileLineCells, RowColoursByRecordType) {
     EXPECT_EQ(logRecordForeColor(CommentRecord), QColor(0, 128, 0));
     EXPECT_EQ(logRecordForeColor(WarningRecord), QColor(128, 0, 0));
     EXPECT_FALSE(logRecordForeColor(MessageRecord).has_value());

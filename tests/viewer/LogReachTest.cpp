@@ -11,6 +11,7 @@
 #include "link/LinkState.h"
 #include "support/TestData.h"
 #include "viewer/LogIndex.h"
+#include "viewer/LogRecordLines.h"
 
 #include <QHash>
 #include <QIcon>
@@ -356,7 +357,7 @@ qint32 hiddenBy(const BusLogFixture& log, int column, const QString& value) {
     qint32 shown = 0;
     for (auto it = log.rawLines.cbegin(); it != log.rawLines.cend(); ++it) {
         const QStringList cells =
-            formatLogFileLine(QStringLiteral("2026-03-01 10:00:00.000:  ") + it.key(), MessageRecord).split(u'\t');
+            qmtest::gridCells(QStringLiteral("2026-03-01 10:00:00.000:  ") + it.key(), MessageRecord);
         if (cells.value(column - 1) == value) shown += it.value();
     }
     return log.records - shown;

@@ -1,6 +1,7 @@
 // Looking through a log's records beyond the loaded rows: the cells of each record are those the grid shows, every
 // record is visited once in the order asked for, and a file that no longer fits its index is an error.
 #include "viewer/LogReaderFixtures.h"
+#include "viewer/LogRecordLines.h"
 #include "viewer/LogScan.h"
 
 #include "frame/core/Cp1252.h"
@@ -14,9 +15,6 @@
 using namespace qm;
 
 namespace {
-
-// The cells formatLogFileLine gives the record, split as the grid splits them.
-QStringList gridCells(const QString& line, quint8 type) { return formatLogFileLine(line, type).split(u'\t'); }
 
 QStringList listOf(const LogRecordCells& cells) { return QStringList(cells.begin(), cells.end()); }
 
@@ -46,7 +44,7 @@ protected:
     static QList<std::pair<QString, quint8>> records(QIODevice& device, const LogFileIndex& index) {
         QList<std::pair<QString, quint8>> out;
         for (qint32 n = 1; n <= index.totalRecords(); ++n)
-            out.append({readLogLine(device, index.offsetOf(n)), index.typeOf(n)});
+            out.append({qmtest::readLogLine(device, index.offsetOf(n)), index.typeOf(n)});
         return out;
     }
 };
@@ -66,7 +64,7 @@ TEST_F(LogScanTest, EveryRecordsCellsAreThoseOfTheGrid) {
         for (int round = 0; round < 2; ++round) {
             for (const auto& [line, type] : lines) {
                 SCOPED_TRACE(line.toStdString());
-                EXPECT_EQ(listOf(reader.cellsOf(toCp1252(line), type)), gridCells(line, type));
+                EXPECT_EQ(listOf(reader.cellsOf(toCp1252(line), type)), qmtest::gridCells(line, type));
             }
         }
     }
@@ -95,7 +93,7 @@ TEST_F(LogScanTest, AScanVisitsEveryRecordOnceInTheOrderAskedForAndStopsAtAHit) 
         bool cellsRight = true;
         const LogScanResult whole = scanLogRecords(device, index, from, to, [&](qint32 n, const LogRecordCells& cells) {
             visited << n;
-            cellsRight &= listOf(cells) == gridCells(all[n - 1].first, all[n - 1].second);
+            cellsRight &= listOf(cells) == qmtest::gridCells(all[n - 1].first, all[n - 1].second);
             return 0;
         });
         EXPECT_EQ(whole.end, LogScanResult::NotFound);
@@ -206,7 +204,7 @@ TEST_F(LogScanTest, ChosenRecordsReadAsEachOnItsOwn) {
         std::vector<qint32> seen;
         readLogRecordLines(device, index, c.records, [&](qint32 record, QByteArrayView line) {
             seen.push_back(record);
-            ASSERT_EQ(fromCp1252(line), readLogLine(plain, index.offsetOf(record))) << record;
+            ASSERT_EQ(fromCp1252(line), qmtest::readLogLine(plain, index.offsetOf(record))) << record;
         });
         EXPECT_EQ(seen, c.records);
     }

@@ -11,6 +11,7 @@
 #include "viewer/LogExport.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogReaderFixtures.h"
+#include "viewer/LogRecordLines.h"
 #include "viewer/ViewerServices.h"
 
 #include <QFile>
@@ -66,7 +67,7 @@ TEST_F(LogViewTest, SmallLogShowsOneRowPerRecordWithDecodedAndColouredRows) {
     for (int row = 1; row <= 4; ++row) EXPECT_EQ(recordAt(v, row), QString::number(row));
     QStringList cells;
     for (int c = 1; c <= 6; ++c) cells.append(grid->TextMatrix(1, c));
-    EXPECT_EQ(cells, formatLogFileLine(message, MessageRecord).split(QLatin1Char('\t')));
+    EXPECT_EQ(cells, qmtest::gridCells(message, MessageRecord));
     EXPECT_EQ(cells[1], QStringLiteral("50 04 68 32 11 1F"));
     EXPECT_FALSE(cells[2].isEmpty());
     EXPECT_FALSE(cells[4].isEmpty());
@@ -233,7 +234,7 @@ protected:
             const quint8 type = LogFileRecordType(records[n - 1]);
             QStringList cells;
             for (int c = 1; c <= 6; ++c) cells << grid->TextMatrix(row, c);
-            EXPECT_EQ(cells, formatLogFileLine(records[n - 1], type).split(QLatin1Char('\t')));
+            EXPECT_EQ(cells, qmtest::gridCells(records[n - 1], type));
             EXPECT_EQ(grid->cellForeColor(row, 6) == kDarkGreen, type == CommentRecord);
         }
     }

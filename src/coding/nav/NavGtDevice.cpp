@@ -33,7 +33,7 @@ coding::CodingDevice makeGtDevice() {
     d.readCanned = {kReadIdentity,
                     {{kGtBlock, kReadBlock}, {kGtFirstNumber, kReadSmsc}, {kGtFirstNumber + 1, kBlankNumber},
                      {kGtFirstNumber + 2, kBlankNumber}}};
-    // The GT Code finds in simulation mode gives no identity; a read answers exactly the bytes asked for.
+    // Code's GT gives no identity; a read answers exactly the bytes asked for.
     d.codeCanned = {QStringLiteral(" "),
                     {{kGtBlock, readBackReply(QByteArray::fromHex("00FFFFFF5058383134353822000000"))},
                      {kGtFirstNumber, kZeroNumber}, {kGtFirstNumber + 1, kZeroNumber},
