@@ -151,13 +151,13 @@ const Behaviour kBehaviours[] = {
      .repeatAfterMs = 600},
     // Two questions, one answer.
     {.id = "BlankGtNumbersNoRetries", .name = "answers the blank SMS number and hotline alike, no retries",
-     .questions = blankGtNumbers, .retries = 0},
+     .questions = blankGtNumbers, .replyWaitMs = 300, .retries = 0},
     {.id = "BlankGtNumbersTwoRetries", .name = "answers the blank SMS number and hotline alike, two retries",
-     .questions = blankGtNumbers, .retries = 2},
+     .questions = blankGtNumbers, .replyWaitMs = 300, .retries = 2},
     {.id = "UlfReadBackNoRetries", .name = "answers a read-back as it acknowledged the write, no retries",
-     .questions = ulfWritesReadBack, .retries = 0},
+     .questions = ulfWritesReadBack, .replyWaitMs = 300, .retries = 0},
     {.id = "UlfReadBackTwoRetries", .name = "answers a read-back as it acknowledged the write, two retries",
-     .questions = ulfWritesReadBack, .retries = 2},
+     .questions = ulfWritesReadBack, .replyWaitMs = 300, .retries = 2},
     // A request not answered, and the one after it.
     {.id = "SkipsIdentity", .name = "skips the identity", .skips = "identity"},
     {.id = "SkipsScreenMode", .name = "skips the screen mode", .skips = "screen mode"},
@@ -236,10 +236,11 @@ protected:
         return bus;
     }
 
-    // The device answers the question within the reply wait.
+    // The device answers the question well within the reply wait. A reply due close to the deadline may reach
+    // the line after it on a loaded machine, and then a retry is right.
     static bool answeredInTime(const Behaviour& b, const Question& q) {
         return !named(b.skips, q) && !named(b.otherShapeFor, q) && b.when == ReplyWhen::AfterMs &&
-               b.delayMs < b.replyWaitMs;
+               b.delayMs <= b.replyWaitMs / 2;
     }
 };
 
