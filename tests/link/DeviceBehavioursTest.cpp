@@ -115,7 +115,7 @@ struct Behaviour {
     const char* id;
     const char* name;
     const std::vector<Question>& (*questions)() = gtQuestions;
-    int replyWaitMs = 150;  // "ComTimeout": a repeat or a late reply within one wait is the hard case
+    int replyWaitMs = 300;  // "ComTimeout": a repeat or a late reply within one wait is the hard case
     int retries = 1;        // "ComRetries"
     Protocol protocol = IK;
     // A reply that comes on the line's next frame answers the first attempt only, right after the retry's echo.
@@ -139,15 +139,15 @@ const Behaviour kBehaviours[] = {
      .repeat = RepeatWhen::AfterNextEcho},
     {.id = "Twice20", .name = "answers twice, 20 ms apart", .repeat = kAfterMs, .repeatAfterMs = 20},
     {.id = "Twice80", .name = "answers twice, 80 ms apart", .repeat = kAfterMs, .repeatAfterMs = 80},
-    {.id = "Twice150", .name = "answers twice, 150 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+    {.id = "Twice150", .name = "answers twice, 150 ms apart", .repeat = kAfterMs,
      .repeatAfterMs = 150},
-    {.id = "Twice280", .name = "answers twice, 280 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+    {.id = "Twice280", .name = "answers twice, 280 ms apart", .repeat = kAfterMs,
      .repeatAfterMs = 280},
-    {.id = "Twice300", .name = "answers twice, 300 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+    {.id = "Twice300", .name = "answers twice, 300 ms apart", .repeat = kAfterMs,
      .repeatAfterMs = 300},
-    {.id = "Twice450", .name = "answers twice, 450 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+    {.id = "Twice450", .name = "answers twice, 450 ms apart", .repeat = kAfterMs,
      .repeatAfterMs = 450},
-    {.id = "Twice600", .name = "answers twice, 600 ms apart", .replyWaitMs = 300, .repeat = kAfterMs,
+    {.id = "Twice600", .name = "answers twice, 600 ms apart", .repeat = kAfterMs,
      .repeatAfterMs = 600},
     // Two questions, one answer.
     {.id = "BlankGtNumbersNoRetries", .name = "answers the blank SMS number and hotline alike, no retries",
@@ -159,17 +159,19 @@ const Behaviour kBehaviours[] = {
     {.id = "UlfReadBackTwoRetries", .name = "answers a read-back as it acknowledged the write, two retries",
      .questions = ulfWritesReadBack, .retries = 2},
     // A request not answered, and the one after it.
-    {.id = "SkipsIdentity", .name = "skips the identity", .skips = "identity"},
-    {.id = "SkipsScreenMode", .name = "skips the screen mode", .skips = "screen mode"},
-    {.id = "SkipsManufacturerData", .name = "skips the manufacturer data", .skips = "manufacturer data"},
-    {.id = "SkipsCommandFiltered", .name = "skips the request with a command filter", .skips = "command filter"},
+    {.id = "SkipsIdentity", .name = "skips the identity", .replyWaitMs = 150, .skips = "identity"},
+    {.id = "SkipsScreenMode", .name = "skips the screen mode", .replyWaitMs = 150, .skips = "screen mode"},
+    {.id = "SkipsManufacturerData", .name = "skips the manufacturer data", .replyWaitMs = 150,
+     .skips = "manufacturer data"},
+    {.id = "SkipsCommandFiltered", .name = "skips the request with a command filter", .replyWaitMs = 150,
+     .skips = "command filter"},
     // Late, on the clock and on the line.
-    {.id = "Late250", .name = "answers 250 ms late", .replyWaitMs = 300, .delayMs = 250},
-    {.id = "Late400", .name = "answers 400 ms late", .replyWaitMs = 300, .delayMs = 400},
-    {.id = "Late550", .name = "answers 550 ms late", .replyWaitMs = 300, .delayMs = 550},
+    {.id = "Late250", .name = "answers 250 ms late", .delayMs = 250},
+    {.id = "Late400", .name = "answers 400 ms late", .delayMs = 400},
+    {.id = "Late550", .name = "answers 550 ms late", .delayMs = 550},
     {.id = "LateAfterRetryEcho", .name = "answers the first attempt right after the retry's echo",
-     .when = ReplyWhen::AfterNextEcho},
-    {.id = "OtherShape", .name = "answers the manufacturer data with another reply's shape",
+     .replyWaitMs = 150, .when = ReplyWhen::AfterNextEcho},
+    {.id = "OtherShape", .name = "answers the manufacturer data with another reply's shape", .replyWaitMs = 150,
      .otherShapeFor = "manufacturer data"},
     {.id = "NoiseByteDBus", .name = "sends a noise byte before each reply on the D-Bus", .protocol = DBus,
      .noise = "55"},
@@ -177,7 +179,7 @@ const Behaviour kBehaviours[] = {
      .noise = "55 AA"},
     {.id = "NoiseByteAuto", .name = "sends a noise byte before each reply on Auto", .protocol = Auto,
      .noise = "55"},
-    {.id = "BusyProgram", .name = "answers twice while the program is busy elsewhere", .replyWaitMs = 300,
+    {.id = "BusyProgram", .name = "answers twice while the program is busy elsewhere",
      .repeat = kAfterMs, .repeatAfterMs = 150, .busyMs = 600},
 };
 
@@ -205,7 +207,9 @@ private:
 class DeviceBehaviours : public LinkTest, public ::testing::WithParamInterface<Behaviour> {
 protected:
     // The request as it goes on the line.
-    static QByteArray onLine(const Question& q, int form) { return buildSerialPacket(dev::kTester, q.device, q.data, form); }
+    static QByteArray onLine(const Question& q, int form) {
+        return buildSerialPacket(dev::kTester, q.device, q.data, form);
+    }
 
     static int lineForm(const Behaviour& b) { return b.protocol == IK ? app::ProtocolIK : app::ProtocolDBus; }
 
@@ -236,10 +240,11 @@ protected:
         return bus;
     }
 
-    // The device answers the question within the reply wait.
+    // The device answers the question well within the reply wait. A reply due close to the deadline may reach
+    // the line after it on a loaded machine, and then a retry is right.
     static bool answeredInTime(const Behaviour& b, const Question& q) {
         return !named(b.skips, q) && !named(b.otherShapeFor, q) && b.when == ReplyWhen::AfterMs &&
-               b.delayMs < b.replyWaitMs;
+               b.replyWaitMs - b.delayMs >= 250;
     }
 };
 

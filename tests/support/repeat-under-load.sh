@@ -46,7 +46,9 @@ log=$(mktemp "${TMPDIR:-/tmp}/repeat-under-load.XXXXXX")
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for run in $(seq "$runs"); do
     start=$(date +%s.%N)
-    if ! taskset -c "$cores" "$binary" --gtest_filter="$filter" >"$log" 2>&1; then
+    # In the background, so that a stop signal reaches the trap and ends the load.
+    taskset -c "$cores" "$binary" --gtest_filter="$filter" >"$log" 2>&1 &
+    if ! wait $!; then
         grep -E -A8 '^[^ ]+:[0-9]+: Failure' "$log" | head -60
         echo "run $run of $runs failed under load on cores $cores; the whole log: $log"
         exit 1
