@@ -53,7 +53,7 @@ public:
     // How long an echo may take before the interface counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
     static constexpr int kRepeatMemoryMs = 3000;
-    static constexpr int kOwedQuietMs = 500;
+    static constexpr int kOwedQuietMs = 1000;
 
     explicit ReplyPairing(int echoBoundMs = kEchoBoundMs) : echoBoundMs_(echoBoundMs) {}
 

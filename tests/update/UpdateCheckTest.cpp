@@ -77,6 +77,16 @@ public:
     }
 
     void offer(const QByteArray& record) { server.serveFile(kVersionPath, "! versions\r\n" + record + "\r\n"); }
+    // Version 2.10.0 offered with its package, and a file "old" where the user will save it; gives the package.
+    QByteArray offerPackageOverAnOldFile(const QTemporaryDir& target) {
+        offer("Quillmar,2,10,0,Quillmar-2.10.0.exe");
+        const QByteArray package(70000, 'P');
+        server.serveFile("/downloads/Quillmar-2.10.0.exe", package);
+        chosenPath = target.path() + "/Update.exe";
+        QFile old(chosenPath);
+        EXPECT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        return package;
+    }
     QStringList paths() const {
         QStringList out;
         for (const auto& r : server.requests) out << QString::fromLatin1(r.method + ' ' + r.path);
@@ -177,15 +187,8 @@ TEST_F(UpdateCheckTest, TheComparisonDecidesWhatTheUserIsToldAndTheCheckIsRecord
 }
 
 TEST_F(UpdateCheckTest, YesSavesThePackageWhereTheUserChoosesAndRunsNothing) {
-    offer("Quillmar,2,10,0,Quillmar-2.10.0.exe");
-    const QByteArray package = QByteArray(70000, 'P');
-    server.serveFile("/downloads/Quillmar-2.10.0.exe", package);
     QTemporaryDir target;
-    chosenPath = target.path() + "/Update.exe";
-    QFile old(chosenPath);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    const QByteArray package = offerPackageOverAnOldFile(target);
     dialogs.questionsAnswerNo = false;
     dialogs.answers.enqueue(ResultYes);
     check->menuHelpCheckUpdates_Click();
@@ -591,15 +594,8 @@ TEST_F(UpdateCheckTest, NoBoxOpensWhileTheProgressWindowIsUp) {
 // A disk that fills up while the package is saved: the box of a place that cannot be written, the earlier file of
 // the chosen name as it was, and the package kept where the box says.
 TEST_F(UpdateCheckTest, AFullDiskAtTheSaveKeepsTheEarlierFileAndThePackage) {
-    offer("Quillmar,2,10,0,Quillmar-2.10.0.exe");
-    const QByteArray package = QByteArray(70000, 'P');
-    server.serveFile("/downloads/Quillmar-2.10.0.exe", package);
     QTemporaryDir target;
-    chosenPath = target.path() + "/Update.exe";
-    QFile old(chosenPath);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    const QByteArray package = offerPackageOverAnOldFile(target);
     // Only the chosen folder's disk is full: the download goes through.
     struct Disks {
         WriteFileMaker previous;
@@ -618,6 +614,7 @@ TEST_F(UpdateCheckTest, AFullDiskAtTheSaveKeepsTheEarlierFileAndThePackage) {
     const QString kept = failure.section(" It stays in ", 1).section(QLatin1Char('\r'), 0, 0).chopped(1);
     EXPECT_EQ(QFile(kept).size(), package.size()) << kept.toStdString();
     QDir(QFileInfo(kept).absolutePath()).removeRecursively();
+    QFile old(chosenPath);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Update.exe"});
