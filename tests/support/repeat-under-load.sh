@@ -4,7 +4,7 @@
 # speed does not.
 #
 #   tests/support/repeat-under-load.sh BINARY FILTER [RUNS] [CORES]
-#   tests/support/repeat-under-load.sh build/test/tests/test_link 'Devices/DeviceBehaviours.*' 30
+#   tests/support/repeat-under-load.sh build/test/test_link 'Devices/DeviceBehaviours.*' 30
 #
 # RUNS defaults to 30, CORES (a taskset list) to 0,1. The load is stress-ng when it is installed, else two busy
 # loops per core. The log of the failing run is kept; its path is printed.
