@@ -77,6 +77,17 @@ public:
     }
 
     void offer(const QByteArray& record) { server.serveFile(kVersionPath, "! versions\r\n" + record + "\r\n"); }
+    // The second box says the package could not be saved at the chosen place and where it stays, with the whole
+    // package there; that place is cleared.
+    void expectPackageKeptAfterAFailedSave(const QByteArray& package) {
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        const QString failure = box(1);
+        EXPECT_TRUE(failure.startsWith("The update could not be saved as " + chosenPath + ". It stays in "))
+            << failure.toStdString();
+        const QString kept = failure.section(" It stays in ", 1).section(QLatin1Char('\r'), 0, 0).chopped(1);
+        EXPECT_EQ(QFile(kept).size(), package.size()) << kept.toStdString();
+        QDir(QFileInfo(kept).absolutePath()).removeRecursively();
+    }
     // Version 2.10.0 offered with its package, and a file "old" where the user will save it; gives the package.
     QByteArray offerPackageOverAnOldFile(const QTemporaryDir& target) {
         offer("Quillmar,2,10,0,Quillmar-2.10.0.exe");
@@ -208,14 +219,7 @@ TEST_F(UpdateCheckTest, YesSavesThePackageWhereTheUserChoosesAndRunsNothing) {
     dialogs.answers.enqueue(ResultYes);
     chosenPath = target.path() + "/no such folder/Update.exe";
     check->menuHelpCheckUpdates_Click();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    const QString failure = box(1);
-    EXPECT_TRUE(failure.startsWith("The update could not be saved as " + chosenPath + ". It stays in "))
-        << failure.toStdString();
-    const QString kept = failure.section(" It stays in ", 1).section(QLatin1Char('\r'), 0, 0).chopped(1);
-    QFile keptFile(kept);
-    EXPECT_EQ(keptFile.size(), package.size()) << kept.toStdString();
-    QDir(QFileInfo(kept).absolutePath()).removeRecursively();
+    expectPackageKeptAfterAFailedSave(package);
 
     // Cancelling the Save dialog keeps nothing.
     dialogs.messages.clear();
@@ -607,13 +611,7 @@ TEST_F(UpdateCheckTest, AFullDiskAtTheSaveKeepsTheEarlierFileAndThePackage) {
     dialogs.answers.enqueue(ResultYes);
     check->menuHelpCheckUpdates_Click();
 
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    const QString failure = box(1);
-    EXPECT_TRUE(failure.startsWith("The update could not be saved as " + chosenPath + ". It stays in "))
-        << failure.toStdString();
-    const QString kept = failure.section(" It stays in ", 1).section(QLatin1Char('\r'), 0, 0).chopped(1);
-    EXPECT_EQ(QFile(kept).size(), package.size()) << kept.toStdString();
-    QDir(QFileInfo(kept).absolutePath()).removeRecursively();
+    expectPackageKeptAfterAFailedSave(package);
     QFile old(chosenPath);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");
