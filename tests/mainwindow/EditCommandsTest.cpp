@@ -4,6 +4,7 @@
 
 #include "frame/core/ByteText.h"
 #include "frame/core/QmError.h"
+#include "support/FocusWait.h"
 #include "support/TestData.h"
 #include "mainwindow/ViewerBridge.h"
 #include "viewer/FileViewer.h"
@@ -46,12 +47,7 @@ protected:
     }
 
     // Gives `control` the program's focus.
-    static void focus(QWidget* control) {
-        control->window()->activateWindow();
-        control->setFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), control);
-    }
+    static void focus(QWidget* control) { ASSERT_TRUE(qmtest::giveFocus(control)); }
 
     // The live view shown as its text box, holding `text`, focused, the caret at `caret`.
     QPlainTextEdit* textView(const QString& text, int caret = 0) {

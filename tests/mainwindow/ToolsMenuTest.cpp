@@ -2,6 +2,7 @@
 // every mode and on every bus protocol, Options can be reached and simulation, once on, can be switched off.
 #include "MainFormFixture.h"
 
+#include "support/FocusWait.h"
 #include "link/LinkEngine.h"
 #include "link/LinkState.h"
 
@@ -48,8 +49,7 @@ TEST_F(MainFormTest, TheOptionsDialogSwitchesExpertModeThroughTheMainWindow) {
 
 // F9 as the user presses it: to the active main window, through the shortcut map.
 void pressF9(QWidget* window) {
-    window->activateWindow();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(qmtest::activate(window));
     QTest::keyClick(window, Qt::Key_F9);
 }
 
