@@ -72,7 +72,15 @@ private:
 };
 }  // namespace
 
-FileViewer::FileViewer(ViewerHost* host, QWidget* parent) : QWidget(parent), host_(host ? host : &noHost_) {
+FileViewer::FileViewer(ViewerHost* host, QWidget* parent)
+    : QWidget(parent),
+      host_(host ? host : &noHost_),
+      liveAppend_(
+          this,
+          [this](const ReceivedFrame& frame) {
+              AddItem(frame.time, BytesToHex(frame.received), frame.kind, frame.decoded);
+          },
+          [this](const QList<LiveAppend::Record>& records) { showLiveRecords(records); }) {
     setObjectName(kWindowName);
     RegisterWindow(this, kWindowName);
     resize(sizeHint());
@@ -289,11 +297,11 @@ void FileViewer::Form_KeyDown(int keyCode, int shift) {
         switch (keyCode) {
         case keys::PageUp:
             if (shift == 0 && paged)
-                FillGrid(pagedRecordFrom(counters_.currentStart, -counters_.pageSize), counters_.pageSize, false);
+                FillGrid(pager_.recordFrom(counters_.currentStart, -counters_.pageSize), counters_.pageSize, false);
             break;
         case keys::PageDown:
             if (shift == 0 && paged)
-                FillGrid(pagedRecordFrom(counters_.currentStart, counters_.pageSize), counters_.pageSize, false);
+                FillGrid(pager_.recordFrom(counters_.currentStart, counters_.pageSize), counters_.pageSize, false);
             break;
         case keys::Home:
             if (shift == keys::CtrlMask && paged) FillGrid(1, counters_.pageSize, false);

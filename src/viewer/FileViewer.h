@@ -5,16 +5,21 @@
 //
 // Its data view is the grid `MSFlexGrid1` with the status bar `StatusBar1`, or the text box `Text1`; the
 // script listing is in `RichTextBox1`. The life cycle (load, activation, keys, closing, layout) is in
-// FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live
-// append in LiveAppend.cpp, the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp.
+// FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live rows
+// and lines in LiveViews.cpp, a log's pages, Find and Go To in LogView.cpp, the filter buttons in GridFilter.cpp,
+// the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp. The window owns the objects
+// that do the work behind them: the live append (the link's frames, in batches), and for a log the pager, the
+// finder and the auto-filter.
 #include "bus/FrameSource.h"
 #include "frame/core/Language.h"
 #include "frame/widgets/LanguageAware.h"
 #include "frame/core/SettingsKeys.h"
+#include "viewer/LiveAppend.h"
 #include "viewer/LiveRecord.h"
-#include "viewer/LogIndex.h"
-#include "viewer/LogPaging.h"
-#include "viewer/LogScan.h"
+#include "viewer/LogAutoFilter.h"
+#include "viewer/LogFinder.h"
+#include "viewer/LogPager.h"
+#include "viewer/GridRows.h"
 #include "viewer/ViewerServices.h"
 
 #include <QColor>
@@ -61,7 +66,7 @@ struct ViewerCounters {
     qint32 selectedColumn = 0;
 };
 
-class FileViewer : public QWidget, public LanguageAware, public FrameListener {
+class FileViewer : public QWidget, public LanguageAware {
     Q_OBJECT
 
 public:
@@ -138,17 +143,15 @@ public:
     // --- Live data ---
     void AddItem(const QString& timestamp, const QString& dataForDisplay, int dataType = 0,
                  const QString& decodedMsg = {});
-    // The live view's listener: every shown frame and run of discarded bytes becomes one live record.
-    void takeFrame(const ReceivedFrame& frame) override;
     void clearDataViewer();
     void clearDataViewerGrid();
     // While a batch is open (a capture replay), the live-data viewer keeps the records it takes and puts them
     // into its grid and text view together when the batch is flushed (before each turn of the event loop) or
     // closed: rows that the record cap would drop at once never reach the grid, and both views end exactly as
     // one record at a time leaves them.
-    void beginLiveBatch();
-    void flushLiveBatch();
-    void endLiveBatch();
+    void beginLiveBatch() { liveAppend_.beginBatch(); }
+    void flushLiveBatch() { liveAppend_.flushBatch(); }
+    void endLiveBatch() { liveAppend_.endBatch(); }
 
     // --- Text, script and file views ---
     void loadScriptDetails(QPlainTextEdit* control);
@@ -174,9 +177,6 @@ public:
     // After the grid scrolled: once the view reaches the first or last loaded row, the loaded records move on
     // through the file, the rows in view staying where they are.
     void navigateFile();
-    // After a drag of the grid's own scroll thumb (a log shows the record bar in its place): refills at the record
-    // that stands at the thumb's place in the whole file.
-    void navigateFileToThumb();
     // The record bar stands at the current record's place among the paged records (with the filters on, the
     // current match's among all matches), whichever way the view got there; at the first record in view once the
     // view has left the current one.
@@ -187,16 +187,16 @@ public:
     // filters on, on until a row they let through comes in or the file ends.
     void moveLoadedRecords(int direction);
     void MouseWheel(qint32 mouseKeys, qint32 rotation, qint32 xPos, qint32 yPos);
-    const LogFileIndex& logIndex() const { return *logIndex_; }
+    const LogFileIndex& logIndex() const { return pager_.index(); }
     // The records the pages are made of: every record of the log, or, once the filters have looked through the
     // whole file, only those they show. The scroll range and the page keys cover these.
-    const LogPagedRecords& pagedRecords() const { return pagedRecords_; }
+    const LogPagedRecords& pagedRecords() const { return pager_.paged(); }
     // The places (see pagedRecords) of the rows in the grid after the last refill: record numbers while every
     // record is paged.
-    const LogGridWindow& loadedRecords() const { return loadedRecords_; }
+    const LogGridWindow& loadedRecords() const { return pager_.loaded(); }
     bool isFillingGrid() const { return fillingGrid_; }
 
-    // --- Find, Go To and the filters over a whole log (LogFind.cpp) ---
+    // --- Find, Go To and the filters over a whole log (LogView.cpp, with the finder and the auto-filter) ---
     enum class FindResult { Found, NotFound, Cancelled };
     // Finds `text` in the grid's cells after the current cell (backwards: before it), rows a filter hides left
     // out; in a log, on through the records of the whole file beyond the loaded rows, with the progress window
@@ -213,7 +213,7 @@ public:
     LogColumnFilter columnFilter() const;
     // The records of the whole log that the filters hide; -1 while that is not known (the status bar then counts
     // the hidden loaded rows, and says so).
-    qint64 hiddenInFile() const { return hiddenInFile_; }
+    qint64 hiddenInFile() const { return autoFilter_.hiddenInFile(); }
     // The header of the filter drop-down: whose values it lists.
     QString autoFilterListHeader() const;
 
@@ -289,24 +289,24 @@ private:
     // Watches the log's file: lines added to it are taken in soon after, and the status bar counts them.
     void watchLogFile();
     void takeGrownLog();
-    // The record `places` paged records away from `record` (or from the nearest paged record), kept within them.
-    qint32 pagedRecordFrom(qint32 record, qint64 places) const;
     void AddItemToTextBox(const QString& timestamp, const QString& dataForDisplay, int dataType,
                           const QString& decodedMsg);
+    void clearLogGrid();
     // Loads the records of `window` into the grid, coloured, numbered and filtered; returns the row of the record
     // asked for.
-    void clearLogGrid();
     int loadRecords(const LogGridWindow& window);
-    // The first data row from `row` on that no filter hides; else the last one before it.
-    int firstShownRowFrom(int row) const;
+    // The grid's rows as the pager sees them, loaded through loadRecords.
+    FlexGridRows gridRows();
+    // Applies a move of the pager's view to the grid.
+    void showPagerView(const LogPagerView& view);
+    // After a refill or a move of the loaded records: the view applied, and the counters and the grid's tag follow
+    // the rows in view.
+    void settleLoadedRows(const LogPagerView& view);
     void AddItemToFlexGrid(const QString& timestamp, const QString& dataForDisplay, int dataType);
-    struct PendingLiveRecord {
-        QString timestamp, dataForDisplay;
-        int dataType = 0;
-        QString lines;
-    };
-    void flushLiveGrid(const QList<PendingLiveRecord>& records);
-    void flushLiveText(const QList<PendingLiveRecord>& records);
+    // A batch of the live append's records into both views.
+    void showLiveRecords(const QList<LiveAppend::Record>& records);
+    void flushLiveGrid(const QList<LiveAppend::Record>& records);
+    void flushLiveText(const QList<LiveAppend::Record>& records);
     void textControlEvent(QPlainTextEdit* control, QStringView handlerName);
     // Grid input: the key bindings the grid and the window share, the grid's events tied to the handlers, and
     // the focus and key events of the grid (true when the event has been dealt with).
@@ -322,25 +322,11 @@ private:
     // The live view's last status panel names the bus the link is set to.
     void showLiveBus();
     void applyStyleToSelf();
-    // A look through the log's records `from` to `to`, the progress window shown on a large file (caption:
-    // `task` and the file's name) for a look over `progressFromBytes` or more of it. Refused (Cancelled) while
-    // another look runs.
-    LogScanResult scanLog(qint32 from, qint32 to, const LogRecordVisit& visit, const QString& task,
-                          qint64 progressFromBytes = 0);
-    // The first record from `from` to `to`, in that order, that the filters show: `from` itself without filters,
-    // 0 when none is shown or the range is empty, -1 when the user cancelled the look.
-    qint32 shownRecordBetween(qint32 from, qint32 to);
     // Looks through the whole log for the records the filters show: the grid then pages through them alone and
     // the records they hide are counted. Cancelled, the loaded rows stay filtered and the count covers them.
     void filterWholeLog();
-    // The records from `from` to `to` (ascending) that the filters show; nullopt when the user cancelled the look.
-    std::optional<std::vector<qint32>> shownRecordsBetween(qint32 from, qint32 to, qint64 progressFromBytes = 0);
     // A current cell on a row that a filter hides moves to the nearest shown row.
     void keepCurrentRowShown();
-    // The last data row that no filter hides, from `row` back; 0 for none.
-    int lastShownRowUpTo(int row) const;
-    // The first data row after `row` that no filter hides; 0 for none.
-    int firstShownRowAfter(int row) const;
     // Makes the cell current and shows it, and gives the grid the focus.
     void showGridCell(int row, int col);
     // Refills around a record and makes its cell current.
@@ -353,27 +339,24 @@ private:
 
     ViewerHost* host_;
     ViewerHost noHost_;
-    FrameRegistration liveRegistration_;
+    // Every shown frame and run of discarded bytes becomes one live record.
+    LiveAppend liveAppend_;
     ViewerCounters counters_;
-    // Shared with a look through the file that lets events run: a new index made meanwhile leaves it intact.
-    std::shared_ptr<const LogFileIndex> logIndex_ = std::make_shared<const LogFileIndex>();
-    LogPagedRecords pagedRecords_;
+    // The log's index, its paged records and the records loaded into the grid.
+    LogPager pager_;
+    LogFinder finder_{this, pager_, [this] { return CurrentFileName; }};
+    LogAutoFilter autoFilter_{pager_, finder_, [this] { return columnFilter(); },
+                              [this] { return counters_.totalRecords; }};
     QFileSystemWatcher* logWatcher_ = nullptr;
     QTimer* grownCheck_ = nullptr;  // one look a while after the file was written to, however often it is
-    LogGridWindow loadedRecords_;  // the places of the rows in the grid after the last refill
     qint32 lastTopRow_ = 1;        // the grid's top row when the loaded records were last placed
     bool fillingGrid_ = false;
     bool fillsAreaWhenShown_ = false;  // set by createViewerWindow
-    bool scanning_ = false;        // a look through the log's records lets events run
-    qint64 hiddenInFile_ = -1;
     QList<qint32> rememberedColWidths;
     QList<QLabel*> statusPanels_;
     bool suppressTextChangeEvents = false;
     bool editorUsesCrLf_ = false;
     bool textCaretToEnd_ = false;  // live lines came in while the text view was hidden
-    int liveBatchDepth_ = 0;
-    static constexpr int kLivePaintMs = 150;
-    QList<PendingLiveRecord> pendingLive_;
 };
 
 // Opens a live batch on the viewer (none: nothing) for its lifetime; see FileViewer::beginLiveBatch.

@@ -199,8 +199,8 @@ void FileViewer::AutoFilter(bool FilterEnabled) {
         host_->MSFlexGridFilterAllClear(MSFlexGrid1);
         HiddenRowCount = 0;
         // A log whose pages held only the records shown pages through all of them again.
-        if (viewerMode == qmLogFile && FileIsIndexed && !pagedRecords_.holdsEveryRecord()) filterWholeLog();
-        hiddenInFile_ = 0;
+        if (viewerMode == qmLogFile && FileIsIndexed && !pager_.paged().holdsEveryRecord()) filterWholeLog();
+        autoFilter_.setHiddenInFile(0);
         UpdateStatusBarStats(MSFlexGrid1);
     });
 }

@@ -37,7 +37,7 @@ void FileViewer::connectGridInput() {
     connect(grid, &FlexGrid::RowColChange, this, &FileViewer::MSFlexGrid1_RowColChange);
     connect(grid, &FlexGrid::SelChange, this, &FileViewer::MSFlexGrid1_SelChange);
     connect(grid, &FlexGrid::Scroll, this, &FileViewer::MSFlexGrid1_Scroll);
-    // A log's loaded records move on when the view is asked past their edge and when the thumb is let go.
+    // A log's loaded records move on when the view is asked past their edge.
     connect(grid, &FlexGrid::ScrollPastEdge, this, [this](int direction) {
         if (viewerMode != qmLogFile || fillingGrid_) return;
         runGridHandler(u"MSFlexGrid1_Scroll", [&] {
@@ -52,13 +52,6 @@ void FileViewer::connectGridInput() {
         if (!recordBar->isSliderDown()) goToRecordBarPlace();
     });
     connect(recordBar, &QScrollBar::sliderReleased, this, [this] { goToRecordBarPlace(); });
-    connect(grid->verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
-        if (viewerMode != qmLogFile || fillingGrid_) return;
-        runGridHandler(u"MSFlexGrid1_Scroll", [&] {
-            navigateFileToThumb();
-            UpdateStatusBarStats(MSFlexGrid1);
-        });
-    });
 }
 
 bool FileViewer::gridInputEvent(QEvent* event) {

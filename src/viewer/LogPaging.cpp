@@ -97,21 +97,6 @@ qint32 logPageCount(qint32 totalRecords, qint32 pageSize) {
     return qint32(std::max<qint64>(1, (qint64(totalRecords) + size - 1) / size));
 }
 
-LogNavigationStep navigateFileStep(const LogScrollState& s) {
-    // Every sum in 64 bits: the grid's values are not trusted to stay far from the ends of 32 bits.
-    const qint64 top = s.topRow;
-    const qint64 previous = s.previousTopRow;
-    const qint64 page = s.pageSize;
-    if (top == previous) return {};
-    if (top <= 1) return {LogNavigation::Home, 1};
-    if (qint64(s.bottomRow) >= qint64(s.rows) - 1) return {LogNavigation::End, std::max(s.totalRecords, 1)};
-    if (top == previous - (page - 2) || top == previous + page)
-        return {LogNavigation::Here, clampRecord(qint64(s.window.first) + top - 1, s.totalRecords)};
-    if (top == previous + 1) return {};
-    const float fraction = std::clamp(float(top) / float(std::max<qint64>(qint64(s.rows) - 1, 1)), 0.0f, 1.0f);
-    return {LogNavigation::Here, clampRecord(roundHalfEven(double(fraction * float(s.totalRecords))), s.totalRecords)};
-}
-
 qint32 mouseWheelTopRow(qint32 topRow, qint32 rows, int gridHeight, int headingRowHeight, qint32 rotation) {
     const qint32 step = headingRowHeight > 0 ? std::max(gridHeight / headingRowHeight, kMinWheelStep) : kMinWheelStep;
     if (rotation <= 0) return std::max(std::min(topRow + step, rows - 1), 1);

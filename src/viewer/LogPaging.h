@@ -64,36 +64,6 @@ LogGridWindow movedLogGridWindow(const LogGridWindow& loaded, int direction, qin
 // Pages of the file, at least 1.
 qint32 logPageCount(qint32 totalRecords, qint32 pageSize);
 
-// What a drag of the grid's scroll thumb asks of the file.
-enum class LogNavigation {
-    Stay,  // scrolled within the loaded rows
-    Home,  // the first row reached: refill at the file's first record
-    End,  // the last row reached: refill at the file's last record
-    Here,  // a page move or a drag of the thumb: refill around `record`
-};
-
-struct LogNavigationStep {
-    LogNavigation action = LogNavigation::Stay;
-    qint32 record = 0;  // the record to refill at (1 for Home, totalRecords for End)
-};
-
-// Where the grid stands after it scrolled, in grid row positions (data rows count from 1).
-struct LogScrollState {
-    qint32 topRow = 1;  // the first visible data row
-    qint32 previousTopRow = 1;  // the first visible data row before the scroll
-    qint32 bottomRow = 1;  // the last visible data row
-    qint32 rows = 1;  // the grid's row count, heading row included
-    qint32 pageSize = 1;
-    qint32 totalRecords = 0;
-    LogGridWindow window;  // the records loaded
-};
-
-// The refill a drag of the scroll thumb asks for: the top row reaching row 1 goes home, the bottom row reaching
-// the last row goes to the end, a page move (up by pageSize - 2 rows, down by pageSize rows) rebuilds around the
-// new top record, one row down stays, and any other move (a drag of the thumb) goes to the record at the top
-// row's fraction of the rows in the whole file.
-LogNavigationStep navigateFileStep(const LogScrollState& state);
-
 // The grid's new top row after a mouse-wheel turn: as many rows as fit in the grid's height (at least 10) up for a
 // positive rotation, down otherwise, kept within rows 1 to rows - 1.
 qint32 mouseWheelTopRow(qint32 topRow, qint32 rows, int gridHeight, int headingRowHeight, qint32 rotation);

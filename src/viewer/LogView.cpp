@@ -1,5 +1,7 @@
 // The log view: the file is indexed once as the window loads, and the grid holds only a window of pages around
-// the record asked for, read again from the file through the index at each refill.
+// the record asked for, read again from the file through the index at each refill. The pager decides what each
+// refill and move loads and where the view settles; Find and Go To reach the whole file through the finder, and
+// the filters through the auto-filter.
 #include "viewer/FileViewer.h"
 
 #include "frame/core/FileHelpers.h"
@@ -13,10 +15,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -28,6 +32,10 @@ constexpr int kTextLogChanged = 3066;
 constexpr int kTextLogChangedUnreadable = 3067;
 // A log that is written to is looked at this long after it changed.
 constexpr int kGrownCheckMs = 1000;
+constexpr int kGotoFirst = 0;
+constexpr int kGotoPrev = 1;
+constexpr int kGotoNext = 2;
+constexpr int kGotoLast = 3;
 
 // Shows the indexing of a large file in the program's progress window.
 class ProgressWindowReport : public LogIndexProgress {
@@ -57,27 +65,25 @@ void FileViewer::readLogFile() {
     chain(u"readLogFile", [&] {
         FileIsIndexed = false;
         ProgressWindowReport progress(windowIcon());
-        logIndex_ = std::make_shared<const LogFileIndex>(loadFileIndex(CurrentFileName, &progress));
-        loadedRecords_ = {};
+        pager_.setIndex(std::make_shared<const LogFileIndex>(loadFileIndex(CurrentFileName, &progress)));
         FileIsIndexed = true;
         // The grid holds a few pages of the log: its bar stands for the whole of it.
         MSFlexGrid1->showRecordBar(true);
-        counters_.totalRecords = logIndex_->totalRecords();
-        pagedRecords_ = LogPagedRecords::everyRecord(counters_.totalRecords);
+        counters_.totalRecords = pager_.index().totalRecords();
         watchLogFile();
         counters_.currentStart = counters_.topRecord = counters_.previousTopRecord = 1;
         counters_.pageSize = qMax(1, getRowsPerPage() - MSFlexGrid1->FixedRows());
         counters_.pageCount = logPageCount(counters_.totalRecords, counters_.pageSize);
         if (app::DeveloperMode)
             setWindowTitle(fileNamePart(CurrentFileName) +
-                           indexLoadReport(counters_.totalRecords, logIndex_->loadSeconds));
+                           indexLoadReport(counters_.totalRecords, pager_.index().loadSeconds));
     });
 }
 
 // A row read through an index that no longer fits its file would show a part of some other line, typed as the
 // line that was there (a frame row holding comment text): the file is looked at before every read.
 FileViewer::IndexCheck FileViewer::checkIndexedFile() {
-    const LogFileState state = logFileState(CurrentFileName, logIndex_->stamp);
+    const LogFileState state = logFileState(CurrentFileName, pager_.index().stamp);
     if (state == LogFileState::Unchanged) return IndexCheck::Current;
     if (state == LogFileState::Grown && takeAddedRecords()) return IndexCheck::Current;
     const qint32 shown = counters_.currentStart;
@@ -94,41 +100,19 @@ FileViewer::IndexCheck FileViewer::checkIndexedFile() {
         return IndexCheck::Closed;
     }
     counters_.currentStart = std::clamp(shown, 1, counters_.totalRecords);
-    hiddenInFile_ = -1;  // counted in the file as it was
+    autoFilter_.setHiddenInFile(-1);  // counted in the file as it was
     clearLogGrid();  // the rows of the file as it was go before the box
     ShowWarningMsg(this, LoadResString(kTextLogChanged).replace(QLatin1String("%%"), CurrentFileName), app::AppTitle);
     return IndexCheck::Reindexed;
 }
 
 bool FileViewer::takeAddedRecords() {
-    // Shared with a look through the file that may be running: the grown index is a new one.
-    auto grown = std::make_shared<LogFileIndex>(*logIndex_);
-    qint32 firstRead = 0;
-    try {
-        firstRead = extendFileIndex(*grown, CurrentFileName);
-    } catch (const QmError&) {
-        return false;
-    }
-    logIndex_ = std::move(grown);
-    const qint32 total = logIndex_->totalRecords();
-    counters_.totalRecords = total;
-    counters_.pageCount = logPageCount(total, counters_.pageSize);
-    std::vector<qint32> shown;
-    if (!pagedRecords_.holdsEveryRecord() && firstRead <= total) {
-        // The few lines added while a log is written are looked at without the progress window.
-        std::optional<std::vector<qint32>> added = shownRecordsBetween(firstRead, total, kLargeLogFileBytes);
-        if (!added) {
-            // Not looked at: the loaded rows stay filtered, and the count covers them.
-            pagedRecords_ = LogPagedRecords::everyRecord(total);
-            hiddenInFile_ = -1;
-            return true;
-        }
-        shown = *std::move(added);
-    }
-    const qint64 hiddenBefore = pagedRecords_.totalRecords() - qint64(pagedRecords_.count());
-    pagedRecords_.grow(total, firstRead, shown);
-    if (hiddenInFile_ >= 0 && !pagedRecords_.holdsEveryRecord())
-        hiddenInFile_ += qint64(total - pagedRecords_.count()) - hiddenBefore;
+    qint64 hidden = autoFilter_.hiddenInFile();
+    const bool taken = pager_.takeAddedRecords(CurrentFileName, autoFilter_, hidden);
+    autoFilter_.setHiddenInFile(hidden);
+    if (!taken) return false;
+    counters_.totalRecords = pager_.index().totalRecords();
+    counters_.pageCount = logPageCount(counters_.totalRecords, counters_.pageSize);
     return true;
 }
 
@@ -152,8 +136,8 @@ void FileViewer::watchLogFile() {
 void FileViewer::takeGrownLog() {
     // A look through the file or a refill under way takes the added lines itself; a file changed otherwise is
     // told at the next read of its rows.
-    if (viewerMode != qmLogFile || !FileIsIndexed || fillingGrid_ || scanning_ || IsUnloading) return;
-    if (logFileState(CurrentFileName, logIndex_->stamp) != LogFileState::Grown) return;
+    if (viewerMode != qmLogFile || !FileIsIndexed || fillingGrid_ || finder_.scanning() || IsUnloading) return;
+    if (logFileState(CurrentFileName, pager_.index().stamp) != LogFileState::Grown) return;
     try {
         if (!takeAddedRecords()) return;
         updateRecSet();
@@ -161,10 +145,6 @@ void FileViewer::takeGrownLog() {
     } catch (const QmError& e) {
         ShowErrorMsg(this, e, app::AppTitle, u"takeGrownLog");
     }
-}
-
-qint32 FileViewer::pagedRecordFrom(qint32 record, qint64 places) const {
-    return pagedRecords_.recordAt(qint64(pagedRecords_.placeNear(record)) + places);
 }
 
 bool FileViewer::checkLogFile() {
@@ -200,28 +180,8 @@ void FileViewer::FillGrid(qint32 startRecord, qint32 pageSize, bool) {
             return;
         }
         const GridPaintPause paused(grid);
-        const qint32 places = pagedRecords_.count();
-        LogGridWindow window = logGridWindow(pagedRecords_.placeNear(startRecord), pageSize, places);
-        int recordRow = loadRecords(window);
-        // Rows the filters all hide show nothing: the nearest records they let through are loaded instead.
-        if (lastShownRowUpTo(grid->Rows() - 1) == 0 && !columnFilter().isEmpty()) {
-            const qint32 total = logIndex_->totalRecords();
-            qint32 shown = shownRecordBetween(pagedRecords_.recordAt(window.last) + 1, total);
-            if (shown == 0) shown = shownRecordBetween(pagedRecords_.recordAt(window.first) - 1, 1);
-            if (shown > 0) {
-                window = logGridWindow(pagedRecords_.placeNear(shown), pageSize, places);
-                recordRow = loadRecords(window);
-            }
-        }
-        grid->setVisible(DataViewStyle == 0);
-        grid->ensureLaidOut();
-        grid->setTopRow(firstShownRowFrom(std::min(recordRow, grid->Rows() - 1)));
-        keepCurrentRowShown();
-        lastTopRow_ = grid->TopRow();
-        counters_.currentStart = recordNumberOfRow(lastTopRow_);
-        setControlTag(grid, QString::number(pagedRecords_.recordAt(window.record)));
-        updateRecSet();
-        counters_.previousTopRecord = counters_.topRecord;
+        FlexGridRows rows = gridRows();
+        settleLoadedRows(pager_.refill(startRecord, pageSize, rows, autoFilter_));
         if (check == IndexCheck::Reindexed) UpdateStatusBarStats(grid);
     });
 }
@@ -240,19 +200,20 @@ void FileViewer::clearLogGrid() {
 int FileViewer::loadRecords(const LogGridWindow& window) {
     FlexGrid* grid = MSFlexGrid1;
     clearLogGrid();
-    loadedRecords_ = window;
+    const LogPagedRecords& paged = pager_.paged();
+    const LogFileIndex& index = pager_.index();
     QFile file(CurrentFileName);
     if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
     std::vector<qint32> records;
-    for (qint32 place = window.first; place <= window.last; ++place) records.push_back(pagedRecords_.recordAt(place));
-    const qint32 asked = pagedRecords_.recordAt(window.record);
+    for (qint32 place = window.first; place <= window.last; ++place) records.push_back(paged.recordAt(place));
+    const qint32 asked = paged.recordAt(window.record);
     int recordRow = 1;
     // A page repeats the same frames (a page of one device's records all the more): each is decoded once.
     LogCellReader cellReader;
     QStringList row;
-    readLogRecordLines(file, *logIndex_, records, [&](qint32 n, QByteArrayView line) {
+    readLogRecordLines(file, index, records, [&](qint32 n, QByteArrayView line) {
         if (n == asked) recordRow = grid->Rows();
-        const quint8 type = logIndex_->typeOf(n);
+        const quint8 type = index.typeOf(n);
         const LogRecordCells& cells = cellReader.cellsOf(line, type);
         row.clear();
         row.append(QString::number(n));
@@ -261,41 +222,57 @@ int FileViewer::loadRecords(const LogGridWindow& window) {
         if (const std::optional<QColor> color = logRecordForeColor(type))
             SetRowForeColor(grid, grid->Rows() - 1, *color);
     });
-    loadedRecords_.last = window.first + grid->Rows() - 2;
     file.close();
     // The widest number loaded is the last one.
-    fitRecordNumberColumn(pagedRecords_.recordAt(loadedRecords_.last));
+    fitRecordNumberColumn(paged.recordAt(window.first + grid->Rows() - 2));
     reapplyColumnFilters();
     AutoReSizeLastColumn();
     return recordRow;
 }
 
-int FileViewer::firstShownRowFrom(int row) const {
-    const FlexGrid* grid = MSFlexGrid1;
-    for (int r = row; r < grid->Rows(); ++r)
-        if (grid->RowHeight(r) > 0) return r;
-    for (int r = std::min(row, grid->Rows() - 1); r >= 1; --r)
-        if (grid->RowHeight(r) > 0) return r;
-    return std::max(1, std::min(row, grid->Rows() - 1));
+FlexGridRows FileViewer::gridRows() {
+    return FlexGridRows(MSFlexGrid1, [this](const LogGridWindow& window) { return loadRecords(window); });
+}
+
+void FileViewer::showPagerView(const LogPagerView& view) {
+    FlexGrid* grid = MSFlexGrid1;
+    const auto setCurrent = [&] {
+        if (view.currentRow <= 0) return;
+        grid->setRow(view.currentRow);
+        grid->setCol(view.currentCol);
+    };
+    if (!view.currentAfterTop) setCurrent();
+    if (view.topRowAtBottom) grid->scrollTo(grid->model()->index(view.topRow - 1, 0), QAbstractItemView::PositionAtBottom);
+    else if (view.topRow > 0) grid->setTopRow(view.topRow);
+    if (view.currentAfterTop) setCurrent();
+    if (view.shownRow > 0) grid->setRow(view.shownRow);
+    if (view.toBottom) grid->scrollToBottom();
+    lastTopRow_ = grid->TopRow();
+}
+
+void FileViewer::settleLoadedRows(const LogPagerView& view) {
+    FlexGrid* grid = MSFlexGrid1;
+    grid->setVisible(DataViewStyle == 0);
+    grid->ensureLaidOut();
+    showPagerView(view);
+    counters_.currentStart = recordNumberOfRow(lastTopRow_);
+    setControlTag(grid, QString::number(view.askedRecord));
+    updateRecSet();
+    counters_.previousTopRecord = counters_.topRecord;
 }
 
 void FileViewer::SetToHome() {
     chain(u"SetToHome", [&] {
         // Lines added to the file meanwhile count too. With filters on, the first record they let through.
         if (FileIsIndexed && checkIndexedFile() == IndexCheck::Closed) return;
-        const qint32 first = shownRecordBetween(1, counters_.totalRecords);
+        const qint32 first = autoFilter_.firstShownBetween(1, counters_.totalRecords);
         if (first < 0) return;
         counters_.currentStart = std::max(first, 1);
         FillGrid(counters_.currentStart, counters_.pageSize);
         FlexGrid* grid = MSFlexGrid1;
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
-        const int row = firstShownRowFrom(std::clamp(loadedRecords_.rowOf(pagedRecords_.placeNear(counters_.currentStart)), 1,
-                                                     std::max(grid->Rows() - 1, 1)));
-        grid->setTopRow(row);
-        grid->setRow(row);
-        grid->setCol(1);
-        lastTopRow_ = grid->TopRow();
+        showPagerView(pager_.atHome(counters_.currentStart, gridRows()));
         showPlaceOnRecordBar();
         if (DataViewStyle == 0) {
             grid->show();
@@ -308,20 +285,14 @@ void FileViewer::SetToEnd() {
     chain(u"SetToEnd", [&] {
         // Lines added to the file meanwhile count too. With filters on, the last record they let through.
         if (FileIsIndexed && checkIndexedFile() == IndexCheck::Closed) return;
-        const qint32 last = shownRecordBetween(counters_.totalRecords, 1);
+        const qint32 last = autoFilter_.firstShownBetween(counters_.totalRecords, 1);
         if (last < 0) return;
         counters_.currentStart = last > 0 ? last : counters_.totalRecords;
         FillGrid(counters_.currentStart, counters_.pageSize);
         FlexGrid* grid = MSFlexGrid1;
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] { fillingGrid_ = false; });
-        const int lastRow = grid->Rows() - 1;
-        const int row = lastShownRowUpTo(lastRow);
-        grid->setTopRow(std::clamp(lastRow - counters_.pageSize + 1, 1, lastRow));
-        grid->setRow(std::max(row, 1));
-        grid->setCol(grid->Cols() - 1);
-        grid->scrollToBottom();
-        lastTopRow_ = grid->TopRow();
+        showPagerView(pager_.atEnd(counters_.pageSize, gridRows()));
         showPlaceOnRecordBar();
         if (DataViewStyle == 0) {
             grid->show();
@@ -358,51 +329,24 @@ void FileViewer::navigateFile() {
     });
 }
 
-void FileViewer::navigateFileToThumb() {
-    chain(u"navigateFile", [&] {
-        if (fillingGrid_ || !FileIsIndexed) return;
-        const FlexGrid* grid = MSFlexGrid1;
-        const QScrollBar* bar = grid->verticalScrollBar();
-        LogScrollState state;
-        state.topRow = grid->TopRow();
-        state.previousTopRow = lastTopRow_;
-        state.rows = grid->Rows();
-        // The thumb let go at the end of its travel shows the last row, whatever part of a row fits.
-        const qint32 pageBottom = std::min(state.topRow + counters_.pageSize - 1, state.rows - 1);
-        state.bottomRow = bar->value() >= bar->maximum() ? state.rows - 1 : pageBottom;
-        state.pageSize = counters_.pageSize;
-        // The thumb's travel covers the paged records: with the filters on, the records they show.
-        state.totalRecords = pagedRecords_.count();
-        state.window = loadedRecords_;
-        lastTopRow_ = state.topRow;
-        const LogNavigationStep step = navigateFileStep(state);
-        switch (step.action) {
-        case LogNavigation::Stay: break;
-        case LogNavigation::Home: SetToHome(); break;
-        case LogNavigation::End: SetToEnd(); break;
-        case LogNavigation::Here: SetToHere(pagedRecords_.recordAt(step.record)); break;
-        }
-    });
-}
-
 void FileViewer::showPlaceOnRecordBar() {
     QScrollBar* bar = MSFlexGrid1->recordBar();
     // A thumb held by the user stays where it is held.
     if (viewerMode != qmLogFile || !FileIsIndexed || bar->isSliderDown()) return;
     // Following the view is no move of the user's.
     const QSignalBlocker quiet(bar);
-    bar->setRange(1, std::max(pagedRecords_.count(), 1));
+    bar->setRange(1, std::max(pager_.paged().count(), 1));
     bar->setPageStep(std::max(counters_.pageSize, 1));
     // The current record while it is in view; the wheel moves the view alone, and the bar goes with the view.
     const FlexGrid* grid = MSFlexGrid1;
     const int row = grid->RowIsVisible(grid->Row()) ? grid->Row() : grid->TopRow();
-    bar->setValue(pagedRecords_.placeNear(std::max(recordNumberOfRow(row), 1)));
+    bar->setValue(pager_.paged().placeNear(std::max(recordNumberOfRow(row), 1)));
 }
 
 void FileViewer::goToRecordBarPlace() {
     if (viewerMode != qmLogFile || fillingGrid_ || !FileIsIndexed) return;
     runGridHandler(u"MSFlexGrid1_Scroll", [&] {
-        goToRecord(pagedRecords_.recordAt(MSFlexGrid1->recordBar()->value()), std::max(MSFlexGrid1->Col(), 1));
+        goToRecord(pager_.paged().recordAt(MSFlexGrid1->recordBar()->value()), std::max(MSFlexGrid1->Col(), 1));
         showPlaceOnRecordBar();
         UpdateStatusBarStats(MSFlexGrid1);
     });
@@ -417,55 +361,16 @@ void FileViewer::moveLoadedRecords(int direction) {
         case IndexCheck::Closed: return;
         }
         FlexGrid* grid = MSFlexGrid1;
-        // Places of the paged records from here on: record numbers unless the pages hold only the records the
-        // filters show.
-        const LogGridWindow before = loadedRecords_;
-        const qint32 total = pagedRecords_.count();
-        LogGridWindow window = movedLogGridWindow(before, direction, counters_.pageSize, total);
-        // At the end of the file the window moves only over lines added to it since.
-        if (window.first == before.first && (direction < 0 || window.last <= before.last)) return;
-        // The next paged record beyond the loaded ones that the filters let through: the rows move on to it.
-        // Without one there is nothing further to show, and the rows stay as they are.
-        const qint32 next = !pagedRecords_.holdsEveryRecord()
-                                ? (direction > 0 ? before.last + 1 : before.first - 1)
-                            : direction > 0 ? shownRecordBetween(before.last + 1, total)
-                                            : shownRecordBetween(before.first - 1, 1);
-        if (next <= 0 || next > total) return;
-        if (window.rowOf(next) < 1 || next > window.last) window = logGridWindow(next, counters_.pageSize, total);
-
-        const qint32 topPlace = before.recordAt(grid->TopRow());
-        const qint32 currentPlace = before.recordAt(grid->Row());
-        const int currentCol = grid->Col();
+        FlexGridRows rows = gridRows();
+        const std::optional<LogPagerMove> move = pager_.planMove(direction, counters_.pageSize, rows, autoFilter_);
+        if (!move) return;
         fillingGrid_ = true;
         const auto done = qScopeGuard([&] {
             fillingGrid_ = false;
             grid->setVisible(DataViewStyle == 0);
         });
         const GridPaintPause paused(grid);
-        loadRecords(window);
-        const auto shownRowOf = [&](qint32 place) {
-            const int row = window.rowOf(place);
-            return row >= 1 && row < grid->Rows() && grid->RowHeight(row) > 0 ? row : 0;
-        };
-        const int newRow = shownRowOf(next);
-        grid->setVisible(DataViewStyle == 0);
-        grid->ensureLaidOut();
-        // The current cell stays on its record; where that left the rows, it goes to the first record brought in.
-        const int current = shownRowOf(currentPlace) > 0 ? shownRowOf(currentPlace) : newRow;
-        if (current > 0) {
-            grid->setRow(current);
-            grid->setCol(std::max(currentCol, 1));
-        }
-        const int topRow = shownRowOf(topPlace);
-        if (topRow > 0) grid->setTopRow(topRow);
-        else if (direction > 0 || newRow <= 0) grid->setTopRow(firstShownRowFrom(std::max(newRow, 1)));
-        else grid->scrollTo(grid->model()->index(newRow - 1, 0), QAbstractItemView::PositionAtBottom);
-        keepCurrentRowShown();
-        lastTopRow_ = grid->TopRow();
-        counters_.currentStart = recordNumberOfRow(lastTopRow_);
-        setControlTag(grid, QString::number(pagedRecords_.recordAt(window.record)));
-        updateRecSet();
-        counters_.previousTopRecord = counters_.topRecord;
+        settleLoadedRows(pager_.move(*move, rows));
     });
 }
 
@@ -476,6 +381,155 @@ void FileViewer::MouseWheel(qint32, qint32 rotation, qint32, qint32) {
         grid->setTopRow(mouseWheelTopRow(grid->TopRow(), grid->Rows(), grid->Height(), grid->RowHeight(0), rotation));
     } catch (const QmError&) {
     }
+}
+
+LogColumnFilter FileViewer::columnFilter() const {
+    LogColumnFilter filter;
+    if (!AutoFilterOn) return filter;
+    for (int c = MSFlexGrid1->FixedCols(); c < MSFlexGrid1->Cols() && c < cmd_AutoFilter.size(); ++c) {
+        const QString value = controlTag(cmd_AutoFilter.at(c));
+        if (!value.isEmpty()) filter.values.emplace_back(c, value);
+    }
+    return filter;
+}
+
+QString FileViewer::autoFilterListHeader() const {
+    if (viewerMode != qmLogFile || !FileIsIndexed) return QStringLiteral("AutoFilter");
+    const bool wholeFile = pager_.loaded().first <= 1 && pager_.loaded().last >= pager_.paged().count();
+    return wholeFile ? QStringLiteral("Whole file") : QStringLiteral("Loaded rows only");
+}
+
+void FileViewer::filterWholeLog() {
+    autoFilter_.setHiddenInFile(-1);
+    if (viewerMode != qmLogFile || !FileIsIndexed) return;
+    if (autoFilter_.filterWholeLog()) FillGrid(counters_.currentStart, counters_.pageSize);
+}
+
+void FileViewer::keepCurrentRowShown() {
+    FlexGrid* grid = MSFlexGrid1;
+    if (grid->Rows() < 2 || grid->RowHeight(grid->Row()) > 0) return;
+    const int row = firstShownRowFrom(FlexGridRows(grid), grid->Row());
+    if (grid->RowHeight(row) > 0) grid->setRow(row);
+}
+
+void FileViewer::showGridCell(int row, int col) {
+    FlexGrid* grid = MSFlexGrid1;
+    grid->setRow(row);
+    grid->setCol(col);
+    // The cell-change handler brings a row out of view to the top; a refill's own moves pass it by.
+    if (!grid->RowIsVisible(row)) grid->setTopRow(row);
+    if (grid->isVisible()) grid->setFocus();
+}
+
+void FileViewer::goToRecord(qint32 record, int col) {
+    SetToHere(record);
+    if (const int row = pager_.rowOfRecord(record, FlexGridRows(MSFlexGrid1)); row > 0) showGridCell(row, col);
+}
+
+FileViewer::FindResult FileViewer::findInGrid(const QString& text, bool matchCase, bool reverse) {
+    return chain(u"findInGrid", [&] {
+        if (text.isEmpty()) return FindResult::NotFound;
+        FlexGrid* grid = MSFlexGrid1;
+        const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const int lastCol = grid->Cols() - 1;
+        // The loaded rows first, from the cell after (before) the current one.
+        int row = grid->Row(), col = grid->Col();
+        for (;;) {
+            if (!reverse && ++col > lastCol) {
+                col = 1;
+                ++row;
+            } else if (reverse && --col < 1) {
+                col = lastCol;
+                --row;
+            }
+            if (row < 1 || row >= grid->Rows()) break;
+            if (grid->RowHeight(row) == 0) {
+                col = reverse ? 1 : lastCol;  // the next step leaves the hidden row
+                continue;
+            }
+            if (grid->TextMatrix(row, col).contains(text, sensitivity)) {
+                showGridCell(row, col);
+                return FindResult::Found;
+            }
+        }
+        if (viewerMode != qmLogFile || !FileIsIndexed) return FindResult::NotFound;
+
+        // Then the records of the file beyond the loaded ones, read through an index that fits the file.
+        if (!checkLogFile()) return FindResult::NotFound;
+        QPointer<FileViewer> self(this);
+        const LogScanResult found =
+            finder_.findBeyondLoaded(text, matchCase, reverse, columnFilter(), counters_.totalRecords);
+        if (!self) return FindResult::Cancelled;
+        switch (found.end) {
+        case LogScanResult::Found:
+            goToRecord(found.record, found.column);
+            return FindResult::Found;
+        case LogScanResult::Cancelled: return FindResult::Cancelled;
+        default: return FindResult::NotFound;
+        }
+    });
+}
+
+bool FileViewer::gridAtFirstCell() const {
+    const FlexGrid* grid = MSFlexGrid1;
+    if (grid->Col() != grid->FixedCols() || lastShownRowUpTo(FlexGridRows(grid), grid->Row() - 1) > 0) return false;
+    return viewerMode != qmLogFile || !FileIsIndexed || pager_.loaded().first <= 1;
+}
+
+bool FileViewer::gridAtLastCell() const {
+    const FlexGrid* grid = MSFlexGrid1;
+    if (grid->Col() != grid->Cols() - 1 || firstShownRowAfter(FlexGridRows(grid), grid->Row()) > 0) return false;
+    return viewerMode != qmLogFile || !FileIsIndexed || pager_.loaded().last >= pager_.paged().count();
+}
+
+void FileViewer::gridGoTo(int index) {
+    chain(u"gridGoTo", [&] {
+        FlexGrid* grid = MSFlexGrid1;
+        const FlexGridRows rows(grid);
+        const bool paged = viewerMode == qmLogFile && FileIsIndexed;
+        const int lastCol = grid->Cols() - 1;
+        switch (index) {
+        case kGotoFirst:
+            if (paged) {
+                SetToHome();
+            } else if (grid->Rows() > 1 && grid->RowHeight(firstShownRowFrom(rows, 1)) > 0) {
+                showGridCell(firstShownRowFrom(rows, 1), 1);
+            }
+            break;
+        case kGotoLast:
+            if (paged) {
+                SetToEnd();
+            } else if (const int row = lastShownRowUpTo(rows, grid->Rows() - 1); row > 0) {
+                showGridCell(row, lastCol);
+            }
+            break;
+        case kGotoPrev:
+        case kGotoNext: {
+            const bool next = index == kGotoNext;
+            if (next ? grid->Col() < lastCol : grid->Col() > 1) {
+                showGridCell(grid->Row(), grid->Col() + (next ? 1 : -1));
+                break;
+            }
+            const auto neighbour = [&] {
+                return next ? firstShownRowAfter(rows, grid->Row()) : lastShownRowUpTo(rows, grid->Row() - 1);
+            };
+            int row = neighbour();
+            // Past the loaded rows of a log, the next records are loaded; the current cell stays on its record.
+            if (row == 0 && paged) {
+                moveLoadedRecords(next ? 1 : -1);
+                row = neighbour();
+            }
+            if (row == 0) break;
+            showGridCell(row, next ? 1 : lastCol);
+            // The row after the current one comes into view with it.
+            if (next && row + 1 < grid->Rows() && !grid->RowIsVisible(row + 1) && grid->RowHeight(row + 1) > 0)
+                grid->setTopRow(grid->TopRow() + 1);
+            break;
+        }
+        default: return;
+        }
+        if (grid->isVisible()) grid->setFocus();
+    });
 }
 
 }  // namespace qm

@@ -132,8 +132,9 @@ void FileViewer::UpdateStatusBarStats(FlexGrid* grid) {
                                                  QString::number(c.totalRecords);
         // A log's count says whether it covers the whole file or only the rows loaded from it.
         const bool logView = viewerMode == qmLogFile && FileIsIndexed;
-        if (logView && hiddenInFile_ >= 0 && !columnFilter().isEmpty()) {
-            if (hiddenInFile_ > 0) records += QStringLiteral("  (Hidden: %1 in the file)").arg(hiddenInFile_);
+        const qint64 hiddenInFile = autoFilter_.hiddenInFile();
+        if (logView && hiddenInFile >= 0 && !columnFilter().isEmpty()) {
+            if (hiddenInFile > 0) records += QStringLiteral("  (Hidden: %1 in the file)").arg(hiddenInFile);
         } else if (HiddenRowCount > 0) {
             records += logView ? QStringLiteral("  (Hidden: %1 of the loaded rows)").arg(HiddenRowCount)
                                : QStringLiteral("  (Hidden: %1)").arg(HiddenRowCount);

@@ -175,23 +175,6 @@ TEST_F(LogFilterPagingTest, TheGridPagesThroughTheMatchesOfTheWholeLog) {
     EXPECT_EQ(recordOf(grid->TopRow()), kFirstMatch);
     grid->setFocus();
 
-    // The thumb let go halfway down stands at the middle match, at its end at the last.
-    QScrollBar* bar = grid->verticalScrollBar();
-    for (const bool toEnd : {false, true}) {
-        SCOPED_TRACE(toEnd ? "thumb at the end" : "thumb halfway");
-        bar->setSliderDown(true);
-        bar->setValue(toEnd ? bar->maximum() : bar->maximum() / 2);
-        const double fraction = double(grid->TopRow()) / double(grid->Rows() - 1);
-        bar->setSliderDown(false);
-        if (toEnd) {
-            EXPECT_EQ(recordOf(grid->Rows() - 1), kLastMatch);
-        } else {
-            const qint32 place = (recordOf(grid->TopRow()) - kLcmAt) / kEvery + 1;
-            EXPECT_NEAR(place, fraction * kMatches, 3 * page);
-            expectPageOfMatches();
-        }
-    }
-
     // Select All and Copy: every line copied is a row shown.
     viewer->SelectRange(2, 0, 0);
     const QStringList copied = grid->selectedText().split(QStringLiteral("\r\n"));

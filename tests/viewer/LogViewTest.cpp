@@ -534,24 +534,6 @@ TEST_F(LogNavigationTest, KeysWheelAndScrollBarWalkThroughEveryRecord) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(LogNavigationTest, LettingGoOfTheThumbShowsThatPlaceInTheFile) {
-    QScrollBar* bar = grid->verticalScrollBar();
-    const auto drag = [bar](int position) {
-        bar->setSliderDown(true);
-        bar->setSliderPosition(position);
-        bar->setSliderDown(false);
-    };
-    drag(bar->maximum());
-    EXPECT_TRUE(recordsInView().contains(kRecords));
-    drag(bar->maximum() / 2);
-    const int top = recordsInView().value(0);
-    EXPECT_GT(top, kRecords * 3 / 10);
-    EXPECT_LT(top, kRecords * 7 / 10);
-    drag(0);
-    EXPECT_EQ(recordsInView().value(0), 1);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-}
-
 TEST_F(LogNavigationTest, PagingWithAFilterOnWalksTheFilesMatchingRecords) {
     viewer->AutoFilter(true);
     const int firstLight = *std::min_element(lightRecords.begin(), lightRecords.end());
