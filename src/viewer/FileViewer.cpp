@@ -153,34 +153,7 @@ FileViewer::~FileViewer() {
 
 QSize FileViewer::sizeHint() const { return {twipsToPixelsX(kDesignWidth), twipsToPixelsY(kDesignHeight)}; }
 
-QMdiSubWindow* FileViewer::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
-
-bool FileViewer::isMinimizedInArea() const {
-    const QMdiSubWindow* sub = subWindow();
-    return sub ? sub->isMinimized() : isMinimized();
-}
-
 qint32 liveRecordCap() { return qint32(keys::ComMaxLiveDataRecords.read()); }
-
-bool FileViewer::isPaused() const { return host_->isMenuChecked(QStringLiteral("mnuVLPause")); }
-
-QString FileViewer::textBoxFontKey() const {
-    switch (viewerMode) {
-    case qmLiveData: return QStringLiteral("AppFontLiveDataTextBox");
-    case qmLogFile: return QStringLiteral("AppFontLogFileTextBox");
-    case qmTextEditor: return QStringLiteral("AppFontTextEditor");
-    default: return QStringLiteral("AppFontScriptViewer");
-    }
-}
-
-QString FileViewer::gridFontKey() const {
-    switch (viewerMode) {
-    case qmLiveData: return QStringLiteral("AppFontLiveDataGrid");
-    case qmLogFile: return QStringLiteral("AppFontLogFileDataGrid");
-    case qmTextEditor: return QStringLiteral("AppFontTextEditor");
-    default: return QStringLiteral("AppFontScriptViewer");
-    }
-}
 
 // The live and log kinds take the program-wide view style as they load, also when another window is active.
 void FileViewer::applyStyleToSelf() {
@@ -379,11 +352,6 @@ void FileViewer::closeEvent(QCloseEvent* event) {
     }
     Form_Unload();
     event->accept();
-}
-
-void FileViewer::closeWindow() {
-    if (QMdiSubWindow* sub = subWindow()) sub->close();
-    else close();
 }
 
 void FileViewer::showEvent(QShowEvent* event) {

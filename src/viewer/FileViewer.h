@@ -4,10 +4,11 @@
 // a bus log file, a text editor (text, script and simulation files) and the listing of the loaded script.
 //
 // Its data view is the grid `MSFlexGrid1` with the status bar `StatusBar1`, or the text box `Text1`; the
-// script listing is in `RichTextBox1`. The life cycle (load, activation, keys, closing, layout) is in
-// FileViewer.cpp, set-up in ViewerSetup.cpp, housekeeping and the status bar in ViewerStatus.cpp, the live rows
-// and lines in LiveViews.cpp, a log's pages, Find and Go To in LogView.cpp, the filter buttons in GridFilter.cpp,
-// the text views in TextViews.cpp and the grid's mouse and keys in GridInput.cpp. The window owns the objects
+// script listing is in `RichTextBox1`. The life cycle (load, activation, keys, unload, layout) is in
+// FileViewer.cpp, which hands the events on; the grid's mouse and keys in GridInput.cpp; the filter buttons in
+// GridFilter.cpp; the text views in TextViews.cpp; the live rows and lines in LiveViews.cpp; a log's pages, Find
+// and Go To in LogView.cpp; the status bar and the record bar in ViewerStatus.cpp; set-up, the MDI frame and
+// closing in ViewerSetup.cpp. Each of these files calls only into those after it. The window owns the objects
 // that do the work behind them: the live append (the link's frames, in batches), and for a log the pager, the
 // finder and the auto-filter.
 #include "bus/FrameSource.h"
@@ -241,7 +242,7 @@ public:
     void Tmr_ColWidthChecker_Timer();
     // Hides (true) or shows again (false) the rows of device-status polls between devices.
     void MSFlexGridFilterDeviceStatusMessages(bool hide);
-    // Applies the filter values of the buttons again, to rows loaded after they were chosen.
+    // Applies the filter values of the buttons again, to rows loaded after they were chosen (LogView.cpp).
     void reapplyColumnFilters();
 
     // --- Grid input (GridInput.cpp) ---

@@ -165,21 +165,6 @@ void FileViewer::MSFlexGridFilter(qint16 Column, const QString& FilterSeed) {
     });
 }
 
-void FileViewer::reapplyColumnFilters() {
-    if (!AutoFilterOn) return;
-    FlexGrid* grid = MSFlexGrid1;
-    for (int c = grid->FixedCols(); c < grid->Cols() && c < cmd_AutoFilter.size(); ++c) {
-        const QString value = controlTag(cmd_AutoFilter.at(c));
-        if (value.isEmpty()) continue;
-        for (int r = 1; r < grid->Rows(); ++r) {
-            if (grid->RowHeight(r) > 0 && grid->TextMatrix(r, c) != value) {
-                grid->setRowHeight(r, 0);
-                ++HiddenRowCount;
-            }
-        }
-    }
-}
-
 void FileViewer::AutoFilter(bool FilterEnabled) {
     chain(u"AutoFilter", [&] {
         AutoFilterOn = FilterEnabled;
@@ -336,11 +321,6 @@ void FileViewer::MSFlexGrid1_ColResize(int firstColumn) {
             rememberedColWidths[i] = grid->ColWidth(i);
         }
     });
-}
-
-float FileViewer::lvw_AutoFilter_SetWidth(qint16 column) {
-    return chain(u"lvw_AutoFilter_SetWidth",
-                 [&] { return float(qMax(MSFlexGrid1->ColWidth(column), kAutoFilterListMinWidth)); });
 }
 
 void FileViewer::Tmr_ColWidthChecker_Timer() {

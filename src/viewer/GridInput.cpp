@@ -233,4 +233,13 @@ void FileViewer::MSFlexGrid1_Scroll() {
         });
 }
 
+void FileViewer::goToRecordBarPlace() {
+    if (viewerMode != qmLogFile || fillingGrid_ || !FileIsIndexed) return;
+    runGridHandler(u"MSFlexGrid1_Scroll", [&] {
+        goToRecord(pager_.paged().recordAt(MSFlexGrid1->recordBar()->value()), std::max(MSFlexGrid1->Col(), 1));
+        showPlaceOnRecordBar();
+        UpdateStatusBarStats(MSFlexGrid1);
+    });
+}
+
 }  // namespace qm

@@ -363,4 +363,6 @@ void FileViewer::clearDataViewerGrid() {
     MSFlexGrid1_Change();
 }
 
+bool FileViewer::isPaused() const { return host_->isMenuChecked(QStringLiteral("mnuVLPause")); }
+
 }  // namespace qm

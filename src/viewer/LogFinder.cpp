@@ -54,7 +54,8 @@ LogScanResult LogFinder::scan(qint32 from, qint32 to, const LogRecordVisit& visi
         std::optional<ScanProgressWindow> progress;
         const qint64 size = std::abs(index->offsetOf(to) - index->offsetOf(from));
         if (index->largeFileMode && size >= progressFromBytes) {
-            progress.emplace(task + QStringLiteral(" - ") + fileNamePart(path), task + QChar(0x2026), size);
+            progress.emplace(task + QStringLiteral(" - ") + fileNamePart(path), task + QChar(0x2026),
+                             size);
         }
         return scanLogRecords(file, *index, from, to, visit, progress ? &*progress : nullptr);
     });

@@ -329,29 +329,6 @@ void FileViewer::navigateFile() {
     });
 }
 
-void FileViewer::showPlaceOnRecordBar() {
-    QScrollBar* bar = MSFlexGrid1->recordBar();
-    // A thumb held by the user stays where it is held.
-    if (viewerMode != qmLogFile || !FileIsIndexed || bar->isSliderDown()) return;
-    // Following the view is no move of the user's.
-    const QSignalBlocker quiet(bar);
-    bar->setRange(1, std::max(pager_.paged().count(), 1));
-    bar->setPageStep(std::max(counters_.pageSize, 1));
-    // The current record while it is in view; the wheel moves the view alone, and the bar goes with the view.
-    const FlexGrid* grid = MSFlexGrid1;
-    const int row = grid->RowIsVisible(grid->Row()) ? grid->Row() : grid->TopRow();
-    bar->setValue(pager_.paged().placeNear(std::max(recordNumberOfRow(row), 1)));
-}
-
-void FileViewer::goToRecordBarPlace() {
-    if (viewerMode != qmLogFile || fillingGrid_ || !FileIsIndexed) return;
-    runGridHandler(u"MSFlexGrid1_Scroll", [&] {
-        goToRecord(pager_.paged().recordAt(MSFlexGrid1->recordBar()->value()), std::max(MSFlexGrid1->Col(), 1));
-        showPlaceOnRecordBar();
-        UpdateStatusBarStats(MSFlexGrid1);
-    });
-}
-
 void FileViewer::moveLoadedRecords(int direction) {
     chain(u"navigateFile", [&] {
         if (fillingGrid_ || !FileIsIndexed || direction == 0) return;
@@ -530,6 +507,21 @@ void FileViewer::gridGoTo(int index) {
         }
         if (grid->isVisible()) grid->setFocus();
     });
+}
+
+void FileViewer::reapplyColumnFilters() {
+    if (!AutoFilterOn) return;
+    FlexGrid* grid = MSFlexGrid1;
+    for (int c = grid->FixedCols(); c < grid->Cols() && c < cmd_AutoFilter.size(); ++c) {
+        const QString value = controlTag(cmd_AutoFilter.at(c));
+        if (value.isEmpty()) continue;
+        for (int r = 1; r < grid->Rows(); ++r) {
+            if (grid->RowHeight(r) > 0 && grid->TextMatrix(r, c) != value) {
+                grid->setRowHeight(r, 0);
+                ++HiddenRowCount;
+            }
+        }
+    }
 }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 // The viewer's grid and text box set-up: fonts by kind, the seven columns with their headings and widths,
-// caption and Tag, the view style, whole-row and whole-column selection and the grid's pop-up menu.
+// caption and Tag, the view style, whole-row and whole-column selection and the grid's pop-up menu; the window's
+// MDI frame and its closing.
 #include "viewer/FileViewer.h"
 
 #include "frame/core/ByteText.h"
@@ -12,6 +13,7 @@
 #include "viewer/FontString.h"
 #include "viewer/TextMetrics.h"
 
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -238,6 +240,41 @@ void FileViewer::MSFlexGridPopupMenu(FlexGrid* grid, bool atMouse, int x, int y)
         }
         host_->showPopupMenu(QStringLiteral("mnuPopup"), this, at);
     });
+}
+
+QMdiSubWindow* FileViewer::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+bool FileViewer::isMinimizedInArea() const {
+    const QMdiSubWindow* sub = subWindow();
+    return sub ? sub->isMinimized() : isMinimized();
+}
+
+void FileViewer::closeWindow() {
+    if (QMdiSubWindow* sub = subWindow()) sub->close();
+    else close();
+}
+
+QString FileViewer::textBoxFontKey() const {
+    switch (viewerMode) {
+    case qmLiveData: return QStringLiteral("AppFontLiveDataTextBox");
+    case qmLogFile: return QStringLiteral("AppFontLogFileTextBox");
+    case qmTextEditor: return QStringLiteral("AppFontTextEditor");
+    default: return QStringLiteral("AppFontScriptViewer");
+    }
+}
+
+QString FileViewer::gridFontKey() const {
+    switch (viewerMode) {
+    case qmLiveData: return QStringLiteral("AppFontLiveDataGrid");
+    case qmLogFile: return QStringLiteral("AppFontLogFileDataGrid");
+    case qmTextEditor: return QStringLiteral("AppFontTextEditor");
+    default: return QStringLiteral("AppFontScriptViewer");
+    }
+}
+
+float FileViewer::lvw_AutoFilter_SetWidth(qint16 column) {
+    return chain(u"lvw_AutoFilter_SetWidth",
+                 [&] { return float(qMax(MSFlexGrid1->ColWidth(column), kAutoFilterListMinWidth)); });
 }
 
 }  // namespace qm

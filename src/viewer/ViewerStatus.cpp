@@ -9,6 +9,8 @@
 #include "viewer/FlexGrid.h"
 
 #include <QLabel>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace qm {
 
@@ -133,7 +135,7 @@ void FileViewer::UpdateStatusBarStats(FlexGrid* grid) {
         // A log's count says whether it covers the whole file or only the rows loaded from it.
         const bool logView = viewerMode == qmLogFile && FileIsIndexed;
         const qint64 hiddenInFile = autoFilter_.hiddenInFile();
-        if (logView && hiddenInFile >= 0 && !columnFilter().isEmpty()) {
+        if (logView && hiddenInFile >= 0 && autoFilter_.filtering()) {
             if (hiddenInFile > 0) records += QStringLiteral("  (Hidden: %1 in the file)").arg(hiddenInFile);
         } else if (HiddenRowCount > 0) {
             records += logView ? QStringLiteral("  (Hidden: %1 of the loaded rows)").arg(HiddenRowCount)
@@ -141,6 +143,20 @@ void FileViewer::UpdateStatusBarStats(FlexGrid* grid) {
         }
         setStatusPanel(2, records);
     });
+}
+
+void FileViewer::showPlaceOnRecordBar() {
+    QScrollBar* bar = MSFlexGrid1->recordBar();
+    // A thumb held by the user stays where it is held.
+    if (viewerMode != qmLogFile || !FileIsIndexed || bar->isSliderDown()) return;
+    // Following the view is no move of the user's.
+    const QSignalBlocker quiet(bar);
+    bar->setRange(1, std::max(pager_.paged().count(), 1));
+    bar->setPageStep(std::max(counters_.pageSize, 1));
+    // The current record while it is in view; the wheel moves the view alone, and the bar goes with the view.
+    const FlexGrid* grid = MSFlexGrid1;
+    const int row = grid->RowIsVisible(grid->Row()) ? grid->Row() : grid->TopRow();
+    bar->setValue(pager_.paged().placeNear(std::max(recordNumberOfRow(row), 1)));
 }
 
 }  // namespace qm
