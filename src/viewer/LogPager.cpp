@@ -154,27 +154,26 @@ LogPagerView LogPager::move(const LogPagerMove& move, LogPagerRows& rows) {
 }
 
 LogPagerView LogPager::atHome(qint32 record, const LogPagerRows& rows) const {
-    LogPagerView view;
-    view.window = loaded_;
     const int row = firstShownRowFrom(
         rows, std::clamp(loaded_.rowOf(paged_.placeNear(record)), 1, std::max(rows.rows() - 1, 1)));
-    view.topRow = row;
-    view.currentRow = row;
-    view.currentCol = 1;
-    view.currentAfterTop = true;
-    describe(view, rows);
-    return view;
+    return atEdge(row, row, 1, false, rows);
 }
 
 LogPagerView LogPager::atEnd(qint32 pageSize, const LogPagerRows& rows) const {
+    const int lastRow = rows.rows() - 1;
+    return atEdge(std::clamp(lastRow - pageSize + 1, 1, lastRow), std::max(lastShownRowUpTo(rows, lastRow), 1),
+                  rows.cols() - 1, true, rows);
+}
+
+LogPagerView LogPager::atEdge(int topRow, int currentRow, int currentCol, bool toBottom,
+                              const LogPagerRows& rows) const {
     LogPagerView view;
     view.window = loaded_;
-    const int lastRow = rows.rows() - 1;
-    view.topRow = std::clamp(lastRow - pageSize + 1, 1, lastRow);
-    view.currentRow = std::max(lastShownRowUpTo(rows, lastRow), 1);
-    view.currentCol = rows.cols() - 1;
+    view.topRow = topRow;
+    view.currentRow = currentRow;
+    view.currentCol = currentCol;
     view.currentAfterTop = true;
-    view.toBottom = true;
+    view.toBottom = toBottom;
     describe(view, rows);
     return view;
 }

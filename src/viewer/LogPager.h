@@ -122,6 +122,8 @@ public:
 private:
     // Loads `window` into the rows; loaded() then ends at the last row read.
     int load(const LogGridWindow& window, LogPagerRows& rows);
+    // The view at the start or the end of the loaded rows: the top row first, then the current cell.
+    LogPagerView atEdge(int topRow, int currentRow, int currentCol, bool toBottom, const LogPagerRows& rows) const;
     // The current row kept off hidden rows, the records in view and the bar's range.
     void settle(LogPagerView& view, const LogPagerRows& rows) const;
     void describe(LogPagerView& view, const LogPagerRows& rows) const;
