@@ -15,12 +15,12 @@
 #include "frame/core/Language.h"
 #include "frame/widgets/LanguageAware.h"
 #include "frame/core/SettingsKeys.h"
+#include "viewer/GridRows.h"
 #include "viewer/LiveAppend.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/LogAutoFilter.h"
 #include "viewer/LogFinder.h"
 #include "viewer/LogPager.h"
-#include "viewer/GridRows.h"
 #include "viewer/ViewerServices.h"
 
 #include <QColor>

@@ -29,6 +29,8 @@ public:
     // The records of the whole log that the filters hide; -1 while that is not known.
     qint64 hiddenInFile() const { return hiddenInFile_; }
     void setHiddenInFile(qint64 hidden) { hiddenInFile_ = hidden; }
+    // The count itself, which the pager follows as records are added to the log.
+    qint64& hiddenInFileCount() { return hiddenInFile_; }
 
 private:
     LogPager& pager_;

@@ -49,16 +49,20 @@ qint32 LogPager::recordFrom(qint32 record, qint64 places) const {
     return paged_.recordAt(qint64(paged_.placeNear(record)) + places);
 }
 
-bool LogPager::takeAddedRecords(const QString& path, LogRecordMatches& matches, qint64& hiddenInFile) {
+std::optional<qint32> LogPager::indexAddedLines(const QString& path) {
     // Shared with a look through the file that may be running: the grown index is a new one.
     auto grown = std::make_shared<LogFileIndex>(*index_);
     qint32 firstRead = 0;
     try {
         firstRead = extendFileIndex(*grown, path);
     } catch (const QmError&) {
-        return false;
+        return std::nullopt;
     }
     index_ = std::move(grown);
+    return firstRead;
+}
+
+void LogPager::pageAddedRecords(qint32 firstRead, LogRecordMatches& matches, qint64& hiddenInFile) {
     const qint32 total = index_->totalRecords();
     std::vector<qint32> shown;
     if (!paged_.holdsEveryRecord() && firstRead <= total) {
@@ -68,7 +72,7 @@ bool LogPager::takeAddedRecords(const QString& path, LogRecordMatches& matches, 
             // Not looked at: the loaded rows stay filtered, and the count covers them.
             paged_ = LogPagedRecords::everyRecord(total);
             hiddenInFile = -1;
-            return true;
+            return;
         }
         shown = *std::move(added);
     }
@@ -76,7 +80,6 @@ bool LogPager::takeAddedRecords(const QString& path, LogRecordMatches& matches, 
     paged_.grow(total, firstRead, shown);
     if (hiddenInFile >= 0 && !paged_.holdsEveryRecord())
         hiddenInFile += qint64(total - paged_.count()) - hiddenBefore;
-    return true;
 }
 
 LogPagerView LogPager::refill(qint32 startRecord, qint32 pageSize, LogPagerRows& rows, LogRecordMatches& matches) {

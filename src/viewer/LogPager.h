@@ -97,10 +97,12 @@ public:
     // The record `places` paged records away from `record` (or from the nearest paged record), kept within them.
     qint32 recordFrom(qint32 record, qint64 places) const;
 
-    // Lines added to the log at `path` since it was indexed: they join the index and the pages, each looked at by
-    // `matches` while the pages hold only the records it shows. False when the added part could not be read.
-    // `hiddenInFile` (the records the filters hide, -1 while not known) follows.
-    bool takeAddedRecords(const QString& path, LogRecordMatches& matches, qint64& hiddenInFile);
+    // Lines added to the log at `path` since it was indexed join the index; the first record read again is
+    // returned (see extendFileIndex), none when the added part could not be read.
+    std::optional<qint32> indexAddedLines(const QString& path);
+    // Then their records join the pages, each looked at by `matches` while the pages hold only the records it
+    // shows. `hiddenInFile` (the records the filters hide, -1 while not known) follows.
+    void pageAddedRecords(qint32 firstRead, LogRecordMatches& matches, qint64& hiddenInFile);
 
     // A refill around `startRecord`: the records loaded, and where the view settles. Rows the filters all hide show
     // nothing: the nearest records they let through are loaded instead.

@@ -107,12 +107,12 @@ FileViewer::IndexCheck FileViewer::checkIndexedFile() {
 }
 
 bool FileViewer::takeAddedRecords() {
-    qint64 hidden = autoFilter_.hiddenInFile();
-    const bool taken = pager_.takeAddedRecords(CurrentFileName, autoFilter_, hidden);
-    autoFilter_.setHiddenInFile(hidden);
-    if (!taken) return false;
-    counters_.totalRecords = pager_.index().totalRecords();
-    counters_.pageCount = logPageCount(counters_.totalRecords, counters_.pageSize);
+    const std::optional<qint32> firstRead = pager_.indexAddedLines(CurrentFileName);
+    if (!firstRead) return false;
+    const qint32 total = pager_.index().totalRecords();
+    counters_.totalRecords = total;
+    counters_.pageCount = logPageCount(total, counters_.pageSize);
+    pager_.pageAddedRecords(*firstRead, autoFilter_, autoFilter_.hiddenInFileCount());
     return true;
 }
 

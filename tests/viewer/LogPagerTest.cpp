@@ -215,7 +215,9 @@ TEST(LogPager, KeysMoveTheViewThroughTheLog) {
             ASSERT_EQ(file.write(added), added.size());
             file.close();
             if (c.matchingOnceGrown) matches.shown = c.matchingOnceGrown;
-            ASSERT_TRUE(pager.takeAddedRecords(path, matches, hidden));
+            const std::optional<qint32> firstRead = pager.indexAddedLines(path);
+            ASSERT_TRUE(firstRead.has_value());
+            pager.pageAddedRecords(*firstRead, matches, hidden);
             matches.total = pager.index().totalRecords();
             ASSERT_EQ(matches.total, c.records + c.grownBy);
             if (c.pagesOfMatchesOnly) {
