@@ -63,8 +63,8 @@ struct LogPagerView {
     bool topRowAtBottom = false;  // topRow is brought into view at the bottom instead
     bool toBottom = false;      // the view scrolls on to the last row
     int shownRow = 0;           // after the top row: the current row, moved off a row the filters hide (0: left)
-    // The same as records, for the record bar and the status bar: the record asked for, that in the top row and
-    // the current one (0 for none), and the bar's range.
+    // The same in records: the record asked for (the grid's tag), the record in the top row and the current one
+    // (0 for none), and the record bar's range.
     qint32 askedRecord = 0;
     qint32 firstShown = 0;
     qint32 current = 0;

@@ -242,8 +242,10 @@ void FileViewer::showPagerView(const LogPagerView& view) {
         grid->setCol(view.currentCol);
     };
     if (!view.currentAfterTop) setCurrent();
-    if (view.topRowAtBottom) grid->scrollTo(grid->model()->index(view.topRow - 1, 0), QAbstractItemView::PositionAtBottom);
-    else if (view.topRow > 0) grid->setTopRow(view.topRow);
+    if (view.topRowAtBottom)
+        grid->scrollTo(grid->model()->index(view.topRow - 1, 0), QAbstractItemView::PositionAtBottom);
+    else if (view.topRow > 0)
+        grid->setTopRow(view.topRow);
     if (view.currentAfterTop) setCurrent();
     if (view.shownRow > 0) grid->setRow(view.shownRow);
     if (view.toBottom) grid->scrollToBottom();
