@@ -99,7 +99,7 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
             };
             plan.started = [&] {
                 WriteLogFile(QStringLiteral("! ") + caption);
-                progress.open(windowTitle() + QStringLiteral(" - ") + caption);
+                progress.start(windowTitle() + QStringLiteral(" - ") + caption);
             };
             plan.snapshot = [&](const DeviceIdentity&) {
                 CodingArea area = nav::languageArea(slotBytes);
@@ -116,7 +116,7 @@ void NavCodingWindow::Cmd_CodeLang_Click() {
                 return CodingSnapshot{{area}, {}};
             };
             plan.progress = [&](int, const QString& text) {
-                if (!text.isEmpty()) progress.step(text);
+                if (!text.isEmpty()) progress.advance(JobProgress::kGaugeAsIs, text);
             };
 
             CodingJob codingJob(link_, std::move(plan));

@@ -73,7 +73,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
                                                        : title + QStringLiteral(" -> ") + nav::screenModeName(screenText));
         return true;
     };
-    plan.started = [&] { progress.open(windowTitle() + QStringLiteral(" - ") + title); };
+    plan.started = [&] { progress.start(windowTitle() + QStringLiteral(" - ") + title); };
     plan.snapshot = [&](const DeviceIdentity&) {
         CodingSnapshot snapshot;  // the screen mode is written only over a verified default coding
 
@@ -96,9 +96,10 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     };
     plan.progress = [&](int step, const QString& text) {
         if (step == kScreenModeStep && !text.isEmpty())
-            progress.step(LoadResString(1521).replace(QStringLiteral("%%"),
-                                                      QString::number(nav::kScreenModeTimeoutMs / 1000)));
-        if (!text.isEmpty()) progress.step(text);
+            progress.advance(JobProgress::kGaugeAsIs,
+                             LoadResString(1521).replace(QStringLiteral("%%"),
+                                                         QString::number(nav::kScreenModeTimeoutMs / 1000)));
+        if (!text.isEmpty()) progress.advance(JobProgress::kGaugeAsIs, text);
     };
 
     CodingJob job(link_, std::move(plan));
@@ -111,7 +112,8 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
             return;
         }
         if (!screenText.isEmpty())
-            progress.step(LoadResString(1523).replace(QStringLiteral("%%"), QString::number(keys::ComTimeout.read())));
+            progress.advance(JobProgress::kGaugeAsIs,
+                             LoadResString(1523).replace(QStringLiteral("%%"), QString::number(keys::ComTimeout.read())));
         progress.passed();
         progress.line(LoadResString(1524));
         progress.line(LoadResString(1525));

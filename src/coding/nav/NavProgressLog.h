@@ -1,6 +1,8 @@
 #pragma once
 // The progress log of a coding command of the navigation window: a step's text and "…" before it runs, text 17
-// and a line break once it has passed. A step passes when the next one begins or the command ends.
+// and a line break once it has passed. A step passes when the next one begins or the command ends. The log has no
+// gauge: a job's advance is its next step.
+#include "frame/core/JobProgress.h"
 #include "frame/core/Language.h"
 #include "frame/widgets/ProgressLogWindow.h"
 
@@ -10,15 +12,19 @@
 
 namespace qm::nav {
 
-class NavProgressLog {
+class NavProgressLog final : public JobProgress {
 public:
-    void open(const QString& caption) { window_ = ShowProgressLog(caption); }
-    bool isOpen() const { return window_ && window_->isVisible(); }
+    // Opens the log; a first line is the first step.
+    void start(const QString& caption, const QString& firstLine = {}, Cancel = Cancel::Stops) override {
+        window_ = ShowProgressLog(caption);
+        if (!firstLine.isEmpty()) advance(kGaugeAsIs, firstLine);
+    }
+    bool cancelled() const override { return !(window_ && window_->isVisible()); }
 
     // The running step has passed; the next begins.
-    void step(const QString& text) {
+    void advance(int, const QString& step) override {
         passed();
-        append(text + QChar(0x2026));
+        append(step + QChar(0x2026));
         running_ = true;
     }
     void passed() {
@@ -27,11 +33,11 @@ public:
     }
     void line(const QString& text) { append(text + u'\n'); }
     void append(const QString& text) {
-        if (!isOpen()) return;
+        if (cancelled()) return;
         window_->Text->moveCursor(QTextCursor::End);
         window_->Text->insertPlainText(text);
     }
-    void close() {
+    void close() override {
         if (window_) window_->Cmd_Close_Click();
         window_.clear();
     }

@@ -42,22 +42,23 @@ void NavCodingWindow::Cmd_ReadSysParam_Click() {
 
             // The mark alone: no log file is opened by it.
             windowHost().setLogMenuChecked(true);
-            const auto closing = qScopeGuard(&ProgressBarWindow::closeIfLoaded);
-            ProgressBarWindow* progress = ProgressBarWindow::showFor(caption, QString(), windowIcon(), this);
+            const std::unique_ptr<JobProgress> progress = newJobProgress(this, windowIcon());
+            const auto closing = qScopeGuard([&progress] { progress->close(); });
+            progress->start(caption, QString());
             job.bus() = link_.beginBusJob();
             QString collected;
             for (int n = 1;; ++n) {
-                // The user's Cancel closed the window; it is seen before the next request.
-                if (!ProgressBarWindow::isShown()) return;
+                // The user's Cancel closed the progress; it is seen before the next request.
+                if (progress->cancelled()) return;
                 const int percent = int(roundHalfEven(n * 100.0 / kParameterCount));
-                progress->setProgress(percent, LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
+                progress->advance(percent, LoadResString(16) + QChar(0x2026) + QString::number(percent) + u'%');
                 const QString text = getSystemParameters(link_, quint16(n));
                 collected += text;
                 if (text.isEmpty() || CutAtNul(text).isEmpty() || n >= kParameterCount) break;
             }
             collected.replace(u'\r', kCrLf);
             if (collected.isEmpty()) collected = LoadResString(20);
-            ProgressBarWindow::closeIfLoaded();
+            progress->close();
             job.finish();
             windowHost().ViewAsciiText(caption, collected);
         },

@@ -57,11 +57,10 @@ void nameWriteSteps(CodingSnapshot& snapshot) {
     restart.name = LoadResString(1450);
 }
 
-void showProgress(int step, const QString& text) {
-    // The user may have closed the progress window; the job goes on without it.
-    if (!ProgressBarWindow::isShown()) return;
-    ProgressBarWindow* progress = ProgressBarWindow::loaded();
-    progress->setProgress(int(roundHalfEven(step * 100.0 / NavCodingWindow::kNumberSteps)), text);
+void showProgress(JobProgress& progress, int step, const QString& text) {
+    // The progress may have been closed; the job goes on without it.
+    if (progress.cancelled()) return;
+    progress.advance(int(roundHalfEven(step * 100.0 / NavCodingWindow::kNumberSteps)), text);
 }
 }  // namespace
 
@@ -155,10 +154,11 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 return MsgBoxApi(boxParent(), LoadResString(1451), box::OkCancel | box::Exclamation | box::DefaultButton2,
                                  caption) == ResultOk;
             };
-            plan.started = [this, &caption] {
+            const std::unique_ptr<JobProgress> progress = newJobProgress(this, windowIcon());
+            plan.started = [&progress, &caption] {
                 WriteLogFile(QStringLiteral("! ") + caption);
-                // A coding under way cannot be stopped: the progress window stays until the job closes it.
-                ProgressBarWindow::showFor(caption, QString(), windowIcon(), this)->setCancellable(false);
+                // A coding under way cannot be stopped: the progress stays until the job closes it.
+                progress->start(caption, QString(), JobProgress::Cancel::Ignored);
             };
             plan.readsBefore = [&, reads = plan.readsBefore](const DeviceIdentity& gt) {
                 identity = gt;
@@ -181,7 +181,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                     nav::readBackReply(block + run.fresh().value(nav::kGtBlock).mid(block.size()));
                 return snapshot;
             };
-            plan.progress = showProgress;
+            plan.progress = [&progress](int step, const QString& text) { showProgress(*progress, step, text); };
 
             CodingJob codingJob(link_, std::move(plan));
             CodingEnd end;
@@ -193,7 +193,7 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
                 else if (job.wroteAny())
                     navShown_.reset();  // what the GT holds now is not known
             };
-            end.closeProgress = ProgressBarWindow::closeIfLoaded;
+            end.closeProgress = [&progress] { progress->close(); };
             end.finish = [&windowJob] { windowJob.finish(); };
             end.successText = LoadResString(1461);
             end.successTitle = caption;

@@ -16,10 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -47,9 +45,9 @@ void appendProgress(const QString& text) {
     log->Text->insertPlainText(text);
 }
 
-void closeProgress() {
+void closeProgress(JobProgress& progress) {
     if (ProgressLogWindow* log = ProgressLogWindow::loaded()) log->Cmd_Close_Click();
-    ProgressBarWindow::closeIfLoaded();
+    progress.close();
 }
 
 }  // namespace
@@ -122,13 +120,13 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
     CodingJobPlan plan = telCodingPlan(run.plan(), caption);
     plan.checkFields = [&] { checkUlfFields(fields, controls, caption); };
     // From the confirmation on, the progress window shows each step; a coding under way cannot be stopped.
-    plan.started = [&] { ProgressBarWindow::showFor(caption, QString(), windowIcon(), this)->setCancellable(false); };
+    const std::unique_ptr<JobProgress> progress = newJobProgress(this, windowIcon());
+    plan.started = [&] { progress->start(caption, QString(), JobProgress::Cancel::Ignored); };
     int stepsBegun = 0;
+    QString line;  // a step without text keeps the line of the one before
     plan.progress = [&](int step, const QString& text) {
-        if (ProgressBarWindow* progress = ProgressBarWindow::loaded()) {
-            progress->ProgressBar1->setValue(std::min(100, ++stepsBegun * 100 / kCodingSteps));
-            if (!text.isEmpty()) progress->label[0]->setText(text + QChar(0x2026));
-        }
+        if (!text.isEmpty()) line = text + QChar(0x2026);
+        progress->advance(std::min(100, ++stepsBegun * 100 / kCodingSteps), line);
         if (app::DebugMode && step < ulf::kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
     };
     plan.written = [&](const CodingArea& area, bool) {
@@ -149,7 +147,7 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
             ulfRead_ = ulf::UlfRead{fields, writes.name.mid(1), writes.passkey.mid(1), writes.emergency.mid(1),
                                     writes.sdv.mid(1), controls};
     };
-    end.closeProgress = [this] { closeProgress(); };
+    end.closeProgress = [&progress] { closeProgress(*progress); };
     codeDevice(coding, end);
 }
 

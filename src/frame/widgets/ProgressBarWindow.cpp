@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
@@ -91,11 +92,11 @@ ProgressBarWindow::ProgressBarWindow(QWidget* owner)
     setFixedHeight(qMax(height(), layout->minimumSize().height()));
 }
 
-void ProgressBarWindow::setProgress(int percent, const QString& firstLine) {
+void ProgressBarWindow::advance(int percent, const QString& firstLine) {
     // The line first: a gauge that moves repaints at once, and with it whatever else has changed, so the gauge is
     // never seen ahead of its line.
     label[0]->setText(firstLine);
-    ProgressBar1->setValue(std::clamp(percent, 0, 100));
+    if (percent != JobProgress::kGaugeAsIs) ProgressBar1->setValue(std::clamp(percent, 0, 100));
 }
 
 void ProgressBarWindow::Cmd_Cancel_Click() {
@@ -142,5 +143,34 @@ bool ProgressBarWindow::comesToFront() const {
     const QWidget* modal = QApplication::activeModalWidget();
     return keepShown_ && (modal == nullptr || modal == this);
 }
+
+WindowProgress::WindowProgress(QWidget* jobWindow, const QIcon& icon) : jobWindow_(jobWindow), icon_(icon) {}
+
+void WindowProgress::start(const QString& caption, const QString& firstLine, Cancel cancel) {
+    ProgressBarWindow* window = ProgressBarWindow::showFor(caption, firstLine, icon_, jobWindow_);
+    if (cancel == Cancel::Ignored) window->setCancellable(false);
+}
+
+void WindowProgress::advance(int percent, const QString& firstLine) {
+    if (ProgressBarWindow* window = ProgressBarWindow::loaded()) window->advance(percent, firstLine);
+}
+
+bool WindowProgress::cancelled() const { return !ProgressBarWindow::isShown(); }
+
+void WindowProgress::close() { ProgressBarWindow::closeIfLoaded(); }
+
+namespace {
+JobProgressMaker& progressMaker() {
+    static JobProgressMaker maker;
+    return maker;
+}
+}  // namespace
+
+std::unique_ptr<JobProgress> newJobProgress(QWidget* jobWindow, const QIcon& icon) {
+    if (progressMaker()) return progressMaker()(jobWindow, icon);
+    return std::make_unique<WindowProgress>(jobWindow, icon);
+}
+
+JobProgressMaker setJobProgressMaker(JobProgressMaker maker) { return std::exchange(progressMaker(), std::move(maker)); }
 
 }  // namespace qm

@@ -5,11 +5,16 @@
 // while the window is up stays above it. The window belongs to the window that runs the job, so it stays above that
 // window whatever the user clicks; Cancel, Esc and the close box are one way to stop the job, and none of them
 // acts while the job cannot be stopped (a coding being written).
+#include "frame/core/JobProgress.h"
 #include "frame/widgets/OneInstanceWindow.h"
 
 #include <QDialog>
+#include <QIcon>
+#include <QPointer>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 class QIcon;
 class QLabel;
@@ -36,8 +41,10 @@ public:
     std::array<QLabel*, 2> label{};
     QPushButton* Cmd_Cancel = nullptr;
 
-    // The gauge at `percent` and the first line, which tells the same figure: one value, shown by both at once.
-    void setProgress(int percent, const QString& firstLine);
+    // The gauge at `percent` (JobProgress::kGaugeAsIs: where it is) and the first line, which tells the same
+    // figure: one value, shown by both at once.
+    void advance(int percent, const QString& firstLine);
+    void setProgress(int percent, const QString& firstLine) { advance(percent, firstLine); }
 
     // Cancel, Esc, the close box, and the end of a job: hides and closes the window for good.
     void Cmd_Cancel_Click();
@@ -65,5 +72,25 @@ private:
     bool keepShown_ = true;
     bool cancellable_ = true;
 };
+
+// A job's progress in the progress window, shown above `jobWindow` (none: the main window) with `icon`.
+class WindowProgress final : public JobProgress {
+public:
+    explicit WindowProgress(QWidget* jobWindow = nullptr, const QIcon& icon = QIcon());
+    void start(const QString& caption, const QString& firstLine, Cancel cancel = Cancel::Stops) override;
+    void advance(int percent, const QString& firstLine) override;
+    bool cancelled() const override;
+    void close() override;
+
+private:
+    QPointer<QWidget> jobWindow_;
+    QIcon icon_;
+};
+
+// The progress a job shows for `jobWindow`: the progress window's, or what a test put in its place.
+std::unique_ptr<JobProgress> newJobProgress(QWidget* jobWindow, const QIcon& icon);
+using JobProgressMaker = std::function<std::unique_ptr<JobProgress>(QWidget* jobWindow, const QIcon& icon)>;
+// Every progress made from now on comes from `maker` (none: the progress window again); returns the one before.
+JobProgressMaker setJobProgressMaker(JobProgressMaker maker);
 
 }  // namespace qm
