@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QStringList>
 #include <QWidget>
 
@@ -111,7 +110,7 @@ QString GetSimulatedCodingReply(int kind, quint8 address, int block) {
     }
 }
 
-CodingBlockRead readCodingBlocks(BusRequester& link, ScanProgress& progress, quint8 address) {
+CodingBlockRead readCodingBlocks(BusRequester& link, JobProgress& progress, quint8 address) {
     CodingBlockRead read;
     int attempts = 0;
     int empties = 0;
@@ -149,7 +148,7 @@ CodingBlockRead readCodingBlocks(BusRequester& link, ScanProgress& progress, qui
             break;
         }
         if (empties >= kEmptyBlocksInARow) break;
-        if (!progress.isShown()) {
+        if (progress.cancelled()) {
             read.cancelled = true;
             break;
         }
@@ -216,7 +215,7 @@ void WriteCodingDataFile(const QString& path, const QString& vehicleVin, const D
     });
 }
 
-void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString& menuCaption) {
+void SaveRawCodingData(BusRequester& link, JobProgress& progress, const QString& menuCaption) {
     QWidget* owner = mainWindow();
     const QString caption = RemoveMenuControlChars(menuCaption);
     quint8 address = 0;
@@ -253,13 +252,18 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
                 if (answer == ResultYes) first = last = dev::kGt;
             }
         }
-        const QIcon icon = owner ? owner->windowIcon() : QIcon();
-        progress.show(caption, icon, QString(), owner);
-        progress.setValue(0);
+        progress.start(caption, QString());
+        // The first line names the device and what is done with it; the gauge the devices passed.
+        QString line;
+        progress.advance(0, line);
+        const auto showStep = [&](int textId) {
+            line = withDevice(textId, address);
+            progress.advance(JobProgress::kGaugeAsIs, line);
+        };
         const BusJob hold = link.beginBusJob();
         for (int a = first; a <= last; ++a) {
             address = quint8(a);
-            progress.setLabel(withDevice(3040, address));
+            showStep(3040);
             if (!isSkipped(address)) {
                 const QString canned = GetSimulatedCodingReply(0, address, 0);
                 const DeviceIdentity identity = getIdentity(
@@ -270,7 +274,7 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
                 if (!answered) {
                     if (!allMode) raiseError(err::errNoResponse);
                 } else {
-                    progress.setLabel(withDevice(3041, address));
+                    showStep(3041);
                     const CodingBlockRead read = readCodingBlocks(link, progress, address);
                     lastStatus = read.lastStatus;
                     if (read.cancelled) {
@@ -298,15 +302,15 @@ void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString
                             return;
                         }
                     }
-                    progress.setLabel(withDevice(3042, address));
+                    showStep(3042);
                     WriteCodingDataFile(path, windowHost().statusPanel4Text(), identity, read.blocks);
                 }
             }
             if (a != last) {
                 link.Wait(100);
-                if (!progress.isShown()) break;
+                if (progress.cancelled()) break;
             }
-            progress.setValue(last == first ? 100 : int(qint64(a) * 100 / last));
+            progress.advance(last == first ? 100 : int(qint64(a) * 100 / last), line);
         }
         link.Wait(100);
         progress.close();

@@ -4,6 +4,7 @@
 #include "bus/BusRequester.h"
 #include "bus/CodingData.h"
 #include "bus/Identity.h"
+#include "frame/core/JobProgress.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,8 +13,6 @@
 
 namespace qm {
 
-class ScanProgress;
-
 // How the reading of one device's blocks ended.
 struct CodingBlockRead {
     CodingBlocks blocks;     // by block number; no block stored at all: empty
@@ -21,13 +20,13 @@ struct CodingBlockRead {
     int lastBlock = -1;      // the block asked last
     bool noReply = false;    // a block request went unanswered: the data may be incomplete
     bool busyTooLong = false;  // five busy replies for one block: the data may be incomplete
-    bool cancelled = false;  // the progress window was closed
+    bool cancelled = false;  // the user stopped the job
 };
 
 // Reads the blocks of `address` from block 0: an acknowledged block with data is stored, one without counts as
 // empty; busy is asked again after 50 ms (five attempts); any other status or no reply ends the reading, and so
-// do ten empty blocks in a row and the progress window's Cancel.
-CodingBlockRead readCodingBlocks(BusRequester& link, ScanProgress& progress, quint8 address);
+// do ten empty blocks in a row and the progress's Cancel.
+CodingBlockRead readCodingBlocks(BusRequester& link, JobProgress& progress, quint8 address);
 
 // The canned reply of a request in simulation mode: `kind` 0 the identity, 1 a block request. A blank: none.
 QString GetSimulatedCodingReply(int kind, quint8 address, int block);
@@ -46,6 +45,6 @@ void WriteCodingDataFile(const QString& path, const QString& vehicleVin, const D
 // `menuCaption` is the Code menu item's caption (the progress window's caption and the error box's title). One
 // device's file goes where the save dialog says; in all mode every file goes into the data folder. Reports its own
 // errors and truncated reads; never raises.
-void SaveRawCodingData(BusRequester& link, ScanProgress& progress, const QString& menuCaption);
+void SaveRawCodingData(BusRequester& link, JobProgress& progress, const QString& menuCaption);
 
 }  // namespace qm

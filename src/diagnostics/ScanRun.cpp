@@ -12,13 +12,10 @@
 #include "frame/core/LogSink.h"
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/ProgramState.h"
-#include "frame/widgets/ProgressBarWindow.h"
 #include "frame/core/QmError.h"
 #include "link/LinkState.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
 
 namespace qm {
 
@@ -30,23 +27,6 @@ const QString kDashes = QString(50, QLatin1Char('-'));
 QString shortName(quint8 address) { return getDeviceName(address, true, false); }
 QString longName(quint8 address) { return getDeviceName(address, false, false); }
 
-class WindowProgress final : public ScanProgress {
-public:
-    void show(const QString& caption, const QIcon& icon, const QString& label, QWidget* jobWindow) override {
-        ProgressBarWindow::showFor(caption, label, icon, jobWindow);
-    }
-    bool isShown() const override { return ProgressBarWindow::isShown(); }
-    void setValue(int percent) override {
-        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->ProgressBar1->setValue(percent);
-    }
-    void setLabel(const QString& label) override {
-        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->label[0]->setText(label);
-    }
-    void close() override {
-        ProgressBarWindow::closeIfLoaded();
-    }
-};
-
 std::function<QDateTime()>& clock() {
     static std::function<QDateTime()> c;
     return c;
@@ -55,7 +35,7 @@ std::function<QDateTime()>& clock() {
 // One run of a scan.
 class Run {
 public:
-    Run(BusRequester& link, ScanProgress& progress, ScanSink& sink, qint16 mode, quint8 device)
+    Run(BusRequester& link, JobProgress& progress, ScanSink& sink, qint16 mode, quint8 device)
         : link_(link), progress_(progress), sink_(sink), mode_(mode), device_(device) {}
 
     void go() {
@@ -67,7 +47,7 @@ public:
         default: break;
         }
         sink_.setButtonsEnabled(false);
-        progress_.show(sink_.caption(), sink_.icon(), LoadResString(1203) + kEllipsis, sink_.boxOwner());
+        progress_.start(sink_.caption(), LoadResString(1203) + kEllipsis);
         try {
             replace(LoadResString(1209).replace(QStringLiteral("%%"), sink_.caption()) + QLatin1Char(' ') +
                     generalDateTime(scanNow()) + kCrLf + kCrLf);
@@ -104,7 +84,7 @@ private:
 
     // True while the run goes on; otherwise the run has ended as cancelled.
     bool goesOn(bool logAlways) {
-        if (progress_.isShown() && sink_.wantsRun()) return true;
+        if (!progress_.cancelled() && sink_.wantsRun()) return true;
         endCancelled(logAlways);
         return false;
     }
@@ -125,8 +105,8 @@ private:
     }
 
     void showProgress(qsizetype i, qsizetype n, quint8 address) {
-        progress_.setValue(qRound(double(i + 1) * 100.0 / double(n)));
-        progress_.setLabel(LoadResString(1204) + QLatin1Char(' ') + shortName(address) + kEllipsis);
+        line_ = LoadResString(1204) + QLatin1Char(' ') + shortName(address) + kEllipsis;
+        progress_.advance(qRound(double(i + 1) * 100.0 / double(n)), line_);
     }
 
     bool deviceLoop() {
@@ -226,30 +206,26 @@ private:
                    kCrLf);
             if (!goesOn(true)) return false;
         }
-        progress_.setValue(100);
+        progress_.advance(100, line_);
         append(AddNoContactInfo(devices, noContact));
         return true;
     }
 
     BusRequester& link_;
-    ScanProgress& progress_;
+    JobProgress& progress_;
     ScanSink& sink_;
     qint16 mode_;
     quint8 device_;
+    QString line_;  // the progress's first line
 };
 
 }  // namespace
-
-ScanProgress& progressWindow() {
-    static WindowProgress progress;
-    return progress;
-}
 
 QDateTime scanNow() { return clock() ? clock()() : QDateTime::currentDateTime(); }
 
 void setScanClock(std::function<QDateTime()> c) { clock() = std::move(c); }
 
-void runScan(BusRequester& link, ScanProgress& progress, ScanSink& sink, qint16 ScanMode, quint8 device) {
+void runScan(BusRequester& link, JobProgress& progress, ScanSink& sink, qint16 ScanMode, quint8 device) {
     const BusJob hold = link.beginBusJob();
     Run(link, progress, sink, ScanMode, device).go();
 }

@@ -10,6 +10,7 @@
 #include "frame/core/Paths.h"
 #include "frame/widgets/LocaleFont.h"
 #include "frame/widgets/MainWindowHost.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
 #include "frame/core/Rounding.h"
@@ -145,12 +146,15 @@ void ScanWindow::Cmd_ReScan_Click() {
             const quint8 device = quint8(clampedWhole<int>(ValLeadingNumber(Tag.section(QLatin1Char(','), 1, 1))) & 0xFF);
             ++viewGeneration_;
             takenOver_ = false;
+            const std::unique_ptr<JobProgress> progress = newJobProgress(boxOwner(), windowIcon());
             run_ = &job;
+            runProgress_ = progress.get();
             const auto ended = qScopeGuard([this] {
                 run_ = nullptr;
+                runProgress_ = nullptr;
                 takenOver_ = false;
             });
-            runScan(link_, progressWindow(), *this, mode, device);
+            runScan(link_, *progress, *this, mode, device);
         },
         JobBus::Own);
 }
@@ -233,15 +237,17 @@ void ScanWindow::setLinesWrapped(bool wrapped) {
 QList<QWidget*> ScanWindow::jobControls() { return {Cmd_Save, Cmd_ReScan, Cmd_Close}; }
 
 // The run's progress window goes with the window; the run sees it closed and ends as cancelled.
-void ScanWindow::closedDuringJob() { progressWindow().close(); }
+void ScanWindow::closedDuringJob() {
+    if (runProgress_) runProgress_->close();
+}
 
-void ScanWindow::unloading() { progressWindow().close(); }
+void ScanWindow::unloading() {
+    if (runProgress_) runProgress_->close();
+}
 
 // ---- The run's view of the window ----
 
 QString ScanWindow::caption() const { return windowTitle(); }
-
-QIcon ScanWindow::icon() const { return windowIcon(); }
 
 void ScanWindow::replaceText(const QString& text) { Text1->setPlainText(text); }
 

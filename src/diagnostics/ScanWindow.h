@@ -83,7 +83,6 @@ private:
 
     // ScanSink
     QString caption() const override;
-    QIcon icon() const override;
     void replaceText(const QString& text) override;
     void appendText(const QString& text) override;
     void setButtonsEnabled(bool enabled) override;
@@ -93,6 +92,7 @@ private:
 
     BusRequester& link_;
     const WindowJob* run_ = nullptr;  // the run in progress
+    JobProgress* runProgress_ = nullptr;  // its progress
     bool takenOver_ = false;
     quint64 viewGeneration_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "diagnostics/SaveCodingData.h"
 #include "diagnostics/ScanWindow.h"
 #include "diagnostics/StatusReadout.h"
+#include "frame/widgets/ProgressBarWindow.h"
 #include "link/LinkEngine.h"
 
 #include <QAction>
@@ -30,7 +31,9 @@ public:
         qm::clearFaultCodesFmDevice(form.link(), itemCaption(form, QStringLiteral("menuScanClearDTC")));
     }
     void SaveRawCodingData(QuillmarMainForm& form) override {
-        qm::SaveRawCodingData(form.link(), progressWindow(), itemCaption(form, QStringLiteral("menuCodeSaveRawData")));
+        // The job runs for the main window.
+        const std::unique_ptr<JobProgress> progress = newJobProgress(nullptr, form.windowIcon());
+        qm::SaveRawCodingData(form.link(), *progress, itemCaption(form, QStringLiteral("menuCodeSaveRawData")));
     }
     void showDeviceIOstatus(QuillmarMainForm& form, quint8 DeviceAdr, const QString& resultsTitle) override {
         qm::showDeviceIOstatus(form.link(), scanReadoutView(), DeviceAdr, resultsTitle);

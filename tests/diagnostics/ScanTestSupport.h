@@ -1,10 +1,11 @@
 #pragma once
-// What the scan tests share: the report's language texts, a recording sink and progress window, and a fixed
-// English locale and clock.
+// What the scan tests share: the report's language texts, a recording sink, and a fixed English locale and
+// clock.
 #include "diagnostics/ScanRun.h"
 #include "frame/core/Language.h"
 #include "frame/core/ProgramState.h"
 #include "support/ProgramStateGuard.h"
+#include "support/RecordingProgress.h"
 #include "support/RecordingRequester.h"
 
 #include <QLocale>
@@ -39,7 +40,6 @@ private:
 class RecordingSink : public qm::ScanSink {
 public:
     QString caption() const override { return captionText; }
-    QIcon icon() const override { return {}; }
     void replaceText(const QString& t) override { text = t; }
     void appendText(const QString& t) override { text += t; }
     void setButtonsEnabled(bool enabled) override { buttonStates.append(enabled); }
@@ -52,28 +52,6 @@ public:
     QList<bool> buttonStates;
     int focusTaken = 0;
     bool wanted = true;
-};
-
-class RecordingProgress : public qm::ScanProgress {
-public:
-    void show(const QString& caption, const QIcon&, const QString& label, QWidget*) override {
-        shown = true;
-        captions.append(caption);
-        labels.append(label);
-    }
-    bool isShown() const override { return shown; }
-    void setValue(int percent) override { values.append(percent); }
-    void setLabel(const QString& label) override { labels.append(label); }
-    void close() override {
-        if (shown) ++closes;
-        shown = false;
-    }
-
-    bool shown = false;
-    int closes = 0;
-    QStringList captions;
-    QStringList labels;
-    QList<int> values;
 };
 
 }  // namespace qmtest
