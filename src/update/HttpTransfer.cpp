@@ -152,7 +152,7 @@ void HttpTransfer::reportStates(QNetworkReply* reply) {
     });
 }
 
-bool HttpTransfer::waitTurn(QNetworkReply* reply, TransferProgress* progress) {
+bool HttpTransfer::waitTurn(QNetworkReply* reply, const JobProgress* progress) {
     QEventLoop loop;
     QTimer::singleShot(kTurnMs, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
@@ -181,7 +181,7 @@ qint32 HttpTransfer::unusable(const QString& reason) {
 }
 
 qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QString& header,
-                                  TransferProgress* progress, qint64 maxBytes) {
+                                  JobProgress* progress, qint64 maxBytes) {
     if (!(isInternetConnected ? isInternetConnected() : true)) {
         debugTrace(QStringLiteral("No Internet connection"));
         return transfer::NoConnection;
@@ -190,7 +190,7 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
     try {
         // Left unfinished (Cancel, a failure, a body not whole), the file is removed.
         std::optional<WholeFileWriter> file;
-        if (progress) progress->start();
+        if (progress) progress->advance(0, QString());
         // The status first.
         debugTrace(QStringLiteral("! Getting header..."));
         debugTrace(QStringLiteral("! URL: ") + address.toDisplayString());
@@ -245,8 +245,10 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
                 }
                 writeStep(target, [&] { file->write(chunk); });
                 wrote = true;
-                if (progress) progress->show(size > 0 ? roundToInt32(double(received) / double(size) * 100.0) : -1,
-                                             progressText(received, size, clock.elapsed(), templates));
+                if (progress)
+                    progress->advance(size > 0 ? roundToInt32(double(received) / double(size) * 100.0)
+                                               : JobProgress::kGaugeAsIs,
+                                      progressText(received, size, clock.elapsed(), templates));
             }
             if (get->isFinished() && get->bytesAvailable() == 0 && !wrote) break;
         }

@@ -4,6 +4,8 @@
 // stored (no compression), so the size a server announces is the size of the file; a server that announces none
 // (a chunked answer) is read up to the caller's limit. The file only replaces one of the same name once the whole
 // body has arrived; a cancelled, short, oversized or failed download leaves none.
+#include "frame/core/JobProgress.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -47,18 +49,6 @@ enum State : int {
 QString stateText(int state);
 }  // namespace transfer
 
-// Where a download shows its progress, and how the user stops it.
-class TransferProgress {
-public:
-    virtual ~TransferProgress() = default;
-    // The user closed the progress display.
-    virtual bool cancelled() const = 0;
-    // Before the download: the percentage 0.
-    virtual void start() = 0;
-    // After every chunk: the percentage (-1 while the size is unknown) and the progress text.
-    virtual void show(int percent, const QString& text) = 0;
-};
-
 class HttpTransfer : public QObject {
     Q_OBJECT
 public:
@@ -77,7 +67,10 @@ public:
     // connection; 12000 + the network error when the transfer failed or the body ended short; UnusableAnswer for
     // a body that is compressed, empty, above `maxBytes` or above its announced size. `header` receives the last
     // response header. A file that cannot be written is raised with "RetrieveFile." in front of the source.
-    qint32 RetrieveFile(const QUrl& address, const QString& folder, QString& header, TransferProgress* progress,
+    // `progress` (none: nothing shown, no Cancel) is advanced to 0 with no text before the download, then after
+    // every chunk to the percentage (kGaugeAsIs while the size is unknown) with the transfer's text; its Cancel
+    // stops the download.
+    qint32 RetrieveFile(const QUrl& address, const QString& folder, QString& header, JobProgress* progress,
                         qint64 maxBytes);
 
 signals:
@@ -87,7 +80,7 @@ signals:
 
 private:
     // Lets events run until `reply` has something to say; false when the user cancelled meanwhile.
-    bool waitTurn(QNetworkReply* reply, TransferProgress* progress);
+    bool waitTurn(QNetworkReply* reply, const JobProgress* progress);
     QNetworkReply* send(const QUrl& address, bool head);
     // Passes the reply's own signals on as states.
     void reportStates(QNetworkReply* reply);

@@ -18,9 +18,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace qm {
 
@@ -47,46 +48,46 @@ QString progressLine(const QString& prefix, int percent, const QString& text) {
     return prefix + share + QLatin1Char('(') + text + QLatin1Char(')');
 }
 
-// Progress in status-bar panel 1, behind the text it had.
-class PanelProgress : public TransferProgress {
+// Progress in status-bar panel 1: the first line only, and no Cancel.
+class PanelProgress final : public JobProgress {
 public:
-    explicit PanelProgress(const UpdateUi& ui) : ui_(ui), prefix_(ui.panel1 ? ui.panel1() : QString()) {}
-    bool cancelled() const override { return false; }
-    void start() override {}
-    void show(int percent, const QString& text) override {
-        if (ui_.setPanel1) ui_.setPanel1(progressLine(prefix_, percent, text));
+    explicit PanelProgress(const UpdateUi& ui) : ui_(ui) {}
+    void start(const QString&, const QString&, Cancel) override {}
+    void advance(int, const QString& firstLine) override {
+        if (ui_.setPanel1) ui_.setPanel1(firstLine);
     }
+    bool cancelled() const override { return false; }
+    void close() override {}
 
 private:
     const UpdateUi& ui_;
-    QString prefix_;
 };
 
-// Progress in the progress window; closing it cancels.
-class WindowProgress : public TransferProgress {
+// A download's lines on `shown`: `lineStart`, the percentage and the transfer's text. Only the progress window
+// tells the start (0%); the panel keeps its text until the first bytes.
+class DownloadLine final : public JobProgress {
 public:
-    explicit WindowProgress(QString tag) : tag_(std::move(tag)) {}
-    bool cancelled() const override { return !ProgressBarWindow::isShown(); }
-    void start() override {
-        if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->setProgress(0, tag_ + QStringLiteral("0%"));
+    DownloadLine(JobProgress& shown, QString lineStart, bool showsStart)
+        : shown_(shown), lineStart_(std::move(lineStart)), showsStart_(showsStart) {}
+    void start(const QString& caption, const QString& firstLine, Cancel cancel) override {
+        shown_.start(caption, firstLine, cancel);
     }
-    // The gauge and the first line follow the bytes received, with one percentage.
-    void show(int percent, const QString& text) override {
-        if (!ProgressBarWindow::isShown()) return;
-        ProgressBarWindow* w = ProgressBarWindow::loaded();
-        w->setProgress(percent < 0 ? w->ProgressBar1->value() : percent, progressLine(tag_, percent, text));
+    // The transfer's start comes without text.
+    void advance(int percent, const QString& text) override {
+        if (!text.isEmpty()) shown_.advance(percent, progressLine(lineStart_, percent, text));
+        else if (showsStart_) shown_.advance(percent, lineStart_ + QStringLiteral("0%"));
     }
+    bool cancelled() const override { return shown_.cancelled(); }
+    void close() override { shown_.close(); }
 
 private:
-    QString tag_;
+    JobProgress& shown_;
+    QString lineStart_;
+    bool showsStart_;
 };
 
-void closeProgressWindow() {
-    ProgressBarWindow::closeIfLoaded();
-}
-
-void setProgressLine(int line, const QString& text) {
-    if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->label[std::size_t(line)]->setText(text);
+void setSecondLine(const QString& text) {
+    if (ProgressBarWindow* w = ProgressBarWindow::loaded()) w->label[1]->setText(text);
 }
 }  // namespace
 
@@ -129,6 +130,11 @@ void UpdateCheck::menuHelpCheckUpdates_Click() {
             ShowErrorMsg(ui_.owner ? ui_.owner() : nullptr, e, title(), u"menuHelpCheckUpdates", {}, expected);
         if (app::SilentUpdate && ui_.setPanel1) ui_.setPanel1(QString());
     }
+}
+
+void UpdateCheck::closeProgressWindow() {
+    if (progress_) progress_->close();
+    else ProgressBarWindow::closeIfLoaded();
 }
 
 void UpdateCheck::closeCheckWindow() {
@@ -209,20 +215,23 @@ void UpdateCheck::check() {
     QTemporaryDir folder;
     if (!folder.isValid()) raiseError(err::FileNotFound, QStringLiteral("No temporary folder: ") + folder.errorString());
 
-    std::unique_ptr<TransferProgress> progress;
+    progress_ = newJobProgress(owner, ui_.icon);
+    PanelProgress panel(ui_);
+    std::optional<DownloadLine> progress;
     if (silent) {
         if (ui_.setPanel1) ui_.setPanel1(LoadResString(2200) + kEllipsis);
-        progress = std::make_unique<PanelProgress>(ui_);
+        // Behind the text the panel has.
+        progress.emplace(panel, ui_.panel1 ? ui_.panel1() : QString(), false);
     } else {
-        ProgressBarWindow::showFor(LoadResString(2200) + kEllipsis, LoadResString(2201) + kEllipsis, ui_.icon, owner);
-        progress = std::make_unique<WindowProgress>(LoadResString(2201) + kEllipsis);
+        progress_->start(LoadResString(2200) + kEllipsis, LoadResString(2201) + kEllipsis);
+        progress.emplace(*progress_, LoadResString(2201) + kEllipsis, true);
     }
     const QString versionFile = app::AppTitle + QStringLiteral("LatestVersion.txt");
     const QUrl versionUrl = serverFileUrl(server, QStringLiteral("versioncheck"), versionFile);
     debugTrace(QStringLiteral("! Retrieving Version Info file: ") + versionFile);
     debugTrace(QStringLiteral("! File URL: ") + versionUrl.toDisplayString());
     QString header;
-    const qint32 status = transfer_->RetrieveFile(versionUrl, folder.path(), header, progress.get(), kMaxVersionFileBytes);
+    const qint32 status = transfer_->RetrieveFile(versionUrl, folder.path(), header, &*progress, kMaxVersionFileBytes);
     if (!isSuccess(status)) {
         if (!header.isEmpty()) debugTrace(QStringLiteral("! Error: ") + header);
         if (status != transfer::Cancelled) reportFailure(transferErrorText(false, status, header));
@@ -239,8 +248,8 @@ void UpdateCheck::check() {
         return;
     }
     if (!silent) {
-        setProgressLine(1, QString());
-        if (!ProgressBarWindow::isShown()) return cleanUp(true);
+        setSecondLine(QString());
+        if (progress_->cancelled()) return cleanUp(true);
     }
     const qint32 release = offeredVersionNumber(fields, 0);
     const qint32 beta = offeredVersionNumber(fields, 5);
@@ -288,8 +297,8 @@ void UpdateCheck::check() {
 
     // The package: always with the progress window.
     app::SilentUpdate = false;
-    ProgressBarWindow::showFor(LoadResString(2212) + kEllipsis, QString(), ui_.icon, owner);
-    if (!ProgressBarWindow::isShown()) return cleanUp(true);
+    progress_->start(LoadResString(2212) + kEllipsis, QString());
+    if (progress_->cancelled()) return cleanUp(true);
     const QString package = fields.at(4 + offset);
     if (!isPlainPackageName(package)) {
         // A name with folders or odd characters could land anywhere: nothing is downloaded.
@@ -301,18 +310,18 @@ void UpdateCheck::check() {
     const QUrl packageUrl = serverFileUrl(server, QStringLiteral("downloads"), package);
     debugTrace(QStringLiteral("! Retrieving update file: ") + package);
     debugTrace(QStringLiteral("! File URL: ") + packageUrl.toDisplayString());
-    WindowProgress packageProgress(LoadResString(2229));
+    DownloadLine packageProgress(*progress_, LoadResString(2229), true);
     const qint32 packageStatus =
         transfer_->RetrieveFile(packageUrl, folder.path(), header, &packageProgress, kMaxPackageBytes);
     if (!isSuccess(packageStatus)) {
         if (packageStatus != transfer::Cancelled) reportFailure(transferErrorText(true, packageStatus, header));
         return cleanUp(true);
     }
-    if (!ProgressBarWindow::isShown()) return cleanUp(true);
-    setProgressLine(0, LoadResString(2215) + kEllipsis);
-    setProgressLine(1, QString());
-    if (!ProgressBarWindow::isShown()) return cleanUp(true);
-    setProgressLine(0, LoadResString(2218));
+    if (progress_->cancelled()) return cleanUp(true);
+    progress_->advance(JobProgress::kGaugeAsIs, LoadResString(2215) + kEllipsis);
+    setSecondLine(QString());
+    if (progress_->cancelled()) return cleanUp(true);
+    progress_->advance(JobProgress::kGaugeAsIs, LoadResString(2218));
     closeProgressWindow();
 
     // Whatever kind of file it is, it is only saved where the user says; the program never runs it.

@@ -55,6 +55,7 @@ private:
     void cleanUp(bool cancelled);
     // The check's progress window, shown or loaded unseen, closed at the check's end.
     void closeCheckWindow();
+    void closeProgressWindow();
     QString title() const;
     // What the user is told when a download did not succeed: of the version file or of the package.
     QString transferErrorText(bool package, qint32 status, const QString& header) const;
@@ -64,6 +65,8 @@ private:
     UpdateUi ui_;
     std::unique_ptr<HttpTransfer> transfer_;
     bool running_ = false;
+    // The progress of the check under way or last run.
+    std::unique_ptr<JobProgress> progress_;
     // The silent check loaded the progress window, unseen, for the state line.
     bool loadedHiddenWindow_ = false;
 };

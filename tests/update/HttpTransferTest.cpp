@@ -23,11 +23,16 @@ using namespace qm;
 
 namespace {
 
-class RecordingProgress : public TransferProgress {
+// The transfer's reports: its start (the gauge at 0, no text yet) and the text after each chunk.
+class RecordingProgress : public JobProgress {
 public:
+    void start(const QString&, const QString&, Cancel) override {}
     bool cancelled() const override { return cancelAfterShows >= 0 && int(shown.size()) > cancelAfterShows; }
-    void start() override { ++starts; }
-    void show(int percent, const QString& text) override { shown.append({percent, text}); }
+    void advance(int percent, const QString& text) override {
+        if (text.isEmpty()) ++starts;
+        else shown.append({percent, text});
+    }
+    void close() override {}
 
     int starts = 0;
     int cancelAfterShows = -1;
