@@ -46,9 +46,9 @@ FileReadProgress::FileReadProgress(const QString& path, QStringView percentSepar
 
 FileReadProgress::FileReadProgress(const QString& caption, const QString& firstLabel, QStringView percentSeparator,
                                    QWidget* jobWindow)
-    : separator_(percentSeparator.toString()) {
-    const QWidget* main = mainWindow();
-    ProgressBarWindow::showFor(caption, firstLabel, main ? main->windowIcon() : QIcon(), jobWindow);
+    : progress_(newJobProgress(jobWindow, mainWindow() ? mainWindow()->windowIcon() : QIcon())),
+      separator_(percentSeparator.toString()) {
+    progress_->start(caption, firstLabel);
 }
 
 FileReadProgress::~FileReadProgress() { close(); }
@@ -62,11 +62,10 @@ void FileReadProgress::start(qint64 size) {
 void FileReadProgress::advance(qint64 position, qint64 frames) {
     const int percent = readPercent(position, size_);
     if (percent != 0 && percent <= shown_) return;
-    ProgressBarWindow* window = ProgressBarWindow::loaded();
-    if (!window) return;
+    if (progress_->cancelled()) return;
     shown_ = percent;
-    window->setProgress(percent, progressLabel(template_, position, percent, separator_,
-                                               framesPerSecond(frames, double(clock_.nsecsElapsed()) / 1e9)));
+    progress_->advance(percent, progressLabel(template_, position, percent, separator_,
+                                           framesPerSecond(frames, double(clock_.nsecsElapsed()) / 1e9)));
 }
 
 bool FileReadProgress::cancelled() {
@@ -75,11 +74,9 @@ bool FileReadProgress::cancelled() {
         QCoreApplication::processEvents();
         sinceEvents_.start();
     }
-    return !ProgressBarWindow::isShown();
+    return progress_->cancelled();
 }
 
-void FileReadProgress::close() {
-    ProgressBarWindow::closeIfLoaded();
-}
+void FileReadProgress::close() { progress_->close(); }
 
 }  // namespace qm

@@ -18,20 +18,6 @@ namespace {
 
 constexpr int kTextSearchingFor = 3077;
 
-// The look through a large log in the common progress window.
-class ScanProgressWindow final : public LogScanProgress {
-public:
-    ScanProgressWindow(const QString& caption, const QString& firstLabel, qint64 size)
-        : progress_(caption, firstLabel, u"%;  ") {
-        progress_.start(size);
-    }
-    void advance(qint64 bytesDone, qint64 records) override { progress_.advance(bytesDone, records); }
-    bool cancelled() override { return progress_.cancelled(); }
-
-private:
-    FileReadProgress progress_;
-};
-
 }  // namespace
 
 LogFinder::LogFinder(QObject* owner, const LogPager& pager, std::function<QString()> fileName)
@@ -51,11 +37,11 @@ LogScanResult LogFinder::scan(qint32 from, qint32 to, const LogRecordVisit& visi
         const QString path = fileName_();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) raiseFileError(file);
-        std::optional<ScanProgressWindow> progress;
+        std::optional<FileReadProgress> progress;
         const qint64 size = std::abs(index->offsetOf(to) - index->offsetOf(from));
         if (index->largeFileMode && size >= progressFromBytes) {
-            progress.emplace(task + QStringLiteral(" - ") + fileNamePart(path), task + QChar(0x2026),
-                             size);
+            progress.emplace(task + QStringLiteral(" - ") + fileNamePart(path), task + QChar(0x2026), u"%;  ");
+            progress->start(size);
         }
         return scanLogRecords(file, *index, from, to, visit, progress ? &*progress : nullptr);
     });

@@ -12,6 +12,7 @@
 
 #include "bus/DeviceNames.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -225,15 +226,15 @@ namespace {
 // the report however the pass ends.
 class ProgressReport {
 public:
-    ProgressReport(LogIndexProgress* sink, const QString& fileName, qint64 fileSize)
-        : sink_(sink), fileSize_(fileSize) {
+    ProgressReport(JobProgress* sink, const QString& fileName, qint64 fileSize) : sink_(sink), fileSize_(fileSize) {
         if (!sink_) return;
-        sink_->indexingStarted(indexProgressCaption(fileName), indexProgressStartLabel(fileName));
+        sink_->start(indexProgressCaption(fileName), indexProgressStartLabel(fileName));
+        QCoreApplication::processEvents();  // the progress shows before the long read
         clock_.start();
         nextCheck_ = threshold();
     }
     ~ProgressReport() {
-        if (sink_) sink_->indexingFinished();
+        if (sink_) sink_->close();
     }
     ProgressReport(const ProgressReport&) = delete;
     ProgressReport& operator=(const ProgressReport&) = delete;
@@ -246,8 +247,7 @@ public:
         const int percent = int(std::nearbyint(double(position) * 100.0 / double(fileSize_)));
         if (percent > shown_) {
             shown_ = percent;
-            sink_->indexingProgressed(percent,
-                                      indexProgressLabel(percent, records, double(clock_.nsecsElapsed()) / 1e9));
+            sink_->advance(percent, indexProgressLabel(percent, records, double(clock_.nsecsElapsed()) / 1e9));
         }
         nextCheck_ = std::max(threshold(), position + 1);
     }
@@ -256,7 +256,7 @@ private:
     // The first position whose percentage could round above the one shown.
     qint64 threshold() const { return qint64((shown_ + 0.5) * double(fileSize_) / 100.0); }
 
-    LogIndexProgress* sink_;
+    JobProgress* sink_;
     qint64 fileSize_;
     int shown_ = 0;
     qint64 nextCheck_ = 0;
@@ -541,7 +541,7 @@ quint8 LogFileIndex::typeOf(qint32 record) const {
     return recordTypes[size_t(record - 1)];
 }
 
-LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexProgress* progress) {
+LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, JobProgress* progress) {
     return chain(u"loadFileIndex", [&] {
         if (!device.isReadable()) raiseReadError(device);
         if (!device.isSequential() && device.pos() != 0 && !device.seek(0)) raiseReadError(device);
@@ -582,7 +582,7 @@ void stampIndexedBytes(QFile& file, LogFileStamp& stamp) {
 
 }  // namespace
 
-LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress) {
+LogFileIndex loadFileIndex(const QString& path, JobProgress* progress) {
     return chain(u"loadFileIndex", [&] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) raiseFileError(file);

@@ -5,6 +5,7 @@
 // A bus log line is "yyyy-mm-dd hh:mm:ss.zzz:  text" in 8-bit text. The index keeps only a position and a type
 // byte per record, so a log of any size opens without holding its text; lines are read again one by one, through
 // their positions, for the rows on screen.
+#include "frame/core/JobProgress.h"
 #include "frame/core/QmError.h"
 
 #include <QByteArray>
@@ -149,25 +150,13 @@ struct LogFileIndex {
     quint8 typeOf(qint32 record) const;
 };
 
-// Told how the indexing of a large file goes, so the window layer can show the progress window.
-class LogIndexProgress {
-public:
-    virtual ~LogIndexProgress() = default;
-    // A large file is about to be read: show the progress window with this caption and first label.
-    virtual void indexingStarted(const QString& caption, const QString& label) = 0;
-    // The whole percentage read grew (at most 100 calls per file).
-    virtual void indexingProgressed(int percent, const QString& label) = 0;
-    // The file has been read, or reading it failed: close the progress window.
-    virtual void indexingFinished() = 0;
-};
-
 // Indexes the log on an open, readable device from its start in one sequential pass. `fileName` names the file in
-// the progress window. A message line followed by a discard warning is discarded data: it is kept as a warning
-// record. A file without records (empty) raises 9, a read failure 75, more records than a record number can count
+// the progress, which a large file starts, advances at each whole percentage read and closes. A message line
+// followed by a discard warning is discarded data: it is kept as a warning record. A file without records (empty) raises 9, a read failure 75, more records than a record number can count
 // 6; each with "loadFileIndex." in front of the source. Odd lines never fail the pass.
-LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, LogIndexProgress* progress = nullptr);
+LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, JobProgress* progress = nullptr);
 // The same for the file at `path`, with the file's stamp; a file that cannot be opened raises 75.
-LogFileIndex loadFileIndex(const QString& path, LogIndexProgress* progress = nullptr);
+LogFileIndex loadFileIndex(const QString& path, JobProgress* progress = nullptr);
 // Takes the lines added to the file at `path` since `index` was made from it (the file has grown, see
 // logFileState) into the index and its stamp, as a new index of the whole file would have them, wherever the bytes
 // indexed ended: the record of a last line that had no line end yet is read again, and so is a frame just before the

@@ -12,7 +12,6 @@
 #include "frame/core/QmError.h"
 #include "viewer/FlexGrid.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QPointer>
@@ -37,35 +36,13 @@ constexpr int kGotoPrev = 1;
 constexpr int kGotoNext = 2;
 constexpr int kGotoLast = 3;
 
-// Shows the indexing of a large file in the program's progress window.
-class ProgressWindowReport : public LogIndexProgress {
-public:
-    explicit ProgressWindowReport(const QIcon& icon) : icon_(icon) {}
-
-    void indexingStarted(const QString& caption, const QString& label) override {
-        ProgressBarWindow::showFor(caption, label, icon_);
-        QCoreApplication::processEvents();
-    }
-
-    void indexingProgressed(int percent, const QString& label) override {
-        if (ProgressBarWindow* window = ProgressBarWindow::loaded()) window->setProgress(percent, label);
-    }
-
-    void indexingFinished() override {
-        ProgressBarWindow::closeIfLoaded();
-    }
-
-private:
-    QIcon icon_;
-};
-
 }  // namespace
 
 void FileViewer::readLogFile() {
     chain(u"readLogFile", [&] {
         FileIsIndexed = false;
-        ProgressWindowReport progress(windowIcon());
-        pager_.setIndex(std::make_shared<const LogFileIndex>(loadFileIndex(CurrentFileName, &progress)));
+        const std::unique_ptr<JobProgress> progress = newJobProgress(nullptr, windowIcon());
+        pager_.setIndex(std::make_shared<const LogFileIndex>(loadFileIndex(CurrentFileName, progress.get())));
         FileIsIndexed = true;
         // The grid holds a few pages of the log: its bar stands for the whole of it.
         MSFlexGrid1->showRecordBar(true);

@@ -69,18 +69,20 @@ private:
     qint64 at_ = 0;
 };
 
-class RecordingProgress : public LogIndexProgress {
+// What the indexing showed: its start, each percentage and the last line, and its close.
+class RecordingProgress : public JobProgress {
 public:
-    void indexingStarted(const QString& caption, const QString& label) override {
+    void start(const QString& caption, const QString& label, Cancel) override {
         startCaption = caption;
         startLabel = label;
         ++starts;
     }
-    void indexingProgressed(int percent, const QString& label) override {
+    void advance(int percent, const QString& label) override {
         percents.push_back(percent);
         lastLabel = label;
     }
-    void indexingFinished() override { ++finishes; }
+    bool cancelled() const override { return false; }
+    void close() override { ++finishes; }
 
     int starts = 0;
     int finishes = 0;
@@ -88,7 +90,7 @@ public:
     std::vector<int> percents;
 };
 
-LogFileIndex indexOf(const QByteArray& bytes, LogIndexProgress* progress = nullptr) {
+LogFileIndex indexOf(const QByteArray& bytes, JobProgress* progress = nullptr) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -625,8 +627,8 @@ TEST(LoadFileIndex, ALargeFileCutShortWhileIndexedIsAReadError) {
     class CuttingProgress : public RecordingProgress {
     public:
         explicit CuttingProgress(const QString& path) : path_(path) {}
-        void indexingProgressed(int percent, const QString& label) override {
-            RecordingProgress::indexingProgressed(percent, label);
+        void advance(int percent, const QString& label) override {
+            RecordingProgress::advance(percent, label);
             if (percents.size() == 1) QFile::resize(path_, 4096);
         }
 

@@ -44,7 +44,6 @@ public:
     // The gauge at `percent` (JobProgress::kGaugeAsIs: where it is) and the first line, which tells the same
     // figure: one value, shown by both at once.
     void advance(int percent, const QString& firstLine);
-    void setProgress(int percent, const QString& firstLine) { advance(percent, firstLine); }
 
     // Cancel, Esc, the close box, and the end of a job: hides and closes the window for good.
     void Cmd_Cancel_Click();
