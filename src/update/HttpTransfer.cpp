@@ -191,6 +191,8 @@ qint32 HttpTransfer::RetrieveFile(const QUrl& address, const QString& folder, QS
         // Left unfinished (Cancel, a failure, a body not whole), the file is removed.
         std::optional<WholeFileWriter> file;
         if (progress) progress->advance(0, QString());
+        // Stopped before the first request: nothing is asked.
+        if (progress && progress->cancelled()) return transfer::Cancelled;
         // The status first.
         debugTrace(QStringLiteral("! Getting header..."));
         debugTrace(QStringLiteral("! URL: ") + address.toDisplayString());
