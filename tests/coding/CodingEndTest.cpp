@@ -9,6 +9,7 @@
 #include "frame/core/Language.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/widgets/ProgressLogWindow.h"
+#include "support/CancelAtFirstAdvance.h"
 #include "support/FakeWindowHost.h"
 #include "support/Frames.h"
 #include "support/WindowBench.h"
@@ -291,6 +292,36 @@ TEST_F(CodingWindowEnd, EveryCodingWindowEndsInOneBoxThatSaysWhatTheDeviceHolds)
         EXPECT_FALSE(ProgressBarWindow::isShown() || ProgressLogWindow::loaded()) << "no progress left after the box";
         EXPECT_EQ(w.button()->isEnabled(), row.codeEnabled);
         w.unload();
+    }
+}
+
+// While a coding is written, Cancel does nothing: pressed at the first advance of Code Nav or Code ULF, the coding
+// is written and verified whole and the box that follows is the success box.
+TEST_F(CodingWindowEnd, CancelDoesNothingWhileACodingIsWritten) {
+    const std::vector<CodingWindow> all = windows();
+    using Outcome = qmtest::CancelAtFirstAdvance::Outcome;
+    const auto coded = [&](const CodingWindow& w) {
+        return [&w, this](qmtest::RecordingProgress&, const std::function<void()>&) {
+            link.simulating = true;
+            w.prepare();
+            link.requests.clear();
+            w.code();
+            int writes = 0;
+            for (const BusRequest& r : link.requests)
+                writes += !r.data.isEmpty() && w.writeCommands.contains(quint8(r.data[0]));
+            EXPECT_GT(writes, 0);
+            EXPECT_TRUE(w.button()->isEnabled());
+        };
+    };
+    const qmtest::CancelAtFirstAdvance jobs[] = {
+        {.job = "Code Nav", .run = coded(all[3]), .box = LoadResString(1461), .boxStyle = box::Information,
+         .outcome = Outcome::CannotCancel},
+        {.job = "Code ULF", .run = coded(all[7]), .box = LoadResString(1636).section(QStringLiteral("%%"), 0, 0),
+         .boxStyle = box::Information, .outcome = Outcome::CannotCancel},
+    };
+    for (const qmtest::CancelAtFirstAdvance& job : jobs) {
+        expectCancelAtFirstAdvance(job, dialogs);
+        all[&job == &jobs[0] ? 3 : 7].unload();
     }
 }
 

@@ -8,6 +8,7 @@ namespace qmtest {
 
 void RecordingProgress::start(const QString& caption, const QString& firstLine, Cancel cancel) {
     shown = true;
+    advances = 0;
     captions.append(caption);
     labels.append(firstLine);
     cancels.append(cancel);
@@ -17,7 +18,8 @@ void RecordingProgress::advance(int percent, const QString& firstLine) {
     ++advances;
     if (percent != kGaugeAsIs) values.append(percent);
     if (labels.isEmpty() || labels.last() != firstLine) labels.append(firstLine);
-    if (advances == cancelAtAdvance) cancel();
+    if (onAdvance) onAdvance();
+    if (advances == cancelAtAdvance && captions.size() == cancelInStart) cancel();
 }
 
 void RecordingProgress::close() {

@@ -27,10 +27,13 @@ public:
     QStringList labels;      // the first line at each start and whenever an advance changed it
     QList<int> values;       // the gauge at each advance that moved it
     QList<Cancel> cancels;   // Cancel's rule at each start
-    int advances = 0;
+    int advances = 0;            // since the latest start
     bool userCancelled = false;  // a Cancel closed the progress
-    // Above 0: the user presses Cancel at this advance (1: the first).
+    // Above 0: the user presses Cancel at this advance (1: the first) after start number `cancelInStart`.
     int cancelAtAdvance = 0;
+    int cancelInStart = 1;
+    // Called at each advance, before a Cancel there.
+    std::function<void()> onAdvance;
     // Called when the user presses Cancel, before the job sees it.
     std::function<void()> onCancel;
 };

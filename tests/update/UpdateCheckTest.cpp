@@ -7,6 +7,7 @@
 #include "frame/core/ProgramState.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/core/Settings.h"
+#include "support/CancelAtFirstAdvance.h"
 #include "support/FullDisk.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ProgressWatch.h"
@@ -616,6 +617,31 @@ TEST_F(UpdateCheckTest, AFullDiskAtTheSaveKeepsTheEarlierFileAndThePackage) {
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Update.exe"});
+}
+
+// Cancel at the package download's first advance: nothing of the package is fetched, the file where the user
+// would have saved it keeps what it held, and no box follows.
+TEST_F(UpdateCheckTest, CancelAtTheDownloadsFirstAdvanceFetchesNothingMore) {
+    QTemporaryDir target;
+    offerPackageOverAnOldFile(target);
+    dialogs.questionsAnswerNo = false;
+    const qmtest::CancelAtFirstAdvance download{
+        .job = "update download",
+        .run = [&](qmtest::RecordingProgress&,
+                   const std::function<void()>&) {
+            dialogs.answers.enqueue(ResultYes);
+            check->menuHelpCheckUpdates_Click();
+        },
+        .asked = [&] { return qint64(server.requests.size()); },
+        .file = [&] {
+            QFile f(chosenPath);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        },
+        .fileAfter = "old",
+        .cancelInStart = 2};  // the version file's progress comes first
+    expectCancelAtFirstAdvance(download, dialogs);
+    EXPECT_EQ(paths().filter("/downloads/"), QStringList());
+    EXPECT_TRUE(proposedNames.isEmpty());
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "frame/core/Language.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "link/LinkState.h"
+#include "support/CancelAtFirstAdvance.h"
+#include "support/FileBytes.h"
 #include "support/TestData.h"
+#include "viewer/LogExport.h"
 #include "viewer/LogIndex.h"
 #include "viewer/LogRecordLines.h"
 
@@ -316,6 +319,41 @@ TEST_F(LogReachTest, FindThroughALargeLogShowsProgressAndCancelStopsIt) {
     EXPECT_EQ(currentRecord(), 1);
     EXPECT_FALSE(ProgressBarWindow::isShown());
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Cancel at the first advance of the viewer's jobs on a large log. The index reads on: the view needs the whole
+// of it. Find stops where it was and shows nothing new; the export leaves the earlier file and says so.
+TEST_F(LogReachTest, CancelAtTheFirstAdvanceOfEachJobOnALargeLog) {
+    const QString exported = fixture(LogSize::Large).path + QStringLiteral(".csv");
+    const QByteArray earlier("an earlier export\r\n");
+    qint64 taken = -1;
+    using Outcome = qmtest::CancelAtFirstAdvance::Outcome;
+    const qmtest::CancelAtFirstAdvance jobs[] = {
+        {.job = "log index",
+         .run = [&](qmtest::RecordingProgress&, const std::function<void()>&) { open(LogSize::Large); },
+         .outcome = Outcome::RunsOn},
+        {.job = "Find",
+         .run =
+             [&](qmtest::RecordingProgress&, const std::function<void()>&) {
+                 EXPECT_EQ(viewer->findInGrid(QStringLiteral("no such text"), false, false),
+                           FileViewer::FindResult::Cancelled);
+                 EXPECT_EQ(currentRecord(), 1);
+             }},
+        {.job = "export",
+         .run =
+             [&](qmtest::RecordingProgress&, const std::function<void()>&) {
+                 taken = readLogFile(nullptr, fixture(LogSize::Large).path, LogReadDelimited, nullptr, exported);
+             },
+         .file = [&] { return qmtest::readFileBytes(exported); },
+         .fileAfter = earlier,
+         .box = LoadResString(3068) + QLatin1Char(' ') +
+                LoadResString(3110).replace(QStringLiteral("%%"), QDir::toNativeSeparators(exported)),
+         .boxStyle = box::OkOnly},
+    };
+    qmtest::writeFileBytes(exported, earlier);
+    for (const qmtest::CancelAtFirstAdvance& job : jobs) expectCancelAtFirstAdvance(job, dialogs);
+    EXPECT_EQ(taken, 0) << "the export takes no frame after the first line";
+    QFile::remove(exported);
 }
 
 // ---- Go To ----
