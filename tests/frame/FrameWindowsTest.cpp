@@ -11,6 +11,7 @@
 #include "frame/widgets/WindowQueries.h"
 
 #include "support/EventWait.h"
+#include "support/RecordingProgress.h"
 #include "support/RecordingLogSink.h"
 #include "support/SettingsSandbox.h"
 #include "support/TempProgramDir.h"
@@ -161,6 +162,46 @@ TEST_F(FrameWindows, TheProgressWindowStaysAboveItsJobsWindowAndStopsItAsCancelD
             EXPECT_TRUE(jobWindow.isVisible());
         }
     }
+}
+
+// A job's progress in the progress window: its start shows the caption and first line above the job's window,
+// each advance moves the gauge and the line together (or the line alone), Cancel is seen as cancelled, and a
+// progress whose Cancel does nothing keeps the window up. A test puts its recording in the window's place.
+TEST_F(FrameWindows, AJobsProgressShowsInTheProgressWindow) {
+    QWidget jobWindow;
+    jobWindow.show();
+    for (const JobProgress::Cancel rule : {JobProgress::Cancel::Stops, JobProgress::Cancel::Ignored}) {
+        const bool stops = rule == JobProgress::Cancel::Stops;
+        SCOPED_TRACE(stops ? "Cancel stops" : "Cancel does nothing");
+        const std::unique_ptr<JobProgress> progress = newJobProgress(&jobWindow, QIcon());
+        progress->start(QStringLiteral("Scan"), QStringLiteral("Reading"), rule);
+        QPointer<ProgressBarWindow> w = ProgressBarWindow::loaded();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(), &jobWindow);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Scan"));
+        EXPECT_EQ(w->label[0]->text(), QStringLiteral("Reading"));
+        EXPECT_EQ(w->ProgressBar1->value(), 0);
+        progress->advance(40, QStringLiteral("40%"));
+        progress->advance(JobProgress::kGaugeAsIs, QStringLiteral("Saving"));
+        EXPECT_EQ(w->ProgressBar1->value(), 40);
+        EXPECT_EQ(w->label[0]->text(), QStringLiteral("Saving"));
+        EXPECT_FALSE(progress->cancelled());
+        sendKey(w, Qt::Key_Escape);
+        EXPECT_EQ(progress->cancelled(), stops);
+        progress->close();
+        EXPECT_TRUE(progress->cancelled());
+        progress->advance(90, QStringLiteral("after the end"));  // nothing there to show it
+        processDeletes();
+        EXPECT_TRUE(w.isNull());
+    }
+    qmtest::RecordingProgress recording;
+    {
+        const qmtest::ProgressRecording recorded(recording);
+        newJobProgress(&jobWindow, QIcon())->start(QStringLiteral("Scan"), QStringLiteral("Reading"));
+    }
+    EXPECT_EQ(recording.captions, QStringList{QStringLiteral("Scan")});
+    EXPECT_FALSE(ProgressBarWindow::isShown());
+    EXPECT_NE(dynamic_cast<WindowProgress*>(newJobProgress(nullptr, QIcon()).get()), nullptr) << "the window again";
 }
 
 // A job of the main window may name none: its progress window stays above the main window, never above the window

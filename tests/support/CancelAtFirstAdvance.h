@@ -74,11 +74,14 @@ inline void expectCancelAtFirstAdvance(const CancelAtFirstAdvance& c, RecordingD
         EXPECT_FALSE(pressed) << "Cancel did something";
     } else {
         ASSERT_TRUE(pressed) << "the job never advanced";
-        if (c.asked && c.outcome == CancelAtFirstAdvance::Outcome::Stops)
+        if (c.asked && c.outcome == CancelAtFirstAdvance::Outcome::Stops) {
             EXPECT_EQ(c.asked() - *askedAtCancel, c.askedAfterCancel);
+        }
     }
     EXPECT_FALSE(progress.shown) << "the progress goes with the job";
-    if (c.file) EXPECT_EQ(c.file(), c.fileAfter);
+    if (c.file) {
+        EXPECT_EQ(c.file(), c.fileAfter);
+    }
     const QList<RecordingDialogs::Message> after = dialogs.messages.mid(boxesBefore);
     if (!c.box) {
         EXPECT_TRUE(after.isEmpty()) << after.value(0).text.toStdString();

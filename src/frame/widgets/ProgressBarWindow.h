@@ -1,10 +1,11 @@
 #pragma once
-// The progress window every long job shows: a bar, two lines of text and Cancel. Closing it is how the user
-// stops a job: the job checks isShown() between its steps and stops once the window has gone. A job that
-// finishes closes it itself through Cmd_Cancel_Click, before the box that tells its result; a box or dialog opened
-// while the window is up stays above it. The window belongs to the window that runs the job, so it stays above that
-// window whatever the user clicks; Cancel, Esc and the close box are one way to stop the job, and none of them
-// acts while the job cannot be stopped (a coding being written).
+// The progress window every long job shows, through the job progress it backs (WindowProgress below): a bar,
+// two lines of text and Cancel. Closing it is how the user stops a job: the job asks whether its progress was
+// cancelled between its steps and stops once the window has gone. A job that finishes closes it itself, before
+// the box that tells its result; a box or dialog opened while the window is up stays above it. The window belongs
+// to the window that runs the job, so it stays above that window whatever the user clicks; Cancel, Esc and the
+// close box are one way to stop the job, and none of them acts while the job cannot be stopped (a coding being
+// written).
 #include "frame/core/JobProgress.h"
 #include "frame/widgets/OneInstanceWindow.h"
 
