@@ -33,7 +33,7 @@ struct NavGeneration {
 constexpr NavGeneration kNavGenerations[] = {{2, kNavGeneration2}, {1, kNavGeneration1}, {0, kNavGeneration0}};
 
 // Characters `from` to `to` (1-based, inclusive) of the raw data as text.
-QString chars(const QByteArray& raw, int from, int to) {
+QString charsOf(const QByteArray& raw, int from, int to) {
     return fromCp1252(raw.mid(from - 1, to - from + 1));
 }
 
@@ -48,24 +48,24 @@ void decodeAscii(DeviceIdentity& id, const QByteArray& raw) {
                               quint32(byteAtPosition(raw, 3)) << 8 | byteAtPosition(raw, 4);
         id.PartNumber = QStringLiteral("YIB ") + QString::number(value & 0xFFFFF);
     } else {
-        id.PartNumber = chars(raw, 1, 7);
+        id.PartNumber = charsOf(raw, 1, 7);
     }
-    id.HW = twoChars(chars(raw, 8, 9));
-    id.CI = twoChars(chars(raw, 10, 11));
-    id.DI = twoChars(chars(raw, 12, 13));
-    id.BI = twoChars(chars(raw, 14, 15));
-    id.Week = chars(raw, 16, 17);
-    id.Year = chars(raw, 18, 19);
-    id.Supplier = chars(raw, 20, 29);
-    id.SW = twoChars(chars(raw, 30, 31));
+    id.HW = twoChars(charsOf(raw, 8, 9));
+    id.CI = twoChars(charsOf(raw, 10, 11));
+    id.DI = twoChars(charsOf(raw, 12, 13));
+    id.BI = twoChars(charsOf(raw, 14, 15));
+    id.Week = charsOf(raw, 16, 17);
+    id.Year = charsOf(raw, 18, 19);
+    id.Supplier = charsOf(raw, 20, 29);
+    id.SW = twoChars(charsOf(raw, 30, 31));
 
     const bool engineUnit = id.Address == 0x12 || id.Address == 0x32;
-    if (n >= 33) (engineUnit ? id.Extra1 : id.CN) = chars(raw, 32, 33);
+    if (n >= 33) (engineUnit ? id.Extra1 : id.CN) = charsOf(raw, 32, 33);
     if (n >= 35) {
         if (engineUnit)
             id.Extra2 = fromCp1252(raw.mid(33)).remove(QChar(0));
         else
-            id.MI = chars(raw, 34, 35);
+            id.MI = charsOf(raw, 34, 35);
     }
 }
 

@@ -24,8 +24,8 @@ namespace {
 const QString kEllipsis = QString(QChar(0x2026));
 const QString kDashes = QString(50, QLatin1Char('-'));
 
-QString shortName(quint8 address) { return getDeviceName(address, true, false); }
-QString longName(quint8 address) { return getDeviceName(address, false, false); }
+QString deviceShortName(quint8 address) { return getDeviceName(address, true, false); }
+QString deviceLongName(quint8 address) { return getDeviceName(address, false, false); }
 
 std::function<QDateTime()>& clock() {
     static std::function<QDateTime()> c;
@@ -105,7 +105,7 @@ private:
     }
 
     void showProgress(qsizetype i, qsizetype n, quint8 address) {
-        line_ = LoadResString(1204) + QLatin1Char(' ') + shortName(address) + kEllipsis;
+        line_ = LoadResString(1204) + QLatin1Char(' ') + deviceShortName(address) + kEllipsis;
         progress_.advance(qRound(double(i + 1) * 100.0 / double(n)), line_);
     }
 
@@ -132,7 +132,7 @@ private:
             const QString canned = simulatedIdentityReply(address);
             if (const QString m = cannedFaultMemoryReply(address); !m.isEmpty()) memoryCanned = m;
             if (const QString c = cannedFaultCodesReply(address); !c.isEmpty()) codesCanned = c;
-            debugTrace(QStringLiteral("! Scanning device: ") + shortName(address));
+            debugTrace(QStringLiteral("! Scanning device: ") + deviceShortName(address));
 
             DeviceIdentity identity = getIdentity(link_, address, canned);
             if (windowLeft()) return false;
@@ -153,8 +153,8 @@ private:
                 }
                 identity = DeviceIdentity{};
                 identity.Address = address;
-                identity.ShortName = shortName(address).leftJustified(4, QLatin1Char(' '));
-                identity.LongName = longName(address);
+                identity.ShortName = deviceShortName(address).leftJustified(4, QLatin1Char(' '));
+                identity.LongName = deviceLongName(address);
             }
             append(identity.ShortName.leftJustified(4, QLatin1Char(' ')) + QLatin1Char('\t') + identity.LongName +
                    kCrLf);
@@ -199,7 +199,7 @@ private:
             QCoreApplication::processEvents();
             const quint8 address = devices.at(i);
             showProgress(i, n, address);
-            append(shortName(address) + QLatin1Char('\t') + longName(address) + kCrLf);
+            append(deviceShortName(address) + QLatin1Char('\t') + deviceLongName(address) + kCrLf);
             const QString vin = getVINfmDevice(link_, address);
             if (vin.isEmpty()) noContact[i] = true;
             append(QStringLiteral("    VIN: ") + (vin.isEmpty() ? LoadResString(1228) : singleLineText(vin)) + kCrLf +

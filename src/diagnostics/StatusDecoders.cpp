@@ -20,7 +20,7 @@ namespace qm {
 
 namespace {
 
-QString text(int id) { return LoadResString(id); }
+QString resText(int id) { return LoadResString(id); }
 
 // Data byte n is the reply's byte n + 4; the checksum is no data. A field past the data raises 5.
 quint8 dataByte(const QByteArray& reply, int n) {
@@ -44,7 +44,7 @@ QString numberText(const QByteArray& reply, int from, int to) {
 
 // Entry `index` of a "!"-separated list text, trimmed; past its last entry raises 9.
 QString listEntry(int listTextId, int index) {
-    const QStringList entries = text(listTextId).split(QLatin1Char('!'));
+    const QStringList entries = resText(listTextId).split(QLatin1Char('!'));
     if (index >= entries.size())
         raiseError(err::SubscriptOutOfRange, QString(), QStringLiteral("listEntry"));
     return entries[index].trimmed();
@@ -52,20 +52,20 @@ QString listEntry(int listTextId, int index) {
 
 // A label written with a leading apostrophe in the language file (it keeps the "+" of a value) loses it.
 QString labelText(int id) {
-    QString label = text(id);
+    QString label = resText(id);
     if (label.startsWith(QLatin1Char('\''))) label.remove(0, 1);
     return label;
 }
 
 // The verdict on a reply before its data are decoded; empty when the data are to be decoded (status 0xA0 only).
 QString replyVerdict(const QByteArray& reply, quint8 device) {
-    if (reply.isEmpty()) return text(20) + kCrLf;
+    if (reply.isEmpty()) return resText(20) + kCrLf;
     if (reply.size() < 4) return QStringLiteral("Device sent an unexpected response") + kCrLf;
     const quint8 status = quint8(reply.at(3));
     switch (status) {
     case diag::kAcknowledged: return {};
-    case diag::kBusy: return text(22) + kCrLf;
-    case diag::kNotAcknowledged: return text(23) + kCrLf;
+    case diag::kBusy: return resText(22) + kCrLf;
+    case diag::kNotAcknowledged: return resText(23) + kCrLf;
     case diag::kParameterError:
         if (device == dev::kEngine)
             return QStringLiteral("Parameter error. Device does not understand the Quillmar command") + kCrLf;
@@ -121,8 +121,8 @@ QString decodeNavStatus(const QByteArray& reply) {
     const auto word = [&](int n) { return QString::number(dataWord(reply, n)); };
     QString s;
     s += navLine(reply, 3219, 1,
-                 text(3220) + QLatin1Char(' ') + word(2) + QStringLiteral(", ") + text(3221) + QLatin1Char(' ') +
-                     word(4) + QLatin1Char(' ') + text(3222));
+                 resText(3220) + QLatin1Char(' ') + word(2) + QStringLiteral(", ") + resText(3221) + QLatin1Char(' ') +
+                     word(4) + QLatin1Char(' ') + resText(3222));
     s += navLine(reply, 3223, 6, word(7) + QStringLiteral(" mV"));
     s += navLine(reply, 3224, 9, volts(dataWord(reply, 10)));
     s += navLine(reply, 3225, 12, volts(dataWord(reply, 13)));
@@ -133,7 +133,7 @@ QString decodeNavStatus(const QByteArray& reply) {
     s += navLine(reply, 3231, 22, QString::number(qint16(dataWord(reply, 23))) + QStringLiteral("\u00B0C"));
     s += navLine(reply, 3232, 25, listEntry(3233, dataByte(reply, 26)));
     const quint16 v = dataWord(reply, 28);
-    const QString count = text(v < 15 ? 3235 + v : 3249).replace(QStringLiteral("\u00A7\u00A7"), QString::number(v));
+    const QString count = resText(v < 15 ? 3235 + v : 3249).replace(QStringLiteral("\u00A7\u00A7"), QString::number(v));
     s += navLine(reply, 3234, 27, count);
     return s;
 }
@@ -164,17 +164,17 @@ QString decodeRadioStatus(const QByteArray& reply) {
     const quint8 b1 = dataByte(reply, 1);
     const quint8 b2 = dataByte(reply, 2);
     QString s;
-    s += text(3207) + QLatin1Char(' ') + text(isBitSet(b1, 0) ? 3208 : 3209) + QLatin1Char(' ') + kCrLf;
-    s += text(3210) + QLatin1Char(' ') + text(isBitSet(b1, 6) ? 3211 : 3212) + QLatin1Char(' ') + kCrLf;
+    s += resText(3207) + QLatin1Char(' ') + resText(isBitSet(b1, 0) ? 3208 : 3209) + QLatin1Char(' ') + kCrLf;
+    s += resText(3210) + QLatin1Char(' ') + resText(isBitSet(b1, 6) ? 3211 : 3212) + QLatin1Char(' ') + kCrLf;
     const int gal = ((b1 >> 4) & 3) + (isBitSet(b1, 3) ? 4 : 0) + 1;
-    s += text(3213) + QLatin1Char(' ') + QString::number(gal) + kCrLf;
+    s += resText(3213) + QLatin1Char(' ') + QString::number(gal) + kCrLf;
     const int h = b2 >> 4;
     const QString sign = h == 0 ? QString() : (isBitSet(h, 3) ? QStringLiteral("+") : QStringLiteral("-"));
-    s += text(3214) + QLatin1Char(' ') + sign + QString::number(h) + kCrLf;
-    s += text(3215) + QLatin1Char(' ') + numberText(reply, 7, 8) + kCrLf;
+    s += resText(3214) + QLatin1Char(' ') + sign + QString::number(h) + kCrLf;
+    s += resText(3215) + QLatin1Char(' ') + numberText(reply, 7, 8) + kCrLf;
     const bool noQuality = dataByte(reply, 9) == 0 && dataByte(reply, 10) == 0;
-    s += text(3216) + QLatin1Char(' ') + (noQuality ? QStringLiteral("--") : numberText(reply, 9, 10)) + kCrLf;
-    s += text(3217) + QLatin1Char(' ') + numberText(reply, 4, 6) + QLatin1Char(' ') + text(3218) + kCrLf;
+    s += resText(3216) + QLatin1Char(' ') + (noQuality ? QStringLiteral("--") : numberText(reply, 9, 10)) + kCrLf;
+    s += resText(3217) + QLatin1Char(' ') + numberText(reply, 4, 6) + QLatin1Char(' ') + resText(3218) + kCrLf;
     return s;
 }
 
@@ -238,18 +238,18 @@ QString cannedReadoutStatus(quint8 address, int attempt) {
 QString readoutIdentityText(const DeviceIdentity& identity, quint8 address, const QString& radioSerial) {
     QString s;
     if (!identity.RawData.isEmpty()) {
-        s = text(3202) + QLatin1Char(' ') + getSupplierName(identity.Supplier) + kCrLf + text(3203) +
-            QLatin1Char(' ') + numericOr(identity.PartNumber, u"0 000 000") + kCrLf + text(3204) +
+        s = resText(3202) + QLatin1Char(' ') + getSupplierName(identity.Supplier) + kCrLf + resText(3203) +
+            QLatin1Char(' ') + numericOr(identity.PartNumber, u"0 000 000") + kCrLf + resText(3204) +
             QStringLiteral(" HW ") + numericOr(identity.HW, u"00") + QStringLiteral(", SW ") +
             numericOr(identity.SW, u"00");
     } else {
-        s = text(20);
+        s = resText(20);
     }
     if (address == dev::kRadio)
-        s += kCrLf + text(3205) + QLatin1Char(' ') + (radioSerial.isEmpty() ? text(20) : radioSerial);
+        s += kCrLf + resText(3205) + QLatin1Char(' ') + (radioSerial.isEmpty() ? resText(20) : radioSerial);
     if (address == dev::kEngine) {
-        if (!identity.Extra2.isEmpty()) s += kCrLf + text(1241) + QLatin1Char(' ') + identity.Extra2;
-        if (!identity.Extra1.isEmpty()) s += QStringLiteral(", ") + text(1240) + QLatin1Char(' ') + identity.Extra1;
+        if (!identity.Extra2.isEmpty()) s += kCrLf + resText(1241) + QLatin1Char(' ') + identity.Extra2;
+        if (!identity.Extra1.isEmpty()) s += QStringLiteral(", ") + resText(1240) + QLatin1Char(' ') + identity.Extra1;
     }
     return s;
 }

@@ -20,15 +20,15 @@ namespace {
 // Layout in twips.
 constexpr double kInnerWidth = 6870;
 constexpr QRectF kText(120, 120, 6615, 600);
-constexpr double kButtonWidth = 1335;
-constexpr double kButtonHeight = 375;
+constexpr double kCheckButtonWidth = 1335;
+constexpr double kCheckButtonHeight = 375;
 
-struct ButtonRow {
+struct CheckButtonRow {
     int index;
     const char* caption;
     int tabPosition;
 };
-constexpr ButtonRow kButtonRows[] = {{CheckControlWindow::kCheck, "CHECK", 1}, {CheckControlWindow::kBc, "BC", 0}};
+constexpr CheckButtonRow kButtonRows[] = {{CheckControlWindow::kCheck, "CHECK", 1}, {CheckControlWindow::kBc, "BC", 0}};
 
 }  // namespace
 
@@ -64,11 +64,11 @@ CheckControlWindow::CheckControlWindow(QWidget* owner, BusRequester& link)
 
     // The two buttons share the inner width in three equal gaps: BC, then CHECK.
     const double top = kText.bottom() + 100;
-    const double gap = (kInnerWidth - 2 * kButtonWidth) / 3;
-    emu::place(Btn[0], QRectF(0, top, kButtonWidth, kButtonHeight));
-    emu::place(Btn[kBc], QRectF(gap, top, kButtonWidth, kButtonHeight));
-    emu::place(Btn[kCheck], QRectF(2 * gap + kButtonWidth, top, kButtonWidth, kButtonHeight));
-    for (const ButtonRow& row : kButtonRows) Btn[row.index]->setText(QString::fromLatin1(row.caption));
+    const double gap = (kInnerWidth - 2 * kCheckButtonWidth) / 3;
+    emu::place(Btn[0], QRectF(0, top, kCheckButtonWidth, kCheckButtonHeight));
+    emu::place(Btn[kBc], QRectF(gap, top, kCheckButtonWidth, kCheckButtonHeight));
+    emu::place(Btn[kCheck], QRectF(2 * gap + kCheckButtonWidth, top, kCheckButtonWidth, kCheckButtonHeight));
+    for (const CheckButtonRow& row : kButtonRows) Btn[row.index]->setText(QString::fromLatin1(row.caption));
     QWidget::setTabOrder(Btn[kBc], Btn[kCheck]);
 
     // The display's font sets its height; the window follows it.
@@ -76,7 +76,7 @@ CheckControlWindow::CheckControlWindow(QWidget* owner, BusRequester& link)
     emu::place(CCtext, QRectF(kText.left(), kText.top(), kText.width(), textHeight));
     const double buttonsTop = kText.top() + textHeight + 100;
     for (EmuButton* b : Btn) b->move(b->x(), twipsToPixelsY(int(buttonsTop)));
-    emu::fixInnerSize(this, kInnerWidth, buttonsTop + kButtonHeight + 150);
+    emu::fixInnerSize(this, kInnerWidth, buttonsTop + kCheckButtonHeight + 150);
     setOpen(true);
 }
 

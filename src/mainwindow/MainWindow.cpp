@@ -53,7 +53,7 @@ constexpr int kMinHeightTwips = 5000;
 // How often a close that waits for a running coding job is tried again.
 constexpr int kLastProtocolIndex = app::ProtocolDBus;
 
-enum Timer : int { TmrIdle = 0, TmrBattery = 9 };
+enum WindowTimer : int { TmrIdle = 0, TmrBattery = 9 };
 
 void startupLog(const QString& text) {
     if (app::StartupLogging) WriteStartupLog(text);

@@ -48,12 +48,12 @@ const QString kStartKey = QStringLiteral("ComStartString");
 const QString kStopKey = QStringLiteral("ComStopString");
 const QString kBoundsKey = QStringLiteral("AppWindowBoundsMsgEditer");
 const QString kFnPlaceholder = QStringLiteral("%%Fn");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kEditorCrLf = QStringLiteral("\r\n");
 
 QString functionKeyName(int index) { return QStringLiteral("F%1").arg(index); }
 QString nameKey(int index) { return QStringLiteral("appFunctionButtonF%1Name").arg(index); }
 QString listKey(int index) { return QStringLiteral("appFunctionButtonF%1IbusMsg").arg(index); }
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString inQuotes(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // The help text's examples in the frame form of the protocol.
 QString exampleFrame(int protocol) {
@@ -174,8 +174,8 @@ void MsgEditorWindow::loadLngResource(const QString& languageCode) {
     QStringList lines{LoadResString(languageCode, 1902).replace(QStringLiteral("%%"), exampleFrame(protocol)),
                       LoadResString(languageCode, 1903), LoadResString(languageCode, 1904),
                       LoadResString(languageCode, 1905)};
-    helpText_ = lines.join(kCrLf).replace(QStringLiteral("%%"), exampleList(protocol));
-    Lbl_HelpText->setText(QString(helpText_).replace(kCrLf, QStringLiteral("\n")));
+    helpText_ = lines.join(kEditorCrLf).replace(QStringLiteral("%%"), exampleList(protocol));
+    Lbl_HelpText->setText(QString(helpText_).replace(kEditorCrLf, QStringLiteral("\n")));
 
     setTexts(Cmd_TransmitMsg, languageCode, 1906);
     setTexts(Cmd_DecodeMsg, languageCode, 1907);
@@ -243,7 +243,7 @@ void MsgEditorWindow::layOut() {
 void MsgEditorWindow::enforceMinimumSize() {
     const int m = kMargin, h = kButtonHeight, w = sideButtonWidth();
     int helpWidth = pixelsToTwipsX(Lbl_IbusMsg->width());
-    for (const QString& line : helpText_.split(kCrLf)) {
+    for (const QString& line : helpText_.split(kEditorCrLf)) {
         Lbl_WidthTester->setText(line);
         Lbl_WidthTester->adjustSize();
         helpWidth = qMax(helpWidth, m + pixelsToTwipsX(Lbl_WidthTester->width()) + w);
@@ -318,8 +318,8 @@ void MsgEditorWindow::programFunctionButton() {
                                        LoadResString(1915), button->text());
     if (name.isEmpty()) return;
     const QString list =
-        ask.inputText(this, LoadResString(1918).replace(kFnPlaceholder, functionKeyName(n) + QLatin1Char(' ') + quoted(name)),
-                      LoadResString(1917).replace(kFnPlaceholder, quoted(button->text())), lists_[n]);
+        ask.inputText(this, LoadResString(1918).replace(kFnPlaceholder, functionKeyName(n) + QLatin1Char(' ') + inQuotes(name)),
+                      LoadResString(1917).replace(kFnPlaceholder, inQuotes(button->text())), lists_[n]);
     if (list.isEmpty()) return;  // a list cannot be emptied here
     button->setText(name);
     lists_[n] = list;

@@ -33,7 +33,7 @@ const QString kSelectionKey = QStringLiteral("DevSelection");
 constexpr int kWindowHeight = 2580;
 constexpr int kFrameAllowance = 420;
 constexpr int kMinInnerWidth = 3190;
-constexpr int kMargin = 200;
+constexpr int kSideMargin = 200;
 constexpr int kLabelRoom = 400;
 constexpr int kInstructionsTop = 300;
 constexpr int kDeviceLabelGap = 260;
@@ -199,14 +199,14 @@ void DeviceSelect::initialFormSizing() {
     constexpr int kRightOfCancel = kCancelFromRight - kButtonWidth;
     const int innerWidth =
         std::max({kMinInnerWidth, widthOf(Lbl_Instructions) + kLabelRoom,
-                  widthOf(Lbl_Device) + kLabelRoom + widthOf(Cbo_Device) + kMargin,
-                  kMargin + widthOf(Cmd_OK) + kButtonGap + widthOf(Cmd_Cancel) + kRightOfCancel});
+                  widthOf(Lbl_Device) + kLabelRoom + widthOf(Cbo_Device) + kSideMargin,
+                  kSideMargin + widthOf(Cmd_OK) + kButtonGap + widthOf(Cmd_Cancel) + kRightOfCancel});
     const int innerHeight = kWindowHeight - kFrameAllowance;
     setFixedSize(twipsToPixelsX(innerWidth), twipsToPixelsY(innerHeight));
 
-    placeInTwips(Lbl_Instructions, kMargin, kInstructionsTop);
-    placeInTwips(Lbl_Device, kMargin, bottomOf(Lbl_Instructions) + kDeviceLabelGap);
-    placeInTwips(Cbo_Device, innerWidth - widthOf(Cbo_Device) - kMargin, bottomOf(Lbl_Instructions) + kListGap);
+    placeInTwips(Lbl_Instructions, kSideMargin, kInstructionsTop);
+    placeInTwips(Lbl_Device, kSideMargin, bottomOf(Lbl_Instructions) + kDeviceLabelGap);
+    placeInTwips(Cbo_Device, innerWidth - widthOf(Cbo_Device) - kSideMargin, bottomOf(Lbl_Instructions) + kListGap);
     chk_AllDevices->adjustSize();
     placeInTwips(chk_AllDevices, pixelsToTwipsX(Cbo_Device->x()), bottomOf(Cbo_Device) + kBoxGap);
     const int cancelLeft = innerWidth - kRightOfCancel - widthOf(Cmd_Cancel);

@@ -20,7 +20,7 @@ using namespace qm;
 
 namespace {
 // A GT identity with coding index 08.
-const char* kIdentity = "3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 30 34 30 31 34 35 30 36 37 "
+const char* kIdentityReply = "3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 30 34 30 31 34 35 30 36 37 "
                         "2E 31 30 30 30 A7";
 
 using qmtest::hexBytes;
@@ -97,7 +97,7 @@ protected:
 }  // namespace
 
 TEST_F(CodingJobTest, GoodWriteRunsInOrderAndWritesOnlyTheSnapshot) {
-    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"),
+    link.replies = {hexBytes(kIdentityReply), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"),
                     HexToBytes(builtReadBackReply(0x3B, 0x3F, block) ), {}, {}, hexBytes("7F 03 3F A0 E3")};
     CodingJob job(link, plan());
     job.run();
@@ -122,7 +122,7 @@ TEST_F(CodingJobTest, GoodWriteRunsInOrderAndWritesOnlyTheSnapshot) {
 TEST_F(CodingJobTest, ReadBackThatDiffersIsAnErrorAndNothingFollows) {
     QByteArray changed = HexToBytes(builtReadBackReply(0x3B, 0x3F, block));
     changed[6] = char(0xFE);
-    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"), changed};
+    link.replies = {hexBytes(kIdentityReply), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"), changed};
     CodingJob job(link, plan());
     const auto error = qmtest::raisedBy([&] { job.run(); });
     ASSERT_TRUE(error.has_value());
@@ -133,7 +133,7 @@ TEST_F(CodingJobTest, ReadBackThatDiffersIsAnErrorAndNothingFollows) {
 
     // A read-back that stops short of the written bytes is no match either.
     link.requests.clear();
-    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"), hexBytes("3B 06 3F A0 05 FF FF 50")};
+    link.replies = {hexBytes(kIdentityReply), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"), hexBytes("3B 06 3F A0 05 FF FF 50")};
     EXPECT_QM_ERROR(CodingJob(link, plan()).run(), err::errVerifyFailed);
 }
 
@@ -257,7 +257,7 @@ TEST_F(CodingJobTest, IdentityOfAnotherDeviceStopsBeforeAnyRead) {
     s.checkIdentity = [](const DeviceIdentity& id) {
         if (id.CI != QStringLiteral("07")) raiseError(err::UserInterrupt);
     };
-    link.replies = {hexBytes(kIdentity)};
+    link.replies = {hexBytes(kIdentityReply)};
     CodingJob job(link, s);
     EXPECT_QM_ERROR(job.run(), err::UserInterrupt);
     EXPECT_EQ(link.requests.size(), 1u);
@@ -296,7 +296,7 @@ TEST_F(CodingJobTest, AreasVerifiedOneByOneWithTheirOwnRepliesAndFurtherIdentiti
         return snap;
     };
     // The first write needs three tries; the second is rejected by its judge, so nothing reads it back.
-    link.replies = {hexBytes(kIdentity), hexBytes(kIdentity), {}, {}, hexBytes("3B 03 3F A0 A7"), hexBytes("3B 06 3F A0 FF FF FF A6"),
+    link.replies = {hexBytes(kIdentityReply), hexBytes(kIdentityReply), {}, {}, hexBytes("3B 03 3F A0 A7"), hexBytes("3B 06 3F A0 FF FF FF A6"),
                     hexBytes("3B 03 3F A2 A5")};
     EXPECT_QM_ERROR(CodingJob(link, s).run(), err::InvalidPropertyValue);
     const std::vector<QByteArray> data = {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("07 01 FF FF FF FF 00"),
@@ -311,7 +311,7 @@ TEST_F(CodingJobTest, AreasVerifiedOneByOneWithTheirOwnRepliesAndFurtherIdentiti
 
     // A further identity that does not answer stops the job before any write, simulated or not.
     link.requests.clear();
-    link.replies = {hexBytes(kIdentity)};
+    link.replies = {hexBytes(kIdentityReply)};
     link.answerWithSimulatedReply = false;
     EXPECT_QM_ERROR(CodingJob(link, s).run(), err::errNoResponse);
     EXPECT_EQ(link.requests.size(), 2u);
@@ -347,7 +347,7 @@ protected:
     // The script's replies, after the identity.
     void script(const QStringList& tokens) {
         link.answerWithSimulatedReply = false;
-        link.replies = {hexBytes(kIdentity)};
+        link.replies = {hexBytes(kIdentityReply)};
         int acknowledged = 0;  // the area a read-back belongs to
         for (const QString& t : tokens) {
             static const std::map<QString, quint8> statuses = {
@@ -548,7 +548,7 @@ TEST_F(CodingJobTest, ARestoreCountsOnlyWhenItsOwnEchoMatches) {
         s.written = [&](const CodingArea&, bool restore) { written.push_back(restore); };
         link.requests.clear();
         link.answerWithSimulatedReply = false;
-        link.replies = {hexBytes(kIdentity), echoOfOld, c.restoreReply};
+        link.replies = {hexBytes(kIdentityReply), echoOfOld, c.restoreReply};
         CodingJob job(link, s);
         const std::optional<QmError> error = job.runCaught();
         ASSERT_TRUE(error.has_value());
@@ -588,7 +588,7 @@ TEST_F(CodingJobTest, ARestoreCountsOnlyWhenItsOwnEchoMatches) {
 TEST_F(CodingJobTest, AStepAfterVerifiedWritesThatFailsLeavesTheCodingWrittenAndVerified) {
     // The restart of plan(): five tries, none answered.
     link.answerWithSimulatedReply = false;
-    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"),
+    link.replies = {hexBytes(kIdentityReply), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"),
                     HexToBytes(builtReadBackReply(0x3B, 0x3F, block))};
     CodingJob job(link, plan());
     EXPECT_QM_ERROR(job.run(), err::errNoResponse);
@@ -603,7 +603,7 @@ TEST_F(CodingJobTest, AStepAfterVerifiedWritesThatFailsLeavesTheCodingWrittenAnd
 
     // A named step that answers too short: its error, and still the coding written and verified.
     link.requests.clear();
-    link.replies = {hexBytes(kIdentity), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"),
+    link.replies = {hexBytes(kIdentityReply), hexBytes("3B 04 3F A0 00 A0"), hexBytes("3B 03 3F A0 A7"),
                     HexToBytes(builtReadBackReply(0x3B, 0x3F, block)), hexBytes("7F 02 3F")};
     CodingJobPlan named = plan();
     const auto snapshot = named.snapshot;

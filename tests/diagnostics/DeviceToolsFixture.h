@@ -2,6 +2,7 @@
 // The device tool windows under test on the window bench, with the English (United Kingdom) locale and the I/K bus.
 #include "frame/core/ByteText.h"
 #include "frame/core/ProgramState.h"
+#include "support/Frames.h"
 #include "support/WindowBench.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,6 @@
 #include <QWidget>
 
 namespace qmtest {
-
-inline QByteArray hexBytes(const char* text) { return qm::HexToBytes(QString::fromLatin1(text)); }
 
 class DeviceToolsTest : public WindowBench {
 protected:

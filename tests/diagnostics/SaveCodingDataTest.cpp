@@ -33,7 +33,7 @@ using namespace qmtest;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Save raw coding data");
+const QString kSaveCaption = QStringLiteral("Save raw coding data");
 
 QByteArray frame(const char* hex) { return HexToBytes(QString::fromLatin1(hex)); }
 
@@ -88,7 +88,7 @@ TEST_F(SaveCodingData, AllModeInSimulationSavesEveryAnsweringDeviceIntoTheDataFo
     link.simulating = true;
     host.deviceAnswer = QStringLiteral("All");
     host.panel4Text = QStringLiteral("AB12345");
-    SaveRawCodingData(link, progress, kCaption);
+    SaveRawCodingData(link, progress, kSaveCaption);
 
     EXPECT_EQ(host.deviceRequests, QList<int>{1}) << "all devices offered";
     EXPECT_TRUE(host.saveDialogs.isEmpty());
@@ -142,7 +142,7 @@ TEST_F(SaveCodingData, AllModeInSimulationSavesEveryAnsweringDeviceIntoTheDataFo
     EXPECT_EQ(progress.values.value(128), 50) << "address 127 of 254";
     EXPECT_EQ(progress.values.back(), 100);
     EXPECT_EQ(progress.closes, 1);
-    EXPECT_EQ(progress.captions, QStringList{kCaption});
+    EXPECT_EQ(progress.captions, QStringList{kSaveCaption});
     EXPECT_FALSE(link.busJobRunning());
 }
 
@@ -161,7 +161,7 @@ TEST_F(SaveCodingData, TheNavigationComputerQuestion) {
         link.requests.clear();
         progress = RecordingProgress();
         host.saveDialogs.clear();
-        SaveRawCodingData(link, progress, kCaption);
+        SaveRawCodingData(link, progress, kSaveCaption);
         ASSERT_GE(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Save Coding Data"));
         EXPECT_EQ(dialogs.messages[0].text,
@@ -224,7 +224,7 @@ TEST_F(SaveCodingData, BlockReadingEndsAsTheRepliesSay) {
         oneDevice(0x3B, c.replies);
         const QString path = chosenFolder.filePath(QStringLiteral("case%1.txt").arg(++n));
         host.savePathAnswer = path;
-        SaveRawCodingData(link, progress, kCaption);
+        SaveRawCodingData(link, progress, kSaveCaption);
         EXPECT_EQ(blocksAsked(0x3B), c.asked);
         QStringList lines = fileLines(path).mid(10);
         ASSERT_GE(lines.size(), 2);
@@ -278,7 +278,7 @@ TEST_F(SaveCodingData, TheSingleDeviceFileAndItsDialog) {
     oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xFF)});
     host.savePathAnswer.clear();
     progress = RecordingProgress();
-    SaveRawCodingData(link, progress, kCaption);
+    SaveRawCodingData(link, progress, kSaveCaption);
     EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(progress.closes, 1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -286,14 +286,14 @@ TEST_F(SaveCodingData, TheSingleDeviceFileAndItsDialog) {
 
 TEST_F(SaveCodingData, CancelledPickerAndSkippedAddresses) {
     host.deviceAnswer.clear();
-    SaveRawCodingData(link, progress, kCaption);
+    SaveRawCodingData(link, progress, kSaveCaption);
     EXPECT_TRUE(progress.captions.isEmpty()) << "no progress window";
     EXPECT_TRUE(link.requests.empty());
 
     for (const char* device : {"63", "191", "255"}) {
         host.deviceAnswer = QString::fromLatin1(device);
         progress = RecordingProgress();
-        SaveRawCodingData(link, progress, kCaption);
+        SaveRawCodingData(link, progress, kSaveCaption);
         EXPECT_EQ(progress.captions.size(), 1) << device;
         EXPECT_EQ(progress.values.back(), 100) << device;
         EXPECT_EQ(progress.closes, 1) << device;
@@ -316,7 +316,7 @@ TEST_F(SaveCodingData, CancelInTheProgressWindowWritesNothingForTheDevice) {
     cancelling.simulating = true;
     host.deviceAnswer = QStringLiteral("200");  // the telephone: blocks with data
     host.savePathAnswer = chosenFolder.filePath(QStringLiteral("tel.txt"));
-    SaveRawCodingData(cancelling, progress, kCaption);
+    SaveRawCodingData(cancelling, progress, kSaveCaption);
     EXPECT_TRUE(host.saveDialogs.isEmpty());
     EXPECT_FALSE(QFile::exists(host.savePathAnswer));
     EXPECT_EQ(cancelling.waits.back(), 100);
@@ -341,7 +341,7 @@ TEST_F(SaveCodingData, ErrorsEndTheJobInTheBox) {
     progress = RecordingProgress();
     oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xB0)});
     host.savePathAnswer = chosenFolder.filePath(QStringLiteral("missing/folder/x.txt"));
-    SaveRawCodingData(link, progress, kCaption);
+    SaveRawCodingData(link, progress, kSaveCaption);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("! ERROR: ibus Msg = [GT 0x3B ") + getDiagCommandName(0xB0) +
                                    QLatin1Char(']')))
@@ -380,7 +380,7 @@ TEST_F(SaveCodingData, TheProgressWindowHasGoneWhenTheJobsBoxOpens) {
         progress = RecordingProgress();
         link.replies.clear();
         c.arrange();
-        SaveRawCodingData(link, progress, kCaption);
+        SaveRawCodingData(link, progress, kSaveCaption);
         ASSERT_EQ(progressAtBox.size(), 1);
         EXPECT_FALSE(progressAtBox[0]);
         EXPECT_EQ(progress.closes, 1);
@@ -417,7 +417,7 @@ TEST_F(SaveCodingData, DeviceTextsNeverChooseThePath) {
         QByteArray reply;
     } onlyGt;
     onlyGt.reply = identity;
-    SaveRawCodingData(onlyGt, progress, kCaption);
+    SaveRawCodingData(onlyGt, progress, kSaveCaption);
     const QStringList files = dataFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].startsWith(QStringLiteral("Quillmar_CodingData_GT______0758_CI04_"))) << files[0].toStdString();
@@ -440,7 +440,7 @@ TEST_F(SaveCodingData, AllModeWarnsOnceAtTheEndAboutTruncatedDevices) {
         }
     } link2;
     host.deviceAnswer = QStringLiteral("All");
-    SaveRawCodingData(link2, progress, kCaption);
+    SaveRawCodingData(link2, progress, kSaveCaption);
     EXPECT_EQ(dataFiles().size(), 2) << "truncated files are still written";
     const QStringList warnings = log.lines.filter(QStringLiteral("! WARNING: "));
     ASSERT_EQ(warnings.size(), 2);
@@ -468,7 +468,7 @@ TEST_F(SaveCodingData, AFileThatCannotBeWrittenIsOneErrorAndNeverSaved) {
     // The job shows the file error once and nothing after it.
     oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
     host.savePathAnswer = QStringLiteral("/dev/full");
-    SaveRawCodingData(link, progress, kCaption);
+    SaveRawCodingData(link, progress, kSaveCaption);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("/dev/full")))
         << dialogs.messages[0].text.toStdString();
@@ -484,7 +484,7 @@ TEST_F(SaveCodingData, InSimulationTheDevicesAnswerAsInTheCodingWindows) {
     host.deviceAnswer = QString::number(0xD0);
     const QString path = chosenFolder.filePath(QStringLiteral("lcm.txt"));
     host.savePathAnswer = path;
-    SaveRawCodingData(simulated.engine(), progress, kCaption);
+    SaveRawCodingData(simulated.engine(), progress, kSaveCaption);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
     const QStringList lines = fileLines(path);
     EXPECT_EQ(lines.value(3), QStringLiteral("VehicleVIN : ") + simulatedVin()) << "the car's one VIN";
@@ -494,7 +494,7 @@ TEST_F(SaveCodingData, InSimulationTheDevicesAnswerAsInTheCodingWindows) {
     // A device the simulated car does not have: no word of cables and COM ports.
     dialogs.messages.clear();
     host.deviceAnswer = QString::number(0x24);
-    SaveRawCodingData(simulated.engine(), progress, kCaption);
+    SaveRawCodingData(simulated.engine(), progress, kSaveCaption);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(T(10030))) << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(10001, 2)));
@@ -516,7 +516,7 @@ TEST_F(SaveCodingData, AFailedSaveKeepsAnExtendedFileWhole) {
             host.savePathAnswer = path;
             {
                 const qmtest::FullDisk disk(room);
-                SaveRawCodingData(link, progress, kCaption);
+                SaveRawCodingData(link, progress, kSaveCaption);
             }
             ASSERT_EQ(dialogs.messages.size(), 1);
             EXPECT_TRUE(dialogs.messages[0].text.contains(
@@ -533,7 +533,7 @@ TEST_F(SaveCodingData, AFailedSaveKeepsAnExtendedFileWhole) {
     }
     // With room, the same save extends the earlier file.
     oneDevice(0x3B, {qmtest::replyToTester(0x3B, 0xA0, frame("01")), qmtest::replyToTester(0x3B, 0xFF)});
-    SaveRawCodingData(link, progress, kCaption);
+    SaveRawCodingData(link, progress, kSaveCaption);
     const QByteArray whole = qmtest::readFileBytes(path);
     EXPECT_TRUE(whole.startsWith(earlier + "! Quillmar v1.2.3 - Coding Data File\r\n")) << whole.left(120).toStdString();
     EXPECT_TRUE(whole.endsWith("00 : 01\r\n\r\n"));

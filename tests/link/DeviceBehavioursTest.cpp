@@ -21,7 +21,7 @@ using namespace qmtest;
 
 namespace {
 
-constexpr quint8 kGt = dev::kGt;
+using dev::kGt;
 constexpr quint8 kUlf = dev::kTelephone;
 
 // One of the requests the program asks, with the reply the device gives and the value the program must make of it.

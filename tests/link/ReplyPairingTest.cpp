@@ -15,7 +15,7 @@ using Verdict = ReplyPairing::Verdict;
 
 namespace {
 
-constexpr quint8 kGt = dev::kGt;
+using dev::kGt;
 constexpr quint8 kRadio = 0x68;
 
 BusRequest ask(quint8 device, const char* data) {

@@ -3,6 +3,7 @@
 #include "LinkFixture.h"
 #include "support/Frames.h"
 
+#include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
 #include "frame/core/ByteText.h"
@@ -14,7 +15,7 @@ using namespace qmtest;
 
 namespace {
 
-constexpr quint8 kGt = 0x3B;
+using dev::kGt;
 constexpr quint8 kLightModule = 0xD0;
 constexpr quint8 kCluster = 0x80;
 

@@ -21,18 +21,18 @@ using namespace qmtest;
 
 namespace {
 
-const QString kList = QStringLiteral("80 LL BF 11 01 CK, 80 04 BF 11 01 2C ,W500, 80 LL BF 11 00 CK");
+const QString kEditorList = QStringLiteral("80 LL BF 11 01 CK, 80 04 BF 11 01 2C ,W500, 80 LL BF 11 00 CK");
 const QStringList kListFrames{"80 04 BF 11 01 2B", "80 04 BF 11 00 2A"};
 
 TEST_F(MsgEditorTest, TransmitSendsEachFrameAndABadEntryOnlyWarns) {
-    editor().Txt_IbusMsg->setText(kList);
+    editor().Txt_IbusMsg->setText(kEditorList);
     editor().Cmd_TransmitMsg_Click();
 
     EXPECT_EQ(hexList(link.sent), kListFrames);
     EXPECT_EQ(link.sentByScriptFlags, (QList<bool>{false, false}));
     EXPECT_EQ(link.waits, QList<int>{500});
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(GetSetting(QStringLiteral("AppIbusTestMsg"), {}), kList);
+    EXPECT_EQ(GetSetting(QStringLiteral("AppIbusTestMsg"), {}), kEditorList);
     ASSERT_EQ(dialogs.messages.size(), 1);
     const auto& box = dialogs.messages[0];
     EXPECT_EQ(box.text, entryWarningText(10002, QStringLiteral(" 80 04 BF 11 01 2C ")));
@@ -43,7 +43,7 @@ TEST_F(MsgEditorTest, TransmitSendsEachFrameAndABadEntryOnlyWarns) {
 }
 
 TEST_F(MsgEditorTest, DecodeShowsWithoutSendingAndStillWaits) {
-    editor().Txt_IbusMsg->setText(kList);
+    editor().Txt_IbusMsg->setText(kEditorList);
     editor().Cmd_DecodeMsg_Click();
 
     EXPECT_EQ(hexList(shown), kListFrames);

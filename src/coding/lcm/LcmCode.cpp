@@ -14,7 +14,7 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kCodeCrLf = QStringLiteral("\r\n");
 
 // The value controls the user may type into, each with the range it is written in.
 struct TypedValue {
@@ -77,7 +77,7 @@ void LcmWindow::codeModule(WindowJob& job) {
         if (unsupported(*e)) txt_LCMtype->setText(QStringLiteral("???"));
     };
     end.finish = [&job] { job.finish(); };
-    end.successText = LoadResString(1333) + kCrLf + kCrLf + LoadResString(1334) + kCrLf + kCrLf + LoadResString(1335);
+    end.successText = LoadResString(1333) + kCodeCrLf + kCodeCrLf + LoadResString(1334) + kCodeCrLf + kCodeCrLf + LoadResString(1335);
     end.successTitle = caption;
     end.handlerName = QStringLiteral("Cmd_Code_Click");
     // A refusal of the module itself is titled with the button, like the success.

@@ -21,7 +21,7 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kNewLine = QStringLiteral("\r\n");
 constexpr int kDefaultsTries = 5;
 constexpr int kDefaultsWaitMs = 4000;
 constexpr int kScreenModeStep = 4;
@@ -121,7 +121,8 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     end.closeProgress = [&] { progress.close(); };
     end.progressOutlivesBox = true;
     end.finish = [&windowJob] { windowJob.finish(); };
-    end.successText = LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf + LoadResString(1527);
+    end.successText = LoadResString(1526) + kNewLine + kNewLine + LoadResString(1513) + kNewLine + kNewLine +
+                      LoadResString(1527);
     end.successTitle = title;
     end.errorTitle = title;
     codeDevice(job, end);

@@ -36,7 +36,7 @@ using namespace obm;
 
 namespace {
 
-constexpr QRgb kLedOff = 0xE0E0E0;
+constexpr QRgb kWindowLedOff = 0xE0E0E0;
 constexpr QRgb kOnLedLit = 0xFF8000;
 const QString kDrawErrorTitle = QStringLiteral("Cannot draw monitor");
 
@@ -153,7 +153,7 @@ void BmbtWindow::createControls() {
     for (ShapeWidget*& led : Shp_LED) {
         led = new ShapeWidget(ShapeWidget::Shape::Rectangle, this);
         led->setBorderColor(Qt::black);
-        led->setFillColor(QColor::fromRgb(kLedOff));
+        led->setFillColor(QColor::fromRgb(kWindowLedOff));
         led->hide();
     }
 
@@ -366,7 +366,7 @@ void BmbtWindow::SetMonitorPower(bool on) {
 }
 
 void BmbtWindow::SetOnLED(bool LED_On_State) {
-    OnLED->setFillColor(QColor::fromRgb(LED_On_State ? kOnLedLit : kLedOff));
+    OnLED->setFillColor(QColor::fromRgb(LED_On_State ? kOnLedLit : kWindowLedOff));
 }
 
 void BmbtWindow::Cmd_BM_Click(int Index) {

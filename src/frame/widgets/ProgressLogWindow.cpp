@@ -14,15 +14,15 @@ namespace qm {
 
 namespace {
 // The inner area of a window of about 6345 x 3705 twips.
-constexpr int kInnerWidthTwips = 6225;
-constexpr int kInnerHeightTwips = 3285;
+constexpr int kLogWidthTwips = 6225;
+constexpr int kLogHeightTwips = 3285;
 }  // namespace
 
 ProgressLogWindow::ProgressLogWindow(QWidget* owner)
     : OneInstanceWindow(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                    Qt::WindowCloseButtonHint) {
     setModal(false);
-    const QSize inner = twipsToPixels(kInnerWidthTwips, kInnerHeightTwips);
+    const QSize inner = twipsToPixels(kLogWidthTwips, kLogHeightTwips);
     setFixedSize(inner);
 
     Text = new QPlainTextEdit(this);

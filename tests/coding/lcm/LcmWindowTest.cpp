@@ -15,7 +15,7 @@ using qmtest::LcmWindowTest;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kWindowCrLf = QStringLiteral("\r\n");
 
 QString frameOf(const BusRequest& r) { return BytesToHex(buildSerialPacket(r.sender, r.receiver, r.data, 1)); }
 
@@ -133,7 +133,7 @@ TEST_F(LcmWindowTest, ReadShowsTheSimulatedLcm2) {
     LcmWindow& w = window();
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1326) + kCrLf + kCrLf + LoadResString(1327));
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1326) + kWindowCrLf + kWindowCrLf + LoadResString(1327));
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(w.Cmd_Read->text()));
     EXPECT_EQ(asked(), (QList<QByteArray>{hexBytes("00"), hexBytes("08 00"), hexBytes("08 12")}));
     EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LCM_II (E38, E39)"));
@@ -183,7 +183,7 @@ TEST_F(LcmWindowTest, ReadErrorsNameTheIdentityAndLeaveCodeClosed) {
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QString text = dialogs.messages[0].text;
         EXPECT_TRUE(text.startsWith(c.text)) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("ID.RawData=") + QString::fromLatin1(c.raw) + kCrLf))
+        EXPECT_TRUE(text.contains(QStringLiteral("ID.RawData=") + QString::fromLatin1(c.raw) + kWindowCrLf))
             << text.toStdString();
         EXPECT_EQ(w.txt_LCMtype->text(), QString::fromLatin1(c.type));
         EXPECT_EQ(asked(), QList<QByteArray>{hexBytes("00")});  // no block read
@@ -204,7 +204,7 @@ TEST_F(LcmWindowTest, ADisplayErrorCarriesTheBlockDump) {
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->number(), err::InvalidCall);
     EXPECT_TRUE(e->source().startsWith(QStringLiteral("DisplayLCMdata.")));
-    const QStringList lines = e->description().split(kCrLf);
+    const QStringList lines = e->description().split(kWindowCrLf);
     ASSERT_EQ(lines.size(), 1 + 3 + 19) << e->description().toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("LCMtype="));
     EXPECT_EQ(lines[2], QStringLiteral("CodingIndex=17"));
@@ -222,7 +222,7 @@ TEST_F(LcmWindowTest, CodeWritesBothBlocksBackReadsThemBackAndReports) {
     link.requests.clear();
     w.Cmd_Code_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1333) + kCrLf + kCrLf + LoadResString(1334) + kCrLf + kCrLf +
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1333) + kWindowCrLf + kWindowCrLf + LoadResString(1334) + kWindowCrLf + kWindowCrLf +
                                             LoadResString(1335));
     EXPECT_EQ(host.loggingSwitches, QList<bool>{true});
     QStringList frames;
@@ -284,7 +284,7 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
              }
              return std::nullopt;
          },
-         LoadResString(10005) + kCrLf + kCrLf +
+         LoadResString(10005) + kWindowCrLf + kWindowCrLf +
              LoadResString(1681).replace(QStringLiteral("%%"), LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("0"))),
          1, 5},
         {"a negative percentage",
@@ -403,14 +403,14 @@ TEST_F(LcmWindowTest, ALanguageChangeKeepsTheBlinkerAsShown) {
 
 namespace {
 // The simulated identity with another coding index.
-QString identityWithCi(quint8 ci) {
+QString identityTextWithCi(quint8 ci) {
     QByteArray frame = HexToBytes(lcm::defaultCannedReplies().readIdentity);
     frame[9] = char(ci);
     return BytesToHex(qmtest::withFreshChecksum(frame));
 }
 
 // A canned block reply: the block's number, its 31 bytes, the checksum.
-QString blockReply(int block, const QByteArray& data) {
+QString blockReplyText(int block, const QByteArray& data) {
     return builtReadBackReply(0xD0, 0x3F, char(block) + data);
 }
 
@@ -426,10 +426,10 @@ TEST_F(LcmWindowTest, AnLsz2IsReadWithItsListsAndCodedThroughBlocks125) {
     w.TabStrip1->setCurrentIndex(1);
     w.show();
     lcm::LcmCannedReplies lsz2;
-    lsz2.readIdentity = lsz2.codeIdentity = identityWithCi(0x36);
-    lsz2.readBlocks[1] = lsz2.codeBlocks[1] = blockReply(1, bytes31({{1, 0x06}, {27, 0x20}}));
-    lsz2.readBlocks[2] = lsz2.codeBlocks[2] = blockReply(2, bytes31({{5, 0x2C}, {7, 0x21}, {12, 240}, {13, 0x81}}));
-    lsz2.readBlocks[5] = lsz2.codeBlocks[5] = blockReply(5, bytes31({{0, 0x04}}));
+    lsz2.readIdentity = lsz2.codeIdentity = identityTextWithCi(0x36);
+    lsz2.readBlocks[1] = lsz2.codeBlocks[1] = blockReplyText(1, bytes31({{1, 0x06}, {27, 0x20}}));
+    lsz2.readBlocks[2] = lsz2.codeBlocks[2] = blockReplyText(2, bytes31({{5, 0x2C}, {7, 0x21}, {12, 240}, {13, 0x81}}));
+    lsz2.readBlocks[5] = lsz2.codeBlocks[5] = blockReplyText(5, bytes31({{0, 0x04}}));
     w.canned = lsz2;
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
@@ -472,7 +472,7 @@ TEST_F(LcmWindowTest, AnLsz2IsReadWithItsListsAndCodedThroughBlocks125) {
 
     // A second Read of an LCM_III takes the LSZ2 dimming list away.
     w.canned = lcm::defaultCannedReplies();
-    w.canned.readIdentity = identityWithCi(0x17);
+    w.canned.readIdentity = identityTextWithCi(0x17);
     w.Cmd_Read_Click();
     EXPECT_FALSE(w.cbo_DRL_FL_dimming->isVisible());
     EXPECT_TRUE(w.Txt_FLdimmingValue->isVisible());
@@ -481,8 +481,8 @@ TEST_F(LcmWindowTest, AnLsz2IsReadWithItsListsAndCodedThroughBlocks125) {
 TEST_F(LcmWindowTest, AnLszHasNoWarmColumnAndTwoRowsMarkedUnsupported) {
     LcmWindow& w = window();
     w.show();
-    w.canned.readIdentity = identityWithCi(0x27);
-    w.canned.readBlocks[0] = blockReply(0, bytes31({{5, 0x01}}));
+    w.canned.readIdentity = identityTextWithCi(0x27);
+    w.canned.readBlocks[0] = blockReplyText(0, bytes31({{5, 0x01}}));
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LSZ (E46, E83, E85/86)"));

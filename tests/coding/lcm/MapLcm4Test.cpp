@@ -16,8 +16,8 @@ using qmtest::groupWith;
 using qmtest::LampPairs;
 
 namespace {
-LcmPanel shownFor(int ci, const CodingBlocks& blocks) { return qmtest::shownBy(lcm4Map(), ci, blocks); }
-CodingBlocks coded(int ci, const CodingBlocks& blocks, const LcmPanel& panel) {
+LcmPanel shownByLcm4(int ci, const CodingBlocks& blocks) { return qmtest::shownBy(lcm4Map(), ci, blocks); }
+CodingBlocks codedByLcm4(int ci, const CodingBlocks& blocks, const LcmPanel& panel) {
     return qmtest::codedBy(lcm4Map(), ci, blocks, panel);
 }
 
@@ -51,7 +51,7 @@ TEST(Lcm4Map, LampGroupsFollowEachLampsLeftAndRightBits) {
                 const auto shown = [&](const QByteArray& group) {
                     QByteArray block3 = block31();
                     block3.replace(base, 4, group);
-                    return shownFor(layout.ci, blocksOf({{0, block31()}, {3, block3}})).at(key(column, p.row));
+                    return shownByLcm4(layout.ci, blocksOf({{0, block31()}, {3, block3}})).at(key(column, p.row));
                 };
                 EXPECT_TRUE(CheckLorRLampActive(left, p.byte1, p.bit1, p.byte2, p.bit2));
                 EXPECT_EQ(shown(both).check, ControlState::Checked);
@@ -69,8 +69,8 @@ TEST(Lcm4Map, LampGroupsFollowEachLampsLeftAndRightBits) {
 
 TEST(Lcm4Map, RowsWithoutBitsAreClosed) {
     const CodingBlocks blocks = blocksOf({{0, block31()}, {3, block31({}, char(0xFF))}});
-    const LcmPanel early = shownFor(12, blocks);
-    const LcmPanel late = shownFor(21, blocks);
+    const LcmPanel early = shownByLcm4(12, blocks);
+    const LcmPanel late = shownByLcm4(21, blocks);
     for (const LcmPanel* p : {&early, &late})
         for (int row : {6, 9, 13})
             for (LcmControl c : {ChkCold, ChkWarm, ChkCC}) EXPECT_FALSE(p->at(key(c, row)).enabled) << row;
@@ -88,9 +88,9 @@ TEST(Lcm4Map, UntickingALampClearsBothOfItsBitsInThatGroupOnly) {
     for (const auto& [column, byte] : columns) {
         SCOPED_TRACE(byte);
         const CodingBlocks read = blocksOf({{0, block31()}, {3, block31({}, char(0xFF))}});
-        LcmPanel panel = shownFor(20, read);
+        LcmPanel panel = shownByLcm4(20, read);
         qmtest::tick(panel, key(column, 4), false);
-        const CodingBlocks out = coded(20, read, panel);
+        const CodingBlocks out = codedByLcm4(20, read, panel);
         QByteArray expected = block31({}, char(0xFF));
         expected[byte] = char(0x7B);
         EXPECT_EQ(BytesToHex(out[3]), BytesToHex(expected));
@@ -102,10 +102,10 @@ TEST(Lcm4Map, EarlyLayoutLeavesTheLateLayoutsBits) {
     for (int ci : {12, 13}) {
         SCOPED_TRACE(ci);
         const CodingBlocks read = blocksOf({{0, block31()}, {3, block31({}, char(0x00))}});
-        LcmPanel panel = shownFor(ci, read);
+        LcmPanel panel = shownByLcm4(ci, read);
         for (auto& [k, s] : panel)
             if (s.enabled && s.kind == ControlState::CheckBox) qmtest::tick(panel, k, true);
-        const CodingBlocks out = coded(ci, read, panel);
+        const CodingBlocks out = codedByLcm4(ci, read, panel);
         for (int base : {kColdGroup, kWarmGroup, kCcGroup}) {
             EXPECT_EQ(quint8(out[3][base + 1]) & 0x10, 0);
             EXPECT_EQ(quint8(out[3][base + 2]) & 0x10, 0);
@@ -117,7 +117,7 @@ TEST(Lcm4Map, EarlyLayoutLeavesTheLateLayoutsBits) {
 
 TEST(Lcm4Map, OptionsAndFollowMeHome) {
     const CodingBlocks read = blocksOf({{0, block31({{14, 0x2F}, {22, 0x80}, {26, 60}, {28, 0x04}})}, {3, block31()}});
-    LcmPanel panel = shownFor(23, read);
+    LcmPanel panel = shownByLcm4(23, read);
     // The level and DRL Denmark are shown only.
     EXPECT_EQ(panel.at(key(TxtFlDimmingValue)).text, QStringLiteral("18"));
     EXPECT_FALSE(panel.at(key(TxtFlDimmingValue)).enabled);
@@ -131,7 +131,7 @@ TEST(Lcm4Map, OptionsAndFollowMeHome) {
     qmtest::type(panel, key(TxtFlDimmingValue), QStringLiteral("30"));
     qmtest::tick(panel, key(ChkGedFlAlsDrl), true);
     qmtest::tick(panel, key(ChkFMH, 9), true);
-    const CodingBlocks out = coded(23, read, panel);
+    const CodingBlocks out = codedByLcm4(23, read, panel);
     EXPECT_EQ(BytesToHex(out[0]), BytesToHex(block31({{14, 0xAF}, {19, 0x08}, {22, 0x80}, {26, 60}, {28, 0x06}})));
 }
 

@@ -14,8 +14,8 @@ using qmtest::block31;
 using qmtest::blocksOf;
 
 namespace {
-LcmPanel shownFor(int ci, const CodingBlocks& blocks) { return qmtest::shownBy(lcmGroupMap(), ci, blocks); }
-CodingBlocks coded(int ci, const CodingBlocks& blocks, const LcmPanel& panel) {
+LcmPanel shownByLcmGroup(int ci, const CodingBlocks& blocks) { return qmtest::shownBy(lcmGroupMap(), ci, blocks); }
+CodingBlocks codedByLcmGroup(int ci, const CodingBlocks& blocks, const LcmPanel& panel) {
     return qmtest::codedBy(lcmGroupMap(), ci, blocks, panel);
 }
 
@@ -64,26 +64,26 @@ TEST(LcmGroupMap, ShowsEachControlFromItsBits) {
         SCOPED_TRACE(c.what);
         const CodingBlocks blocks = c.block == 0 ? blocksOf({{0, block31(c.bytes)}, {18, block31()}})
                                                  : blocksOf({{0, block31()}, {18, block31(c.bytes)}});
-        const LcmPanel panel = shownFor(c.ci, blocks);
+        const LcmPanel panel = shownByLcmGroup(c.ci, blocks);
         EXPECT_EQ(panel.at(c.control).check, c.check);
         EXPECT_EQ(panel.at(c.control).enabled, c.enabled);
     }
 }
 
 TEST(LcmGroupMap, ShowsDimmingLevelBlinkerAndTime) {
-    const LcmPanel p17 = shownFor(17, blocksOf({{0, block31({{14, 46}, {5, 0x01}, {26, 90}})}, {18, block31()}}));
+    const LcmPanel p17 = shownByLcmGroup(17, blocksOf({{0, block31({{14, 46}, {5, 0x01}, {26, 90}})}, {18, block31()}}));
     EXPECT_EQ(p17.at(key(TxtFlDimmingValue)).text, QStringLiteral("18"));
     EXPECT_TRUE(p17.at(key(TxtFlDimmingValue)).enabled);
     EXPECT_EQ(p17.at(key(CboWarnBlinker)).comboIndex, 1);
     EXPECT_EQ(p17.at(key(CboFmhTime)).text, QStringLiteral("90"));
 
     // The LCM_II's level is shown but not offered: it has no written level.
-    const LcmPanel p16 = shownFor(16, blocksOf({{0, block31({{14, 0xFF}})}, {18, block31()}}));
+    const LcmPanel p16 = shownByLcmGroup(16, blocksOf({{0, block31({{14, 0xFF}})}, {18, block31()}}));
     EXPECT_EQ(p16.at(key(TxtFlDimmingValue)).text, QStringLiteral("50"));
     EXPECT_FALSE(p16.at(key(TxtFlDimmingValue)).enabled);
 
     // A time no item stands for selects none and is shown as its number.
-    const LcmPanel p60 = shownFor(18, blocksOf({{0, block31({{26, 60}})}, {18, block31()}}));
+    const LcmPanel p60 = shownByLcmGroup(18, blocksOf({{0, block31({{26, 60}})}, {18, block31()}}));
     EXPECT_EQ(p60.at(key(CboFmhTime)).comboIndex, -1);
     EXPECT_EQ(p60.at(key(CboFmhTime)).text, QStringLiteral("60"));
 }
@@ -134,9 +134,9 @@ TEST(LcmGroupMap, CodeWritesOnlyWhatTheUserChanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CodingBlocks read = blocksOf({{0, block31(c.before0)}, {18, block31(c.before18)}});
-        LcmPanel panel = shownFor(c.ci, read);
+        LcmPanel panel = shownByLcmGroup(c.ci, read);
         c.change(panel);
-        const CodingBlocks out = coded(c.ci, read, panel);
+        const CodingBlocks out = codedByLcmGroup(c.ci, read, panel);
         EXPECT_EQ(BytesToHex(out[0]), BytesToHex(block31(c.after0)));
         EXPECT_EQ(BytesToHex(out[18]), BytesToHex(block31(c.after18)));
     }
@@ -145,10 +145,10 @@ TEST(LcmGroupMap, CodeWritesOnlyWhatTheUserChanged) {
 TEST(LcmGroupMap, UntouchedControlsKeepTheirBitsAsRead) {
     // Half-set fields, a level between the steps and a time no item has stay as read.
     const CodingBlocks read = blocksOf({{0, block31({{14, 0x2F}, {26, 60}, {1, 0x55}})}, {18, block31({{5, 0x14}, {6, 0x40}})}});
-    LcmPanel panel = shownFor(17, read);
+    LcmPanel panel = shownByLcmGroup(17, read);
     EXPECT_EQ(panel.at(key(ChkCC, 1)).check, ControlState::Grey);
     panel.at(key(ChkCC, 1)).check = ControlState::Unchecked;  // shown values alone are never written
-    const CodingBlocks out = coded(17, read, panel);
+    const CodingBlocks out = codedByLcmGroup(17, read, panel);
     EXPECT_EQ(out, read);
 }
 
@@ -166,11 +166,11 @@ TEST(LcmGroupMap, EachVariantLeavesTheBitsItHasNoControlFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ci);
         const CodingBlocks read = blocksOf({{0, block31({}, char(0x00))}, {18, block31({}, char(0x00))}});
-        LcmPanel panel = shownFor(c.ci, read);
+        LcmPanel panel = shownByLcmGroup(c.ci, read);
         // Closed controls cannot be touched; every open one is changed.
         qmtest::changeEverything(panel);
         for (auto& [k, s] : panel) s.touched = s.touched && s.enabled;
-        const CodingBlocks out = coded(c.ci, read, panel);
+        const CodingBlocks out = codedByLcmGroup(c.ci, read, panel);
         QByteArray allowed(kBlockDataLength, 0);
         for (const auto& [offset, mask] : c.changeable0) allowed[offset] = char(mask);
         for (int i = 0; i < kBlockDataLength; ++i)

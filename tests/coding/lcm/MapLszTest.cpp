@@ -13,8 +13,8 @@ using qmtest::block31;
 using qmtest::blocksOf;
 
 namespace {
-LcmPanel shownFor(int ci, const QByteArray& block0) { return qmtest::shownBy(lszMap(), ci, blocksOf({{0, block0}})); }
-QByteArray coded(int ci, const QByteArray& block0, const LcmPanel& panel) {
+LcmPanel shownByLsz(int ci, const QByteArray& block0) { return qmtest::shownBy(lszMap(), ci, blocksOf({{0, block0}})); }
+QByteArray codedByLsz(int ci, const QByteArray& block0, const LcmPanel& panel) {
     return qmtest::codedBy(lszMap(), ci, blocksOf({{0, block0}}), panel)[0];
 }
 }  // namespace
@@ -43,28 +43,28 @@ TEST(LszMap, EachBoxIsShownAndWrittenAtOneBit) {
             SCOPED_TRACE(testing::Message() << ci << ": control " << c.control.control << "(" << c.control.index << ")");
             const QByteArray bitSet = block31({{c.offset, c.mask}});
             const QByteArray allElse = block31({{c.offset, quint8(~c.mask)}}, char(0xFF));
-            LcmPanel panel = shownFor(ci, bitSet);
+            LcmPanel panel = shownByLsz(ci, bitSet);
             EXPECT_TRUE(panel.at(c.control).enabled);
             EXPECT_EQ(panel.at(c.control).check, c.inverted ? ControlState::Unchecked : ControlState::Checked);
             // The user flips the box: only its bit changes, on a block with every other bit set or clear.
             qmtest::tick(panel, c.control, c.inverted);
-            EXPECT_EQ(BytesToHex(coded(ci, bitSet, panel)), BytesToHex(block31()));
-            LcmPanel other = shownFor(ci, allElse);
+            EXPECT_EQ(BytesToHex(codedByLsz(ci, bitSet, panel)), BytesToHex(block31()));
+            LcmPanel other = shownByLsz(ci, allElse);
             qmtest::tick(other, c.control, !c.inverted);
-            EXPECT_EQ(BytesToHex(coded(ci, allElse, other)), BytesToHex(block31({}, char(0xFF))));
+            EXPECT_EQ(BytesToHex(codedByLsz(ci, allElse, other)), BytesToHex(block31({}, char(0xFF))));
         }
     }
 }
 
 TEST(LszMap, ShownOnlyAndClosedControls) {
     const QByteArray block0 = block31({{2, 0x20}, {5, 0x81}, {11, 0x00}});
-    const LcmPanel p26 = shownFor(26, block0);
-    const LcmPanel p27 = shownFor(27, block0);
+    const LcmPanel p26 = shownByLsz(26, block0);
+    const LcmPanel p27 = shownByLsz(27, block0);
     // Check-control row 10 shows row 3's bit; neither is offered.
     EXPECT_EQ(p27.at(key(ChkCC, 3)).check, ControlState::Unchecked);
     EXPECT_EQ(p27.at(key(ChkCC, 10)).check, p27.at(key(ChkCC, 3)).check);
     EXPECT_FALSE(p27.at(key(ChkCC, 3)).enabled || p27.at(key(ChkCC, 10)).enabled);
-    EXPECT_EQ(shownFor(27, block31()).at(key(ChkCC, 10)).check, ControlState::Checked);
+    EXPECT_EQ(shownByLsz(27, block31()).at(key(ChkCC, 10)).check, ControlState::Checked);
     // The dimmed high beam: not on 26, shown from bit 7 on 27 to 29, never open.
     EXPECT_FALSE(p26.at(key(ChkGedFlAlsDrl)).enabled);
     EXPECT_EQ(p27.at(key(ChkGedFlAlsDrl)).check, ControlState::Checked);
@@ -84,19 +84,19 @@ TEST(LszMap, ShownOnlyAndClosedControls) {
     qmtest::tick(forced, key(ChkCC, 3), true);
     qmtest::tick(forced, key(ChkCC, 10), true);
     qmtest::tick(forced, key(ChkGedFlAlsDrl), false);
-    EXPECT_EQ(coded(27, block0, forced), block0);
+    EXPECT_EQ(codedByLsz(27, block0, forced), block0);
 }
 
 TEST(LszMap, FollowMeHomeTime) {
-    EXPECT_EQ(shownFor(26, block31({{15, 90}})).at(key(CboFmhTime)).text, QStringLiteral("90"));
-    const LcmPanel off = shownFor(26, block31());
+    EXPECT_EQ(shownByLsz(26, block31({{15, 90}})).at(key(CboFmhTime)).text, QStringLiteral("90"));
+    const LcmPanel off = shownByLsz(26, block31());
     EXPECT_EQ(off.at(key(CboFmhTime)).comboIndex, 0);
-    EXPECT_EQ(coded(26, block31(), off), block31());
+    EXPECT_EQ(codedByLsz(26, block31(), off), block31());
     // 60 is no item: shown as itself and kept; a typed time is written.
-    LcmPanel sixty = shownFor(28, block31({{15, 60}}));
+    LcmPanel sixty = shownByLsz(28, block31({{15, 60}}));
     EXPECT_EQ(sixty.at(key(CboFmhTime)).comboIndex, -1);
     EXPECT_EQ(sixty.at(key(CboFmhTime)).text, QStringLiteral("60"));
-    EXPECT_EQ(coded(28, block31({{15, 60}}), sixty), block31({{15, 60}}));
+    EXPECT_EQ(codedByLsz(28, block31({{15, 60}}), sixty), block31({{15, 60}}));
     qmtest::type(sixty, key(CboFmhTime), QStringLiteral("75"));
-    EXPECT_EQ(coded(28, block31({{15, 60}}), sixty), block31({{15, 75}}));
+    EXPECT_EQ(codedByLsz(28, block31({{15, 60}}), sixty), block31({{15, 75}}));
 }

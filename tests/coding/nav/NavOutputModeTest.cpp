@@ -18,10 +18,10 @@ using qmtest::hexBytes;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kOutputCrLf = QStringLiteral("\r\n");
 const char* kIdentity = "7F 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 "
                         "2E 31 30 30 30 AA";
-const char* kAck = "3B 03 3F A0 A7";
+const char* kOutputAck = "3B 03 3F A0 A7";
 const char* kNoLanguagesRead = "3B 0C 3F A0 00 01 FF FF FF 00 04 01 FF AC";
 const QString kComTimeout = QStringLiteral("ComTimeout");
 
@@ -45,15 +45,15 @@ TEST(NavScreenMode, FieldsReadAsTheirItems) {
         EXPECT_EQ(items.mode, c.mode) << c.text;
     }
     EXPECT_EQ(explainScreenMode(QStringLiteral("BMWC01S")),
-              item(1528, 1) + QStringLiteral(" = BMWC01S") + kCrLf + kCrLf +  //
-                  item(1529, 1) + QStringLiteral(" = ") + item(1529, 2) + kCrLf +
-                  item(1530, 1) + QStringLiteral(" = ") + item(1530, 3) + kCrLf +
-                  item(1531, 1) + QStringLiteral(" = ") + item(1531, 2) + kCrLf);
+              item(1528, 1) + QStringLiteral(" = BMWC01S") + kOutputCrLf + kOutputCrLf +  //
+                  item(1529, 1) + QStringLiteral(" = ") + item(1529, 2) + kOutputCrLf +
+                  item(1530, 1) + QStringLiteral(" = ") + item(1530, 3) + kOutputCrLf +
+                  item(1531, 1) + QStringLiteral(" = ") + item(1531, 2) + kOutputCrLf);
     EXPECT_TRUE(explainScreenMode(QStringLiteral("XYZM01S"))
-                    .contains(item(1529, 1) + QStringLiteral(" = ") + item(1529, 5) + QStringLiteral(" <XYZ>") + kCrLf));
+                    .contains(item(1529, 1) + QStringLiteral(" = ") + item(1529, 5) + QStringLiteral(" <XYZ>") + kOutputCrLf));
     const QString five = explainScreenMode(QStringLiteral("BMWM0"));
-    EXPECT_TRUE(five.contains(item(1530, 1) + QStringLiteral(" = ") + item(1530, 5) + QStringLiteral(" <M0>") + kCrLf));
-    EXPECT_TRUE(five.contains(item(1531, 1) + QStringLiteral(" = ") + item(1531, 4) + QStringLiteral(" <>") + kCrLf));
+    EXPECT_TRUE(five.contains(item(1530, 1) + QStringLiteral(" = ") + item(1530, 5) + QStringLiteral(" <M0>") + kOutputCrLf));
+    EXPECT_TRUE(five.contains(item(1531, 1) + QStringLiteral(" = ") + item(1531, 4) + QStringLiteral(" <>") + kOutputCrLf));
 
     EXPECT_EQ(screenModeWriteCommand() + screenModeText(u'm'), hexBytes("10 00 42 4D 57 4D 30 31 53 00 00"));
     EXPECT_EQ(screenModeText(u'C'), hexBytes("42 4D 57 43 30 31 53 00 00"));
@@ -144,7 +144,7 @@ TEST_F(NavOutputWindow, CodeOutputModeWritesDefaultsThenTheScreenModeEachReadBac
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[0].title, title + QStringLiteral(" -> BMWM01S"));
     EXPECT_TRUE(dialogs.messages[1].title.startsWith(title));
-    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1526) + kOutputCrLf + kOutputCrLf + LoadResString(1513) + kOutputCrLf + kOutputCrLf +
                                             LoadResString(1527));
     EXPECT_EQ(progressText, step(1510) + step(1520) + step(1511) +
                                 LoadResString(1521).replace(QStringLiteral("%%"), QStringLiteral("10")) + QChar(0x2026) +
@@ -206,17 +206,17 @@ TEST_F(NavOutputWindow, FailuresStopBeforeTheNextWriteAndNeverReportSuccess) {
          err::errNoResponse,
          {4000, 4000, 4000, 4000, 4000}},
         {"defaults not taken",
-         {id, id, hexBytes(kAck), hexBytes("3B 0C 3F A0 00 01 04 01 00 00 04 01 FF 56")},
+         {id, id, hexBytes(kOutputAck), hexBytes("3B 0C 3F A0 00 01 04 01 00 00 04 01 FF 56")},
          {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("06")},
          err::errVerifyFailed,
          {}},
         {"screen mode not acknowledged",
-         {id, id, hexBytes(kAck), hexBytes(kNoLanguagesRead), none},
+         {id, id, hexBytes(kOutputAck), hexBytes(kNoLanguagesRead), none},
          {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("06"), hexBytes("10 00 42 4D 57 4D 30 31 53 00 00")},
          err::errNoResponse,
          {}},
         {"screen mode not taken",
-         {id, id, hexBytes(kAck), hexBytes(kNoLanguagesRead), hexBytes(kAck), screenModeReply("BMWC01S")},
+         {id, id, hexBytes(kOutputAck), hexBytes(kNoLanguagesRead), hexBytes(kOutputAck), screenModeReply("BMWC01S")},
          {hexBytes("00"), hexBytes("00"), hexBytes("07 01 FF FF FF FF 00"), hexBytes("06"), hexBytes("10 00 42 4D 57 4D 30 31 53 00 00"),
           hexBytes("11")},
          err::errVerifyFailed,

@@ -20,7 +20,7 @@ const char* kIdentityCi08 = "3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 
                             "37 2E 31 30 30 30 A7";
 const char* kBlock = "3B 23 3F A0 00 FF FF FF 44 4E 36 35 33 31 37 10 04 01 00 00 20 20 20 20 20 20 20 20 20 20 20 "
                      "20 20 20 00 00 51";
-const char* kAck = "3B 03 3F A0 A7";
+const char* kCodingAck = "3B 03 3F A0 A7";
 
 // The GT identity above with another coding index; with `unlisted`, a part number no nav generation lists, so
 // that the coding index gives the nav type.
@@ -214,8 +214,8 @@ TEST_F(NavJobs, CodeNavRunsTheFourteenStepsForATelematicsGt) {
     const QByteArray zeros = numberReply(QByteArray(14, '\0'));
     dialogs.answers.enqueue(ResultOk);
     gt.replies = {hexBytes(kIdentityCi08), blockOf15(), zeros, zeros, zeros,
-                  hexBytes(kAck), numberReply(block + QByteArray(1, '\0')), hexBytes(kAck), numberReply(smsc),
-                  hexBytes(kAck), numberReply(blank), hexBytes(kAck), numberReply(blank),
+                  hexBytes(kCodingAck), numberReply(block + QByteArray(1, '\0')), hexBytes(kCodingAck), numberReply(smsc),
+                  hexBytes(kCodingAck), numberReply(blank), hexBytes(kCodingAck), numberReply(blank),
                   {}, {}, hexBytes("7F 03 3F A0 E3")};
     w.Cmd_CodeNav_Click();
 
@@ -290,7 +290,7 @@ TEST_F(NavJobs, CodeNavStopsAtAReadBackThatDiffers) {
     NavCodingWindow& w = window();
     QByteArray changed = blockOf15();
     changed[4] = 0x10;
-    gt.replies = {QByteArray(), blockOf15(), hexBytes(kAck), changed};
+    gt.replies = {QByteArray(), blockOf15(), hexBytes(kCodingAck), changed};
     dialogs.answers.enqueue(ResultOk);
     w.Cmd_CodeNav_Click();
     EXPECT_EQ(gt.requests.size(), 4u) << "no restart after a failed verify";

@@ -13,7 +13,7 @@ using qmtest::hexBytes;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kSystemCrLf = QStringLiteral("\r\n");
 
 // A reply of the navigation computer to 40 n carrying `text` after its first data byte.
 QByteArray parameterReply(const QByteArray& text) {
@@ -67,8 +67,8 @@ TEST_F(NavSystemCommands, ReadSystemParametersAsksAfterAWarningAndShowsTheTexts)
     EXPECT_EQ(warning.title, caption + QStringLiteral(" - ") + LoadResString(1463));
     EXPECT_EQ(warning.style, box::YesNoCancel | box::Exclamation | box::DefaultButton3);
     EXPECT_EQ(warning.owner, nullptr);
-    EXPECT_TRUE(warning.text.startsWith(LoadResString(1463) + u':' + kCrLf + kCrLf + LoadResString(1464)));
-    EXPECT_TRUE(warning.text.endsWith(LoadResString(1467) + kCrLf + kCrLf + LoadResString(1468)));
+    EXPECT_TRUE(warning.text.startsWith(LoadResString(1463) + u':' + kSystemCrLf + kSystemCrLf + LoadResString(1464)));
+    EXPECT_TRUE(warning.text.endsWith(LoadResString(1467) + kSystemCrLf + kSystemCrLf + LoadResString(1468)));
     EXPECT_TRUE(usable());
 
     // Yes: the log mark alone, then fifteen requests of the canned text.

@@ -56,24 +56,24 @@ std::function<void(RadWindow&)> toggle(RadField f) {
 }
 
 // Bytes no list can show (area 5, TP volume 10, GAL 0, REG 0x50), every bit no control names set.
-constexpr const char* kUnshown = "FD AA EA F0 DB FF FE FF";
+constexpr const char* kUnshownBlock = "FD AA EA F0 DB FF FE FF";
 
 const Row kRows[] = {
     // Read, then Code with nothing changed: the block read goes back.
     {"ci1_every_setting_shown", 1, "03 00 14 04 42 01 01 00", {}, nullptr},
     {"ci2_cd_changer_bit_not_the_windows", 2, "03 00 14 04 42 00 01 7E", {}, nullptr},
-    {"ci1_bytes_no_list_can_show", 1, kUnshown, {}, nullptr},
+    {"ci1_bytes_no_list_can_show", 1, kUnshownBlock, {}, nullptr},
     {"ci2_all_zero", 2, "00 00 00 00 00 00 00 00", {}, nullptr},
     {"ci1_longer_block_last_items", 1, "07 55 19 06 48 00 00 11 22 33", {}, nullptr},
     // One setting changed: its bits change, nothing else.
-    {"area_usa", 1, kUnshown, pick(RadField::Area, 1), "F9 AA EA F0 DB FF FE FF"},
-    {"tp_volume_minus_9", 1, kUnshown, pick(RadField::TPvol, 0), "FD AA E9 F0 DB FF FE FF"},
-    {"gal_6", 1, kUnshown, pick(RadField::GAL, 5), "FD AA EA F6 DB FF FE FF"},
-    {"reg_value_02", 1, kUnshown, pick(RadField::REG, 2), "FD AA EA F0 AB FF FE FF"},
-    {"pty_europe", 1, kUnshown, pick(RadField::PTY, 0), "FD AA EA F0 D3 FF FE FF"},
-    {"rds_on_af_man", 1, kUnshown, pick(RadField::RDS_AF, 1), "FD AA EA F0 D9 FF FE FF"},
-    {"key_memory_off", 1, kUnshown, toggle(RadField::KeyMemory), "FD AA EA F0 DB FE FE FF"},
-    {"cd_changer_line_on", 1, kUnshown, toggle(RadField::CDC_digitalLine), "FD AA EA F0 DB FF FF FF"},
+    {"area_usa", 1, kUnshownBlock, pick(RadField::Area, 1), "F9 AA EA F0 DB FF FE FF"},
+    {"tp_volume_minus_9", 1, kUnshownBlock, pick(RadField::TPvol, 0), "FD AA E9 F0 DB FF FE FF"},
+    {"gal_6", 1, kUnshownBlock, pick(RadField::GAL, 5), "FD AA EA F6 DB FF FE FF"},
+    {"reg_value_02", 1, kUnshownBlock, pick(RadField::REG, 2), "FD AA EA F0 AB FF FE FF"},
+    {"pty_europe", 1, kUnshownBlock, pick(RadField::PTY, 0), "FD AA EA F0 D3 FF FE FF"},
+    {"rds_on_af_man", 1, kUnshownBlock, pick(RadField::RDS_AF, 1), "FD AA EA F0 D9 FF FE FF"},
+    {"key_memory_off", 1, kUnshownBlock, toggle(RadField::KeyMemory), "FD AA EA F0 DB FE FE FF"},
+    {"cd_changer_line_on", 1, kUnshownBlock, toggle(RadField::CDC_digitalLine), "FD AA EA F0 DB FF FF FF"},
 };
 
 class RadioOnTheBus : public PtyWindowTest {
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, RadOnTheBus, ::testing::ValuesIn(kRows),
 TEST_F(RadioOnTheBus, CodeTakesOnlyABlockOfTheLengthReadFromTheRadio) {
     // The radio sends a frame of another shape (its identity again) just before Code's block: taken as the block,
     // the identity's bytes were coded into the radio.
-    const QByteArray block = hexBytes(kUnshown);
+    const QByteArray block = hexBytes(kUnshownBlock);
     PtyBus& bus = radio(1, block, block, identityWithCi(1));
     w().Cmd_Read_Click();
     ASSERT_TRUE(w().Cmd_Code->isEnabled());

@@ -27,12 +27,12 @@ using namespace qmtest;
 namespace {
 
 const QByteArray kIdentity = hexBytes("68 11 3F A0 86 92 79 10 03 02 32 12 05 04 20 88 30 31 12");  // 6927910, CI 02
-const QByteArray kSerial = hexBytes("68 08 3F A0 58 00 00 00 01 A6");
+const QByteArray kSerialReply = hexBytes("68 08 3F A0 58 00 00 00 01 A6");
 const QByteArray kAck = hexBytes("68 03 3F A0 F4");
 
 QByteArray block(const char* bytes) { return qmtest::replyToTester(0x68, 0xA0, hexBytes(bytes)); }
 // The identity with another coding index (its 10th data byte).
-QByteArray identityWithCi(quint8 ci) {
+QByteArray identityReplyWithCi(quint8 ci) {
     QByteArray id = kIdentity;
     id[4 + 5] = char(ci);
     id[id.size() - 1] = char(calcXorChecksum(id.left(id.size() - 1)));
@@ -50,7 +50,7 @@ protected:
     // A Read on a real bus of the radio above with the given block.
     void readReal(const QByteArray& blockReply, const QByteArray& identity = kIdentity) {
         link.answerWithSimulatedReply = false;
-        link.replies = {identity, kSerial, blockReply};
+        link.replies = {identity, kSerialReply, blockReply};
         w().Cmd_Read_Click();
         link.requests.clear();
         dialogs.messages.clear();
@@ -164,7 +164,7 @@ TEST_F(Rad, ReadAndCodeInSimulation) {
 TEST_F(Rad, CodingIndexZeroClearsEverythingAndCodesNothing) {
     readReal(block("03 00 14 04 42 00 00 00"));
     ASSERT_TRUE(w().Cmd_Code->isEnabled());
-    link.replies = {identityWithCi(0x00), kSerial};
+    link.replies = {identityReplyWithCi(0x00), kSerialReply};
     w().Cmd_Read_Click();
     EXPECT_EQ(link.requests.size(), 2u) << "no block is read";
     for (const RadFieldRow& row : radFieldRows()) {
@@ -192,9 +192,9 @@ TEST_F(Rad, CodeRefusesWithoutWriting) {
     otherRadio[6] = char(0x93);  // another part number
     otherRadio[otherRadio.size() - 1] = char(calcXorChecksum(otherRadio.left(otherRadio.size() - 1)));
     const Case cases[] = {
-        {"a block under 7 bytes", {kIdentity, kSerial, block("03 00 14 04 42 00")}, notKnown},
-        {"another radio", {otherRadio, kSerial}, T(68)},
-        {"another coding index", {identityWithCi(0x01), kSerial}, T(68)},
+        {"a block under 7 bytes", {kIdentity, kSerialReply, block("03 00 14 04 42 00")}, notKnown},
+        {"another radio", {otherRadio, kSerialReply}, T(68)},
+        {"another coding index", {identityReplyWithCi(0x01), kSerialReply}, T(68)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +222,7 @@ TEST_F(Rad, TheRadiosAnswerToTheWriteIsJudged) {
     };
     for (const Case& c : cases) {
         readReal(block("03 00 14 04 42 00 00 00"));
-        link.replies = {kIdentity, kSerial, block("03 00 14 04 42 00 00 00")};
+        link.replies = {kIdentity, kSerialReply, block("03 00 14 04 42 00 00 00")};
         for (size_t i = 0; i < c.writes; ++i) link.replies.append(qmtest::replyToTester(0x68, c.status));
         w().Cmd_Code_Click();
         ASSERT_FALSE(written().isEmpty());
@@ -249,7 +249,7 @@ TEST_F(Rad, AWriteUnansweredOrReadBackDifferentIsAnErrorThatSaysTheRadioMayHaveC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         readReal(block("03 00 14 04 42 00 00 00"));
-        link.replies = QList<QByteArray>{kIdentity, kSerial, block("03 00 14 04 42 00 00 00")} + c.afterTheWrite;
+        link.replies = QList<QByteArray>{kIdentity, kSerialReply, block("03 00 14 04 42 00 00 00")} + c.afterTheWrite;
         w().Cmd_Code_Click();
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(T(c.text))) << dialogs.messages[0].text.toStdString();
@@ -265,7 +265,7 @@ TEST_F(Rad, FieldsTheUserCannotSeeKeepTheirBits) {
     EXPECT_TRUE(w().check(RadField::KeyMemory)->isChecked());
     EXPECT_FALSE(w().check(RadField::CDC_digitalLine)->isChecked());
     w().list(RadField::GAL)->setCurrentIndex(5);  // the user picks GAL 6
-    link.replies = {kIdentity, kSerial, block("05 00 14 04 42 01 01 7E"), kAck, block("05 00 14 06 42 01 01 7E")};
+    link.replies = {kIdentity, kSerialReply, block("05 00 14 04 42 01 01 7E"), kAck, block("05 00 14 06 42 01 01 7E")};
     w().Cmd_Code_Click();
     EXPECT_EQ(written(), hexBytes("09 05 00 14 06 42 01 01 7E"));
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -371,7 +371,7 @@ TEST_F(Rad, CodeWhileAnotherJobHoldsTheBusSendsNothing) {
 
 TEST_F(Rad, AnUnsupportedCodingIndexShowsTheErrorAndQuestionMarks) {
     link.answerWithSimulatedReply = false;
-    link.replies = {identityWithCi(0x03)};
+    link.replies = {identityReplyWithCi(0x03)};
     w().Cmd_Read_Click();
     EXPECT_EQ(w().txt_RADtype->text(), QStringLiteral("???"));
     EXPECT_FALSE(w().Txt_ID->toPlainText().isEmpty()) << "the identity stays shown";

@@ -41,7 +41,7 @@ std::vector<QByteArray> ulfWrites(const FakeUlf& u) {
             hexBytes("09 01") + u.vr, hexBytes("09 02") + u.sdv};
 }
 
-QByteArray cannedBlockData() {
+QByteArray cannedTelBlockData() {
     const QByteArray canned = HexToBytes(tcu::canned::block());
     return canned.mid(4, canned.size() - 5);  // 00 and the 29 block bytes
 }
@@ -58,7 +58,7 @@ FakeTcu tcuHolding(int ci, const QByteArray& block, std::optional<QByteArray> na
 
 // A CI 5 block whose unit code, profile and volume are 0 and whose VIN is empty: values no field shows as such.
 QByteArray zeroBlock() {
-    QByteArray block = cannedBlockData();
+    QByteArray block = cannedTelBlockData();
     block[1] = 0;                                   // unit code
     block.replace(10, 4, QByteArray(4, '\0'));      // profile and the three volume values
     block.replace(20, 7, QByteArray(7, '\0'));      // VIN
@@ -187,15 +187,15 @@ TEST_F(TelRoundTrip, UlfChangedByTheUserChangesExactlyThoseBytes) {
 }
 
 TEST_F(TelRoundTrip, TcuCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
-    QByteArray nulInVin = cannedBlockData();
+    QByteArray nulInVin = cannedTelBlockData();
     nulInVin.replace(20, 7, QByteArray("AB\0CDEF", 7));
     struct Row { const char* what; FakeTcu unit; };
     const Row rows[] = {
-        {"CI 5 sample unit", tcuHolding(5, cannedBlockData(), "TCU-TEST", twenty("112"))},
+        {"CI 5 sample unit", tcuHolding(5, cannedTelBlockData(), "TCU-TEST", twenty("112"))},
         // Once refused, or changed by a rule, whatever the user changed.
         {"CI 5, no emergency number, unit code, profile and volume 0, no VIN",
          tcuHolding(5, zeroBlock(), "TCU-TEST", twenty(""))},
-        {"CI 5 without a voice-recognition language, name refused", tcuHolding(5, cannedBlockData().left(29), std::nullopt,
+        {"CI 5 without a voice-recognition language, name refused", tcuHolding(5, cannedTelBlockData().left(29), std::nullopt,
                                                                                 twenty("112"))},
         {"CI 5, a NUL in the VIN, a placeholder name, no emergency reply", tcuHolding(5, nulInVin, "No Name", std::nullopt)},
         {"CI 4: the emergency number is read, not written", tcuHolding(4, zeroBlock(), "T", twenty("112"))},
@@ -250,7 +250,7 @@ TEST_F(TelRoundTrip, AValueNoListCanShowEndsTheReadWithTheFieldsAsTheyWere) {
     dialogs.messages.clear();
 
     // A TCU whose driven-wheels byte no entry has.
-    FakeTcu tcu = tcuHolding(5, cannedBlockData(), "TCU-TEST", twenty("112"));
+    FakeTcu tcu = tcuHolding(5, cannedTelBlockData(), "TCU-TEST", twenty("112"));
     TelWindow& t = read(tcu, 3);
     tcu.block[9] = 9;
     tcu.block[11] = 12;
@@ -331,7 +331,7 @@ TEST_P(TelAnsweringTwice, UlfReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGa
 }
 
 TEST_P(TelAnsweringTwice, TcuReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGave) {
-    const FakeTcu unit = tcuHolding(5, cannedBlockData(), "TCU-TEST", twenty("112"));
+    const FakeTcu unit = tcuHolding(5, cannedTelBlockData(), "TCU-TEST", twenty("112"));
     std::vector<std::pair<quint8, QByteArray>> requests =
         asked(0xCA, {"00", "08 00", "40 12", "40 13", "40 11", "08 05"}, tcuWrites(unit));
     requests.emplace_back(0xC8, hexBytes("40 23"));

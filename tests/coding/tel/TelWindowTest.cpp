@@ -25,10 +25,10 @@ using qmtest::hexBytes;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kWindowCrLf = QStringLiteral("\r\n");
 const char* kReadIdentity = "C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65";  // 6987546, a ULF
 
-QString text(int id) { return LoadResString(id); }
+QString windowText(int id) { return LoadResString(id); }
 
 // Everything a ULF coding run writes and reads back with the window's sample fields: each value read back right
 // after its own write.
@@ -128,7 +128,7 @@ TEST_F(TelWindowUlf, VolumeDefaultsAndHint) {
     w.Cbo_SDVsteps->setCurrentIndex(2);
     w.Cbo_SDVlevels->setCurrentIndex(19);
     w.Cbo_SDVhysterisis->setCurrentIndex(4);
-    EXPECT_EQ(w.Lbl_SDVhint->text(), text(1620).replace("%%", "20, 40, 60") + kCrLf + text(1621).replace("%%", "15, 35, 55"));
+    EXPECT_EQ(w.Lbl_SDVhint->text(), windowText(1620).replace("%%", "20, 40, 60") + kWindowCrLf + windowText(1621).replace("%%", "15, 35, 55"));
     w.Cbo_SDVlevels->setCurrentIndex(-1);
     EXPECT_TRUE(w.Lbl_SDVhint->text().isEmpty());
 }
@@ -196,8 +196,8 @@ TEST_F(TelWindowUlf, ReadRunFillsTheFieldsAndOffersCode) {
     EXPECT_EQ(w.Cbo_SDVlevels->currentText(), QStringLiteral("40"));
     EXPECT_EQ(w.Cbo_SDVhysterisis->currentText(), QStringLiteral("10"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, text(1630).replace("%%", "ULF") + kCrLf + kCrLf +
-                                            text(1631).replace(QStringLiteral("\u00A7\u00A7"), "ULF"));
+    EXPECT_EQ(dialogs.messages[0].text, windowText(1630).replace("%%", "ULF") + kWindowCrLf + kWindowCrLf +
+                                            windowText(1631).replace(QStringLiteral("\u00A7\u00A7"), "ULF"));
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Read ULF")));
     EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
     EXPECT_EQ(w.lastReadPartNumber(), QStringLiteral("6987546"));
@@ -228,7 +228,7 @@ TEST_F(TelWindowUlf, ReadRunErrorsEndInTheBoxWithoutOfferingCode) {
         EXPECT_TRUE(w.Cmd_ReadTel->isEnabled()) << c.what;
         EXPECT_FALSE(w.jobRunning());
         if (c.error == err::errNoResponse) {
-            EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10001))) << c.what;
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(windowText(10001))) << c.what;
             EXPECT_EQ(w.Txt_ID->text(), QStringLiteral("--"));
         }
     }
@@ -259,8 +259,8 @@ TEST_F(TelWindowUlf, CodingRunWritesTheSnapshotReadsEveryValueBackAndReports) {
     EXPECT_GT(shownPercents.last(), 50);
     EXPECT_EQ(sentData(), ulfCodingRequests("09 01 0C 01 01"));
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, text(1636).replace("%%", "ULF") + kCrLf + kCrLf +
-                                            text(1637).replace("%%", "ULF") + kCrLf);
+    EXPECT_EQ(dialogs.messages[0].text, windowText(1636).replace("%%", "ULF") + kWindowCrLf + kWindowCrLf +
+                                            windowText(1637).replace("%%", "ULF") + kWindowCrLf);
     for (const char* line : {"! Coding ULF name", "! Coding ULF passkey", "! Coding ULF VR", "! Coding ULF SDV"})
         EXPECT_TRUE(log.lines.contains(QLatin1String(line))) << line;
     EXPECT_FALSE(log.lines.join(u'\n').contains(QStringLiteral("Coding ULF emerg")));
@@ -281,7 +281,7 @@ TEST_F(TelWindowUlf, AnotherUnitIsNeverCodedFromTheFieldsOfTheOneRead) {
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].text,
                   QStringLiteral("Warning: detected Telephone unit is a not the same as the selected telephone type") +
-                      kCrLf + QStringLiteral("Telephone type = ") + w.Cbo_TelType->itemText(1) + kCrLf +
+                      kWindowCrLf + QStringLiteral("Telephone type = ") + w.Cbo_TelType->itemText(1) + kWindowCrLf +
                       QStringLiteral("Detected Telephone = ") + w.Cbo_TelType->itemText(2));
         EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNo);
         EXPECT_EQ(sentData(), std::vector<QByteArray>{hexBytes("00")});
@@ -306,7 +306,7 @@ TEST_F(TelWindowUlf, AnotherUnitIsNeverCodedFromTheFieldsOfTheOneRead) {
     link.answerWithSimulatedReply = false;
     w.Code_ULF_All_Settings();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10001)));
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(windowText(10001)));
     EXPECT_FALSE(wroteAnything());
 }
 
@@ -343,9 +343,9 @@ TEST_F(TelWindowUlf, VoiceRecognitionEchoThatDiffersRestoresTheOldBlockAndFailsT
         int holds;  // what the box says the block holds
     };
     const Case cases[] = {
-        {"restored", hexBytes("C8 07 3F A0 01 0C 00 01 5C"), text(10005), 1684},
-        {"restore unanswered", {}, text(10001), 1685},
-        {"restore echoed otherwise", hexBytes("C8 07 3F A0 01 0C 01 01 5D"), text(10005), 1685},
+        {"restored", hexBytes("C8 07 3F A0 01 0C 00 01 5C"), windowText(10005), 1684},
+        {"restore unanswered", {}, windowText(10001), 1685},
+        {"restore echoed otherwise", hexBytes("C8 07 3F A0 01 0C 01 01 5D"), windowText(10005), 1685},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,7 +413,7 @@ TEST_F(TelWindowUlf, ValueReadBackThatDiffersIsAFailureNeverASuccess) {
         if (r.data == hexBytes("08 03")) link.replies = {HexToBytes(ulf::replyWith(0xC8, ulf::nameBytes(QStringLiteral("OLD"))))};
     };
     w.Code_ULF_All_Settings();
-    expectFailureBox(text(10005), QStringLiteral("\"Name\""), QString(), 1683);
+    expectFailureBox(windowText(10005), QStringLiteral("\"Name\""), QString(), 1683);
     EXPECT_EQ(link.requests.back().data, hexBytes("08 03")) << "the run stops at the first difference";
 }
 
@@ -462,7 +462,7 @@ TEST_F(TelWindowUlf, DuringAJobNothingUnlocksItsControlsAndTheWindowStaysUntilIt
         if (row.box) {
             EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1String(row.box))) << dialogs.messages[0].text.toStdString();
         }
-        EXPECT_TRUE(dialogs.messages.last().text.startsWith(text(1636).replace("%%", "ULF")));
+        EXPECT_TRUE(dialogs.messages.last().text.startsWith(windowText(1636).replace("%%", "ULF")));
         EXPECT_EQ(dialogs.messages.last().owner, &w);
         for (QWidget* c : std::initializer_list<QWidget*>{w.Cmd_CodeTel, w.Cmd_ReadTel, w.Cmd_ReadID, w.Cbo_TelType,
                                                           w.Cmd_Close, w.Cmd_Pairing, w.Txt_Name})
@@ -488,8 +488,8 @@ TEST_F(TelWindowUlf, PairingShowsThePasskeyButNeverLogsIt) {
     w.Cmd_Pairing_Click();
     EXPECT_EQ(sentData(), (std::vector<QByteArray>{hexBytes("1B 86"), hexBytes("1C 84")}));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    const QString head = text(1625).replace("%%", "ULF") + kCrLf + kCrLf + text(1626) + kCrLf + kCrLf;
-    EXPECT_EQ(dialogs.messages[0].text, head + text(1627).replace("%%", "1234"));
+    const QString head = windowText(1625).replace("%%", "ULF") + kWindowCrLf + kWindowCrLf + windowText(1626) + kWindowCrLf + kWindowCrLf;
+    EXPECT_EQ(dialogs.messages[0].text, head + windowText(1627).replace("%%", "1234"));
     const QString logged = log.lines.join(u'\n');
     EXPECT_TRUE(logged.contains(QStringLiteral("****")));
     EXPECT_FALSE(logged.contains(QStringLiteral("1234")));

@@ -51,7 +51,7 @@ TEST(BezelFrame, CaptionsArePaddedOnlyOnButtonsWiderThan200) {
 }
 
 // The table as its controls: (control, index) -> rectangle in the table's unit.
-std::map<std::pair<BezelControl, int>, BezelItem> byControl(const BezelTable& t) {
+std::map<std::pair<BezelControl, int>, BezelItem> itemsByControl(const BezelTable& t) {
     std::map<std::pair<BezelControl, int>, BezelItem> m;
     for (const BezelItem& i : t.items) m[{i.control, i.index}] = i;
     return m;
@@ -64,7 +64,7 @@ TEST(BezelTables, The16x9E38TableHoldsTheNumbersItsRulesGive) {
     ASSERT_TRUE(t.gaps);
     const FramePlacement frame = frameForGaps(*t.gaps);
     EXPECT_EQ(frame.lcd, QRectF(155, 135, 400, 234));
-    auto m = byControl(t);
+    auto m = itemsByControl(t);
     const auto button = [&](int code) { return m.at({BezelControl::Button, code}).rect; };
     EXPECT_EQ(button(56).topLeft(), QPointF(26, 122));
     EXPECT_EQ(button(8).x(), 571);
