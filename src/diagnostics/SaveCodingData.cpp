@@ -37,10 +37,9 @@ constexpr int kBusyAttempts = 5;
 constexpr int kEmptyBlocksInARow = 10;
 constexpr int kFileNamePartMax = 32;
 
-QString shortName(quint8 address) { return getDeviceName(address, true, false); }
 
 QString withDevice(int textId, quint8 address) {
-    return LoadResString(textId).replace(QStringLiteral("%%device"), shortName(address));
+    return LoadResString(textId).replace(QStringLiteral("%%device"), deviceShortName(address));
 }
 
 // A part of a file name taken from a device: letters, digits, "_" and "-" only, and bounded.
@@ -65,7 +64,7 @@ struct Truncation {
 
 QString truncationText(const Truncation& t) {
     return LoadResString(t.noReply ? 3043 : 3044)
-        .replace(QStringLiteral("%%device"), shortName(t.address))
+        .replace(QStringLiteral("%%device"), deviceShortName(t.address))
         .replace(QStringLiteral("%%block"), QString::number(t.block));
 }
 
@@ -157,7 +156,7 @@ CodingBlockRead readCodingBlocks(BusRequester& link, JobProgress& progress, quin
 }
 
 QString codingDataFileName(const DeviceIdentity& identity, const QDateTime& at) {
-    const QString name = safeNamePart(shortName(identity.Address).trimmed()).leftJustified(5, QLatin1Char('_'), true);
+    const QString name = safeNamePart(deviceShortName(identity.Address).trimmed()).leftJustified(5, QLatin1Char('_'), true);
     return app::AppTitle + QStringLiteral("_CodingData_") + name + safeNamePart(identity.PartNumber) +
            QStringLiteral("_CI") + safeNamePart(identity.CI) + QLatin1Char('_') +
            formatDateTime(at, u"yyyyMMdd_hhmmss") + QStringLiteral(".txt");
@@ -242,7 +241,7 @@ void SaveRawCodingData(BusRequester& link, JobProgress& progress, const QString&
             if (!ok || value < 0 || value > 255) raiseError(err::Overflow);
             first = last = value;
             if (value == dev::kNavComputer) {
-                const QString question = shortName(dev::kNavComputer) +
+                const QString question = deviceShortName(dev::kNavComputer) +
                                          QStringLiteral(" does not show any coding data. The codng data for NAVE is "
                                                         "stored in GT.") +
                                          kCrLf + kCrLf + QStringLiteral("Change to GT and read coding data from GT?");
@@ -317,7 +316,7 @@ void SaveRawCodingData(BusRequester& link, JobProgress& progress, const QString&
         warnTruncations();  // after the progress window: the job's last word
     } catch (const QmError& e) {
         const HandlingError handling(e);
-        const QString name = shortName(address);
+        const QString name = deviceShortName(address);
         QString text = e.number() == err::errNoResponse
                            ? name + QStringLiteral(": ") + noResponseText()
                            : e.description();

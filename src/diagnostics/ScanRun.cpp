@@ -21,13 +21,10 @@ namespace qm {
 
 namespace {
 
-const QString kEllipsis = QString(QChar(0x2026));
 const QString kDashes = QString(50, QLatin1Char('-'));
 
-QString deviceShortName(quint8 address) { return getDeviceName(address, true, false); }
-QString deviceLongName(quint8 address) { return getDeviceName(address, false, false); }
 
-std::function<QDateTime()>& clock() {
+std::function<QDateTime()>& scanClock() {
     static std::function<QDateTime()> c;
     return c;
 }
@@ -221,9 +218,9 @@ private:
 
 }  // namespace
 
-QDateTime scanNow() { return clock() ? clock()() : QDateTime::currentDateTime(); }
+QDateTime scanNow() { return scanClock() ? scanClock()() : QDateTime::currentDateTime(); }
 
-void setScanClock(std::function<QDateTime()> c) { clock() = std::move(c); }
+void setScanClock(std::function<QDateTime()> c) { scanClock() = std::move(c); }
 
 void runScan(BusRequester& link, JobProgress& progress, ScanSink& sink, qint16 ScanMode, quint8 device) {
     const BusJob hold = link.beginBusJob();

@@ -15,9 +15,6 @@ namespace {
 QString text(int id) { return LoadResString(id); }
 QString line(const QString& s) { return s + kCrLf; }
 
-QString shortName(quint8 address) { return getDeviceName(address, true, false); }
-QString longName(quint8 address) { return getDeviceName(address, false, false); }
-
 // A field that reads as a whole number is shown in the pattern; any other text as it is.
 QString numberOrText(const QString& field, QStringView pattern) {
     bool ok = false;
@@ -46,6 +43,9 @@ Entry parseEntry(const QString& entry) {
 }
 
 }  // namespace
+
+QString deviceShortName(quint8 address) { return getDeviceName(address, true, false); }
+QString deviceLongName(quint8 address) { return getDeviceName(address, false, false); }
 
 QString formatScanIdentity(const DeviceIdentity& device) {
     // Texts a device sent stay on their line of the report.
@@ -89,7 +89,7 @@ QString AddFaultCodeSummaryInfo(const QStringList& FoundFaultCodes) {
     s += headingLines(1234);
     for (qsizetype i = 1; i < FoundFaultCodes.size(); ++i) {
         const Entry e = parseEntry(FoundFaultCodes.at(i));
-        s += shortName(e.address) + QLatin1Char('\t') + e.count + QLatin1Char('\t') + e.codes.join(QStringLiteral("  "));
+        s += deviceShortName(e.address) + QLatin1Char('\t') + e.count + QLatin1Char('\t') + e.codes.join(QStringLiteral("  "));
         s = trimmedBlanks(s) + kCrLf;
     }
     return s;
@@ -109,7 +109,7 @@ QString AddFaultCodeDetailledInfo(const QStringList& FoundFaultCodes) {
             const int fault = isCode ? code.mid(2, 2).toInt(&okFault, 16) : 0;
             const int extra = isCode ? code.mid(4, 2).toInt(&okExtra, 16) : 0;
             if (isCode && !(okFault && okExtra)) raiseError(err::TypeMismatch);
-            s += shortName(e.address) + QLatin1Char('\t') + QString::number(k + 1) + QLatin1Char('\t') + code +
+            s += deviceShortName(e.address) + QLatin1Char('\t') + QString::number(k + 1) + QLatin1Char('\t') + code +
                  QStringLiteral("  \t") + QString::number(extra) + QLatin1Char('\t') +
                  getFaultText(e.address, qint16(fault));
             s = trimmedBlanks(s) + kCrLf;
@@ -123,7 +123,7 @@ QString AddNoContactInfo(const QList<quint8>& device, const QList<bool>& NoConta
     if (!NoContact.contains(true)) return {};
     QString s = kCrLf + line(text(1217)) + line(text(1218)) + kCrLf;
     for (qsizetype i = 0; i < device.size() && i < NoContact.size(); ++i)
-        if (NoContact.at(i)) s += line(shortName(device.at(i)) + QLatin1Char('\t') + longName(device.at(i)));
+        if (NoContact.at(i)) s += line(deviceShortName(device.at(i)) + QLatin1Char('\t') + deviceLongName(device.at(i)));
     s += kCrLf + line(text(1219));
     for (int id : {1220, 1221, 1222}) s += line(QStringLiteral("--> ") + text(id));
     return s;

@@ -3,6 +3,7 @@
 // answer, the fault line of one device and the service information. Pure: texts in, text out, nothing sent.
 // Lines end with CR LF.
 #include "bus/DiagRequests.h"
+#include "frame/core/ByteText.h"
 #include "bus/Identity.h"
 
 #include <QDate>
@@ -12,7 +13,10 @@
 
 namespace qm {
 
-inline const QString kCrLf = QStringLiteral("\r\n");
+
+// A device's short and long name as the report shows them.
+QString deviceShortName(quint8 address);
+QString deviceLongName(quint8 address);
 
 // The identity of one device, one to four lines without a line break at the end.
 QString formatScanIdentity(const DeviceIdentity& identity);
