@@ -18,15 +18,15 @@ namespace qm {
 
 namespace {
 // Design places in twips.
-constexpr int kMargin = 240;
+constexpr int kDetailsMargin = 240;
 constexpr int kDataLeft = 1800;
 constexpr int kLabelWidth = 1455;
 constexpr int kLineHeight = 285;
 constexpr int kDataWidth = 3135;
 constexpr int kOkWidth = 1320;
 constexpr int kOkHeight = 400;
-constexpr int kDesignWidth = 5130;
-constexpr int kDesignHeight = 3240;
+constexpr int kDetailsWidth = 5130;
+constexpr int kDetailsHeight = 3240;
 constexpr int kTextCaption = 3100;
 constexpr int kTextOk = 800;
 // Lines of the source and destination and the frame byte that names their device.
@@ -64,14 +64,14 @@ QString frameDeviceLongName(const QString& rawFrameText, int byteIndex) {
 
 ItemDetails::ItemDetails(QWidget* owner, FlexGrid* grid) : OneInstanceWindow(owner), grid_(grid) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(twipsToPixelsX(kDesignWidth), twipsToPixelsY(kDesignHeight));
+    resize(twipsToPixelsX(kDetailsWidth), twipsToPixelsY(kDetailsHeight));
     chain(u"Form_Load", [&] {
         const int lines = grid_ ? grid_->Cols() - 1 : 0;
         for (int i = 0; i < lines; ++i) {
             txt_Label.append(borderlessBox(this));
             txt_Data.append(borderlessBox(this));
-            const int top = kMargin + i * kLineHeight;
-            txt_Label[i]->setGeometry(twipsRect(kMargin, top, kLabelWidth, kLineHeight));
+            const int top = kDetailsMargin + i * kLineHeight;
+            txt_Label[i]->setGeometry(twipsRect(kDetailsMargin, top, kLabelWidth, kLineHeight));
             txt_Data[i]->setGeometry(twipsRect(kDataLeft, top, kDataWidth, kLineHeight));
         }
         Cmd_OK = new QPushButton(this);
@@ -135,9 +135,9 @@ void ItemDetails::setFormSize() {
             box->setFixedWidth(twipsToPixelsX(width) + 2 * box->textMargins().left() + 4);
             widest = std::max(widest, width);
         }
-        const int innerWidth = std::max(kDataLeft + widest + kMargin, 2 * kOkWidth);
-        const int lastBottom = kMargin + int(txt_Data.size()) * kLineHeight;
-        const int innerHeight = lastBottom + kMargin + kOkHeight + kMargin;
+        const int innerWidth = std::max(kDataLeft + widest + kDetailsMargin, 2 * kOkWidth);
+        const int lastBottom = kDetailsMargin + int(txt_Data.size()) * kLineHeight;
+        const int innerHeight = lastBottom + kDetailsMargin + kOkHeight + kDetailsMargin;
         const QSize size(twipsToPixelsX(innerWidth), twipsToPixelsY(innerHeight));
         if (this->size() != size) setFixedSize(size);
     });
@@ -148,7 +148,7 @@ void ItemDetails::Form_Resize() {
         const int innerWidth = pixelsToTwipsX(width());
         const int innerHeight = pixelsToTwips(height(), Qt::Vertical);
         const QRect place = twipsRect(int(std::lround((innerWidth - kOkWidth) / 2.0)),
-                                      innerHeight - kOkHeight - kMargin, kOkWidth, kOkHeight);
+                                      innerHeight - kOkHeight - kDetailsMargin, kOkWidth, kOkHeight);
         if (Cmd_OK->geometry() != place) Cmd_OK->setGeometry(place);
     });
 }

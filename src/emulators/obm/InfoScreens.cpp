@@ -1,6 +1,7 @@
 // The information screens of the emulated LCD: the not-implemented notice, the settings screen with the
 // emulator language, and the navigation position.
 #include "emulators/obm/BmbtWindow.h"
+#include "frame/core/ByteText.h"
 
 #include "emulators/ShapeWidget.h"
 #include "emulators/obm/EmulatorLanguage.h"
@@ -17,9 +18,7 @@ using namespace obm;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
-void place(QWidget* w, const QRectF& r) { w->setGeometry(lcd::placed(r)); }
 
 void setBoxFont(QWidget* w, const QFont& like, bool fixedPitch, bool bold) {
     QFont f = fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : like;
@@ -38,7 +37,7 @@ void BmbtWindow::ShowNotImplementedMessage(const QString& MenuCaption) {
     LcdText* box = StatusField[7];
     box->setBoxText(QLatin1Char('"') + MenuCaption.toUpper() + QLatin1Char('"') + kCrLf +
                     QStringLiteral("is not implemented in the emulator."));
-    place(box, lcd::notImplementedBox(QRectF(StatusField[1]->geometry()), QRectF(StatusField[0]->geometry()),
+    lcd::place(box, lcd::notImplementedBox(QRectF(StatusField[1]->geometry()), QRectF(StatusField[0]->geometry()),
                                       QRectF(title->geometry())));
     setBoxFont(box, title->font(), false, true);
     box->setAlignment(Qt::AlignCenter);
@@ -53,7 +52,7 @@ void BmbtWindow::ShowSettingsScreen(const QString&) {
     ClearLCD();
     LcdText* title = StatusField[5];
     LcdText* box = StatusField[7];
-    place(box, lcd::settingsLabel(QRectF(StatusField[1]->geometry()), QRectF(title->geometry())));
+    lcd::place(box, lcd::settingsLabel(QRectF(StatusField[1]->geometry()), QRectF(title->geometry())));
     setBoxFont(box, title->font(), true, false);
     box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     box->setWordWrap(false);
@@ -105,7 +104,7 @@ void BmbtWindow::fillLanguageList() {
 void BmbtWindow::ShowSWversion() {
     LcdText* version = StatusField[6];
     const float bar0Width = MenuBar.isEmpty() ? 0.0f : float(MenuBar[0]->width());
-    place(version, lcd::versionField(lcdRect(), QRectF(StatusField[1]->geometry()), bar0Width));
+    lcd::place(version, lcd::versionField(lcdRect(), QRectF(StatusField[1]->geometry()), bar0Width));
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     version->setBoxText(QStringLiteral("SW  ") + app::AppVersionText);
     version->show();
@@ -127,7 +126,7 @@ void BmbtWindow::ShowNavPosition(const QString& MenuCaption) {
     title->setBoxText(MenuCaption.toUpper());
     LcdText* box = StatusField[7];
     box->setBoxText(QString());
-    place(box, lcd::navPositionBox(QRectF(StatusField[1]->geometry()), QRectF(StatusField[0]->geometry()),
+    lcd::place(box, lcd::navPositionBox(QRectF(StatusField[1]->geometry()), QRectF(StatusField[0]->geometry()),
                                    QRectF(title->geometry())));
     setBoxFont(box, title->font(), true, false);
     box->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -2,6 +2,8 @@
 
 #include "frame/core/Rounding.h"
 
+#include <QWidget>
+
 #include <cmath>
 
 namespace qm::obm::lcd {
@@ -132,5 +134,7 @@ QRect placed(const QRectF& r) {
     return QRect(int(std::lround(r.x())), int(std::lround(r.y())), int(std::lround(r.width())),
                  int(std::lround(r.height())));
 }
+
+void place(QWidget* w, const QRectF& r) { w->setGeometry(placed(r)); }
 
 }  // namespace qm::obm::lcd

@@ -7,6 +7,8 @@
 
 #include <array>
 
+class QWidget;
+
 namespace qm::obm {
 
 // The screens, by DisplayMode.
@@ -65,6 +67,8 @@ QRectF versionField(const QRectF& lcd, const QRectF& topLine, float bar0Width);
 
 // The rectangle as placed on the window.
 QRect placed(const QRectF& r);
+// Gives `w` that place.
+void place(QWidget* w, const QRectF& r);
 
 }  // namespace lcd
 }  // namespace qm::obm

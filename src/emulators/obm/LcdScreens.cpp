@@ -19,7 +19,6 @@ namespace qm {
 using namespace obm;
 
 namespace {
-void place(QWidget* w, const QRectF& r) { w->setGeometry(lcd::placed(r)); }
 }  // namespace
 
 // Points of the LCD texts per monitor model, in the order of the model list and of LcdTextSize. The 16:9 models
@@ -71,7 +70,7 @@ void BmbtWindow::Build_LCD_Mk3Mk4_MainMenuDisplay() {
     // The title, then every text, before the menu is built: a failed lookup leaves the old menu.
     const QString file = GetNavResourceFilename();
     LcdText* title = StatusField[5];
-    place(title, lcd::titleField(lcdRect(), QRectF(StatusField[1]->geometry())));
+    lcd::place(title, lcd::titleField(lcdRect(), QRectF(StatusField[1]->geometry())));
     title->setColours(QColor::fromRgb(lcd::kStatusLineColour), Qt::white);
     setTextFont(title, LcdTextSize::Line, true);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -103,12 +102,12 @@ void BmbtWindow::Build_LCD_Mk4_RadioDisplay() {
     const std::array<QRectF, 7> fields = lcd::radioFields(lcdRect());
     for (int i = 1; i <= 6; ++i) {
         Field[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        place(Field[i], fields[i]);
+        lcd::place(Field[i], fields[i]);
         Field[i]->raise();
     }
     Field[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Field[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Field[0], fields[0]);
+    lcd::place(Field[0], fields[0]);
     Field[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Field[0]->setColours(back, Qt::white);
     setTextFont(Field[0], LcdTextSize::Radio, false);
@@ -122,10 +121,10 @@ void BmbtWindow::DrawStatusLineBackground(int StatusBar, int mode) {
     LcdText* line = nullptr;
     if (StatusBar == 0) {
         line = StatusField[0];
-        place(line, lcd::bottomStatusLine(lcdRect(), statusHeights_.bottom));
+        lcd::place(line, lcd::bottomStatusLine(lcdRect(), statusHeights_.bottom));
     } else if (StatusBar == 1) {
         line = StatusField[1];
-        place(line, lcd::topStatusLine(lcdRect(), statusHeights_.top));
+        lcd::place(line, lcd::topStatusLine(lcdRect(), statusHeights_.top));
     } else {
         return;
     }
@@ -141,7 +140,7 @@ void BmbtWindow::BuildBottomStatusLine() {
         LcdText* t = StatusField[i];
         t->setColours(QColor::fromRgb(lcd::kStatusLineColour), Qt::white);
         setTextFont(t, LcdTextSize::Line, true);
-        place(t, i == 2 ? time : lcd::dateField(lcdRect(), time));
+        lcd::place(t, i == 2 ? time : lcd::dateField(lcdRect(), time));
         t->setAlignment((i == 2 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         t->show();
         t->raise();
@@ -203,7 +202,7 @@ void BmbtWindow::Draw_MenuHorizontalBars() {
     const std::array<QRectF, 4> corners = lcd::cornerBars(lcdRect(), QRectF(StatusField[1]->geometry()),
                                                           QRectF(StatusField[0]->geometry()));
     for (int i = 0; i < 4; ++i) {
-        place(MenuBar[12 + i], corners[i]);
+        lcd::place(MenuBar[12 + i], corners[i]);
         MenuBar[12 + i]->show();
         MenuBar[12 + i]->raise();
     }
@@ -215,7 +214,7 @@ void BmbtWindow::Draw_MenuVerticalBars(int Rows) {
     Rows = std::clamp(Rows, 0, 6);
     const QRectF c12(MenuBar[12]->geometry()), c13(MenuBar[13]->geometry());
     for (int i = 0; i < 2 * Rows; ++i) {
-        place(MenuBar[i], lcd::itemBar(i, Rows, c12, c13));
+        lcd::place(MenuBar[i], lcd::itemBar(i, Rows, c12, c13));
         MenuBar[i]->raise();
     }
 }
@@ -245,7 +244,7 @@ void BmbtWindow::Draw_MenuLabels(const QStringList& MenuText) {
         if (i >= 12) break;
         const QRectF bar(MenuBar[i]->geometry());
         LcdText* label = MenuLabel[i];
-        place(label, lcd::menuLabel(area, bar));
+        lcd::place(label, lcd::menuLabel(area, bar));
         label->setBoxText(i < MenuText.size() ? MenuText[i] : QString());
         MenuBar[i]->setVisible(!label->boxText().isEmpty());
         label->show();
@@ -262,7 +261,7 @@ void BmbtWindow::PositionMenuCursor(int Index) {
         ShapeWidget* c = MenuBar[16 + i];
         c->setFillColor(QColor::fromRgb(lcd::kCursorColour));
         c->hide();
-        place(c, cursor[i]);
+        lcd::place(c, cursor[i]);
     }
     if (label->boxText().isEmpty()) return;
     for (int i = 16; i <= 19; ++i) {

@@ -1,5 +1,7 @@
 #include "frame/widgets/WindowJob.h"
 
+#include "frame/widgets/ControlBuilding.h"
+
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -22,9 +24,6 @@ std::vector<JobsEndWaiter>& jobsEndWaiters() {
     static std::vector<JobsEndWaiter> waiters;
     return waiters;
 }
-
-// The control's own state, whatever its parents' (a control in a disabled frame keeps its own).
-bool ownEnabled(const QWidget* control) { return !control->testAttribute(Qt::WA_ForceDisabled); }
 
 }  // namespace
 
