@@ -27,7 +27,6 @@ QString builtReadBackReply(quint8 device, quint8 to, const QByteArray& data) {
 }
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Carries a refusal past every error chain (chain() passes on QmError only) to the job.
 struct CodingRefused {

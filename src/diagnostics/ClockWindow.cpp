@@ -24,7 +24,6 @@
 namespace qm {
 
 namespace {
-const QString kNewLine = QStringLiteral("\r\n");
 constexpr int kRefreshMs = 1000;
 }  // namespace
 
@@ -93,7 +92,7 @@ void ClockWindow::loadLngResource(const QString& lng) {
     Cmd_SyncGPS->setText(LoadResString(lng, 1701, 1));
     Cmd_SyncGPS->setToolTip(LoadResString(lng, 1701, 2));
     Tmr_ClockSync_Timer();
-    const QString blankLine = kNewLine + kNewLine;
+    const QString blankLine = kCrLf + kCrLf;
     Lbl_Info->setText(LoadResString(lng, 1702, 1).replace(QStringLiteral("%%"), Cmd_SyncPC->text()) + blankLine +
                       LoadResString(lng, 1703, 1).replace(QStringLiteral("%%"), Cmd_SyncGPS->text()) + blankLine +
                       LoadResString(lng, 1704, 1).replace(QStringLiteral("%%"), clock::offsetText(GetCurrentTimeBias())) +
@@ -136,7 +135,7 @@ void ClockWindow::Tmr_ClockSync_Timer() {
     QString gps = LoadResString(1707);
     gps += seen ? clock::displayDateTime(clock::gpsUtcNow(app::GpsDateTime, app::GpsDateTimeReceived, now))
                 : LoadResString(1709);
-    gps += kNewLine + LoadResString(1708);
+    gps += kCrLf + LoadResString(1708);
     gps += seen ? clock::displayDateTime(clock::gpsLocalNow(app::GpsDateTime, app::GpsDateTimeReceived, now,
                                                             GetCurrentTimeBias()))
                 : LoadResString(1709);
@@ -203,7 +202,7 @@ void ClockWindow::send(const QDateTime& t) {
         // Done only when the link took the frame; a frame dropped on a busy bus is no success.
         if (!link_.comSendTxMsg(buildSerialPacket(dev::kGt, dev::kCluster, data, app::BusProtocol)))
             CheckResponse(QByteArray());
-        Lbl_Status->setText(Lbl_Status->text() + LoadResString(17) + kNewLine);
+        Lbl_Status->setText(Lbl_Status->text() + LoadResString(17) + kCrLf);
     };
     sendFrame(1712, clock::timeFrameData(t));
     sendFrame(1713, clock::dateFrameData(t));

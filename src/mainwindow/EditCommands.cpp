@@ -2,6 +2,7 @@
 // and Go To items and their buttons by the focused control. The clipboard commands act on the program's focused
 // control; the others on the focused control of the active viewer.
 #include "mainwindow/EditTargets.h"
+#include "frame/core/ByteText.h"
 #include "mainwindow/MainWindow.h"
 
 #include "frame/core/Language.h"
@@ -24,7 +25,6 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Text leaving the program has CR LF between its lines, so it pastes into editors and spreadsheets alike.
 QString withCrLf(QString text) { return text.replace(QLatin1Char('\n'), kCrLf); }

@@ -36,7 +36,6 @@ namespace {
 constexpr int kRecentFileCaptionTwips = 3800;
 constexpr int kOpenDialogFilterText = 1101;
 const QString kMruArray = QStringLiteral("mnuFMRUOpen");
-const QChar kEllipsis(0x2026);
 
 enum class OpenAction { Replay, TextEditor, LogViewer };
 

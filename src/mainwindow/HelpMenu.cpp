@@ -30,7 +30,6 @@
 namespace qm {
 
 namespace {
-const QString kHelpCrLf = QStringLiteral("\r\n");
 constexpr int kWebSiteText = 207;
 constexpr int kNotOpenedText = 2103;
 
@@ -96,7 +95,7 @@ void QuillmarMainForm::viewHelpFile(const QString& itemName, const QString& file
     try {
         ViewTextFile(RemoveMenuControlChars(menuItem(itemName)->text()), path);
     } catch (const QmError& e) {
-        ShowErrorMsg(this, QmError(e.number(), path + kHelpCrLf + kHelpCrLf + e.description(), e.source(), e.helpRef()),
+        ShowErrorMsg(this, QmError(e.number(), path + kCrLf + kCrLf + e.description(), e.source(), e.helpRef()),
                      QString(), {});
     }
 }
@@ -138,8 +137,8 @@ void QuillmarMainForm::menuHelpContactAuthor_Click() {
     const QString program = app::AppTitle + QStringLiteral(" v") + app::AppVersionText + QStringLiteral(" [") +
                             app::CurrentLanguage + QLatin1Char(']');
     const QString body = LoadResString(2100).replace(QStringLiteral("%%"), program) + QStringLiteral("  ") +
-                         QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + kHelpCrLf + kHelpCrLf +
-                         LoadResString(2102) + QLatin1Char(':') + kHelpCrLf + kHelpCrLf;
+                         QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + kCrLf + kCrLf +
+                         LoadResString(2102) + QLatin1Char(':') + kCrLf + kCrLf;
     MailToSupport(this, subject, body, caption);
 }
 
@@ -156,7 +155,7 @@ QString QuillmarMainForm::aboutText() const {
     lines << QString();
     lines << QStringLiteral("Copyright (C) ") + QString::number(QDate::currentDate().year()) + QStringLiteral(". ") +
                  LoadResString(2404);
-    return lines.join(kHelpCrLf);
+    return lines.join(kCrLf);
 }
 
 void QuillmarMainForm::menuHelpAbout_Click() {

@@ -24,7 +24,6 @@
 namespace qm {
 
 namespace {
-const QString kEllipsis = QString(QChar(0x2026));
 constexpr int kPanelMargin = 150;  // twips beside a panel's text
 constexpr int kComboMargin = 400;  // twips beside a combo box's widest entry
 

@@ -36,7 +36,6 @@ namespace qm {
 namespace {
 constexpr int kPanelChromePixels = 12;  // the frame and the margins of a panel
 
-const QString kEllipsis = QString(QChar(0x2026));
 
 QString volts(int millivolts) { return QLocale().toString(millivolts / 1000.0, 'f', 2); }
 }  // namespace

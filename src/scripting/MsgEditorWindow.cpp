@@ -48,7 +48,6 @@ const QString kStartKey = QStringLiteral("ComStartString");
 const QString kStopKey = QStringLiteral("ComStopString");
 const QString kBoundsKey = QStringLiteral("AppWindowBoundsMsgEditer");
 const QString kFnPlaceholder = QStringLiteral("%%Fn");
-const QString kEditorCrLf = QStringLiteral("\r\n");
 
 QString functionKeyName(int index) { return QStringLiteral("F%1").arg(index); }
 QString nameKey(int index) { return QStringLiteral("appFunctionButtonF%1Name").arg(index); }
@@ -174,8 +173,8 @@ void MsgEditorWindow::loadLngResource(const QString& languageCode) {
     QStringList lines{LoadResString(languageCode, 1902).replace(QStringLiteral("%%"), exampleFrame(protocol)),
                       LoadResString(languageCode, 1903), LoadResString(languageCode, 1904),
                       LoadResString(languageCode, 1905)};
-    helpText_ = lines.join(kEditorCrLf).replace(QStringLiteral("%%"), exampleList(protocol));
-    Lbl_HelpText->setText(QString(helpText_).replace(kEditorCrLf, QStringLiteral("\n")));
+    helpText_ = lines.join(kCrLf).replace(QStringLiteral("%%"), exampleList(protocol));
+    Lbl_HelpText->setText(QString(helpText_).replace(kCrLf, QStringLiteral("\n")));
 
     setTexts(Cmd_TransmitMsg, languageCode, 1906);
     setTexts(Cmd_DecodeMsg, languageCode, 1907);
@@ -243,7 +242,7 @@ void MsgEditorWindow::layOut() {
 void MsgEditorWindow::enforceMinimumSize() {
     const int m = kMargin, h = kButtonHeight, w = sideButtonWidth();
     int helpWidth = pixelsToTwipsX(Lbl_IbusMsg->width());
-    for (const QString& line : helpText_.split(kEditorCrLf)) {
+    for (const QString& line : helpText_.split(kCrLf)) {
         Lbl_WidthTester->setText(line);
         Lbl_WidthTester->adjustSize();
         helpWidth = qMax(helpWidth, m + pixelsToTwipsX(Lbl_WidthTester->width()) + w);

@@ -11,7 +11,6 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 const QChar kTab(u'\t');
 const QChar kQuote(u'"');
 

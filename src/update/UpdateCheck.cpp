@@ -26,8 +26,6 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
-const QChar kEllipsis(0x2026);
 
 void startupTrace(const QString& line) {
     if (app::StartupLogging) WriteStartupLog(line);

@@ -1,4 +1,5 @@
 #include "frame/core/Language.h"
+#include "frame/core/ByteText.h"
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/ProgramState.h"
 
@@ -16,7 +17,6 @@
 using namespace qm;
 
 namespace {
-const QChar kEllipsis(0x2026);
 
 // The boxes with a recording presenter, log and shell: `events` holds what happened, in order.
 class Boxes : public ::testing::Test {

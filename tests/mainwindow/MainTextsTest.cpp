@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "frame/core/ByteText.h"
 
 #include "mainwindow/LinkShell.h"
 #include "mainwindow/MenuTable.h"
@@ -9,9 +10,10 @@
 
 namespace {
 
+using qm::kEllipsis;
+
 using qmtest::MainFormTest;
 
-const QString kEllipsis = QString(QChar(0x2026));
 
 TEST_F(MainFormTest, MenusTakeTheirTextsWithTheEllipsisWhereMarked) {
     loadForm();

@@ -22,7 +22,6 @@ namespace {
 constexpr int kWidthTwips = 8805;
 constexpr int kHeightTwips = 9300;
 constexpr int kRow = 315;
-const QString kCrLf = QStringLiteral("\r\n");
 
 void place(QWidget* w, int left, int top, int width, int height = kRow) { placeInTwips(w, left, top, width, height); }
 

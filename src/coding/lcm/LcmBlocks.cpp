@@ -13,7 +13,6 @@
 namespace qm::lcm {
 
 namespace {
-const QString kBlockCrLf = QStringLiteral("\r\n");
 }
 
 const QString& lcmAcknowledgement() {
@@ -99,9 +98,9 @@ void judgeWriteReply(const QByteArray& reply) {
     const quint8 status = quint8(reply[3]);
     QString text;
     if (status == diag::kBusy)
-        text = LoadResString(1336) + kBlockCrLf + kBlockCrLf + LoadResString(1337);
+        text = LoadResString(1336) + kCrLf + kCrLf + LoadResString(1337);
     else if (status == diag::kNotAcknowledged)
-        text = LoadResString(1338) + kBlockCrLf + kBlockCrLf + LoadResString(1339);
+        text = LoadResString(1338) + kCrLf + kCrLf + LoadResString(1339);
     else
         text = LoadResString(1340).replace(QStringLiteral("%%"), QStringLiteral("0x") + ByteHex(status));
     throw QmError(0, text + HexMsgSuffix(reply), kProductName);

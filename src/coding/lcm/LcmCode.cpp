@@ -1,6 +1,7 @@
 // Code: what the user changed on the tabs written into the light module through the coding job. The blocks are
 // read afresh, changed only where a changed control stands, written, read back and compared.
 #include "bus/DeviceAddresses.h"
+#include "frame/core/ByteText.h"
 #include "coding/CodingEnd.h"
 #include "coding/lcm/LcmWindow.h"
 #include "frame/core/Language.h"
@@ -14,7 +15,6 @@
 namespace qm {
 
 namespace {
-const QString kCodeCrLf = QStringLiteral("\r\n");
 
 // The value controls the user may type into, each with the range it is written in.
 struct TypedValue {
@@ -77,7 +77,7 @@ void LcmWindow::codeModule(WindowJob& job) {
         if (unsupported(*e)) txt_LCMtype->setText(QStringLiteral("???"));
     };
     end.finish = [&job] { job.finish(); };
-    end.successText = LoadResString(1333) + kCodeCrLf + kCodeCrLf + LoadResString(1334) + kCodeCrLf + kCodeCrLf + LoadResString(1335);
+    end.successText = LoadResString(1333) + kCrLf + kCrLf + LoadResString(1334) + kCrLf + kCrLf + LoadResString(1335);
     end.successTitle = caption;
     end.handlerName = QStringLiteral("Cmd_Code_Click");
     // A refusal of the module itself is titled with the button, like the success.

@@ -20,7 +20,6 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 }
 
 void LcmWindow::DisplayLCMdata(const QString& LCMtype, int CodingIndex, const CodingBlocks& CodingData) {

@@ -1,6 +1,7 @@
 // Read Language and Code Language: the GT's three navigation languages into the lists, and the lists written
 // into the GT through the coding job, read back and compared.
 #include "bus/DeviceAddresses.h"
+#include "frame/core/ByteText.h"
 #include "bus/DiagRequests.h"
 #include "bus/DeviceNames.h"
 #include "bus/Reply.h"
@@ -19,7 +20,6 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 void select(QComboBox* list, int position) {
     if (position >= -1 && position < list->count()) list->setCurrentIndex(position);

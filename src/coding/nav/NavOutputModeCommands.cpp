@@ -1,6 +1,7 @@
 // Read Output Mode, Code Output Mode and Code Defaults: the GT's screen mode explained, and the default language
 // coding (with the screen mode for an output mode) written through the coding job, each part read back.
 #include "bus/DeviceAddresses.h"
+#include "frame/core/ByteText.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingEnd.h"
@@ -21,7 +22,6 @@
 namespace qm {
 
 namespace {
-const QString kNewLine = QStringLiteral("\r\n");
 constexpr int kDefaultsTries = 5;
 constexpr int kDefaultsWaitMs = 4000;
 constexpr int kScreenModeStep = 4;
@@ -121,7 +121,7 @@ void NavCodingWindow::CodeOutputModeAndDefaults(const QString& modeLetter, const
     end.closeProgress = [&] { progress.close(); };
     end.progressOutlivesBox = true;
     end.finish = [&windowJob] { windowJob.finish(); };
-    end.successText = LoadResString(1526) + kNewLine + kNewLine + LoadResString(1513) + kNewLine + kNewLine +
+    end.successText = LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +
                       LoadResString(1527);
     end.successTitle = title;
     end.errorTitle = title;

@@ -2,6 +2,7 @@
 // into the text viewer, the VIN from the light module into the VIN box, the hidden reset of the adaptive values,
 // and the wait for a command text before an answer frame.
 #include "bus/DeviceAddresses.h"
+#include "frame/core/ByteText.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/nav/NavCodingWindow.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int kParameterCount = 15;
 constexpr int kVinMinimumLength = 7;  // a shorter VIN would be padded into the GT by Code Nav
 constexpr int kAnswerTurnMs = 20;
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The command text AnswerCommand waits for. Nothing in the program sets it, so it stays empty.
 const QString kAwaitedCommand;

@@ -1,6 +1,7 @@
 // Code Nav: the window's navigation coding written into the GT through the coding job, verified, and the
 // navigation computer restarted so that it takes the new coding.
 #include "bus/DeviceAddresses.h"
+#include "frame/core/ByteText.h"
 #include "bus/DiagRequests.h"
 #include "bus/Reply.h"
 #include "coding/CodingEnd.h"
@@ -24,7 +25,6 @@ namespace qm {
 
 namespace {
 
-const QString kEllipsis = QStringLiteral("\u2026");
 
 // Phase text, a blank, the step text and "…".
 QString stepText(int phaseId, int stepId) {

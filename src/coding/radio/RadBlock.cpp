@@ -60,7 +60,6 @@ const QString kReadBlock = QStringLiteral("68 0B 3F A0 03 00 14 04 42 00 00 00 A
 const QString kCodeIdentity = QStringLiteral("68 11 3F A0 86 91 90 80 02 02 32 12 23 02 20 70 30 32 B2");
 const QString kCodeBlock = QStringLiteral("68 0B 3F A0 02 00 14 04 43 00 00 00 AD");
 const QString kWriteAck = QStringLiteral("68 03 3F A0 F4");
-const QString kCrLf = QStringLiteral("\r\n");
 
 const QByteArray kReadCommand = diag::command(diag::kReadCoding);
 const QByteArray kWriteCommand = diag::command(diag::kWriteCoding);

@@ -31,7 +31,6 @@ namespace qm {
 
 namespace {
 
-const QString kWindowCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 
@@ -256,7 +255,7 @@ void RadWindow::Cmd_Read_Click() {
                codeAllowed_ = ci > 0;
                job.finish();
                ShowInfoMsg(boxParent(),
-                           ci > 0 ? QStringLiteral("Coding successfully read.") + kWindowCrLf +
+                           ci > 0 ? QStringLiteral("Coding successfully read.") + kCrLf +
                                         QStringLiteral("Quillmar has been updated with the current settings.")
                                   : radioWithoutCodingText(),
                            QStringLiteral("RAD: ") + Cmd_Read->text());
@@ -290,7 +289,7 @@ void RadWindow::Cmd_Code_Click() {
                 focusCode_ = !error;
             };
             end.finish = [&job] { job.finish(); };
-            end.successText = LoadResString(60) + kWindowCrLf + kWindowCrLf + LoadResString(64);
+            end.successText = LoadResString(60) + kCrLf + kCrLf + LoadResString(64);
             end.successTitle = Cmd_Code->text();
             end.handlerName = QStringLiteral("Cmd_Code_Click");
             end.errorTitle = RemoveMenuControlChars(Cmd_Code->text());

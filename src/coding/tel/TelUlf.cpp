@@ -26,7 +26,6 @@
 namespace qm {
 
 namespace {
-const QString kUlfCrLf = QStringLiteral("\r\n");
 const QString kUlfName = QStringLiteral("ULF");
 
 QByteArray askUlf(BusRequester& link, const QByteArray& data, const QString& cannedReply) {
@@ -130,13 +129,13 @@ void TelWindow::codeUlf(WindowJob& job, const QString& caption) {
         if (app::DebugMode && step < ulf::kReadBack && !text.isEmpty()) WriteLogFile(QStringLiteral("! ") + text);
     };
     plan.written = [&](const CodingArea& area, bool) {
-        if (area.writeStep == ulf::kVoiceRecognitionStep) appendProgress(LoadResString(17) + kUlfCrLf);
+        if (area.writeStep == ulf::kVoiceRecognitionStep) appendProgress(LoadResString(17) + kCrLf);
     };
     plan.echoDiffers = [&](const CodingArea& area, const QByteArray& echo) {
         if (area.writeStep != ulf::kVoiceRecognitionStep) return;
         appendProgress(QStringLiteral("Verify failled, tried to load coding ") + BytesToHex(area.bytes) +
-                       QStringLiteral(", current coding response is ") + BytesToHex(echo) + kUlfCrLf +
-                       QStringLiteral("Restoring original Bluetooth VR coding...") + kUlfCrLf);
+                       QStringLiteral(", current coding response is ") + BytesToHex(echo) + kCrLf +
+                       QStringLiteral("Restoring original Bluetooth VR coding...") + kCrLf);
     };
 
     CodingJob coding(link_, std::move(plan));
@@ -170,8 +169,8 @@ void TelWindow::Cmd_Pairing_Click() {
         const QString passkey = ulf::ExtractPasskey(askUlf(link_, ulf::cmd::kReadPasskey, ulf::canned::passkey()));
         askUlf(link_, ulf::cmd::kPairing, ulf::canned::kPairing);
         job.finish();
-        const QString head = LoadResString(1625).replace(QStringLiteral("%%"), kUlfName) + kUlfCrLf + kUlfCrLf +
-                             LoadResString(1626) + kUlfCrLf + kUlfCrLf;
+        const QString head = LoadResString(1625).replace(QStringLiteral("%%"), kUlfName) + kCrLf + kCrLf +
+                             LoadResString(1626) + kCrLf + kCrLf;
         // The box shows the passkey; the bus log never holds it.
         ShowInfoMsg(boxParent(), head + LoadResString(1627).replace(QStringLiteral("%%"), passkey), caption,
                     head + LoadResString(1627).replace(QStringLiteral("%%"), QStringLiteral("****")));

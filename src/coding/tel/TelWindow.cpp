@@ -25,7 +25,6 @@ namespace {
 constexpr int kWidthTwips = 8880;
 constexpr int kHeightTwips = 8970;
 constexpr int kRow = 315;
-const QString kCrLf = QStringLiteral("\r\n");
 
 void place(QWidget* w, int left, int top, int width, int height = kRow) { placeInTwips(w, left, top, width, height); }
 

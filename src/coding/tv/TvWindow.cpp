@@ -25,7 +25,6 @@ namespace qm {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 

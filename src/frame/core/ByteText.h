@@ -8,6 +8,11 @@
 
 namespace qm {
 
+// The line end of the program's texts: its boxes, logs and the files it writes.
+inline const QString kCrLf = QStringLiteral("\r\n");
+// The ellipsis of texts that go on ("Scanning NAV…").
+inline const QString kEllipsis = QString(QChar(0x2026));
+
 // "3B 05 FF": two upper-case digits per byte, one blank between bytes.
 QString BytesToHex(const QByteArray& bytes);
 // BytesToHex's text as 8-bit characters at `out`, which has room for 3 * size - 1 of them; returns their end.

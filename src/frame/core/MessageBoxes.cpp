@@ -12,8 +12,6 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
-const QChar kEllipsis(0x2026);
 
 QString orAppTitle(const QString& title) { return title.isEmpty() ? app::AppTitle : title; }
 

@@ -19,7 +19,6 @@ namespace qm {
 namespace {
 constexpr qsizetype kListedFrames = 20;
 constexpr int kNoMailProgramText = 2104;
-const QString kCrLf = QStringLiteral("\r\n");
 
 class QtUrlOpener final : public UrlOpener {
 public:

@@ -1,4 +1,5 @@
 #include "frame/widgets/Startup.h"
+#include "frame/core/ByteText.h"
 
 #include "frame/core/AppVersion.h"
 #include "frame/core/DialogPresenter.h"
@@ -26,7 +27,6 @@
 namespace qm {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 struct QtLibrary {
     const char* file;
