@@ -2,6 +2,7 @@
 // title bar the window stays, or hides and goes once the job has ended, or hides and its job stops after the
 // request under way. The window is never freed under its job (the sanitizer build sees a use after its end).
 #include "DeviceToolsFixture.h"
+#include "support/EventWait.h"
 
 #include "diagnostics/ClockWindow.h"
 #include "diagnostics/EepromToBin.h"
@@ -27,7 +28,7 @@ using qmtest::hexBytes;
 
 namespace {
 
-void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using qmtest::processDeletes;
 
 // Calls `onAction` at every request and every frame sent, before the link answers or takes it.
 class ActingRequester : public qmtest::RecordingRequester {

@@ -36,10 +36,7 @@ QByteArray block(quint8 device, int offset, int count = 32) {
     return f;
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qmtest::readFileBytes;
 }  // namespace
 
 TEST(MemoryDump, EntriesNamesLinesAndAddresses) {
@@ -110,7 +107,7 @@ TEST_F(DumpWindowTest, AFullDumpKeepsEveryByteAtItsOffsetAndReplacesTheFile) {
         EXPECT_EQ(link.requests[i].replyTo, std::optional<quint8>(0x3F));
         EXPECT_EQ(link.requests[i].replyCommand, std::optional<quint8>(0xA0));
     }
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = readFileBytes(path);
     ASSERT_EQ(bytes.size(), 256);
     for (int k = 0; k < 256; ++k) EXPECT_EQ(quint8(bytes[k]), k);
     EXPECT_EQ(w.Label4->text(), QStringLiteral("256  [0x0100] bytes read and saved to .bin file"));
@@ -141,7 +138,7 @@ TEST_F(DumpWindowTest, TheStatusLineNamesTheBytesSavedAndEveryUnevenBlock) {
         link.replies.clear();
         for (int i = 0; i < c.blockSizes.size(); ++i) link.replies.append(block(0x80, i * 32, c.blockSizes[i]));
         w.Cmd_Read_Click();
-        EXPECT_EQ(fileBytes(path).size(), c.fileSize);
+        EXPECT_EQ(readFileBytes(path).size(), c.fileSize);
         EXPECT_EQ(w.Label4->text(), c.line);
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -160,7 +157,7 @@ TEST_F(DumpWindowTest, ARefusedDumpLeavesAnExistingFileUntouched) {
     }
     EXPECT_TRUE(link.requests.empty());
     ASSERT_EQ(dialogs.messages.size(), 1) << "the busy bus is said once";
-    EXPECT_EQ(fileBytes(path), QByteArray("earlier dump"));
+    EXPECT_EQ(readFileBytes(path), QByteArray("earlier dump"));
     EXPECT_TRUE(w.Cmd_Read->isEnabled());
 }
 
@@ -202,7 +199,7 @@ TEST_F(DumpWindowTest, AFailedDumpLeavesTheEarlierFileAsItWas) {
                 << dialogs.messages[0].text.toStdString();
             EXPECT_FALSE(w.Label4->text().contains(QStringLiteral("saved")));
             if (existed) {
-                EXPECT_EQ(fileBytes(path), earlier);
+                EXPECT_EQ(readFileBytes(path), earlier);
             } else {
                 EXPECT_FALSE(QFile::exists(path));
             }
@@ -218,7 +215,7 @@ TEST_F(DumpWindowTest, ABlockWithoutReplyStopsTheDumpWithACorrectPrefix) {
     link.replies = {block(0x80, 0), QByteArray(), block(0x80, 64)};
     w.Cmd_Read_Click();
     EXPECT_EQ(link.requests.size(), 2u);
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = readFileBytes(path);
     ASSERT_EQ(bytes.size(), 32);
     EXPECT_EQ(quint8(bytes[31]), 31);
     EXPECT_TRUE(w.Label4->text().startsWith(QStringLiteral("32  [0x0020] bytes")));

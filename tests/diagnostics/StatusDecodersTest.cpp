@@ -21,7 +21,7 @@ protected:
     ScanTestState state;
 };
 
-const QString kCrLfText = QStringLiteral("\r\n");
+using qm::kCrLf;
 
 QByteArray cannedNav() { return HexToBytes(cannedReadoutStatus(0x7F, 2)); }
 QByteArray cannedDme() { return HexToBytes(cannedReadoutStatus(0x12)); }
@@ -35,8 +35,8 @@ QByteArray withDataByte(QByteArray frame, int n, quint8 value) {
 }
 
 QStringList lines(const QString& text) {
-    EXPECT_TRUE(text.endsWith(kCrLfText)) << text;
-    QStringList l = text.split(kCrLfText);
+    EXPECT_TRUE(text.endsWith(kCrLf)) << text;
+    QStringList l = text.split(kCrLf);
     l.removeLast();
     return l;
 }
@@ -69,16 +69,16 @@ TEST_F(StatusDecoders, OnlyAnAcknowledgedReplyIsDecoded) {
         QString expected;
     };
     const Case cases[] = {
-        {0x7F, {}, T(20) + kCrLfText},
+        {0x7F, {}, T(20) + kCrLf},
         {0x68, HexToBytes(QStringLiteral("68 03 3F")), unexpected},
-        {0x12, qmtest::replyToTester(0x12, 0xA1, {}), T(22) + kCrLfText},
-        {0x68, qmtest::replyToTester(0x68, 0xFF, {}), T(23) + kCrLfText},
+        {0x12, qmtest::replyToTester(0x12, 0xA1, {}), T(22) + kCrLf},
+        {0x68, qmtest::replyToTester(0x68, 0xFF, {}), T(23) + kCrLf},
         {0x12, qmtest::replyToTester(0x12, 0xB0, QByteArray(40, '\0')), dmeParameter},
         // Error statuses carry no live values: their name is the status, whatever data follow.
         {0x7F, withDataByte(cannedNav(), 0, 0xB0).replace(3, 1, QByteArray(1, char(0xB0))),
-         getDiagCommandName(0xB0) + kCrLfText},
-        {0x68, qmtest::replyToTester(0x68, 0xA2, cannedRadio().mid(4, 10)), getDiagCommandName(0xA2) + kCrLfText},
-        {0x12, qmtest::replyToTester(0x12, 0xB1, QByteArray(40, '\0')), getDiagCommandName(0xB1) + kCrLfText},
+         getDiagCommandName(0xB0) + kCrLf},
+        {0x68, qmtest::replyToTester(0x68, 0xA2, cannedRadio().mid(4, 10)), getDiagCommandName(0xA2) + kCrLf},
+        {0x12, qmtest::replyToTester(0x12, 0xB1, QByteArray(40, '\0')), getDiagCommandName(0xB1) + kCrLf},
     };
     for (const Case& c : cases) {
         const QString text = c.device == 0x7F   ? decodeNavStatus(c.reply)
@@ -194,7 +194,7 @@ TEST_F(StatusDecoders, NavigationBusyIsAskedFiveTimes) {
     RecordingRequester link;
     link.answerWithSimulatedReply = false;
     for (int i = 0; i < 6; ++i) link.replies.append(HexToBytes(QStringLiteral("7F 03 3F A1 E2")));
-    EXPECT_EQ(getNavStatus(link), T(22) + kCrLfText);
+    EXPECT_EQ(getNavStatus(link), T(22) + kCrLf);
     EXPECT_EQ(link.requests.size(), 5u);
     EXPECT_EQ(link.waits, QList<int>(5, 100));
 
@@ -208,7 +208,7 @@ TEST_F(StatusDecoders, NavigationBusyIsAskedFiveTimes) {
     // Asking stops at once when the caller no longer wants the answer.
     RecordingRequester stopped;
     stopped.simulating = true;
-    EXPECT_EQ(getNavStatus(stopped, [] { return false; }), T(22) + kCrLfText);
+    EXPECT_EQ(getNavStatus(stopped, [] { return false; }), T(22) + kCrLf);
     EXPECT_EQ(stopped.requests.size(), 1u);
 }
 
@@ -230,7 +230,7 @@ TEST_F(StatusDecoders, IdentityPart) {
     const DeviceIdentity nav = DecodeIdentity(HexToBytes(cannedReadoutIdentity(0x7F)));
     ASSERT_FALSE(nav.RawData.isEmpty());
     const QString part = readoutIdentityText(nav, 0x7F);
-    const QStringList l = part.split(kCrLfText);
+    const QStringList l = part.split(kCrLf);
     ASSERT_EQ(l.size(), 3) << part;
     EXPECT_TRUE(l[0].startsWith(T(3202) + QLatin1Char(' ')));
     EXPECT_EQ(l[1], T(3203) + QStringLiteral(" 6 920 182"));
@@ -238,13 +238,13 @@ TEST_F(StatusDecoders, IdentityPart) {
 
     EXPECT_EQ(readoutIdentityText(DeviceIdentity{}, 0x3B), T(20));
     EXPECT_EQ(readoutIdentityText(DeviceIdentity{}, 0x68, QStringLiteral("S123")),
-              T(20) + kCrLfText + T(3205) + QStringLiteral(" S123"));
-    EXPECT_EQ(readoutIdentityText(DeviceIdentity{}, 0x68), T(20) + kCrLfText + T(3205) + QLatin1Char(' ') + T(20));
+              T(20) + kCrLf + T(3205) + QStringLiteral(" S123"));
+    EXPECT_EQ(readoutIdentityText(DeviceIdentity{}, 0x68), T(20) + kCrLf + T(3205) + QLatin1Char(' ') + T(20));
 
     DeviceIdentity dme;
     dme.Extra1 = QStringLiteral("E1");
     dme.Extra2 = QStringLiteral("E2");
-    EXPECT_EQ(readoutIdentityText(dme, 0x12), T(20) + kCrLfText + T(1241) + QStringLiteral(" E2, ") + T(1240) +
+    EXPECT_EQ(readoutIdentityText(dme, 0x12), T(20) + kCrLf + T(1241) + QStringLiteral(" E2, ") + T(1240) +
                                                    QStringLiteral(" E1"));
     EXPECT_EQ(readoutIdentityText(dme, 0x7F), T(20)) << "extra fields only for the engine control";
 }

@@ -26,7 +26,7 @@ using namespace qmtest;
 
 namespace {
 
-const QString kReadoutCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 const QString kNoStatus = QStringLiteral("Error - no status data for this device");
 
 int statusRequests(const RecordingRequester& link) {
@@ -83,9 +83,9 @@ TEST_F(StatusReadout, EachTurnShowsTheWholeReadout) {
     ASSERT_EQ(view.titles, QStringList{QStringLiteral("&Navigation")});
     ASSERT_EQ(view.texts.size(), 2);
     const DeviceIdentity identity = DecodeIdentity(HexToBytes(cannedReadoutIdentity(0x7F)));
-    const QString expected = QStringLiteral("Quillmar v1.2.3") + kReadoutCrLf + T(3200) + QLatin1Char(' ') +
-                             generalDateTime(scanNow()) + kReadoutCrLf + kReadoutCrLf + T(3201) + QLatin1Char(' ') +
-                             readoutIdentityText(identity, 0x7F) + kReadoutCrLf + kReadoutCrLf + T(3206) +
+    const QString expected = QStringLiteral("Quillmar v1.2.3") + kCrLf + T(3200) + QLatin1Char(' ') +
+                             generalDateTime(scanNow()) + kCrLf + kCrLf + T(3201) + QLatin1Char(' ') +
+                             readoutIdentityText(identity, 0x7F) + kCrLf + kCrLf + T(3206) +
                              QLatin1Char(' ') + decodeNavStatus(HexToBytes(cannedReadoutStatus(0x7F, 2)));
     EXPECT_EQ(view.texts[0], expected);
     EXPECT_TRUE(view.texts[0].contains(QStringLiteral("13.473 V")));
@@ -101,7 +101,7 @@ TEST_F(StatusReadout, EngineControlAndRadioReadouts) {
     showDeviceIOstatus(link, view, 0x12, QStringLiteral("&DME"));
     ASSERT_EQ(view.texts.size(), 2);
     EXPECT_TRUE(view.texts[0].contains(
-        QStringLiteral("14.0 V") + kReadoutCrLf + kReadoutCrLf + QStringLiteral("Engine Speed:   1590 RPM")));
+        QStringLiteral("14.0 V") + kCrLf + kCrLf + QStringLiteral("Engine Speed:   1590 RPM")));
     EXPECT_TRUE(view.texts[0].contains(T(1241) + QLatin1Char(' '))) << view.texts[0].toStdString();
 
     FakeView radio;
@@ -127,7 +127,7 @@ TEST_F(StatusReadout, AnUnansweredIdentityStillPollsTheStatus) {
     showDeviceIOstatus(link, view, 0x12, QStringLiteral("DME"));
     ASSERT_EQ(view.texts.size(), 2);
     EXPECT_TRUE(view.texts[1].contains(T(3201) + QLatin1Char(' ') + T(20)));
-    EXPECT_TRUE(view.texts[1].endsWith(T(3206) + QLatin1Char(' ') + T(20) + kReadoutCrLf));
+    EXPECT_TRUE(view.texts[1].endsWith(T(3206) + QLatin1Char(' ') + T(20) + kCrLf));
     EXPECT_EQ(statusRequests(link), 2);
 }
 

@@ -40,7 +40,7 @@ using namespace qm;
 namespace {
 const QStringList kTexts{QString::fromUtf8("184;Add &Comment…"), "801;Stop it", "807;Shut", "1201;&Keep"};
 
-void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using qmtest::processDeletes;
 
 void sendKey(QWidget* target, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);

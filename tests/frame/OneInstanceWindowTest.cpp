@@ -1,6 +1,7 @@
 // The one-instance window helper: one window per type, created on first use, registered under its name, owned
 // by the main window, bounds kept, texts loaded, requester handed over, errors of handlers ending in the box.
 #include "bus/BusRequester.h"
+#include "support/EventWait.h"
 #include "frame/widgets/LanguageAware.h"
 #include "frame/widgets/MainWindowHost.h"
 #include "frame/widgets/OneInstanceWindow.h"
@@ -24,7 +25,7 @@ using namespace qm;
 
 namespace {
 
-void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using qmtest::processDeletes;
 
 class SampleWindow : public OneInstanceWindow<SampleWindow, QWidget>, public LanguageAware {
 public:

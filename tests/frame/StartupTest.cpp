@@ -1,4 +1,5 @@
 #include "frame/core/AppVersion.h"
+#include "frame/core/ByteText.h"
 #include "frame/core/Paths.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
@@ -29,7 +30,7 @@ using namespace qm;
 using qmtest::ProgramEnded;
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 
 class Startup : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // never freed under its job, a job asked for during a poll's turn runs once the turn has ended, and File > Exit
 // waits for the running jobs.
 #include "bus/BusRequester.h"
+#include "support/EventWait.h"
 #include "frame/widgets/MainWindowHost.h"
 #include "frame/widgets/OneInstanceWindow.h"
 #include "frame/widgets/WindowJob.h"
@@ -23,7 +24,7 @@ using namespace qm;
 
 namespace {
 
-void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using qmtest::processDeletes;
 
 // A window with a bus button, another control its job locks, Close, and a button the job leaves alone.
 template <class QtBase, CloseDuringJob Rule>

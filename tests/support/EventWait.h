@@ -2,6 +2,7 @@
 // Waiting in a test for something the event loop brings about (a simulated echo, a timer, a reply).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QThread>
 
 #include <functional>
@@ -18,5 +19,8 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
     }
     return true;
 }
+
+// Deletes what deleteLater() has queued, as a return to the event loop would.
+inline void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 }  // namespace qmtest

@@ -6,6 +6,7 @@
 // differs from the output once kept under the expected digest. After a deliberate change of an output,
 // QUILLMAR_WRITE_CAPTURE_DIGESTS=1 writes the digests anew.
 #include "ViewerTestSupport.h"
+#include "support/FileBytes.h"
 #include "support/RecordingLoggingView.h"
 #include "support/RecordingShell.h"
 #include "support/EventWait.h"
@@ -50,10 +51,7 @@ QString digest(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qmtest::readFileBytes;
 
 // The outputs in the order of their digests in the fixture file.
 constexpr std::array<const char*, 7> kOutputNames = {"liveGrid", "liveText", "log", "index", "reparsed", "delimited",
@@ -116,7 +114,7 @@ std::string firstDifference(const QByteArray& bytes, const QString& expected, bo
                               "this run's output is %3")
             .arg(expected, QFileInfo(kept.fileName()).path(), keptOutputPath(digest(bytes)))
             .toStdString();
-    const QList<QByteArray> was = linesOf(fileBytes(kept.fileName()), binary);
+    const QList<QByteArray> was = linesOf(readFileBytes(kept.fileName()), binary);
     const QList<QByteArray> is = linesOf(bytes, binary);
     for (qsizetype i = 0; i < std::max(was.size(), is.size()); ++i)
         if (i >= was.size() || i >= is.size() || was[i] != is[i])
@@ -177,7 +175,7 @@ protected:
         out.bytes[1] = text.mid(text.indexOf(QLatin1Char('\n')) + 1).replace(kStamp, kFixedStamp).toUtf8();
 
         // The log without its header (program version, system) and with fixed stamps and paths.
-        QString log = fromCp1252(fileBytes(logPath));
+        QString log = fromCp1252(readFileBytes(logPath));
         log = log.mid(log.indexOf(QLatin1Char('\n'), log.indexOf(QStringLiteral("[Procotol"))) + 1);
         log.replace(kStamp, kFixedStamp).replace(qmtest::testDataPath(capture), QStringLiteral("<capture>"));
         out.logLines = log.count(QStringLiteral("\r\n"));
@@ -199,15 +197,15 @@ protected:
         out.bytes[3] = cells.toUtf8();
 
         readLogFile(nullptr, fixedLog, LogReadReparse);
-        QList<QByteArray> reparsed = fileBytes(reparsedLogName(fixedLog)).split('\n');
+        QList<QByteArray> reparsed = readFileBytes(reparsedLogName(fixedLog)).split('\n');
         // Without the five header lines and the closing line, which carry today's date.
         out.bytes[4] = reparsed.mid(5, reparsed.size() - 7).join('\n');
         const QString csv = dir.filePath(QStringLiteral("out.csv"));
         readLogFile(nullptr, fixedLog, LogReadDelimited, nullptr, csv);
-        out.bytes[5] = fileBytes(csv);
+        out.bytes[5] = readFileBytes(csv);
         const QString bin = dir.filePath(QStringLiteral("out.bin"));
         readLogFile(nullptr, fixedLog, LogReadBinary, nullptr, bin);
-        out.bytes[kBinaryOutput] = fileBytes(bin);
+        out.bytes[kBinaryOutput] = readFileBytes(bin);
         return out;
     }
 
@@ -331,7 +329,7 @@ TEST_F(CaptureOutputsTest, AReplayGivesExactlyItsOwnFramesAndItsBinaryExportIsTh
             EXPECT_EQ(shell.dbusMenusHidden, c.protocol == app::ProtocolDBus);
             const QString bin = dir.filePath(QStringLiteral("export.bin"));
             readLogFile(nullptr, logPath, LogReadBinary, nullptr, bin);
-            EXPECT_TRUE(fileBytes(bin) == capture) << "the binary export is the capture";
+            EXPECT_TRUE(readFileBytes(bin) == capture) << "the binary export is the capture";
         }
     }
 }

@@ -39,11 +39,11 @@ namespace {
 
 QString stamp(int second) { return QStringLiteral("2026-03-01 10:20:%1.125").arg(second, 2, 10, QLatin1Char('0')); }
 
-QByteArray fileBytes(const QString& path) { return qmtest::readFileBytes(path); }
+using qmtest::readFileBytes;
 
 // The lines of an 8-bit text file with CR LF line ends; fails the test on a bare LF.
 QStringList crlfLines(const QString& path) {
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = readFileBytes(path);
     EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
@@ -164,7 +164,7 @@ TEST_F(LogExportTest, BinaryExportWritesTheFramesBackToBackOverALongerFile) {
 
     QByteArray expected;
     for (const QByteArray& f : frames) expected += f;
-    EXPECT_EQ(fileBytes(out), expected);
+    EXPECT_EQ(readFileBytes(out), expected);
     EXPECT_TRUE(actionCompleteShown());
 }
 
@@ -175,7 +175,7 @@ TEST_F(LogExportTest, EmptyLogGivesHeaderOnlyOrEmptyFile) {
 
     EXPECT_EQ(crlfLines(pathOf(QStringLiteral("empty.csv"))).size(), 1);
     EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("empty.bin"))));
-    EXPECT_EQ(fileBytes(pathOf(QStringLiteral("empty.bin"))).size(), 0);
+    EXPECT_EQ(readFileBytes(pathOf(QStringLiteral("empty.bin"))).size(), 0);
     EXPECT_EQ(titles(), QStringList({app::AppTitle, app::AppTitle}));
     EXPECT_FALSE(ProgressBarWindow::isShown());
 }
@@ -218,7 +218,7 @@ TEST_F(LogExportTest, BinaryExportWithoutAnOutputNameFailsUnderItsTitle) {
 
 TEST_F(LogExportTest, AnOutputThatIsTheLogItselfIsRefusedAndTheLogStaysIntact) {
     const QString log = writeFixtureLog(QStringLiteral("self.log"));
-    const QByteArray before = fileBytes(log);
+    const QByteArray before = readFileBytes(log);
     ASSERT_TRUE(QFile::link(log, pathOf(QStringLiteral("link.log"))));
     const QString previousDir = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
@@ -240,7 +240,7 @@ TEST_F(LogExportTest, AnOutputThatIsTheLogItselfIsRefusedAndTheLogStaysIntact) {
         EXPECT_EQ(dialogs.messages[0].title, c.title);
         EXPECT_EQ(box::iconOf(dialogs.messages[0].style), box::Exclamation);
         EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1String("cannot be written over")));
-        EXPECT_EQ(fileBytes(log), before);
+        EXPECT_EQ(readFileBytes(log), before);
         EXPECT_FALSE(ProgressBarWindow::isShown());
     }
     QDir::setCurrent(previousDir);
@@ -251,7 +251,7 @@ TEST_F(LogExportTest, AnOutputThatIsTheLogItselfIsRefusedAndTheLogStaysIntact) {
     readLogFile(nullptr, log, LogReadReparse);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, LoadResString(1111));
-    EXPECT_EQ(fileBytes(log), before);
+    EXPECT_EQ(readFileBytes(log), before);
 }
 
 TEST_F(LogExportTest, ReparseWritesTheRawLinesWithTheCurrentDecodersLinesBesideTheLog) {
@@ -299,7 +299,7 @@ TEST_F(LogExportTest, AnOutputThatCannotAllBeWrittenIsOneErrorAndNeverComplete) 
         const QString out = pathOf(QStringLiteral("out%1").arg(m.mode));
         const QString written = m.mode == LogReadReparse ? reparsedLogName(log) : out;
         readLogFile(nullptr, log, m.mode, nullptr, out);
-        const qint64 whole = fileBytes(written).size();
+        const qint64 whole = readFileBytes(written).size();
         ASSERT_GT(whole, 10);
         QFile::remove(written);
         for (const bool replacing : {false, true}) {
@@ -322,7 +322,7 @@ TEST_F(LogExportTest, AnOutputThatCannotAllBeWrittenIsOneErrorAndNeverComplete) 
                     << text;
                 EXPECT_FALSE(actionCompleteShown());
                 if (replacing) {
-                    EXPECT_EQ(fileBytes(written), earlier);
+                    EXPECT_EQ(readFileBytes(written), earlier);
                 } else {
                     EXPECT_FALSE(QFile::exists(written));
                 }
@@ -426,14 +426,14 @@ TEST_F(LogExportTest, AnExportSaysHowItEndedAndLeavesOnlyAWholeFile) {
                 if (mode == LogReadDelimited) {
                     EXPECT_EQ(crlfLines(c.out).size(), 1 + lines.size());
                 } else {
-                    EXPECT_EQ(fileBytes(c.out).size(), 6 * lines.size());
+                    EXPECT_EQ(readFileBytes(c.out).size(), 6 * lines.size());
                 }
             } else {
                 EXPECT_EQ(text, LoadResString(3068) + QLatin1Char(' ') +
                                     LoadResString(c.replacing ? 3110 : 3111)
                                         .replace(QStringLiteral("%%"), QDir::toNativeSeparators(c.out)));
                 if (c.replacing) {
-                    EXPECT_EQ(fileBytes(c.out), earlier);
+                    EXPECT_EQ(readFileBytes(c.out), earlier);
                 } else {
                     EXPECT_FALSE(QFile::exists(c.out));
                 }
@@ -533,7 +533,7 @@ TEST_F(LogExportTest, EveryModeTakesTheRealFramesOfLogsThatMisledIt) {
 
         const QString bin = pathOf(QStringLiteral("case.bin"));
         readLogFile(nullptr, log, LogReadBinary, nullptr, bin);
-        EXPECT_EQ(fileBytes(bin), c.frames.join());
+        EXPECT_EQ(readFileBytes(bin), c.frames.join());
 
         // The delimited and binary exports end with their closing message, which counts the lines they skipped.
         QString closing = QStringLiteral("Action complete.");
@@ -565,7 +565,7 @@ TEST_F(LogExportTest, AVeryLongLineIsSkippedWithoutLosingTheFrameAfterIt) {
                                   stamp(2) + QStringLiteral(":  50 04 68 32 11 1F")});
     const QString out = pathOf(QStringLiteral("long.bin"));
     readLogFile(nullptr, log, LogReadBinary, nullptr, out);
-    EXPECT_EQ(fileBytes(out), qmtest::frameOf("50 04 68 32 11"));
+    EXPECT_EQ(readFileBytes(out), qmtest::frameOf("50 04 68 32 11"));
     EXPECT_TRUE(actionCompleteShown());
 }
 
@@ -579,7 +579,7 @@ TEST_F(LogExportTest, HexInOtherFormsIsStillAFrameAndBrokenHexIsNone) {
                                   stamp(5) + QStringLiteral(":  50 04 68 32 11 100")}); // above a byte
     const QString out = pathOf(QStringLiteral("forms.bin"));
     EXPECT_EQ(readLogFile(nullptr, log, LogReadBinary, nullptr, out), 2);
-    EXPECT_EQ(fileBytes(out), frame + frame);
+    EXPECT_EQ(readFileBytes(out), frame + frame);
 }
 
 TEST(FileProgressText, LabelShowsPositionPercentageAndRate) {

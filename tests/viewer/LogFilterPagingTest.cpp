@@ -28,7 +28,7 @@ constexpr qint32 kEvery = 30;
 constexpr qint32 kLcmAt = 7;
 constexpr qint32 kCycles = 33'400;
 constexpr qint32 kRecords = kCycles * kEvery;  // 1,002,000
-const QByteArray kStamp = "2026-03-01 10:20:30.125:  ";
+const QByteArray kLineStamp = "2026-03-01 10:20:30.125:  ";
 const QByteArray kLcmFrame = "D0 07 BF 5B 00 00 00 00 33";
 const QByteArray kOtherFrame = "50 04 68 32 11 1F";
 
@@ -37,7 +37,7 @@ bool isLcmRecord(qint32 record) { return record % kEvery == kLcmAt; }
 // One cycle of kEvery lines, repeated: about 45 MB written in one go.
 QByteArray logCycles(qint32 cycles) {
     QByteArray cycle;
-    for (qint32 n = 1; n <= kEvery; ++n) cycle += kStamp + (isLcmRecord(n) ? kLcmFrame : kOtherFrame) + "\r\n";
+    for (qint32 n = 1; n <= kEvery; ++n) cycle += kLineStamp + (isLcmRecord(n) ? kLcmFrame : kOtherFrame) + "\r\n";
     return cycle.repeated(cycles);
 }
 
@@ -85,7 +85,7 @@ protected:
 
     // The light module's name in the sender column, as the grid shows it.
     static QString lcm() {
-        return qmtest::gridCells(QString::fromLatin1(kStamp + kLcmFrame), MessageRecord).at(2);
+        return qmtest::gridCells(QString::fromLatin1(kLineStamp + kLcmFrame), MessageRecord).at(2);
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

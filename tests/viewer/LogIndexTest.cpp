@@ -26,9 +26,9 @@ using namespace qm;
 
 namespace {
 
-const QString kTime = QStringLiteral("2012-09-15 08:04:31.045");
+const QString kIndexTime = QStringLiteral("2012-09-15 08:04:31.045");
 
-QByteArray logLine(const char* text) { return (kTime + QStringLiteral(":  ") + QLatin1String(text)).toLatin1(); }
+QByteArray logLine(const char* text) { return (kIndexTime + QStringLiteral(":  ") + QLatin1String(text)).toLatin1(); }
 
 // A read-only device of `size` bytes, one line repeated, that holds none of them; optionally failing from `failAt`.
 class RepeatedLineDevice : public QIODevice {
@@ -146,7 +146,7 @@ TEST(LogFileRecordType, ClassifiesLines) {
         const char* line;
         quint8 type;
     };
-    const QString t = kTime + QStringLiteral(":  ");
+    const QString t = kIndexTime + QStringLiteral(":  ");
     const Case cases[] = {
         {"3B 05 3F A0 01 02 99", MessageRecord},
         {"   3B 05 3F A0 01 02 99   ", MessageRecord},
@@ -248,7 +248,7 @@ TEST(LoadFileIndex, MatchesPlainLineSplittingAcrossReadChunks) {
 
 TEST(LoadFileIndex, OddLinesGetTheTypeOfTheirLineAlone) {
     // Lines the indexer could take for an ordinary record by a few bytes at fixed places.
-    const QByteArray stamp = kTime.toLatin1();
+    const QByteArray stamp = kIndexTime.toLatin1();
     const QByteArray cases[] = {
         "", "x", "2012-09-15", stamp, stamp + ":", stamp + ": ", stamp + ":  ", stamp + ":   ", stamp + ":     ",
         stamp + ": 3B 05 3F A0 01", stamp + ";  3B 05 3F A0 01", stamp + " :  3B 05 3F A0 01",
@@ -716,25 +716,25 @@ TEST(LogFileLineCells, CellsOfEveryKindOfRecord) {
         quint8 type;
         QStringList cells;
     };
-    const QString t = kTime + QStringLiteral(":  ");
+    const QString t = kIndexTime + QStringLiteral(":  ");
     const Case cases[] = {
         {t + "3B 05 3F A0 01 02 99", MessageRecord,
-         {kTime, "3B 05 3F A0 01 02 99", "dev3B", "dev3F", "msg3B>3F:A0", "data[01 02]"}},
-        {t + "  68 04 3B 01 99  ", MessageRecord, {kTime, "68 04 3B 01 99", "dev68", "dev3B", "msg68>3B:01", "data[]"}},
+         {kIndexTime, "3B 05 3F A0 01 02 99", "dev3B", "dev3F", "msg3B>3F:A0", "data[01 02]"}},
+        {t + "  68 04 3B 01 99  ", MessageRecord, {kIndexTime, "68 04 3B 01 99", "dev68", "dev3B", "msg68>3B:01", "data[]"}},
         // D-Bus frame (length byte = byte count): a request from the tester, shown in I/K positions.
-        {t + "12 05 0B 03 1F", MessageRecord, {kTime, "12 05 0B 03 1F", "dev3F", "dev12", "msg3F>12:0B", "data[03]"}},
-        {t + "! GT   --> RAD : Data", CommentRecord, {kTime, "", "", "", "", "! GT   --> RAD : Data"}},
-        {t + "! WARNING: Discarded", WarningRecord, {kTime, "", "", "", "", "! WARNING: Discarded"}},
+        {t + "12 05 0B 03 1F", MessageRecord, {kIndexTime, "12 05 0B 03 1F", "dev3F", "dev12", "msg3F>12:0B", "data[03]"}},
+        {t + "! GT   --> RAD : Data", CommentRecord, {kIndexTime, "", "", "", "", "! GT   --> RAD : Data"}},
+        {t + "! WARNING: Discarded", WarningRecord, {kIndexTime, "", "", "", "", "! WARNING: Discarded"}},
         // A text logged with a line break in it: its second part has no time stamp and shows as text.
         {"  line without time stamp ", CommentRecord, {"", "", "", "", "", "line without time stamp"}},
-        {t, CommentRecord, {kTime, "", "", "", "", ""}},
-        {t + "! a\tb", CommentRecord, {kTime, "", "", "", "", "! a b"}},  // a TAB cannot shift the cells
+        {t, CommentRecord, {kIndexTime, "", "", "", "", ""}},
+        {t + "! a\tb", CommentRecord, {kIndexTime, "", "", "", "", "! a b"}},  // a TAB cannot shift the cells
         // Message lines that are no frame of five bytes are still shown, as text.
-        {t + "3B 05 3F A0", MessageRecord, {kTime, "", "", "", "", "3B 05 3F A0"}},
-        {t + "ZZ YY XX WW VV", MessageRecord, {kTime, "", "", "", "", "ZZ YY XX WW VV"}},
-        {t + "3B 05 3F  A0 01 99", MessageRecord, {kTime, "", "", "", "", "3B 05 3F  A0 01 99"}},
-        {t + "3B 05 3F A0 123 99", MessageRecord, {kTime, "", "", "", "", "3B 05 3F A0 123 99"}},
-        {t + "3B 04 3F A0 66 99", MessageRecord, {kTime, "", "", "", "", "3B 04 3F A0 66 99"}},
+        {t + "3B 05 3F A0", MessageRecord, {kIndexTime, "", "", "", "", "3B 05 3F A0"}},
+        {t + "ZZ YY XX WW VV", MessageRecord, {kIndexTime, "", "", "", "", "ZZ YY XX WW VV"}},
+        {t + "3B 05 3F  A0 01 99", MessageRecord, {kIndexTime, "", "", "", "", "3B 05 3F  A0 01 99"}},
+        {t + "3B 05 3F A0 123 99", MessageRecord, {kIndexTime, "", "", "", "", "3B 05 3F A0 123 99"}},
+        {t + "3B 04 3F A0 66 99", MessageRecord, {kIndexTime, "", "", "", "", "3B 04 3F A0 66 99"}},
     };
     const MessageNaming naming = fakeNaming();
     for (const Case& c : cases) {
@@ -745,7 +745,7 @@ TEST(LogFileLineCells, CellsOfEveryKindOfRecord) {
 
 TEST(LogFileLineCells, NamesFollowTheCurrentDialect) {
     qmtest::ProgramStateGuard state;
-    const QString line = kTime + QStringLiteral(":  3B 05 3F A0 01 02 99");
+    const QString line = kIndexTime + QStringLiteral(":  3B 05 3F A0 01 02 99");
     app::E31Mode = true;
     EXPECT_EQ(qmtest::gridCells(line, MessageRecord, fakeNaming()).mid(2),
               (QStringList{"dev3B/e31", "dev3F/e31", "msg3B>3F:A0/e31", "data[01 02]/e31"}));

@@ -30,7 +30,7 @@ using namespace qm;
 
 namespace {
 
-const QString kTime = QStringLiteral("2012-09-15 08:04:31.045");
+const QString kViewTime = QStringLiteral("2012-09-15 08:04:31.045");
 const QColor kDarkGreen(0, 128, 0);
 const QColor kDarkRed(128, 0, 0);
 
@@ -44,7 +44,7 @@ protected:
         return path;
     }
 
-    static QString stamped(const QString& text) { return kTime + QStringLiteral(":  ") + text; }
+    static QString stamped(const QString& text) { return kViewTime + QStringLiteral(":  ") + text; }
 
     QString recordAt(FileViewer* v, int row) const { return v->MSFlexGrid1->TextMatrix(row, 0); }
 
@@ -72,7 +72,7 @@ TEST_F(LogViewTest, SmallLogShowsOneRowPerRecordWithDecodedAndColouredRows) {
     EXPECT_FALSE(cells[2].isEmpty());
     EXPECT_FALSE(cells[4].isEmpty());
 
-    EXPECT_EQ(grid->TextMatrix(2, 1), kTime);
+    EXPECT_EQ(grid->TextMatrix(2, 1), kViewTime);
     EXPECT_EQ(grid->TextMatrix(2, 2), QString());
     EXPECT_EQ(grid->TextMatrix(2, 6), QStringLiteral("! MFL --> RAD : Volume up"));
     EXPECT_EQ(grid->TextMatrix(4, 1), QString());
@@ -336,9 +336,9 @@ TEST_F(ChangedLogTest, DiscardedBytesWhoseWarningWasHalfWrittenAreNoFrame) {
     ASSERT_EQ(recordAt(v, row), QString::number(record));
     QStringList cells;
     for (int c = 1; c <= 6; ++c) cells << grid->TextMatrix(row, c);
-    EXPECT_EQ(cells, (QStringList{kTime, {}, {}, {}, {}, QStringLiteral("33 44 55 66 77")}));
+    EXPECT_EQ(cells, (QStringList{kViewTime, {}, {}, {}, {}, QStringLiteral("33 44 55 66 77")}));
     EXPECT_EQ(grid->cellForeColor(row, 6), kDarkRed);
-    EXPECT_EQ(grid->TextMatrix(row + 1, 6), QString::fromLatin1(warning.mid(kTime.size() + 3)));
+    EXPECT_EQ(grid->TextMatrix(row + 1, 6), QString::fromLatin1(warning.mid(kViewTime.size() + 3)));
 }
 
 // Nothing pressed: the window notices by itself that its log grew, and its status bar counts the records added.

@@ -17,7 +17,7 @@ using qmtest::ViewerTest;
 
 namespace {
 
-const QString kTs = QStringLiteral("2024-05-01 10:00:00.123");
+const QString kLifeTs = QStringLiteral("2024-05-01 10:00:00.123");
 
 class LifeCycleTest : public ViewerTest {
 protected:
@@ -164,7 +164,7 @@ TEST_F(LifeCycleTest, HandlerFailuresCarryTheStepUnderWay) {
 
 TEST_F(LifeCycleTest, KeysTheWindowHandlesAndKeysItPassesOn) {
     FileViewer* v = shownLiveViewer();
-    for (int i = 0; i < 6; ++i) v->AddItem(kTs, QStringLiteral("c"), qmItemComment);
+    for (int i = 0; i < 6; ++i) v->AddItem(kLifeTs, QStringLiteral("c"), qmItemComment);
     FlexGrid* g = v->MSFlexGrid1;
     const int ctrl = keys::CtrlMask, shift = keys::ShiftMask, alt = keys::AltMask;
     const struct {
@@ -320,7 +320,7 @@ TEST_F(LifeCycleTest, OnlyTheLiveKindSavesBoundsAndColumnWidthsOnClosing) {
 
 TEST_F(LifeCycleTest, ResizingTheLiveViewerKeepsItsRecordsAndItsTextStyle) {
     FileViewer* v = shownLiveViewer();
-    for (int i = 1; i <= 5; ++i) v->AddItem(kTs, QStringLiteral("r%1").arg(i), qmItemComment);
+    for (int i = 1; i <= 5; ++i) v->AddItem(kLifeTs, QStringLiteral("r%1").arg(i), qmItemComment);
     v->resize(v->width() + 120, v->height() + 80);
     QApplication::processEvents();
     EXPECT_EQ(v->MSFlexGrid1->Rows() - 1, 5);
@@ -367,7 +367,7 @@ TEST_F(LifeCycleTest, NewLiveDataSessionOpensOneViewerAndReusesIt) {
     EXPECT_EQ(host.calls.mid(host.calls.size() - 2), (QStringList{QStringLiteral("EnableParentNavigationControls 1 1"),
                                                                   QStringLiteral("showAutoFilterState 0")}));
     EXPECT_EQ(liveDataViewer(), v);
-    for (int i = 0; i < 3; ++i) v->AddItem(kTs, QStringLiteral("c"), qmItemComment);
+    for (int i = 0; i < 3; ++i) v->AddItem(kLifeTs, QStringLiteral("c"), qmItemComment);
 
     EXPECT_EQ(openLiveDataViewer(&area, &host, QIcon()), v);
     EXPECT_EQ(area.subWindowList().size(), 1);

@@ -2,6 +2,7 @@
 // title bar) never reaches the bus or the window's lock, and the job runs to its end; with no job the window
 // closes by each of them.
 #include "support/CloseWays.h"
+#include "frame/core/ByteText.h"
 #include "LcmWindowFixture.h"
 
 #include "frame/widgets/ControlBuilding.h"
@@ -19,7 +20,7 @@ using qmtest::LcmWindowTest;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 
 using qmtest::closeByTitleBar;
 using qmtest::pressEsc;

@@ -1,6 +1,7 @@
 // The light-module window offscreen: its controls and texts, the tab switch, the input clamps and its setting,
 // Read and Code against a recorded light module, and what stops a Code before anything is written.
 #include "LcmWindowFixture.h"
+#include "frame/core/ByteText.h"
 
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
@@ -15,7 +16,7 @@ using qmtest::LcmWindowTest;
 
 namespace {
 
-const QString kWindowCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 
 QString frameOf(const BusRequest& r) { return BytesToHex(buildSerialPacket(r.sender, r.receiver, r.data, 1)); }
 
@@ -133,7 +134,7 @@ TEST_F(LcmWindowTest, ReadShowsTheSimulatedLcm2) {
     LcmWindow& w = window();
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1326) + kWindowCrLf + kWindowCrLf + LoadResString(1327));
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1326) + kCrLf + kCrLf + LoadResString(1327));
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(w.Cmd_Read->text()));
     EXPECT_EQ(asked(), (QList<QByteArray>{hexBytes("00"), hexBytes("08 00"), hexBytes("08 12")}));
     EXPECT_EQ(w.txt_LCMtype->text(), QStringLiteral("LCM_II (E38, E39)"));
@@ -183,7 +184,7 @@ TEST_F(LcmWindowTest, ReadErrorsNameTheIdentityAndLeaveCodeClosed) {
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QString text = dialogs.messages[0].text;
         EXPECT_TRUE(text.startsWith(c.text)) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("ID.RawData=") + QString::fromLatin1(c.raw) + kWindowCrLf))
+        EXPECT_TRUE(text.contains(QStringLiteral("ID.RawData=") + QString::fromLatin1(c.raw) + kCrLf))
             << text.toStdString();
         EXPECT_EQ(w.txt_LCMtype->text(), QString::fromLatin1(c.type));
         EXPECT_EQ(asked(), QList<QByteArray>{hexBytes("00")});  // no block read
@@ -204,7 +205,7 @@ TEST_F(LcmWindowTest, ADisplayErrorCarriesTheBlockDump) {
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->number(), err::InvalidCall);
     EXPECT_TRUE(e->source().startsWith(QStringLiteral("DisplayLCMdata.")));
-    const QStringList lines = e->description().split(kWindowCrLf);
+    const QStringList lines = e->description().split(kCrLf);
     ASSERT_EQ(lines.size(), 1 + 3 + 19) << e->description().toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("LCMtype="));
     EXPECT_EQ(lines[2], QStringLiteral("CodingIndex=17"));
@@ -222,7 +223,7 @@ TEST_F(LcmWindowTest, CodeWritesBothBlocksBackReadsThemBackAndReports) {
     link.requests.clear();
     w.Cmd_Code_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'\n').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1333) + kWindowCrLf + kWindowCrLf + LoadResString(1334) + kWindowCrLf + kWindowCrLf +
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(1333) + kCrLf + kCrLf + LoadResString(1334) + kCrLf + kCrLf +
                                             LoadResString(1335));
     EXPECT_EQ(host.loggingSwitches, QList<bool>{true});
     QStringList frames;
@@ -284,7 +285,7 @@ TEST_F(LcmWindowTest, BadAnswersAndBadFieldsStopCodeBeforeAnythingMoreIsSent) {
              }
              return std::nullopt;
          },
-         LoadResString(10005) + kWindowCrLf + kWindowCrLf +
+         LoadResString(10005) + kCrLf + kCrLf +
              LoadResString(1681).replace(QStringLiteral("%%"), LoadResString(1363).replace(QStringLiteral("%%"), QStringLiteral("0"))),
          1, 5},
         {"a negative percentage",

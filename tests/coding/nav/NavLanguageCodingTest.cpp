@@ -1,6 +1,7 @@
 // The navigation languages: the slot byte both ways, reading them from the GT's reply, and Code Language writing
 // them through the coding job with its warning, identity check, status judgement and read-back.
 #include "NavWindowFixture.h"
+#include "frame/core/ByteText.h"
 
 #include "bus/Frame.h"
 #include "coding/nav/NavLanguageCoding.h"
@@ -19,7 +20,7 @@ namespace {
 const char* kGtIdentity = "3B 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 "
                           "2E 31 30 30 30 AA";
 const char* kAck = "3B 03 3F A0 A7";
-const QString kCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 
 // A reply to 06 whose data bytes are `data` (positions 5 onwards), with its length and checksum.
 QByteArray languageReply(const char* data) {

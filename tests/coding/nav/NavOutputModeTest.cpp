@@ -1,6 +1,7 @@
 // The GT's screen mode explained, and Code Output Mode / Code Defaults writing the default language coding and
 // the screen mode through the coding job: order, retries, the one long reply time-out and the read-backs.
 #include "NavWindowFixture.h"
+#include "frame/core/ByteText.h"
 
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
@@ -18,7 +19,7 @@ using qmtest::hexBytes;
 
 namespace {
 
-const QString kOutputCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 const char* kIdentity = "7F 22 3F A0 36 39 32 30 31 38 32 31 30 30 38 30 36 31 34 33 31 30 33 30 31 30 38 37 38 38 "
                         "2E 31 30 30 30 AA";
 const char* kOutputAck = "3B 03 3F A0 A7";
@@ -45,15 +46,15 @@ TEST(NavScreenMode, FieldsReadAsTheirItems) {
         EXPECT_EQ(items.mode, c.mode) << c.text;
     }
     EXPECT_EQ(explainScreenMode(QStringLiteral("BMWC01S")),
-              item(1528, 1) + QStringLiteral(" = BMWC01S") + kOutputCrLf + kOutputCrLf +  //
-                  item(1529, 1) + QStringLiteral(" = ") + item(1529, 2) + kOutputCrLf +
-                  item(1530, 1) + QStringLiteral(" = ") + item(1530, 3) + kOutputCrLf +
-                  item(1531, 1) + QStringLiteral(" = ") + item(1531, 2) + kOutputCrLf);
+              item(1528, 1) + QStringLiteral(" = BMWC01S") + kCrLf + kCrLf +  //
+                  item(1529, 1) + QStringLiteral(" = ") + item(1529, 2) + kCrLf +
+                  item(1530, 1) + QStringLiteral(" = ") + item(1530, 3) + kCrLf +
+                  item(1531, 1) + QStringLiteral(" = ") + item(1531, 2) + kCrLf);
     EXPECT_TRUE(explainScreenMode(QStringLiteral("XYZM01S"))
-                    .contains(item(1529, 1) + QStringLiteral(" = ") + item(1529, 5) + QStringLiteral(" <XYZ>") + kOutputCrLf));
+                    .contains(item(1529, 1) + QStringLiteral(" = ") + item(1529, 5) + QStringLiteral(" <XYZ>") + kCrLf));
     const QString five = explainScreenMode(QStringLiteral("BMWM0"));
-    EXPECT_TRUE(five.contains(item(1530, 1) + QStringLiteral(" = ") + item(1530, 5) + QStringLiteral(" <M0>") + kOutputCrLf));
-    EXPECT_TRUE(five.contains(item(1531, 1) + QStringLiteral(" = ") + item(1531, 4) + QStringLiteral(" <>") + kOutputCrLf));
+    EXPECT_TRUE(five.contains(item(1530, 1) + QStringLiteral(" = ") + item(1530, 5) + QStringLiteral(" <M0>") + kCrLf));
+    EXPECT_TRUE(five.contains(item(1531, 1) + QStringLiteral(" = ") + item(1531, 4) + QStringLiteral(" <>") + kCrLf));
 
     EXPECT_EQ(screenModeWriteCommand() + screenModeText(u'm'), hexBytes("10 00 42 4D 57 4D 30 31 53 00 00"));
     EXPECT_EQ(screenModeText(u'C'), hexBytes("42 4D 57 43 30 31 53 00 00"));
@@ -144,7 +145,7 @@ TEST_F(NavOutputWindow, CodeOutputModeWritesDefaultsThenTheScreenModeEachReadBac
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[0].title, title + QStringLiteral(" -> BMWM01S"));
     EXPECT_TRUE(dialogs.messages[1].title.startsWith(title));
-    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1526) + kOutputCrLf + kOutputCrLf + LoadResString(1513) + kOutputCrLf + kOutputCrLf +
+    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1526) + kCrLf + kCrLf + LoadResString(1513) + kCrLf + kCrLf +
                                             LoadResString(1527));
     EXPECT_EQ(progressText, step(1510) + step(1520) + step(1511) +
                                 LoadResString(1521).replace(QStringLiteral("%%"), QStringLiteral("10")) + QChar(0x2026) +

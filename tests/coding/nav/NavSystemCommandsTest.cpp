@@ -1,6 +1,7 @@
 // Read System Parameters, Query VIN, Reset Adaptive Values against a recorded link: what is asked, what is shown,
 // and what a cancel, a short answer or no answer leaves as it was.
 #include "NavWindowFixture.h"
+#include "frame/core/ByteText.h"
 
 #include "frame/core/Language.h"
 #include "support/FakeWindowHost.h"
@@ -13,7 +14,7 @@ using qmtest::hexBytes;
 
 namespace {
 
-const QString kSystemCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 
 // A reply of the navigation computer to 40 n carrying `text` after its first data byte.
 QByteArray parameterReply(const QByteArray& text) {
@@ -67,8 +68,8 @@ TEST_F(NavSystemCommands, ReadSystemParametersAsksAfterAWarningAndShowsTheTexts)
     EXPECT_EQ(warning.title, caption + QStringLiteral(" - ") + LoadResString(1463));
     EXPECT_EQ(warning.style, box::YesNoCancel | box::Exclamation | box::DefaultButton3);
     EXPECT_EQ(warning.owner, nullptr);
-    EXPECT_TRUE(warning.text.startsWith(LoadResString(1463) + u':' + kSystemCrLf + kSystemCrLf + LoadResString(1464)));
-    EXPECT_TRUE(warning.text.endsWith(LoadResString(1467) + kSystemCrLf + kSystemCrLf + LoadResString(1468)));
+    EXPECT_TRUE(warning.text.startsWith(LoadResString(1463) + u':' + kCrLf + kCrLf + LoadResString(1464)));
+    EXPECT_TRUE(warning.text.endsWith(LoadResString(1467) + kCrLf + kCrLf + LoadResString(1468)));
     EXPECT_TRUE(usable());
 
     // Yes: the log mark alone, then fifteen requests of the canned text.

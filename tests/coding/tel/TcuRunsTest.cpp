@@ -1,6 +1,7 @@
 // The telematics unit's read and coding runs in the telephone window against scripted units of coding index 3,
 // 4 and 5.
 #include "TelWindowFixture.h"
+#include "frame/core/ByteText.h"
 
 #include "bus/Frame.h"
 #include "coding/CodingJob.h"
@@ -13,7 +14,7 @@ using qmtest::hexBytes;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 QString text(int id) { return LoadResString(id); }
 
 // A TCU identity of part number 9129850 (type 3) with the given coding index.

@@ -1,6 +1,7 @@
 // The telephone window: the unit-type rules, the busy lock, Read ID, the volume hint, the standard name, and the
 // hands-free unit's read, coding and pairing runs against a scripted unit.
 #include "TelWindowFixture.h"
+#include "frame/core/ByteText.h"
 
 #include "bus/DeviceNames.h"
 #include "coding/tel/UlfCodec.h"
@@ -25,7 +26,7 @@ using qmtest::hexBytes;
 
 namespace {
 
-const QString kWindowCrLf = QStringLiteral("\r\n");
+using qm::kCrLf;
 const char* kReadIdentity = "C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65";  // 6987546, a ULF
 
 QString windowText(int id) { return LoadResString(id); }
@@ -128,7 +129,7 @@ TEST_F(TelWindowUlf, VolumeDefaultsAndHint) {
     w.Cbo_SDVsteps->setCurrentIndex(2);
     w.Cbo_SDVlevels->setCurrentIndex(19);
     w.Cbo_SDVhysterisis->setCurrentIndex(4);
-    EXPECT_EQ(w.Lbl_SDVhint->text(), windowText(1620).replace("%%", "20, 40, 60") + kWindowCrLf + windowText(1621).replace("%%", "15, 35, 55"));
+    EXPECT_EQ(w.Lbl_SDVhint->text(), windowText(1620).replace("%%", "20, 40, 60") + kCrLf + windowText(1621).replace("%%", "15, 35, 55"));
     w.Cbo_SDVlevels->setCurrentIndex(-1);
     EXPECT_TRUE(w.Lbl_SDVhint->text().isEmpty());
 }
@@ -196,7 +197,7 @@ TEST_F(TelWindowUlf, ReadRunFillsTheFieldsAndOffersCode) {
     EXPECT_EQ(w.Cbo_SDVlevels->currentText(), QStringLiteral("40"));
     EXPECT_EQ(w.Cbo_SDVhysterisis->currentText(), QStringLiteral("10"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, windowText(1630).replace("%%", "ULF") + kWindowCrLf + kWindowCrLf +
+    EXPECT_EQ(dialogs.messages[0].text, windowText(1630).replace("%%", "ULF") + kCrLf + kCrLf +
                                             windowText(1631).replace(QStringLiteral("\u00A7\u00A7"), "ULF"));
     EXPECT_TRUE(dialogs.messages[0].title.startsWith(QStringLiteral("Read ULF")));
     EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
@@ -259,8 +260,8 @@ TEST_F(TelWindowUlf, CodingRunWritesTheSnapshotReadsEveryValueBackAndReports) {
     EXPECT_GT(shownPercents.last(), 50);
     EXPECT_EQ(sentData(), ulfCodingRequests("09 01 0C 01 01"));
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, windowText(1636).replace("%%", "ULF") + kWindowCrLf + kWindowCrLf +
-                                            windowText(1637).replace("%%", "ULF") + kWindowCrLf);
+    EXPECT_EQ(dialogs.messages[0].text, windowText(1636).replace("%%", "ULF") + kCrLf + kCrLf +
+                                            windowText(1637).replace("%%", "ULF") + kCrLf);
     for (const char* line : {"! Coding ULF name", "! Coding ULF passkey", "! Coding ULF VR", "! Coding ULF SDV"})
         EXPECT_TRUE(log.lines.contains(QLatin1String(line))) << line;
     EXPECT_FALSE(log.lines.join(u'\n').contains(QStringLiteral("Coding ULF emerg")));
@@ -281,7 +282,7 @@ TEST_F(TelWindowUlf, AnotherUnitIsNeverCodedFromTheFieldsOfTheOneRead) {
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].text,
                   QStringLiteral("Warning: detected Telephone unit is a not the same as the selected telephone type") +
-                      kWindowCrLf + QStringLiteral("Telephone type = ") + w.Cbo_TelType->itemText(1) + kWindowCrLf +
+                      kCrLf + QStringLiteral("Telephone type = ") + w.Cbo_TelType->itemText(1) + kCrLf +
                       QStringLiteral("Detected Telephone = ") + w.Cbo_TelType->itemText(2));
         EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::YesNo);
         EXPECT_EQ(sentData(), std::vector<QByteArray>{hexBytes("00")});
@@ -488,7 +489,7 @@ TEST_F(TelWindowUlf, PairingShowsThePasskeyButNeverLogsIt) {
     w.Cmd_Pairing_Click();
     EXPECT_EQ(sentData(), (std::vector<QByteArray>{hexBytes("1B 86"), hexBytes("1C 84")}));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    const QString head = windowText(1625).replace("%%", "ULF") + kWindowCrLf + kWindowCrLf + windowText(1626) + kWindowCrLf + kWindowCrLf;
+    const QString head = windowText(1625).replace("%%", "ULF") + kCrLf + kCrLf + windowText(1626) + kCrLf + kCrLf;
     EXPECT_EQ(dialogs.messages[0].text, head + windowText(1627).replace("%%", "1234"));
     const QString logged = log.lines.join(u'\n');
     EXPECT_TRUE(logged.contains(QStringLiteral("****")));
