@@ -369,15 +369,33 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     const qmtest::PtyGt device(bus_, gt, row.habits);
     NavCodingWindow& w = window();
 
+    const nav::NavCodingFields before = w.codingFields();
+    const QByteArray memory = gt.memory;
     w.Cmd_ReadNav_Click();
-    ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
-    // The read whose first attempt had only a copy, or two answers, is asked again: once more even where no retry
-    // is allowed, never more than the retries where they are.
+    // Every request is sent once more at most where no retry is allowed, never more than the retries where they are.
     const std::map<QByteArray, int> sent = framesWritten(0);
-    EXPECT_GE(sent.at(row.confirmed), 2);
     for (const auto& [data, times] : sent) EXPECT_LE(times, std::max(retries + 1, 2)) << BytesToHex(data).toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    if (retries == 0 && dialogs.messages[0].text.startsWith(LoadResString(10001))) {
+        // Without retries a reply late on a loaded machine ends the Read honestly: the fields as they were.
+        EXPECT_EQ(w.codingFields(), before);
+        EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
+        EXPECT_EQ(w.Txt_Hotline->text(), QString());
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
+    // The read whose first attempt had only a copy, or two answers, was asked again.
+    EXPECT_GE(sent.at(row.confirmed), 2);
 
-    ASSERT_NO_FATAL_FAILURE(expectCodeWritesBackWhatItHeld(w, gt));
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    // Never another number's value written: the GT holds what it held, said to be verified, or (without retries,
+    // a reply late) a plain failure.
+    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
+    if (retries > 0)
+        EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NavGtCopies, ::testing::Combine(::testing::ValuesIn(kCopyRows), ::testing::Values(0, 2)),

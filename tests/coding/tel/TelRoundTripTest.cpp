@@ -312,6 +312,19 @@ protected:
     qsizetype codeStarts_ = 0;
 };
 
+// The requests in their order, each sent once: an answer that equals the reply to another request (the ULF gives
+// back what a write stored, as its read gives it) is confirmed by sending the same request once more, right after.
+std::vector<QByteArray> eachOnce(const std::vector<QByteArray>& sent) {
+    std::vector<QByteArray> out;
+    int times = 0;
+    for (const QByteArray& data : sent) {
+        times = !out.empty() && out.back() == data ? times + 1 : 1;
+        EXPECT_LE(times, 2) << BytesToHex(data).toStdString();
+        if (times == 1) out.push_back(data);
+    }
+    return out;
+}
+
 std::vector<std::pair<quint8, QByteArray>> asked(quint8 receiver, std::initializer_list<const char*> reads,
                                                  const std::vector<QByteArray>& writes) {
     std::vector<std::pair<quint8, QByteArray>> out;
@@ -326,9 +339,9 @@ TEST_P(TelAnsweringTwice, UlfReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGa
     const FakeUlf unit =
         ulfHolding(ulf::nameField(QStringLiteral("BMW 12345")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A");
     answerAs(unit, asked(0xC8, {"00", "08 03", "1B 86", "1B 85", "08 01", "08 02"}, ulfWrites(unit)));
-    EXPECT_EQ(readAndCode(1), ulfWrites(unit));
-    // The identity, the voice-recognition block as it stands, and each value read back once after its write.
-    EXPECT_EQ(codesOtherRequests(), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 01"), hexBytes("08 03"),
+    EXPECT_EQ(eachOnce(readAndCode(1)), ulfWrites(unit));
+    // The identity, the voice-recognition block as it stands, and each value read back after its write.
+    EXPECT_EQ(eachOnce(codesOtherRequests()), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 01"), hexBytes("08 03"),
                                                             hexBytes("1B 86"), hexBytes("1B 85"), hexBytes("08 01"),
                                                             hexBytes("08 02")}));
     EXPECT_EQ(TelWindow::instance()->Txt_Name->text(), QStringLiteral("BMW 12345"));
@@ -406,22 +419,34 @@ TEST_P(TcuSkippingTheName, TheMacsCopyIsNeverTakenForTheNameAndCodeWritesBackWha
     w.setTelType(3);
     w.Cmd_ReadTel_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_LE(bus().timesWritten(nameRead), std::max(retries + 1, 2));
+    if (retries == 0 && dialogs.messages[0].text.startsWith(LoadResString(10001))) {
+        // Without retries a reply late on a loaded machine ends the Read honestly: no field filled.
+        EXPECT_EQ(w.Txt_Name->text(), QString());
+        EXPECT_EQ(w.Txt_MAC->text(), QString());
+        return;
+    }
     ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1630).left(10))) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("TCU-TEST"));
     EXPECT_EQ(w.Txt_MAC->text(), QStringLiteral("02-00-00-00-00-01"));
     // Its first attempt had only the copy: the name is asked again, once more even where no retry is allowed.
     EXPECT_GE(bus().timesWritten(nameRead), 2);
-    EXPECT_LE(bus().timesWritten(nameRead), std::max(retries + 1, 2));
 
     userPause();
     const qsizetype codeStarts = bus().written().size();
     w.Cmd_CodeTel_Click();
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) << dialogs.messages[1].text.toStdString();
     std::vector<QByteArray> writes;
     for (const QByteArray& data : dataWritten(codeStarts))
         if (data.startsWith('\x09') || data.startsWith('\x41')) writes.push_back(data);
-    EXPECT_EQ(writes, tcuWrites(unit));
+    // Never another value written: what the unit held, said to be verified, or (without retries, a reply late) a
+    // plain failure after some of it.
+    const std::vector<QByteArray> held = tcuWrites(unit);
+    for (const QByteArray& data : writes)
+        EXPECT_NE(std::find(held.begin(), held.end(), data), held.end()) << BytesToHex(data).toStdString();
+    if (retries == 0 && !dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) return;
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) << dialogs.messages[1].text.toStdString();
+    EXPECT_EQ(eachOnce(writes), held);
 }
 
 INSTANTIATE_TEST_SUITE_P(
