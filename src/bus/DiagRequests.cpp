@@ -36,6 +36,12 @@ QList<ReplyDataLength> identityReplyDataLengths() {
             ReplyDataLength::atLeast(kIdentityAsciiMinLength)};
 }
 
+QList<ReplyDataLength> identityReplyDataLengths(quint8 address) {
+    // The light module gives the binary form: its coding index is a byte.
+    if (address == dev::kLightModule) return {{kIdentityBinaryLengths.first, kIdentityBinaryLengths.second}};
+    return identityReplyDataLengths();
+}
+
 QList<ReplyDataLength> ioStatusReplyDataLengths(quint8 address) {
     // As far as the status readouts decode them.
     switch (address) {
@@ -207,13 +213,14 @@ QByteArray requestIdentity(BusRequester& link, quint8 address, const QString& te
     return chain(kIdentity.name, withReply(reply), [&] {
         // Outside simulation no canned reply is prepared; in it, a canned reply of blanks only means no reply.
         const bool noReply = !testRxMsg.isEmpty() && testRxMsg.trimmed().isEmpty();
+        RequestEntry entry = kIdentity;
+        entry.request.replyDataLengths = identityReplyDataLengths(address);
         if (!link.simulationMode() || noReply) {
-            RequestEntry plain = kIdentity;
-            plain.request.simulatedReply.clear();
-            plain.readdress = Readdress::Never;
-            return ask(link, plain, address, {}, reply);
+            entry.request.simulatedReply.clear();
+            entry.readdress = Readdress::Never;
+            return ask(link, entry, address, {}, reply);
         }
-        return ask(link, kIdentity, address, testRxMsg.trimmed(), reply);
+        return ask(link, entry, address, testRxMsg.trimmed(), reply);
     });
 }
 

@@ -19,9 +19,11 @@ BusRequest acknowledgedRequest(quint8 receiver, const QByteArray& data, const QS
 BusRequest gtCodingReadRequest(quint16 offset, int length, const QString& cannedReply);
 
 // The shapes of the shared requests' replies, for requests built elsewhere that ask the same: the data lengths
-// of an identity reply that DecodeIdentity reads, and those of the I/O status the status readouts decode (empty
-// for a device whose status is shown as it comes).
+// of an identity reply that DecodeIdentity reads (of any device, or of the device at `address`, which may give
+// only one form), and those of the I/O status the status readouts decode (empty for a device whose status is
+// shown as it comes).
 QList<ReplyDataLength> identityReplyDataLengths();
+QList<ReplyDataLength> identityReplyDataLengths(quint8 address);
 QList<ReplyDataLength> ioStatusReplyDataLengths(quint8 address);
 // The GT's screen and output mode text: a fixed field, the text padded with zero bytes.
 inline constexpr int kScreenModeTextLength = 9;

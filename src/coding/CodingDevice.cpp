@@ -54,8 +54,8 @@ CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, co
     return readBlocks(link, device.readsAt(identity, CodingPass::Read), canned, {});
 }
 
-DeviceCoding::DeviceCoding(const CodingDevice& device, ControlPanel panel, std::optional<CodingBlocks> read)
-    : device_(device), panel_(std::move(panel)), read_(std::move(read)) {}
+DeviceCoding::DeviceCoding(const CodingDevice& device, ControlPanel panel)
+    : device_(device), panel_(std::move(panel)) {}
 
 DeviceCoding::DeviceCoding(const CodingDevice& device, Compose compose)
     : device_(device), compose_(std::move(compose)) {}
@@ -79,9 +79,6 @@ std::vector<CodingStep> DeviceCoding::readSteps(const DeviceIdentity& identity) 
     for (const BlockRead& read : reads) {
         CodingStep step;
         step.request = cannedRequest(read, device_.codeCanned);
-        // A block of another length than the Read found is the reply to something else.
-        if (device_.codeTakesReadLengths && read_ && !read_->value(read.block).isEmpty())
-            step.request.replyLength = int(read_->value(read.block).size()) + 5;
         step.received = [this, read](const QByteArray& reply) {
             putBlock(fresh_, read.block, blockOfReply(read, reply));
         };

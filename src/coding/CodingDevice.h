@@ -51,8 +51,6 @@ struct CodingDevice {
     // The map of coding index `ci`.
     std::function<const CodingMapTable&(int ci)> map;
     WriteRule writeRule = WriteRule::TouchedControls;
-    // Code takes only blocks of the lengths the Read found (a device whose blocks come in several lengths).
-    bool codeTakesReadLengths = false;
     // Refuses (refuseCoding) or raises when the blocks Code read cannot be coded; before anything is written.
     std::function<void(int ci, const CodingBlocks& fresh)> checkFresh;
     // The area that writes block `block` back with `data`: its command, the bytes in front of the data, its
@@ -88,8 +86,8 @@ CodingBlocks readCodingBlocks(BusRequester& link, const CodingDevice& device, co
 // callbacks to the plan; the run must outlive the job.
 class DeviceCoding {
 public:
-    // `panel`: the controls as they stand when Code starts; `read`: the blocks the last Read gave, if any.
-    DeviceCoding(const CodingDevice& device, ControlPanel panel, std::optional<CodingBlocks> read = std::nullopt);
+    // `panel`: the controls as they stand when Code starts.
+    DeviceCoding(const CodingDevice& device, ControlPanel panel);
     // The blocks to write, made by the window from the blocks Code read (fields the map does not hold: texts).
     using Compose = std::function<CodingBlocks(int ci, const CodingBlocks& fresh)>;
     DeviceCoding(const CodingDevice& device, Compose compose);
@@ -108,7 +106,6 @@ private:
 
     const CodingDevice& device_;
     const ControlPanel panel_;
-    const std::optional<CodingBlocks> read_;
     const Compose compose_;
     int ci_ = 0;
     std::vector<int> blocks_;  // the blocks read, in their order

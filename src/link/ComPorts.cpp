@@ -311,6 +311,7 @@ void LinkEngine::requireOpenPort() const {
 bool LinkEngine::writeToPort(const QByteArray& frame) {
     try {
         port_->write(frame);
+        if (afterWrite_) afterWrite_(frame);
         return true;
     } catch (const QmError& e) {
         if (e.number() != comerr::WriteFailed) throw;

@@ -24,6 +24,7 @@
 #include "link/SimulatedCar.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -150,16 +151,12 @@ public:
     // nothing; only a frame after its echo can answer it, and a late reply to an earlier request never does (see
     // ReplyPairing).
     QByteArray request(const BusRequest& request) override;
-    // The request as arguments; `replyTimeoutMs` above 0 replaces "ComTimeout" for this request's waits.
-    QByteArray comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
-                              quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte, const QString& testRxMsg,
-                              int replyTimeoutMs = 0);
     bool deviceSeen(quint8 address) const override;
     bool simulationMode() const override;
-    QByteArray comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver, quint8 ReceiverAdr,
-                            QString testRxMsg = {}, int replyTimeoutMs = 0);
     static bool comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 TxFilterAdr, bool RxFilter,
                                quint8 RxFilterAdr);
+    // Tests: called right after each frame is written to the port, as other work of the program would run then.
+    void setAfterWrite(std::function<void(const QByteArray& frame)> afterWrite) { afterWrite_ = std::move(afterWrite); }
     // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after.
     // 0 or less returns at once; above 65535 raises 380.
     void Wait(int milliseconds) override;
@@ -254,17 +251,20 @@ private:
     void pumpTurn();
     void pumpEvents();
     bool sendWhenIdle(const QByteArray& TxMsg, bool SentByScript, const std::function<void()>& beforeSending);
-    // What a frame in ReceiveMsgStack is to the wait that looks at it; `deadline`: the wait has ended.
-    using FrameJudge = std::function<ReplyPairing::Verdict(const StackedFrame& frame, bool deadline)>;
-    // Waits for the first frame judged the reply; every frame that came before the time-out is judged. A frame
-    // judged a repeat is taken only when no reply came before the time-out.
-    QByteArray waitForReply(const FrameJudge& judge, QString testRxMsg, int replyTimeoutMs);
+    // Waits until `deadline` (its own, so a request nested inside another cannot end the other's wait) for the
+    // answer to the request `serial`; every frame that came before the time-out is judged. Ends early, empty, when
+    // an answer that could be another question's needs the request sent again.
+    QByteArray waitForReply(quint64 serial, QString testRxMsg, const QDeadlineTimer& deadline, int replyTimeoutMs);
     // Lets the line run until `device` owes no reply to an ended request.
     void waitWhileOwed(quint8 device);
     // The bytes received so far: cut, in the buffer, and waiting in the port or the system.
     qint64 bytesOnLine() const;
     // True while bytes that reached the port, or the system for it, have not been read.
     bool bytesWaiting() const;
+    // True when no byte waits unread: none in the receive buffer, the port or the system.
+    bool nothingUnread() const;
+    // Tells the pairing when nothing waits unread: an overdue echo is then known not to come.
+    void noteLineQuiet();
     // Sets the time-out timer's interval from "ComTimeout" and returns the wait of one attempt.
     int replyWait(int replyTimeoutMs);
     void selectComEntry(int index);
@@ -329,6 +329,7 @@ private:
     bool replayReading_ = false;
     bool simulatedBatteryShown_ = false;  // status panel 5 shows the simulated car's battery
     int collectingDepth_ = 0;
+    std::function<void(const QByteArray&)> afterWrite_;
     ReplyPairing pairing_;
     SimulatedCar car_;
     // A job starts with no reply of an earlier request queued.

@@ -452,8 +452,9 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, HeldFr
         state = u"valid msg found";
         verboseTrace([&] { return QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'); });
         // Its place on the line: an echo, or the reply a device owed, is known as it is cut.
-        StackedFrame placed =
-            pairing_.heard(cut.frame, pairing_.idle() ? QByteArray() : ikFormOrNothing(cut.frame), cutter_.position());
+        const bool pairing = !pairing_.idle();
+        StackedFrame placed = pairing_.heard(cut.frame, pairing ? ikFormOrNothing(cut.frame) : QByteArray(),
+                                             cutter_.position(), pairing && nothingUnread());
         if (ReceiveMsgStackEnabled()) {
             state = u"popping into ReceiveMsgStack";
             verboseTrace([&] {

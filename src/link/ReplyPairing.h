@@ -1,72 +1,89 @@
 #pragma once
 // Which request a frame from a device answers. The bytes reach the program in the order the bus carried them,
 // however late the program reads them, and the interface echoes every frame the program sends: a request and its
-// reply are paired by that order, never by when the program happened to read them.
+// reply are paired by that order, never by when the program happened to read them. The line decides what it can;
+// where it cannot, the device is asked again; nothing is guessed.
 //
-// - Before the echo, nothing is a reply. A frame answers a request only if it stands after the echo of one of the
-//   request's attempts. Where no echo comes back within kEchoBoundMs, everything the program, the port and the
-//   system held when the attempt was written stands before it.
-// - A device answers in order. Every attempt it has heard (its echo came) is owed a reply; the device's next frame
-//   that could be that reply settles the oldest one owed. A frame that settles an attempt of a request still
-//   waiting belongs to that request; one that settles an ended request's attempt is its late reply.
-// - A device owes nothing when the next request to it goes out: an attempt left unanswered is owed until its late
-//   reply came or kOwedQuietMs (one reply wait if longer) passed after its request ended with the device quiet
-//   (`owes`). A skip costs that once, never an answer.
-// - Bytes alone never make a frame a repeat. A frame equal to an earlier reply of the device to another question
-//   (kRepeatMemoryMs) is the weakest candidate: the request takes it only when nothing else that fits arrives before
-//   its deadline, so a genuine identical answer costs at most one wait. A poll (the same question) takes it at once,
-//   a bare status reply cannot be told from a new one, and a simulated reply is never suspected.
+// - A frame's place is decided from the line alone: after an attempt's echo, before it (cut before the echo, or
+//   held by the program, the port or the system when the attempt was written), or not known yet while the echo may
+//   still be among the bytes waiting behind it. An interface that does not echo is recognised only on a quiet line:
+//   no echo within kEchoBoundMs of the write and nothing waiting unread (`lineQuiet`). An echo that never came while
+//   a later attempt's did marks its attempt as never sent.
+// - A device answers in order. Every attempt it has heard is owed a reply; the device's next frame that could be
+//   that reply settles the oldest one owed, once the frame's place is known, frames of one device in line order.
+//   A frame that settles an attempt of a request still waiting belongs to that request; one that settles an ended
+//   request's attempt is its late reply.
+// - A device owes nothing when the next request to it goes out: an attempt of a request that ended unanswered is
+//   owed until its late reply came or kOwedQuietMs (one reply wait if longer) passed with the device quiet
+//   (`owes`). An answered request owes nothing more.
+// - An answer is taken when it is unambiguous: the first frame after an attempt's echo that fits the request and
+//   equals no reply the device gave another question. A frame equal to such a reply (remembered per device, for
+//   good), or two different frames that fit, settle nothing: the request is sent once more, and takes the bytes
+//   two of its frames agree on across that confirmation, or the confirmation's own unambiguous answer. A poll (the
+//   same question asked again) and a bare status reply stay unambiguous; a simulated reply is never suspected.
 #include "bus/BusRequester.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 namespace qm {
+
+// Whose owed reply a frame of a device is. Decided once the frame's place is known; until then it is pending.
+struct FrameSettles {
+    bool pending = true;
+    std::optional<quint64> request;  // the request whose attempt it settled
+};
 
 // A frame cut from the line while a request runs, with its place on the line.
 struct StackedFrame {
     QByteArray frame;        // as received
     quint64 order = 0;       // how many frames were cut before it, plus one
     qint64 endPosition = 0;  // the bytes received up to its last byte
-    std::optional<quint64> settles;  // the request whose owed reply it is, by the device's order
-    bool echo = false;               // the echo of an attempt
+    bool echo = false;       // the echo of an attempt
+    // Set for a frame of a device that was owed a reply when it was cut; shared with the pairing, which decides it.
+    std::shared_ptr<const FrameSettles> settles;
 };
 
 class ReplyPairing {
 public:
     enum class Verdict {
-        Reply,            // the reply to the request (its command filter is judged by the request)
+        Reply,            // the answer to the request (its command filter is judged by the request)
         NotWanted,        // from another device, or to another receiver
         LateReply,        // the late reply to a request that has ended
         BeforeRequest,    // sent by the asked device before the request's echo
         OtherShape,       // from the device with the wanted status, but not the reply's shape
         ForOtherRequest,  // for a request that is still waiting, interrupted by this one
-        Repeat,           // equal to an earlier reply of the device to another question: taken only as the last resort
-        Undecided,        // after the write, but its echo has not come yet: before or after it is not known
+        Ambiguous,        // fits, but could be another question's reply: the request is sent again to confirm
+        Undecided,        // its place is not known yet: the echo may still be among the bytes waiting behind it
     };
 
-    // How long an echo may take before the interface counts as one that does not echo.
+    // How long an echo may take before an interface whose line is quiet counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
-    static constexpr int kRepeatMemoryMs = 3000;
     static constexpr int kOwedQuietMs = 1000;
+    // The replies remembered per device: the latest of each question, the oldest question forgotten first.
+    static constexpr int kRememberedPerDevice = 256;
 
     explicit ReplyPairing(int echoBoundMs = kEchoBoundMs) : echoBoundMs_(echoBoundMs) {}
 
     // A request starts; its serial names it until `end`. A simulated request's replies are canned, never late and
-    // never repeats.
+    // never suspected.
     quint64 begin(const BusRequest& request, bool simulated);
-    // An attempt went out as `lineFrame`, written when `linePosition` bytes had reached the program, the port or the
-    // system. The device owes it a reply once the echo has come.
+    // An attempt went out as `lineFrame`, written when `linePosition` bytes had reached the program, the port or
+    // the system. The device owes it a reply once the echo has come.
     void attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition);
     // Every frame cut from the line, in order (`ik`: its I/K form, empty when it has none): echoes are known and
-    // owed replies settled. Gives the frame its place.
-    StackedFrame heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition);
-    // The request took `reply` (I/K form) as its answer.
+    // owed replies settled. `nothingBehind`: no byte waits unread behind it (see `lineQuiet`).
+    StackedFrame heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition, bool nothingBehind);
+    // Nothing waits unread (in the cutter, the port or the system): an echo overdue now is not coming.
+    void lineQuiet();
+    // The request took `reply` (I/K form) as its answer: none of its attempts owes anything more.
     void answered(quint64 serial, const QByteArray& reply);
     // The request ended; `replyWaitMs` is the wait of one of its attempts.
     void end(quint64 serial, int replyWaitMs);
@@ -76,45 +93,72 @@ public:
     // True while no attempt waits for its echo or reply: the line's frames need no bookkeeping.
     bool idle() const { return attempts_.empty(); }
 
-    // What `frame` (`ik`: its I/K form, at least 4 bytes) is to the request `serial`. With `deadline` the wait has
-    // ended: an echo that has not come will not come. While `bytesWaiting` an overdue echo may still be among them.
-    Verdict judge(const StackedFrame& frame, const QByteArray& ik, quint64 serial, bool deadline,
-                  bool bytesWaiting = false);
+    // What `frame` (`ik`: its I/K form) is to the request `serial`. A frame judged Reply, Ambiguous or OtherShape
+    // is used up: each is judged once.
+    Verdict judge(const StackedFrame& frame, const QByteArray& ik, quint64 serial);
+    // True when the request has met an ambiguous answer and no attempt has gone out since: the next one confirms.
+    bool wantsConfirmation(quint64 serial) const;
 
 private:
+    struct Candidate {
+        QByteArray ik;
+        int attempt;  // the latest of the request's attempts whose echo it stands after, from 1
+        bool ambiguous;
+    };
     struct Waiting {
         quint64 serial;
         BusRequest request;
         bool simulated = false;
-        bool answered = false;
+        int attemptsSent = 0;
+        int ambiguousAt = 0;  // attempts sent when an ambiguous answer was first met; 0: none
+        QList<Candidate> candidates;
     };
     // One attempt sent, from its write until its reply came or it is no longer expected.
     struct Attempt {
         quint64 serial;
+        int number;  // of its request, from 1
         BusRequest request;
         QByteArray lineFrame;
         qint64 linePosition = 0;
+        quint64 heardBefore = 0;  // frames cut before it was written
         QElapsedTimer sent;
         std::optional<quint64> echoOrder;  // the echo's place, once it came
+        bool noEcho = false;               // the interface does not echo: its place is the write's
+        bool lost = false;                 // a later attempt's echo came first: it never went out
         bool settled = false;
         bool simulated = false;
         QDeadlineTimer expiry{QDeadlineTimer::Forever};  // set once its request ends unanswered
     };
+    enum class Place { Before, After, NotKnown };
+    struct Pending {
+        quint64 order;
+        qint64 endPosition;
+        QByteArray ik;
+        std::shared_ptr<FrameSettles> settles;
+    };
     struct Remembered {
         BusRequest question;
         QByteArray reply;
-        QDeadlineTimer until;
     };
+
     Waiting* waiting(quint64 serial);
+    const Waiting* waiting(quint64 serial) const;
     bool waitedFor(quint8 device, quint64 except) const;
-    // True when the attempt's place on the line is known and `frame` stands after it; empty while not known.
-    std::optional<bool> standsAfter(const Attempt& a, const StackedFrame& frame, bool deadline,
-                                    bool bytesWaiting) const;
+    static Place placeOf(quint64 order, qint64 endPosition, const Attempt& a);
+    // True when `ik` equals a reply its device gave to a question other than `question`.
+    bool couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik) const;
+    bool owedBy(quint8 device) const;
+    // Settles what the device's pending frames can settle, in line order, up to the first whose place is not known.
+    void settlePending(quint8 device);
+    void settleAllPending();
     void dropExpired(bool bytesWaiting);
+    // The request's answer among its candidates, once the last one came; empty while there is none.
+    std::optional<QByteArray> answerOf(const Waiting& w) const;
 
     QList<Waiting> waiting_;
-    std::deque<Attempt> attempts_;
-    std::deque<Remembered> remembered_;
+    std::deque<Attempt> attempts_;  // in the order they were written; each device's in its own order
+    QHash<quint8, std::deque<Pending>> pending_;
+    QHash<quint8, std::deque<Remembered>> remembered_;
     int echoBoundMs_;
     quint64 nextSerial_ = 1;
     quint64 framesHeard_ = 0;

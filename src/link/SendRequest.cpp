@@ -14,6 +14,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <optional>
 
 namespace qm {
 
@@ -31,8 +32,8 @@ QString droppedLine(ReplyPairing::Verdict verdict) {
         return QStringLiteral("! Late reply to an earlier request; ignoring and removing from ReceiveMsgStack: [");
     case Verdict::OtherShape:
         return QStringLiteral("! Not the shape of the wanted reply; ignoring and removing from ReceiveMsgStack: [");
-    case Verdict::Repeat:
-        return QStringLiteral("! Equal to an earlier reply to another question; kept in case no other comes: [");
+    case Verdict::Ambiguous:
+        return QStringLiteral("! Could be the reply to another question; not taken unless confirmed: [");
     case Verdict::BeforeRequest:
         return QStringLiteral("! Msg from before the request's echo; removing from ReceiveMsgStack: [");
     default: return QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [");
@@ -86,16 +87,6 @@ bool LinkEngine::sendWhenIdle(const QByteArray& TxMsg, bool SentByScript,
     });
 }
 
-QByteArray LinkEngine::comSendTxGetRx(quint8 TxAdr, quint8 RxAdr, const QByteArray& Data, bool RxFilter,
-                                      quint8 RxFilterAdr, bool CmdFilter, int CmdFilterByte,
-                                      const QString& testRxMsg, int replyTimeoutMs) {
-    BusRequest r{.sender = TxAdr, .receiver = RxAdr, .data = Data, .simulatedReply = testRxMsg,
-                 .replyTimeoutMs = replyTimeoutMs};
-    if (RxFilter) r.replyTo = RxFilterAdr;
-    if (CmdFilter) r.replyCommand = quint8(CmdFilterByte);
-    return request(r);
-}
-
 QByteArray LinkEngine::request(const BusRequest& r) {
     return chain(u"comSendTxGetRx", [&] {
         // A canned reply would answer whichever protocol is asked first: simulation finds no protocol. Without a
@@ -117,11 +108,10 @@ QByteArray LinkEngine::request(const BusRequest& r) {
             const QScopedValueRollback collecting(collectingDepth_, collectingDepth_ + 1);
             const quint64 serial = pairing_.begin(r, app::SimulationMode);
             const auto ended = qScopeGuard([&] { pairing_.end(serial, replyWait(r.replyTimeoutMs)); });
-            const auto judge = [&](const StackedFrame& frame, bool deadline) {
-                return pairing_.judge(frame, convertFrameForm(frame.frame, FormIK), serial, deadline, bytesWaiting());
-            };
             // A late reply the device still owes to an earlier request comes before this request's echo.
             waitWhileOwed(r.receiver);
+            // An answer that could be another question's is confirmed by one more send, also past the retries.
+            bool confirmedPastRetries = false;
             for (qint64 n = 0;;) {
                 verboseTrace([&] {
                     return n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
@@ -130,9 +120,15 @@ QByteArray LinkEngine::request(const BusRequest& r) {
                 verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
                 const QByteArray lineFrame = buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol);
                 qint64 linePosition = 0;
-                if (sendWhenIdle(lineFrame, false, [&] { linePosition = bytesOnLine(); }))
-                    pairing_.attemptSent(serial, lineFrame, linePosition);
-                reply = waitForReply(judge, canned, r.replyTimeoutMs);
+                // The device's time to answer counts from the write, whatever the program does right after it.
+                std::optional<QDeadlineTimer> deadline;
+                const bool sent = sendWhenIdle(lineFrame, false, [&] {
+                    linePosition = bytesOnLine();
+                    deadline.emplace(replyWait(r.replyTimeoutMs), Qt::PreciseTimer);
+                });
+                if (sent) pairing_.attemptSent(serial, lineFrame, linePosition);
+                if (!deadline) deadline.emplace(replyWait(r.replyTimeoutMs), Qt::PreciseTimer);
+                reply = waitForReply(serial, canned, *deadline, r.replyTimeoutMs);
                 canned.clear();  // the canned reply comes once per request, never for its retries
                 if (!reply.isEmpty()) {
                     const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
@@ -141,7 +137,11 @@ QByteArray LinkEngine::request(const BusRequest& r) {
                     if (accepted) pairing_.answered(serial, convertFrameForm(reply, FormIK));
                 }
                 ++n;
-                if (accepted || n > retries) break;
+                if (accepted) break;
+                if (n > retries) {
+                    if (confirmedPastRetries || !pairing_.wantsConfirmation(serial)) break;
+                    confirmedPastRetries = true;
+                }
             }
             verboseTrace(QStringLiteral("! Disabling ReceiveMsgStack (timeout)..."));
         }
@@ -166,6 +166,7 @@ void LinkEngine::waitWhileOwed(quint8 device) {
     for (bool first = true;; first = false) {
         // The line as it stands: a late reply that reached the port settles what is owed.
         takeWhatArrived();
+        noteLineQuiet();
         if (!pairing_.owes(device, bytesWaiting())) return;
         if (first) {
             verboseTrace([&] {
@@ -177,6 +178,12 @@ void LinkEngine::waitWhileOwed(quint8 device) {
 }
 
 bool LinkEngine::bytesWaiting() const { return !app::SimulationMode && port_->isOpen() && port_->bytesAvailable() > 0; }
+
+bool LinkEngine::nothingUnread() const { return cutter_.size() == 0 && !bytesWaiting(); }
+
+void LinkEngine::noteLineQuiet() {
+    if (!app::SimulationMode && !IsProcessingComReceiveEvent && nothingUnread()) pairing_.lineQuiet();
+}
 
 qint64 LinkEngine::bytesOnLine() const {
     const qint64 waiting = !app::SimulationMode && port_->isOpen() ? port_->bytesAvailable() : 0;
@@ -195,32 +202,21 @@ int LinkEngine::replyWait(int replyTimeoutMs) {
     return replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
 }
 
-QByteArray LinkEngine::comGetRxData(bool FilterBySender, quint8 SenderAdr, bool FilterByReceiver,
-                                    quint8 ReceiverAdr, QString testRxMsg, int replyTimeoutMs) {
-    return waitForReply(
-        [&](const StackedFrame& frame, bool) {
-            return comIsWantedMsg(frame.frame, FilterBySender, SenderAdr, FilterByReceiver, ReceiverAdr)
-                       ? ReplyPairing::Verdict::Reply
-                       : ReplyPairing::Verdict::NotWanted;
-        },
-        std::move(testRxMsg), replyTimeoutMs);
-}
-
-QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, int replyTimeoutMs) {
+QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDeadlineTimer& deadline,
+                                    int replyTimeoutMs) {
     using Verdict = ReplyPairing::Verdict;
     return chain(u"comGetRxData", [&] {
         verboseTrace(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
-        // Each wait keeps its own deadline, so a request nested inside another cannot end the other's wait.
-        const QDeadlineTimer deadline(replyWait(replyTimeoutMs), Qt::PreciseTimer);
         verboseTrace(QStringLiteral("! Waiting for wanted msg..."));
         // Frames left at the front for a request this one interrupted; they are not judged again.
         qsizetype left = 0;
-        // A frame equal to an earlier reply to another question: the answer only if no other comes.
-        QByteArray repeat;
         // The simulated car's echo and reply come on timers: a loaded machine may run them late, but they are on
         // the line before the deadline, so the wait lasts until they have been delivered (within a bound, in case
         // this wait runs inside the handling that would take them).
         const QDeadlineTimer simulatedDeliveryBound(replyWait(replyTimeoutMs) + kSimulatedDeliveryGraceMs);
+        // A frame whose place is not known at the deadline is known once its echo is cut or the line is quiet;
+        // this bounds that wait in case the line never is.
+        std::optional<QDeadlineTimer> placeBound;
         for (;;) {
             if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
                 putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));
@@ -239,6 +235,8 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
             } else {
                 pumpTurn();
             }
+            noteLineQuiet();
+            bool undecided = false;
             left = std::min(left, ReceiveMsgStack.size());
             while (left < ReceiveMsgStack.size()) {
                 const StackedFrame frame = ReceiveMsgStack.at(left);
@@ -248,13 +246,14 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
                         .arg(left + 1)
                         .arg(BytesToHex(frame.frame));
                 });
-                const Verdict verdict = judge(frame, lastTurn);
+                const Verdict verdict = pairing_.judge(frame, convertFrameForm(frame.frame, FormIK), serial);
                 if (verdict == Verdict::Undecided) {
                     // Its request's echo has not come yet: it and what follows wait for it, in their order.
                     verboseTrace([&] {
                         return QStringLiteral("! Msg before the request's echo may still come; waiting: [") +
                                BytesToHex(frame.frame) + u']';
                     });
+                    undecided = true;
                     break;
                 }
                 if (verdict == Verdict::ForOtherRequest) {
@@ -273,17 +272,20 @@ QByteArray LinkEngine::waitForReply(const FrameJudge& judge, QString testRxMsg, 
                     });
                     return frame.frame;
                 }
-                if (verdict == Verdict::Repeat && repeat.isEmpty()) repeat = frame.frame;
                 verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame.frame) + u']'; });
             }
-            if (lastTurn) {
-                if (!repeat.isEmpty()) {
-                    verboseTrace([&] {
-                        return QStringLiteral("! No other reply came; taking the msg equal to an earlier reply: [") +
-                               BytesToHex(repeat) + u']';
-                    });
-                    return repeat;
+            if (pairing_.wantsConfirmation(serial)) {
+                verboseTrace(QStringLiteral("! Sending the request again to confirm its answer..."));
+                return QByteArray();
+            }
+            if (lastTurn && undecided && !app::SimulationMode) {
+                if (!placeBound) placeBound.emplace(ReplyPairing::kEchoBoundMs + kLineIdleResolveMs);
+                if (!placeBound->hasExpired()) {
+                    pumpTurn();
+                    continue;
                 }
+            }
+            if (lastTurn) {
                 verboseTrace(QStringLiteral("! TIMEOUT ComTimeout timer fired"));
                 verboseTrace(QStringLiteral("! TIMEOUT, exiting comGetRxData with no data"));
                 return QByteArray();

@@ -180,7 +180,7 @@ TEST_F(DeviceRuns, CodeReadsAfreshWritesThePanelOverItAndEveryBlockBackInItsOrde
         if (r.data != hexBytes("08 01") || std::exchange(answered, true)) return std::nullopt;
         return qmtest::replyToTester(0x5A, 0xA0, hexBytes("FE"));
     };
-    DeviceCoding run(dev, panel, read);
+    DeviceCoding run(dev, panel);
     CodingJob job(link, run.plan());
     job.run();
     EXPECT_EQ(run.ci(), 3);
@@ -193,23 +193,20 @@ TEST_F(DeviceRuns, CodeReadsAfreshWritesThePanelOverItAndEveryBlockBackInItsOrde
                                                    hexBytes("09 00 00 30 FF"), hexBytes("08 00"),
                                                    hexBytes("09 01 FC"), hexBytes("08 01")}));
     EXPECT_EQ(link.requests[1].simulatedReply, dev.codeCanned.blocks.at(0));
-    EXPECT_EQ(link.requests[1].replyLength, 0) << "no length taken from the Read unless the device says so";
+    EXPECT_EQ(link.requests[1].replyLength, 0) << "no length taken from the Read";
 }
 
-TEST_F(DeviceRuns, CodeTakesTheReadsLengthsWhereTheDeviceSaysAndItsChecksRefuseBeforeAWrite) {
-    dev.codeTakesReadLengths = true;
+TEST_F(DeviceRuns, ItsChecksRefuseBeforeAWrite) {
     dev.checkFresh = [](int, const CodingBlocks& fresh) {
         if (fresh.value(1).isEmpty()) refuseCoding({QStringLiteral("no second block"), QStringLiteral("Code")});
     };
     link.replies = {kIdentity, qmtest::replyToTester(0x5A, 0xA0, hexBytes("01 20 FF")),
                     qmtest::replyToTester(0x5A, 0xA0)};
     link.answerWithSimulatedReply = false;
-    DeviceCoding run(dev, freshPanel(), blocksOf("01 20 FF", "02"));
+    DeviceCoding run(dev, freshPanel());
     CodingJob job(link, run.plan());
     EXPECT_QM_ERROR(job.run(), err::UserInterrupt);
     ASSERT_TRUE(job.refusal().has_value());
     EXPECT_EQ(job.refusal()->text, QStringLiteral("no second block"));
     ASSERT_EQ(link.requests.size(), 3u) << "nothing written";
-    EXPECT_EQ(link.requests[1].replyLength, 8) << "the three bytes read, after the status byte";
-    EXPECT_EQ(link.requests[2].replyLength, 6);
 }

@@ -11,8 +11,10 @@
 #include "frame/core/ByteText.h"
 #include "support/Frames.h"
 
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -32,15 +34,17 @@ struct Question {
     QByteArray reply;  // I/K form
     std::function<QString(LinkEngine&)> ask;
     QString value;
+    // Its reply equals an earlier question's: it is taken once the request sent again confirms it.
+    bool confirmed = false;
 };
 
 QByteArray acknowledgement(quint8 device, const QByteArray& data) { return replyToTester(device, 0xA0, data); }
 QByteArray acknowledgement(const char* data) { return acknowledgement(kGt, hexBytes(data)); }
 
 // A question whose value is the reply itself.
-Question replyOf(const char* name, const BusRequest& request, const QByteArray& reply) {
+Question replyOf(const char* name, const BusRequest& request, const QByteArray& reply, bool confirmed = false) {
     return {name, request.receiver, request.data, reply,
-            [request](LinkEngine& l) { return BytesToHex(l.request(request)); }, BytesToHex(reply)};
+            [request](LinkEngine& l) { return BytesToHex(l.request(request)); }, BytesToHex(reply), confirmed};
 }
 
 BusRequest commandFiltered() { return acknowledgedRequest(kGt, hexBytes("0B 01"), {}); }
@@ -69,14 +73,30 @@ const std::vector<Question>& gtQuestions() {
 // A GT whose SMS number and hotline are both blank answers their reads with byte-identical frames.
 const std::vector<Question>& blankGtNumbers() {
     static const std::vector<Question> q = [] {
-        const auto number = [](const char* name, quint16 offset, const QByteArray& reply) {
-            return replyOf(name, gtCodingReadRequest(offset, 14, {}), reply);
+        const auto number = [](const char* name, quint16 offset, const QByteArray& reply, bool confirmed) {
+            return replyOf(name, gtCodingReadRequest(offset, 14, {}), reply, confirmed);
         };
         const QByteArray blank = acknowledgement(kGt, QByteArray(14, ' '));
         return std::vector<Question>{
-            number("SMSC", 0x10, acknowledgement("2B 34 39 31 37 31 32 33 34 35 36 37 38 00")),
-            number("SMS number", 0x30, blank),
-            number("hotline", 0x50, blank),
+            number("SMSC", 0x10, acknowledgement("2B 34 39 31 37 32 31 32 33 34 35 36 37 00"), false),
+            number("SMS number", 0x30, blank, false),
+            number("hotline", 0x50, blank, true),
+        };
+    }();
+    return q;
+}
+
+// Three numbers of one shape, each its own.
+const std::vector<Question>& gtNumbers() {
+    static const std::vector<Question> q = [] {
+        const auto number = [](const char* name, quint16 offset, const char* digits) {
+            QByteArray value = QByteArray(digits).leftJustified(14, ' ');
+            return replyOf(name, gtCodingReadRequest(offset, 14, {}), acknowledgement(kGt, value));
+        };
+        return std::vector<Question>{
+            number("SMSC", 0x10, "+491721234567"),
+            number("SMS number", 0x30, "+4917012345"),
+            number("hotline", 0x50, "08001234567"),
         };
     }();
     return q;
@@ -96,9 +116,9 @@ const std::vector<Question>& ulfWritesReadBack() {
         const QByteArray emergency = acknowledgement(kUlf, hexBytes("85 31 31 32"));
         return std::vector<Question>{
             replyOf("passkey write", ask("1C 86 12 34 FF FF", "86", 10), passkey),
-            replyOf("passkey read-back", ask("1B 86", "86", 10), passkey),
+            replyOf("passkey read-back", ask("1B 86", "86", 10), passkey, true),
             replyOf("emergency number write", ask("1C 85 31 31 32", "85", 9), emergency),
-            replyOf("emergency number read-back", ask("1B 85", "85", 0), emergency),
+            replyOf("emergency number read-back", ask("1B 85", "85", 0), emergency, true),
         };
     }();
     return q;
@@ -124,9 +144,17 @@ struct Behaviour {
     RepeatWhen repeat = RepeatWhen::Never;
     int repeatAfterMs = 0;
     const char* skips = nullptr;          // the question not answered
+    const char* skipsOnce = nullptr;      // the question not answered the first time it is asked
     const char* otherShapeFor = nullptr;  // the question answered with the screen mode's reply
-    const char* noise = "";               // bytes before every reply
-    int busyMs = 0;                       // the program's main thread is blocked this long once a request went out
+    // The first time `strayBefore` is asked, a copy of `strayOf`'s reply comes right after its echo, before its
+    // own reply.
+    const char* strayBefore = nullptr;
+    const char* strayOf = nullptr;
+    const char* noise = "";  // bytes before every reply
+    int busyMs = 0;          // the program's main thread is blocked this long right after every frame it writes
+    // A question may end without an answer (the device answers too late, or its copies may come before the echo):
+    // each value is its own or none.
+    bool mayGoUnanswered = false;
 };
 
 constexpr auto kAfterMs = RepeatWhen::AfterMs;
@@ -181,28 +209,41 @@ const Behaviour kBehaviours[] = {
      .noise = "55"},
     {.id = "BusyProgram", .name = "answers twice while the program is busy elsewhere",
      .repeat = kAfterMs, .repeatAfterMs = 150, .busyMs = 600},
+    // Copies of other questions' replies where the line cannot tell them from an answer.
+    {.id = "SkipsOnceCopyAfterEchoNoRetries",
+     .name = "skips the SMS number once and repeats each reply right after the next echo, no retries",
+     .questions = blankGtNumbers, .retries = 0, .repeat = RepeatWhen::AfterNextEcho, .skipsOnce = "SMS number"},
+    {.id = "SkipsOnceCopyAfterEchoTwoRetries",
+     .name = "skips the SMS number once and repeats each reply right after the next echo, two retries",
+     .questions = blankGtNumbers, .retries = 2, .repeat = RepeatWhen::AfterNextEcho, .skipsOnce = "SMS number"},
+    {.id = "SkipsOnceCopy150NoRetries",
+     .name = "skips the SMS number once and repeats each reply 150 ms later, no retries",
+     .questions = blankGtNumbers, .retries = 0, .repeat = kAfterMs, .repeatAfterMs = 150, .skipsOnce = "SMS number",
+     .mayGoUnanswered = true},
+    {.id = "SkipsOnceCopy150TwoRetries",
+     .name = "skips the SMS number once and repeats each reply 150 ms later, two retries",
+     .questions = blankGtNumbers, .retries = 2, .repeat = kAfterMs, .repeatAfterMs = 150, .skipsOnce = "SMS number"},
+    {.id = "StrayCopyBeforeBlankNoRetries",
+     .name = "sends one copy of the SMSC right after the hotline read's echo, before the blank, no retries",
+     .questions = blankGtNumbers, .retries = 0, .strayBefore = "hotline", .strayOf = "SMSC"},
+    {.id = "StrayCopyBeforeBlankTwoRetries",
+     .name = "sends one copy of the SMSC right after the hotline read's echo, before the blank, two retries",
+     .questions = blankGtNumbers, .retries = 2, .strayBefore = "hotline", .strayOf = "SMSC"},
+    {.id = "LateRepeatBusyNoRetries",
+     .name = "answers 450 ms late and repeats right before the next request, the program busy after each write, "
+             "no retries",
+     .questions = gtNumbers, .retries = 0, .delayMs = 450, .repeat = RepeatWhen::BeforeNextEcho, .busyMs = 200,
+     .mayGoUnanswered = true},
+    {.id = "LateRepeatBusyTwoRetries",
+     .name = "answers 450 ms late and repeats right before the next request, the program busy after each write, "
+             "two retries",
+     .questions = gtNumbers, .retries = 2, .delayMs = 450, .repeat = RepeatWhen::BeforeNextEcho, .busyMs = 200,
+     .mayGoUnanswered = true},
+    {.id = "SkipsOnceRetryAnswered", .name = "skips the screen mode once and answers its retry", .retries = 2,
+     .skipsOnce = "screen mode"},
 };
 
 void PrintTo(const Behaviour& b, std::ostream* os) { *os << b.name; }
-
-// The main thread sleeps (on purpose: the program is busy with other work) as soon as `frame` has gone out once
-// more, so the device's reply and its repeat reach the port while nothing reads it.
-class BusyOnceWritten {
-public:
-    BusyOnceWritten(PtyBus& bus, QByteArray frame, int ms) {
-        const int before = bus.timesWritten(frame);
-        poll_.setInterval(1);
-        QObject::connect(&poll_, &QTimer::timeout, [this, &bus, frame, before, ms] {
-            if (bus.timesWritten(frame) == before) return;
-            poll_.stop();
-            QThread::msleep(ms);
-        });
-        poll_.start();
-    }
-
-private:
-    QTimer poll_;
-};
 
 class DeviceBehaviours : public LinkTest, public ::testing::WithParamInterface<Behaviour> {
 protected:
@@ -225,6 +266,13 @@ protected:
         };
         for (const Question& q : b.questions()) {
             if (named(b.skips, q)) continue;
+            if (named(b.skipsOnce, q)) bus.answer(onLine(q, form), PtyBus::Reply{.times = 1});
+            if (named(b.strayBefore, q)) {
+                const auto stray = std::find_if(b.questions().begin(), b.questions().end(),
+                                                [&](const Question& o) { return named(b.strayOf, o); });
+                bus.answer(onLine(q, form), {.bytes = replyOnLine(stray->reply) + replyOnLine(q.reply),
+                                             .delayMs = 0, .times = 1});
+            }
             const QByteArray reply = named(b.otherShapeFor, q) ? gtQuestions()[1].reply : q.reply;
             bus.answer(onLine(q, form), {.bytes = replyOnLine(reply),
                                          .when = b.when,
@@ -233,6 +281,8 @@ protected:
                                          .repeat = b.repeat,
                                          .repeatAfterMs = b.repeatAfterMs});
         }
+        // Other work of the program right after a write: the device's bytes reach the port while nothing reads it.
+        if (b.busyMs > 0) engine().setAfterWrite([ms = b.busyMs](const QByteArray&) { QThread::msleep(ms); });
         // Auto finds the protocol by asking the light module for the VIN, on the D-Bus first.
         if (b.protocol == Auto)
             bus.answer(buildSerialPacket(dev::kTester, dev::kLightModule, hexBytes("02 02"), app::ProtocolDBus),
@@ -243,8 +293,12 @@ protected:
     // The device answers the question well within the reply wait. A reply due close to the deadline may reach
     // the line after it on a loaded machine, and then a retry is right.
     static bool answeredInTime(const Behaviour& b, const Question& q) {
-        return !named(b.skips, q) && !named(b.otherShapeFor, q) && b.when == ReplyWhen::AfterMs &&
-               b.replyWaitMs - b.delayMs >= 250;
+        return !named(b.skips, q) && !named(b.skipsOnce, q) && !named(b.otherShapeFor, q) &&
+               b.when == ReplyWhen::AfterMs && b.replyWaitMs - b.delayMs >= 250 && b.busyMs == 0;
+    }
+    // Every question is answered, the ones skipped once at a retry.
+    static bool allAnswered(const Behaviour& b) {
+        return !b.skips && !b.otherShapeFor && !b.mayGoUnanswered && b.delayMs < b.replyWaitMs;
     }
 };
 
@@ -252,23 +306,36 @@ protected:
 
 TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
     const Behaviour& b = GetParam();
+    app::VerboseDebugMode = true;  // the trace tells whether a request waited for an owed reply
     SaveSetting(QStringLiteral("ComTimeout"), b.replyWaitMs);
     SaveSetting(QStringLiteral("ComRetries"), b.retries);
     PtyBus& bus = deviceFor(b);
     for (const Question& q : b.questions()) {
-        std::optional<BusyOnceWritten> busy;
-        if (b.busyMs > 0) busy.emplace(bus, onLine(q, lineForm(b)), b.busyMs);
-        const bool none = named(b.skips, q) || named(b.otherShapeFor, q);
-        EXPECT_EQ(q.ask(engine()), none ? QString() : q.value) << q.name;
+        const QString value = q.ask(engine());
+        if (named(b.skips, q) || named(b.otherShapeFor, q)) {
+            EXPECT_EQ(value, QString()) << q.name;
+        } else if (b.mayGoUnanswered && value.isEmpty()) {
+            SUCCEED();
+        } else {
+            EXPECT_EQ(value, q.value) << q.name;
+        }
     }
     if (b.protocol == Auto) {
         EXPECT_EQ(app::BusProtocol, app::ProtocolDBus);
     }
-    // An answer taken is never asked again, also where it equals another question's.
+    // An answer taken is not asked again, unless it could be another question's reply: then once, to confirm it.
+    // Where the device sends copies of its replies, a copy right after the echo costs that confirmation too.
+    const bool copies = b.repeat != RepeatWhen::Never || b.strayBefore;
     for (const Question& q : b.questions()) {
-        if (answeredInTime(b, q)) {
-            EXPECT_EQ(bus.timesWritten(onLine(q, lineForm(b))), 1) << q.name;
+        const int sends = bus.timesWritten(onLine(q, lineForm(b)));
+        if (answeredInTime(b, q) || named(b.strayBefore, q)) {
+            EXPECT_GE(sends, q.confirmed && !copies ? 2 : 1) << q.name;
+            EXPECT_LE(sends, q.confirmed || copies ? 2 : 1) << q.name;
         }
+    }
+    // An answered request owes nothing: the next one never waits for a late reply.
+    if (allAnswered(b)) {
+        EXPECT_EQ(linesWith(QStringLiteral("! Waiting for the late reply device")), 0);
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(ProtocolDetect, ByRequestDBusComesFirst) {
                convertFrameForm(hexBytes("D0 09 3F A0 02 4A 4E 03 85 00 C6"), app::ProtocolDBus), 5, 1);
     bus.answer(buildSerialPacket(0x3F, 0x68, hexBytes("00"), app::ProtocolDBus), convertFrameForm(ack, app::ProtocolDBus),
                5, 1);
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {});
+    const QByteArray reply = engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F});
     EXPECT_EQ(app::BusProtocol, app::ProtocolDBus);
     EXPECT_TRUE(shell.dbusMenusHidden);
     const int start = indexOfLine(QStringLiteral("! Databus protocol unknown, starting Protocol Detection..."));
@@ -126,7 +126,8 @@ TEST_F(ProtocolDetect, SimulatedTrafficNeverChangesTheChosenProtocol) {
         SCOPED_TRACE(chosen);
         engine().setBusProtocol(chosen);
         log.lines.clear();
-        EXPECT_EQ(engine().comSendTxGetRx(0x3F, 0x68, hexBytes("1B"), true, 0x3F, false, 0, BytesToHex(ack)), ack);
+        EXPECT_EQ(engine().request({.receiver = 0x68, .data = hexBytes("1B"), .replyTo = 0x3F,
+                .simulatedReply = BytesToHex(ack)}), ack);
         EXPECT_EQ(getVINfmDevice(engine(), 0xD0), QStringLiteral("JN03850"));
         engine().Command1_Click();
         pumpFor(60);  // the last echoes come in
@@ -145,7 +146,7 @@ TEST_F(ProtocolDetect, NobodyAnswersSoTheRequestGoesOutInIkForm) {
     engine().startBusTimers();
     engine().BusIdleTime = 1000;
     shell.panels[panel::Vehicle] = QStringLiteral("WBA0000");
-    engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {});
+    engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F});
     EXPECT_EQ(linesWith(QStringLiteral("! Detecting protocol via VIN Request; trying OBD (d-bus) protocol...")), 1);
     EXPECT_EQ(linesWith(QStringLiteral("! Detecting protocol via VIN Request; trying i/k-bus protocol...")), 1);
     EXPECT_EQ(linesWith(QStringLiteral(
@@ -160,7 +161,7 @@ TEST_F(ProtocolDetect, NobodyAnswersSoTheRequestGoesOutInIkForm) {
 
 TEST_F(ProtocolDetect, WithoutAPortNoDetectionRunsAndTheRequestSaysSo) {
     engine().BusIdleTime = 1000;
-    const auto error = raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); });
+    const auto error = raisedBy([&] { engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F}); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number(), err::errComPortClosed);
     EXPECT_EQ(app::BusProtocol, app::ProtocolAuto);

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 using namespace qm;
 using namespace qmtest;
 using Verdict = ReplyPairing::Verdict;
@@ -23,7 +27,8 @@ BusRequest ask(quint8 device, const char* data) {
 }
 QByteArray answer(quint8 device, const char* data) { return replyToTester(device, 0xA0, hexBytes(data)); }
 
-// The I/K line: every frame is its own I/K form, and its place is the bytes that came before it and itself.
+// The I/K line, as the program cuts it: every frame is its own I/K form, and its place is the bytes that came
+// before it and itself.
 class Line {
 public:
     quint64 start(const BusRequest& r, bool simulated = false) { return pairing.begin(r, simulated); }
@@ -33,37 +38,38 @@ public:
         pairing.attemptSent(serial, frame, position_);
         if (echoed) hear(frame);
     }
-    StackedFrame hear(const QByteArray& frame) {
+    // `nothingBehind`: no byte waits unread behind the frame.
+    StackedFrame hear(const QByteArray& frame, bool nothingBehind = false) {
         position_ += frame.size();
-        return pairing.heard(frame, frame, position_);
+        return pairing.heard(frame, frame, position_, nothingBehind);
     }
-    Verdict judge(const StackedFrame& f, quint64 serial, bool deadline = false) {
-        return pairing.judge(f, f.frame, serial, deadline);
-    }
+    Verdict judge(const StackedFrame& f, quint64 serial) { return pairing.judge(f, f.frame, serial); }
     // The request takes `reply` and ends.
     void taken(quint64 serial, const QByteArray& reply) {
         pairing.answered(serial, reply);
         pairing.end(serial, 300);
     }
 
-    // An echo is never overdue here: only the end of a wait says it will not come.
-    ReplyPairing pairing{24 * 3600 * 1000};
+    // An echo is overdue at once: only bytes waiting unread keep a frame's place open.
+    ReplyPairing pairing{0};
 
 private:
     qint64 position_ = 0;
 };
 
+const QByteArray kSmsc = answer(kGt, "10 2B 34 39 31 37 32 31 32 33");
 const QByteArray kSmsNumber = answer(kGt, "30 00 00 00 00 00 00 00 00");  // blank: the hotline's reply is the same
 const QByteArray kIdentity = answer(kRadio, "86 92 79 10 03 02 32 12 05 04 20 88");
 const QByteArray kBlock = answer(kRadio, "08 01 02 03 04 05 06 07 08");
 
 }  // namespace
 
-// A device's repeat of its last reply is placed by the line: before the next request's echo it is from before the
-// request; after it, it is only the last resort, and the request's own reply is taken over it.
-TEST(ReplyPairingOnTheLine, ARepeatIsPlacedByTheEchoNotByTheClock) {
-    for (const bool repeatAfterEcho : {false, true}) {
-        SCOPED_TRACE(repeatAfterEcho ? "repeat right after the echo" : "repeat right before the echo");
+// A copy of the device's last reply is placed by the echo: before it, it is from before the request and the
+// request's own reply is taken; after it, it and the own reply are two answers, and the request sent again takes
+// its confirmation's own answer.
+TEST(ReplyPairingOnTheLine, ACopyIsPlacedByTheEchoAndNeverTaken) {
+    for (const bool copyAfterEcho : {false, true}) {
+        SCOPED_TRACE(copyAfterEcho ? "copy right after the echo" : "copy right before the echo");
         Line line;
         const BusRequest identity = ask(kRadio, "00"), blockRead = ask(kRadio, "08");
         const quint64 first = line.start(identity);
@@ -72,19 +78,24 @@ TEST(ReplyPairingOnTheLine, ARepeatIsPlacedByTheEchoNotByTheClock) {
         line.taken(first, kIdentity);
 
         const quint64 second = line.start(blockRead);
-        StackedFrame repeat;
-        if (!repeatAfterEcho) repeat = line.hear(kIdentity);
+        StackedFrame copy;
+        if (!copyAfterEcho) copy = line.hear(kIdentity);
         line.send(second, blockRead);
-        if (repeatAfterEcho) repeat = line.hear(kIdentity);
+        if (copyAfterEcho) copy = line.hear(kIdentity);
         const StackedFrame own = line.hear(kBlock);
-        EXPECT_EQ(line.judge(repeat, second), repeatAfterEcho ? Verdict::Repeat : Verdict::BeforeRequest);
-        EXPECT_EQ(line.judge(own, second), Verdict::Reply);
+        EXPECT_EQ(line.judge(copy, second), copyAfterEcho ? Verdict::Ambiguous : Verdict::BeforeRequest);
+        EXPECT_EQ(line.judge(own, second), copyAfterEcho ? Verdict::Ambiguous : Verdict::Reply);
+        EXPECT_EQ(line.pairing.wantsConfirmation(second), copyAfterEcho);
+        if (!copyAfterEcho) continue;
+        line.send(second, blockRead);
+        EXPECT_FALSE(line.pairing.wantsConfirmation(second));
+        EXPECT_EQ(line.judge(line.hear(kBlock), second), Verdict::Reply);
     }
 }
 
-// Two questions with byte-identical answers: the second is the weakest candidate, never thrown away; the same
-// question asked again (a poll) and a simulated reply take it at once, and so does a bare status reply.
-TEST(ReplyPairingOnTheLine, AnAnswerEqualToAnEarlierOneIsKept) {
+// An answer equal to the device's reply to another question is taken once the request sent again gets the same;
+// the same question asked again (a poll), a simulated reply and a bare status reply are taken at once.
+TEST(ReplyPairingOnTheLine, AnAnswerEqualToAnotherQuestionsIsConfirmed) {
     const struct {
         const char* name;
         const char* secondQuestion;
@@ -92,7 +103,7 @@ TEST(ReplyPairingOnTheLine, AnAnswerEqualToAnEarlierOneIsKept) {
         bool simulated;
         Verdict verdict;
     } cases[] = {
-        {"another question", "50", kSmsNumber, false, Verdict::Repeat},
+        {"another question", "50", kSmsNumber, false, Verdict::Ambiguous},
         {"the same question again", "30", kSmsNumber, false, Verdict::Reply},
         {"another question in simulation", "50", kSmsNumber, true, Verdict::Reply},
         {"a bare acknowledgement", "50", answer(kGt, ""), false, Verdict::Reply},
@@ -108,6 +119,48 @@ TEST(ReplyPairingOnTheLine, AnAnswerEqualToAnEarlierOneIsKept) {
         const quint64 b = line.start(second, c.simulated);
         line.send(b, second);
         EXPECT_EQ(line.judge(line.hear(c.reply), b), c.verdict);
+        EXPECT_EQ(line.pairing.wantsConfirmation(b), c.verdict == Verdict::Ambiguous);
+        if (c.verdict != Verdict::Ambiguous) continue;
+        // Once more, the same answer: the two agree.
+        line.send(b, second);
+        EXPECT_EQ(line.judge(line.hear(c.reply), b), Verdict::Reply);
+    }
+}
+
+// Frames that could be other questions' replies are taken only where two attempts agree; without agreement the
+// request has no answer, never one of them.
+TEST(ReplyPairingOnTheLine, OnlyWhatTwoAttemptsAgreeOnIsTaken) {
+    const struct {
+        const char* name;
+        std::vector<QByteArray> first, confirmation;
+        std::optional<QByteArray> taken;  // by the confirmation's last frame
+    } cases[] = {
+        // A stray copy of the SMSC, then the true blank answer that equals the SMS number's.
+        {"copy before the true answer", {kSmsc, kSmsNumber}, {kSmsNumber}, kSmsNumber},
+        {"the true answer late, after the confirmation's echo", {kSmsc}, {kSmsNumber, kSmsNumber}, kSmsNumber},
+        {"a copy of another reply each time", {kSmsc}, {kSmsNumber}, std::nullopt},
+        {"nothing more in the confirmation", {kSmsc}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Line line;
+        const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+        for (const auto& [question, reply] : {std::pair{smsc, kSmsc}, std::pair{smsNumber, kSmsNumber}}) {
+            const quint64 serial = line.start(question);
+            line.send(serial, question);
+            ASSERT_EQ(line.judge(line.hear(reply), serial), Verdict::Reply);
+            line.taken(serial, reply);
+        }
+        const quint64 serial = line.start(hotline);
+        line.send(serial, hotline);
+        for (const QByteArray& f : c.first) EXPECT_EQ(line.judge(line.hear(f), serial), Verdict::Ambiguous);
+        ASSERT_TRUE(line.pairing.wantsConfirmation(serial));
+        line.send(serial, hotline);
+        Verdict last = Verdict::Ambiguous;
+        for (const QByteArray& f : c.confirmation) last = line.judge(line.hear(f), serial);
+        EXPECT_EQ(last == Verdict::Reply, c.taken.has_value());
+        if (c.taken) EXPECT_EQ(c.confirmation.back(), *c.taken);
+        EXPECT_FALSE(line.pairing.wantsConfirmation(serial)) << "one confirmation";
     }
 }
 
@@ -126,10 +179,23 @@ TEST(ReplyPairingOnTheLine, ALateReplySettlesWhatTheDeviceOwed) {
     const quint64 second = line.start(other);
     line.send(second, other);
     const StackedFrame late = line.hear(kIdentity);
-    EXPECT_EQ(late.settles, first);
+    ASSERT_TRUE(late.settles);
+    EXPECT_EQ(late.settles->request, first);
     EXPECT_EQ(line.judge(late, second), Verdict::LateReply);
     EXPECT_FALSE(line.pairing.owes(kRadio, false));
     EXPECT_EQ(line.judge(line.hear(answer(kRadio, "01 02")), second), Verdict::Reply);
+}
+
+// A request answered at its retry owes nothing more for the attempt the device skipped.
+TEST(ReplyPairingOnTheLine, AnAnsweredRequestOwesNothing) {
+    Line line;
+    const BusRequest identity = ask(kRadio, "00");
+    const quint64 serial = line.start(identity);
+    line.send(serial, identity);  // skipped
+    line.send(serial, identity);
+    EXPECT_EQ(line.judge(line.hear(kIdentity), serial), Verdict::Reply);
+    line.taken(serial, kIdentity);
+    EXPECT_FALSE(line.pairing.owes(kRadio, false));
 }
 
 // A request interrupted by another keeps the reply the device gave it first; the nested request takes the frame
@@ -148,9 +214,10 @@ TEST(ReplyPairingOnTheLine, AnInterruptedRequestKeepsItsReply) {
     EXPECT_EQ(line.judge(first, a), Verdict::Reply);
 }
 
-// Without an echo, the place of the write decides: bytes the program, the port or the system held when the
-// request was written stand before it; later ones are undecided until the echo is known not to come.
-TEST(ReplyPairingOnTheLine, WithoutAnEchoTheWritePositionDecides) {
+// Without an echo yet, the place of the write decides what came before it; a later frame waits for the echo
+// while bytes wait behind it, however long ago the write was, and counts as after the write only once nothing
+// waits unread (an interface that does not echo).
+TEST(ReplyPairingOnTheLine, WithoutAnEchoTheWritePositionAndTheQuietLineDecide) {
     Line line;
     const BusRequest identity = ask(kRadio, "00");
     const StackedFrame earlier = line.hear(kIdentity);  // held by the system when the request was written
@@ -159,9 +226,39 @@ TEST(ReplyPairingOnTheLine, WithoutAnEchoTheWritePositionDecides) {
     const StackedFrame later = line.hear(kIdentity);
     EXPECT_EQ(line.judge(earlier, serial), Verdict::BeforeRequest);
     EXPECT_EQ(line.judge(later, serial), Verdict::Undecided);
-    EXPECT_EQ(line.judge(later, serial, true), Verdict::Reply);
-    // A simulated echo always comes: nothing is taken before it.
+    line.pairing.lineQuiet();
+    EXPECT_EQ(line.judge(later, serial), Verdict::Reply);
+    // A simulated echo always comes: nothing is taken before it, quiet or not.
     const quint64 simulated = line.start(identity, true);
     line.send(simulated, identity, false);
-    EXPECT_EQ(line.judge(line.hear(kIdentity), simulated), Verdict::Undecided);
+    const StackedFrame made = line.hear(kIdentity, true);
+    EXPECT_EQ(line.judge(made, simulated), Verdict::Undecided);
+}
+
+// A device that answers late and repeats each reply right before the next request, read while the program was
+// busy: the repeat is cut with the next request's echo still waiting behind it. It stands before that echo, settles
+// nothing, and the request still owes its own reply, which the next request then never takes.
+TEST(ReplyPairingOnTheLine, AFrameCutWithTheEchoBehindItWaitsForTheEcho) {
+    Line line;
+    const BusRequest block1 = ask(kRadio, "08 01"), block2 = ask(kRadio, "08 02"), block3 = ask(kRadio, "08 03");
+    const QByteArray reply1 = answer(kRadio, "01 11 11 11"), reply2 = answer(kRadio, "02 22 22 22");
+    const quint64 first = line.start(block1);
+    line.send(first, block1);
+    line.pairing.end(first, 300);
+    EXPECT_EQ(line.hear(reply1, true).settles->request, first);  // its late reply
+
+    const quint64 second = line.start(block2);
+    line.send(second, block2, false);
+    const StackedFrame repeat = line.hear(reply1);  // the echo waits behind it
+    EXPECT_EQ(line.judge(repeat, second), Verdict::Undecided);
+    line.hear(buildSerialPacket(block2.sender, block2.receiver, block2.data, 1));
+    EXPECT_EQ(line.judge(repeat, second), Verdict::BeforeRequest);
+    line.pairing.end(second, 300);
+    EXPECT_TRUE(line.pairing.owes(kRadio, false));
+
+    const StackedFrame late = line.hear(reply2, true);
+    const quint64 third = line.start(block3);
+    line.send(third, block3);
+    EXPECT_EQ(line.judge(late, third), Verdict::LateReply);
+    EXPECT_FALSE(line.pairing.owes(kRadio, false));
 }

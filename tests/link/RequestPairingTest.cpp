@@ -8,6 +8,8 @@
 #include "bus/Frame.h"
 #include "frame/core/ByteText.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 
 using namespace qm;
@@ -66,11 +68,13 @@ QByteArray frameOfRequest(const BusRequest& r) {
     return buildSerialPacket(r.sender, r.receiver, r.data, app::ProtocolIK);
 }
 
-// How the device answers one request: `reply` (one or more frames) `delayMs` after each time it is asked.
+// How the device answers one request: `reply` (one or more frames) `delayMs` after each time it is asked, the
+// first `times` times (< 0: every time).
 struct DeviceAnswer {
     BusRequest request;
     QByteArray reply;
     int delayMs;
+    int times = -1;
 };
 // One request asked, after a pause, and the reply it must get (empty: none).
 struct Ask {
@@ -123,6 +127,14 @@ const PairingCase kCases[] = {
      0,
      {{identity(kGt), kGtIdentity, 5}},
      {{screenText(), {}}, {identity(kGt), kGtIdentity}}},
+    {"OldCopyAfterAShapelessRequestsEcho",
+     "a copy of a reply given seconds ago, right after the echo of a request without a shape, is not its answer",
+     0,
+     // The copy and the identity right after the first echo; the identity alone to the request sent again.
+     {{blockRead(1), block(1), 5},
+      {acknowledged(kLightModule, "00"), block(1) + kLightModuleIdentity, 0, 1},
+      {acknowledged(kLightModule, "00"), kLightModuleIdentity, 5}},
+     {{blockRead(1), block(1)}, {acknowledged(kLightModule, "00"), kLightModuleIdentity, 3500}}},
 };
 
 void PrintTo(const PairingCase& c, std::ostream* os) { *os << c.name; }
@@ -135,7 +147,7 @@ TEST_P(RequestPairing, EachRequestGetsItsOwnReplyOrNone) {
     const PairingCase& c = GetParam();
     SaveSetting(QStringLiteral("ComRetries"), c.retries);
     PtyBus& bus = idleBus();
-    for (const DeviceAnswer& a : c.device) bus.answer(frameOfRequest(a.request), a.reply, a.delayMs);
+    for (const DeviceAnswer& a : c.device) bus.answer(frameOfRequest(a.request), a.reply, a.delayMs, a.times);
     for (std::size_t i = 0; i < c.asks.size(); ++i) {
         const Ask& ask = c.asks[i];
         if (ask.pauseBeforeMs > 0) pumpFor(ask.pauseBeforeMs);
@@ -160,8 +172,16 @@ TEST_F(ReplyWait, EveryFrameThatCameBeforeTheTimeOutIsJudged) {
     bus.answer(frameOfRequest(asked), qmtest::frameOf("50 04 68 3B 01").repeated(6) + reply, 0, 1);
     EXPECT_EQ(engine().request(asked), reply);
 
-    // The reply comes while the wait sleeps through its last turn before the time-out (turns are 55 ms).
-    bus.answer(frameOfRequest(asked), reply, 75, 1);
+    // The reply reaches the port before the time-out while the program is busy right after the write, and is
+    // read only once the time-out has passed.
+    bus.answer(frameOfRequest(asked), reply, 5, 1);
+    engine().setAfterWrite([&](const QByteArray& written) {
+        // The echo and the reply are in; the program reads nothing until the time-out has passed.
+        const QDeadlineTimer bound(3000);
+        while (engine().MSComm1().bytesAvailable() < written.size() + reply.size() && !bound.hasExpired())
+            QThread::msleep(2);
+        QThread::msleep(120);
+    });
     EXPECT_EQ(engine().request(withWait(asked, 100)), reply);
 }
 

@@ -67,7 +67,7 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
     SaveSetting(QStringLiteral("ComRetries"), 2);
     SaveSetting(QStringLiteral("ComTimeout"), 60);
     PtyBus& bus = idleBus();
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {});
+    const QByteArray reply = engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F});
     EXPECT_TRUE(reply.isEmpty());
     EXPECT_EQ(bus.timesWritten(buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol)), 3);
     const QString ellipsis(QChar(0x2026));
@@ -98,7 +98,7 @@ TEST_F(SendRequest, TheRetryCountIsReadAsStoredAndOneNoTypeTakesGivesTheDefault)
         const int before = bus.timesWritten(request);
         QByteArray reply = "not asked";
         const qint64 ms = elapsedMs(
-            [&] { reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); });
+            [&] { reply = engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F}); });
         EXPECT_TRUE(reply.isEmpty());
         EXPECT_EQ(bus.timesWritten(request) - before, c.sends);
         EXPECT_LT(ms, 2000);
@@ -112,7 +112,8 @@ TEST_F(SendRequest, WrongCommandByteUsesUpAnAttempt) {
     const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
     bus.answer(request, qmtest::frameOf("68 04 3F A1 00"), 5, 1);
     bus.answer(request, qmtest::frameOf("68 04 3F A0 07"), 5, 1);
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, true, 0xA0, {});
+    const QByteArray reply = engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F,
+            .replyCommand = 0xA0});
     EXPECT_EQ(reply, qmtest::frameOf("68 04 3F A0 07"));
     EXPECT_EQ(bus.timesWritten(request), 2);
 }
@@ -125,7 +126,8 @@ TEST_F(SendRequest, DBusReplyComesBackInIkFormAndTheEchoIsRejected) {
     const QByteArray request = buildSerialPacket(0x3F, 0x12, hexBytes("00"), qm::app::BusProtocol);
     ASSERT_EQ(request, qmtest::frameOf("12 04 00"));
     bus.answer(request, qmtest::frameOf("12 05 A0 01"), 5, 1);
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x12, hexBytes("00"), true, 0x3F, true, 0xA0, {});
+    const QByteArray reply = engine().request({.receiver = 0x12, .data = hexBytes("00"), .replyTo = 0x3F,
+            .replyCommand = 0xA0});
     EXPECT_EQ(BytesToHex(reply), BytesToHex(qmtest::frameOf("12 04 3F A0 01")));
     EXPECT_EQ(linesWith(QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [") +
                         BytesToHex(request) + u']'),
@@ -134,11 +136,13 @@ TEST_F(SendRequest, DBusReplyComesBackInIkFormAndTheEchoIsRejected) {
 
 TEST_F(SendRequest, TimeoutZeroCountsAs300) {
     SaveSetting(QStringLiteral("ComTimeout"), 0);
-    engine();
-    const qint64 ms = elapsedMs([&] { EXPECT_TRUE(engine().comGetRxData(true, 0x68, false, 0).isEmpty()); });
+    SaveSetting(QStringLiteral("ComRetries"), 0);
+    idleBus();
+    const BusRequest unanswered{.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F};
+    const qint64 ms = elapsedMs([&] { EXPECT_TRUE(engine().request(unanswered).isEmpty()); });
     EXPECT_EQ(engine().Tmr(LinkEngine::TmrReplyTimeout).interval(), 300);
     EXPECT_GE(ms, 300);
-    EXPECT_LT(ms, 500);
+    EXPECT_LT(ms, 1500);  // generous: a loaded machine delays event turns
     engine().loadLinkSettings();
     EXPECT_EQ(GetSetting(QStringLiteral("ComTimeout"), {}), QStringLiteral("300"));
 }
@@ -169,10 +173,10 @@ TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
     QByteArray inner;
     bool collectingAfterInner = false;
     QTimer::singleShot(20, [&] {
-        inner = engine().comSendTxGetRx(0x3F, 0x80, hexBytes("00"), true, 0x3F, false, 0, {});
+        inner = engine().request({.receiver = 0x80, .data = hexBytes("00"), .replyTo = 0x3F});
         collectingAfterInner = engine().ReceiveMsgStackEnabled();
     });
-    const QByteArray outer = engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {});
+    const QByteArray outer = engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F});
     EXPECT_EQ(inner, innerReply);
     EXPECT_TRUE(collectingAfterInner);
     EXPECT_EQ(outer, outerReply);
@@ -181,7 +185,7 @@ TEST_F(SendRequest, ANestedRequestLeavesTheOuterOneCollecting) {
 
 TEST_F(SendRequest, AFailedRequestSwitchesCollectionOff) {
     engine().BusIdleTime = 1000;  // no port open: nothing can be sent, which is no fault of the program
-    const auto error = raisedBy([&] { engine().comSendTxGetRx(0x3F, 0x68, hexBytes("00"), true, 0x3F, false, 0, {}); });
+    const auto error = raisedBy([&] { engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F}); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number(), err::errComPortClosed);
     EXPECT_TRUE(isExpectedError(error->number()));

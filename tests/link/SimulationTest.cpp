@@ -49,7 +49,8 @@ TEST_F(Simulation, TheCannedReplyComesOncePerRequestNeverForRetries) {
     idle();
     // 0x24 is no device of the simulated car: its canned reply answers.
     const QString wrongCommand = QStringLiteral("24 04 3F A1 00 BE");
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x24, hexBytes("00"), true, 0x3F, true, 0xA0, wrongCommand);
+    const QByteArray reply = engine().request({.receiver = 0x24, .data = hexBytes("00"), .replyTo = 0x3F,
+            .replyCommand = 0xA0, .simulatedReply = wrongCommand});
     EXPECT_TRUE(reply.isEmpty());
     EXPECT_EQ(rawLines().count(BytesToHex(buildSerialPacket(0x3F, 0x24, hexBytes("00"), qm::app::BusProtocol))), 3);
     EXPECT_EQ(rawLines().count(wrongCommand), 1);
@@ -86,7 +87,8 @@ TEST_F(Simulation, AReplyDeliveredLateByItsTimerIsStillTaken) {
     SaveSetting(QStringLiteral("ComTimeout"), 1);
     idle();
     const QString canned = QStringLiteral("24 04 3F A0 00 BF");
-    const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x24, hexBytes("00"), true, 0x3F, true, 0xA0, canned);
+    const QByteArray reply = engine().request({.receiver = 0x24, .data = hexBytes("00"), .replyTo = 0x3F,
+            .replyCommand = 0xA0, .simulatedReply = canned});
     EXPECT_EQ(BytesToHex(reply), canned);
 }
 
@@ -110,7 +112,8 @@ TEST_F(Simulation, TheCannedReplyTravelsInTheFormTheLineIsCutInWhateverFormItIsW
         app::BusProtocol = c.protocol;
         log.lines.clear();
         const QByteArray reply =
-            engine().comSendTxGetRx(0x3F, 0x24, hexBytes("00"), true, 0x3F, true, 0xA0, BytesToHex(c.canned));
+            engine().request({.receiver = 0x24, .data = hexBytes("00"), .replyTo = 0x3F, .replyCommand = 0xA0,
+                    .simulatedReply = BytesToHex(c.canned)});
         EXPECT_TRUE(rawLines().contains(BytesToHex(c.onTheLine))) << rawLines().join(u'|').toStdString();
         EXPECT_EQ(BytesToHex(reply), BytesToHex(ik)) << "the result is the I/K form";
     }

@@ -39,6 +39,9 @@ class RepeatingDeviceTest : public WindowBench {
 protected:
     static constexpr int kReplyMs = 100;
 
+    RepeatingDeviceTest() = default;
+    // A link that sends a request `retries` times again at most.
+    explicit RepeatingDeviceTest(int retries) : link_{{.comTimeoutMs = 300, .retries = retries}} {}
     ~RepeatingDeviceTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // The bus on COM3 answers `request` with `reply` after kReplyMs, and once more as `repeat` says.

@@ -43,7 +43,8 @@ TEST_F(ViewerTest, SimulatedRequestShowsItsEchoAndCannedReplyAsLiveRecords) {
     const QByteArray request = buildSerialPacket(0x3F, 0x24, QByteArray(1, '\0'), qm::app::BusProtocol);
     const QByteArray canned = qmtest::frameOf("24 0A 3F A0 88 88 12 34 56 78 90");
     const QByteArray reply =
-        link.comSendTxGetRx(0x3F, 0x24, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
+        link.request({.receiver = 0x24, .data = QByteArray(1, '\0'), .replyTo = 0x3F, .replyCommand = 0xA0,
+                .simulatedReply = BytesToHex(canned)});
     ASSERT_EQ(reply, canned);
     ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords >= 2; }));
 
@@ -149,7 +150,8 @@ TEST_F(ViewerTest, LogOfASimulatedSessionOpensWithEachFrameFollowedByItsDecodedL
         link.BusIdleTime = 1000;
         link.startBusTimers();
         const QByteArray canned = qmtest::frameOf("24 0A 3F A0 88 88 12 34 56 78 90");
-        link.comSendTxGetRx(0x3F, 0x24, QByteArray(1, '\0'), true, 0x3F, true, 0xA0, BytesToHex(canned));
+        link.request({.receiver = 0x24, .data = QByteArray(1, '\0'), .replyTo = 0x3F, .replyCommand = 0xA0,
+                .simulatedReply = BytesToHex(canned)});
         logPath = busLog.LogFile();
         busLog.closeLogFile();
         setLogSink(previousSink);

@@ -3,7 +3,6 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagCommands.h"
 #include "bus/DiagRequests.h"
-#include "bus/Identity.h"
 #include "bus/Reply.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
@@ -64,15 +63,8 @@ const QString kWriteAck = QStringLiteral("68 03 3F A0 F4");
 const QByteArray kReadCommand = diag::command(diag::kReadCoding);
 const QByteArray kWriteCommand = diag::command(diag::kWriteCoding);
 
-// The block read: a block has any length but those of the radio's identity (the binary and the ASCII forms, which
-// carry a part number) and of its serial number, so a late copy of either is never taken for the block.
-BusRequest blockRead() {
-    BusRequest r = acknowledgedRequest(dev::kRadio, kReadCommand, QString());
-    r.replyDataLengths = {{1, kMfrDataLength - 1},
-                          {kMfrDataLength + 1, kIdentityBinaryLengths.first - 1},
-                          {kIdentityBinaryLengths.second + 1, kIdentityAsciiMinLength - 1}};
-    return r;
-}
+// The block read: a radio's block has any length.
+BusRequest blockRead() { return acknowledgedRequest(dev::kRadio, kReadCommand, QString()); }
 
 // The write's reply judged by its status: anything but 0xA0 is a refusal the user is told about.
 void judgeWrite(const QByteArray& reply) {
@@ -102,7 +94,6 @@ coding::CodingDevice makeRadioDevice() {
     };
     d.map = [](int) -> const coding::CodingMapTable& { return radioMap(); };
     d.writeRule = coding::WriteRule::EveryShownControl;
-    d.codeTakesReadLengths = true;
     d.checkFresh = [](int ci, const CodingBlocks& fresh) {
         if (ci <= 0) refuseCoding({radioWithoutCodingText(), app::AppTitle, false});
         if (fresh.value(0).size() < kRadMinWriteLength)

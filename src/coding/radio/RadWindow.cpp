@@ -250,7 +250,7 @@ void RadWindow::Cmd_Read_Click() {
                    DisplayRADdata(ci, blocks.value(0));
                    readPartNumber_ = identity.PartNumber;
                    readCodingIndex_ = identity.CI;
-                   readBlocks_ = blocks;
+                   haveRead_ = true;
                });
                codeAllowed_ = ci > 0;
                job.finish();
@@ -271,14 +271,14 @@ void RadWindow::Cmd_Code_Click() {
             codeAllowed_ = false;
             focusCode_ = false;
             // The settings as the user left them, taken once: the write is built from these only.
-            coding::DeviceCoding run(radioDevice(), panelOf(controls()), readBlocks_);
+            coding::DeviceCoding run(radioDevice(), panelOf(controls()));
             const bool sim = link_.simulationMode();
             CodingJobPlan plan = run.plan();
             plan.started = switchBusLoggingOnForCoding;
             plan.checkIdentity = [&](const DeviceIdentity& identity) {
                 showIdentity(identity, radioCodeSerialReply());
                 // Another radio than the one read is never coded from this one's settings.
-                if (!sim && (!readBlocks_ || identity.PartNumber != readPartNumber_ || identity.CI != readCodingIndex_))
+                if (!sim && (!haveRead_ || identity.PartNumber != readPartNumber_ || identity.CI != readCodingIndex_))
                     refuseCoding({LoadResString(68), app::AppTitle, false});
             };
             CodingJob coding(link_, std::move(plan));

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -80,9 +79,8 @@ private:
     // Set by the job that ends: whether Code may run next, and which button gets the focus.
     bool codeAllowed_ = false;
     bool focusCode_ = false;
-    // What the last Read saw: Code refuses a radio with another part number or coding index, and takes only a
-    // block of the length read.
-    std::optional<CodingBlocks> readBlocks_;
+    // What the last Read saw: Code refuses a radio with another part number or coding index.
+    bool haveRead_ = false;
     QString readPartNumber_;
     QString readCodingIndex_;
 };

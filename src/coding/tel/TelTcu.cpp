@@ -78,6 +78,8 @@ void TelWindow::read_TCU_AllSettings() {
         const int type = telType();
         const coding::CodingDevice& device = tcu::tcuDevice();
         const DeviceIdentity identity = getIdentity(link_, device.address, device.readCanned.identity);
+        // Without an identity the block's layout is unknown: read by a guessed one, its values would be shifted.
+        CheckResponse(identity.PartNumber.toLatin1());
         Txt_ID->setText(formatIdentity(identity, 0));
         const int ci = codingIndexNumber(identity);
         const tcu::TcuLayout layout = tcu::layoutFor(ci);

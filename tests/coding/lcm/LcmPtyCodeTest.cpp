@@ -4,6 +4,10 @@
 #include "LcmPtyFixture.h"
 
 #include "frame/core/Language.h"
+#include "support/EventWait.h"
+
+#include <ostream>
+#include <string>
 
 using namespace qm;
 using namespace qmtest;
@@ -147,3 +151,52 @@ TEST_F(LcmOnPty, AValueRefusedBeforeAnythingIsSentKeepsCodeOpenAndEveryOtherEdit
     typePercent(QStringLiteral("25"));
     expectCodeWrites(w, list, coded);
 }
+
+namespace {
+// A light module that sends a copy of the Read's last block right after the echo of Code's identity request,
+// long after the Read: older than any time the program might keep a reply in mind.
+struct OldCopy {
+    const char* name;
+    quint8 ci;
+    QList<int> blocks;  // the Read's, the last one copied
+    int retries;
+};
+
+class LcmOldCopy : public LcmOnPty, public testing::WithParamInterface<OldCopy> {
+protected:
+    LcmOldCopy() : LcmOnPty({.retries = GetParam().retries}) {}
+};
+
+void PrintTo(const OldCopy& c, std::ostream* out) { *out << c.name; }
+
+constexpr int kOlderThanAnyClockBoundMs = 3500;
+}  // namespace
+
+TEST_P(LcmOldCopy, CodeNeverTakesTheCopyForTheModulesIdentity) {
+    const OldCopy& row = GetParam();
+    CodingBlocks blocks = lcm::emptyBlocksFor(row.blocks);
+    for (int b : row.blocks) blocks[b] = mixedBlock(quint32(b) + 31u);
+    const QByteArray identity = identityWithCi(row.ci);
+    const QByteArray copy = blockReply(row.blocks.last(), blocks[row.blocks.last()]);
+    const QByteArray askIdentity = frameTo(kModule, hexBytes("00"));
+    bus_.answer(askIdentity, identity, 2, 1);
+    bus_.answer(askIdentity, PtyBus::Reply{.bytes = copy + identity, .delayMs = 0, .times = 1});
+    fitModule(row.ci, row.blocks, blocks, blocks);
+
+    LcmWindow& w = window();
+    w.show();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1326))) << dialogs.messages[0].text.toStdString();
+    waitUntil([] { return false; }, kOlderThanAnyClockBoundMs);
+
+    // Taken for the identity, the copy ended Code in "This is not the light module read last".
+    expectCodeWrites(w, row.blocks, blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lcm, LcmOldCopy,
+                         testing::Values(OldCopy{"LcmIII_ComRetries0", 0x17, {0, 18}, 0},
+                                         OldCopy{"LcmIII_ComRetries2", 0x17, {0, 18}, 2},
+                                         OldCopy{"LcmIV_ComRetries0", 0x13, {0, 3}, 0},
+                                         OldCopy{"LcmIV_ComRetries2", 0x13, {0, 3}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -47,6 +47,8 @@ inline QByteArray mixedBlock(quint32 seed) {
 // The window on the real link, the light module on a pseudo-terminal.
 class LcmOnPty : public LcmWindowTest {
 protected:
+    LcmOnPty() = default;
+    explicit LcmOnPty(PtyLink::Options options) : link_(options) {}
     ~LcmOnPty() override { delete qm::LcmWindow::loaded(); }
 
     // The module: it gives its identity and `blocks`, acknowledges the writes of `coded` (but for the block

@@ -7,11 +7,13 @@
 #include "support/PtyBus.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace qmtest {
 
@@ -53,12 +55,21 @@ private:
     static int offset(const QByteArray& data) { return data.size() > 2 ? quint8(data[1]) << 8 | quint8(data[2]) : 0; }
 };
 
+// A copy of the reply the GT last gave to the request with the data `of`, sent right after the echo of the first
+// request with the data `after`.
+struct GtCopy {
+    QByteArray of;
+    QByteArray after;
+};
+
 // How the GT on the bus behaves beyond answering.
 struct GtHabits {
     int delayMs = 0;              // every reply goes out this long after its request is seen
     QList<int> repeatAfterMs;     // each reply is sent again this long after it went out
     std::optional<quint8> skips;  // requests to the GT with this command byte get no reply at all
     bool repeatsOnTheNextRequest = false;  // each reply is sent again right after the next request's echo
+    std::optional<QByteArray> skipsOnce;   // the first request with these data gets no reply
+    std::optional<GtCopy> copy;
 };
 
 // The model on a pseudo-terminal bus: every frame the program writes is answered as its habits say.
@@ -82,12 +93,18 @@ private:
             for (const QByteArray& repeat : held_) bus_.sendLater(repeat, 0);
             held_.clear();
             const QByteArray data = f.mid(3, length - 4);
+            if (habits_.copy && data == habits_.copy->after && !std::exchange(copied_, true))
+                bus_.sendLater(lastReplies_.value(habits_.copy->of), 0);
             if (habits_.skips && quint8(f[2]) == 0x3B && !data.isEmpty() && quint8(data[0]) == *habits_.skips)
                 continue;
+            if (habits_.skipsOnce && data == *habits_.skipsOnce && !std::exchange(skipped_, true)) continue;
             const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), data);
             if (!reply) continue;
+            lastReplies_.insert(data, *reply);
             if (habits_.repeatsOnTheNextRequest) held_.append(*reply);
-            if (habits_.delayMs <= 0 && habits_.repeatAfterMs.isEmpty() && !habits_.repeatsOnTheNextRequest) {
+            // A reply of the GT goes out after what it sent before (a copy) is on the line.
+            if (habits_.delayMs <= 0 && habits_.repeatAfterMs.isEmpty() && !habits_.repeatsOnTheNextRequest &&
+                !habits_.copy) {
                 bus_.send(*reply);
                 continue;
             }
@@ -102,6 +119,9 @@ private:
     QTimer poll_;
     qsizetype seen_ = 0;
     QList<QByteArray> held_;  // the replies to send again once the program writes its next frame
+    QHash<QByteArray, QByteArray> lastReplies_;  // by the request's data
+    bool copied_ = false;
+    bool skipped_ = false;
 };
 
 }  // namespace qmtest

@@ -7,10 +7,12 @@
 #include "support/Frames.h"
 #include "support/PtyLink.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 
 using namespace qm;
 using qmtest::hexBytes;
@@ -242,54 +244,162 @@ INSTANTIATE_TEST_SUITE_P(Habits, NavGtHabitRows, ::testing::ValuesIn(kHabitRows)
 
 namespace {
 
-// A GT whose SMS number and hotline are both blank: it answers the reads at 0x30 and 0x50 with identical frames.
-class NavGtWithBlankNumbers : public NavOnTheBus, public ::testing::WithParamInterface<int> {
-protected:
-    qmtest::PtyLink link_{{.comTimeoutMs = 300, .retries = GetParam()}};
-    qmtest::PtyBus& bus_ = link_.bus;
+// The reads of the three numbers.
+const QByteArray kSmscRead = hexBytes("08 00 10 0E");
+const QByteArray kSmsNumberRead = hexBytes("08 00 30 0E");
+const QByteArray kHotlineRead = hexBytes("08 00 50 0E");
+const QByteArray kSmsc("+491721234567\0", 14);
 
-    // The frames the program wrote from `from` on, and how often each.
+// A GT whose SMS number and hotline are both blank: it answers the reads at 0x30 and 0x50 with identical frames.
+GtState withBlankNumbers() {
+    GtState blank = kFullTelematics;
+    blank.numbers = {kSmsc, number(""), number("")};
+    return blank;
+}
+
+// The window against a GT with blank numbers, on a link that sends each request `retries` times again at most.
+class NavGtBlankNumbersOnTheBus : public NavOnTheBus {
+protected:
+    explicit NavGtBlankNumbersOnTheBus(int retries) : link_{{.comTimeoutMs = 300, .retries = retries}} {}
+
+    // The data of the frames the program wrote to the GT from `from` on, and how often each.
     std::map<QByteArray, int> framesWritten(qsizetype from) const {
         std::map<QByteArray, int> counts;
         const QByteArray& bytes = bus_.written();
         for (qsizetype at = from; at + 1 < bytes.size();) {
             const qsizetype size = quint8(bytes[at + 1]) + 2;
-            ++counts[bytes.mid(at, size)];
+            ++counts[bytes.mid(at + 3, size - 4)];
             at += size;
         }
         return counts;
     }
+    // Read Nav: the success box and the GT's own numbers.
+    void expectReadAsTheGtHolds(NavCodingWindow& w) {
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(w.Txt_Default_SMSC_Address->text(), QString::fromLatin1(kSmsc));
+        EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
+        EXPECT_EQ(w.Txt_Hotline->text(), QString());
+    }
+    // Code Nav with no change: "written and verified", and the GT holds what it held.
+    void expectCodeWritesBackWhatItHeld(NavCodingWindow& w, const qmtest::NavGtModel& gt) {
+        const QByteArray memory = gt.memory;
+        dialogs.messages.clear();
+        dialogs.answers.enqueue(ResultOk);
+        w.Cmd_CodeNav_Click();
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+        EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
+    }
+
+    qmtest::PtyLink link_;
+    qmtest::PtyBus& bus_ = link_.bus;
+};
+
+class NavGtWithBlankNumbers : public NavGtBlankNumbersOnTheBus, public ::testing::WithParamInterface<int> {
+protected:
+    NavGtWithBlankNumbers() : NavGtBlankNumbersOnTheBus(GetParam()) {}
 };
 
 }  // namespace
 
-TEST_P(NavGtWithBlankNumbers, ReadAndCodeTakeTheIdenticalAnswersAndSendEachRequestOnce) {
-    GtState blank = kFullTelematics;
-    blank.numbers = {QByteArray("+491712345678\0", 14), number(""), number("")};
-    qmtest::NavGtModel gt = modelOf(blank);
+TEST_P(NavGtWithBlankNumbers, ReadAndCodeTakeTheIdenticalAnswersAskingEachAtMostOnceMore) {
+    qmtest::NavGtModel gt = modelOf(withBlankNumbers());
     const qmtest::PtyGt device(bus_, gt);
     NavCodingWindow& w = window();
 
     w.Cmd_ReadNav_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1447))) << dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(w.Txt_Default_SMSC_Address->text(), QString::fromLatin1("+491712345678\0", 14));
-    EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
-    EXPECT_EQ(w.Txt_Hotline->text(), QString());
-    for (const auto& [frame, times] : framesWritten(0)) EXPECT_EQ(times, 1) << BytesToHex(frame).toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
+    // A blank answer equal to another number's may be confirmed by asking once more; the others are asked once.
+    const auto blank = [](const QByteArray& data) { return data == kSmsNumberRead || data == kHotlineRead; };
+    for (const auto& [data, times] : framesWritten(0)) {
+        EXPECT_GE(times, 1) << BytesToHex(data).toStdString();
+        EXPECT_LE(times, blank(data) ? 2 : 1) << BytesToHex(data).toStdString();
+    }
 
-    const QByteArray memory = gt.memory;
     const qsizetype codeStarts = bus_.written().size();
-    dialogs.messages.clear();
-    dialogs.answers.enqueue(ResultOk);
-    w.Cmd_CodeNav_Click();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
-    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
+    ASSERT_NO_FATAL_FAILURE(expectCodeWritesBackWhatItHeld(w, gt));
     // Code reads the block and each number before the writes and once more after its own write.
-    for (const auto& [frame, times] : framesWritten(codeStarts))
-        EXPECT_EQ(times, quint8(frame[3]) == 0x08 ? 2 : 1) << BytesToHex(frame).toStdString();
+    for (const auto& [data, times] : framesWritten(codeStarts)) {
+        const int asked = quint8(data[0]) == 0x08 ? 2 : 1;
+        EXPECT_GE(times, asked) << BytesToHex(data).toStdString();
+        EXPECT_LE(times, blank(data) ? 2 * asked : asked) << BytesToHex(data).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ComRetries, NavGtWithBlankNumbers, ::testing::Values(0, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+namespace {
+
+// A GT with blank numbers that sends a copy of one of its replies where another request waits for its answer.
+struct CopyRow {
+    const char* name;
+    qmtest::GtHabits habits;
+    QByteArray confirmed;  // the read that cannot be answered from its first attempt alone
+};
+
+const CopyRow kCopyRows[] = {
+    // The SMS-number read is skipped once; every reply comes again 150 ms later, the SMSC's in its wait.
+    {"SmsNumberSkippedEveryReplyAgain150msLater", {.repeatAfterMs = {150}, .skipsOnce = kSmsNumberRead},
+     kSmsNumberRead},
+    // The SMS-number read is skipped once; right after its echo comes a copy of the SMSC's reply.
+    {"SmsNumberSkippedTheSmscCopiedRightAfterItsEcho",
+     {.skipsOnce = kSmsNumberRead, .copy = qmtest::GtCopy{kSmscRead, kSmsNumberRead}}, kSmsNumberRead},
+    // Every request answered once and truly, 5 ms late; right after the hotline read's echo comes a copy of the
+    // SMSC's reply, before the true blank answer, which equals the SMS number's.
+    {"SmscCopiedRightAfterTheHotlinesEcho", {.delayMs = 5, .copy = qmtest::GtCopy{kSmscRead, kHotlineRead}},
+     kHotlineRead},
+};
+
+void PrintTo(const CopyRow& row, std::ostream* os) { *os << row.name; }
+
+using CopyParam = std::tuple<CopyRow, int>;
+
+class NavGtCopies : public NavGtBlankNumbersOnTheBus, public ::testing::WithParamInterface<CopyParam> {
+protected:
+    NavGtCopies() : NavGtBlankNumbersOnTheBus(std::get<1>(GetParam())) {}
+};
+
+}  // namespace
+
+TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhatTheGtHeld) {
+    const auto& [row, retries] = GetParam();
+    qmtest::NavGtModel gt = modelOf(withBlankNumbers());
+    const qmtest::PtyGt device(bus_, gt, row.habits);
+    NavCodingWindow& w = window();
+
+    const nav::NavCodingFields before = w.codingFields();
+    const QByteArray memory = gt.memory;
+    w.Cmd_ReadNav_Click();
+    // Every request is sent once more at most where no retry is allowed, never more than the retries where they are.
+    const std::map<QByteArray, int> sent = framesWritten(0);
+    for (const auto& [data, times] : sent) EXPECT_LE(times, std::max(retries + 1, 2)) << BytesToHex(data).toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    if (retries == 0 && dialogs.messages[0].text.startsWith(LoadResString(10001))) {
+        // Without retries a reply late on a loaded machine ends the Read honestly: the fields as they were.
+        EXPECT_EQ(w.codingFields(), before);
+        EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
+        EXPECT_EQ(w.Txt_Hotline->text(), QString());
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
+    // The read whose first attempt had only a copy, or two answers, was asked again.
+    EXPECT_GE(sent.at(row.confirmed), 2);
+
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    // Never another number's value written: the GT holds what it held, said to be verified, or (without retries,
+    // a reply late) a plain failure.
+    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
+    if (retries > 0)
+        EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NavGtCopies, ::testing::Combine(::testing::ValuesIn(kCopyRows), ::testing::Values(0, 2)),
+                         [](const ::testing::TestParamInfo<CopyParam>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_ComRetries" +
+                                    std::to_string(std::get<1>(info.param));
+                         });

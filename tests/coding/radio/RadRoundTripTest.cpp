@@ -96,6 +96,14 @@ protected:
         bus.answer(blockRead, replyToTester(0x68, 0xA0, written));
         return bus;
     }
+    // `block` and nothing else was written to the radio (a retry on a loaded machine writes it again).
+    static void expectOnlyWritten(PtyBus& bus, const QByteArray& block) {
+        const QByteArray write = toRadio(QByteArray(1, '\x09') + block);
+        const QByteArray sent = bus.written();
+        EXPECT_GE(bus.timesWritten(write), 1) << "expected " << BytesToHex(write).toStdString() << " in "
+                                              << BytesToHex(sent).toStdString();
+        EXPECT_EQ(sent.count(hexBytes("68 09")), bus.timesWritten(write)) << BytesToHex(sent).toStdString();
+    }
 };
 
 // Each row its own test, so the rows wait for the serial line side by side.
@@ -115,9 +123,7 @@ TEST_P(RadOnTheBus, CodeWritesTheBlockReadWithExactlyTheUsersChange) {
     ASSERT_TRUE(w().Cmd_Code->isEnabled());
     if (row.change) row.change(w());
     w().Cmd_Code_Click();
-    const QByteArray writeFrame = toRadio(QByteArray(1, '\x09') + written);
-    EXPECT_EQ(bus.timesWritten(writeFrame), 1) << "expected " << BytesToHex(writeFrame).toStdString() << " in "
-                                               << BytesToHex(bus.written()).toStdString();
+    expectOnlyWritten(bus, written);
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64))
         << dialogs.messages[1].text.toStdString();
@@ -134,17 +140,16 @@ TEST_F(RadioOnTheBus, CodeTakesOnlyABlockOfTheLengthReadFromTheRadio) {
     w().Cmd_Read_Click();
     ASSERT_TRUE(w().Cmd_Code->isEnabled());
     w().Cmd_Code_Click();
-    EXPECT_EQ(bus.timesWritten(toRadio(QByteArray(1, '\x09') + block)), 1) << BytesToHex(bus.written()).toStdString();
+    expectOnlyWritten(bus, block);
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64));
 }
 
-TEST_F(RadioOnTheBus, ReadTakesNoFrameOfAnIdentitysOrASerialNumbersShapeForTheBlock) {
-    // Before its block the radio sends frames of the shapes of its other replies, with other bytes than those it
-    // gave: taken as the block, their bytes were shown and coded.
+TEST_F(RadioOnTheBus, ReadTakesNoCopyOfTheRadiosOtherRepliesForTheBlock) {
+    // Right after the block read's echo the radio sends its identity and serial number again: taken as the block,
+    // their bytes were shown and coded.
     const QByteArray block = hexBytes("03 00 14 04 42 01 01 00");
-    const QByteArray otherSerial = withFreshChecksum(hexBytes("68 08 3F A0 58 00 00 00 07 00"));
-    PtyBus& bus = radio(1, block, block, {}, identityWithCi(2) + otherSerial);
+    PtyBus& bus = radio(1, block, block, {}, identityWithCi(1) + kSerial);
     w().Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     ASSERT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Coding successfully read")))
@@ -152,24 +157,52 @@ TEST_F(RadioOnTheBus, ReadTakesNoFrameOfAnIdentitysOrASerialNumbersShapeForTheBl
     EXPECT_EQ(w().list(RadField::Area)->currentText(), QStringLiteral("Oceania"));
     EXPECT_TRUE(w().check(RadField::KeyMemory)->isChecked());
     w().Cmd_Code_Click();
-    // The block and nothing else is written (a retry on a loaded machine writes it again).
-    const QByteArray write = toRadio(QByteArray(1, '\x09') + block);
-    const QByteArray sent = bus.written();
-    EXPECT_GE(bus.timesWritten(write), 1) << BytesToHex(sent).toStdString();
-    EXPECT_EQ(sent.count(hexBytes("68 09")), bus.timesWritten(write)) << BytesToHex(sent).toStdString();
+    expectOnlyWritten(bus, block);
 }
 
-TEST(RadioBlockRead, TakesABlockOfAnyLengthButThoseOfTheRadiosIdentityAndSerialNumber) {
-    const BusRequest read = radioDevice().reads(1).at(0).request;
-    const auto block = [](int n) { return replyToTester(0x68, 0xA0, QByteArray(n, '\x01')); };
-    struct Case { QByteArray reply; bool taken; };
-    const Case cases[] = {
-        {block(8), true}, {block(7), true}, {block(4), true}, {block(6), true}, {block(11), true}, {block(15), true},
-        {block(30), true}, {block(0), false}, {block(5), false}, {block(12), false}, {block(14), false},
-        {block(31), false}, {identityWithCi(1), false}, {kSerial, false}, {replyToTester(0x68, 0xA2), true},
-    };
-    for (const Case& c : cases) EXPECT_EQ(couldAnswer(read, c.reply), c.taken) << BytesToHex(c.reply).toStdString();
+namespace {
+// A block of `length` bytes: the settings of "03 00 14 04 42 01 01" as far as it goes, then bytes no setting names.
+QByteArray blockOfLength(int length) {
+    QByteArray block = hexBytes("03 00 14 04 42 01 01");
+    while (block.size() < length) block.append(char(0x10 + block.size()));
+    return block.left(length);
 }
+
+class RadioBlockLengths : public RadioOnTheBus, public ::testing::WithParamInterface<int> {};
+}  // namespace
+
+TEST_P(RadioBlockLengths, ReadShowsABlockOfAnyLengthAndCodeWritesBackFromSevenBytes) {
+    const int length = GetParam();
+    const QByteArray block = blockOfLength(length);
+    EXPECT_TRUE(couldAnswer(radioDevice().reads(1).at(0).request, replyToTester(0x68, 0xA0, block)));
+    PtyBus& bus = radio(1, block, block);
+    w().Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Coding successfully read")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w().list(RadField::Area)->currentText(), QStringLiteral("Oceania"));
+    EXPECT_EQ(w().list(RadField::GAL)->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(w().list(RadField::RDS_AF)->currentText(), QStringLiteral("RDS ON, AF AUTO"));
+    EXPECT_EQ(w().check(RadField::KeyMemory)->isEnabled(), length > 5);
+    EXPECT_EQ(w().check(RadField::CDC_digitalLine)->isEnabled(), length > 6);
+    ASSERT_TRUE(w().Cmd_Code->isEnabled());
+
+    w().Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    if (length < kRadMinWriteLength) {
+        EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("Coding for this radio type (CD_43?) is not known"));
+        EXPECT_EQ(bus.written().count(hexBytes("68 09")), 0) << BytesToHex(bus.written()).toStdString();
+    } else {
+        EXPECT_EQ(dialogs.messages[1].text, LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64))
+            << dialogs.messages[1].text.toStdString();
+        expectOnlyWritten(bus, block);
+    }
+}
+
+// The lengths of the radio's other replies among them: the manufacturer data (5), the identity (12 to 14), the
+// identity in text (31 and more).
+INSTANTIATE_TEST_SUITE_P(Lengths, RadioBlockLengths, ::testing::Values(5, 8, 12, 14, 31),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Bytes"; });
 
 // A radio that does not answer the serial-number request: the status poll shows its status all the same, with no
 // serial number, and the status is not taken for the serial number.

@@ -9,6 +9,9 @@
 #include "frame/core/Language.h"
 #include "support/Frames.h"
 
+#include <functional>
+#include <optional>
+
 using namespace qm;
 using qmtest::hexBytes;
 
@@ -264,4 +267,44 @@ TEST_F(TcuRuns, AnotherUnitIsNeverCoded) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Warning: detected Telephone unit")));
     EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(TcuRuns, AUnitWithoutIdentityEndsTheReadInNoResponseWithTheFieldsAsTheyWere) {
+    // The fields of the window, in the order the window holds them.
+    const auto fields = [](const TelWindow& w) {
+        QStringList shown;
+        for (const QLineEdit* e : w.findChildren<QLineEdit*>()) shown << e->objectName() + u'=' + e->text();
+        for (const QComboBox* c : w.findChildren<QComboBox*>())
+            shown << c->objectName() + u'=' + QString::number(c->currentIndex());
+        for (const QCheckBox* c : w.findChildren<QCheckBox*>())
+            shown << c->objectName() + u'=' + QString::number(c->isChecked());
+        return shown;
+    };
+    // Only the identity unanswered: read by a guessed coding index, the block was shown one byte off.
+    const auto allButTheIdentity = [](const BusRequest& r) -> std::optional<QByteArray> {
+        if (r.data == hexBytes("00")) return std::nullopt;
+        if (r.data == hexBytes("08 00")) return replyWith(0xA0, cannedBlockData());
+        return replyWith(0xA0, QByteArray("TCU-TEST"));
+    };
+    struct Case { const char* what; std::function<std::optional<QByteArray>(const BusRequest&)> answer; };
+    const Case cases[] = {{"nothing answered", {}}, {"all but the identity answered", allButTheIdentity}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TelWindow& w = readTcu();
+        const QStringList before = fields(w);
+        link.simulating = false;
+        link.answerWithSimulatedReply = false;
+        link.answer = c.answer;
+        w.read_TCU_AllSettings();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(text(10001))) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(sentData(), std::vector<QByteArray>{hexBytes("00")});
+        EXPECT_EQ(fields(w), before);
+        EXPECT_TRUE(w.Cmd_ReadTel->isEnabled());
+        EXPECT_FALSE(w.jobRunning());
+        link.answer = nullptr;
+        link.simulating = true;
+        link.answerWithSimulatedReply = true;
+        delete TelWindow::loaded();
+    }
 }

@@ -14,13 +14,17 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 
 using namespace qm;
 using qmtest::FakeTcu;
 using qmtest::FakeUlf;
 using qmtest::hexBytes;
+using qmtest::PtyBus;
 
 namespace {
 
@@ -308,6 +312,19 @@ protected:
     qsizetype codeStarts_ = 0;
 };
 
+// The requests in their order, each sent once: an answer that equals the reply to another request (the ULF gives
+// back what a write stored, as its read gives it) is confirmed by sending the same request once more, right after.
+std::vector<QByteArray> eachOnce(const std::vector<QByteArray>& sent) {
+    std::vector<QByteArray> out;
+    int times = 0;
+    for (const QByteArray& data : sent) {
+        times = !out.empty() && out.back() == data ? times + 1 : 1;
+        EXPECT_LE(times, 2) << BytesToHex(data).toStdString();
+        if (times == 1) out.push_back(data);
+    }
+    return out;
+}
+
 std::vector<std::pair<quint8, QByteArray>> asked(quint8 receiver, std::initializer_list<const char*> reads,
                                                  const std::vector<QByteArray>& writes) {
     std::vector<std::pair<quint8, QByteArray>> out;
@@ -322,9 +339,9 @@ TEST_P(TelAnsweringTwice, UlfReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGa
     const FakeUlf unit =
         ulfHolding(ulf::nameField(QStringLiteral("BMW 12345")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A");
     answerAs(unit, asked(0xC8, {"00", "08 03", "1B 86", "1B 85", "08 01", "08 02"}, ulfWrites(unit)));
-    EXPECT_EQ(readAndCode(1), ulfWrites(unit));
-    // The identity, the voice-recognition block as it stands, and each value read back once after its write.
-    EXPECT_EQ(codesOtherRequests(), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 01"), hexBytes("08 03"),
+    EXPECT_EQ(eachOnce(readAndCode(1)), ulfWrites(unit));
+    // The identity, the voice-recognition block as it stands, and each value read back after its write.
+    EXPECT_EQ(eachOnce(codesOtherRequests()), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 01"), hexBytes("08 03"),
                                                             hexBytes("1B 86"), hexBytes("1B 85"), hexBytes("08 01"),
                                                             hexBytes("08 02")}));
     EXPECT_EQ(TelWindow::instance()->Txt_Name->text(), QStringLiteral("BMW 12345"));
@@ -349,3 +366,94 @@ INSTANTIATE_TEST_SUITE_P(Repeats, TelAnsweringTwice, ::testing::ValuesIn(qmtest:
                          [](const ::testing::TestParamInfo<qmtest::Repeat>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// How the TCU on the bus copies the MAC address's reply, having skipped the name read once.
+struct MacCopy {
+    const char* name;
+    bool rightAfterTheEcho;  // right after the name read's echo; else 150 ms after the MAC's reply
+};
+
+using MacCopyParam = std::tuple<MacCopy, int>;
+
+void PrintTo(const MacCopy& c, std::ostream* os) { *os << c.name; }
+
+// The telephone window against a TCU that skips the name read once, with the MAC's reply copied into its wait.
+class TcuSkippingTheName : public qmtest::RepeatingDeviceTest, public ::testing::WithParamInterface<MacCopyParam> {
+protected:
+    TcuSkippingTheName() : RepeatingDeviceTest(std::get<1>(GetParam())) {}
+    ~TcuSkippingTheName() override { delete TelWindow::loaded(); }
+};
+
+}  // namespace
+
+TEST_P(TcuSkippingTheName, TheMacsCopyIsNeverTakenForTheNameAndCodeWritesBackWhatTheUnitHeld) {
+    const auto& [copy, retries] = GetParam();
+    FakeTcu unit = tcuHolding(5, cannedTelBlockData(), "TCU-TEST", twenty("112"));
+    const QByteArray macRead = toDevice(0xCA, hexBytes("40 12"));
+    const QByteArray nameRead = toDevice(0xCA, hexBytes("40 13"));
+    BusRequest askMac;
+    askMac.receiver = 0xCA;
+    askMac.data = hexBytes("40 12");
+    const QByteArray macReply = *unit.answer(askMac);
+    if (copy.rightAfterTheEcho) {
+        bus().answer(macRead, macReply);
+        bus().answer(nameRead, PtyBus::Reply{.bytes = macReply, .delayMs = 0, .times = 1});
+    } else {
+        bus().answer(macRead, PtyBus::Reply{.bytes = macReply, .repeat = PtyBus::RepeatWhen::AfterMs,
+                                            .repeatAfterMs = 150});
+        bus().answer(nameRead, PtyBus::Reply{.times = 1});  // taken off the line, not answered
+    }
+    std::vector<std::pair<quint8, QByteArray>> requests =
+        asked(0xCA, {"00", "08 00", "40 13", "40 11", "08 05"}, tcuWrites(unit));
+    requests.emplace_back(0xC8, hexBytes("40 23"));
+    for (const auto& [receiver, data] : requests) {
+        BusRequest r;
+        r.receiver = receiver;
+        r.data = data;
+        if (const std::optional<QByteArray> reply = unit.answer(r)) bus().answer(toDevice(receiver, data), *reply);
+    }
+
+    TelWindow& w = *TelWindow::instance();
+    w.setTelType(3);
+    w.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_LE(bus().timesWritten(nameRead), std::max(retries + 1, 2));
+    if (retries == 0 && dialogs.messages[0].text.startsWith(LoadResString(10001))) {
+        // Without retries a reply late on a loaded machine ends the Read honestly: no field filled.
+        EXPECT_EQ(w.Txt_Name->text(), QString());
+        EXPECT_EQ(w.Txt_MAC->text(), QString());
+        return;
+    }
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1630).left(10))) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("TCU-TEST"));
+    EXPECT_EQ(w.Txt_MAC->text(), QStringLiteral("02-00-00-00-00-01"));
+    // Its first attempt had only the copy: the name is asked again, once more even where no retry is allowed.
+    EXPECT_GE(bus().timesWritten(nameRead), 2);
+
+    userPause();
+    const qsizetype codeStarts = bus().written().size();
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    std::vector<QByteArray> writes;
+    for (const QByteArray& data : dataWritten(codeStarts))
+        if (data.startsWith('\x09') || data.startsWith('\x41')) writes.push_back(data);
+    // Never another value written: what the unit held, said to be verified, or (without retries, a reply late) a
+    // plain failure after some of it.
+    const std::vector<QByteArray> held = tcuWrites(unit);
+    for (const QByteArray& data : writes)
+        EXPECT_NE(std::find(held.begin(), held.end(), data), held.end()) << BytesToHex(data).toStdString();
+    if (retries == 0 && !dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) return;
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) << dialogs.messages[1].text.toStdString();
+    EXPECT_EQ(eachOnce(writes), held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TcuSkippingTheName,
+    ::testing::Combine(::testing::Values(MacCopy{"MacCopied150msLater", false},
+                                         MacCopy{"MacCopiedRightAfterTheNameReadsEcho", true}),
+                       ::testing::Values(0, 2)),
+    [](const ::testing::TestParamInfo<MacCopyParam>& info) {
+        return std::string(std::get<0>(info.param).name) + "_ComRetries" + std::to_string(std::get<1>(info.param));
+    });

@@ -43,7 +43,13 @@ TEST_F(TvOnTheBus, AFrameOfAnotherShapeIsNeverTakenForTheCodingBytes) {
     EXPECT_TRUE(w().Chk_CountryVersionUSA->isChecked());
     dialogs.answers.enqueue(ResultYes);  // teletext while driving: the warning
     w().Cmd_Code_Click();
-    EXPECT_EQ(bus.timesWritten(toModule(tvWriteCommand() + held)), 1) << BytesToHex(bus.written()).toStdString();
+    // The bytes read and nothing else; once more at most, as the module's acknowledgement equals its read's reply
+    // and may be confirmed by asking again.
+    const QByteArray sent = bus.written();
+    const int writes = bus.timesWritten(toModule(tvWriteCommand() + held));
+    EXPECT_GE(writes, 1) << BytesToHex(sent).toStdString();
+    EXPECT_LE(writes, 2) << BytesToHex(sent).toStdString();
+    EXPECT_EQ(sent.count(hexBytes("ED") + tvWriteCommand().left(1)), writes) << BytesToHex(sent).toStdString();
     ASSERT_EQ(dialogs.messages.size(), 3);
     EXPECT_EQ(dialogs.messages[2].text, LoadResString(1570) + QStringLiteral("\r\n\r\n") + LoadResString(1571));
 }
