@@ -389,9 +389,6 @@ FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode
 // New Live Data Session: clears and focuses the live-data viewer when it is open, otherwise opens it.
 FileViewer* openLiveDataViewer(QMdiArea* area, ViewerHost* host, const QIcon& icon);
 
-// The part of a path after its last folder separator (backslash or slash); all of it when it has none.
-QString fileNamePart(const QString& path);
-
 // Whole grid rows per page from the rows that fit: the fraction less a half, rounded half to even.
 qint32 rowsPerPageFrom(float rows);
 
