@@ -184,6 +184,8 @@ public:
     void showPlaceOnRecordBar();
     // The user moved the record bar: the record at its place becomes the current one.
     void goToRecordBarPlace();
+    // A click on the record bar beside its thumb: the page after (direction 1) or before (-1) the rows in view.
+    void pageByRecordBar(int direction);
     // Moves the loaded records on past the first (direction < 0) or last (direction > 0) loaded row; with
     // filters on, on until a row they let through comes in or the file ends.
     void moveLoadedRecords(int direction);
