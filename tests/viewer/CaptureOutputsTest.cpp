@@ -111,8 +111,8 @@ QList<QByteArray> linesOf(const QByteArray& bytes, bool binary) {
 std::string firstDifference(const QString& folder, const QByteArray& bytes, const QString& expected, bool binary) {
     const QFile kept(keptOutputPath(folder, expected));
     if (!kept.exists())
-        return QStringLiteral("no output with digest %1 is kept in %2 to compare with (QUILLMAR_CAPTURE_OUTPUTS keeps outputs across runs); "
-                              "this run's output is %3")
+        return QStringLiteral("no output with digest %1 is kept in %2 to compare with "
+                              "(QUILLMAR_CAPTURE_OUTPUTS keeps outputs across runs); this run's output is %3")
             .arg(expected, folder, keptOutputPath(folder, digest(bytes)))
             .toStdString();
     const QList<QByteArray> was = linesOf(readFileBytes(kept.fileName()), binary);

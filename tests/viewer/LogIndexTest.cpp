@@ -510,7 +510,8 @@ TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndex) {
              "\r\n" + frame,
          {CommentRecord, WarningRecord, WarningRecord, MessageRecord}},
         // Copied from the middle of a log: its first line is the end of a frame's, from inside the time stamp.
-        {"a log that starts mid-line", frame.sliced(12) + comment + frame, {MessageRecord, CommentRecord, MessageRecord}},
+        {"a log that starts mid-line", frame.sliced(12) + comment + frame,
+         {MessageRecord, CommentRecord, MessageRecord}},
         {"a frame after a line that is no record", logLine("GT   --> RAD : Data") + "\r\n" + frame + comment,
          {MessageRecord, CommentRecord}},
     };

@@ -557,7 +557,9 @@ TEST_F(LogNavigationTest, TheRecordBarStandsAtTheCurrentRecordAndTakesTheUserToI
             bar->setSliderDown(false);
         };
     };
-    const auto trigger = [bar](QAbstractSlider::SliderAction action) { return [bar, action] { bar->triggerAction(action); }; };
+    const auto trigger = [bar](QAbstractSlider::SliderAction action) {
+        return [bar, action] { bar->triggerAction(action); };
+    };
     const int middle = kRecords / 2;
     const struct {
         const char* name;
@@ -614,7 +616,11 @@ TEST_F(LogNavigationTest, PageKeysWithAFilterOnMoveAPageOfMatchesAtEachPress) {
     for (const auto& step : steps) {
         const int direction = step.key == Qt::Key_PageDown ? 1 : -1;
         for (int i = 1; i <= step.presses && !HasFailure(); ++i) {
-            SCOPED_TRACE(QStringLiteral("%1 %2 from match %3").arg(direction > 0 ? "Page Down" : "Page Up").arg(i).arg(place + 1).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 %2 from match %3")
+                             .arg(direction > 0 ? "Page Down" : "Page Up")
+                             .arg(i)
+                             .arg(place + 1)
+                             .toStdString());
             const qint32 firstLoaded = viewer->loadedRecords().first;
             press(grid, step.key);
             place = std::clamp(place + direction * page, 0, int(matches.size()) - 1);
