@@ -314,6 +314,30 @@ TEST_F(ChangedLogTest, LinesAddedAtTheEndAreTakenIn) {
     }
 }
 
+// A log copied from the middle of another one, its first line the end of a frame's: opened while that line was
+// still being written, then looked at while it held the time stamp's end and the frame's first bytes (no record
+// yet), then once whole. Nothing to tell at any look, and the frame is shown as the frame it is.
+TEST_F(ChangedLogTest, AFirstLineThatIsForAWhileNoRecordIsShownOnceWritten) {
+    const QByteArray log = stamped(QStringLiteral("3B 05 3F A0 01 02 99")).toLatin1().sliced(12) + "\r\n" + original;
+    const qsizetype text = log.indexOf(":  ") + 3;
+    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("copied.log")), log.first(text - 5));
+    FileViewer* v = shownLogViewer(path);
+    ASSERT_EQ(v->counters().totalRecords, 1);
+    for (const qsizetype upTo : {text + 4, log.size()}) {
+        SCOPED_TRACE(upTo);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(log.sliced(file.size(), upTo - file.size()));
+        file.close();
+        v->SetToEnd();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+    expectRowsOf(v, log);
+    v->SetToHome();
+    EXPECT_EQ(v->MSFlexGrid1->TextMatrix(1, 2), QStringLiteral("3B 05 3F A0 01 02 99"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 // The log is written in batches: the viewer may see a frame's line and half of the discard warning after it. Once
 // the rest is written, those bytes are one record, shown as the warning it is, not a frame from 0x33 to 0x55.
 TEST_F(ChangedLogTest, DiscardedBytesWhoseWarningWasHalfWrittenAreNoFrame) {
