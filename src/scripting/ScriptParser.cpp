@@ -62,7 +62,7 @@ void ScriptParser::readScriptFile(QString& path) {
     if (path.isEmpty()) return;
     const bool simulation = path.right(3).toUpper() == QLatin1String("SIM");
     const QStringList lines = fileLines(path);
-    state_.ScriptName = path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    state_.ScriptName = fileNamePart(path);
     readLines(lines, simulation);
 }
 

@@ -184,6 +184,8 @@ public:
     void showPlaceOnRecordBar();
     // The user moved the record bar: the record at its place becomes the current one.
     void goToRecordBarPlace();
+    // A click on the record bar beside its thumb: the page after (direction 1) or before (-1) the rows in view.
+    void pageByRecordBar(int direction);
     // Moves the loaded records on past the first (direction < 0) or last (direction > 0) loaded row; with
     // filters on, on until a row they let through comes in or the file ends.
     void moveLoadedRecords(int direction);
@@ -388,9 +390,6 @@ FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode
 
 // New Live Data Session: clears and focuses the live-data viewer when it is open, otherwise opens it.
 FileViewer* openLiveDataViewer(QMdiArea* area, ViewerHost* host, const QIcon& icon);
-
-// The part of a path after its last folder separator (backslash or slash); all of it when it has none.
-QString fileNamePart(const QString& path);
 
 // Whole grid rows per page from the rows that fit: the fraction less a half, rounded half to even.
 qint32 rowsPerPageFrom(float rows);

@@ -2,8 +2,8 @@
 
 #include "frame/widgets/LocaleFont.h"
 #include "frame/core/QmError.h"
+#include "viewer/KeyCodes.h"
 #include "viewer/TextMetrics.h"
-#include "viewer/ViewerServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -454,6 +456,37 @@ void FlexGrid::reportEdge(int direction) {
         emit ScrollPastEdge(direction);
 }
 
+int FlexGrid::pageRows() const {
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+int FlexGrid::shownRowsAfter(int row, int direction, int most) const {
+    int shown = 0;
+    for (int r = row + direction; r >= 1 && r < Rows() && shown < most; r += direction)
+        shown += isRowHidden(r - 1) ? 0 : 1;
+    return shown;
+}
+
+QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if ((action != MovePageDown && action != MovePageUp) || rowCount() == 0 || columnCount() == 0)
+        return QTableWidget::moveCursor(action, modifiers);
+    // A page either way is as many shown rows as the view holds whole, from the current cell (row 1, column 1
+    // while there is none), and stops at the last shown row there is.
+    const QModelIndex current = currentIndex();
+    const int row = rowAfterShownRows(current.isValid() ? current.row() + 1 : 1, action == MovePageDown ? 1 : -1,
+                                      pageRows());
+    return model()->index(row - 1, current.isValid() ? current.column() : 0);
+}
+
+int FlexGrid::rowAfterShownRows(int row, int direction, int count) const {
+    for (int r = row + direction; count > 0 && r >= 1 && r < Rows(); r += direction) {
+        if (isRowHidden(r - 1)) continue;
+        row = r;
+        --count;
+    }
+    return row;
+}
+
 void FlexGrid::keyPressEvent(QKeyEvent* event) {
     // Space selects nothing by itself; the window binds it with Shift and Ctrl to whole rows and columns.
     if (event->key() == Qt::Key_Space) {
@@ -464,6 +497,13 @@ void FlexGrid::keyPressEvent(QKeyEvent* event) {
     const int direction = key == Qt::Key_Down || key == Qt::Key_PageDown ? 1
                           : key == Qt::Key_Up || key == Qt::Key_PageUp   ? -1
                                                                          : 0;
+    if ((key == Qt::Key_PageDown || key == Qt::Key_PageUp) && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        // A page that would end at the edge of the rows: the rows past it come in first, so the key moves a
+        // whole page wherever it starts.
+        if (shownRowsAfter(Row(), direction, pageRows()) < pageRows()) emit ScrollPastEdge(direction);
+        QTableWidget::keyPressEvent(event);
+        return;
+    }
     const int row = currentRow(), top = verticalScrollBar()->value();
     QTableWidget::keyPressEvent(event);
     // A key that moved neither the current cell nor the view stands at the edge of the rows.

@@ -113,6 +113,13 @@ public:
     QScrollBar* recordBar() const { return recordBar_; }
     void showRecordBar(bool shown);
 
+    // The data rows the view holds whole, at least 1: the page of the page keys and of the record bar's clicks.
+    int pageRows() const;
+    // The data row `count` shown rows after `row` (before it for direction -1), or the last shown one there is.
+    int rowAfterShownRows(int row, int direction, int count) const;
+    // The shown data rows after `row` (before it for direction -1), counted up to `most`.
+    int shownRowsAfter(int row, int direction, int most) const;
+
 signals:
     void RowColChange();
     void SelChange();
@@ -125,13 +132,15 @@ signals:
     void DblClick();
     // The visible area moved, vertically or horizontally.
     void Scroll();
-    // The wheel, an arrow or page key, or a scroll-bar arrow or page click asked to go on past the first
-    // (direction -1) or last (direction 1) row while the view could not move that way any further.
+    // The wheel, an arrow key, or a scroll-bar arrow or page click asked to go on past the first (direction -1)
+    // or last (direction 1) row while the view could not move that way any further; or a page key is about to
+    // move the current cell a page that would reach that row.
     void ScrollPastEdge(int direction);
 
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

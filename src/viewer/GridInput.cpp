@@ -11,6 +11,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -45,9 +46,13 @@ void FileViewer::connectGridInput() {
             UpdateStatusBarStats(MSFlexGrid1);
         });
     });
-    // The record bar takes the user to the record at its place: at once for its arrows, page clicks and the wheel,
-    // once let go for a drag of its thumb.
+    // The record bar takes the user to the record at its place: at once for its arrows and the wheel, once let go
+    // for a drag of its thumb. A click beside the thumb pages from the rows in view.
     QScrollBar* recordBar = grid->recordBar();
+    connect(recordBar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderPageStepAdd) pageByRecordBar(1);
+        else if (action == QAbstractSlider::SliderPageStepSub) pageByRecordBar(-1);
+    });
     connect(recordBar, &QScrollBar::valueChanged, this, [this, recordBar] {
         if (!recordBar->isSliderDown()) goToRecordBarPlace();
     });
@@ -231,6 +236,42 @@ void FileViewer::MSFlexGrid1_Scroll() {
             if (counters_.topRecord != counters_.previousTopRecord) navigateFile();
             UpdateStatusBarStats(grid);
         });
+}
+
+void FileViewer::pageByRecordBar(int direction) {
+    if (viewerMode != qmLogFile || fillingGrid_ || !FileIsIndexed) return;
+    runGridHandler(u"MSFlexGrid1_Scroll", [&] {
+        FlexGrid* grid = MSFlexGrid1;
+        const LogPagedRecords& paged = pager_.paged();
+        const qint64 top = paged.placeNear(std::max(recordNumberOfRow(grid->TopRow()), 1));
+        const int col = std::max(grid->Col(), 1);
+        // The page after starts at the first record the view does not hold whole; the page before ends at the
+        // record before the first in view. So no record is passed over, wherever a refill puts the record in the
+        // loaded rows: where the page does not fit in them, they move on first.
+        const int page = grid->pageRows();
+        const int beside = page - 1;  // the page's rows after (before) that record
+        const qint32 anchor = paged.recordAt(direction > 0 ? top + page : top - 1);
+        SetToHere(anchor);
+        int row = pager_.rowOfRecord(anchor, FlexGridRows(grid));
+        if (row > 0 && grid->shownRowsAfter(row, direction, beside) < beside) {
+            moveLoadedRecords(direction);
+            row = pager_.rowOfRecord(anchor, FlexGridRows(grid));
+        }
+        if (row > 0) {
+            // Placing the view is no scroll of the user's: the loaded records stay.
+            fillingGrid_ = true;
+            const auto placed = qScopeGuard([this] { fillingGrid_ = false; });
+            const int first = direction > 0 ? row : grid->rowAfterShownRows(row, -1, beside);
+            grid->setTopRow(first);
+            grid->setRow(first);
+            grid->setCol(col);
+            lastTopRow_ = grid->TopRow();
+            if (grid->isVisible()) grid->setFocus();
+        }
+        // The bar now stands at the current record: the click moves it no further.
+        showPlaceOnRecordBar();
+        UpdateStatusBarStats(grid);
+    });
 }
 
 void FileViewer::goToRecordBarPlace() {

@@ -2,9 +2,9 @@
 
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
+#include "frame/core/Paths.h"
 #include "frame/core/QmError.h"
 #include "viewer/FileProgress.h"
-#include "viewer/FileViewer.h"
 #include "viewer/LogPager.h"
 
 #include <QFile>

@@ -38,6 +38,7 @@ namespace {
 constexpr int kTextProgressCaption = 3060;
 constexpr int kTextProgressLabel = 3061;
 constexpr qint64 kReadChunkBytes = 1 << 18;
+constexpr qint64 kSmallReadChunkBytes = 4096;
 // A stamp keeps this many bytes from each end of the part indexed.
 constexpr qint64 kStampSampleBytes = 4096;
 
@@ -363,7 +364,10 @@ private:
 #endif
 
 void Indexer::run(QIODevice& device) {
-    LogLineReader reader(device, kReadChunkBytes);
+    // Chunks no larger than the bytes to read: a look at the few lines added to a log being written takes no
+    // large buffer.
+    const qint64 toRead = device.isSequential() ? kReadChunkBytes : device.size() - device.pos();
+    LogLineReader reader(device, qsizetype(std::clamp<qint64>(toRead + 1, kSmallReadChunkBytes, kReadChunkBytes)));
     reader.mapLargeFile();
     auto pass = [&] {
 #if defined(QM_AVX2_AT_RUN_TIME)
@@ -602,14 +606,21 @@ qint32 extendFileIndex(LogFileIndex& index, const QString& path) {
         // last line, when it had no line end yet (or a CR whose LF may follow), and a frame line before a line
         // that may change. The pass then starts at a record whose line before it is no frame, or is a frame
         // followed by a whole line other than a discard warning, as a pass over the whole file would meet it.
+        // The pass always starts at a line's start: with no record held, every line before is none (a cut first
+        // line whose text has gone from a comment to a frame's first bytes), and they are read again from the
+        // file's start.
         qint64 resume = stamp.size;
         const auto readAgainFromLast = [&] {
+            if (index.recordOffsets.empty()) {
+                resume = 0;
+                return;
+            }
             resume = index.recordOffsets.back();
             index.recordOffsets.truncate(index.recordOffsets.size() - 1);
             index.recordTypes.pop_back();
         };
         // The last line, when cut, is the last record or a line after it that is none.
-        if (!index.recordTypes.empty() && !stamp.tail.endsWith('\n')) readAgainFromLast();
+        if (!stamp.tail.endsWith('\n')) readAgainFromLast();
         if (!index.recordTypes.empty() && index.recordTypes.back() == MessageRecord) readAgainFromLast();
         const qint32 firstRead = index.totalRecords() + 1;
         if (!file.seek(resume)) raiseFileError(file);

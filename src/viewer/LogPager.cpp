@@ -58,6 +58,9 @@ std::optional<qint32> LogPager::indexAddedLines(const QString& path) {
     } catch (const QmError&) {
         return std::nullopt;
     }
+    // A log whose every line is still being written may for a while hold no record (a frame's first bytes after
+    // its time stamp): the records stay as they were until it holds one.
+    if (grown->totalRecords() == 0) return index_->totalRecords() + 1;
     index_ = std::move(grown);
     return firstRead;
 }

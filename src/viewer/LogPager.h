@@ -98,7 +98,8 @@ public:
     qint32 recordFrom(qint32 record, qint64 places) const;
 
     // Lines added to the log at `path` since it was indexed join the index; the first record read again is
-    // returned (see extendFileIndex), none when the added part could not be read.
+    // returned (see extendFileIndex), none when the added part could not be read. While the grown log holds no
+    // record, the index stays as it was and nothing is added.
     std::optional<qint32> indexAddedLines(const QString& path);
     // Then their records join the pages, each looked at by `matches` while the pages hold only the records it
     // shows. `hiddenInFile` (the records the filters hide, -1 while not known) follows.

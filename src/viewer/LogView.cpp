@@ -7,6 +7,7 @@
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
 #include "frame/core/MessageBoxes.h"
+#include "frame/core/Paths.h"
 #include "frame/core/ProgramState.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/core/QmError.h"

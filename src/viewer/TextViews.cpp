@@ -4,6 +4,7 @@
 
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/Language.h"
+#include "frame/core/Paths.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
 

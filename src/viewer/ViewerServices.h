@@ -3,6 +3,8 @@
 // Go To command state, the view style, the item details, the loaded script's listing and the link's received
 // frames. The main window implements ViewerHost; every operation but the item details does nothing by default, so
 // a test fake overrides only what it records.
+#include "viewer/KeyCodes.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
@@ -72,29 +74,5 @@ inline QString controlTag(const QObject* object) {
     return object ? object->property("Tag").toString() : QString();
 }
 inline void setControlTag(QObject* object, const QString& tag) { object->setProperty("Tag", tag); }
-
-// Key codes and the modifier mask in the form the program's key handlers compare them.
-namespace keys {
-constexpr int ShiftMask = 1;
-constexpr int CtrlMask = 2;
-constexpr int AltMask = 4;
-
-constexpr int Space = 32;
-constexpr int PageUp = 33;
-constexpr int PageDown = 34;
-constexpr int End = 35;
-constexpr int Home = 36;
-constexpr int Insert = 45;
-constexpr int W = 87;
-constexpr int Apps = 93;  // the context-menu key
-constexpr int F4 = 115;
-constexpr int F5 = 116;
-constexpr int F10 = 121;
-constexpr int F12 = 123;
-
-// The key code of a Qt key (0 for keys without one) and the mask of Qt modifiers.
-int keyCodeOf(int qtKey);
-int shiftMaskOf(Qt::KeyboardModifiers modifiers);
-}  // namespace keys
 
 }  // namespace qm

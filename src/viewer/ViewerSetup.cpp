@@ -5,6 +5,7 @@
 
 #include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
+#include "frame/core/Paths.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
 #include "frame/core/Settings.h"
@@ -49,11 +50,6 @@ std::optional<int> savedWidth(const QStringList& items, int index) {
     return int(*value);
 }
 }  // namespace
-
-QString fileNamePart(const QString& path) {
-    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(cut + 1);
-}
 
 qint32 rowsPerPageFrom(float rows) {
     // Halves go to the even number, so a whole odd count loses a row: 11.0 gives 10.

@@ -2,9 +2,10 @@
 // the log indexed for a log viewer and read back in every export mode. Time stamps, the program's own header lines
 // and temporary paths are made fixed first; what is left is compared with the digests in fixtures/capture_digests.txt,
 // taken from the outputs as they were, so a faster path that changes one line, its order or a byte of an export
-// fails here. Each output is kept by its digest beside the test executable: a failure names the first line that
-// differs from the output once kept under the expected digest. After a deliberate change of an output,
-// QUILLMAR_WRITE_CAPTURE_DIGESTS=1 writes the digests anew.
+// fails here. Each output is kept by its digest in the test's own temporary folder, which stays when the test
+// fails, and a failure names the file; with QUILLMAR_CAPTURE_OUTPUTS naming a folder, the outputs are kept there
+// across runs, and a failure names the first line that differs from the output once kept under the expected
+// digest. After a deliberate change of an output, QUILLMAR_WRITE_CAPTURE_DIGESTS=1 writes the digests anew.
 #include "ViewerTestSupport.h"
 #include "support/FileBytes.h"
 #include "support/RecordingLoggingView.h"
@@ -85,12 +86,12 @@ struct Pinned {
     }
 };
 
-// The outputs kept by their digests, so that a later run can show where its output differs.
-QString keptOutputPath(const QString& outputDigest) {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/capture-outputs/") + outputDigest;
+// The outputs kept by their digests in `folder`, so that a failure can show where its output differs.
+QString keptOutputPath(const QString& folder, const QString& outputDigest) {
+    return folder + QLatin1Char('/') + outputDigest;
 }
-void keepOutput(const QByteArray& bytes) {
-    const QString path = keptOutputPath(digest(bytes));
+void keepOutput(const QString& folder, const QByteArray& bytes) {
+    const QString path = keptOutputPath(folder, digest(bytes));
     if (QFile::exists(path)) return;
     // Only an aid to reading a failure: a folder that cannot be written keeps nothing, and the test goes on.
     QSaveFile f(path);
@@ -107,12 +108,12 @@ QList<QByteArray> linesOf(const QByteArray& bytes, bool binary) {
 }
 
 // Where an output differs from the one kept under the digest expected.
-std::string firstDifference(const QByteArray& bytes, const QString& expected, bool binary) {
-    const QFile kept(keptOutputPath(expected));
+std::string firstDifference(const QString& folder, const QByteArray& bytes, const QString& expected, bool binary) {
+    const QFile kept(keptOutputPath(folder, expected));
     if (!kept.exists())
-        return QStringLiteral("no output with digest %1 is kept in %2 to compare with (a run that passes keeps it); "
-                              "this run's output is %3")
-            .arg(expected, QFileInfo(kept.fileName()).path(), keptOutputPath(digest(bytes)))
+        return QStringLiteral("no output with digest %1 is kept in %2 to compare with "
+                              "(QUILLMAR_CAPTURE_OUTPUTS keeps outputs across runs); this run's output is %3")
+            .arg(expected, folder, keptOutputPath(folder, digest(bytes)))
             .toStdString();
     const QList<QByteArray> was = linesOf(readFileBytes(kept.fileName()), binary);
     const QList<QByteArray> is = linesOf(bytes, binary);
@@ -139,6 +140,8 @@ protected:
         SaveSetting(QStringLiteral("ComMaxLiveDataRecords"), 1'000'000);
     }
     void TearDown() override {
+        // The outputs kept stay for reading what failed.
+        if (HasFailure()) dir.setAutoRemove(false);
         qputenv("QUILLMAR_DATA_DIR", previousData);
         QLocale::setDefault(QLocale::system());
     }
@@ -219,6 +222,8 @@ TEST_F(CaptureOutputsTest, RealCapturesGiveTheSameLiveViewLogIndexAndExports) {
     QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
     in.close();
     const bool writeAnew = qEnvironmentVariableIntValue("QUILLMAR_WRITE_CAPTURE_DIGESTS") == 1;
+    const QString keptAcrossRuns = qEnvironmentVariable("QUILLMAR_CAPTURE_OUTPUTS");
+    const QString outputs = keptAcrossRuns.isEmpty() ? dir.filePath(QStringLiteral("capture-outputs")) : keptAcrossRuns;
     int captures = 0;
     for (QString& line : lines) {
         const std::optional<Pinned> pinned = Pinned::parse(line);
@@ -226,7 +231,7 @@ TEST_F(CaptureOutputsTest, RealCapturesGiveTheSameLiveViewLogIndexAndExports) {
         ++captures;
         SCOPED_TRACE(pinned->capture.toStdString());
         const Outputs out = outputsOf(pinned->capture);
-        for (const QByteArray& bytes : out.bytes) keepOutput(bytes);
+        for (const QByteArray& bytes : out.bytes) keepOutput(outputs, bytes);
         if (writeAnew) {
             Pinned now{pinned->capture, out.liveRows, out.logLines, {}};
             for (size_t i = 0; i < kOutputNames.size(); ++i) now.digests[i] = digest(out.bytes[i]);
@@ -238,7 +243,7 @@ TEST_F(CaptureOutputsTest, RealCapturesGiveTheSameLiveViewLogIndexAndExports) {
         for (size_t i = 0; i < kOutputNames.size(); ++i)
             if (digest(out.bytes[i]) != pinned->digests[i])
                 ADD_FAILURE() << kOutputNames[i] << ": "
-                              << firstDifference(out.bytes[i], pinned->digests[i], i == kBinaryOutput);
+                              << firstDifference(outputs, out.bytes[i], pinned->digests[i], i == kBinaryOutput);
     }
     EXPECT_GT(captures, 0);
     // Only "Action complete." boxes.

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -240,14 +241,14 @@ TEST_F(LogFilterPagingTest, TheBarStandsAtTheCurrentMatchAmongAllMatches) {
     ASSERT_FALSE(grid->RowIsVisible(grid->Row()));
     EXPECT_EQ(bar->value(), (recordOf(grid->TopRow()) - kLcmAt) / kEvery + 1);
     EXPECT_GT(bar->value(), kMatches / 2);
-    // Its arrow goes one match on, a click beside the thumb a page.
+    // Its arrow goes one match on, a click beside the thumb a page: the rows the view holds whole.
     const int inView = bar->value();
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     expectAtCurrentMatch("the arrow down");
     EXPECT_EQ(bar->value(), inView + 1);
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);
     expectAtCurrentMatch("a page up on the bar");
-    EXPECT_EQ(bar->value(), inView + 1 - viewer->counters().pageSize);
+    EXPECT_EQ(bar->value(), inView + 1 - grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <cstring>
 #include <random>
 
@@ -491,13 +492,29 @@ TEST(ExtendFileIndex, GivesTheIndexOfTheGrownFile) {
     }
 }
 
-// The bus log is written in batches, so the viewer may index a file cut at any byte. Whatever byte that is, the
-// grown index, stamp included, is the one a new index of the file has (so also after any number of growths): a
-// frame followed by part of its discard warning, the rest written later, is no frame.
+// The bus log is written in batches, so the viewer may index a file cut at any byte and look at it again at any
+// later byte, then once more at its end. Wherever the cut before the last look is, each look takes the file for one
+// that has only grown, and the grown index, stamp included, is the one a new index of the file has: a frame
+// followed by part of its discard warning, the rest written later, is no frame; a first line cut where it is no
+// record (a frame's first bytes after its time stamp) leaves no record, and the next look reads it from its start.
 TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndex) {
-    const QByteArray log = logLine("! logging started") + "\r\n" + logLine("33 44 55 66 77") + "\r\n" +
-                           logLine("! WARNING: Discarded 5 bytes: [33 44 55 66 77]") + "\r\n" +
-                           logLine("3B 05 3F A0 01 02 99") + "\r\n";
+    const QByteArray frame = logLine("3B 05 3F A0 01 02 99") + "\r\n";
+    const QByteArray comment = logLine("! logging started") + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray log;
+        std::vector<quint8> types;
+    } logs[] = {
+        {"a discard warning after a frame",
+         comment + logLine("33 44 55 66 77") + "\r\n" + logLine("! WARNING: Discarded 5 bytes: [33 44 55 66 77]") +
+             "\r\n" + frame,
+         {CommentRecord, WarningRecord, WarningRecord, MessageRecord}},
+        // Copied from the middle of a log: its first line is the end of a frame's, from inside the time stamp.
+        {"a log that starts mid-line", frame.sliced(12) + comment + frame,
+         {MessageRecord, CommentRecord, MessageRecord}},
+        {"a frame after a line that is no record", logLine("GT   --> RAD : Data") + "\r\n" + frame + comment,
+         {MessageRecord, CommentRecord}},
+    };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bus.log"));
     const auto write = [&](QIODevice::OpenMode mode, const QByteArray& bytes) {
@@ -505,22 +522,54 @@ TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndex) {
         ASSERT_TRUE(file.open(mode));
         ASSERT_EQ(file.write(bytes), bytes.size());
     };
-    write(QIODevice::WriteOnly | QIODevice::Truncate, log);
-    const LogFileIndex fresh = loadFileIndex(path);
-    ASSERT_EQ(fresh.recordTypes, (std::vector<quint8>{CommentRecord, WarningRecord, WarningRecord, MessageRecord}));
-
-    // Every start holds a record: the first line is a comment however much of it is there.
-    for (qsizetype cut = 1; cut < log.size() && !HasFailure(); ++cut) {
-        SCOPED_TRACE((QByteArray("indexed up to ") + log.first(cut).toPercentEncoding(" :!")).toStdString());
-        write(QIODevice::WriteOnly | QIODevice::Truncate, log.first(cut));
-        LogFileIndex grown = loadFileIndex(path);
-        write(QIODevice::Append, log.sliced(cut));
-        extendFileIndex(grown, path);
-        EXPECT_EQ(grown.recordOffsets.all(), fresh.recordOffsets.all());
-        EXPECT_EQ(grown.recordTypes, fresh.recordTypes);
-        EXPECT_EQ(grown.stamp.size, fresh.stamp.size);
-        EXPECT_EQ(grown.stamp.head, fresh.stamp.head);
-        EXPECT_EQ(grown.stamp.tail, fresh.stamp.tail);
+    for (const auto& c : logs) {
+        SCOPED_TRACE(c.name);
+        const QByteArray& log = c.log;
+        ASSERT_LT(log.size(), 4096);  // the stamp's samples are the whole of each part
+        // A new index of each start of the log; none where it holds no record.
+        std::vector<std::optional<LogFileIndex>> fresh(size_t(log.size()) + 1);
+        for (qsizetype cut = 1; cut <= log.size(); ++cut) {
+            write(QIODevice::WriteOnly | QIODevice::Truncate, log.first(cut));
+            try {
+                fresh[size_t(cut)] = loadFileIndex(path);
+            } catch (const QmError& e) {
+                ASSERT_TRUE(isLogWithoutRecords(e)) << e.description().toStdString();
+            }
+        }
+        ASSERT_TRUE(fresh.back());
+        ASSERT_EQ(fresh.back()->recordTypes, c.types);
+        const auto expectNewIndex = [&](const LogFileIndex& grown, qsizetype cut) {
+            if (const std::optional<LogFileIndex>& f = fresh[size_t(cut)]) {
+                EXPECT_EQ(grown.recordOffsets.all(), f->recordOffsets.all());
+                EXPECT_EQ(grown.recordTypes, f->recordTypes);
+            } else {
+                EXPECT_EQ(grown.totalRecords(), 0);
+            }
+            EXPECT_EQ(grown.stamp.size, cut);
+            EXPECT_EQ(grown.stamp.head, log.first(cut));
+            EXPECT_EQ(grown.stamp.tail, log.first(cut));
+        };
+        const auto grow = [&](LogFileIndex& index, qsizetype from, qsizetype to) {
+            write(QIODevice::Append, log.sliced(from, to - from));
+            EXPECT_EQ(logFileState(path, index.stamp), LogFileState::Grown);
+            extendFileIndex(index, path);
+            expectNewIndex(index, to);
+        };
+        // Indexed at the first byte or at the one before, looked at again at every byte.
+        for (qsizetype second = 2; second <= log.size() && !HasFailure(); ++second) {
+            std::vector<qsizetype> firsts{1};
+            if (second > 2) firsts.push_back(second - 1);
+            for (const qsizetype first : firsts) {
+                if (!fresh[size_t(first)]) continue;  // a log without records is not opened
+                SCOPED_TRACE((QByteArray("indexed up to ") + log.first(first).toPercentEncoding(" :!") +
+                              ", then up to " + log.first(second).toPercentEncoding(" :!"))
+                                 .toStdString());
+                write(QIODevice::WriteOnly | QIODevice::Truncate, log.first(first));
+                LogFileIndex grown = loadFileIndex(path);
+                grow(grown, first, second);
+                if (second < log.size()) grow(grown, second, log.size());
+            }
+        }
     }
 }
 

@@ -314,6 +314,30 @@ TEST_F(ChangedLogTest, LinesAddedAtTheEndAreTakenIn) {
     }
 }
 
+// A log copied from the middle of another one, its first line the end of a frame's: opened while that line was
+// still being written, then looked at while it held the time stamp's end and the frame's first bytes (no record
+// yet), then once whole. Nothing to tell at any look, and the frame is shown as the frame it is.
+TEST_F(ChangedLogTest, AFirstLineThatIsForAWhileNoRecordIsShownOnceWritten) {
+    const QByteArray log = stamped(QStringLiteral("3B 05 3F A0 01 02 99")).toLatin1().sliced(12) + "\r\n" + original;
+    const qsizetype text = log.indexOf(":  ") + 3;
+    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("copied.log")), log.first(text - 5));
+    FileViewer* v = shownLogViewer(path);
+    ASSERT_EQ(v->counters().totalRecords, 1);
+    for (const qsizetype upTo : {text + 4, log.size()}) {
+        SCOPED_TRACE(upTo);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(log.sliced(file.size(), upTo - file.size()));
+        file.close();
+        v->SetToEnd();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+    expectRowsOf(v, log);
+    v->SetToHome();
+    EXPECT_EQ(v->MSFlexGrid1->TextMatrix(1, 2), QStringLiteral("3B 05 3F A0 01 02 99"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 // The log is written in batches: the viewer may see a frame's line and half of the discard warning after it. Once
 // the rest is written, those bytes are one record, shown as the warning it is, not a frame from 0x33 to 0x55.
 TEST_F(ChangedLogTest, DiscardedBytesWhoseWarningWasHalfWrittenAreNoFrame) {
@@ -510,8 +534,12 @@ TEST_F(LogNavigationTest, TheNumberColumnFitsTheWidestLoadedNumberInTheGridsFont
     }
 }
 
+// The grid holds a few pages of the log, its record bar stands for all of it: the page keys, the wheel and the
+// bar's page clicks each way show every record from one end of the log to the other.
 TEST_F(LogNavigationTest, KeysWheelAndScrollBarWalkThroughEveryRecord) {
-    QScrollBar* bar = grid->verticalScrollBar();
+    QScrollBar* bar = grid->recordBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_FALSE(grid->verticalScrollBar()->isVisible());
     const struct {
         const char* name;
         bool fromEnd;
@@ -521,8 +549,8 @@ TEST_F(LogNavigationTest, KeysWheelAndScrollBarWalkThroughEveryRecord) {
         {"Page Up", true, [&] { press(grid, Qt::Key_PageUp); }},
         {"wheel towards the user", false, [&] { wheel(-360); }},  // three notches at a time
         {"wheel away from the user", true, [&] { wheel(360); }},
-        {"scroll-bar page", false, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
-        {"scroll-bar page up", true, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }},
+        {"record-bar page down", false, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"record-bar page up", true, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -531,6 +559,103 @@ TEST_F(LogNavigationTest, KeysWheelAndScrollBarWalkThroughEveryRecord) {
         const QSet<int> seen = walk(way.step, way.fromEnd ? 1 : kRecords, 20'000);
         EXPECT_EQ(seen, range(1, kRecords));
     }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The record bar of a log stands at the current record among all records, whichever way the user moved; its arrows
+// go a record on, its page clicks a page, and a drag of its thumb, let go, goes to the record at its place: the
+// first, one in the middle, the last.
+TEST_F(LogNavigationTest, TheRecordBarStandsAtTheCurrentRecordAndTakesTheUserToItsPlace) {
+    QScrollBar* bar = grid->recordBar();
+    ASSERT_EQ(bar->minimum(), 1);
+    ASSERT_EQ(bar->maximum(), kRecords);
+    ASSERT_EQ(bar->pageStep(), viewer->counters().pageSize);
+    // A page of the keys and of the bar's clicks: the rows the view holds whole.
+    const int page = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+    const auto drag = [&](int place) {
+        return [this, bar, place] {
+            const int top = grid->TopRow();
+            bar->setSliderDown(true);
+            bar->setValue(place);
+            EXPECT_EQ(grid->TopRow(), top) << "moved while the thumb was held";
+            bar->setSliderDown(false);
+        };
+    };
+    const auto trigger = [bar](QAbstractSlider::SliderAction action) {
+        return [bar, action] { bar->triggerAction(action); };
+    };
+    const int middle = kRecords / 2;
+    const struct {
+        const char* name;
+        std::function<void()> move;
+        int record;  // the current record after it
+    } moves[] = {
+        {"Ctrl+End", [&] { press(grid, Qt::Key_End, Qt::ControlModifier); }, kRecords},
+        {"Page Up", [&] { press(grid, Qt::Key_PageUp); }, kRecords - page},
+        {"Up", [&] { press(grid, Qt::Key_Up); }, kRecords - page - 1},
+        {"Ctrl+Home", [&] { press(grid, Qt::Key_Home, Qt::ControlModifier); }, 1},
+        {"Down", [&] { press(grid, Qt::Key_Down); }, 2},
+        {"Page Down", [&] { press(grid, Qt::Key_PageDown); }, 2 + page},
+        {"the bar's arrow down", trigger(QAbstractSlider::SliderSingleStepAdd), 3 + page},
+        {"the bar's arrow up", trigger(QAbstractSlider::SliderSingleStepSub), 2 + page},
+        {"a click below the thumb", trigger(QAbstractSlider::SliderPageStepAdd), 2 + 2 * page},
+        {"a click above the thumb", trigger(QAbstractSlider::SliderPageStepSub), 2 + page},
+        {"the thumb let go at the last record", drag(kRecords), kRecords},
+        {"the thumb let go in the middle", drag(middle), middle},
+        {"the thumb let go at the first record", drag(1), 1},
+        {"a click above the thumb at the first record", trigger(QAbstractSlider::SliderPageStepSub), 1},
+        {"the thumb let go in the middle again", drag(middle), middle},
+        {"the thumb let go at the last record again", drag(kRecords), kRecords},
+        {"a click below the thumb at the last record", trigger(QAbstractSlider::SliderPageStepAdd), kRecords},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        m.move();
+        EXPECT_EQ(grid->TextMatrix(grid->Row(), 0).toInt(), m.record);
+        EXPECT_TRUE(grid->RowIsVisible(grid->Row()));
+        EXPECT_EQ(bar->value(), m.record);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// With a filter on, the pages hold the matches alone, a few pages of them loaded. The grid's page keys move the
+// current cell a page of matches at each press, the same page either way (the rows the view holds whole), also
+// where that page reaches past the loaded rows: those move on first. Only the first and last match stop a page.
+TEST_F(LogNavigationTest, PageKeysWithAFilterOnMoveAPageOfMatchesAtEachPress) {
+    viewer->AutoFilter(true);
+    QList<int> matches = lightRecords.values();
+    std::sort(matches.begin(), matches.end());
+    viewer->MSFlexGridFilter(3, grid->TextMatrix(matches.first(), 3));  // record n is in row n of the first window
+    ASSERT_EQ(viewer->pagedRecords().count(), matches.size());
+    ASSERT_LT(viewer->loadedRecords().last, matches.size() / 3);
+    grid->setFocus();
+    const int page = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+    ASSERT_GE(page, 5);
+    const struct {
+        Qt::Key key;
+        int presses;
+    } steps[] = {{Qt::Key_PageDown, 9}, {Qt::Key_PageUp, 4}, {Qt::Key_PageDown, 30}, {Qt::Key_PageUp, 30}};
+    int place = 0;  // of the current match among all of them
+    int loads = 0;
+    for (const auto& step : steps) {
+        const int direction = step.key == Qt::Key_PageDown ? 1 : -1;
+        for (int i = 1; i <= step.presses && !HasFailure(); ++i) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 from match %3")
+                             .arg(direction > 0 ? "Page Down" : "Page Up")
+                             .arg(i)
+                             .arg(place + 1)
+                             .toStdString());
+            const qint32 firstLoaded = viewer->loadedRecords().first;
+            press(grid, step.key);
+            place = std::clamp(place + direction * page, 0, int(matches.size()) - 1);
+            EXPECT_EQ(grid->TextMatrix(grid->Row(), 0).toInt(), matches[place]);
+            EXPECT_TRUE(grid->RowIsVisible(grid->Row()));
+            EXPECT_EQ(grid->recordBar()->value(), place + 1);
+            loads += viewer->loadedRecords().first != firstLoaded ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(place, 0);
+    EXPECT_GE(loads, 6);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

@@ -31,4 +31,9 @@ QString dataDir() {
 
 QString dataPath(const QString& relative) { return dataDir() + QLatin1Char('/') + relative; }
 
+QString fileNamePart(const QString& path) {
+    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
 }  // namespace qm

@@ -18,4 +18,7 @@ QString programPath(const QString& relative);
 QString dataDir();
 QString dataPath(const QString& relative);
 
+// The part of a path after its last folder separator (backslash or slash); all of it when it has none.
+QString fileNamePart(const QString& path);
+
 }  // namespace qm
