@@ -104,13 +104,13 @@ void LinkEngine::startBusTimers() {
 
 void LinkEngine::startMousePoll() { Tmr(TmrMousePoll).setEnabled(true); }
 
-void LinkEngine::startDeviceWatcher(int pollMilliseconds) {
+void LinkEngine::startDeviceWatcher() {
     if (!watcher_) {
         watcher_ = new DeviceWatcher(this);
         connect(watcher_, &DeviceWatcher::deviceArrival, this, &LinkEngine::onDeviceArrival);
         connect(watcher_, &DeviceWatcher::deviceRemoval, this, &LinkEngine::onDeviceRemoval);
     }
-    watcher_->start(pollMilliseconds);
+    watcher_->start();
 }
 
 void LinkEngine::shutdown() {

@@ -95,7 +95,7 @@ public:
     // After the window is first shown: the mouse poll, timer 10.
     void startMousePoll();
     // Watches the system for serial devices plugged in or removed.
-    void startDeviceWatcher(int pollMilliseconds = 1000);
+    void startDeviceWatcher();
     // The unload: timer 5 off, what still waits in the port logged, and the port closed.
     void shutdown();
 

@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <optional>
 
 namespace qm {
@@ -23,6 +24,9 @@ namespace {
 
 // How long the exit goes on reading what waits in the port.
 constexpr int kExitReadMs = 300;
+// How long the exit waits for bytes on their way into the system's queue (an adapter passes on what it holds every
+// few milliseconds) once the queue is empty.
+constexpr int kExitSettleMs = 20;
 
 // The I/K form for the listeners shown a frame; bytes that have none (a developer's test injection) get none
 // here, and the dispatch reports them.
@@ -271,6 +275,10 @@ void LinkEngine::logUnreadAtExit() {
             QByteArray bytes;
             try {
                 bytes = port_->readAll();
+                // Then what the system still holds for the port: no event of the port will come for it.
+                if (bytes.isEmpty() && !deadline.hasExpired() &&
+                    port_->takeInHeld(int(std::min<qint64>(kExitSettleMs, deadline.remainingTime()))))
+                    bytes = port_->readAll();
             } catch (const QmError&) {
                 break;  // the device went away: nothing more to read
             }
@@ -282,6 +290,10 @@ void LinkEngine::logUnreadAtExit() {
         }
         const LogLineBatch oneWrite;
         dataBufferParser(HeldFrames::GiveUp, false);
+        if (const qint64 left = port_->bytesAvailable(); left > 0)
+            WriteLogFile(QStringLiteral("! WARNING: %1 bytes left unread in COM%2 at the exit")
+                             .arg(left)
+                             .arg(port_->commPort()));
     });
 }
 

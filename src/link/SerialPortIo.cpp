@@ -151,6 +151,14 @@ public:
     qint64 bytesAvailable() const override {
         return port_.isOpen() ? port_.bytesAvailable() + systemBytes() : 0;
     }
+    bool takeInHeld(int milliseconds) override {
+        if (!port_.isOpen()) return false;
+        const qint64 before = port_.bytesAvailable();
+        // Through the port, so its buffer keeps the order; a read that fails closes it as an event's would.
+        port_.waitForReadyRead(milliseconds);
+        if (port_.isOpen() && port_.error() == QSerialPort::TimeoutError) port_.clearError();
+        return port_.bytesAvailable() > before;
+    }
 
 private:
     // What the system holds for the port and the port object has not read in yet. Only the port's own event reads

@@ -71,6 +71,14 @@ public:
     // Every byte waiting to be read: those the port has read in and those the system still holds for it, which
     // the port's next event brings in.
     virtual qint64 bytesAvailable() const = 0;
+    // Takes in what the system holds for the port, waiting at most `milliseconds` for the first of it, so that
+    // readAll gives it; true when bytes came in. Only the exit uses it: bytes taken in here may leave the port's
+    // next event with nothing to read, which the port takes for a failed device. A stand-in whose readAll gives
+    // every waiting byte has nothing to take in.
+    virtual bool takeInHeld(int milliseconds) {
+        Q_UNUSED(milliseconds);
+        return false;
+    }
 
     // The most one read takes.
     static constexpr qint64 kReadChunk = 16 * 1024;

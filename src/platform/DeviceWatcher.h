@@ -1,7 +1,11 @@
 #pragma once
-// Serial devices plugged in and removed: the port catalogue is polled on a timer, and each change is reported
-// as the system's device events report it (device type 3, a port, named "COM<n>").
+// Serial devices plugged in and removed. Nothing is polled: the system announces each change in the folders its
+// devices appear in (and in those of the devices that "ComDevice<n>" settings name), the port catalogue is read
+// again only then, and each change is reported as the system's device events report it (device type 3, a port,
+// named "COM<n>").
+#include <QFileSystemWatcher>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <map>
@@ -13,21 +17,32 @@ constexpr int kDeviceTypePort = 3;
 class DeviceWatcher : public QObject {
     Q_OBJECT
 public:
-    explicit DeviceWatcher(QObject* parent = nullptr);
-    // Takes the present devices as known and polls every `milliseconds`.
-    void start(int milliseconds);
+    // `systemFolders`: where the system makes its serial devices appear; a test gives a folder of its own.
+    explicit DeviceWatcher(QObject* parent = nullptr, QStringList systemFolders = {QStringLiteral("/dev")});
+    // Takes the present devices as known and watches for changes.
+    void start();
     void stop();
-    // One poll now.
-    void poll();
+    // Reads the present devices now and reports what changed since the last look.
+    void rescan();
+
+    // A burst of changes (an adapter brings its node, its links and their permissions) is read once, this long
+    // after its first change.
+    static constexpr int kSettleMs = 200;
 
 signals:
     void deviceArrival(int deviceType, const QString& deviceName);
     void deviceRemoval(int deviceType, const QString& deviceName);
 
 private:
-    std::map<int, QString> present() const;
+    // The numbered devices that exist now; the folders of every numbered device are watched before they are
+    // looked at, so a change right after the look is announced.
+    std::map<int, QString> present();
+    void watchFolders(const std::map<int, QString>& catalogue);
 
-    QTimer timer_;
+    QStringList systemFolders_;
+    QFileSystemWatcher folders_;
+    QTimer settle_;
+    bool watching_ = false;
     std::map<int, QString> known_;
 };
 

@@ -202,6 +202,7 @@ TEST_F(Backlog, ABusThatNeverStopsDoesNotHoldUpTheExit) {
     const QStringList logged = rawLines();
     EXPECT_FALSE(logged.isEmpty());
     for (const QString& line : logged) ASSERT_EQ(line, QStringLiteral("80 04 BF 02 00 39"));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("! WARNING: 600 bytes left unread in COM3 at the exit"));
 }
 
 // In simulation the port is no bus; bytes being handled when the exit comes (a window let events run inside a

@@ -326,6 +326,34 @@ TEST_F(ComPorts, EnterInTheSettingsBoxAppliesTheTypedSettings) {
     EXPECT_FALSE(engine().MSComm1().isOpen());
 }
 
+// A device named in the settings, plugged in while the program runs and pulled out again, through the system's
+// notices alone: offered with its path and listed, then taken off the list; the open port is left as it was.
+TEST_F(ComPorts, ADevicePluggedInAndOutIsOfferedListedAndTakenOffTheList) {
+    scanWithDevicesOn({3});
+    ASSERT_EQ(engine().MSComm1().commPort(), 3);
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("ttyAdapter"));
+    SaveSetting(QStringLiteral("ComDevice5"), device);
+    engine().startDeviceWatcher();
+
+    PtyBus adapter;
+    ASSERT_TRUE(QFile::link(adapter.slavePath(), device));
+    dialogs.answers.enqueue(ResultNo);
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 10000)) << "offered";
+    EXPECT_EQ(dialogs.messages[0].text, LoadResString(3051)
+                                                .replace(QStringLiteral("%%"), QStringLiteral("COM5"))
+                                                .replace(QStringLiteral("##"), device) +
+                                            QLatin1Char(' ') + LoadResString(3052));
+    EXPECT_EQ(shell.comCaptions(), (QStringList{"COM3", "COM5", scanCaption()}));
+    EXPECT_EQ(engine().MSComm1().commPort(), 3);
+
+    adapter.hangUp();  // the terminal goes; its number stays taken, so no other terminal comes up under the link
+    ASSERT_TRUE(waitUntil([&] { return shell.comValues() == QList<int>{3, 0}; }, 10000)) << "taken off the list";
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(engine().MSComm1().isOpen());
+    EXPECT_EQ(engine().MSComm1().commPort(), 3);
+}
+
 // An interface that goes away (the far side of the line closes, an adapter is unplugged): the port closes, one
 // plain message and an error line in the bus log, the status says so; once the same device is back the device
 // watcher has the port opened again, without a question.
@@ -338,7 +366,7 @@ TEST_F(ComPorts, ADeviceThatGoesAwayIsReportedOnceAndOpenedAgainWhenItIsBack) {
     engine().scanComPorts();
     ASSERT_TRUE(engine().MSComm1().isOpen());
     engine().startBusTimers();
-    engine().startDeviceWatcher(20);
+    engine().startDeviceWatcher();
     const QByteArray frame = hexBytes("3F 03 68 00 54");
     first->send(frame);
     ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));

@@ -200,6 +200,30 @@ TEST_F(ReceivePipeline, BytesTheSystemHoldsCountAsArrived) {
     EXPECT_EQ(engine().MSComm1().bytesAvailable(), 0);
 }
 
+// At the exit no event of the port comes any more: what the system holds for it is read and logged there, every
+// whole frame of it and what is left of a frame, and no line says bytes were left unread.
+TEST_F(ReceivePipeline, WhatTheSystemHoldsAtTheExitIsLogged) {
+    PtyBus& bus = openBus();
+    const QList<QByteArray> frames = captureFrames(readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")).left(337));
+    ASSERT_GT(frames.size(), 30);
+    QByteArray waiting;
+    for (const QByteArray& f : frames) waiting += f;
+    const QByteArray partial = hexBytes("68 0A 18 38");
+    waiting += partial;
+    bus.send(waiting);
+    ASSERT_TRUE(waitUntilWithoutEvents([&] { return engine().MSComm1().bytesAvailable() == waiting.size(); }));
+    ASSERT_TRUE(engine().DataBuffer().isEmpty()) << "the port object has read nothing in";
+
+    engine().shutdown();
+
+    QList<QByteArray> logged;
+    for (const QString& line : rawLines()) logged.append(HexToBytes(line));
+    EXPECT_EQ(logged, frames + QList<QByteArray>{partial});
+    EXPECT_EQ(log.lines.last(), QStringLiteral("! WARNING: Discarded 4 bytes: [68 0A 18 38]"));
+    EXPECT_EQ(linesWith(QStringLiteral("left unread")), 0);
+    EXPECT_FALSE(engine().MSComm1().isOpen());
+}
+
 TEST_F(ReceivePipeline, APauseInsideAFrameWhileTheProgramIsBusyLosesNothing) {
     const QByteArray status = hexBytes("80 04 BF 02 00 39");
     for (const int pauseMs : {100, 250, 450}) {

@@ -4,16 +4,20 @@
 
 #include "frame/core/Settings.h"
 
+#include "support/EventWait.h"
+#include "support/PtyBus.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include <functional>
 
 using namespace qm;
 
@@ -74,11 +78,24 @@ TEST_F(PortCatalogTest, ASnapshotReadsTheSystemListOnce) {
     EXPECT_EQ(reads, 4);
 }
 
-TEST_F(PortCatalogTest, WatcherReportsArrivalAndRemoval) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("fake-tty"));
-    SaveSetting(QStringLiteral("ComDevice5"), path);
-    DeviceWatcher watcher;
+// Devices come and go as the system announces them, in its device folder (here a folder of the test's own) and in
+// the folders of devices named in the settings; nothing is read while nothing changes.
+TEST_F(PortCatalogTest, WatcherReportsDevicesPluggedInAndOutAsTheSystemAnnouncesThem) {
+    QTemporaryDir systemFolder, ownFolder;
+    int reads = 0;
+    setSystemSerialDeviceSource([&] {
+        ++reads;
+        QStringList paths;
+        const QDir folder(systemFolder.path());
+        for (const QString& name : folder.entryList({QStringLiteral("tty*")}, QDir::Files | QDir::System))
+            paths.append(folder.filePath(name));
+        return paths;
+    });
+    const QString named = ownFolder.filePath(QStringLiteral("ttyInterface"));
+    const QString linked = ownFolder.filePath(QStringLiteral("ttyLinked"));  // a link to a pseudo-terminal
+    SaveSetting(QStringLiteral("ComDevice5"), named);
+    SaveSetting(QStringLiteral("ComDevice7"), linked);
+    DeviceWatcher watcher(nullptr, {systemFolder.path()});
     QStringList events;
     QObject::connect(&watcher, &DeviceWatcher::deviceArrival, [&](int type, const QString& name) {
         events.append(QStringLiteral("+%1 %2").arg(type).arg(name));
@@ -86,19 +103,47 @@ TEST_F(PortCatalogTest, WatcherReportsArrivalAndRemoval) {
     QObject::connect(&watcher, &DeviceWatcher::deviceRemoval, [&](int type, const QString& name) {
         events.append(QStringLiteral("-%1 %2").arg(type).arg(name));
     });
-    watcher.start(10);
-    const auto waitFor = [&](int count) {
-        const QDeadlineTimer deadline(2000);
-        while (events.size() < count && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
+    watcher.start();
+    const int readsAtStart = reads;
+    EXPECT_FALSE(qmtest::waitUntil([&] { return reads != readsAtStart; }, 3 * DeviceWatcher::kSettleMs))
+        << "nothing changed, nothing read";
+
+    const auto create = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     };
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    waitFor(1);
-    QFile::remove(path);
-    waitFor(2);
-    EXPECT_EQ(events, (QStringList{"+3 COM5", "-3 COM5"}));
+    const auto remove = [](const QString& path) { ASSERT_TRUE(QFile::remove(path)) << path.toStdString(); };
+    qmtest::PtyBus terminal;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QStringList expected;
+    } steps[] = {
+        {"an adapter's node appears", [&] { create(systemFolder.filePath(QStringLiteral("ttyUSB0"))); }, {"+3 COM1"}},
+        {"a device named in the settings appears", [&] { create(named); }, {"+3 COM5"}},
+        {"a pseudo-terminal is linked under a named path",
+         [&] { ASSERT_TRUE(QFile::link(terminal.slavePath(), linked)); },
+         {"+3 COM7"}},
+        // Its number stays taken while the terminal object lives: no other terminal comes up under the link.
+        {"the pseudo-terminal hangs up, its link stays", [&] { terminal.hangUp(); }, {"-3 COM7"}},
+        {"the named device goes", [&] { remove(named); }, {"-3 COM5"}},
+        {"the adapter is pulled out", [&] { remove(systemFolder.filePath(QStringLiteral("ttyUSB0"))); }, {"-3 COM1"}},
+        {"two adapters at once",
+         [&] {
+             create(systemFolder.filePath(QStringLiteral("ttyACM0")));
+             create(systemFolder.filePath(QStringLiteral("ttyUSB3")));
+         },
+         {"+3 COM1", "+3 COM2"}},
+        {"the first of them goes, the other takes its number",
+         [&] { remove(systemFolder.filePath(QStringLiteral("ttyUSB3"))); },
+         {"-3 COM1", "-3 COM2", "+3 COM1"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        events.clear();
+        step.change();
+        EXPECT_TRUE(qmtest::waitUntil([&] { return events.size() >= step.expected.size(); }, 10000));
+        EXPECT_EQ(events, step.expected);
+    }
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
 }
