@@ -4,6 +4,7 @@
 #include "frame/core/QmError.h"
 #include "platform/PortCatalog.h"
 
+#include <QSignalBlocker>
 #include <QStringList>
 
 #include <sys/ioctl.h>
@@ -154,7 +155,9 @@ public:
     bool takeInHeld(int milliseconds) override {
         if (!port_.isOpen()) return false;
         const qint64 before = port_.bytesAvailable();
-        // Through the port, so its buffer keeps the order; a read that fails closes it as an event's would.
+        // Through the port, so its buffer keeps the order; a read that fails closes it as an event's would. The
+        // caller reads what comes in: no event is raised for it.
+        const QSignalBlocker noEvent(this);
         port_.waitForReadyRead(milliseconds);
         if (port_.isOpen() && port_.error() == QSerialPort::TimeoutError) port_.clearError();
         return port_.bytesAvailable() > before;

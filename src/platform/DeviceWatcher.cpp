@@ -33,13 +33,13 @@ DeviceWatcher::DeviceWatcher(QObject* parent, QStringList systemFolders)
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &DeviceWatcher::rescan);
-    connect(&folders_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (watching_ && !settle_.isActive()) settle_.start();
-    });
+    connect(&folders_, &QFileSystemWatcher::directoryChanged, this, &DeviceWatcher::folderChanged);
 }
 
 void DeviceWatcher::start() {
     watching_ = true;
+    watchFolders({});  // before the system's list is read, so that a change right after the read is announced
+    systemDevices_.reset();
     known_ = present();
 }
 
@@ -47,6 +47,13 @@ void DeviceWatcher::stop() {
     watching_ = false;
     settle_.stop();
     if (const QStringList watched = folders_.directories(); !watched.isEmpty()) folders_.removePaths(watched);
+    systemWatched_.clear();
+}
+
+void DeviceWatcher::folderChanged(const QString& folder) {
+    if (!watching_) return;
+    if (systemWatched_.contains(folder)) systemDevices_.reset();
+    if (!settle_.isActive()) settle_.start();
 }
 
 void DeviceWatcher::watchFolders(const std::map<int, QString>& catalogue) {
@@ -55,6 +62,7 @@ void DeviceWatcher::watchFolders(const std::map<int, QString>& catalogue) {
         if (const QString existing = nearestExistingFolder(folder); !existing.isEmpty()) wanted.insert(existing);
     };
     for (const QString& folder : systemFolders_) want(folder);
+    systemWatched_ = wanted;
     for (const auto& [number, path] : catalogue)
         for (const QString& folder : foldersOf(path)) want(folder);
     QStringList gone;
@@ -65,7 +73,8 @@ void DeviceWatcher::watchFolders(const std::map<int, QString>& catalogue) {
 }
 
 std::map<int, QString> DeviceWatcher::present() {
-    std::map<int, QString> catalogue = comDeviceCatalogue();
+    if (!systemDevices_) systemDevices_ = systemSerialDevices();
+    std::map<int, QString> catalogue = comDeviceCatalogue(*systemDevices_);
     if (watching_) watchFolders(catalogue);
     std::erase_if(catalogue, [](const auto& entry) { return !QFileInfo::exists(entry.second); });
     return catalogue;

@@ -5,10 +5,12 @@
 // named "COM<n>").
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
 #include <map>
+#include <optional>
 
 namespace qm {
 
@@ -38,9 +40,14 @@ private:
     // looked at, so a change right after the look is announced.
     std::map<int, QString> present();
     void watchFolders(const std::map<int, QString>& catalogue);
+    void folderChanged(const QString& folder);
 
     QStringList systemFolders_;
     QFileSystemWatcher folders_;
+    QSet<QString> systemWatched_;  // the watched folders that announce the system's devices
+    // The system's device list as last read; read again only after a change in its folders (a pseudo-terminal
+    // opened elsewhere changes nothing in it).
+    std::optional<QStringList> systemDevices_;
     QTimer settle_;
     bool watching_ = false;
     std::map<int, QString> known_;

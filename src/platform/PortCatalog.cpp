@@ -69,9 +69,10 @@ QStringList systemSerialDevices() {
     return paths;
 }
 
-std::map<int, QString> comDeviceCatalogue() {
+std::map<int, QString> comDeviceCatalogue() { return comDeviceCatalogue(systemSerialDevices()); }
+
+std::map<int, QString> comDeviceCatalogue(const QStringList& system) {
     std::map<int, QString> catalogue;
-    const QStringList system = systemSerialDevices();
     for (int i = 0; i < system.size(); ++i) catalogue[i + 1] = system[i];
     for (int n = 1; n <= kOverridableNumbers; ++n) {
         const QString key = QStringLiteral("ComDevice%1").arg(n);

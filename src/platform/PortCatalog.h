@@ -15,6 +15,8 @@ QString comDevicePath(int number);
 
 // Every numbered device: number -> device path (numbers may exceed 16 when the system has many devices).
 std::map<int, QString> comDeviceCatalogue();
+// The same over a list of the system's devices read before (in catalogue order).
+std::map<int, QString> comDeviceCatalogue(const QStringList& systemDevices);
 
 // Where the system's serial device paths come from; the default asks QSerialPortInfo. Tests install their own
 // (an empty function restores the default).

@@ -114,36 +114,49 @@ TEST_F(PortCatalogTest, WatcherReportsDevicesPluggedInAndOutAsTheSystemAnnounces
     };
     const auto remove = [](const QString& path) { ASSERT_TRUE(QFile::remove(path)) << path.toStdString(); };
     qmtest::PtyBus terminal;
+    // A change in the system's folder has its list read again; one in a folder of a named device does not.
     const struct {
         const char* what;
         std::function<void()> change;
         QStringList expected;
+        bool systemListRead;
     } steps[] = {
-        {"an adapter's node appears", [&] { create(systemFolder.filePath(QStringLiteral("ttyUSB0"))); }, {"+3 COM1"}},
-        {"a device named in the settings appears", [&] { create(named); }, {"+3 COM5"}},
+        {"an adapter's node appears",
+         [&] { create(systemFolder.filePath(QStringLiteral("ttyUSB0"))); },
+         {"+3 COM1"},
+         true},
+        {"a device named in the settings appears", [&] { create(named); }, {"+3 COM5"}, false},
         {"a pseudo-terminal is linked under a named path",
          [&] { ASSERT_TRUE(QFile::link(terminal.slavePath(), linked)); },
-         {"+3 COM7"}},
+         {"+3 COM7"},
+         false},
         // Its number stays taken while the terminal object lives: no other terminal comes up under the link.
-        {"the pseudo-terminal hangs up, its link stays", [&] { terminal.hangUp(); }, {"-3 COM7"}},
-        {"the named device goes", [&] { remove(named); }, {"-3 COM5"}},
-        {"the adapter is pulled out", [&] { remove(systemFolder.filePath(QStringLiteral("ttyUSB0"))); }, {"-3 COM1"}},
+        {"the pseudo-terminal hangs up, its link stays", [&] { terminal.hangUp(); }, {"-3 COM7"}, false},
+        {"the named device goes", [&] { remove(named); }, {"-3 COM5"}, false},
+        {"the adapter is pulled out",
+         [&] { remove(systemFolder.filePath(QStringLiteral("ttyUSB0"))); },
+         {"-3 COM1"},
+         true},
         {"two adapters at once",
          [&] {
              create(systemFolder.filePath(QStringLiteral("ttyACM0")));
              create(systemFolder.filePath(QStringLiteral("ttyUSB3")));
          },
-         {"+3 COM1", "+3 COM2"}},
+         {"+3 COM1", "+3 COM2"},
+         true},
         {"the first of them goes, the other takes its number",
          [&] { remove(systemFolder.filePath(QStringLiteral("ttyUSB3"))); },
-         {"-3 COM1", "-3 COM2", "+3 COM1"}},
+         {"-3 COM1", "-3 COM2", "+3 COM1"},
+         true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         events.clear();
+        const int readsBefore = reads;
         step.change();
         EXPECT_TRUE(qmtest::waitUntil([&] { return events.size() >= step.expected.size(); }, 10000));
         EXPECT_EQ(events, step.expected);
+        EXPECT_EQ(reads > readsBefore, step.systemListRead) << reads - readsBefore;
     }
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
 }
