@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -76,6 +78,19 @@ qint64 framesLogged(const QString& folder) {
         }
     }
     return frames;
+}
+
+// The end of the program's own logs, for a failed run.
+void printLogTails(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile log(dir.filePath(name));
+        if (!log.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        std::fprintf(stderr, "--- %s\n", qPrintable(name));
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 15); i < lines.size(); ++i)
+            std::fprintf(stderr, "%s\n", lines[i].constData());
+    }
 }
 
 bool writeSettings(const QString& path, const QString& device) {
@@ -144,8 +159,9 @@ void BM_WholeProgram(benchmark::State& state) {
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setStandardOutputFile(QProcess::nullDevice());
         const QString dir = QCoreApplication::applicationDirPath();
+        // "-m": another instance running on the machine (another build's benchmark) must not take this one over.
         program.start(dir + (harness ? QStringLiteral("/QuillmarOpening") : QStringLiteral("/Quillmar")),
-                      {QStringLiteral("-sd")});
+                      {QStringLiteral("-sd"), QStringLiteral("-m")});
         if (!program.waitForStarted()) {
             qmbench::fail(state, "the program did not start");
             break;
@@ -166,6 +182,7 @@ void BM_WholeProgram(benchmark::State& state) {
         }
         bus.send(frames.first());
         if (!waitFor([&] { return framesLogged(data) >= 1; }, kStartTimeoutMs)) {
+            printLogTails(data);
             qmbench::fail(state, "no frame reached the program's log: is its COM port open?");
             break;
         }
