@@ -210,6 +210,9 @@ public:
         bool switchedOn_;
     };
     void displaySimulationMode();
+    // What the simulated car left goes with it: its VIN (unless a detection has shown another since) and its
+    // battery voltage in the status bar, and its devices from those heard.
+    void forgetSimulatedCar();
     // What answers `request` in simulation mode, as hex text in the form of the line it is sent on: the simulated
     // car's answer, or the request's canned reply where the car has nothing. Empty when nothing answers (also for
     // a reply that has no frame on this line). Being asked, the car is the vehicle: status panel 4 shows its VIN.
@@ -324,6 +327,7 @@ private:
     QTimer* afterReceiveTimer_ = nullptr;
     std::vector<std::function<void()>> afterReceive_;
     bool replayReading_ = false;
+    bool simulatedBatteryShown_ = false;  // status panel 5 shows the simulated car's battery
     int collectingDepth_ = 0;
     ReplyPairing pairing_;
     SimulatedCar car_;

@@ -151,6 +151,7 @@ void LinkEngine::tickBattery() {
             debugTrace(
                      QStringLiteral("! Tmr.BatteryVolts: got measuredVolts: %1, displaying...").arg(v));
             shell_.showBatteryVoltage(app::CurrentLanguage, app::measuredVolts);
+            simulatedBatteryShown_ = app::SimulationMode;
             timer.setInterval(app::DebugMode || app::VerboseDebugMode ? 10000 : 60000);
             verboseTrace(
                      QStringLiteral("! Tmr.BatteryVolts: Volts were good, reset timer to %1").arg(timer.interval()));
@@ -178,7 +179,10 @@ void LinkEngine::tickBattery() {
 void LinkEngine::deliverSimulated(int timerIndex) {
     Tmr(timerIndex).setEnabled(false);
     MSComm1_OnComm(comev::Receive);
-    if (app::SimulationMode && !TestRxBuffer.empty()) Tmr(timerIndex).setEnabled(true);
+    // Ticks on while entries wait, unless the other delivery timer takes the next one: a tick that finds none
+    // marks the bus busy all the same, and the next send, 20 ms later, would wait for the bus to go idle.
+    const int other = timerIndex == TmrSimEcho ? TmrSimReply : TmrSimEcho;
+    if (app::SimulationMode && !TestRxBuffer.empty() && !Tmr(other).enabled()) Tmr(timerIndex).setEnabled(true);
 }
 
 }  // namespace qm

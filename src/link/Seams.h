@@ -12,6 +12,7 @@ namespace qm {
 namespace panel {
 constexpr int State = 1;
 constexpr int Vehicle = 4;
+constexpr int Battery = 5;
 constexpr int Protocol = 6;
 constexpr int BusState = 7;
 }  // namespace panel

@@ -18,8 +18,7 @@ void LinkEngine::menuToolsSimulationMode_Click() { setSimulationMode(!app::Simul
 
 void LinkEngine::setSimulationMode(bool on, bool store) {
     app::SimulationMode = on;
-    // The simulated car's VIN would pass for the real car's, in coding-data files too, until a detection ran.
-    if (!on && shell_.panelText(panel::Vehicle) == simulatedVin()) shell_.showStatusPanel4Text(QString(), false);
+    if (!on) forgetSimulatedCar();
     if (store) SaveSetting(keys::AppTestMode.key(), on ? 1 : 0);
     shell_.setSimulationMenuChecked(on);
     displaySimulationMode();
@@ -35,6 +34,19 @@ LinkEngine::SimulationForReplay::~SimulationForReplay() {
 }
 
 void LinkEngine::displaySimulationMode() { shell_.updateMainCaption(); }
+
+void LinkEngine::forgetSimulatedCar() {
+    // Its VIN would pass for the real car's, in coding-data files too, until a detection ran.
+    if (shell_.panelText(panel::Vehicle) == simulatedVin()) shell_.showStatusPanel4Text(QString(), false);
+    if (simulatedBatteryShown_) {
+        simulatedBatteryShown_ = false;
+        // Not measured on the real bus: a language change must not show it again.
+        app::measuredVolts = 0;
+        shell_.setPanelText(panel::Battery, QString());
+    }
+    // Its devices were never heard on the real bus: the battery check must not ask its navigation computer.
+    clearDevicesSeen();
+}
 
 QString LinkEngine::simulatedReply(const BusRequest& request) {
     if (!app::SimulationMode) return {};

@@ -34,6 +34,12 @@ TEST(SimulatedCar, ReadsAnswerFromTheMemoryAndWritesChangeIt) {
          "68 0B 3F A0 07 00 14 04 42 00 00 00 A9"},
         {0xED, "06 03 00 00 00 02", "ED 05 3F A0 1C 80 EB", "07 03 00 00 00 02 1E 81", "ED 05 3F A0 1E 81 E8",
          "ED 05 3F A0 1E 81 E8"},
+        // The hands-free unit echoes what it stored behind the value's number; a value is as long as its last
+        // write.
+        {0xC8, "08 01", "C8 07 3F A0 01 0C 00 07 5A", "09 01 0C 00 06", "C8 07 3F A0 01 0C 00 06 5B",
+         "C8 07 3F A0 01 0C 00 06 5B"},
+        {0xC8, "1B 85", "C8 07 3F A0 85 31 31 32 E7", "1C 85 39 39", "C8 06 3F A0 85 39 39 D4",
+         "C8 06 3F A0 85 39 39 D4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.device));
@@ -55,6 +61,10 @@ TEST(SimulatedCar, ReadsAnswerFromTheMemoryAndWritesChangeIt) {
     const QByteArray read = car.answer(toDevice(0xD0, "08 03"), 1).frame;
     EXPECT_EQ(read.mid(4, 32), char(3) + QByteArray(31, '\x11'));
     EXPECT_EQ(BytesToHex(car.answer(toDevice(0xD0, "08 05 00 00"), 1).frame), QStringLiteral("D0 03 3F A0 4C"));
+
+    // The DSP's VIN block carries the car's VIN, in the light module's layout.
+    EXPECT_EQ(BytesToHex(car.answer(toDevice(0x6A, "08 54"), 1).frame),
+              QStringLiteral("6A 14 3F A0 54 4A 4E 03 85 00 00 00 00 00 00 00 00 00 00 00 00 37"));
 }
 
 TEST(SimulatedCar, WhatTheCarDoesNotKnowIsLeftToTheCannedReply) {

@@ -55,6 +55,29 @@ TEST_F(Simulation, TheCannedReplyComesOncePerRequestNeverForRetries) {
     EXPECT_EQ(rawLines().count(wrongCommand), 1);
 }
 
+TEST_F(Simulation, EveryEntryIsDeliveredOnceInItsOrderAndNoTickIsLeftForAnEmptyBuffer) {
+    // A delivery tick that finds nothing marks the bus busy all the same: one left over after every reply once made
+    // the next send, 20 ms later, wait 100 ms for an idle bus (a radio status poll every 255 ms instead of 135).
+    const QString canned = QStringLiteral("24 04 3F A0 00 BF");
+    for (const bool echoWaiting : {false, true}) {
+        SCOPED_TRACE(echoWaiting ? "behind the echo of a send" : "alone");
+        idle();
+        log.lines.clear();
+        QStringList expected;
+        if (echoWaiting) {
+            EXPECT_TRUE(engine().comSendTxMsg(hexBytes("3F 03 80 00 BC")));
+            expected.append(QStringLiteral("3F 03 80 00 BC"));
+        }
+        const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x24, hexBytes("00"), true, 0x3F, true, 0xA0, canned);
+        EXPECT_EQ(BytesToHex(reply), canned);
+        expected << QStringLiteral("3F 03 24 00 18") << canned;
+        EXPECT_EQ(rawLines(), expected);
+        EXPECT_TRUE(engine().TestRxBuffer.empty());
+        EXPECT_FALSE(engine().Tmr(LinkEngine::TmrSimEcho).enabled());
+        EXPECT_FALSE(engine().Tmr(LinkEngine::TmrSimReply).enabled());
+    }
+}
+
 // A loaded machine runs the simulated car's timers late; the echo and the reply are on the line all the same, and
 // the wait lasts until they have come.
 TEST_F(Simulation, AReplyDeliveredLateByItsTimerIsStillTaken) {

@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include "bus/DiagRequests.h"
+#include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "support/RecordingLogSink.h"
 
@@ -32,6 +34,34 @@ TEST_F(MainFormTest, TheReadyTextReturnsToPanelOne) {
     EXPECT_EQ(f.panelText(1), QStringLiteral("Ready"));
     f.StatusReady();
     EXPECT_EQ(f.panelText(1), QStringLiteral("Ready"));
+}
+
+TEST_F(MainFormTest, NothingOfTheSimulatedCarStaysInTheStatusBarOnceSimulationIsOff) {
+    qm::SaveSetting(QStringLiteral("AppTestMode"), 1);
+    qm::SaveSetting(QStringLiteral("AppBatteryLowCheckTimerIntervalMIN"), 1);
+    auto& f = loadForm();
+    f.loadLngResource(QStringLiteral("EN"));
+    qm::LinkEngine& link = f.link();
+    link.Cbo_BusProtocol_Change(qm::app::ProtocolIK);
+    ASSERT_TRUE(qm::app::SimulationMode);
+    // The battery check asks the navigation computer once it has been heard: busy at first, then the voltage.
+    link.BusIdleTime = 1000;
+    EXPECT_FALSE(qm::getIdentity(link, 0x7F).PartNumber.isEmpty());
+    for (int tick = 0; tick < 2; ++tick) {
+        link.BusIdleTime = 1000;
+        link.Tmr_Timer(qm::LinkEngine::TmrBattery);
+    }
+    EXPECT_EQ(f.panelText(4), QStringLiteral("JN03850"));
+    EXPECT_EQ(f.panelText(5), QLatin1String("Battery:  ") + QLocale().toString(12.18, 'f', 2) + QLatin1String(" V"));
+
+    item(QStringLiteral("menuToolsSimulationMode"))->trigger();
+    ASSERT_FALSE(qm::app::SimulationMode);
+    // A language change shows the panels afresh.
+    for (const bool languageChanged : {false, true}) {
+        if (languageChanged) f.loadLngResource(QStringLiteral("EN"));
+        EXPECT_TRUE(f.panelText(4).isEmpty()) << f.panelText(4).toStdString();
+        EXPECT_TRUE(f.panelText(5).isEmpty()) << f.panelText(5).toStdString();
+    }
 }
 
 TEST_F(BatteryPanelTest, ThePanelShowsTheVoltageOnlyWhenTheCheckIsOnAndTheNavigationComputerIsHeard) {

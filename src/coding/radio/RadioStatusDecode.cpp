@@ -41,6 +41,12 @@ RadioStatusValues decodeRadioStatusReply(const QByteArray& reply) {
     return v;
 }
 
-int radioPollInterval() { return int(keys::RadioPollInterval.read()); }
+int radioPollInterval() { return int(keys::RadioPollInterval.read(keys::Report::BusLog)); }
+
+int radioPollIntervalAtLoad() {
+    const keys::NumberSetting& key = keys::RadioPollInterval;
+    if (!GetSettingText(key.key())) SaveSetting(key.key(), key.defaultValue);
+    return radioPollInterval();
+}
 
 }  // namespace qm

@@ -27,7 +27,10 @@ struct RadioStatusValues {
 RadioStatusValues decodeRadioStatusReply(const QByteArray& reply);
 
 // The poll interval: `RadioPollInterval` read afresh, any interval a timer takes (1 to 65535 ms); 0 or no number
-// gives 200 and "200" is stored, a value no timer takes gives 200. Polling never stops by itself.
+// gives 200 and "200" is stored, a value no timer takes gives 200, each named once in the bus log. Polling never
+// stops by itself.
 int radioPollInterval();
+// The same at the window's load, which also stores "200" for a missing key.
+int radioPollIntervalAtLoad();
 
 }  // namespace qm

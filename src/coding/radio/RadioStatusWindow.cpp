@@ -116,7 +116,7 @@ RadioStatusWindow::RadioStatusWindow(QWidget* owner, BusRequester& link)
     clearRadioStatusDisplay();
     Form_Resize();
     FormUnloading = false;
-    Tmr_Radio_Poll->setInterval(radioPollInterval());
+    Tmr_Radio_Poll->setInterval(radioPollIntervalAtLoad());
     Tmr_Radio_Poll->setEnabled(true);
 }
 

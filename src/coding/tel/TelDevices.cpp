@@ -80,10 +80,11 @@ std::vector<CodingArea> ulfAreas(const CodingBlocks& written, const QByteArray& 
 coding::CodingDevice makeUlfDevice() {
     coding::CodingDevice d;
     d.address = dev::kTelephone;
-    d.readCanned = {canned::kIdentityRead,
+    d.readCanned = {canned::kIdentity,
                     {{kNameValue, canned::name()}, {kPasskeyValue, canned::passkey()},
-                     {kEmergencyValue, canned::emergency()}, {kVrValue, canned::kVrRead}, {kSdvValue, canned::kSdv}}};
-    d.codeCanned = {canned::kIdentityCoding, {{kVrValue, canned::kVrBeforeWrite}}};
+                     {kEmergencyValue, canned::emergency()}, {kVrValue, canned::kVr}, {kSdvValue, canned::kSdv}}};
+    // The same unit as Read meets.
+    d.codeCanned = {canned::kIdentity, {{kVrValue, canned::kVr}}};
     d.readsAt = [](const DeviceIdentity&, coding::CodingPass pass) {
         if (pass == coding::CodingPass::Code) return std::vector<coding::BlockRead>{valueRead(kVrValue, cmd::kReadVr, 9, vrBytes)};
         return std::vector<coding::BlockRead>{

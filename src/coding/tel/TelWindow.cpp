@@ -384,7 +384,7 @@ void TelWindow::Cmd_SetStdName_Click() {
 
 void TelWindow::Cmd_ReadID_Click() {
     runJob(&TelWindow::Cmd_ReadID_Click, u"Cmd_ReadID_Click", Cmd_ReadID->text(), [this] {
-        const DeviceIdentity identity = getIdentity(link_, dev::kTelephone, ulf::canned::kIdentityRead);
+        const DeviceIdentity identity = getIdentity(link_, dev::kTelephone, ulf::canned::kIdentity);
         Txt_ID->setText(formatIdentity(identity, 0));
         setTelType(tel::DetermineTELtype(identity.PartNumber));
     });

@@ -116,10 +116,8 @@ inline constexpr int kReadBack = 10;
 
 // Canned replies of the unit (simulation mode): sample values only.
 namespace canned {
-inline const QString kIdentityRead = QStringLiteral("C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65");
-inline const QString kIdentityCoding = QStringLiteral("C8 0F 3F A0 86 95 00 89 08 03 15 13 19 04 57 56 D3");
-inline const QString kVrRead = QStringLiteral("C8 07 3F A0 01 0C 00 07 5A");
-inline const QString kVrBeforeWrite = QStringLiteral("C8 07 3F A0 01 0C 00 01 5C");
+inline const QString kIdentity = QStringLiteral("C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65");
+inline const QString kVr = QStringLiteral("C8 07 3F A0 01 0C 00 07 5A");
 inline const QString kSdv = QStringLiteral("C8 07 3F A0 02 08 28 0A 78");
 inline const QString kPairing = QStringLiteral("C8 04 3F A0 84 D7");
 QString name();       // "BMW 12345"

@@ -1,6 +1,7 @@
 #include "frame/core/SettingsKeys.h"
 
 #include "frame/core/ByteText.h"
+#include "frame/core/LogSink.h"
 #include "frame/core/Rounding.h"
 #include "frame/core/StartupLog.h"
 
@@ -17,8 +18,9 @@ namespace {
 QMutex g_reportedMutex;
 QSet<QString> g_reported;  // case-folded keys already named in this run
 
-// One start-up log line per key and run: a value read at every turn must not fill the log.
-void reportUnusable(const QString& key, const QString& stored, const QString& why, const QString& used) {
+// One line per key and run: a value read at every turn must not fill the log.
+void reportUnusable(const QString& key, const QString& stored, const QString& why, const QString& used,
+                    Report report = Report::StartupLog) {
     {
         const QMutexLocker lock(&g_reportedMutex);
         if (g_reported.contains(key.toCaseFolded())) return;
@@ -26,7 +28,10 @@ void reportUnusable(const QString& key, const QString& stored, const QString& wh
     }
     constexpr qsizetype kLongestShown = 40;
     const QString shown = stored.size() > kLongestShown ? stored.left(kLongestShown) + QChar(0x2026) : stored;
-    WriteStartupLog(QStringLiteral("Setting \"%1\" ignored: \"%2\" %3; %4 is used instead.").arg(key, shown, why, used));
+    const QString line =
+        QStringLiteral("Setting \"%1\" ignored: \"%2\" %3; %4 is used instead.").arg(key, shown, why, used);
+    if (report == Report::BusLog) WriteLogFile(QStringLiteral("! ") + line);
+    else WriteStartupLog(line);
 }
 
 QString rangeText(qint64 minimum, qint64 maximum) {
@@ -79,14 +84,14 @@ Stored storedNumber(const QString& key) {
 
 }  // namespace
 
-qint64 NumberSetting::read() const {
+qint64 NumberSetting::read(Report report) const {
     const QString k = key();
     const Stored s = storedNumber(k);
     if (!s.text) return defaultValue;
     if (s.number == 0 && zero != Zero::IsValue) {
         if (zero == Zero::SavesDefault) {
             // An interval of 0 no timer takes: the default goes over it, and the start-up log says so.
-            reportUnusable(k, *s.text, QStringLiteral("reads as 0"), QString::number(defaultValue));
+            reportUnusable(k, *s.text, QStringLiteral("reads as 0"), QString::number(defaultValue), report);
             SaveSetting(k, defaultValue);
         }
         return defaultValue;
@@ -94,7 +99,7 @@ qint64 NumberSetting::read() const {
     if (s.number && *s.number < minimum && outside != Outside::Unusable) return minimum;
     if (s.number && *s.number > maximum && outside == Outside::Nearest) return maximum;
     if (s.number && *s.number >= minimum && *s.number <= maximum) return *s.number;
-    reportUnusable(k, *s.text, rangeText(minimum, maximum), QString::number(defaultValue));
+    reportUnusable(k, *s.text, rangeText(minimum, maximum), QString::number(defaultValue), report);
     return defaultValue;
 }
 

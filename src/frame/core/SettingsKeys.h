@@ -2,8 +2,9 @@
 // Every number the program keeps in the settings store, each key once: its name as stored, the values that make
 // sense for it and its one default. A stored number is the leading number of the text, so a text that starts with
 // no number (NaN and infinities included) reads as 0. A number that no timer or type of the key can take gives the
-// default and one line in the start-up log naming the key (once per key and run), so that no hand-edited or
-// damaged value can stop the start, show an error box or make a loop run without end.
+// default and one line naming the key (once per key and run; in the start-up log, or the bus log for a key read
+// later), so that no hand-edited or damaged value can stop the start, show an error box or make a loop run without
+// end.
 #include "frame/core/Settings.h"
 
 #include <QString>
@@ -28,6 +29,10 @@ enum class Outside {
     Nearest,   // the nearer end of the range
 };
 
+// Where an unusable value is named: the start-up log for what start-up reads; the bus log, where the user sees it,
+// for a key read while the program runs (the start-up log has ended by then).
+enum class Report { StartupLog, BusLog };
+
 // When a switch is on.
 enum class On {
     ExactlyOne,  // its number is 1; 2 is off
@@ -46,7 +51,7 @@ struct NumberSetting {
     QString key() const { return QString::fromUtf16(name); }
     // The stored number, read afresh, rounded to a whole number (halves to even); the default when the key is
     // absent or holds a number outside the range.
-    qint64 read() const;
+    qint64 read(Report report = Report::StartupLog) const;
     // For the keys that are switches.
     bool isOn() const { return on == On::NotZero ? read() != 0 : read() == 1; }
 };

@@ -1,4 +1,4 @@
-// Read DSP end to end through the real link in simulation mode, where the canned replies answer.
+// Read DSP end to end through the real link in simulation mode, where the simulated car answers.
 #include "coding/dsp/DspWindow.h"
 
 #include "support/SimulatedLink.h"
@@ -19,12 +19,12 @@ protected:
 };
 }  // namespace
 
-TEST_F(DspSimulation, ReadDspShowsTheCannedAmplifier) {
+TEST_F(DspSimulation, ReadDspShowsTheSimulatedCarsAmplifierWithTheCarsVin) {
     DspWindow& w = *DspWindow::instance();
     w.Cmd_Read_Click();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
     EXPECT_EQ(w.txt_DSPtype->toPlainText(), QStringLiteral("DSP"));
-    EXPECT_EQ(w.Txt_VIN->text(), QStringLiteral("SM00001"));
+    EXPECT_EQ(w.Txt_VIN->text(), QStringLiteral("JN03850"));
     EXPECT_EQ(w.Cbo_Controller->currentText(), QStringLiteral("On-Board Monitor"));
     EXPECT_TRUE(w.Chk_RearMID->isChecked());
 }

@@ -9,6 +9,7 @@
 #include "coding/radio/RadWindow.h"
 #include "frame/core/ClassicTimer.h"
 #include "frame/core/Settings.h"
+#include "frame/core/SettingsKeys.h"
 #include "support/Frames.h"
 
 #include <QLabel>
@@ -133,6 +134,47 @@ TEST_F(RadioStatus, TheFirstPollInSimulation) {
     w().Tmr_Radio_Poll_Timer();
     ASSERT_EQ(link.requests.size(), 1u);
     EXPECT_EQ(link.requests[0].data, hexBytes("0B"));
+}
+
+TEST_F(RadioStatus, TheLoadStoresTheIntervalItUsesAndNamesAnUnusableValueOnceInTheBusLog) {
+    // Read long after start-up, whose log has ended: the bus log is where the user sees it.
+    link.simulating = true;
+    const struct {
+        const char* stored;  // nullptr: no key
+        int interval;
+        const char* storedAfter;
+        const char* why;  // nullptr: nothing to say
+    } cases[] = {
+        {nullptr, 200, "200", nullptr},
+        {"abc", 200, "200", "reads as 0"},
+        {"0", 200, "200", "reads as 0"},
+        {"70000", 200, "70000", "is not a whole number from 1 to 65535"},
+        {"35", 35, "35", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no key");
+        keys::forgetReportedSettings();
+        log.lines.clear();
+        if (c.stored) SaveSetting(QStringLiteral("RadioPollInterval"), QString::fromLatin1(c.stored));
+        else DeleteSetting(QStringLiteral("RadioPollInterval"));
+        EXPECT_EQ(w().Tmr_Radio_Poll->interval(), c.interval);
+        EXPECT_EQ(GetSettingText(QStringLiteral("RadioPollInterval")), QString::fromLatin1(c.storedAfter));
+        // Each poll reads it afresh: the value is named once.
+        for (int turn = 0; turn < 2; ++turn) w().Tmr_Radio_Poll_Timer();
+        EXPECT_EQ(w().Tmr_Radio_Poll->interval(), c.interval);
+        const QStringList named = log.lines.filter(QStringLiteral("RadioPollInterval"));
+        if (!c.why) {
+            EXPECT_TRUE(named.isEmpty()) << named.join(u'\n').toStdString();
+        } else {
+            const QString line =
+                QStringLiteral("! Setting \"RadioPollInterval\" ignored: \"%1\" %2; 200 is used instead.")
+                    .arg(QLatin1String(c.stored), QLatin1String(c.why));
+            EXPECT_EQ(named, QStringList{line});
+        }
+        w().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(RadioStatusWindow::loaded(), nullptr);
+    }
 }
 
 TEST_F(RadioStatus, AShortIntervalPollsAtThatInterval) {

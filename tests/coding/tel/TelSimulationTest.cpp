@@ -56,7 +56,7 @@ TEST_F(TelSimulation, ReadIdReadCodeAndPairTheHandsFreeUnit) {
     ASSERT_EQ(w.telType(), 1) << w.Txt_ID->text().toStdString();
     w.Cmd_ReadTel_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
-    EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("BMW 12345"));
+    EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("BMW 03850")) << "the standard name of the car, JN03850";
     ASSERT_TRUE(w.Cmd_CodeTel->isEnabled());
 
     w.Txt_Name->setText(QStringLiteral("BMW 54321"));
@@ -75,8 +75,60 @@ TEST_F(TelSimulation, ReadIdReadCodeAndPairTheHandsFreeUnit) {
     dialogs.messages.clear();
     w.Cmd_Pairing_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.endsWith(LoadResString(1627).replace("%%", "1234")))
-        << "the simulated unit gives its canned passkey";
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(LoadResString(1627).replace("%%", "4321")))
+        << "the simulated unit gives the passkey it was coded with";
+}
+
+TEST_F(TelSimulation, AReadAfterACodeShowsWhatWasCoded) {
+    // Each value of the hands-free unit changed, coded, and read again by a window of its own: the simulated car's
+    // unit holds what was written, whichever request reads it.
+    struct Shown {
+        QString name, passkey, emergency;
+        bool vr;
+        int steps, speed, delay;  // list positions
+    };
+    const auto shown = [](TelWindow& w) {
+        return Shown{w.Txt_Name->text(), w.Txt_Passkey->text(), w.Txt_EmergNbr->text(), w.Chk_VR->isChecked(),
+                     w.Cbo_SDVsteps->currentIndex(), w.Cbo_SDVlevels->currentIndex(),
+                     w.Cbo_SDVhysterisis->currentIndex()};
+    };
+    const auto expectShown = [&](TelWindow& w, const Shown& want) {
+        const Shown got = shown(w);
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.passkey, want.passkey);
+        EXPECT_EQ(got.emergency, want.emergency);
+        EXPECT_EQ(got.vr, want.vr);
+        EXPECT_EQ(got.steps, want.steps);
+        EXPECT_EQ(got.speed, want.speed);
+        EXPECT_EQ(got.delay, want.delay);
+    };
+    const Shown asNew{QStringLiteral("BMW 03850"), QStringLiteral("1234"), QStringLiteral("112"), false, 7, 39, 9};
+    const Shown changed{QStringLiteral("Quillmar 7"), QStringLiteral("0815"), QStringLiteral("11"), true, 4, 19, 2};
+
+    TelWindow& w = window();
+    w.setTelType(1);
+    w.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    expectShown(w, asNew);
+    w.Txt_Name->setText(changed.name);
+    w.Txt_Passkey->setText(changed.passkey);
+    w.Txt_EmergNbr->setText(changed.emergency);
+    w.Chk_VR->setChecked(changed.vr);
+    w.Cbo_SDVsteps->setCurrentIndex(changed.steps);
+    w.Cbo_SDVlevels->setCurrentIndex(changed.speed);
+    w.Cbo_SDVhysterisis->setCurrentIndex(changed.delay);
+    dialogs.messages.clear();
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1636).replace("%%", "ULF")));
+    delete TelWindow::loaded();
+
+    dialogs.messages.clear();
+    TelWindow& again = window();
+    again.setTelType(1);
+    again.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    expectShown(again, changed);
 }
 
 TEST_F(TelSimulation, ChooseTheTelematicsUnitReadAndCodeIt) {

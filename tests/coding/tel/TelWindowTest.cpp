@@ -212,7 +212,7 @@ TEST_F(TelWindowUlf, ReadRunErrorsEndInTheBoxWithoutOfferingCode) {
         {"short passkey", {hexBytes(kReadIdentity), HexToBytes(ulf::canned::name()), hexBytes("C8 05 3F A0 86 12 00")},
          err::errResponseTooShort},
         {"SDV past the list", {hexBytes(kReadIdentity), HexToBytes(ulf::canned::name()), HexToBytes(ulf::canned::passkey()),
-                               HexToBytes(ulf::canned::emergency()), hexBytes(ulf::canned::kVrRead.toLatin1()),
+                               HexToBytes(ulf::canned::emergency()), hexBytes(ulf::canned::kVr.toLatin1()),
                                hexBytes("C8 07 3F A0 02 1F 28 0A 00")},
          err::InvalidPropertyValue},
     };
@@ -258,7 +258,8 @@ TEST_F(TelWindowUlf, CodingRunWritesTheSnapshotReadsEveryValueBackAndReports) {
     ASSERT_FALSE(shownPercents.isEmpty());
     EXPECT_TRUE(std::is_sorted(shownPercents.cbegin(), shownPercents.cend()));
     EXPECT_GT(shownPercents.last(), 50);
-    EXPECT_EQ(sentData(), ulfCodingRequests("09 01 0C 01 01"));
+    // Voice recognition switched on in the block as Code read it, 01 0C 00 07.
+    EXPECT_EQ(sentData(), ulfCodingRequests("09 01 0C 01 07"));
     ASSERT_EQ(dialogs.messages.size(), 1) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(dialogs.messages[0].text, windowText(1636).replace("%%", "ULF") + kCrLf + kCrLf +
                                             windowText(1637).replace("%%", "ULF") + kCrLf);
