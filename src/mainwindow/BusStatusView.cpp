@@ -2,10 +2,11 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "frame/widgets/ScreenPace.h"
+
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -14,14 +15,15 @@ namespace qm {
 namespace {
 constexpr int kGaugeLowest = 32;
 constexpr int kGaugeHighest = 16384;
-// A person reads no faster; a busy bus changes the fill with every frame.
-constexpr int kGaugeRedrawMs = 50;
 }  // namespace
 
-BusStatusView::BusStatusView(QuillmarMainForm& form) : form_(form), redraw_(std::make_unique<QTimer>()) {
-    redraw_->setSingleShot(true);
-    redraw_->callOnTimeout([this] { drawGauge(); });
-}
+BusStatusView::BusStatusView(QuillmarMainForm& form)
+    : form_(form),
+      gaugePace_(std::make_unique<ScreenPace>(&form, [this] { drawGauge(); })),
+      editPace_(std::make_unique<ScreenPace>(&form, [this] {
+          form_.EnableEditingControls();
+          form_.enableClearAll();
+      })) {}
 
 BusStatusView::~BusStatusView() = default;
 
@@ -40,6 +42,7 @@ void BusStatusView::showBusState(const QString& state) {
 
 void BusStatusView::setLamp(bool lit) {
     QWidget* lamp = form_.RxLED();
+    if (lamp->property("lit").toBool() == lit) return;
     lamp->setProperty("lit", lit);
     lamp->update();
 }
@@ -75,27 +78,16 @@ bool BusStatusView::showBufferFill(int bytes) {
     }
     gaugeValue_ = std::min(bytes, gaugeMax_);
     if (grew) {
-        drawGauge();
-    } else {
-        drawGaugeSoon();
+        gaugePace_->drawNow();
+    } else if (gaugeValue_ != shownValue_) {
+        gaugePace_->changed();
     }
     return grew;
 }
 
-// Now when the gauge has not been drawn for a while, else once the while is over, with the fill of that moment.
-void BusStatusView::drawGaugeSoon() {
-    if (redraw_->isActive() || (gaugeValue_ == shownValue_ && gaugeMax_ == shownMax_)) return;
-    const qint64 since = lastDraw_.isValid() ? lastDraw_.elapsed() : kGaugeRedrawMs;
-    if (since >= kGaugeRedrawMs) {
-        drawGauge();
-    } else {
-        redraw_->start(int(kGaugeRedrawMs - since));
-    }
-}
-
 void BusStatusView::clearBufferFill() {
     gaugeValue_ = 0;
-    drawGauge();
+    gaugePace_->drawNow();
 }
 
 bool BusStatusView::shrinkBufferScale() {
@@ -103,13 +95,11 @@ bool BusStatusView::shrinkBufferScale() {
     const bool smallest = gaugeMax_ < 48;
     if (smallest) gaugeMax_ = kGaugeLowest;
     gaugeValue_ = std::min(gaugeValue_, gaugeMax_);
-    drawGauge();
+    gaugePace_->drawNow();
     return smallest;
 }
 
 void BusStatusView::drawGauge() {
-    redraw_->stop();
-    lastDraw_.start();
     if (gaugeValue_ == shownValue_ && gaugeMax_ == shownMax_) return;
     QProgressBar* gauge = form_.pBar_Buffer();
     gauge->setRange(0, gaugeMax_);
@@ -119,9 +109,10 @@ void BusStatusView::drawGauge() {
     shownMax_ = gaugeMax_;
 }
 
+// Clear All is usable at once; the rest of the Edit menu follows at the screen's pace.
 void BusStatusView::frameShown() {
-    form_.EnableEditingControls();
     form_.enableClearAll();
+    editPace_->changed();
 }
 
 void BusStatusView::pollMouse() {

@@ -4,15 +4,12 @@
 // The link reports; this draws.
 #include "link/Seams.h"
 
-#include <QElapsedTimer>
-
 #include <memory>
-
-class QTimer;
 
 namespace qm {
 
 class QuillmarMainForm;
+class ScreenPace;
 
 class BusStatusView : public BusStatusListener {
 public:
@@ -40,16 +37,16 @@ private:
     void showBusState(const QString& state);
     void setLamp(bool lit);
     void drawGauge();
-    void drawGaugeSoon();
 
     QuillmarMainForm& form_;
     int gaugeValue_ = 0;
     int gaugeMax_ = 32;
-    // What the gauge shows; the buffer's fill changes with every frame, the gauge at most every kGaugeRedrawMs.
+    // What the gauge shows; the buffer's fill changes with every frame, the gauge at the screen's pace.
     int shownValue_ = -1;
     int shownMax_ = -1;
-    QElapsedTimer lastDraw_;
-    std::unique_ptr<QTimer> redraw_;
+    std::unique_ptr<ScreenPace> gaugePace_;
+    // The Edit menu follows the focused control; a shown frame changes it seldom, but comes 80 times a second.
+    std::unique_ptr<ScreenPace> editPace_;
 };
 
 }  // namespace qm

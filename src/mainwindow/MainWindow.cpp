@@ -9,6 +9,7 @@
 #include "mainwindow/ViewerBridge.h"
 #include "update/UpdateCheck.h"
 #include "link/LinkState.h"
+#include "frame/widgets/ScreenPace.h"
 #include "frame/widgets/Twips.h"
 
 #include "frame/core/Language.h"

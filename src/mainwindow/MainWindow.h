@@ -48,6 +48,7 @@ namespace qm {
 enum class ButtonStyle { Plain, Check, Group, Separator, Placeholder };
 
 class BusStatusView;
+class ScreenPace;
 class FlexGrid;
 class LinkEngine;
 class LinkShell;
@@ -383,6 +384,7 @@ protected:
 private:
     struct StatusPanel {
         QLabel* label = nullptr;
+        QString text;  // what the panel says; the label shows it at the screen's pace
         int minWidth = 0;  // twips
         int width = 0;     // twips
     };
@@ -455,6 +457,7 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     std::array<QToolBar*, 2> toolbars_{};
     std::array<StatusPanel, PanelCount> panels_{};
+    std::unique_ptr<ScreenPace> panelPace_;
     QHash<QString, QAction*> menuItems_;
     QHash<QString, QMenu*> menus_;
     QHash<QString, std::function<void()>> commands_;

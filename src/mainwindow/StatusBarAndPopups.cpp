@@ -4,6 +4,7 @@
 
 #include "mainwindow/Services.h"
 #include "bus/DeviceAddresses.h"
+#include "frame/widgets/ScreenPace.h"
 #include "frame/widgets/Twips.h"
 
 #include "frame/core/ByteText.h"
@@ -56,10 +57,22 @@ void QuillmarMainForm::createStatusBar() {
         else bar->addPermanentWidget(label);
         panels_[p - 1].label = label;
     }
+    // The bus's panels change with every frame; a panel's size follows its text, so each change lays out the
+    // window's bottom.
+    panelPace_ = std::make_unique<ScreenPace>(this, [this] {
+        for (const StatusPanel& p : panels_)
+            if (p.label->text() != p.text) p.label->setText(p.text);
+    });
 }
 
-QString QuillmarMainForm::panelText(int panel) const { return panels_.at(panel - 1).label->text(); }
-void QuillmarMainForm::setPanelText(int panel, const QString& text) { panels_.at(panel - 1).label->setText(text); }
+QString QuillmarMainForm::panelText(int panel) const { return panels_.at(panel - 1).text; }
+
+void QuillmarMainForm::setPanelText(int panel, const QString& text) {
+    QString& shown = panels_.at(panel - 1).text;
+    if (shown == text) return;
+    shown = text;
+    panelPace_->changed();
+}
 bool QuillmarMainForm::panelEnabled(int panel) const { return panels_.at(panel - 1).label->isEnabled(); }
 void QuillmarMainForm::setPanelEnabled(int panel, bool enabled) { panels_.at(panel - 1).label->setEnabled(enabled); }
 int QuillmarMainForm::panelMinWidth(int panel) const { return panels_.at(panel - 1).minWidth; }

@@ -1,14 +1,15 @@
 #include "viewer/LiveAppend.h"
 
-#include <QTimer>
-
 #include <utility>
 
 namespace qm {
 
-LiveAppend::LiveAppend(QObject* owner, std::function<void(const ReceivedFrame&)> take,
+LiveAppend::LiveAppend(QWidget* owner, std::function<void(const ReceivedFrame&)> take,
                        std::function<void(const QList<Record>&)> show)
-    : owner_(owner), take_(std::move(take)), show_(std::move(show)) {}
+    : take_(std::move(take)), show_(std::move(show)), pace_(owner, [this] {
+          if (!std::exchange(pacedBatch_, false)) return;
+          endBatch();
+      }) {}
 
 void LiveAppend::listenTo(FrameSource& frames) {
     registration_ = frames.addFrameListener(FrameSlot::LiveView, {}, *this);
@@ -17,9 +18,15 @@ void LiveAppend::listenTo(FrameSource& frames) {
 void LiveAppend::takeFrame(const ReceivedFrame& frame) {
     if (depth_ == 0) {
         beginBatch();
-        QTimer::singleShot(kPaintMs, owner_, [this] { endBatch(); });
+        pacedBatch_ = true;
+        pace_.changed();
     }
     take_(frame);
+}
+
+void LiveAppend::keep(Record record) {
+    pending_.append(std::move(record));
+    if (pending_.size() >= kMaxKept) flushBatch();
 }
 
 void LiveAppend::endBatch() {

@@ -3,11 +3,14 @@
 #include "MainFormFixture.h"
 
 #include "frame/core/ByteText.h"
+#include "frame/widgets/ScreenPace.h"
 #include "link/LinkEngine.h"
+#include "support/EventWait.h"
 #include "mainwindow/BusStatusView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 
@@ -111,6 +114,64 @@ TEST_F(MainFormTest, AShownFrameMakesClearAllUsable) {
     item(QStringLiteral("mnuEClear"))->setEnabled(false);
     f.link().showMsg(HexToBytes(QStringLiteral("3F 03 68 00 54")), true);
     EXPECT_TRUE(item(QStringLiteral("mnuEClear"))->isEnabled());
+}
+
+// The panels say at once what the link reported; the screen shows it at its own pace, ending on the last report,
+// and a window off the screen shows it when it is shown again.
+TEST_F(MainFormTest, TheBusPanelsShowTheLastReportAfterABurstAndWhenShownAgain) {
+    QuillmarMainForm& f = loadForm();
+    BusStatusView& view = f.busStatus();
+    LinkEngine& link = f.link();
+    link.Tmr(LinkEngine::TmrBusState).setEnabled(false);  // its seconds of idleness would change the panels too
+    const auto shown = [&](int panel) { return f.panelLabel(panel)->text(); };
+    const auto caughtUp = [&] {
+        return shown(1) == f.panelText(1) && shown(7) == f.panelText(7) &&
+               f.txt_pBarBufSize()->text() == QStringLiteral("%1/%2 ").arg(view.gaugeValue()).arg(view.gaugeMaximum());
+    };
+    const QString receiving = QStringLiteral("Receiving") + QChar(0x2026);
+    const auto burst = [&] {
+        for (int i = 0; i < 200; ++i) {
+            view.showBusBusy();
+            view.showActivity(Activity::Receiving);
+            link.dataBufferDisplayUpdater(i % 20 + 1);
+            link.Tmr_Timer(LinkEngine::TmrRxLamp);
+        }
+        view.showBusBusy();
+        view.showActivity(Activity::Receiving);
+        link.dataBufferDisplayUpdater(9);
+    };
+    burst();
+    EXPECT_EQ(f.panelText(1), receiving);
+    EXPECT_EQ(view.gaugeValue(), 9);
+    ASSERT_TRUE(qmtest::waitUntil(caughtUp));
+    EXPECT_EQ(shown(1), receiving);
+    EXPECT_EQ(f.txt_pBarBufSize()->text(), QStringLiteral("9/32 "));
+
+    const struct {
+        const char* name;
+        std::function<void()> leave, back;
+    } cases[] = {
+        {"hidden", [&] { f.hide(); }, [&] { f.show(); }},
+        {"minimised", [&] { f.showMinimized(); }, [&] { f.showNormal(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        QCoreApplication::processEvents();
+        link.Tmr_Timer(LinkEngine::TmrRxLamp);
+        link.dataBufferDisplayUpdater(7);
+        EXPECT_EQ(f.panelText(1), QStringLiteral("Ready"));
+        qmtest::runTimersDueWithin(2 * kScreenPaceMs);
+        EXPECT_EQ(shown(1), receiving);
+        EXPECT_EQ(f.txt_pBarBufSize()->text(), QStringLiteral("9/32 "));
+
+        c.back();
+        EXPECT_TRUE(qmtest::waitUntil(caughtUp));
+        EXPECT_EQ(shown(1), QStringLiteral("Ready"));
+        EXPECT_EQ(f.txt_pBarBufSize()->text(), QStringLiteral("7/32 "));
+        burst();
+        ASSERT_TRUE(qmtest::waitUntil(caughtUp));
+    }
 }
 
 }  // namespace

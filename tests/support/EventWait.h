@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -18,6 +19,14 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
         QThread::usleep(300);
     }
     return true;
+}
+
+// Runs events until every timer due within `ms` from now has fired: timers fire in the order they are due, so one
+// started now for `ms` fires after them.
+inline void runTimersDueWithin(int ms) {
+    bool fired = false;
+    QTimer::singleShot(ms, [&fired] { fired = true; });
+    waitUntil([&fired] { return fired; }, ms + 60'000);
 }
 
 // Deletes what deleteLater() has queued, as a return to the event loop would.

@@ -6,7 +6,11 @@
 #include "bus/DeviceNames.h"
 #include "bus/Frame.h"
 #include "frame/core/ByteText.h"
+#include "frame/widgets/ScreenPace.h"
 #include "support/ErrorMatchers.h"
+#include "support/EventWait.h"
+#include "support/Frames.h"
+#include "support/RecordingFrameSource.h"
 #include "support/TestData.h"
 #include "viewer/LiveRecord.h"
 #include "viewer/TextMetrics.h"
@@ -460,6 +464,52 @@ TEST_F(ViewerTest, ClearingTheLiveViewDropsTheRecordsOfAnOpenBatch) {
     EXPECT_EQ(v->MSFlexGrid1->TextMatrix(1, 6), QStringLiteral("after"));
     EXPECT_EQ(v->counters().totalRecords, 1);
     EXPECT_FALSE(v->Text1->toPlainText().contains(QStringLiteral("before")));
+}
+
+// ---- Frames from the bus while the view is off the screen ----
+
+// A live view that is hidden or minimised keeps the frames it takes, lays nothing out for them, and shows them all
+// once it is shown again; one that keeps a great many shows them without waiting.
+TEST_F(ViewerTest, ALiveViewOffTheScreenShowsItsFramesWhenShownAgain) {
+    const struct {
+        const char* name;
+        std::function<void(FileViewer*)> leave, back;
+    } cases[] = {
+        {"hidden", [](FileViewer* v) { v->hide(); }, [](FileViewer* v) { v->show(); }},
+        {"minimised", [](FileViewer* v) { v->showMinimized(); }, [](FileViewer* v) { v->showNormal(); }},
+    };
+    const QByteArray frame = qmtest::frameOf("50 04 68 32 11");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qmtest::RecordingFrameSource frames;
+        host.frames = &frames;
+        FileViewer* v = shownLiveViewer();
+        ASSERT_TRUE(frames.isActive(FrameSlot::LiveView));
+        frames.deliver(frame);
+        ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords == 1; }));
+
+        c.leave(v);
+        QApplication::processEvents();
+        for (int i = 0; i < 5; ++i) frames.deliver(frame);
+        qmtest::runTimersDueWithin(2 * kScreenPaceMs);
+        EXPECT_EQ(v->counters().totalRecords, 1);
+        EXPECT_EQ(v->MSFlexGrid1->Rows() - 1, 1);
+
+        c.back(v);
+        ASSERT_TRUE(qmtest::waitUntil([&] { return v->counters().totalRecords == 6; }));
+        EXPECT_EQ(v->MSFlexGrid1->Rows() - 1, 6);
+        EXPECT_EQ(v->MSFlexGrid1->TextMatrix(6, 0), QStringLiteral("6"));
+
+        // Off the screen for long: what it keeps is bounded, shown as it reaches the bound.
+        c.leave(v);
+        QApplication::processEvents();
+        for (qsizetype i = 0; i < LiveAppend::kMaxKept; ++i) frames.deliver(frame);
+        EXPECT_EQ(v->counters().totalRecords, 6 + LiveAppend::kMaxKept);
+        const FlexGrid* g = v->MSFlexGrid1;
+        EXPECT_EQ(g->TextMatrix(g->Rows() - 1, 0), QString::number(6 + LiveAppend::kMaxKept));
+        v->close();
+        host.frames = nullptr;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "mainwindow/ProgramMain.h"
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/StartupWiring.h"
+
+#include "frame/widgets/QtDialogs.h"
+#include "frame/widgets/SingleInstance.h"
+#include "frame/widgets/Startup.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+namespace qm {
+
+int runProgram(int argc, char* argv[], const std::function<void(QuillmarMainForm&)>& started) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmar"));
+
+    installQtDialogs();
+    installMainWindowServices();
+    SingleInstance instance;
+    std::unique_ptr<QuillmarMainForm> window;
+    const auto exitNow = Main(CommandLineFromArguments(QApplication::arguments()), instance, [&] {
+        window = std::make_unique<QuillmarMainForm>();
+        window->MDIForm_Load();  // shows the window
+        return window.get();
+    });
+    if (exitNow) return *exitNow;
+    if (started) QTimer::singleShot(0, window.get(), [&] { started(*window); });
+    return QApplication::exec();
+}
+
+}  // namespace qm
