@@ -195,8 +195,11 @@ const Behaviour kBehaviours[] = {
      .skips = "command filter"},
     // Late, on the clock and on the line.
     {.id = "Late250", .name = "answers 250 ms late", .delayMs = 250},
-    {.id = "Late400", .name = "answers 400 ms late", .delayMs = 400},
-    {.id = "Late550", .name = "answers 550 ms late", .delayMs = 550},
+    // Every attempt is answered after its wait: the late answer to one request's retry may come right after the
+    // next request's echo, where it could be that request's answer; the request sent again to confirm may then be
+    // answered after its wait too.
+    {.id = "Late400", .name = "answers 400 ms late", .delayMs = 400, .mayGoUnanswered = true},
+    {.id = "Late550", .name = "answers 550 ms late", .delayMs = 550, .mayGoUnanswered = true},
     {.id = "LateAfterRetryEcho", .name = "answers the first attempt right after the retry's echo",
      .replyWaitMs = 150, .when = ReplyWhen::AfterNextEcho},
     {.id = "OtherShape", .name = "answers the manufacturer data with another reply's shape", .replyWaitMs = 150,
