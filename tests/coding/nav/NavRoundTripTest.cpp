@@ -369,7 +369,12 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     const qmtest::PtyGt device(bus_, gt, row.habits);
     NavCodingWindow& w = window();
 
+    const auto numbers = [&w] {
+        return QStringList{w.Txt_Default_SMSC_Address->text(), w.Txt_Def_Destination_Address->text(),
+                           w.Txt_Hotline->text()};
+    };
     const nav::NavCodingFields before = w.codingFields();
+    const QStringList numbersBefore = numbers();
     const QByteArray memory = gt.memory;
     w.Cmd_ReadNav_Click();
     // Every request is sent once more at most where no retry is allowed, never more than the retries where they are.
@@ -379,8 +384,7 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     if (retries == 0 && dialogs.messages[0].text.startsWith(LoadResString(10001))) {
         // Without retries a reply late on a loaded machine ends the Read honestly: the fields as they were.
         EXPECT_EQ(w.codingFields(), before);
-        EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
-        EXPECT_EQ(w.Txt_Hotline->text(), QString());
+        EXPECT_EQ(numbers(), numbersBefore);
         return;
     }
     ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
