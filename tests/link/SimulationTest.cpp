@@ -69,7 +69,8 @@ TEST_F(Simulation, EveryEntryIsDeliveredOnceInItsOrderAndNoTickIsLeftForAnEmptyB
             EXPECT_TRUE(engine().comSendTxMsg(hexBytes("3F 03 80 00 BC")));
             expected.append(QStringLiteral("3F 03 80 00 BC"));
         }
-        const QByteArray reply = engine().comSendTxGetRx(0x3F, 0x24, hexBytes("00"), true, 0x3F, true, 0xA0, canned);
+        const QByteArray reply = engine().request({.receiver = 0x24, .data = hexBytes("00"), .replyTo = 0x3F,
+                                                   .replyCommand = 0xA0, .simulatedReply = canned});
         EXPECT_EQ(BytesToHex(reply), canned);
         expected << QStringLiteral("3F 03 24 00 18") << canned;
         EXPECT_EQ(rawLines(), expected);
