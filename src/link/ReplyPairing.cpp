@@ -46,6 +46,7 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         if (it->echoOrder || it->noEcho || it->lost || it->lineFrame != lineFrame) continue;
         it->echoOrder = f.order;
+        it->startOwedClock();
         for (auto older = attempts_.begin(); older != it; ++older)
             if (!older->echoOrder && !older->noEcho) older->lost = true;
         f.echo = true;
@@ -68,6 +69,7 @@ void ReplyPairing::lineQuiet() {
     for (Attempt& a : attempts_) {
         if (a.simulated || a.echoOrder || a.noEcho || a.lost || a.sent.elapsed() < echoBoundMs_) continue;
         a.noEcho = true;
+        a.startOwedClock();
         decided = true;
     }
     if (decided) settleAllPending();
@@ -97,7 +99,9 @@ void ReplyPairing::end(quint64 serial, int replyWaitMs) {
         } else if (it->settled || it->simulated || it->lost) {
             it = attempts_.erase(it);
         } else {
-            it->expiry = QDeadlineTimer(std::max(replyWaitMs, kOwedQuietMs));
+            // An echo still on its way: the device's time starts only once it has been heard.
+            it->owedMs = std::max(replyWaitMs, kOwedQuietMs);
+            it->startOwedClock();
             ++it;
         }
     }
@@ -108,7 +112,7 @@ void ReplyPairing::end(quint64 serial, int replyWaitMs) {
 bool ReplyPairing::owes(quint8 device, bool bytesWaiting) {
     dropExpired(bytesWaiting);
     return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.expiry.isForever();
+        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && a.owedMs > 0;
     });
 }
 
@@ -241,7 +245,9 @@ bool ReplyPairing::waitedFor(quint8 device, quint64 except) const {
 void ReplyPairing::dropExpired(bool bytesWaiting) {
     if (bytesWaiting) return;
     const auto before = attempts_.size();
-    std::erase_if(attempts_, [](const Attempt& a) { return !a.expiry.isForever() && a.expiry.hasExpired(); });
+    std::erase_if(attempts_, [](const Attempt& a) {
+        return a.owedMs > 0 && (a.lost || (!a.expiry.isForever() && a.expiry.hasExpired()));
+    });
     if (attempts_.size() != before) settleAllPending();
 }
 

@@ -127,7 +127,13 @@ private:
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool settled = false;
         bool simulated = false;
-        QDeadlineTimer expiry{QDeadlineTimer::Forever};  // set once its request ends unanswered
+        // Once its request ended unanswered: how long the device may still take, counted from when the device
+        // has been heard to get it (its echo, or the line's word that the interface does not echo).
+        int owedMs = 0;
+        QDeadlineTimer expiry{QDeadlineTimer::Forever};
+        void startOwedClock() {
+            if (owedMs > 0 && expiry.isForever() && (echoOrder || noEcho)) expiry = QDeadlineTimer(owedMs);
+        }
     };
     enum class Place { Before, After, NotKnown };
     struct Pending {
