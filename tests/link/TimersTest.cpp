@@ -25,20 +25,21 @@ TEST(ClassicTimer, ZeroNeverTicksEnablingKeepsThePeriodOffOnRestarts) {
     pumpFor(60);
     EXPECT_EQ(ticks, 0) << "interval 0";
 
+    // Decided by the period's own state, not by how late a loaded machine delivers the ticks.
     timer.setInterval(100);
+    pumpFor(60);
+    const int before = timer.remainingTime();
+    timer.setEnabled(true);  // already on: the period runs on
+    EXPECT_LE(timer.remainingTime(), before);
+
     QElapsedTimer clock;
     clock.start();
-    pumpFor(60);
-    timer.setEnabled(true);  // already on: the period runs on
-    ASSERT_TRUE(waitUntil([&] { return ticks == 1; }, 500));
-    EXPECT_LT(clock.elapsed(), 150);
-
-    clock.restart();
-    pumpFor(60);
     timer.setEnabled(false);
-    timer.setEnabled(true);  // off and on: a new period
-    ASSERT_TRUE(waitUntil([&] { return ticks == 2; }, 500));
-    EXPECT_GE(clock.elapsed(), 155);
+    EXPECT_FALSE(timer.isTicking());
+    timer.setEnabled(true);  // off and on: a new period, never a tick before it has run
+    const int atRestart = ticks;
+    ASSERT_TRUE(waitUntil([&] { return ticks > atRestart; }, 2000));
+    EXPECT_GE(clock.elapsed(), 95);  // a coarse timer may fire up to 5 % early
     EXPECT_QM_ERROR(timer.setInterval(65536), err::InvalidPropertyValue);
     EXPECT_QM_ERROR(timer.setInterval(-1), err::InvalidPropertyValue);
 }

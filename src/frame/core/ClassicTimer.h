@@ -19,6 +19,8 @@ public:
 
     // True while the underlying timer is counting (enabled with an interval above 0).
     bool isTicking() const { return timer_.isActive(); }
+    // Milliseconds to the next tick; -1 while not ticking.
+    int remainingTime() const { return timer_.remainingTime(); }
 
 signals:
     void tick();
