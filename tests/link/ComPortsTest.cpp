@@ -144,7 +144,7 @@ TEST_F(ComPorts, ScanListsThePortsFoundAndReopensThePrevious) {
 // appears afterwards is found by the next scan.
 TEST_F(ComPorts, AScanListsTheSystemDevicesOnce) {
     PtyBus first, second;
-    QStringList devices{first.slavePath()};
+    QStringList devices{first.portPath()};
     int reads = 0;
     setSystemSerialDeviceSource([&] {
         ++reads;
@@ -153,7 +153,7 @@ TEST_F(ComPorts, AScanListsTheSystemDevicesOnce) {
     engine().scanComPorts();
     EXPECT_EQ(shell.comCaptions(), (QStringList{"COM1", scanCaption()}));
     EXPECT_EQ(reads, 1);
-    devices << second.slavePath();
+    devices << second.portPath();
     engine().scanComPorts();
     EXPECT_EQ(shell.comCaptions(), (QStringList{"COM1", "COM2", scanCaption()}));
     EXPECT_EQ(reads, 2);

@@ -164,7 +164,7 @@ protected:
     // A pseudo-terminal device listed as COM<number>, not opened.
     PtyBus& deviceOn(int number) {
         buses_.push_back(std::make_unique<PtyBus>());
-        qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), buses_.back()->slavePath());
+        qm::SaveSetting(QStringLiteral("ComDevice%1").arg(number), buses_.back()->portPath());
         return *buses_.back();
     }
     // Frames logged (their raw hex lines) and lines that contain `text`.

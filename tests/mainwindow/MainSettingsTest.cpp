@@ -74,7 +74,7 @@ TEST_F(MainFormTest, BadNumbersInTheSettingsTakeTheirDefaultsInsteadOfStoppingTh
 // start-up log names each key once.
 TEST_F(MainFormTest, UnusableSettingsAtTheLoadGiveTheirDefaultsWithoutABox) {
     qmtest::PtyBus bus;
-    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.slavePath());
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
     qm::SaveSetting(QStringLiteral("ComPort"), QStringLiteral("1"));
     const std::pair<const char*, const char*> stored[] = {
         {"ComSettings", "abc,Z,99,-7"},  {"ComTimeout", "1e308"},        {"ComBufferDisplayHoldTime", "NaN"},

@@ -1,5 +1,7 @@
 #include "support/PtyBus.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 #include <cerrno>
@@ -21,6 +23,8 @@ PtyBus::PtyBus() {
         return;
     }
     slavePath_ = QString::fromLocal8Bit(name);
+    const QString link = portDir_.filePath(QStringLiteral("ttyPty"));
+    portPath_ = portDir_.isValid() && QFile::link(slavePath_, link) ? link : slavePath_;
     // Raw on both ends until the program sets its own line settings; the slave end stays open here so the
     // master never sees a hang-up between the program's openings.
     termios raw{};

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
@@ -59,6 +60,10 @@ public:
 
     bool isOpen() const { return master_ >= 0; }
     QString slavePath() const { return slavePath_; }
+    // The path a program under test opens: the slave under a name of this bus's own. The serial port's lock file
+    // is named after the path opened, and test programs running side by side in separate terminal namespaces, or
+    // one after another, get a slave of the same number.
+    QString portPath() const { return portPath_; }
 
     // Bytes from the bus, as a device sends them.
     void send(const QByteArray& bytes);
@@ -128,6 +133,8 @@ private:
     int slave_ = -1;
     int wake_ = -1;
     QString slavePath_;
+    QTemporaryDir portDir_;
+    QString portPath_;
     std::atomic<bool> echo_ = true;
     QElapsedTimer clock_;
 

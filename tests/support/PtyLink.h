@@ -10,9 +10,7 @@
 #include "support/PtyBus.h"
 #include "support/RecordingShell.h"
 
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -29,7 +27,7 @@ public:
     explicit PtyLink(Options options) {
         qm::SaveSetting(QStringLiteral("ComTimeout"), options.comTimeoutMs);
         qm::SaveSetting(QStringLiteral("ComRetries"), options.retries);
-        qm::SaveSetting(QStringLiteral("ComDevice%1").arg(options.comPort), portPath());
+        qm::SaveSetting(QStringLiteral("ComDevice%1").arg(options.comPort), bus.portPath());
         qm::setSystemSerialDeviceSource([] { return QStringList{}; });
         qm::app::SimulationMode = false;
         qm::app::BusProtocol = qm::app::ProtocolIK;
@@ -55,15 +53,6 @@ public:
     RecordingShell shell;
 
 private:
-    // The port the program opens: the slave under a name of this run's own. The serial port's lock file is named
-    // after the path opened, and test programs running side by side in separate terminal namespaces all have a
-    // slave of the same number.
-    QString portPath() {
-        const QString link = portDir_.filePath(QStringLiteral("ttyPty"));
-        return portDir_.isValid() && QFile::link(bus.slavePath(), link) ? link : bus.slavePath();
-    }
-
-    QTemporaryDir portDir_;
     std::unique_ptr<qm::LinkEngine> engine_;
 };
 
