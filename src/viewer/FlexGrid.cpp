@@ -13,14 +13,18 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace qm {
 
@@ -48,9 +52,131 @@ public:
     }
 };
 
+// A data cell that keeps its text laid out for drawing. The live view moves every row up as records come and go,
+// so the grid draws all its rows again a few times a second; laying each cell's text out anew was most of that.
+class GridCell final : public QTableWidgetItem {
+public:
+    explicit GridCell(const QString& text) : QTableWidgetItem(text) {}
+
+    void setData(int role, const QVariant& value) override {
+        QTableWidgetItem::setData(role, value);
+        if (role == Qt::DisplayRole || role == Qt::EditRole) layout_.reset();
+        else if (role != Qt::ForegroundRole && role != Qt::TextAlignmentRole && role != Qt::ToolTipRole)
+            plain_ = false;
+    }
+
+    // Only text in one line, a colour and an alignment: what the grid draws from its kept layout.
+    bool plain() const { return plain_; }
+
+    // The text laid out as the style lays out an item's text for `width` pixels: one line, kept until the text,
+    // the font, the width or the alignment changes. None where the text runs over more than one line.
+    const QTextLayout* laidOut(const QFont& font, int width, const QTextOption& option) const {
+        if (layout_ && layoutWidth_ == width && layout_->font() == font &&
+            layout_->textOption().alignment() == option.alignment() &&
+            layout_->textOption().textDirection() == option.textDirection())
+            return layout_.get();
+        const QString text = QTableWidgetItem::text();
+        if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator)) return nullptr;
+        layout_ = std::make_unique<QTextLayout>(text, font);
+        layout_->setTextOption(option);
+        layout_->setCacheEnabled(true);
+        layout_->beginLayout();
+        QTextLine line = layout_->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+        }
+        layout_->endLayout();
+        layoutWidth_ = width;
+        return layout_.get();
+    }
+
+private:
+    bool plain_ = true;
+    mutable std::unique_ptr<QTextLayout> layout_;
+    mutable int layoutWidth_ = -1;
+};
+
+// Draws a plain cell from its kept layout, exactly as the style draws an item view's text (same places, pen, clip
+// and background); everything else (a selected or current cell, text too wide for its cell, another style) the
+// style draws itself.
+class GridCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit GridCellDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!drawFromLayout(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    bool drawFromLayout(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        constexpr QStyle::State kStyled = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+        if ((option.state & kStyled) || option.direction != Qt::LeftToRight ||
+            (option.features & QStyleOptionViewItem::WrapText))
+            return false;
+        const auto* cell = dynamic_cast<const GridCell*>(grid_->item(index.row(), index.column()));
+        if (!cell || !cell->plain()) return false;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : grid_->style();
+        // The styles whose item drawing is the common one.
+        const QByteArray styleClass = style->metaObject()->className();
+        if (styleClass != "QFusionStyle" && styleClass != "QWindowsStyle") return false;
+
+        const QVariant alignmentValue = cell->data(Qt::TextAlignmentRole);
+        const Qt::Alignment alignment =
+            alignmentValue.isValid() ? Qt::Alignment(alignmentValue.toInt()) : option.displayAlignment;
+        const QRect textRect = cellTextRect(style, option, widget);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(option.direction);
+        textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
+        const QTextLayout* layout = cell->laidOut(option.font, textRect.width(), textOption);
+        if (!layout || layout->lineCount() != 1) return false;
+        // Text wider than its cell is cut short with an ellipsis: the style's own drawing.
+        if (layout->lineAt(0).naturalTextWidth() > textRect.width()) return false;
+
+        painter->save();
+        painter->setClipRect(option.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+        const QVariant foreground = cell->data(Qt::ForegroundRole);
+        painter->setPen(foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
+                                                        : option.palette.color(group, QPalette::Text));
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment,
+                                                 layout->boundingRect().size().toSize(), textRect);
+        layout->draw(painter, QPointF(textRect.x(), placed.top()));
+        painter->restore();
+        return true;
+    }
+
+    // Where the style puts an item's text in `option.rect`, less its margins on both sides. The style's own
+    // measure lays the text out; for an item with no icon or check box the result is the cell less fixed
+    // insets, measured once per style.
+    QRect cellTextRect(QStyle* style, const QStyleOptionViewItem& option, const QWidget* widget) const {
+        if (style != insetsStyle_) {
+            QStyleOptionViewItem probe(option);
+            probe.rect = QRect(0, 0, 200, 40);
+            probe.features = QStyleOptionViewItem::HasDisplay;
+            probe.text = QStringLiteral("x");
+            const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &probe, widget);
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            insets_ = QMargins(text.left() + margin, text.top(), probe.rect.right() - text.right() + margin,
+                               probe.rect.bottom() - text.bottom());
+            insetsStyle_ = style;
+        }
+        return option.rect.marginsRemoved(insets_);
+    }
+
+    QTableWidget* grid_;
+    mutable const QStyle* insetsStyle_ = nullptr;
+    mutable QMargins insets_;
+};
+
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
+    setItemDelegate(new GridCellDelegate(this));
     setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
     setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
     horizontalHeader()->setSectionsClickable(true);
@@ -338,7 +464,7 @@ void FlexGrid::setRowForeColor(int row, const QColor& color) {
 }
 
 QTableWidgetItem* FlexGrid::newCell(int col, const QString& text) const {
-    auto* it = new QTableWidgetItem(text);
+    auto* it = new GridCell(text);
     it->setTextAlignment(colAlignment_.value(col, Qt::AlignLeft | Qt::AlignVCenter));
     return it;
 }
