@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace qm {
 
@@ -52,54 +53,28 @@ public:
     }
 };
 
-// A data cell that keeps its text laid out for drawing. The live view moves every row up as records come and go,
-// so the grid draws all its rows again a few times a second; laying each cell's text out anew was most of that.
+// A data cell that knows whether it holds only what the grid draws itself: text, a colour and an alignment.
 class GridCell final : public QTableWidgetItem {
 public:
     explicit GridCell(const QString& text) : QTableWidgetItem(text) {}
 
     void setData(int role, const QVariant& value) override {
         QTableWidgetItem::setData(role, value);
-        if (role == Qt::DisplayRole || role == Qt::EditRole) layout_.reset();
-        else if (role != Qt::ForegroundRole && role != Qt::TextAlignmentRole && role != Qt::ToolTipRole)
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
+            role != Qt::TextAlignmentRole && role != Qt::ToolTipRole)
             plain_ = false;
     }
-
-    // Only text in one line, a colour and an alignment: what the grid draws from its kept layout.
     bool plain() const { return plain_; }
-
-    // The text laid out as the style lays out an item's text for `width` pixels: one line, kept until the text,
-    // the font, the width or the alignment changes. None where the text runs over more than one line.
-    const QTextLayout* laidOut(const QFont& font, int width, const QTextOption& option) const {
-        if (layout_ && layoutWidth_ == width && layout_->font() == font &&
-            layout_->textOption().alignment() == option.alignment() &&
-            layout_->textOption().textDirection() == option.textDirection())
-            return layout_.get();
-        const QString text = QTableWidgetItem::text();
-        if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator)) return nullptr;
-        layout_ = std::make_unique<QTextLayout>(text, font);
-        layout_->setTextOption(option);
-        layout_->setCacheEnabled(true);
-        layout_->beginLayout();
-        QTextLine line = layout_->createLine();
-        if (line.isValid()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, 0));
-        }
-        layout_->endLayout();
-        layoutWidth_ = width;
-        return layout_.get();
-    }
 
 private:
     bool plain_ = true;
-    mutable std::unique_ptr<QTextLayout> layout_;
-    mutable int layoutWidth_ = -1;
 };
 
-// Draws a plain cell from its kept layout, exactly as the style draws an item view's text (same places, pen, clip
-// and background); everything else (a selected or current cell, text too wide for its cell, another style) the
-// style draws itself.
+// Draws a plain cell from its text laid out once, exactly as the style draws an item view's text (same places, pen,
+// clip and background); everything else (a selected or current cell, text too wide for its cell, another style)
+// the style draws itself. The live view moves every row up as records come and go, so the grid draws all its rows
+// again a few times a second; laying each cell's text out anew was most of that. The layouts of the cells drawn
+// last are kept, a few pages' worth.
 class GridCellDelegate final : public QStyledItemDelegate {
 public:
     explicit GridCellDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -130,7 +105,7 @@ private:
         textOption.setWrapMode(QTextOption::ManualWrap);
         textOption.setTextDirection(option.direction);
         textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
-        const QTextLayout* layout = cell->laidOut(option.font, textRect.width(), textOption);
+        const QTextLayout* layout = laidOut(cell, option.font, textRect.width(), textOption);
         if (!layout || layout->lineCount() != 1) return false;
         // Text wider than its cell is cut short with an ellipsis: the style's own drawing.
         if (layout->lineAt(0).naturalTextWidth() > textRect.width()) return false;
@@ -168,9 +143,48 @@ private:
         return option.rect.marginsRemoved(insets_);
     }
 
+    // The cell's text laid out as the style lays out an item's text for `width` pixels, in one line; none where
+    // it runs over more than one. A cell is known by its address and its text, so a new cell at a gone one's
+    // address never takes the gone one's layout unless it holds the same text.
+    const QTextLayout* laidOut(const GridCell* cell, const QFont& font, int width, const QTextOption& option) const {
+        const QString text = cell->text();
+        const auto found = kept_.find(cell);
+        if (found != kept_.end()) {
+            const QTextLayout& layout = *found->second.layout;
+            if (found->second.width == width && layout.text() == text && layout.font() == font &&
+                layout.textOption().alignment() == option.alignment() &&
+                layout.textOption().textDirection() == option.textDirection())
+                return &layout;
+        }
+        if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator)) return nullptr;
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+        }
+        layout->endLayout();
+        if (found == kept_.end() && kept_.size() >= kKeptLayouts) kept_.clear();
+        Kept& slot = kept_[cell];
+        slot.width = width;
+        slot.layout = std::move(layout);
+        return slot.layout.get();
+    }
+
+    // A few pages of cells: what a grid shows again as its rows move up.
+    static constexpr size_t kKeptLayouts = 4096;
+    struct Kept {
+        int width = -1;
+        std::unique_ptr<QTextLayout> layout;
+    };
+
     QTableWidget* grid_;
     mutable const QStyle* insetsStyle_ = nullptr;
     mutable QMargins insets_;
+    mutable std::unordered_map<const GridCell*, Kept> kept_;
 };
 
 }  // namespace

@@ -193,8 +193,8 @@ TEST_F(GridFixture, MouseRowAndColNameTheCellUnderThePointer) {
 }
 
 // The grid draws its cells from text it keeps laid out; what it shows is what the style draws for the same cells,
-// pixel for pixel: colours, alignments, text cut short, a selection, and after the text, a width or the font
-// changed.
+// pixel for pixel: colours, alignments, text cut short, a selection, and after the rows moved, the text, a width or
+// the font changed.
 TEST_F(GridFixture, CellsLookAsTheStyleDrawsThem) {
     fill(12);
     grid.setColAlignment(2, Qt::AlignCenter);
@@ -225,6 +225,9 @@ TEST_F(GridFixture, CellsLookAsTheStyleDrawsThem) {
     };
     expectSameAsStyled("as filled");
     expectSameAsStyled("drawn again from the kept text");
+    grid.RemoveItem(1);
+    grid.AddItem(QStringLiteral("13\t13.1\t13.2\t13.3\t13.4\t13.5\t13.6"));
+    expectSameAsStyled("after the rows moved up");
     grid.setTextMatrix(6, 1, QStringLiteral("changed"));
     grid.setTextMatrix(1, 1, QStringLiteral("1.1 and more"));
     expectSameAsStyled("after new texts");
