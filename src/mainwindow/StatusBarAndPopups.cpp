@@ -4,6 +4,7 @@
 
 #include "mainwindow/Services.h"
 #include "bus/DeviceAddresses.h"
+#include "frame/widgets/PanelBarLayout.h"
 #include "frame/widgets/ScreenPace.h"
 #include "frame/widgets/Twips.h"
 
@@ -57,6 +58,8 @@ void QuillmarMainForm::createStatusBar() {
         else bar->addPermanentWidget(label);
         panels_[p - 1].label = label;
     }
+    // The bus's idle time changes every second, mostly in digits of the same width.
+    layOutPanelsOnlyWhenSizesChange(bar);
     // The bus's panels change with every frame; a panel's size follows its text, so each change lays out the
     // window's bottom.
     panelPace_ = std::make_unique<ScreenPace>(this, [this] {

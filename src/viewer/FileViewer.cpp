@@ -11,6 +11,7 @@
 #include "frame/core/SettingsKeys.h"
 #include "frame/widgets/WindowBounds.h"
 #include "frame/widgets/WindowRegistry.h"
+#include "frame/widgets/PanelBarLayout.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
 #include "viewer/TextMetrics.h"
@@ -101,6 +102,8 @@ FileViewer::FileViewer(ViewerHost* host, QWidget* parent)
         StatusBar1->addWidget(panel, 1);
         statusPanels_.append(panel);
     }
+    // The record panels change with every live batch.
+    layOutPanelsOnlyWhenSizesChange(StatusBar1);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));

@@ -13,14 +13,19 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 namespace qm {
 
@@ -48,9 +53,144 @@ public:
     }
 };
 
+// A data cell that knows whether it holds only what the grid draws itself: text, a colour and an alignment.
+class GridCell final : public QTableWidgetItem {
+public:
+    explicit GridCell(const QString& text) : QTableWidgetItem(text) {}
+
+    void setData(int role, const QVariant& value) override {
+        QTableWidgetItem::setData(role, value);
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
+            role != Qt::TextAlignmentRole && role != Qt::ToolTipRole)
+            plain_ = false;
+    }
+    bool plain() const { return plain_; }
+
+private:
+    bool plain_ = true;
+};
+
+// Draws a plain cell from its text laid out once, exactly as the style draws an item view's text (same places, pen,
+// clip and background); everything else (a selected or current cell, text too wide for its cell, another style)
+// the style draws itself. The live view moves every row up as records come and go, so the grid draws all its rows
+// again a few times a second; laying each cell's text out anew was most of that. The layouts of the cells drawn
+// last are kept, a few pages' worth.
+class GridCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit GridCellDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!drawFromLayout(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    bool drawFromLayout(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        constexpr QStyle::State kStyled = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+        if ((option.state & kStyled) || option.direction != Qt::LeftToRight ||
+            (option.features & QStyleOptionViewItem::WrapText))
+            return false;
+        const auto* cell = dynamic_cast<const GridCell*>(grid_->item(index.row(), index.column()));
+        if (!cell || !cell->plain()) return false;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : grid_->style();
+        // The styles whose item drawing is the common one.
+        const QByteArray styleClass = style->metaObject()->className();
+        if (styleClass != "QFusionStyle" && styleClass != "QWindowsStyle") return false;
+
+        const QVariant alignmentValue = cell->data(Qt::TextAlignmentRole);
+        const Qt::Alignment alignment =
+            alignmentValue.isValid() ? Qt::Alignment(alignmentValue.toInt()) : option.displayAlignment;
+        const QRect textRect = cellTextRect(style, option, widget);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(option.direction);
+        textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
+        const QTextLayout* layout = laidOut(cell, option.font, textRect.width(), textOption);
+        if (!layout || layout->lineCount() != 1) return false;
+        // Text wider than its cell is cut short with an ellipsis: the style's own drawing.
+        if (layout->lineAt(0).naturalTextWidth() > textRect.width()) return false;
+
+        painter->save();
+        painter->setClipRect(option.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+        const QVariant foreground = cell->data(Qt::ForegroundRole);
+        painter->setPen(foreground.canConvert<QBrush>() ? qvariant_cast<QBrush>(foreground).color()
+                                                        : option.palette.color(group, QPalette::Text));
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment,
+                                                 layout->boundingRect().size().toSize(), textRect);
+        layout->draw(painter, QPointF(textRect.x(), placed.top()));
+        painter->restore();
+        return true;
+    }
+
+    // Where the style puts an item's text in `option.rect`, less its margins on both sides. The style's own
+    // measure lays the text out; for an item with no icon or check box the result is the cell less fixed
+    // insets, measured once per style.
+    QRect cellTextRect(QStyle* style, const QStyleOptionViewItem& option, const QWidget* widget) const {
+        if (style != insetsStyle_) {
+            QStyleOptionViewItem probe(option);
+            probe.rect = QRect(0, 0, 200, 40);
+            probe.features = QStyleOptionViewItem::HasDisplay;
+            probe.text = QStringLiteral("x");
+            const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &probe, widget);
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            insets_ = QMargins(text.left() + margin, text.top(), probe.rect.right() - text.right() + margin,
+                               probe.rect.bottom() - text.bottom());
+            insetsStyle_ = style;
+        }
+        return option.rect.marginsRemoved(insets_);
+    }
+
+    // The cell's text laid out as the style lays out an item's text for `width` pixels, in one line; none where
+    // it runs over more than one. A cell is known by its address and its text, so a new cell at a gone one's
+    // address never takes the gone one's layout unless it holds the same text.
+    const QTextLayout* laidOut(const GridCell* cell, const QFont& font, int width, const QTextOption& option) const {
+        const QString text = cell->text();
+        const auto found = kept_.find(cell);
+        if (found != kept_.end()) {
+            const QTextLayout& layout = *found->second.layout;
+            if (found->second.width == width && layout.text() == text && layout.font() == font &&
+                layout.textOption().alignment() == option.alignment() &&
+                layout.textOption().textDirection() == option.textDirection())
+                return &layout;
+        }
+        if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator)) return nullptr;
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+        }
+        layout->endLayout();
+        if (found == kept_.end() && kept_.size() >= kKeptLayouts) kept_.clear();
+        Kept& slot = kept_[cell];
+        slot.width = width;
+        slot.layout = std::move(layout);
+        return slot.layout.get();
+    }
+
+    // A few pages of cells: what a grid shows again as its rows move up.
+    static constexpr size_t kKeptLayouts = 4096;
+    struct Kept {
+        int width = -1;
+        std::unique_ptr<QTextLayout> layout;
+    };
+
+    QTableWidget* grid_;
+    mutable const QStyle* insetsStyle_ = nullptr;
+    mutable QMargins insets_;
+    mutable std::unordered_map<const GridCell*, Kept> kept_;
+};
+
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) {
+    setItemDelegate(new GridCellDelegate(this));
     setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
     setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
     horizontalHeader()->setSectionsClickable(true);
@@ -338,7 +478,7 @@ void FlexGrid::setRowForeColor(int row, const QColor& color) {
 }
 
 QTableWidgetItem* FlexGrid::newCell(int col, const QString& text) const {
-    auto* it = new QTableWidgetItem(text);
+    auto* it = new GridCell(text);
     it->setTextAlignment(colAlignment_.value(col, Qt::AlignLeft | Qt::AlignVCenter));
     return it;
 }

@@ -43,6 +43,23 @@ QTextCursor appendAtEnd(QPlainTextEdit* box, const QString& text) {
     return end;
 }
 
+// Appends `text` and drops the first `count` characters in one edit: the text view lays its text out and sets its
+// scroll range once, not once for the longer text and again for the cut. Appended first, so the text never runs
+// empty in between and a caret at its start stays there.
+QTextCursor appendAndDropHead(QPlainTextEdit* box, const QString& text, int count) {
+    QTextCursor end(box->document());
+    end.beginEditBlock();
+    end.setPosition(textLength(box));
+    end.insertText(text);
+    if (count > 0) {
+        QTextCursor head(box->document());
+        head.setPosition(count, QTextCursor::KeepAnchor);
+        head.removeSelectedText();
+    }
+    end.endEditBlock();
+    return end;
+}
+
 void removeHead(QPlainTextEdit* box, int count) {
     QTextCursor head(box->document());
     head.beginEditBlock();
@@ -239,18 +256,15 @@ void FileViewer::flushLiveText(const QList<LiveAppend::Record>& records) {
             skip = 0;
         }
         dropped = qMin(dropped, before);
-        // Appended first, so the text never runs empty in between and a caret at its start stays there.
         const TextSelection selected = selectionOf(Text1);
         const int vertical = Text1->verticalScrollBar()->value();
         const int horizontal = Text1->horizontalScrollBar()->value();
-        const QTextCursor end = appendAtEnd(Text1, appended);
+        // The one text change the Edit commands hear of is the append's.
+        const QTextCursor end = appendAndDropHead(Text1, appended, int(dropped));
         TextSelection wanted = selected;
         if (dropped > 0) {
-            suppressTextChangeEvents = true;
-            removeHead(Text1, int(dropped));
             const qint64 start = selected.start - dropped;
             wanted = start < 0 ? TextSelection{} : TextSelection{int(start), selected.length};
-            suppressTextChangeEvents = false;
         }
         const bool paused = isPaused();
         if (!paused && Text1->isVisibleTo(this)) {

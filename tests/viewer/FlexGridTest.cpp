@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 using qm::FlexGrid;
 
@@ -189,6 +190,55 @@ TEST_F(GridFixture, MouseRowAndColNameTheCellUnderThePointer) {
     moveTo(grid.verticalHeader()->viewport(), QPoint(2, cell.center().y()));
     EXPECT_EQ(grid.MouseRow(), 3);
     EXPECT_EQ(grid.MouseCol(), 0);
+}
+
+// The grid draws its cells from text it keeps laid out; what it shows is what the style draws for the same cells,
+// pixel for pixel: colours, alignments, text cut short, a selection, and after the rows moved, the text, a width or
+// the font changed.
+TEST_F(GridFixture, CellsLookAsTheStyleDrawsThem) {
+    fill(12);
+    grid.setColAlignment(2, Qt::AlignCenter);
+    grid.setColAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    grid.setTextMatrix(2, 5, QStringLiteral("a text far too long for its narrow column, cut short"));
+    grid.setTextMatrix(3, 4, QStringLiteral("two\nlines"));
+    grid.setTextMatrix(4, 6, QString());
+    grid.setTextMatrix(5, 1, QStringLiteral("\u00e4\u00f6\u00fc \u20ac 50 04 68 32 11"));
+    grid.setRowForeColor(6, QColor(0, 0, 255));
+    grid.setRowForeColor(7, QColor(255, 0, 0));
+    grid.setColWidth(5, 900);
+    show();
+    grid.setRow(8);
+    grid.setCol(2);
+    grid.setRowSel(9);
+    grid.setColSel(4);
+
+    QAbstractItemDelegate* own = grid.itemDelegate();
+    QStyledItemDelegate styled;
+    const auto expectSameAsStyled = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QImage drawn = grid.viewport()->grab().toImage();
+        grid.setItemDelegate(&styled);
+        const QImage expected = grid.viewport()->grab().toImage();
+        grid.setItemDelegate(own);
+        ASSERT_EQ(drawn.size(), expected.size());
+        EXPECT_TRUE(drawn == expected);
+    };
+    expectSameAsStyled("as filled");
+    expectSameAsStyled("drawn again from the kept text");
+    grid.RemoveItem(1);
+    grid.AddItem(QStringLiteral("13\t13.1\t13.2\t13.3\t13.4\t13.5\t13.6"));
+    expectSameAsStyled("after the rows moved up");
+    grid.setTextMatrix(6, 1, QStringLiteral("changed"));
+    grid.setTextMatrix(1, 1, QStringLiteral("1.1 and more"));
+    expectSameAsStyled("after new texts");
+    grid.setColWidth(1, 300);
+    grid.setColWidth(3, 1500);
+    expectSameAsStyled("after new widths");
+    QFont bigger = grid.font();
+    bigger.setPointSize(bigger.pointSize() + 3);
+    bigger.setBold(true);
+    grid.setFont(bigger);
+    expectSameAsStyled("in another font");
 }
 
 TEST_F(GridFixture, ClearEmptiesEveryCellHeadingsIncluded) {
