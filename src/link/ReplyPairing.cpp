@@ -79,17 +79,20 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     Waiting* w = waiting(serial);
     if (!w || reply.size() < 4) return;
     const quint8 device = quint8(reply[0]);
-    if (!w->simulated && reply.size() > kBareStatusLength) {
-        std::deque<Remembered>& replies = remembered_[device];
-        std::erase_if(replies, [&](const Remembered& m) { return sameQuestion(m.question, w->request); });
-        replies.push_back(Remembered{w->request, reply});
-        if (replies.size() > std::size_t(kRememberedPerDevice)) replies.pop_front();
-    }
+    if (!w->simulated) remember(w->request, reply);
     // Its other attempts owe nothing; and a device that answered a later request will not answer ended ones.
     std::erase_if(attempts_, [&](const Attempt& a) {
         return a.serial == serial || (a.request.receiver == device && !waiting(a.serial));
     });
     settlePending(device);
+}
+
+void ReplyPairing::remember(const BusRequest& question, const QByteArray& reply) {
+    if (reply.size() <= kBareStatusLength) return;
+    std::deque<Remembered>& replies = remembered_[quint8(reply[0])];
+    std::erase_if(replies, [&](const Remembered& m) { return sameQuestion(m.question, question); });
+    replies.push_back(Remembered{question, reply});
+    if (replies.size() > std::size_t(kRememberedPerDevice)) replies.pop_front();
 }
 
 void ReplyPairing::end(quint64 serial, int replyWaitMs) {
@@ -155,6 +158,9 @@ void ReplyPairing::settlePending(quint8 device) {
             if (place == Place::After && !couldBeAnotherReply(owed->request, owed->simulated, p.ik)) {
                 owed->settled = true;
                 p.settles->request = owed->serial;
+                // A late reply is the device's answer to that question as much as one taken in time: a copy of it
+                // after another request's echo is no answer to that one.
+                if (!owed->simulated && !waiting(owed->serial)) remember(owed->request, p.ik);
             }
         }
         p.settles->pending = false;

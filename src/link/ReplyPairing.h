@@ -18,9 +18,10 @@
 //   (`owes`). An answered request owes nothing more.
 // - An answer is taken when it is unambiguous: the first frame after an attempt's echo that fits the request and
 //   equals no reply the device gave another question. A frame equal to such a reply (remembered per device, for
-//   good), or two different frames that fit, settle nothing: the request is sent once more, and takes the bytes
-//   two of its frames agree on across that confirmation, or the confirmation's own unambiguous answer. A poll (the
-//   same question asked again) and a bare status reply stay unambiguous; a simulated reply is never suspected.
+//   good, whether taken in time or late), or two different frames that fit, settle nothing: the request is sent
+//   once more, and takes the bytes two of its frames agree on across that confirmation, or the confirmation's own
+//   unambiguous answer. A poll (the same question asked again) and a bare status reply stay unambiguous; a
+//   simulated reply is never suspected.
 #include "bus/BusRequester.h"
 
 #include <QByteArray>
@@ -153,6 +154,8 @@ private:
     static Place placeOf(quint64 order, qint64 endPosition, const Attempt& a);
     // True when `ik` equals a reply its device gave to a question other than `question`.
     bool couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik) const;
+    // `reply` (I/K form) is the device's answer to `question`, for good: the latest one per question.
+    void remember(const BusRequest& question, const QByteArray& reply);
     bool owedBy(quint8 device) const;
     // Settles what the device's pending frames can settle, in line order, up to the first whose place is not known.
     void settlePending(quint8 device);

@@ -35,8 +35,8 @@ BusRequest screenText() {
     return r;
 }
 // Seven bytes of the GT's coding: the reply holds them after its status byte, 12 bytes in all.
-BusRequest codingRead() {
-    BusRequest r = acknowledged(kGt, "08 00 04 07");
+BusRequest codingRead(const char* data = "08 00 04 07") {
+    BusRequest r = acknowledged(kGt, data);
     r.replyLength = 12;
     return r;
 }
@@ -58,6 +58,7 @@ QByteArray acknowledgement(quint8 device, const char* data) { return replyToTest
 const QByteArray kGtIdentity = acknowledgement(kGt, "36 39 32 30 31 38 32 31 30 30 38 30");
 const QByteArray kGtScreenText = acknowledgement(kGt, "42 4D 57 43 30 31 53 00 00");
 const QByteArray kGtCoding = acknowledgement(kGt, "47 4C 39 30 32 33 37");
+const QByteArray kGtOtherCoding = acknowledgement(kGt, "00 11 22 33 44 55 66");
 const QByteArray kClusterIdentity = acknowledgement(kCluster, "11 22 33 44 55 66 77");
 const QByteArray kLightModuleIdentity = acknowledgement(kLightModule, "44 55 66 77 88 99 AA");
 QByteArray block(quint8 number) {
@@ -135,6 +136,14 @@ const PairingCase kCases[] = {
       {acknowledged(kLightModule, "00"), block(1) + kLightModuleIdentity, 0, 1},
       {acknowledged(kLightModule, "00"), kLightModuleIdentity, 5}},
      {{blockRead(1), block(1)}, {acknowledged(kLightModule, "00"), kLightModuleIdentity, 3500}}},
+    {"LateReplysCopyAfterTheNextEcho",
+     "the copy of a late reply, right after the echo of the next request of its shape, is not that one's answer",
+     0,
+     // The copy and its own reply right after the first echo; its own alone to the request sent again.
+     {{codingRead(), kGtCoding, 500},
+      {codingRead("08 00 40 07"), kGtCoding + kGtOtherCoding, 0, 1},
+      {codingRead("08 00 40 07"), kGtOtherCoding, 5}},
+     {{codingRead(), {}}, {codingRead("08 00 40 07"), kGtOtherCoding}}},
 };
 
 void PrintTo(const PairingCase& c, std::ostream* os) { *os << c.name; }
