@@ -213,10 +213,14 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
 }
 
 std::optional<QByteArray> ReplyPairing::answerOf(const Waiting& w) const {
-    // Two frames with the same bytes, one of them after the echo of an attempt sent to confirm.
+    // Two frames with the same bytes, one of them after the echo of an attempt sent to confirm. Frames that equal
+    // another question's reply agree only where nothing else that fits came: a device that sends copies of that
+    // reply sends them after the confirmation's echo too, while its own answer is the frame that equals none.
+    const bool anyClear = std::any_of(w.candidates.begin(), w.candidates.end(),
+                                      [](const Candidate& c) { return !c.ambiguous; });
     std::optional<QByteArray> agreed;
     for (const Candidate& c : w.candidates) {
-        if (c.attempt <= w.ambiguousAt) continue;
+        if (c.attempt <= w.ambiguousAt || (anyClear && c.ambiguous)) continue;
         const auto same = std::count_if(w.candidates.begin(), w.candidates.end(),
                                         [&](const Candidate& o) { return o.ik == c.ik; });
         if (same < 2) continue;

@@ -20,8 +20,9 @@
 //   equals no reply the device gave another question. A frame equal to such a reply (remembered per device, for
 //   good, whether taken in time or late), or two different frames that fit, settle nothing: the request is sent
 //   once more, and takes the bytes two of its frames agree on across that confirmation, or the confirmation's own
-//   unambiguous answer. A poll (the same question asked again) and a bare status reply stay unambiguous; a
-//   simulated reply is never suspected.
+//   unambiguous answer. Copies of another question's reply agree only while no frame that fits equals none. A poll
+//   (the same question asked again) and a bare status reply stay unambiguous; a simulated reply is never
+//   suspected.
 #include "bus/BusRequester.h"
 
 #include <QByteArray>

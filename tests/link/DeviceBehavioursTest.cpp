@@ -146,10 +146,11 @@ struct Behaviour {
     const char* skips = nullptr;          // the question not answered
     const char* skipsOnce = nullptr;      // the question not answered the first time it is asked
     const char* otherShapeFor = nullptr;  // the question answered with the screen mode's reply
-    // The first time `strayBefore` is asked, a copy of `strayOf`'s reply comes right after its echo, before its
-    // own reply.
+    // The first `strayTimes` times `strayBefore` is asked, a copy of `strayOf`'s reply comes right after its echo,
+    // before its own reply.
     const char* strayBefore = nullptr;
     const char* strayOf = nullptr;
+    int strayTimes = 1;
     const char* noise = "";  // bytes before every reply
     int busyMs = 0;          // the program's main thread is blocked this long right after every frame it writes
     // A question may end without an answer (the device answers too late, or its copies may come before the echo):
@@ -232,6 +233,14 @@ const Behaviour kBehaviours[] = {
     {.id = "StrayCopyBeforeBlankTwoRetries",
      .name = "sends one copy of the SMSC right after the hotline read's echo, before the blank, two retries",
      .questions = blankGtNumbers, .retries = 2, .strayBefore = "hotline", .strayOf = "SMSC"},
+    // The copy comes again right after the echo of the request sent to confirm: two copies agree, and so do the
+    // two answers of its own.
+    {.id = "StrayCopyAfterEachEchoNoRetries",
+     .name = "sends a copy of the SMSC right after each echo of the hotline read, before its own reply, no retries",
+     .questions = gtNumbers, .retries = 0, .strayBefore = "hotline", .strayOf = "SMSC", .strayTimes = 2},
+    {.id = "StrayCopyAfterEachEchoTwoRetries",
+     .name = "sends a copy of the SMSC right after each echo of the hotline read, before its own reply, two retries",
+     .questions = gtNumbers, .retries = 2, .strayBefore = "hotline", .strayOf = "SMSC", .strayTimes = 2},
     {.id = "LateRepeatBusyNoRetries",
      .name = "answers 450 ms late and repeats right before the next request, the program busy after each write, "
              "no retries",
@@ -274,7 +283,7 @@ protected:
                 const auto stray = std::find_if(b.questions().begin(), b.questions().end(),
                                                 [&](const Question& o) { return named(b.strayOf, o); });
                 bus.answer(onLine(q, form), {.bytes = replyOnLine(stray->reply) + replyOnLine(q.reply),
-                                             .delayMs = 0, .times = 1});
+                                             .delayMs = 0, .times = b.strayTimes});
             }
             const QByteArray reply = named(b.otherShapeFor, q) ? gtQuestions()[1].reply : q.reply;
             bus.answer(onLine(q, form), {.bytes = replyOnLine(reply),
