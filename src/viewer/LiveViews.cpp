@@ -31,29 +31,18 @@ TextSelection selectionOf(const QPlainTextEdit* box) {
     return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
 }
 
-// Appends at the end of the text. Inside an edit block the cursor does not lay lines out to remember its
-// x position, and a cursor placed by position (not moved to the end) lays out no line either; either would
-// cost more than the append itself.
-QTextCursor appendAtEnd(QPlainTextEdit* box, const QString& text) {
+// Appends at the end of the text and drops its first `dropHead` characters, in one edit: the text view lays its
+// text out and sets its scroll range once. Appended first, so the text never runs empty in between and a caret at
+// its start stays there. Inside an edit block the cursor does not lay lines out to remember its x position, and a
+// cursor placed by position (not moved to the end) lays out no line either; either would cost more than the append.
+QTextCursor appendAtEnd(QPlainTextEdit* box, const QString& text, int dropHead = 0) {
     QTextCursor end(box->document());
     end.beginEditBlock();
     end.setPosition(textLength(box));
     end.insertText(text);
-    end.endEditBlock();
-    return end;
-}
-
-// Appends `text` and drops the first `count` characters in one edit: the text view lays its text out and sets its
-// scroll range once, not once for the longer text and again for the cut. Appended first, so the text never runs
-// empty in between and a caret at its start stays there.
-QTextCursor appendAndDropHead(QPlainTextEdit* box, const QString& text, int count) {
-    QTextCursor end(box->document());
-    end.beginEditBlock();
-    end.setPosition(textLength(box));
-    end.insertText(text);
-    if (count > 0) {
+    if (dropHead > 0) {
         QTextCursor head(box->document());
-        head.setPosition(count, QTextCursor::KeepAnchor);
+        head.setPosition(dropHead, QTextCursor::KeepAnchor);
         head.removeSelectedText();
     }
     end.endEditBlock();
@@ -260,7 +249,7 @@ void FileViewer::flushLiveText(const QList<LiveAppend::Record>& records) {
         const int vertical = Text1->verticalScrollBar()->value();
         const int horizontal = Text1->horizontalScrollBar()->value();
         // The one text change the Edit commands hear of is the append's.
-        const QTextCursor end = appendAndDropHead(Text1, appended, int(dropped));
+        const QTextCursor end = appendAtEnd(Text1, appended, int(dropped));
         TextSelection wanted = selected;
         if (dropped > 0) {
             const qint64 start = selected.start - dropped;
