@@ -3,7 +3,9 @@
 // frames, in their order) for long enough to be steady, or nothing at all. The figure is the share of one core the
 // process used over a window after it settled, from its own CPU time in /proc/<pid>/stat. The live view opens with
 // the main window; the on-board monitor is opened through its menu item by QuillmarOpening, which is the same
-// program with a harness that clicks menu items once the main window is up.
+// program with a harness that clicks menu items once the main window is up. Beside them, program/BareLoop.cpp, a
+// bare event loop with the program's periodic ticks that reads the same port, is measured the same way: what the
+// machine charges for the wake-ups alone, which the ratios in bench/run set the program against.
 #include "BenchSupport.h"
 
 #include "support/PtyBus.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -39,12 +42,15 @@ struct Setup {
     const char* label;
     bool busTalks;
     const char* openMenuItems;  // clicked once the main window is up; empty: the real executable alone
+    bool bareLoop = false;      // program/BareLoop.cpp in place of the program: the floor under its cost
 };
 
 const Setup kSetups[] = {
     {"port open, bus quiet", false, ""},
     {"80 frames/s, live view", true, ""},
     {"80 frames/s, live view and on-board monitor", true, "menuBMBT"},
+    {"bare event loop with the same ticks, bus quiet", false, "", true},
+    {"bare event loop with the same ticks, 80 frames/s read", true, "", true},
 };
 
 // The process's user and system time, in seconds; none once it has gone.
@@ -157,11 +163,16 @@ void BM_WholeProgram(benchmark::State& state) {
         if (harness) env.insert(QStringLiteral("QUILLMAR_OPEN_MENU_ITEMS"), QString::fromLatin1(setup.openMenuItems));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.setStandardOutputFile(QProcess::nullDevice());
+        if (!setup.bareLoop) program.setStandardOutputFile(QProcess::nullDevice());
         const QString dir = QCoreApplication::applicationDirPath();
-        // "-m": another instance running on the machine (another build's benchmark) must not take this one over.
-        program.start(dir + (harness ? QStringLiteral("/QuillmarOpening") : QStringLiteral("/Quillmar")),
-                      {QStringLiteral("-sd"), QStringLiteral("-m")});
+        if (setup.bareLoop) {
+            program.start(dir + QStringLiteral("/BareLoop"), {bus.slavePath()});
+        } else {
+            // "-m": another instance running on the machine (another build's benchmark) must not take this one
+            // over.
+            program.start(dir + (harness ? QStringLiteral("/QuillmarOpening") : QStringLiteral("/Quillmar")),
+                          {QStringLiteral("-sd"), QStringLiteral("-m")});
+        }
         if (!program.waitForStarted()) {
             qmbench::fail(state, "the program did not start");
             break;
@@ -171,20 +182,29 @@ void BM_WholeProgram(benchmark::State& state) {
             if (!program.waitForFinished(10'000)) program.kill();
             program.waitForFinished();
         });
-        // Started when the start-up log says so and the port is open: a frame on the bus reaches the log.
-        const auto startupEnded = [&] {
-            QFile log(data + QStringLiteral("/_StartupLog.log"));
-            return log.open(QIODevice::ReadOnly) && log.readAll().contains("Sub Main() finished.");
-        };
-        if (!waitFor(startupEnded, kStartTimeoutMs)) {
-            qmbench::fail(state, "the program's start-up did not end");
-            break;
-        }
-        bus.send(frames.first());
-        if (!waitFor([&] { return framesLogged(data) >= 1; }, kStartTimeoutMs)) {
-            printLogTails(data);
-            qmbench::fail(state, "no frame reached the program's log: is its COM port open?");
-            break;
+        if (setup.bareLoop) {
+            // Its port is open once it says so.
+            if (!waitFor([&] { return program.canReadLine() || program.waitForReadyRead(0); }, kStartTimeoutMs) ||
+                !program.readLine().startsWith("ready")) {
+                qmbench::fail(state, "the bare event loop did not open its port");
+                break;
+            }
+        } else {
+            // Started when the start-up log says so and the port is open: a frame on the bus reaches the log.
+            const auto startupEnded = [&] {
+                QFile log(data + QStringLiteral("/_StartupLog.log"));
+                return log.open(QIODevice::ReadOnly) && log.readAll().contains("Sub Main() finished.");
+            };
+            if (!waitFor(startupEnded, kStartTimeoutMs)) {
+                qmbench::fail(state, "the program's start-up did not end");
+                break;
+            }
+            bus.send(frames.first());
+            if (!waitFor([&] { return framesLogged(data) >= 1; }, kStartTimeoutMs)) {
+                printLogTails(data);
+                qmbench::fail(state, "no frame reached the program's log: is its COM port open?");
+                break;
+            }
         }
         // Every frame goes out on the bus thread's clock, 12.5 ms apart, whatever this process does.
         const qint64 total = qint64(kFramesPerSecond) * (kSettleSeconds + kMeasureSeconds + 1);
@@ -204,18 +224,20 @@ void BM_WholeProgram(benchmark::State& state) {
             break;
         }
         coreShare = (*cpuEnd - *cpuStart) / seconds;
-        logged = framesLogged(data) - 1;
-        // The frames sent so far, less those the last batch may still hold.
-        const qint64 sent = setup.busTalks ? qint64(kFramesPerSecond) * (kSettleSeconds + kMeasureSeconds) : 0;
-        if (logged < sent * 9 / 10) {
-            qmbench::fail(state, "frames logged: " + std::to_string(logged) + ", sent: " + std::to_string(sent));
-            break;
+        if (!setup.bareLoop) {
+            logged = framesLogged(data) - 1;
+            // The frames sent so far, less those the last batch may still hold.
+            const qint64 sent = setup.busTalks ? qint64(kFramesPerSecond) * (kSettleSeconds + kMeasureSeconds) : 0;
+            if (logged < sent * 9 / 10) {
+                qmbench::fail(state, "frames logged: " + std::to_string(logged) + ", sent: " + std::to_string(sent));
+                break;
+            }
         }
     }
     state.counters["core_share"] = coreShare;
     state.counters["frames_logged"] = double(logged);
 }
-BENCHMARK(BM_WholeProgram)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WholeProgram)->DenseRange(0, int(std::size(kSetups)) - 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
