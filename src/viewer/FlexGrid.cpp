@@ -11,10 +11,12 @@
 #include <QCursor>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -550,6 +552,126 @@ void FlexGrid::RemoveItem(int row) {
     setAutoScroll(false);
     removeRow(row - 1);
     setAutoScroll(autoScrolls);
+}
+
+namespace {
+// What the pixels of a grid's view show, as far as a change of rows may keep them.
+struct ShownRows {
+    int first = -1;  // the rows in view, -1 for none
+    int last = -1;
+    int top = 0;     // the first one's top and the last one's bottom in the view
+    int bottom = 0;
+    QRect area;      // the view's place in the grid
+    int leftOffset = 0;
+    int width = 0;   // of all columns
+    QModelIndex current;
+    QItemSelection selection;
+};
+
+ShownRows shownRowsOf(const QTableView& grid) {
+    ShownRows shown;
+    const QWidget* area = grid.viewport();
+    shown.area = area->geometry();
+    shown.leftOffset = grid.horizontalHeader()->offset();
+    shown.width = grid.horizontalHeader()->length();
+    shown.current = grid.currentIndex();
+    shown.selection = grid.selectionModel() ? grid.selectionModel()->selection() : QItemSelection();
+    shown.first = grid.rowAt(0);
+    if (shown.first < 0) return shown;
+    const int below = grid.rowAt(area->height() - 1);
+    shown.last = below < 0 ? grid.model()->rowCount() - 1 : below;
+    shown.top = grid.rowViewportPosition(shown.first);
+    shown.bottom = grid.rowViewportPosition(shown.last) + grid.rowHeight(shown.last);
+    return shown;
+}
+
+// `index` after the rows above it moved up by `removed`; invalid once its row went.
+QModelIndex movedUp(const QModelIndex& index, int removed) {
+    if (!index.isValid() || index.row() < removed) return {};
+    return index.model()->index(index.row() - removed, index.column());
+}
+}  // namespace
+
+void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
+    QWidget* area = viewport();
+    if (!area->isVisible() || !area->updatesEnabled()) {
+        change();
+        return;
+    }
+    executeDelayedItemsLayout();
+    const ShownRows before = shownRowsOf(*this);
+    // What the change did to the rows: taken from the top, appended, or anything else.
+    int removed = 0;
+    bool otherChange = false;
+    QList<QMetaObject::Connection> watches;
+    QAbstractItemModel* rows = model();
+    const auto takenFromTop = [&](const QModelIndex&, int from, int to) {
+        if (from == 0) removed += to - from + 1;
+        else otherChange = true;
+    };
+    watches << connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, takenFromTop);
+    watches << connect(rows, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int, int to) {
+        if (to != rows->rowCount() - 1) otherChange = true;
+    });
+    // New rows come after every row there was; a row in view that stays must keep its cells.
+    const auto cellsChanged = [&](const QModelIndex& from, const QModelIndex& to) {
+        if (before.first >= 0 && from.row() <= before.last - removed && to.row() >= before.first - removed)
+            otherChange = true;
+    };
+    watches << connect(rows, &QAbstractItemModel::dataChanged, this, cellsChanged);
+    const auto anyOther = [&] { otherChange = true; };
+    watches << connect(rows, &QAbstractItemModel::layoutChanged, this, anyOther);
+    watches << connect(rows, &QAbstractItemModel::modelReset, this, anyOther);
+    watches << connect(rows, &QAbstractItemModel::columnsInserted, this, anyOther);
+    watches << connect(rows, &QAbstractItemModel::columnsRemoved, this, anyOther);
+    {
+        // The view's own drawing of the change is left out; what it shows is brought up to date below.
+        area->setAttribute(Qt::WA_UpdatesDisabled, true);
+        const auto drawAgain = qScopeGuard([&] {
+            area->setAttribute(Qt::WA_UpdatesDisabled, false);
+            for (const auto& watch : std::as_const(watches)) disconnect(watch);
+        });
+        try {
+            change();
+            executeDelayedItemsLayout();
+        } catch (...) {
+            area->setAttribute(Qt::WA_UpdatesDisabled, false);
+            area->update();
+            throw;
+        }
+    }
+    const ShownRows after = shownRowsOf(*this);
+    const int first = before.first - removed;  // the rows that were in view, where they are now
+    const int last = before.last - removed;
+    // The selection's ranges hold persistent indexes, so they followed their cells, and lost them where rows went.
+    const bool selectionStayed =
+        before.selection == after.selection &&
+        std::all_of(before.selection.cbegin(), before.selection.cend(), [](const auto& r) { return r.isValid(); });
+    // The style draws a selection, a focus frame and a row under the mouse in ways that may depend on where they
+    // stand, so those rows are drawn again in their new place.
+    const bool selectionInView =
+        std::any_of(after.selection.cbegin(), after.selection.cend(),
+                    [&](const QItemSelectionRange& r) { return r.bottom() >= first && r.top() <= last; }) ||
+        (hasFocus() && after.current.isValid() && after.current.row() >= first && after.current.row() <= last);
+    const bool hoverShown = area->testAttribute(Qt::WA_Hover) && area->underMouse();
+    const bool keep = !otherChange && before.first >= removed && after.first >= 0 && after.area == before.area &&
+                      after.leftOffset == before.leftOffset && after.width == before.width &&
+                      after.current == movedUp(before.current, removed) && selectionStayed && !selectionInView &&
+                      !hoverShown;
+    if (!keep) {
+        area->update();
+        return;
+    }
+    // The kept rows stand where they stood, only moved: their height together is as it was.
+    const int top = rowViewportPosition(first);
+    const int bottom = rowViewportPosition(last) + rowHeight(last);
+    if (bottom - top != before.bottom - before.top) {
+        area->update();
+        return;
+    }
+    area->scroll(0, top - before.top);
+    if (top > 0) area->update(QRect(0, 0, area->width(), top));
+    if (bottom < area->height()) area->update(QRect(0, bottom, area->width(), area->height() - bottom));
 }
 
 void FlexGrid::Clear() {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace qm {
 
 class FlexGrid : public QTableWidget, public HeadingsOutsideModelGrid {
@@ -98,6 +100,11 @@ public:
     void RemoveItems(int row, int count);
     // Empties every cell, headings included.
     void Clear();
+    // Runs `change`, which appends rows, takes rows from the top and scrolls, as a live view does: the rows in view
+    // that stay in view keep their pixels, moved to their new place, and only the rest of the view is drawn again.
+    // When anything else changed what the view shows (a width, the selection, a shown row's cells, the view's
+    // place or size), it is drawn whole.
+    void changeRowsKeepingPixels(const std::function<void()>& change);
 
     // Brings the visible area and the scroll ranges up to date with the grid's size and rows at once; a grid
     // that has not been shown since it was resized, or whose rows were hidden while it was not drawn, would

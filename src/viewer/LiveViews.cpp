@@ -284,53 +284,55 @@ void FileViewer::flushLiveGrid(const QList<LiveAppend::Record>& records) {
     const qsizetype count = records.size() - first;
     if (count <= 0) return;
     chain(u"AddItemToFlexGrid", [&] {
-        MaxLiveDataRecords = liveRecordCap();
-        const qint32 cap = MaxLiveDataRecords;
-        const bool paused = isPaused();
-        const qint64 rows = grid->Rows() - grid->FixedRows();
-        const qint64 kept = rows >= cap ? rows : qMin<qint64>(rows + count, cap);
-        const qint64 removed = rows + count - kept;
-        const qint64 removedRows = qMin(removed, rows);       // rows of the grid that go
-        const qsizetype skipped = qsizetype(removed - removedRows);  // records that would come and go
+        // What is in view mostly moves up a few rows: its pixels are moved, not drawn again.
+        grid->changeRowsKeepingPixels([&] {
+            MaxLiveDataRecords = liveRecordCap();
+            const qint32 cap = MaxLiveDataRecords;
+            const bool paused = isPaused();
+            const qint64 rows = grid->Rows() - grid->FixedRows();
+            const qint64 kept = rows >= cap ? rows : qMin<qint64>(rows + count, cap);
+            const qint64 removed = rows + count - kept;
+            const qint64 removedRows = qMin(removed, rows);       // rows of the grid that go
+            const qsizetype skipped = qsizetype(removed - removedRows);  // records that would come and go
 
-        qint32 number = recordNumberOfRow(grid->Rows() - 1);
-        QString previousNumber = grid->TextMatrix(grid->Rows() - 1, 0);
-        qint32 widest = 0;  // the last record whose number is longer than the one before it
-        QList<QStringList> added;
-        added.reserve(count - skipped);
-        for (qsizetype i = 0; i < count; ++i) {
-            const QString text = QString::number(++number);
-            if (text.size() > previousNumber.size()) widest = number;
-            previousNumber = text;
-            if (i >= skipped) {
-                const LiveAppend::Record& r = records[first + i];
-                added.append(QStringList{text} + liveGridCells(r.timestamp, r.dataForDisplay, r.dataType));
+            qint32 number = recordNumberOfRow(grid->Rows() - 1);
+            QString previousNumber = grid->TextMatrix(grid->Rows() - 1, 0);
+            qint32 widest = 0;  // the last record whose number is longer than the one before it
+            QList<QStringList> added;
+            added.reserve(count - skipped);
+            for (qsizetype i = 0; i < count; ++i) {
+                const QString text = QString::number(++number);
+                if (text.size() > previousNumber.size()) widest = number;
+                previousNumber = text;
+                if (i >= skipped) {
+                    const LiveAppend::Record& r = records[first + i];
+                    added.append(QStringList{text} + liveGridCells(r.timestamp, r.dataForDisplay, r.dataType));
+                }
             }
-        }
-        grid->AddItems(added);
-        const int firstAdded = grid->Rows() - int(added.size());
-        for (qsizetype i = 0; i < added.size(); ++i)
-            if (const auto color = liveRowColor(records[first + skipped + i].dataType))
-                SetRowForeColor(grid, firstAdded + int(i), *color);
-        if (removedRows > 0) {
-            for (int r = 1; r <= removedRows; ++r)
-                if (grid->RowHeight(r) == 0) --HiddenRowCount;
-            // The current cell stays on its record as the rows move up.
-            const bool suppressed = suppressRowColChangeEvents;
-            suppressRowColChangeEvents = true;
-            const auto restore = qScopeGuard([&] { suppressRowColChangeEvents = suppressed; });
-            grid->RemoveItems(1, int(removedRows));
-        }
-        counters_.totalRecords += qint32(count);
-        if (widest > 0) fitRecordNumberColumn(widest);
-        updateRecSet();
-        if (!paused) {
-            const int top = qMax(1, grid->Rows() - qMax(1, counters_.pageSize));
-            grid->setTopRow(top);
-
-        }
-        updateRecSet();
-        MSFlexGrid1_Change();
+            grid->AddItems(added);
+            const int firstAdded = grid->Rows() - int(added.size());
+            for (qsizetype i = 0; i < added.size(); ++i)
+                if (const auto color = liveRowColor(records[first + skipped + i].dataType))
+                    SetRowForeColor(grid, firstAdded + int(i), *color);
+            if (removedRows > 0) {
+                for (int r = 1; r <= removedRows; ++r)
+                    if (grid->RowHeight(r) == 0) --HiddenRowCount;
+                // The current cell stays on its record as the rows move up.
+                const bool suppressed = suppressRowColChangeEvents;
+                suppressRowColChangeEvents = true;
+                const auto restore = qScopeGuard([&] { suppressRowColChangeEvents = suppressed; });
+                grid->RemoveItems(1, int(removedRows));
+            }
+            counters_.totalRecords += qint32(count);
+            if (widest > 0) fitRecordNumberColumn(widest);
+            updateRecSet();
+            if (!paused) {
+                const int top = qMax(1, grid->Rows() - qMax(1, counters_.pageSize));
+                grid->setTopRow(top);
+            }
+            updateRecSet();
+            MSFlexGrid1_Change();
+        });
     });
 }
 

@@ -8,7 +8,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QStyledItemDelegate>
+
+#include <functional>
 
 using qm::FlexGrid;
 
@@ -239,6 +243,105 @@ TEST_F(GridFixture, CellsLookAsTheStyleDrawsThem) {
     bigger.setBold(true);
     grid.setFont(bigger);
     expectSameAsStyled("in another font");
+}
+
+// Sums the pixels drawn in a widget.
+struct PaintedPixels : QObject {
+    qint64 pixels = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += qint64(r.width()) * r.height();
+        return false;
+    }
+};
+
+// A live view's batch appends rows, takes rows from the top past its cap and shows the newest row: the rows that
+// stay in view keep their pixels, moved, and the rest is drawn. What the window then holds is what drawing it all
+// anew gives, whether the pixels could be kept or not (a selection that went, a wider number column, a shown
+// row's text changed, the view paused).
+TEST_F(GridFixture, RowChangesKeepThePixelsOfTheRowsThatStayInView) {
+    struct Case {
+        const char* name;
+        int added;
+        int removedFromTop;
+        bool followsNewest;
+        std::function<void(FlexGrid&)> before;  // before the batch, on the shown grid
+        std::function<void(FlexGrid&)> during;  // inside the batch
+        bool pixelsKept;
+    };
+    const auto nothing = [](FlexGrid&) {};
+    const Case cases[] = {
+        {"rows added, the newest shown", 3, 0, true, nothing, nothing, true},
+        {"at the cap, as many rows taken from the top", 4, 4, true, nothing, nothing, true},
+        {"at the cap, paused", 4, 4, false, nothing, nothing, true},
+        {"a selection above the view moves with its rows", 3, 3, true,
+         [](FlexGrid& g) {
+             g.setRow(20);
+             g.setCol(2);
+             g.setRowSel(22);
+         },
+         nothing, true},
+        {"a selection in view", 3, 3, true,
+         [](FlexGrid& g) {
+             g.setRow(g.Rows() - 5);
+             g.setCol(2);
+             g.setRowSel(g.Rows() - 4);
+         },
+         nothing, false},
+        {"the selection's row taken", 2, 2, true,
+         [](FlexGrid& g) {
+             g.setRow(1);
+             g.setCol(2);
+         },
+         nothing, false},
+        {"a shown row's text changed", 2, 0, true, nothing,
+         [](FlexGrid& g) { g.setTextMatrix(g.Rows() - 4, 2, QStringLiteral("changed")); }, false},
+        {"the number column widened", 2, 0, true, nothing,
+         [](FlexGrid& g) { g.setColWidth(0, g.ColWidth(0) + 600); }, false},
+        {"more rows than the view holds", 40, 40, true, nothing, nothing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(60);
+        show();
+        c.before(grid);
+        grid.setTopRow(grid.Rows() - grid.pageRows());
+        // What is in view as a whole drawing gives it, as the comparison below is made against.
+        grid.viewport()->update();
+        QApplication::processEvents();
+        PaintedPixels painted;
+        grid.viewport()->installEventFilter(&painted);
+        int next = grid.Rows();
+        grid.changeRowsKeepingPixels([&] {
+            QList<QStringList> rows;
+            for (int i = 0; i < c.added; ++i, ++next) {
+                QStringList cells{QString::number(next)};
+                for (int col = 1; col < 7; ++col) cells.append(QStringLiteral("%1.%2").arg(next).arg(col));
+                rows.append(cells);
+            }
+            grid.AddItems(rows);
+            c.during(grid);
+            if (c.removedFromTop > 0) grid.RemoveItems(1, c.removedFromTop);
+            if (c.followsNewest) grid.setTopRow(grid.Rows() - grid.pageRows());
+        });
+        QApplication::processEvents();
+        const QRect area(grid.viewport()->mapTo(&grid, QPoint()), grid.viewport()->size());
+        const QImage shown = grid.screen()->grabWindow(grid.winId()).toImage().copy(area);
+        const qint64 drawnPixels = painted.pixels;
+        grid.viewport()->update();
+        QApplication::processEvents();
+        const QImage drawnAnew = grid.screen()->grabWindow(grid.winId()).toImage().copy(area);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(shown == drawnAnew);
+        const qint64 wholeView = qint64(area.width()) * area.height();
+        if (c.pixelsKept) {
+            EXPECT_LE(drawnPixels, qint64(c.added + 1) * grid.rowHeight(0) * area.width());
+        } else {
+            EXPECT_EQ(drawnPixels, wholeView);
+        }
+        grid.viewport()->removeEventFilter(&painted);
+        grid.setRows(1);
+    }
 }
 
 TEST_F(GridFixture, ClearEmptiesEveryCellHeadingsIncluded) {
