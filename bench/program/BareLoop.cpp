@@ -22,19 +22,17 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
-    qint64 bytes = 0;
-    QObject::connect(&port, &QSerialPort::readyRead, [&] { bytes += port.readAll().size(); });
+    QObject::connect(&port, &QSerialPort::readyRead, [&port] { port.readAll(); });
     // The program's periodic ticks, started at moments apart as its start-up starts them.
     struct Tick {
         int startAfterMs;
         int intervalMs;
     };
     constexpr Tick kTicks[] = {{0, 20}, {7, 100}, {13, 100}, {3, 1000}};
-    int fired = 0;
     for (const Tick& t : kTicks) {
         auto* timer = new QTimer(&app);
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, [&fired] { ++fired; });
+        QObject::connect(timer, &QTimer::timeout, [] {});
         QTimer::singleShot(t.startAfterMs, timer, [timer, t] { timer->start(t.intervalMs); });
     }
     std::fprintf(stdout, "ready\n");

@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -26,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 
@@ -95,9 +95,7 @@ private:
         if (!cell || !cell->plain()) return false;
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : grid_->style();
-        // The styles whose item drawing is the common one.
-        const QByteArray styleClass = style->metaObject()->className();
-        if (styleClass != "QFusionStyle" && styleClass != "QWindowsStyle") return false;
+        if (!drawsItemsCommonly(style)) return false;
 
         const QVariant alignmentValue = cell->data(Qt::TextAlignmentRole);
         const Qt::Alignment alignment =
@@ -125,6 +123,16 @@ private:
         layout->draw(painter, QPointF(textRect.x(), placed.top()));
         painter->restore();
         return true;
+    }
+
+    // The styles whose item drawing is the common one; asked once per style, not per cell.
+    bool drawsItemsCommonly(const QStyle* style) const {
+        if (style != commonStyleAsked_) {
+            const QByteArrayView styleClass(style->metaObject()->className());
+            commonStyle_ = styleClass == "QFusionStyle" || styleClass == "QWindowsStyle";
+            commonStyleAsked_ = style;
+        }
+        return commonStyle_;
     }
 
     // Where the style puts an item's text in `option.rect`, less its margins on both sides. The style's own
@@ -184,6 +192,8 @@ private:
     };
 
     QTableWidget* grid_;
+    mutable const QStyle* commonStyleAsked_ = nullptr;
+    mutable bool commonStyle_ = false;
     mutable const QStyle* insetsStyle_ = nullptr;
     mutable QMargins insets_;
     mutable std::unordered_map<const GridCell*, Kept> kept_;
@@ -624,21 +634,20 @@ void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
     watches << connect(rows, &QAbstractItemModel::modelReset, this, anyOther);
     watches << connect(rows, &QAbstractItemModel::columnsInserted, this, anyOther);
     watches << connect(rows, &QAbstractItemModel::columnsRemoved, this, anyOther);
-    {
-        // The view's own drawing of the change is left out; what it shows is brought up to date below.
-        area->setAttribute(Qt::WA_UpdatesDisabled, true);
-        const auto drawAgain = qScopeGuard([&] {
-            area->setAttribute(Qt::WA_UpdatesDisabled, false);
-            for (const auto& watch : std::as_const(watches)) disconnect(watch);
-        });
-        try {
-            change();
-            executeDelayedItemsLayout();
-        } catch (...) {
-            area->setAttribute(Qt::WA_UpdatesDisabled, false);
-            area->update();
-            throw;
-        }
+    // The view's own drawing of the change is left out; what it shows is brought up to date below.
+    std::exception_ptr failed;
+    area->setAttribute(Qt::WA_UpdatesDisabled, true);
+    try {
+        change();
+        executeDelayedItemsLayout();
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    area->setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (const auto& watch : std::as_const(watches)) disconnect(watch);
+    if (failed) {
+        area->update();
+        std::rethrow_exception(failed);
     }
     const ShownRows after = shownRowsOf(*this);
     const int first = before.first - removed;  // the rows that were in view, where they are now

@@ -31,6 +31,14 @@ TextSelection selectionOf(const QPlainTextEdit* box) {
     return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
 }
 
+void removeHead(QPlainTextEdit* box, int count) {
+    QTextCursor head(box->document());
+    head.beginEditBlock();
+    head.setPosition(count, QTextCursor::KeepAnchor);
+    head.removeSelectedText();
+    head.endEditBlock();
+}
+
 // Appends at the end of the text and drops its first `dropHead` characters, in one edit: the text view lays its
 // text out and sets its scroll range once. Appended first, so the text never runs empty in between and a caret at
 // its start stays there. Inside an edit block the cursor does not lay lines out to remember its x position, and a
@@ -40,21 +48,9 @@ QTextCursor appendAtEnd(QPlainTextEdit* box, const QString& text, int dropHead =
     end.beginEditBlock();
     end.setPosition(textLength(box));
     end.insertText(text);
-    if (dropHead > 0) {
-        QTextCursor head(box->document());
-        head.setPosition(dropHead, QTextCursor::KeepAnchor);
-        head.removeSelectedText();
-    }
+    if (dropHead > 0) removeHead(box, dropHead);  // joins the append's edit
     end.endEditBlock();
     return end;
-}
-
-void removeHead(QPlainTextEdit* box, int count) {
-    QTextCursor head(box->document());
-    head.beginEditBlock();
-    head.setPosition(count, QTextCursor::KeepAnchor);
-    head.removeSelectedText();
-    head.endEditBlock();
 }
 
 void select(QPlainTextEdit* box, const TextSelection& s) {
