@@ -153,8 +153,13 @@ TEST_F(SendRequest, WaitLastsItsTimeAndAtMostOneTurnMore) {
         EXPECT_GE(took, ms);
         EXPECT_LE(took, ms + 500);  // generous: a loaded machine delays event turns
     }
-    EXPECT_LT(elapsedMs([&] { engine().Wait(0); }), 10);
-    EXPECT_LT(elapsedMs([&] { engine().Wait(-5); }), 10);
+    for (const int nothing : {0, -5}) {  // returns at once: not even an event already due runs
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        engine().Wait(nothing);
+        EXPECT_FALSE(ran) << nothing;
+        ASSERT_TRUE(waitUntil([&] { return ran; }));
+    }
     EXPECT_QM_ERROR(engine().Wait(70000), err::InvalidPropertyValue);
     // A pause nested in another does not end the outer one early.
     QTimer::singleShot(10, [&] { engine().Wait(60); });

@@ -7,6 +7,8 @@
 #include "frame/core/ByteText.h"
 #include "support/Frames.h"
 
+#include <QTimer>
+
 using namespace qm;
 using namespace qmtest;
 
@@ -30,16 +32,20 @@ TEST_F(Simulation, TheEchoComesBackAbout20msAfterEverySendEvenADroppedOne) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(engine().comSendTxMsg(hexBytes("3F 03 68 00 54")));
-    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }, 500));
+    // Timers fire in the order they are due, however late a busy machine runs them.
+    qsizetype shownAt40ms = -1;
+    QTimer::singleShot(40, [&] { shownAt40ms = rawLines().size(); });
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
     EXPECT_GE(clock.elapsed(), 15);
-    EXPECT_LT(clock.elapsed(), 200);
+    ASSERT_TRUE(waitUntil([&] { return shownAt40ms >= 0; }));
+    EXPECT_EQ(shownAt40ms, 1);
     EXPECT_TRUE(app::SeenDevices[0x3F]) << "dispatched like real traffic";
     EXPECT_TRUE(engine().TestRxBuffer.empty()) << "delivered entries go";
 
     engine().Tmr(0).setEnabled(false);
     engine().BusIdleTime = 0;
     EXPECT_FALSE(engine().comSendTxMsg(hexBytes("3F 03 80 00 BC")));
-    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }, 500));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 2; }));
     EXPECT_EQ(rawLines().last(), QStringLiteral("3F 03 80 00 BC"));
 }
 
@@ -176,7 +182,7 @@ TEST_F(Simulation, ADeliveryWaitsWhileAReceiveIsHandled) {
     EXPECT_TRUE(rawLines().isEmpty());
     EXPECT_EQ(engine().TestRxBuffer.size(), 1u) << "the entry is kept";
     engine().IsProcessingComReceiveEvent = false;
-    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }, 500));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
     EXPECT_TRUE(engine().TestRxBuffer.empty());
 }
 
@@ -189,7 +195,7 @@ TEST_F(Simulation, ACannedReplyNeverLandsInsideAFrameStillArriving) {
     engine().dataBufferUpdaterFromFile(replayed.left(5));
     engine().putTestMsginTestRxBuffer(canned);
     engine().Tmr(LinkEngine::TmrSimReply).setEnabled(true);
-    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }, 500));
+    ASSERT_TRUE(waitUntil([&] { return rawLines().size() == 1; }));
     EXPECT_EQ(engine().DataBuffer(), replayed.left(5)) << "the replay's bytes wait for the rest of their frame";
     engine().dataBufferUpdaterFromFile(replayed.mid(5));
     engine().setReplayReading(false);

@@ -78,7 +78,7 @@ TEST_F(Timers, Tick0CountsIdleTimeAndSendsOneScriptFramePerTick) {
     EXPECT_EQ(engine().ScriptTxQueue.size(), 1u);
     EXPECT_EQ(engine().BusIdleTime, 1040);
     // The echo of a script frame shows as sent by the script.
-    ASSERT_TRUE(waitUntil([&] { return !live.items.empty(); }, 500));
+    ASSERT_TRUE(waitUntil([&] { return !live.items.empty(); }));
     EXPECT_EQ(live.items[0].kind, qmItemMessage + qmItemSentByScript);
     engine().Tmr_Timer(0);
     EXPECT_TRUE(engine().ScriptTxQueue.empty());

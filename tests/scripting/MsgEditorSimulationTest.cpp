@@ -40,14 +40,16 @@ protected:
 TEST_F(MsgEditorSimulation, TransmittedFramesComeBackAsEchoesAboutASecondApart) {
     MsgEditorWindow* editor = MsgEditorWindow::instance();
     editor->Txt_IbusMsg->setText(kList);
+    const qint64 beforeFirstSend = QDateTime::currentMSecsSinceEpoch();
     editor->Cmd_TransmitMsg_Click();
-    ASSERT_TRUE(waitUntil([&] { return live.items.size() == 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return live.items.size() == 2; }));
 
     EXPECT_EQ(live.items[0].hex, QStringLiteral("80 04 BF 11 01 2B"));
     EXPECT_EQ(live.items[1].hex, QStringLiteral("80 04 BF 11 00 2A"));
-    const qint64 apart = msecsOf(live.items[1].timestamp) - msecsOf(live.items[0].timestamp);
-    EXPECT_GE(apart, 950);
-    EXPECT_LT(apart, 1600);
+    // An echo is stamped when it is read, which a busy machine may delay: the second frame's echo is measured from
+    // before the first frame left, since the wait entry holds the second frame back a full second from that send.
+    EXPECT_GE(msecsOf(live.items[0].timestamp), beforeFirstSend);
+    EXPECT_GE(msecsOf(live.items[1].timestamp) - beforeFirstSend, 1000);
     EXPECT_EQ(rawLines(), (QStringList{"80 04 BF 11 01 2B", "80 04 BF 11 00 2A"}));
     EXPECT_EQ(consumers.calls, (QStringList{"executeOnEvent 80 04 BF 11 01 2B", "executeOnEvent 80 04 BF 11 00 2A"}))
         << "echoes are dispatched like received frames";

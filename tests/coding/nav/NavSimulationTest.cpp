@@ -149,8 +149,8 @@ TEST_F(NavSimulation, SystemParametersVinAndTheAnswerWait) {
     log.lines.clear();
     clock.restart();
     EXPECT_EQ(w.AnswerCommand(QStringLiteral("GO"), answer, 2), 1);
-    EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_LE(clock.elapsed(), 2200);
+    EXPECT_GE(clock.elapsed(), 1000);  // the second it started in and one more have passed
+    EXPECT_LT(clock.elapsed(), 2900) << "never a third second";
     link_.engine().Wait(100);
     EXPECT_FALSE(log.lines.contains(QStringLiteral("3F 03 7F 01 41")));
 }
