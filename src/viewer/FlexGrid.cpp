@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <memory>
 #include <unordered_map>
@@ -571,17 +572,16 @@ struct ShownRows {
     int last = -1;
     int top = 0;     // the first one's top and the last one's bottom in the view
     int bottom = 0;
-    QRect area;      // the view's place in the grid
     int leftOffset = 0;
     int width = 0;   // of all columns
     QModelIndex current;
     QItemSelection selection;
+    int rowHeadingsTop = 0;  // where the first shown row's heading stands
 };
 
 ShownRows shownRowsOf(const QTableView& grid) {
     ShownRows shown;
     const QWidget* area = grid.viewport();
-    shown.area = area->geometry();
     shown.leftOffset = grid.horizontalHeader()->offset();
     shown.width = grid.horizontalHeader()->length();
     shown.current = grid.currentIndex();
@@ -592,7 +592,37 @@ ShownRows shownRowsOf(const QTableView& grid) {
     shown.last = below < 0 ? grid.model()->rowCount() - 1 : below;
     shown.top = grid.rowViewportPosition(shown.first);
     shown.bottom = grid.rowViewportPosition(shown.last) + grid.rowHeight(shown.last);
+    shown.rowHeadingsTop = grid.verticalHeader()->sectionViewportPosition(shown.first);
     return shown;
+}
+
+// What a scroll bar draws, besides its place.
+struct BarLook {
+    bool enabled = false;
+    int minimum = 0, maximum = 0, value = 0, pageStep = 0;
+    bool operator==(const BarLook&) const = default;
+};
+
+BarLook lookOf(const QScrollBar& bar) {
+    return {bar.isEnabled(), bar.minimum(), bar.maximum(), bar.value(), bar.pageStep()};
+}
+
+// Where each part stands in `grid`; an empty place for a part not shown.
+template <std::size_t N>
+std::array<QRect, N> placesOf(const QWidget& grid, QWidget* const (&parts)[N]) {
+    std::array<QRect, N> places;
+    for (std::size_t i = 0; i < N; ++i)
+        if (parts[i]->isVisible()) places[i] = QRect(parts[i]->mapTo(&grid, QPoint()), parts[i]->size());
+    return places;
+}
+
+// Keeps `part` from drawing, or lets it draw again without asking it to. The view turns its headings' drawing off
+// and on again while it lays out its rows, which would turn a held part's drawing on with it; a part held with
+// the force flag is left as it is.
+void holdDrawing(QWidget* part, bool hold) {
+    part->setAttribute(Qt::WA_ForceUpdatesDisabled, hold);
+    const QWidget* parent = part->parentWidget();
+    part->setAttribute(Qt::WA_UpdatesDisabled, hold || (parent && !parent->updatesEnabled()));
 }
 
 // `index` after the rows above it moved up by `removed`; invalid once its row went.
@@ -600,19 +630,39 @@ QModelIndex movedUp(const QModelIndex& index, int removed) {
     if (!index.isValid() || index.row() < removed) return {};
     return index.model()->index(index.row() - removed, index.column());
 }
+
+// Moves what `area` shows by `dy` and has the strips above `top` and from `bottom` on drawn again.
+void scrollKeepingRows(QWidget* area, int dy, int top, int bottom) {
+    area->scroll(0, dy);
+    if (top > 0) area->update(QRect(0, 0, area->width(), top));
+    if (bottom < area->height()) area->update(QRect(0, bottom, area->width(), area->height() - bottom));
+}
 }  // namespace
 
 void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
-    QWidget* area = viewport();
-    if (!area->isVisible() || !area->updatesEnabled()) {
+    QWidget* const area = viewport();
+    QHeaderView* const columnHeadings = horizontalHeader();
+    QHeaderView* const rowHeadings = verticalHeader();
+    QScrollBar* const bars[] = {verticalScrollBar(), horizontalScrollBar()};
+    // The view's own drawing of the change is held back: it asks to draw its rows, their headings and the scroll
+    // bars again whenever the rows or the current cell move, though most of what they show stays as it was. Each is
+    // brought up to date below, only where what it shows changed.
+    // Parents before their children: a part let go draws again only once its parent does.
+    QWidget* const held[] = {area, rowHeadings->viewport(), columnHeadings->viewport(), bars[0]->parentWidget(),
+                             bars[1]->parentWidget(), bars[0], bars[1]};
+    if (!area->isVisible() ||
+        std::any_of(std::begin(held), std::end(held), [](const QWidget* part) { return !part->updatesEnabled(); })) {
         change();
         return;
     }
     executeDelayedItemsLayout();
     const ShownRows before = shownRowsOf(*this);
+    const auto placesBefore = placesOf(*this, held);
+    const BarLook barsBefore[] = {lookOf(*bars[0]), lookOf(*bars[1])};
     // What the change did to the rows: taken from the top, appended, or anything else.
     int removed = 0;
     bool otherChange = false;
+    bool columnHeadingsChanged = false;
     QList<QMetaObject::Connection> watches;
     QAbstractItemModel* rows = model();
     const auto takenFromTop = [&](const QModelIndex&, int from, int to) {
@@ -623,35 +673,54 @@ void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
     watches << connect(rows, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int, int to) {
         if (to != rows->rowCount() - 1) otherChange = true;
     });
-    // New rows come after every row there was; a row in view that stays must keep its cells.
-    const auto cellsChanged = [&](const QModelIndex& from, const QModelIndex& to) {
-        if (before.first >= 0 && from.row() <= before.last - removed && to.row() >= before.first - removed)
-            otherChange = true;
+    // New rows come after every row there was; a row in view that stays must keep its cells, its heading and its
+    // height.
+    const auto inViewRowsTouched = [&](int from, int to) {
+        if (before.first >= 0 && from <= before.last - removed && to >= before.first - removed) otherChange = true;
     };
-    watches << connect(rows, &QAbstractItemModel::dataChanged, this, cellsChanged);
+    watches << connect(rows, &QAbstractItemModel::dataChanged, this,
+                       [&](const QModelIndex& from, const QModelIndex& to) { inViewRowsTouched(from.row(), to.row()); });
+    watches << connect(rows, &QAbstractItemModel::headerDataChanged, this, [&](Qt::Orientation o, int from, int to) {
+        if (o == Qt::Vertical) inViewRowsTouched(from, to);
+        else columnHeadingsChanged = true;
+    });
+    watches << connect(rowHeadings, &QHeaderView::sectionResized, this,
+                       [&](int row, int, int) { inViewRowsTouched(row, row); });
     const auto anyOther = [&] { otherChange = true; };
     watches << connect(rows, &QAbstractItemModel::layoutChanged, this, anyOther);
     watches << connect(rows, &QAbstractItemModel::modelReset, this, anyOther);
     watches << connect(rows, &QAbstractItemModel::columnsInserted, this, anyOther);
     watches << connect(rows, &QAbstractItemModel::columnsRemoved, this, anyOther);
-    // The view's own drawing of the change is left out; what it shows is brought up to date below.
+    const auto columnsChanged = [&] { columnHeadingsChanged = true; };
+    watches << connect(columnHeadings, &QHeaderView::sectionResized, this, columnsChanged);
+    watches << connect(columnHeadings, &QHeaderView::sectionMoved, this, columnsChanged);
+    watches << connect(columnHeadings, &QHeaderView::sectionCountChanged, this, columnsChanged);
+    for (QWidget* part : held) holdDrawing(part, true);
     std::exception_ptr failed;
-    area->setAttribute(Qt::WA_UpdatesDisabled, true);
     try {
         change();
         executeDelayedItemsLayout();
     } catch (...) {
         failed = std::current_exception();
     }
-    area->setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QWidget* part : held) holdDrawing(part, false);
     for (const auto& watch : std::as_const(watches)) disconnect(watch);
-    if (failed) {
-        area->update();
-        std::rethrow_exception(failed);
+    // A part that moved, changed its size, came or went left its old place undrawn: the whole grid is drawn.
+    if (failed || placesOf(*this, held) != placesBefore) {
+        update();
+        for (QWidget* part : held) part->update();
+        if (failed) std::rethrow_exception(failed);
+        return;
     }
+    for (int i = 0; i < 2; ++i)
+        if (lookOf(*bars[i]) != barsBefore[i]) bars[i]->update();
     const ShownRows after = shownRowsOf(*this);
+    if (columnHeadingsChanged || after.leftOffset != before.leftOffset || after.width != before.width)
+        columnHeadings->viewport()->update();
+
     const int first = before.first - removed;  // the rows that were in view, where they are now
     const int last = before.last - removed;
+    const bool focused = hasFocus();
     // The selection's ranges hold persistent indexes, so they followed their cells, and lost them where rows went.
     const bool selectionStayed =
         before.selection == after.selection &&
@@ -661,26 +730,26 @@ void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
     const bool selectionInView =
         std::any_of(after.selection.cbegin(), after.selection.cend(),
                     [&](const QItemSelectionRange& r) { return r.bottom() >= first && r.top() <= last; }) ||
-        (hasFocus() && after.current.isValid() && after.current.row() >= first && after.current.row() <= last);
+        (focused && after.current.isValid() && after.current.row() >= first && after.current.row() <= last);
+    // The current cell is drawn only while the grid has the focus: elsewhere, or with its row gone, it may move.
+    const QModelIndex currentMoved = movedUp(before.current, removed);
+    const bool currentStayed = after.current == currentMoved || !focused || !currentMoved.isValid() ||
+                               currentMoved.row() < first || currentMoved.row() > last;
     const bool hoverShown = area->testAttribute(Qt::WA_Hover) && area->underMouse();
-    const bool keep = !otherChange && before.first >= removed && after.first >= 0 && after.area == before.area &&
-                      after.leftOffset == before.leftOffset && after.width == before.width &&
-                      after.current == movedUp(before.current, removed) && selectionStayed && !selectionInView &&
-                      !hoverShown;
-    if (!keep) {
-        area->update();
-        return;
-    }
+    bool keep = !otherChange && before.first >= removed && after.first >= 0 && after.leftOffset == before.leftOffset &&
+                after.width == before.width && currentStayed && selectionStayed && !selectionInView && !hoverShown;
     // The kept rows stand where they stood, only moved: their height together is as it was.
-    const int top = rowViewportPosition(first);
-    const int bottom = rowViewportPosition(last) + rowHeight(last);
-    if (bottom - top != before.bottom - before.top) {
-        area->update();
-        return;
-    }
-    area->scroll(0, top - before.top);
-    if (top > 0) area->update(QRect(0, 0, area->width(), top));
-    if (bottom < area->height()) area->update(QRect(0, bottom, area->width(), area->height() - bottom));
+    const int top = keep ? rowViewportPosition(first) : 0;
+    const int bottom = keep ? rowViewportPosition(last) + rowHeight(last) : 0;
+    keep = keep && bottom - top == before.bottom - before.top;
+    // The row headings move with their rows, beside them.
+    const bool keepRowHeadings = keep && before.rowHeadingsTop == before.top &&
+                                 rowHeadings->sectionViewportPosition(first) == top &&
+                                 !rowHeadings->viewport()->underMouse();
+    if (keepRowHeadings) scrollKeepingRows(rowHeadings->viewport(), top - before.top, top, bottom);
+    else rowHeadings->viewport()->update();
+    if (keep) scrollKeepingRows(area, top - before.top, top, bottom);
+    else area->update();
 }
 
 void FlexGrid::Clear() {

@@ -101,9 +101,10 @@ public:
     // Empties every cell, headings included.
     void Clear();
     // Runs `change`, which appends rows, takes rows from the top and scrolls, as a live view does: the rows in view
-    // that stay in view keep their pixels, moved to their new place, and only the rest of the view is drawn again.
-    // When anything else changed what the view shows (a width, the selection, a shown row's cells, the view's
-    // place or size), it is drawn whole.
+    // that stay in view keep their pixels, moved to their new place with their headings, and only the rest of the
+    // view is drawn again; the column headings and the scroll bars are drawn only if what they show changed. When
+    // anything else changed what the view shows (a width, the selection, a shown row's cells or heading, the place
+    // or size of a part), it is drawn whole.
     void changeRowsKeepingPixels(const std::function<void()>& change);
 
     // Brings the visible area and the scroll ranges up to date with the grid's size and rows at once; a grid

@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <functional>
 
 using qm::FlexGrid;
@@ -256,9 +258,10 @@ struct PaintedPixels : QObject {
 };
 
 // A live view's batch appends rows, takes rows from the top past its cap and shows the newest row: the rows that
-// stay in view keep their pixels, moved, and the rest is drawn. What the window then holds is what drawing it all
-// anew gives, whether the pixels could be kept or not (a selection that went, a wider number column, a shown
-// row's text changed, the view paused).
+// stay in view keep their pixels, moved, with their headings, and the rest is drawn; the column headings and the
+// scroll bars are drawn only when what they show changed. What the window then holds is what drawing it all anew
+// gives, whether the pixels could be kept or not (a selection that went, a wider number column, a shown row's text
+// changed, the view paused).
 TEST_F(GridFixture, RowChangesKeepThePixelsOfTheRowsThatStayInView) {
     struct Case {
         const char* name;
@@ -268,37 +271,45 @@ TEST_F(GridFixture, RowChangesKeepThePixelsOfTheRowsThatStayInView) {
         std::function<void(FlexGrid&)> before;  // before the batch, on the shown grid
         std::function<void(FlexGrid&)> during;  // inside the batch
         bool pixelsKept;
+        bool barsAndColumnHeadingsStill;  // the row count and the columns stay as they were
     };
     const auto nothing = [](FlexGrid&) {};
     const Case cases[] = {
-        {"rows added, the newest shown", 3, 0, true, nothing, nothing, true},
-        {"at the cap, as many rows taken from the top", 4, 4, true, nothing, nothing, true},
-        {"at the cap, paused", 4, 4, false, nothing, nothing, true},
+        {"rows added, the newest shown", 3, 0, true, nothing, nothing, true, false},
+        {"at the cap, as many rows taken from the top", 4, 4, true, nothing, nothing, true, true},
+        {"at the cap, paused", 4, 4, false, nothing, nothing, true, true},
+        {"at the cap, the current cell's row taken, the grid without the focus", 4, 4, true,
+         [](FlexGrid& g) { g.selectionModel()->setCurrentIndex(g.model()->index(0, 1), QItemSelectionModel::NoUpdate); },
+         nothing, true, true},
         {"a selection above the view moves with its rows", 3, 3, true,
          [](FlexGrid& g) {
              g.setRow(20);
              g.setCol(2);
              g.setRowSel(22);
          },
-         nothing, true},
+         nothing, true, true},
         {"a selection in view", 3, 3, true,
          [](FlexGrid& g) {
              g.setRow(g.Rows() - 5);
              g.setCol(2);
              g.setRowSel(g.Rows() - 4);
          },
-         nothing, false},
+         nothing, false, true},
         {"the selection's row taken", 2, 2, true,
          [](FlexGrid& g) {
              g.setRow(1);
              g.setCol(2);
          },
-         nothing, false},
+         nothing, false, true},
         {"a shown row's text changed", 2, 0, true, nothing,
-         [](FlexGrid& g) { g.setTextMatrix(g.Rows() - 4, 2, QStringLiteral("changed")); }, false},
+         [](FlexGrid& g) { g.setTextMatrix(g.Rows() - 4, 2, QStringLiteral("changed")); }, false, false},
+        {"a shown row's heading changed", 2, 2, true, nothing,
+         [](FlexGrid& g) { g.setTextMatrix(g.Rows() - 4, 0, QStringLiteral("changed")); }, false, true},
         {"the number column widened", 2, 0, true, nothing,
-         [](FlexGrid& g) { g.setColWidth(0, g.ColWidth(0) + 600); }, false},
-        {"more rows than the view holds", 40, 40, true, nothing, nothing, false},
+         [](FlexGrid& g) { g.setColWidth(0, g.ColWidth(0) + 600); }, false, false},
+        {"a column's heading changed", 2, 2, true, nothing,
+         [](FlexGrid& g) { g.setTextMatrix(0, 3, QStringLiteral("changed")); }, true, false},
+        {"more rows than the view holds", 40, 40, true, nothing, nothing, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,10 +318,18 @@ TEST_F(GridFixture, RowChangesKeepThePixelsOfTheRowsThatStayInView) {
         c.before(grid);
         grid.setTopRow(grid.Rows() - grid.pageRows());
         // What is in view as a whole drawing gives it, as the comparison below is made against.
-        grid.viewport()->update();
-        QApplication::processEvents();
-        PaintedPixels painted;
-        grid.viewport()->installEventFilter(&painted);
+        const auto drawAllAnew = [&] {
+            grid.update();
+            for (QWidget* part : grid.findChildren<QWidget*>()) part->update();
+            QApplication::processEvents();
+        };
+        drawAllAnew();
+        PaintedPixels rowsPainted, headingsPainted, othersPainted;
+        grid.viewport()->installEventFilter(&rowsPainted);
+        grid.verticalHeader()->viewport()->installEventFilter(&headingsPainted);
+        QWidget* const others[] = {grid.horizontalHeader()->viewport(), grid.verticalScrollBar(),
+                                   grid.horizontalScrollBar()};
+        for (QWidget* other : others) other->installEventFilter(&othersPainted);
         int next = grid.Rows();
         grid.changeRowsKeepingPixels([&] {
             QList<QStringList> rows;
@@ -325,21 +344,30 @@ TEST_F(GridFixture, RowChangesKeepThePixelsOfTheRowsThatStayInView) {
             if (c.followsNewest) grid.setTopRow(grid.Rows() - grid.pageRows());
         });
         QApplication::processEvents();
-        const QRect area(grid.viewport()->mapTo(&grid, QPoint()), grid.viewport()->size());
-        const QImage shown = grid.screen()->grabWindow(grid.winId()).toImage().copy(area);
-        const qint64 drawnPixels = painted.pixels;
-        grid.viewport()->update();
-        QApplication::processEvents();
-        const QImage drawnAnew = grid.screen()->grabWindow(grid.winId()).toImage().copy(area);
+        const QList<QWidget*> parts = grid.findChildren<QWidget*>();
+        EXPECT_TRUE(std::all_of(parts.cbegin(), parts.cend(), [](const QWidget* w) { return w->updatesEnabled(); }))
+            << "every part draws again";
+        for (QObject* painted : {&rowsPainted, &headingsPainted, &othersPainted}) {
+            grid.viewport()->removeEventFilter(painted);
+            grid.verticalHeader()->viewport()->removeEventFilter(painted);
+            for (QWidget* other : others) other->removeEventFilter(painted);
+        }
+        const QRect whole(grid.mapTo(grid.window(), QPoint()), grid.size());
+        const QImage shown = grid.screen()->grabWindow(grid.winId()).toImage().copy(whole);
+        drawAllAnew();
+        const QImage drawnAnew = grid.screen()->grabWindow(grid.winId()).toImage().copy(whole);
         ASSERT_FALSE(shown.isNull());
         EXPECT_TRUE(shown == drawnAnew);
-        const qint64 wholeView = qint64(area.width()) * area.height();
+        const QSize rowsArea = grid.viewport()->size(), headingsArea = grid.verticalHeader()->viewport()->size();
+        const qint64 newRowsHeight = qint64(c.added + 1) * grid.rowHeight(0);
         if (c.pixelsKept) {
-            EXPECT_LE(drawnPixels, qint64(c.added + 1) * grid.rowHeight(0) * area.width());
+            EXPECT_LE(rowsPainted.pixels, newRowsHeight * rowsArea.width());
+            EXPECT_LE(headingsPainted.pixels, newRowsHeight * headingsArea.width());
         } else {
-            EXPECT_EQ(drawnPixels, wholeView);
+            EXPECT_EQ(rowsPainted.pixels, qint64(rowsArea.width()) * rowsArea.height());
         }
-        grid.viewport()->removeEventFilter(&painted);
+        if (c.barsAndColumnHeadingsStill) EXPECT_EQ(othersPainted.pixels, 0);
+        else EXPECT_GT(othersPainted.pixels, 0);
         grid.setRows(1);
     }
 }
