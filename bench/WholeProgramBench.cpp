@@ -8,6 +8,7 @@
 // machine charges for the wake-ups alone, which the ratios in bench/run set the program against.
 #include "BenchSupport.h"
 
+#include "frame/core/SettingsKeys.h"
 #include "support/PtyBus.h"
 
 #include <QCoreApplication>
@@ -31,11 +32,12 @@ const QString kCapture = QStringLiteral("ibus/BMW_IBUS_3.bin");
 constexpr int kFramesPerSecond = 80;
 constexpr int kFrameBytes = 6;
 constexpr int kComPort = 3;
-// The window measured and the time the program is given to settle first (the live view's rows filling up, the
-// first timers' ticks); a short run for a quick look: QUILLMAR_BENCH_SECONDS.
+// The window measured and the time the program is given to settle first: the live view filled up to its cap, where
+// it stays for the hours a user leaves it running (from then on each record in takes one out), and the first
+// timers' ticks; a short run for a quick look: QUILLMAR_BENCH_SECONDS.
 const int kMeasureSeconds =
     qEnvironmentVariableIsSet("QUILLMAR_BENCH_SECONDS") ? qEnvironmentVariableIntValue("QUILLMAR_BENCH_SECONDS") : 20;
-constexpr int kSettleSeconds = 5;
+constexpr int kSettleSeconds = int(qm::keys::ComMaxLiveDataRecords.defaultValue / kFramesPerSecond) + 3;
 constexpr int kStartTimeoutMs = 30'000;
 
 struct Setup {
