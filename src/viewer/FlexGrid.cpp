@@ -646,8 +646,8 @@ void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
     QScrollBar* const bars[] = {verticalScrollBar(), horizontalScrollBar()};
     // The view's own drawing of the change is held back: it asks to draw its rows, their headings and the scroll
     // bars again whenever the rows or the current cell move, though most of what they show stays as it was. Each is
-    // brought up to date below, only where what it shows changed.
-    // Parents before their children: a part let go draws again only once its parent does.
+    // brought up to date below, only where what it shows changed. Parents come before their children: a part let
+    // go draws again only once its parent does.
     QWidget* const held[] = {area, rowHeadings->viewport(), columnHeadings->viewport(), bars[0]->parentWidget(),
                              bars[1]->parentWidget(), bars[0], bars[1]};
     if (!area->isVisible() ||
@@ -720,7 +720,7 @@ void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
 
     const int first = before.first - removed;  // the rows that were in view, where they are now
     const int last = before.last - removed;
-    const bool focused = hasFocus();
+    const bool focused = hasFocus() || area->hasFocus();
     // The selection's ranges hold persistent indexes, so they followed their cells, and lost them where rows went.
     const bool selectionStayed =
         before.selection == after.selection &&
