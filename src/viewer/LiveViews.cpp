@@ -327,8 +327,10 @@ void FileViewer::flushLiveGrid(const QList<LiveAppend::Record>& records) {
                 grid->setTopRow(top);
             }
             updateRecSet();
-            MSFlexGrid1_Change();
         });
+        // Outside the grid's change: the status texts and controls it updates are not the grid's, and an error box
+        // it may show must find the grid drawing again.
+        MSFlexGrid1_Change();
     });
 }
 
