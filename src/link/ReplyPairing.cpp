@@ -1,13 +1,17 @@
 #include "link/ReplyPairing.h"
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
 
 namespace qm {
 
 namespace {
 
+// The same question: the same request again, or a write and a read of one value (their replies repeat its id).
 bool sameQuestion(const BusRequest& a, const BusRequest& b) {
-    return a.sender == b.sender && a.receiver == b.receiver && a.data == b.data;
+    if (a.sender != b.sender || a.receiver != b.receiver) return false;
+    return a.data == b.data || (!a.replyData.isEmpty() && a.replyData == b.replyData);
 }
 
 bool sentTo(const QByteArray& ik, const BusRequest& r) { return !r.replyTo || quint8(ik[2]) == *r.replyTo; }
@@ -21,6 +25,11 @@ constexpr int kBareStatusLength = 5;
 
 }  // namespace
 
+ReplyPairing::ReplyPairing(int echoBoundMs, std::function<qint64()> clockMs)
+    : echoBoundMs_(echoBoundMs), clockMs_(std::move(clockMs)) {
+    if (!clockMs_) clockMs_ = [] { return QDeadlineTimer::current().deadline(); };
+}
+
 quint64 ReplyPairing::begin(const BusRequest& request, bool simulated) {
     dropExpired(true);
     const quint64 serial = nextSerial_++;
@@ -32,7 +41,7 @@ void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint
     Waiting* w = waiting(serial);
     if (!w) return;
     Attempt a{serial, ++w->attemptsSent, w->request, lineFrame, linePosition, framesHeard_};
-    a.sent.start();
+    a.sentAt = clockMs_();
     a.simulated = w->simulated;
     attempts_.push_back(std::move(a));
 }
@@ -41,14 +50,15 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
                                  bool nothingBehind) {
     StackedFrame f{lineFrame, ++framesHeard_, endPosition};
     if (attempts_.empty()) return f;
-    // The echo of the oldest attempt still waiting for one with these bytes. Echoes come back in the order the
-    // frames were written: an older attempt still without one never went out.
+    // The echo of the oldest attempt still waiting for one with these bytes (an interface that lags may bring it
+    // after the line was quiet). Echoes come back in the order the frames were written: an older attempt still
+    // without one never went out.
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
-        if (it->echoOrder || it->noEcho || it->lost || it->lineFrame != lineFrame) continue;
+        if (it->echoOrder || it->lost || it->lineFrame != lineFrame) continue;
         it->echoOrder = f.order;
-        it->startOwedClock();
+        it->startOwedClock(clockMs_());
         for (auto older = attempts_.begin(); older != it; ++older)
-            if (!older->echoOrder && !older->noEcho) older->lost = true;
+            if (!older->echoOrder) older->lost = true;
         f.echo = true;
         settleAllPending();
         return f;
@@ -66,10 +76,11 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
 
 void ReplyPairing::lineQuiet() {
     bool decided = false;
+    const qint64 now = clockMs_();
     for (Attempt& a : attempts_) {
-        if (a.simulated || a.echoOrder || a.noEcho || a.lost || a.sent.elapsed() < echoBoundMs_) continue;
+        if (a.simulated || a.echoOrder || a.noEcho || a.lost || now - a.sentAt < echoBoundMs_) continue;
         a.noEcho = true;
-        a.startOwedClock();
+        a.startOwedClock(now);
         decided = true;
     }
     if (decided) settleAllPending();
@@ -80,31 +91,50 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     if (!w || reply.size() < 4) return;
     const quint8 device = quint8(reply[0]);
     if (!w->simulated) remember(w->request, reply);
-    // Its other attempts owe nothing; and a device that answered a later request will not answer ended ones.
+    // From a device seen answering late or sending copies (lately: a send owed its reply is given up after
+    // kOwedQuietMs), each frame in the request's turns may have been a late reply to another send or a copy of
+    // one, the answer too: each of its sends may still be answered.
+    const auto seen = copiesOrLateAt_.constFind(device);
+    if (w->copiesOrLate || (seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs)) {
+        for (Attempt& a : attempts_)
+            if (a.serial == serial) a.settled = false;
+    }
+    // Its attempts that had a frame are done; a device that answered a later request will not answer ended ones.
     std::erase_if(attempts_, [&](const Attempt& a) {
-        return a.serial == serial || (a.request.receiver == device && !waiting(a.serial));
+        if (a.serial == serial) return a.settled || a.lost || a.simulated;
+        return a.request.receiver == device && !a.answer && !waiting(a.serial);
     });
+    // The others may still be answered, late: with this answer, by a device that answers every send it heard.
+    for (Attempt& a : attempts_)
+        if (a.serial == serial) a.answer = reply;
     settlePending(device);
 }
 
 void ReplyPairing::remember(const BusRequest& question, const QByteArray& reply) {
     if (reply.size() <= kBareStatusLength) return;
     std::deque<Remembered>& replies = remembered_[quint8(reply[0])];
-    std::erase_if(replies, [&](const Remembered& m) { return sameQuestion(m.question, question); });
+    std::erase_if(replies, [&](const Remembered& m) { return m.reply == reply && sameQuestion(m.question, question); });
+    // A few of each question, the oldest forgotten first: a polled value that keeps changing crowds out nothing.
+    const auto sameAsked = [&](const Remembered& m) { return sameQuestion(m.question, question); };
+    if (std::count_if(replies.begin(), replies.end(), sameAsked) >= kRememberedPerQuestion)
+        replies.erase(std::find_if(replies.begin(), replies.end(), sameAsked));
     replies.push_back(Remembered{question, reply});
     if (replies.size() > std::size_t(kRememberedPerDevice)) replies.pop_front();
 }
 
 void ReplyPairing::end(quint64 serial, int replyWaitMs) {
     for (auto it = attempts_.begin(); it != attempts_.end();) {
+        // A frame that could be another question's reply was no known answer: the send may still be answered.
+        if (it->serial == serial && !it->answer && it->settledByAmbiguous) it->settled = false;
         if (it->serial != serial) {
             ++it;
         } else if (it->settled || it->simulated || it->lost) {
             it = attempts_.erase(it);
         } else {
-            // An echo still on its way: the device's time starts only once it has been heard.
+            // An echo still on its way: the device's time starts only once it has been heard. An answered
+            // request's attempt is given up as one that ended unanswered, without holding anything up.
             it->owedMs = std::max(replyWaitMs, kOwedQuietMs);
-            it->startOwedClock();
+            it->startOwedClock(clockMs_());
             ++it;
         }
     }
@@ -115,7 +145,7 @@ void ReplyPairing::end(quint64 serial, int replyWaitMs) {
 bool ReplyPairing::owes(quint8 device, bool bytesWaiting) {
     dropExpired(bytesWaiting);
     return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && a.owedMs > 0;
+        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.answer && a.owedMs > 0;
     });
 }
 
@@ -144,29 +174,84 @@ void ReplyPairing::settlePending(quint8 device) {
     const auto found = pending_.find(device);
     if (found == pending_.end()) return;
     std::deque<Pending>& frames = *found;
-    while (!frames.empty()) {
-        Pending& p = frames.front();
-        // The oldest attempt owed a reply that this frame could be.
-        const auto owed = std::find_if(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-            return a.request.receiver == device && !a.settled && !a.lost && sentTo(p.ik, a.request) &&
-                   couldAnswer(a.request, p.ik);
-        });
-        if (owed != attempts_.end()) {
-            const Place place = placeOf(p.order, p.endPosition, *owed);
-            if (place == Place::NotKnown) break;
-            // A frame that could be another question's reply is no known answer: it settles nothing.
-            if (place == Place::After && !couldBeAnotherReply(owed->request, owed->simulated, p.ik)) {
-                owed->settled = true;
-                p.settles->request = owed->serial;
-                // A late reply is the device's answer to that question as much as one taken in time: a copy of it
-                // after another request's echo is no answer to that one.
-                if (!owed->simulated && !waiting(owed->serial)) remember(owed->request, p.ik);
-            }
-        }
-        p.settles->pending = false;
+    while (!frames.empty() && settle(device, frames.front())) {
+        frames.front().settles->pending = false;
         frames.pop_front();
     }
     if (frames.empty()) pending_.erase(found);
+}
+
+bool ReplyPairing::settle(quint8 device, const Pending& p) {
+    for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
+        Attempt& a = *it;
+        if (a.request.receiver != device || a.settled || a.lost || !sentTo(p.ik, a.request)) continue;
+        // An answered request's attempt can only be given its answer again.
+        if (a.answer ? p.ik != *a.answer : !couldAnswer(a.request, p.ik)) continue;
+        const Place place = placeOf(p.order, p.endPosition, a);
+        if (place == Place::NotKnown) return false;
+        // From before this attempt, and so before every later one.
+        if (place == Place::Before) {
+            noTurnFor(device, p);
+            return true;
+        }
+        // The answer again: the attempt's late reply, or a copy of it or of the answer. Bytes cannot tell which,
+        // so the attempt takes every one while it is owed, and none of them is another question's. A request that
+        // asks the same question again takes it as its own, and a bare status, which carries no value, is any
+        // request's.
+        if (a.answer) {
+            if (a.answer->size() <= kBareStatusLength || askedAgain(a.request)) continue;
+            p.settles->request = a.serial;
+            p.settles->attempt = a.number;
+            return true;
+        }
+        const bool running = waiting(a.serial) != nullptr;
+        // A frame that could be another question's reply is no known answer. It takes a running request's turn
+        // (that request judges it), but never ends the wait for an ended request's late reply, which the next
+        // request would then take for its own.
+        const bool ambiguous = !a.answer && couldBeAnotherReply(a.request, a.simulated, p.ik);
+        if (ambiguous && !running) continue;
+        a.settled = true;
+        a.settledByAmbiguous = ambiguous;
+        p.settles->request = a.serial;
+        p.settles->attempt = a.number;
+        const std::size_t index = std::size_t(it - attempts_.begin());
+        if (running) {
+            if (ambiguous) return true;
+            // Its answer, or a reply it met beside another that fits: the device gave it to this question.
+            if (!a.simulated) remember(a.request, p.ik);
+            dropSkippedBefore(device, index);
+            return true;
+        }
+        // A late reply is the device's answer to that question as much as one taken in time: a copy of it after
+        // another request's echo is no answer to that one.
+        if (!a.simulated) remember(a.request, p.ik);
+        attempts_.erase(it);
+        dropSkippedBefore(device, index);
+        return true;
+    }
+    noTurnFor(device, p);
+    return true;
+}
+
+void ReplyPairing::noTurnFor(quint8 device, const Pending& p) {
+    // One frame that fits more than the sends of a request that runs could take, even if the request takes its
+    // answer before it judges this frame.
+    for (Waiting& w : waiting_) {
+        if (w.simulated || w.request.receiver != device || !sentTo(p.ik, w.request) || !couldAnswer(w.request, p.ik))
+            continue;
+        const bool afterItsEcho = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+            return a.serial == w.serial && placeOf(p.order, p.endPosition, a) == Place::After;
+        });
+        if (afterItsEcho) unaccounted(w, true);
+    }
+}
+
+void ReplyPairing::dropSkippedBefore(quint8 device, std::size_t index) {
+    const auto end = attempts_.begin() + std::ptrdiff_t(index);
+    const auto skipped = std::remove_if(attempts_.begin(), end, [&](const Attempt& a) {
+        return a.request.receiver == device && !a.settled && !a.lost && !a.simulated && !a.answer && !waiting(a.serial);
+    });
+    attempts_.erase(skipped, end);
 }
 
 void ReplyPairing::settleAllPending() {
@@ -196,11 +281,25 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         if (place == Place::NotKnown) return Verdict::Undecided;
         if (place == Place::After) after = std::max(after, a.number);
     }
-    if (after == 0) return settled ? Verdict::LateReply : Verdict::BeforeRequest;
-    // The late reply to an ended request with another question, heard after this request went out.
-    if (settled && *settled != serial && !waiting(*settled)) return Verdict::LateReply;
+    // What the device sent before the request's echo (a copy, a late reply), a late reply to an ended request,
+    // a frame of another shape: none is this request's, and each shows a device whose frames its attempts do not
+    // account for.
+    if (after == 0) {
+        if (sentTo(ik, r)) unaccounted(*me, true);
+        return settled ? Verdict::LateReply : Verdict::BeforeRequest;
+    }
+    if (settled && *settled != serial && !waiting(*settled)) {
+        unaccounted(*me, true);
+        return Verdict::LateReply;
+    }
     if (!sentTo(ik, r)) return Verdict::NotWanted;
-    if (carriesWantedStatus(ik, r) && !couldAnswer(r, ik)) return Verdict::OtherShape;
+    if (carriesWantedStatus(ik, r) && !couldAnswer(r, ik)) {
+        unaccounted(*me, false);
+        return Verdict::OtherShape;
+    }
+    // Accounted for: the frame took the turn of the attempt whose echo it follows. One that took an earlier
+    // attempt's came late; one that took none is one frame more than the attempts could take.
+    if (settled != serial || frame.settles->attempt != after) unaccounted(*me, true);
 
     const bool ambiguous = couldBeAnotherReply(r, me->simulated, ik);
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
@@ -214,13 +313,14 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
 
 std::optional<QByteArray> ReplyPairing::answerOf(const Waiting& w) const {
     // Two frames with the same bytes, one of them after the echo of an attempt sent to confirm. Frames that equal
-    // another question's reply agree only where nothing else that fits came: a device that sends copies of that
-    // reply sends them after the confirmation's echo too, while its own answer is the frame that equals none.
+    // another question's reply agree only from a device the request's attempts account for, and only where
+    // nothing else that fits came: a device that sends copies of that reply sends them after the confirmation's
+    // echo too, while its own answer is the frame that equals none.
     const bool anyClear = std::any_of(w.candidates.begin(), w.candidates.end(),
                                       [](const Candidate& c) { return !c.ambiguous; });
     std::optional<QByteArray> agreed;
     for (const Candidate& c : w.candidates) {
-        if (c.attempt <= w.ambiguousAt || (anyClear && c.ambiguous)) continue;
+        if (c.attempt <= w.ambiguousAt || (c.ambiguous && (anyClear || w.unaccounted))) continue;
         const auto same = std::count_if(w.candidates.begin(), w.candidates.end(),
                                         [&](const Candidate& o) { return o.ik == c.ik; });
         if (same < 2) continue;
@@ -247,6 +347,18 @@ const ReplyPairing::Waiting* ReplyPairing::waiting(quint64 serial) const {
     return nullptr;
 }
 
+void ReplyPairing::unaccounted(Waiting& w, bool copiesOrLate) {
+    w.unaccounted = true;
+    if (!copiesOrLate) return;
+    w.copiesOrLate = true;
+    copiesOrLateAt_[w.request.receiver] = clockMs_();
+}
+
+bool ReplyPairing::askedAgain(const BusRequest& question) const {
+    return std::any_of(waiting_.begin(), waiting_.end(),
+                       [&](const Waiting& w) { return !w.simulated && sameQuestion(w.request, question); });
+}
+
 bool ReplyPairing::waitedFor(quint8 device, quint64 except) const {
     return std::any_of(waiting_.begin(), waiting_.end(),
                        [&](const Waiting& w) { return w.serial != except && w.request.receiver == device; });
@@ -255,8 +367,9 @@ bool ReplyPairing::waitedFor(quint8 device, quint64 except) const {
 void ReplyPairing::dropExpired(bool bytesWaiting) {
     if (bytesWaiting) return;
     const auto before = attempts_.size();
-    std::erase_if(attempts_, [](const Attempt& a) {
-        return a.owedMs > 0 && (a.lost || (!a.expiry.isForever() && a.expiry.hasExpired()));
+    const qint64 now = clockMs_();
+    std::erase_if(attempts_, [now](const Attempt& a) {
+        return a.owedMs > 0 && (a.lost || (a.expiresAt && *a.expiresAt <= now));
     });
     if (attempts_.size() != before) settleAllPending();
 }

@@ -9,29 +9,36 @@
 //   still be among the bytes waiting behind it. An interface that does not echo is recognised only on a quiet line:
 //   no echo within kEchoBoundMs of the write and nothing waiting unread (`lineQuiet`). An echo that never came while
 //   a later attempt's did marks its attempt as never sent.
-// - A device answers in order. Every attempt it has heard is owed a reply; the device's next frame that could be
-//   that reply settles the oldest one owed, once the frame's place is known, frames of one device in line order.
-//   A frame that settles an attempt of a request still waiting belongs to that request; one that settles an ended
-//   request's attempt is its late reply.
-// - A device owes nothing when the next request to it goes out: an attempt of a request that ended unanswered is
-//   owed until its late reply came or kOwedQuietMs (one reply wait if longer) passed with the device quiet
-//   (`owes`). An answered request owes nothing more.
+// - Every attempt is known until its echo and its reply came, the line shows it never went out, or the device is
+//   seen to have skipped it (it answered a later attempt while this one had no frame). A device answers in order:
+//   each frame of it takes the turn of the oldest attempt it could answer, once its place is known, frames of one
+//   device in line order. A frame in the turn of a request still waiting belongs to that request; one in the turn
+//   of an ended request's attempt is its late reply.
+// - An answered request's attempts that had no frame are owed its answer still: the device may answer them late,
+//   and every frame equal to the answer is taken as that request's late reply, or a copy of it, until they are
+//   given up. Where the device was seen answering late or sending copies (in the request, or lately), any frame
+//   in the request's turns may have been one, the answer too: all of its attempts stay owed. They hold up nothing:
+//   the next request to the device goes out at once. An attempt of a request that ended unanswered holds up the
+//   next request to the device until its late reply came or kOwedQuietMs (one reply wait if longer) passed from
+//   its echo (`owes`).
 // - An answer is taken when it is unambiguous: the first frame after an attempt's echo that fits the request and
 //   equals no reply the device gave another question. A frame equal to such a reply (remembered per device, for
-//   good, whether taken in time or late), or two different frames that fit, settle nothing: the request is sent
-//   once more, and takes the bytes two of its frames agree on across that confirmation, or the confirmation's own
-//   unambiguous answer. Copies of another question's reply agree only while no frame that fits equals none. A poll
-//   (the same question asked again) and a bare status reply stay unambiguous; a simulated reply is never
-//   suspected.
+//   good, whether taken in time or late) is ambiguous: the request is sent once more, and takes the bytes two of
+//   its frames agree on across that confirmation, or the confirmation's own unambiguous answer. Frames agree only
+//   where the line accounts for the device while the request runs: each of its frames took the turn of an attempt
+//   of the request, in that attempt's own turn, and none was a late reply, a frame from before the request, a frame
+//   of another shape or one more frame than the attempts could take. Copies of another question's reply agree
+//   only while no frame that fits equals none. A poll (the same question asked again), a write and a read of the
+//   same value (their replies repeat the value's id), and a bare status reply stay unambiguous; a simulated reply
+//   is never suspected.
 #include "bus/BusRequester.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,7 +47,8 @@ namespace qm {
 // Whose owed reply a frame of a device is. Decided once the frame's place is known; until then it is pending.
 struct FrameSettles {
     bool pending = true;
-    std::optional<quint64> request;  // the request whose attempt it settled
+    std::optional<quint64> request;  // the request whose attempt's turn it took
+    int attempt = 0;                 // that attempt, from 1
 };
 
 // A frame cut from the line while a request runs, with its place on the line.
@@ -69,10 +77,12 @@ public:
     // How long an echo may take before an interface whose line is quiet counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
     static constexpr int kOwedQuietMs = 1000;
-    // The replies remembered per device: the latest of each question, the oldest question forgotten first.
+    // The replies remembered per device, the oldest forgotten first, and of each question.
     static constexpr int kRememberedPerDevice = 256;
+    static constexpr int kRememberedPerQuestion = 4;
 
-    explicit ReplyPairing(int echoBoundMs = kEchoBoundMs) : echoBoundMs_(echoBoundMs) {}
+    // `clockMs`: a steady clock in milliseconds; the system's unless a test runs the line on a clock of its own.
+    explicit ReplyPairing(int echoBoundMs = kEchoBoundMs, std::function<qint64()> clockMs = {});
 
     // A request starts; its serial names it until `end`. A simulated request's replies are canned, never late and
     // never suspected.
@@ -85,12 +95,13 @@ public:
     StackedFrame heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition, bool nothingBehind);
     // Nothing waits unread (in the cutter, the port or the system): an echo overdue now is not coming.
     void lineQuiet();
-    // The request took `reply` (I/K form) as its answer: none of its attempts owes anything more.
+    // The request took `reply` (I/K form) as its answer. Its attempts that had no frame yet are owed that answer
+    // as the request's late reply, and hold up nothing.
     void answered(quint64 serial, const QByteArray& reply);
     // The request ended; `replyWaitMs` is the wait of one of its attempts.
     void end(quint64 serial, int replyWaitMs);
-    // True while `device` still owes a reply to a request that has ended. While `bytesWaiting` (bytes that reached
-    // the port are not read yet) the late reply may be among them: nothing owed is given up.
+    // True while `device` still owes a reply to a request that ended unanswered. While `bytesWaiting` (bytes that
+    // reached the port are not read yet) the late reply may be among them: nothing owed is given up.
     bool owes(quint8 device, bool bytesWaiting);
     // True while no attempt waits for its echo or reply: the line's frames need no bookkeeping.
     bool idle() const { return attempts_.empty(); }
@@ -114,6 +125,13 @@ private:
         int attemptsSent = 0;
         int ambiguousAt = 0;  // attempts sent when an ambiguous answer was first met; 0: none
         QList<Candidate> candidates;
+        // The device sent, while the request runs, a frame the request's attempts do not account for: frames of
+        // it do not agree into an answer.
+        bool unaccounted = false;
+        // Of those, one was a late reply, a frame in the turn of a send after a later send's echo, one more frame
+        // than the sends could take, or a frame from before the request's echo: the device answers late or sends
+        // copies.
+        bool copiesOrLate = false;
     };
     // One attempt sent, from its write until its reply came or it is no longer expected.
     struct Attempt {
@@ -123,18 +141,21 @@ private:
         QByteArray lineFrame;
         qint64 linePosition = 0;
         quint64 heardBefore = 0;  // frames cut before it was written
-        QElapsedTimer sent;
+        qint64 sentAt = 0;
         std::optional<quint64> echoOrder;  // the echo's place, once it came
         bool noEcho = false;               // the interface does not echo: its place is the write's
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool settled = false;
+        bool settledByAmbiguous = false;  // by a frame that could be another question's reply
         bool simulated = false;
+        // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
+        std::optional<QByteArray> answer;
         // Once its request ended unanswered: how long the device may still take, counted from when the device
         // has been heard to get it (its echo, or the line's word that the interface does not echo).
         int owedMs = 0;
-        QDeadlineTimer expiry{QDeadlineTimer::Forever};
-        void startOwedClock() {
-            if (owedMs > 0 && expiry.isForever() && (echoOrder || noEcho)) expiry = QDeadlineTimer(owedMs);
+        std::optional<qint64> expiresAt;
+        void startOwedClock(qint64 now) {
+            if (owedMs > 0 && !expiresAt && (echoOrder || noEcho)) expiresAt = now + owedMs;
         }
     };
     enum class Place { Before, After, NotKnown };
@@ -152,14 +173,27 @@ private:
     Waiting* waiting(quint64 serial);
     const Waiting* waiting(quint64 serial) const;
     bool waitedFor(quint8 device, quint64 except) const;
+    // The request's device sent a frame its sends do not account for; `copiesOrLate`: a late reply, a frame in
+    // the turn of a send after a later send's echo, one more frame than the sends could take, or a frame from
+    // before the request's echo.
+    void unaccounted(Waiting& w, bool copiesOrLate);
+    // True while a request waits that asks `question` again.
+    bool askedAgain(const BusRequest& question) const;
     static Place placeOf(quint64 order, qint64 endPosition, const Attempt& a);
     // True when `ik` equals a reply its device gave to a question other than `question`.
     bool couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik) const;
-    // `reply` (I/K form) is the device's answer to `question`, for good: the latest one per question.
+    // `reply` (I/K form) is a reply the device gave to `question`.
     void remember(const BusRequest& question, const QByteArray& reply);
     bool owedBy(quint8 device) const;
     // Settles what the device's pending frames can settle, in line order, up to the first whose place is not known.
     void settlePending(quint8 device);
+    // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
+    bool settle(quint8 device, const Pending& p);
+    // The frame `p` of `device` took no send's turn: a request to it that runs does not account for it.
+    void noTurnFor(quint8 device, const Pending& p);
+    // The device answered the attempt at `index` of attempts_: the older attempts of requests to it that ended
+    // unanswered and had no frame were skipped. An answered request's are not: the frame may be a copy.
+    void dropSkippedBefore(quint8 device, std::size_t index);
     void settleAllPending();
     void dropExpired(bool bytesWaiting);
     // The request's answer among its candidates, once the last one came; empty while there is none.
@@ -169,7 +203,9 @@ private:
     std::deque<Attempt> attempts_;  // in the order they were written; each device's in its own order
     QHash<quint8, std::deque<Pending>> pending_;
     QHash<quint8, std::deque<Remembered>> remembered_;
+    QHash<quint8, qint64> copiesOrLateAt_;  // by device, on clockMs_: when it was last seen so
     int echoBoundMs_;
+    std::function<qint64()> clockMs_;
     quint64 nextSerial_ = 1;
     quint64 framesHeard_ = 0;
 };

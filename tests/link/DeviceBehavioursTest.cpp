@@ -103,7 +103,7 @@ const std::vector<Question>& gtNumbers() {
 }
 
 // A hands-free unit acknowledges a write with the bytes written, after the value's id, and a read-back of the
-// value gets the very same frame.
+// value gets the very same frame: one question, asked once each.
 const std::vector<Question>& ulfWritesReadBack() {
     static const std::vector<Question> q = [] {
         const auto ask = [](const char* data, const char* valueId, int replyLength) {
@@ -116,9 +116,9 @@ const std::vector<Question>& ulfWritesReadBack() {
         const QByteArray emergency = acknowledgement(kUlf, hexBytes("85 31 31 32"));
         return std::vector<Question>{
             replyOf("passkey write", ask("1C 86 12 34 FF FF", "86", 10), passkey),
-            replyOf("passkey read-back", ask("1B 86", "86", 10), passkey, true),
+            replyOf("passkey read-back", ask("1B 86", "86", 10), passkey),
             replyOf("emergency number write", ask("1C 85 31 31 32", "85", 9), emergency),
-            replyOf("emergency number read-back", ask("1B 85", "85", 0), emergency, true),
+            replyOf("emergency number read-back", ask("1B 85", "85", 0), emergency),
         };
     }();
     return q;
@@ -322,11 +322,14 @@ TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
     SaveSetting(QStringLiteral("ComTimeout"), b.replyWaitMs);
     SaveSetting(QStringLiteral("ComRetries"), b.retries);
     PtyBus& bus = deviceFor(b);
+    // A device that sends copies of its replies is not trusted to agree on an answer that could be another
+    // question's: the honest end of such a request is no answer.
+    const bool copies = b.repeat != RepeatWhen::Never || b.strayBefore;
     for (const Question& q : b.questions()) {
         const QString value = q.ask(engine());
         if (named(b.skips, q) || named(b.otherShapeFor, q)) {
             EXPECT_EQ(value, QString()) << q.name;
-        } else if (b.mayGoUnanswered && value.isEmpty()) {
+        } else if ((b.mayGoUnanswered || (q.confirmed && copies)) && value.isEmpty()) {
             SUCCEED();
         } else {
             EXPECT_EQ(value, q.value) << q.name;
@@ -336,13 +339,14 @@ TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
         EXPECT_EQ(app::BusProtocol, app::ProtocolDBus);
     }
     // An answer taken is not asked again, unless it could be another question's reply: then once, to confirm it.
-    // Where the device sends copies of its replies, a copy right after the echo costs that confirmation too.
-    const bool copies = b.repeat != RepeatWhen::Never || b.strayBefore;
+    // Where the device sends copies of its replies, a copy right after the echo costs that confirmation too, and
+    // an answer that cannot be confirmed is asked as often as the retries allow.
     for (const Question& q : b.questions()) {
         const int sends = bus.timesWritten(onLine(q, lineForm(b)));
         if (answeredInTime(b, q) || named(b.strayBefore, q)) {
             EXPECT_GE(sends, q.confirmed && !copies ? 2 : 1) << q.name;
-            EXPECT_LE(sends, q.confirmed || copies ? 2 : 1) << q.name;
+            EXPECT_LE(sends, q.confirmed && copies ? std::max(2, b.retries + 1) : q.confirmed || copies ? 2 : 1)
+                << q.name;
         }
     }
     // An answered request owes nothing: the next one never waits for a late reply.

@@ -94,50 +94,57 @@ TEST(ReplyPairingOnTheLine, ACopyIsPlacedByTheEchoAndNeverTaken) {
 }
 
 // An answer equal to the device's reply to another question is taken once the request sent again gets the same;
-// the same question asked again (a poll), a simulated reply and a bare status reply are taken at once.
+// the same question asked again (a poll), a read of the value a write just acknowledged, a simulated reply and a
+// bare status reply are taken at once.
 TEST(ReplyPairingOnTheLine, AnAnswerEqualToAnotherQuestionsIsConfirmed) {
+    const BusRequest smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+    BusRequest passkeyWrite = ask(kRadio, "1C 86 12 34"), passkeyRead = ask(kRadio, "1B 86");
+    passkeyWrite.replyData = passkeyRead.replyData = hexBytes("86");
+    const QByteArray passkey = answer(kRadio, "86 12 34");
     const struct {
         const char* name;
-        const char* secondQuestion;
+        BusRequest first, second;
         QByteArray reply;
         bool simulated;
         Verdict verdict;
     } cases[] = {
-        {"another question", "50", kSmsNumber, false, Verdict::Ambiguous},
-        {"the same question again", "30", kSmsNumber, false, Verdict::Reply},
-        {"another question in simulation", "50", kSmsNumber, true, Verdict::Reply},
-        {"a bare acknowledgement", "50", answer(kGt, ""), false, Verdict::Reply},
+        {"another question", smsNumber, hotline, kSmsNumber, false, Verdict::Ambiguous},
+        {"the same question again", smsNumber, smsNumber, kSmsNumber, false, Verdict::Reply},
+        {"a read of the value just written", passkeyWrite, passkeyRead, passkey, false, Verdict::Reply},
+        {"another question in simulation", smsNumber, hotline, kSmsNumber, true, Verdict::Reply},
+        {"a bare acknowledgement", smsNumber, hotline, answer(kGt, ""), false, Verdict::Reply},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Line line;
-        const BusRequest first = ask(kGt, "30"), second = ask(kGt, c.secondQuestion);
-        const quint64 a = line.start(first, c.simulated);
-        line.send(a, first);
+        const quint64 a = line.start(c.first, c.simulated);
+        line.send(a, c.first);
         EXPECT_EQ(line.judge(line.hear(c.reply), a), Verdict::Reply);
         line.taken(a, c.reply);
-        const quint64 b = line.start(second, c.simulated);
-        line.send(b, second);
+        const quint64 b = line.start(c.second, c.simulated);
+        line.send(b, c.second);
         EXPECT_EQ(line.judge(line.hear(c.reply), b), c.verdict);
         EXPECT_EQ(line.pairing.wantsConfirmation(b), c.verdict == Verdict::Ambiguous);
         if (c.verdict != Verdict::Ambiguous) continue;
         // Once more, the same answer: the two agree.
-        line.send(b, second);
+        line.send(b, c.second);
         EXPECT_EQ(line.judge(line.hear(c.reply), b), Verdict::Reply);
     }
 }
 
-// Frames that could be other questions' replies are taken only where two attempts agree; without agreement the
-// request has no answer, never one of them.
+// Frames that could be other questions' replies are taken only where two attempts agree, each frame in its own
+// attempt's turn; a device that sends one frame more than the attempts account for is not trusted to agree. Without
+// agreement the request has no answer, never one of the frames.
 TEST(ReplyPairingOnTheLine, OnlyWhatTwoAttemptsAgreeOnIsTaken) {
     const struct {
         const char* name;
         std::vector<QByteArray> first, confirmation;
         std::optional<QByteArray> taken;  // by the confirmation's last frame
     } cases[] = {
-        // A stray copy of the SMSC, then the true blank answer that equals the SMS number's.
-        {"copy before the true answer", {kSmsc, kSmsNumber}, {kSmsNumber}, kSmsNumber},
-        {"the true answer late, after the confirmation's echo", {kSmsc}, {kSmsNumber, kSmsNumber}, kSmsNumber},
+        {"the same blank answer to each attempt", {kSmsNumber}, {kSmsNumber}, kSmsNumber},
+        // A stray copy of the SMSC, then the true blank answer that equals the SMS number's: one frame too many.
+        {"a copy before the true answer", {kSmsc, kSmsNumber}, {kSmsNumber}, std::nullopt},
+        {"the true answer late, after the confirmation's echo", {kSmsc}, {kSmsNumber, kSmsNumber}, std::nullopt},
         {"a copy of another reply each time", {kSmsc}, {kSmsNumber}, std::nullopt},
         {"nothing more in the confirmation", {kSmsc}, {}, std::nullopt},
     };
@@ -184,6 +191,58 @@ TEST(ReplyPairingOnTheLine, ALateReplySettlesWhatTheDeviceOwed) {
     EXPECT_EQ(line.judge(late, second), Verdict::LateReply);
     EXPECT_FALSE(line.pairing.owes(kRadio, false));
     EXPECT_EQ(line.judge(line.hear(answer(kRadio, "01 02")), second), Verdict::Reply);
+}
+
+// A device that answers every send it heard, late, and sends every reply again right after the next echo: the
+// request answered by its first send's late answer still owes the answer to its second send. That answer, and the
+// copies of the first, are the SMSC's late replies, never the SMS number's answer, nor two frames that agree into
+// it; the next request takes its own answer.
+TEST(ReplyPairingOnTheLine, AnAnsweredRequestsOtherSendIsStillAnsweredLate) {
+    Line line;
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30");
+    const QByteArray blank = answer(kGt, "30 20 20 20 20 20 20 20 20");
+    const quint64 first = line.start(smsc);
+    line.send(first, smsc);
+    line.send(first, smsc);  // the first send's wait ended
+    EXPECT_EQ(line.judge(line.hear(kSmsc), first), Verdict::Reply);  // the first send's answer
+    line.taken(first, kSmsc);
+    EXPECT_FALSE(line.pairing.owes(kGt, false)) << "the answered request holds up nothing";
+
+    const quint64 second = line.start(smsNumber);
+    line.send(second, smsNumber);
+    EXPECT_EQ(line.judge(line.hear(kSmsc), second), Verdict::LateReply);  // the copy of the first answer
+    line.send(second, smsNumber);  // the first send's wait ended
+    EXPECT_EQ(line.judge(line.hear(kSmsc), second), Verdict::LateReply);  // the second send's answer
+    EXPECT_EQ(line.judge(line.hear(kSmsc), second), Verdict::LateReply);  // and its copy
+    EXPECT_FALSE(line.pairing.wantsConfirmation(second));
+    EXPECT_EQ(line.judge(line.hear(blank), second), Verdict::Reply);
+}
+
+// An interface that lags: the retry of an answered request is written, and its echo and the device's answer to it
+// come after the next request with the same bytes was written. The echo is the retry's and the answer its late
+// reply; the next request takes its own answer, whatever the device says then.
+TEST(ReplyPairingOnTheLine, ALaggingEchoStaysWithTheAnsweredRequestsRetry) {
+    const BusRequest status = ask(kRadio, "01");
+    const QByteArray earlier = answer(kRadio, "01 11"), now = answer(kRadio, "01 22");
+    const QByteArray echo = buildSerialPacket(status.sender, status.receiver, status.data, 1);
+    for (const bool sameAnswer : {true, false}) {
+        SCOPED_TRACE(sameAnswer ? "the retry answered alike" : "the value changed since");
+        Line line;
+        const quint64 first = line.start(status);
+        line.send(first, status);
+        line.send(first, status, false);  // its retry, the echo overdue on a quiet line
+        EXPECT_EQ(line.judge(line.hear(earlier, true), first), Verdict::Reply);
+        line.taken(first, earlier);
+
+        const quint64 second = line.start(status);
+        line.send(second, status, false);
+        line.hear(echo);  // the retry's
+        const StackedFrame retrysAnswer = line.hear(sameAnswer ? earlier : answer(kRadio, "01 15"));
+        line.hear(echo);  // the second request's
+        const StackedFrame own = line.hear(now);
+        EXPECT_EQ(line.judge(retrysAnswer, second), Verdict::BeforeRequest);
+        EXPECT_EQ(line.judge(own, second), Verdict::Reply);
+    }
 }
 
 // A request answered at its retry owes nothing more for the attempt the device skipped.
