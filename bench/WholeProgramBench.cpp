@@ -1,11 +1,13 @@
 // The program's own cost as a user runs it: the optimised executable starts (offscreen) in an empty home, its COM
 // port pointed at a pseudo-terminal, and the bus at the far end carries 80 frames a second (the capture's six-byte
-// frames, in their order) for long enough to be steady, or nothing at all. The figure is the share of one core the
-// process used over a window after it settled, from its own CPU time in /proc/<pid>/stat. The live view opens with
-// the main window; the on-board monitor is opened through its menu item by QuillmarOpening, which is the same
-// program with a harness that clicks menu items once the main window is up. Beside them, program/BareLoop.cpp, a
-// bare event loop with the program's periodic ticks that reads the same port, is measured the same way: what the
-// machine charges for the wake-ups alone, which the ratios in bench/run set the program against.
+// frames, in their order) for long enough to be steady, or nothing at all. The port is named through the bus's link
+// in a folder of its own, as in the tests: the port's lock file is named after the path opened, and a terminal of
+// the same number may be held by another program on the machine. The figure is the share of one core the process
+// used over a window after it settled, from its own CPU time in /proc/<pid>/stat. The live view opens with the main
+// window; the on-board monitor is opened through its menu item by QuillmarOpening, which is the same program with a
+// harness that clicks menu items once the main window is up. Beside them, program/BareLoop.cpp, a bare event loop
+// with the program's periodic ticks that reads the same port, is measured the same way: what the machine charges
+// for the wake-ups alone, the floor that bench/run judges the program's cost against.
 #include "BenchSupport.h"
 
 #include "frame/core/SettingsKeys.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -101,6 +104,17 @@ void printLogTails(const QString& folder) {
     }
 }
 
+// The program ends on a signal, which leaves its port's lock file behind, named after the path it opened: the
+// system's lock folder, or the temporary folder where that cannot be written. Nothing would ever take the file
+// over (the bus's link is new each run), so it goes once the process has.
+void removeLockFileLeftFor(const QString& portPath) {
+    const QString name = QStringLiteral("LCK..") + QString(portPath).replace(u'/', u'_');
+    for (const QString& folder : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QDir::tempPath()}) {
+        QLockFile left(QDir(folder).filePath(name));
+        left.removeStaleLockFile();  // only a file no process holds
+    }
+}
+
 bool writeSettings(const QString& path, const QString& device) {
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
     QFile ini(path);
@@ -148,7 +162,7 @@ void BM_WholeProgram(benchmark::State& state) {
         QTemporaryDir home;
         qmtest::PtyBus bus;
         if (!home.isValid() || !bus.isOpen() ||
-            !writeSettings(home.filePath(QStringLiteral("config/Quillmar/Quillmar.ini")), bus.slavePath())) {
+            !writeSettings(home.filePath(QStringLiteral("config/Quillmar/Quillmar.ini")), bus.portPath())) {
             qmbench::fail(state, "cannot set up the program's home and bus");
             break;
         }
@@ -168,7 +182,7 @@ void BM_WholeProgram(benchmark::State& state) {
         if (!setup.bareLoop) program.setStandardOutputFile(QProcess::nullDevice());
         const QString dir = QCoreApplication::applicationDirPath();
         if (setup.bareLoop) {
-            program.start(dir + QStringLiteral("/BareLoop"), {bus.slavePath()});
+            program.start(dir + QStringLiteral("/BareLoop"), {bus.portPath()});
         } else {
             // "-m": another instance running on the machine (another build's benchmark) must not take this one
             // over.
@@ -183,6 +197,7 @@ void BM_WholeProgram(benchmark::State& state) {
             program.terminate();
             if (!program.waitForFinished(10'000)) program.kill();
             program.waitForFinished();
+            removeLockFileLeftFor(bus.portPath());
         });
         if (setup.bareLoop) {
             // Its port is open once it says so.
