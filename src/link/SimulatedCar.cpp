@@ -28,6 +28,8 @@ struct MemoryForm {
     bool missingIsEmpty;     // a block the device does not hold is acknowledged without data
     bool writeEchoes;        // a write's acknowledgement carries the bytes written
     bool ownLengths = false;  // each block is as long as its last write, at most blockLength: a read gives it whole
+    bool writeAckNamesWhere = false;  // a write's acknowledgement carries the where-bytes, also without the bytes
+    int onlyWhere = -1;               // the one place (a block number) the form serves; -1: every place
 };
 
 constexpr MemoryForm kGtMemory[] = {
@@ -45,6 +47,14 @@ constexpr MemoryForm kDspBlocks[] = {
 constexpr MemoryForm kUlfMemory[] = {
     {diag::kReadCoding, diag::kWriteCoding, 1, false, false, 32, true, false, false, true, true},
     {0x1B, 0x1C, 1, false, false, 32, true, false, false, true, true},
+};
+// The telematics unit's coding blocks, whose reads echo the block number: a write of the emergency number's block
+// 05 is acknowledged with it, a write of any other block without it. Its adjustment values (passkey, MAC address,
+// name, ESN) have a read and a write of their own, which give the value alone.
+constexpr MemoryForm kTcuMemory[] = {
+    {diag::kReadCoding, diag::kWriteCoding, 1, false, false, 32, true, false, false, false, true, true, 0x05},
+    {diag::kReadCoding, diag::kWriteCoding, 1, false, false, 32, true, false, false, false, true},
+    {0x40, 0x41, 1, false, false, 32, false, false, false, false, true},
 };
 
 struct CarDevice {
@@ -81,7 +91,7 @@ constexpr CarDevice kDevices[] = {
     {0x80, "80 12 A0 F8 00 80 07 05 03 51 10 10 99 26 15 03 35 86"},
     {0xA4, "A4 0A 3F A0 53 49 4D 45 38 35 00 2E"},
     {0xC8, "C8 0F 3F A0 86 98 75 46 12 06 15 13 25 06 57 76 65", false, kUlfMemory},
-    {0xCA, "CA 0F 3F A0 89 12 98 50 50 05 21 12 18 06 23 34 66"},
+    {0xCA, "CA 0F 3F A0 89 12 98 50 50 05 21 12 18 06 23 34 66", false, kTcuMemory},
     {0xD0, "D0 0F 3F A0 08 37 28 74 00 16 12 00 46 96 09 31 CF", false, kLightModuleBlocks},
     {0xE0, "E0 0F 3F A0 88 36 10 87 40 00 01 07 44 95 16 41 99"},
     {0xE8, "E8 10 A0 06 92 39 54 40 02 10 00 43 04 02 32 84"},
@@ -116,6 +126,15 @@ constexpr MemoryContents kContents[] = {
     {0xC8, 0x03 * 32, "42 4D 57 20 30 33 38 35 30 00 00 00 00 00 00 00 00 00 00 00"},
     {0xC8, 0x86 * 32, "12 34 FF FF"},
     {0xC8, 0x85 * 32, "31 31 32"},
+    // The telematics unit: its block 00 (unit code 8, Bluetooth on, 1471, 2000 and 2890 mm, driven wheels 1,
+    // profile 1, volume 6, 40 and 10, the car's VIN at 20, voice recognition on, language 2), its emergency number
+    // 112 in block 05, and its passkey 1234, MAC address, the car's standard name and its ESN.
+    {0xCA, 0x00 * 32, "08 01 05 BF 07 D0 0B 4A 01 01 06 28 0A 00 00 00 00 00 00 4A 4E 30 33 38 35 30 00 01 02"},
+    {0xCA, 0x05 * 32, "31 31 32 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+    {0xCA, 0x11 * 32, "31 32 33 34"},
+    {0xCA, 0x12 * 32, "02 00 00 00 00 01"},
+    {0xCA, 0x13 * 32, "42 4D 30 33 38 35 30"},
+    {0xCA, 0x20 * 32, "30 31 32 33 34 35 36 37 38 39 30 31 32 33 34"},
     {0xED, 0x03000000, "1C 80"},
 };
 
@@ -161,6 +180,7 @@ std::optional<QByteArray> memoryAnswer(const MemoryForm& form, quint8 address, s
     const int head = 1 + form.whereBytes;
     if (data.size() < head) return std::nullopt;
     const quint32 where = whereOf(data, form.whereBytes);
+    if (form.onlyWhere >= 0 && where != quint32(form.onlyWhere)) return std::nullopt;
     const quint32 scale = form.blockLength > 0 && !form.lengthByte ? quint32(form.blockLength) : 1;
     const QByteArray whereBytes = data.mid(1, form.whereBytes);
     if (command == form.readCommand) {
@@ -189,8 +209,9 @@ std::optional<QByteArray> memoryAnswer(const MemoryForm& form, quint8 address, s
             memory.erase(memory.lower_bound(where * scale), memory.lower_bound((where + 1) * scale));
         }
         for (int i = 0; i < bytes.size(); ++i) memory[where * scale + quint32(i)] = quint8(bytes[i]);
-        if (!form.writeEchoes) return acknowledgement(address, {});
-        return acknowledgement(address, (form.replyRepeatsWhere ? whereBytes : QByteArray()) + bytes);
+        const bool namesWhere = form.writeAckNamesWhere || (form.writeEchoes && form.replyRepeatsWhere);
+        return acknowledgement(address,
+                               (namesWhere ? whereBytes : QByteArray()) + (form.writeEchoes ? bytes : QByteArray()));
     }
     return std::nullopt;
 }

@@ -40,6 +40,17 @@ TEST(SimulatedCar, ReadsAnswerFromTheMemoryAndWritesChangeIt) {
          "C8 07 3F A0 01 0C 00 06 5B"},
         {0xC8, "1B 85", "C8 07 3F A0 85 31 31 32 E7", "1C 85 39 39", "C8 06 3F A0 85 39 39 D4",
          "C8 06 3F A0 85 39 39 D4"},
+        // The telematics unit: its block 00 (Bluetooth switched off) acknowledged bare, its emergency number's
+        // block 05 acknowledged with the block number, its name as the value alone.
+        {0xCA, "08 00",
+         "CA 21 3F A0 00 08 01 05 BF 07 D0 0B 4A 01 01 06 28 0A 00 00 00 00 00 00 4A 4E 30 33 38 35 30 00 01 02 4C",
+         "09 00 08 00 05 BF 07 D0 0B 4A 01 01 06 28 0A 00 00 00 00 00 00 4A 4E 30 33 38 35 30 00 01 02",
+         "CA 03 3F A0 56",
+         "CA 21 3F A0 00 08 00 05 BF 07 D0 0B 4A 01 01 06 28 0A 00 00 00 00 00 00 4A 4E 30 33 38 35 30 00 01 02 4D"},
+        {0xCA, "08 05", "CA 18 3F A0 05 31 31 32 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 7A",
+         "09 05 31 31 30", "CA 04 3F A0 05 54", "CA 07 3F A0 05 31 31 30 67"},
+        {0xCA, "40 13", "CA 0A 3F A0 42 4D 30 33 38 35 30 6E", "41 13 54 43 55 20 31", "CA 03 3F A0 56",
+         "CA 08 3F A0 54 43 55 20 31 0E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.device));
@@ -65,6 +76,16 @@ TEST(SimulatedCar, ReadsAnswerFromTheMemoryAndWritesChangeIt) {
     // The DSP's VIN block carries the car's VIN, in the light module's layout.
     EXPECT_EQ(BytesToHex(car.answer(toDevice(0x6A, "08 54"), 1).frame),
               QStringLiteral("6A 14 3F A0 54 4A 4E 03 85 00 00 00 00 00 00 00 00 00 00 00 00 37"));
+}
+
+TEST(SimulatedCar, TheTelematicsUnitCarriesTheCarsVinAndName) {
+    // Its block once came from the window's sample unit, with a VIN of its own, and a Code changed nothing.
+    SimulatedCar car;
+    const auto frame = [&](const char* data) { return car.answer(toDevice(0xCA, data), app::ProtocolIK).frame; };
+    // Block byte k is the reply's byte k + 5 behind the echoed block number: the VIN at 20 to 26.
+    EXPECT_EQ(frame("08 00").mid(24, 7), simulatedVin().toLatin1());
+    // The standard name of a telematics unit in this car: BM and the VIN's last five characters.
+    EXPECT_EQ(frame("40 13").mid(4, 7), QByteArray("BM") + simulatedVin().right(5).toLatin1());
 }
 
 TEST(SimulatedCar, WhatTheCarDoesNotKnowIsLeftToTheCannedReply) {

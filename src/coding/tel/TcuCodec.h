@@ -133,7 +133,8 @@ inline const QByteArray kReadName("\x40\x13", 2);
 // status byte.
 QByteArray blockReadEcho(int ci, const QByteArray& readCommand);
 
-// Canned replies of a sample unit (simulation mode).
+// Canned replies of a sample unit (simulation mode): sample values only. The simulated car's own unit answers in
+// their place with what it holds (the car's VIN, what a Code wrote); they answer only what it does not hold.
 namespace canned {
 inline const QString kIdentity = QStringLiteral("CA 0F 3F A0 89 12 98 50 50 05 21 12 18 06 23 34 66");
 inline const QString kWriteAcknowledged = QStringLiteral("CA 03 3F A0 56");

@@ -5,6 +5,7 @@
 #include "frame/core/Language.h"
 #include "frame/core/Settings.h"
 #include "link/LinkEngine.h"
+#include "link/SimulatedCar.h"
 #include "support/SimulatedLink.h"
 
 #include <QRegularExpression>
@@ -154,6 +155,51 @@ TEST_F(TelSimulation, ChooseTheTelematicsUnitReadAndCodeIt) {
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
     EXPECT_EQ(w.Txt_IMEI_ESN->text(), QStringLiteral("012345678901234"));
     EXPECT_TRUE(w.Cmd_CodeTel->isEnabled());
+}
+
+TEST_F(TelSimulation, TheTelematicsUnitIsTheCarsAndAReadAfterACodeShowsWhatWasCoded) {
+    // Its values once came from the window's sample unit: the VIN was not the car's, and a Read after a Code
+    // showed the sample's values again.
+    struct Shown {
+        QString vin, name, trackWidth, emergency;
+        bool bluetooth;
+        int steps;  // list position
+    };
+    const auto expectShown = [](TelWindow& w, const Shown& want) {
+        EXPECT_EQ(w.Txt_VIN->text(), want.vin);
+        EXPECT_EQ(w.Txt_Name->text(), want.name);
+        EXPECT_EQ(w.Txt_Trackwidth->text(), want.trackWidth);
+        EXPECT_EQ(w.Txt_EmergNbr->text(), want.emergency);
+        EXPECT_EQ(w.Chk_BT->isChecked(), want.bluetooth);
+        EXPECT_EQ(w.Cbo_SDVsteps->currentIndex(), want.steps);
+    };
+    const Shown asNew{simulatedVin(), QStringLiteral("BM03850"), QStringLiteral("1471"), QStringLiteral("112"), true, 5};
+    const Shown changed{QStringLiteral("DN65317"), QStringLiteral("Quillmar TCU"), QStringLiteral("1502"),
+                        QStringLiteral("0800112"), false, 11};
+
+    TelWindow& w = window();
+    w.setTelType(3);
+    w.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    expectShown(w, asNew);
+    w.Txt_VIN->setText(changed.vin);
+    w.Txt_Name->setText(changed.name);
+    w.Txt_Trackwidth->setText(changed.trackWidth);
+    w.Txt_EmergNbr->setText(changed.emergency);
+    w.Chk_BT->setChecked(changed.bluetooth);
+    w.Cbo_SDVsteps->setCurrentIndex(changed.steps);
+    dialogs.messages.clear();
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1636).replace("%%", "TCU")));
+    delete TelWindow::loaded();
+
+    dialogs.messages.clear();
+    TelWindow& again = window();
+    again.setTelType(3);
+    again.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    expectShown(again, changed);
 }
 
 TEST_F(TelSimulation, ReadThenCodeWithoutAChangeWritesBackWhatWasRead) {
