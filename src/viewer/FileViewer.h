@@ -310,6 +310,8 @@ private:
     void showLiveRecords(const QList<LiveAppend::Record>& records);
     void flushLiveGrid(const QList<LiveAppend::Record>& records);
     void flushLiveText(const QList<LiveAppend::Record>& records);
+    // Scrolls the live grid so that its newest row is the last one the view holds whole.
+    void showNewestLiveRow();
     void textControlEvent(QPlainTextEdit* control, QStringView handlerName);
     // Grid input: the key bindings the grid and the window share, the grid's events tied to the handlers, and
     // the focus and key events of the grid (true when the event has been dealt with).

@@ -767,6 +767,21 @@ void FlexGrid::ensureLaidOut() {
     executeDelayedItemsLayout();
     // The scroll ranges too: rows hidden or shown while the grid was not drawn leave them as they were.
     updateGeometries();
+    // A scroll bar whose range came or went is shown or hidden, and the visible area shrinks or grows with it, only
+    // once events run. Laid out again, the grid places its bars first and then sets the ranges for the area as it
+    // now is; a bar that came may call for the other, hence at most twice.
+    for (int pass = 0; pass < 2 && scrollBarsAwaitLayout(); ++pass) updateGeometries();
+}
+
+bool FlexGrid::scrollBarsAwaitLayout() const {
+    const auto awaits = [this](const QScrollBar* bar, Qt::ScrollBarPolicy policy) {
+        const bool needed = policy == Qt::ScrollBarAlwaysOn ||
+                            (policy == Qt::ScrollBarAsNeeded && bar->minimum() < bar->maximum());
+        // The bar stands in a frame of its own, which the grid shows or hides.
+        return needed != bar->parentWidget()->isVisibleTo(this);
+    };
+    return awaits(horizontalScrollBar(), horizontalScrollBarPolicy()) ||
+           awaits(verticalScrollBar(), verticalScrollBarPolicy());
 }
 
 void FlexGrid::showRecordBar(bool shown) {

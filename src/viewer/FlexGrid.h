@@ -107,9 +107,10 @@ public:
     // or size of a part), it is drawn whole.
     void changeRowsKeepingPixels(const std::function<void()>& change);
 
-    // Brings the visible area and the scroll ranges up to date with the grid's size and rows at once; a grid
-    // that has not been shown since it was resized, or whose rows were hidden while it was not drawn, would
-    // otherwise measure against its old size until the event loop runs.
+    // Brings the visible area, the scroll ranges and which scroll bars show up to date with the grid's size, rows
+    // and column widths at once; a grid that has not been shown since it was resized, whose rows were hidden while
+    // it was not drawn, or whose columns grew past its width, would otherwise measure against its old visible area
+    // until the event loop runs.
     void ensureLaidOut();
 
     // Typing does not search the rows: letters are the window's keys.
@@ -163,6 +164,8 @@ private:
     void showToolTip(const QPoint& globalPos, QWidget* area) const;
     // Sends ScrollPastEdge when the view stands at the edge it was asked to go past.
     void reportEdge(int direction);
+    // A scroll bar's range calls for it to show or hide, and the grid has not laid it out yet.
+    bool scrollBarsAwaitLayout() const;
 
     QList<Qt::Alignment> colAlignment_;  // by grid column
     QList<int> requestedColTwips_;       // by grid column, -1 where none was set

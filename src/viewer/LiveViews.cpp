@@ -188,8 +188,7 @@ void FileViewer::AddItemToFlexGrid(const QString& timestamp, const QString& data
                 // The grid keeps its current cell on the same record as the rows move up.
                 removeFirstRow();
             }
-            // The newest row at the bottom of the page, wholly in view.
-            if (!paused) grid->setTopRow(qMax(1, grid->Rows() - qMax(1, counters_.pageSize)));
+            if (!paused) showNewestLiveRow();
             updateRecSet();
         }
         status = QStringLiteral("All done, triggering MSFlexGrid1_Change event");
@@ -322,16 +321,21 @@ void FileViewer::flushLiveGrid(const QList<LiveAppend::Record>& records) {
             counters_.totalRecords += qint32(count);
             if (widest > 0) fitRecordNumberColumn(widest);
             updateRecSet();
-            if (!paused) {
-                const int top = qMax(1, grid->Rows() - qMax(1, counters_.pageSize));
-                grid->setTopRow(top);
-            }
+            if (!paused) showNewestLiveRow();
             updateRecSet();
         });
         // Outside the grid's change: the status texts and controls it updates are not the grid's, and an error box
         // it may show must find the grid drawing again.
         MSFlexGrid1_Change();
     });
+}
+
+// The rows that fit are counted in the view as it is now: a wider number column, or a column the user widened,
+// may just have brought a horizontal scroll bar, which takes a row's room.
+void FileViewer::showNewestLiveRow() {
+    FlexGrid* grid = MSFlexGrid1;
+    grid->ensureLaidOut();
+    grid->setTopRow(qMax(1, grid->Rows() - grid->pageRows()));
 }
 
 LiveBatch::LiveBatch(FileViewer* viewer) : viewer_(viewer) {

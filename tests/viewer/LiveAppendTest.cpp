@@ -17,6 +17,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextCursor>
 
@@ -464,6 +465,70 @@ TEST_F(ViewerTest, ClearingTheLiveViewDropsTheRecordsOfAnOpenBatch) {
     EXPECT_EQ(v->MSFlexGrid1->TextMatrix(1, 6), QStringLiteral("after"));
     EXPECT_EQ(v->counters().totalRecords, 1);
     EXPECT_FALSE(v->Text1->toPlainText().contains(QStringLiteral("before")));
+}
+
+// A wider number column (at records 1,000 and 10,000) or a column the user widened past the view brings a
+// horizontal scroll bar, and one row fewer fits: the view following the bus still shows its newest record whole
+// after every batch, and a paused view stays where it is.
+TEST_F(ViewerTest, TheNewestRecordStaysWhollyInViewWhenAScrollBarComes) {
+    const struct {
+        const char* name;
+        int first;                              // records fed in large batches before the checked ones
+        std::function<void(FileViewer*)> then;  // what the user does next
+        int last;                               // the checked records go up to this one
+        int batch;                              // records per checked batch; 0: one record at a time, no batch
+        bool paused;
+    } cases[] = {
+        {"past record 999", 996, {}, 1009, 4, false},
+        {"past record 999, one record at a time", 996, {}, 1004, 0, false},
+        // Resized, the window fits its columns again: the scroll bar comes with record 10,000.
+        {"past record 9,999", 9'994, [](FileViewer* v) { v->resize(v->width() + 40, v->height()); }, 10'009, 4,
+         false},
+        {"the data column widened past the view by the user", 40,
+         [](FileViewer* v) {
+             FlexGrid* g = v->MSFlexGrid1;
+             g->horizontalHeader()->resizeSection(g->Cols() - 2, g->viewport()->width() + 100);
+         },
+         52, 3, false},
+        {"paused past record 999", 996, [](FileViewer* v) { v->MSFlexGrid1->setTopRow(900); }, 1009, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileViewer* v = shownLiveViewer();
+        FlexGrid* g = v->MSFlexGrid1;
+        // The view holds a whole number of rows: a scroll bar that comes takes the room of one.
+        v->resize(v->width(), v->height() - g->viewport()->height() % g->verticalHeader()->defaultSectionSize());
+        QApplication::processEvents();
+        ASSERT_EQ(g->viewport()->height() % g->verticalHeader()->defaultSectionSize(), 0);
+        int fed = 0;
+        const auto feed = [&](int upTo, bool batched) {
+            if (batched) v->beginLiveBatch();
+            for (; fed < upTo; ++fed) v->AddItem(kTs, QStringLiteral("r%1").arg(fed + 1), qmItemComment);
+            if (batched) v->endLiveBatch();
+            // The view as it is drawn: a scroll bar shows itself only once events ran.
+            QApplication::processEvents();
+        };
+        while (fed < c.first) feed(qMin(fed + 5000, c.first), true);
+        host.paused = c.paused;
+        if (c.then) c.then(v);
+        QApplication::processEvents();
+        const int pausedTop = g->TopRow();
+        while (fed < c.last) {
+            feed(fed + qMax(c.batch, 1), c.batch > 0);
+            SCOPED_TRACE(fed);
+            const int newest = g->Rows() - 1;
+            ASSERT_EQ(g->TextMatrix(newest, 0), QString::number(fed));
+            if (c.paused) {
+                EXPECT_EQ(g->TopRow(), pausedTop);
+                continue;
+            }
+            const QRect shown = g->visualRect(g->model()->index(newest - 1, 0));
+            EXPECT_GE(shown.top(), 0);
+            EXPECT_LE(shown.bottom(), g->viewport()->height() - 1);
+        }
+        EXPECT_TRUE(g->horizontalScrollBar()->isVisible());
+        v->close();
+    }
 }
 
 // ---- Frames from the bus while the view is off the screen ----
