@@ -189,6 +189,8 @@ public:
     // Moves the loaded records on past the first (direction < 0) or last (direction > 0) loaded row; with
     // filters on, on until a row they let through comes in or the file ends.
     void moveLoadedRecords(int direction);
+    // The look at the log a while after its file changed: lines added at its end are taken in and counted.
+    void takeGrownLog();
     void MouseWheel(qint32 mouseKeys, qint32 rotation, qint32 xPos, qint32 yPos);
     const LogFileIndex& logIndex() const { return pager_.index(); }
     // The records the pages are made of: every record of the log, or, once the filters have looked through the
@@ -287,11 +289,14 @@ private:
     // in (takeAddedRecords) and leave the index current.
     IndexCheck checkIndexedFile();
     // Indexes the lines added to the log since it was indexed; their records join the pages, each looked at by
-    // the filters. False when the added part could not be read.
+    // the filters, and loaded rows whose records changed are loaded again. False when the added part could not be
+    // read.
     bool takeAddedRecords();
-    // Watches the log's file: lines added to it are taken in soon after, and the status bar counts them.
+    // The loaded records read again from the file, the view staying where it is.
+    void reloadLoadedRows();
+    // Watches the log's file: lines added to it are taken in soon after (takeGrownLog), and the status bar counts
+    // them.
     void watchLogFile();
-    void takeGrownLog();
     void AddItemToTextBox(const QString& timestamp, const QString& dataForDisplay, int dataType,
                           const QString& decodedMsg);
     void clearLogGrid();

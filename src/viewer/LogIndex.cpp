@@ -264,12 +264,16 @@ private:
     QElapsedTimer clock_;
 };
 
+// What the pass makes of a last line without its line end: a record of a file read whole, which may be one that
+// is no longer written; nothing yet in a file that grows, whose writer is still at that line.
+enum class UnendedLastLine { Taken, Waits };
+
 class Indexer {
 public:
     Indexer(LogFileIndex& index, ProgressReport& progress, qint64 fileSize)
         : index_(index), progress_(progress), fileSize_(fileSize) {}
 
-    void run(QIODevice& device);
+    void run(QIODevice& device, UnendedLastLine unended);
 #if defined(QM_AVX2_AT_RUN_TIME)
     void indexWithAvx2(LogLineReader& reader);
 #endif
@@ -363,12 +367,13 @@ private:
 [[gnu::target("avx2"), gnu::flatten]] void Indexer::indexWithAvx2(LogLineReader& reader) { index<Avx2Scan>(reader); }
 #endif
 
-void Indexer::run(QIODevice& device) {
+void Indexer::run(QIODevice& device, UnendedLastLine unended) {
     // Chunks no larger than the bytes to read: a look at the few lines added to a log being written takes no
     // large buffer.
     const qint64 toRead = device.isSequential() ? kReadChunkBytes : device.size() - device.pos();
     LogLineReader reader(device, qsizetype(std::clamp<qint64>(toRead + 1, kSmallReadChunkBytes, kReadChunkBytes)));
     reader.mapLargeFile();
+    if (unended == UnendedLastLine::Waits) reader.leaveUnendedLastLine();
     auto pass = [&] {
 #if defined(QM_AVX2_AT_RUN_TIME)
         if (__builtin_cpu_supports("avx2"))
@@ -385,6 +390,9 @@ void Indexer::run(QIODevice& device) {
                            .arg(file ? file->fileName() : QString()));
     }
     fitToSize();
+    const qint64 unendedFrom = reader.unendedLineOffset();
+    index_.lastRecordUnended = unended == UnendedLastLine::Taken && unendedFrom >= 0 &&
+                               !index_.recordOffsets.empty() && index_.recordOffsets.back() == unendedFrom;
 }
 
 // Cells come from the file: a TAB inside one would shift every cell after it.
@@ -528,6 +536,8 @@ bool LogLineReader::next(Line& line) {
         const qint64 lineEnd = chunkStart_ + end_;
         pos_ = end_;
         if (!fill()) {  // the last line has no line end
+            unendedFrom_ = line.offset;
+            if (!takeUnended_) return false;
             line.head = QByteArrayView(head_.constData(), headSize_);
             line.length = lineEnd - line.offset;
             return true;
@@ -556,7 +566,7 @@ LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, JobProgre
         clock.start();
         {
             ProgressReport report(index.largeFileMode ? progress : nullptr, fileName, fileSize);
-            Indexer(index, report, fileSize).run(device);
+            Indexer(index, report, fileSize).run(device, UnendedLastLine::Taken);
         }
         index.loadSeconds = double(clock.nsecsElapsed()) / 1e9;
         if (index.recordOffsets.empty()) raiseError(err::SubscriptOutOfRange, noRecordsText());
@@ -604,12 +614,13 @@ qint32 extendFileIndex(LogFileIndex& index, const QString& path) {
         // A record's type rests on its own line and, for a frame, on the line after it (a discard warning makes
         // it discarded data). So the records read again are those whose line or next line may still change: the
         // last line, when it had no line end yet (or a CR whose LF may follow), and a frame line before a line
-        // that may change. The pass then starts at a record whose line before it is no frame, or is a frame
-        // followed by a whole line other than a discard warning, as a pass over the whole file would meet it.
-        // The pass always starts at a line's start: with no record held, every line before is none (a cut first
-        // line whose text has gone from a comment to a frame's first bytes), and they are read again from the
-        // file's start.
+        // that may change; also a frame that a last line taken without its line end made discarded data. The
+        // pass then starts at a record whose line before it is no frame, or is a frame followed by a whole line
+        // other than a discard warning, as a pass over the whole file would meet it. The pass always starts at a
+        // line's start: with no record held, every line before is none (a cut first line whose text has gone from
+        // a comment to a frame's first bytes), and they are read again from the file's start.
         qint64 resume = stamp.size;
+        const bool unendedRecord = index.lastRecordUnended;
         const auto readAgainFromLast = [&] {
             if (index.recordOffsets.empty()) {
                 resume = 0;
@@ -619,20 +630,31 @@ qint32 extendFileIndex(LogFileIndex& index, const QString& path) {
             index.recordOffsets.truncate(index.recordOffsets.size() - 1);
             index.recordTypes.pop_back();
         };
-        // The last line, when cut, is the last record or a line after it that is none.
+        // The last line, when cut, is the last record or a line after it that is none (or waits for its end).
         if (!stamp.tail.endsWith('\n')) readAgainFromLast();
-        if (!index.recordTypes.empty() && index.recordTypes.back() == MessageRecord) readAgainFromLast();
+        if (!index.recordTypes.empty() &&
+            (index.recordTypes.back() == MessageRecord || (unendedRecord && index.recordTypes.back() == WarningRecord)))
+            readAgainFromLast();
         const qint32 firstRead = index.totalRecords() + 1;
         if (!file.seek(resume)) raiseFileError(file);
         const qint64 fileSize = file.size();
         {
             ProgressReport report(nullptr, QString(), fileSize);
-            Indexer(index, report, fileSize).run(file);
+            Indexer(index, report, fileSize).run(file, UnendedLastLine::Waits);
         }
         stampIndexedBytes(file, stamp);
         index.largeFileMode = stamp.size >= kLargeLogFileBytes;
         return firstRead;
     });
+}
+
+qint32 firstChangedRecord(const LogFileIndex& before, const LogFileIndex& grown, qint32 from) {
+    const qint32 held = before.totalRecords();
+    for (qint32 n = std::max(from, 1); n <= held; ++n) {
+        if (n > grown.totalRecords() || before.offsetOf(n) != grown.offsetOf(n) || before.typeOf(n) != grown.typeOf(n))
+            return n;
+    }
+    return before.lastRecordUnended && from <= held ? held : 0;
 }
 
 LogFileState logFileState(const QString& path, const LogFileStamp& stamp) {

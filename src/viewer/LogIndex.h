@@ -141,6 +141,9 @@ struct LogFileIndex {
     bool largeFileMode = false;
     double loadSeconds = 0;
     LogFileStamp stamp;  // of the file indexed from its path
+    // The last record is the file's last line, taken without its line end: a file read whole may be one that is
+    // no longer written. Its line may still grow.
+    bool lastRecordUnended = false;
 
     qint32 totalRecords() const { return qint32(recordOffsets.size()); }
     // Memory the index holds, spare capacity included.
@@ -158,11 +161,16 @@ LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, JobProgre
 // The same for the file at `path`, with the file's stamp; a file that cannot be opened raises 75.
 LogFileIndex loadFileIndex(const QString& path, JobProgress* progress = nullptr);
 // Takes the lines added to the file at `path` since `index` was made from it (the file has grown, see
-// logFileState) into the index and its stamp, as a new index of the whole file would have them, wherever the bytes
-// indexed ended: the record of a last line that had no line end yet is read again, and so is a frame just before the
-// lines read again or last in the file (a discard warning may follow it). Returns the first record whose line was
-// read: the one after the records held before, or one of the last two of them. A file that cannot be read raises 75.
+// logFileState) into the index and its stamp. A file that grows is being written: its records are those a new index
+// of its bytes up to their last line end would have, wherever the bytes indexed before ended, and a last line
+// without its line end waits for it (the stamp covers its bytes). So the record of a last line that had no line end
+// yet is read again, and so is a frame just before the lines read again or last in the file (a discard warning may
+// follow it). Returns the first record whose line was read: the one after the records held before, or one of the
+// last two of them. A file that cannot be read raises 75.
 qint32 extendFileIndex(LogFileIndex& index, const QString& path);
+// The first record from `from` on that `grown`, extended from `before`, no longer holds as `before` did: gone, at
+// another place or of another type, or a last record whose line had no line end; 0 for none.
+qint32 firstChangedRecord(const LogFileIndex& before, const LogFileIndex& grown, qint32 from);
 // True for the error of a file without records: a matter of the user's file, not a fault of the program.
 bool isLogWithoutRecords(const QmError& error);
 
@@ -218,6 +226,11 @@ public:
     // scan. The part after the last LF near the file's end is read as usual.
     void mapLargeFile() { mayMap_ = true; }
 
+    // A last line without its line end is not given: the lines end at the last line end.
+    void leaveUnendedLastLine() { takeUnended_ = false; }
+    // Where the device's last line starts when it has no line end, once next() has met it; else -1.
+    qint64 unendedLineOffset() const { return unendedFrom_; }
+
     // The next line; false at the end of the device.
     bool next(Line& line);
     // Hands every line still to come to `take(const Line&)`, as next() would one by one; the lines lying wholly in
@@ -241,6 +254,8 @@ private:
     const char* data_ = nullptr;
     uchar* mapped_ = nullptr;
     bool mayMap_ = false;
+    bool takeUnended_ = true;
+    qint64 unendedFrom_ = -1;
     qint64 chunkStart_ = 0;  // device position of data_[0]
     qsizetype pos_ = 0, end_ = 0;  // the unread part of the chunk
     bool crAtChunkEnd_ = false;  // a line ended with the chunk's last byte, a CR: an LF after it belongs to it

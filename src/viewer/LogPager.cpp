@@ -49,40 +49,61 @@ qint32 LogPager::recordFrom(qint32 record, qint64 places) const {
     return paged_.recordAt(qint64(paged_.placeNear(record)) + places);
 }
 
-std::optional<qint32> LogPager::indexAddedLines(const QString& path) {
+std::optional<LogGrowth> LogPager::indexAddedLines(const QString& path) {
     // Shared with a look through the file that may be running: the grown index is a new one.
     auto grown = std::make_shared<LogFileIndex>(*index_);
-    qint32 firstRead = 0;
+    LogGrowth growth;
     try {
-        firstRead = extendFileIndex(*grown, path);
+        growth.firstRead = extendFileIndex(*grown, path);
     } catch (const QmError&) {
         return std::nullopt;
     }
     // A log whose every line is still being written may for a while hold no record (a frame's first bytes after
     // its time stamp): the records stay as they were until it holds one.
-    if (grown->totalRecords() == 0) return index_->totalRecords() + 1;
+    if (grown->totalRecords() == 0) return LogGrowth{index_->totalRecords() + 1, 0};
+    growth.firstChanged = firstChangedRecord(*index_, *grown, growth.firstRead);
     index_ = std::move(grown);
-    return firstRead;
+    return growth;
 }
 
-void LogPager::pageAddedRecords(qint32 firstRead, LogRecordMatches& matches, qint64& hiddenInFile) {
+bool LogPager::pageAddedRecords(const LogGrowth& growth, LogRecordMatches& matches, qint64& hiddenInFile) {
     const qint32 total = index_->totalRecords();
+    // Records before the first one that changed keep their places.
+    const bool loadedChanged =
+        growth.firstChanged > 0 && loaded_.rowCount() > 0 && paged_.recordAt(loaded_.last) >= growth.firstChanged;
     std::vector<qint32> shown;
-    if (!paged_.holdsEveryRecord() && firstRead <= total) {
+    if (!paged_.holdsEveryRecord() && growth.firstRead <= total) {
         // The few lines added while a log is written are looked at without the progress window.
-        std::optional<std::vector<qint32>> added = matches.shownBetween(firstRead, total, kLargeLogFileBytes);
+        std::optional<std::vector<qint32>> added = matches.shownBetween(growth.firstRead, total, kLargeLogFileBytes);
         if (!added) {
             // Not looked at: the loaded rows stay filtered, and the count covers them.
             paged_ = LogPagedRecords::everyRecord(total);
             hiddenInFile = -1;
-            return;
+            return false;
         }
         shown = *std::move(added);
     }
     const qint64 hiddenBefore = paged_.totalRecords() - qint64(paged_.count());
-    paged_.grow(total, firstRead, shown);
+    paged_.grow(total, growth.firstRead, shown);
     if (hiddenInFile >= 0 && !paged_.holdsEveryRecord())
         hiddenInFile += qint64(total - paged_.count()) - hiddenBefore;
+    return loadedChanged;
+}
+
+LogPagerView LogPager::reload(LogPagerRows& rows) {
+    const int topRow = rows.topRow(), currentRow = rows.currentRow(), currentCol = rows.currentCol();
+    LogGridWindow window = loaded_;
+    window.last = std::min(window.last, paged_.count());
+    load(window, rows);
+    LogPagerView view;
+    view.window = window;
+    if (const int lastRow = rows.rows() - 1; lastRow >= 1) {
+        view.topRow = std::clamp(topRow, 1, lastRow);
+        view.currentRow = std::clamp(currentRow, 1, lastRow);
+        view.currentCol = std::max(currentCol, 1);
+    }
+    settle(view, rows);
+    return view;
 }
 
 LogPagerView LogPager::refill(qint32 startRecord, qint32 pageSize, LogPagerRows& rows, LogRecordMatches& matches) {

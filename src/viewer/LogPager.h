@@ -81,6 +81,13 @@ struct LogPagerMove {
     int currentCol = 0;
 };
 
+// What a look at a log that grew found: the first record whose line was read again (see extendFileIndex) and the
+// first one that changed (see firstChangedRecord; 0 for none).
+struct LogGrowth {
+    qint32 firstRead = 0;
+    qint32 firstChanged = 0;
+};
+
 class LogPager {
 public:
     // Shared with a look through the file that lets events run: a new index made meanwhile leaves it intact.
@@ -97,13 +104,17 @@ public:
     // The record `places` paged records away from `record` (or from the nearest paged record), kept within them.
     qint32 recordFrom(qint32 record, qint64 places) const;
 
-    // Lines added to the log at `path` since it was indexed join the index; the first record read again is
-    // returned (see extendFileIndex), none when the added part could not be read. While the grown log holds no
-    // record, the index stays as it was and nothing is added.
-    std::optional<qint32> indexAddedLines(const QString& path);
+    // Lines added to the log at `path` since it was indexed join the index; none when the added part could not be
+    // read. While the grown log holds no record, the index stays as it was and nothing is added.
+    std::optional<LogGrowth> indexAddedLines(const QString& path);
     // Then their records join the pages, each looked at by `matches` while the pages hold only the records it
-    // shows. `hiddenInFile` (the records the filters hide, -1 while not known) follows.
-    void pageAddedRecords(qint32 firstRead, LogRecordMatches& matches, qint64& hiddenInFile);
+    // shows. `hiddenInFile` (the records the filters hide, -1 while not known) follows. True when a loaded row
+    // holds a record that changed (a line completed, a frame found to be discarded data, a line that waits for
+    // its end): the rows are to be loaded again (reload).
+    bool pageAddedRecords(const LogGrowth& growth, LogRecordMatches& matches, qint64& hiddenInFile);
+    // The loaded places loaded again, as far as the pages still reach; the top row and the current cell stay on
+    // their rows.
+    LogPagerView reload(LogPagerRows& rows);
 
     // A refill around `startRecord`: the records loaded, and where the view settles. Rows the filters all hide show
     // nothing: the nearest records they let through are loaded instead.

@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
@@ -85,13 +86,25 @@ FileViewer::IndexCheck FileViewer::checkIndexedFile() {
 }
 
 bool FileViewer::takeAddedRecords() {
-    const std::optional<qint32> firstRead = pager_.indexAddedLines(CurrentFileName);
-    if (!firstRead) return false;
+    const std::optional<LogGrowth> growth = pager_.indexAddedLines(CurrentFileName);
+    if (!growth) return false;
     const qint32 total = pager_.index().totalRecords();
     counters_.totalRecords = total;
     counters_.pageCount = logPageCount(total, counters_.pageSize);
-    pager_.pageAddedRecords(*firstRead, autoFilter_, autoFilter_.hiddenInFileCount());
+    if (pager_.pageAddedRecords(*growth, autoFilter_, autoFilter_.hiddenInFileCount())) reloadLoadedRows();
     return true;
+}
+
+void FileViewer::reloadLoadedRows() {
+    FlexGrid* grid = MSFlexGrid1;
+    const bool filling = std::exchange(fillingGrid_, true);
+    const auto done = qScopeGuard([&] {
+        fillingGrid_ = filling;
+        grid->setVisible(DataViewStyle == 0);
+    });
+    const GridPaintPause paused(grid);
+    FlexGridRows rows = gridRows();
+    settleLoadedRows(pager_.reload(rows));
 }
 
 void FileViewer::watchLogFile() {

@@ -446,58 +446,97 @@ TEST(LogFileState, OnlyLinesAddedAtTheEndKeepTheIndex) {
     }
 }
 
-// A file that grew, its added lines indexed, has the index and the stamp a new index of it would have: also where
-// its last line or line end was still being written, and where a discard warning follows the last frame indexed.
-TEST(ExtendFileIndex, GivesTheIndexOfTheGrownFile) {
+// A file that grew, its added lines indexed, has the index a new index of its whole lines would have, and the stamp
+// of all its bytes: also where its last line or line end was still being written when it was indexed or looked at
+// again, and where a discard warning follows the last frame indexed. The records that changed are told.
+TEST(ExtendFileIndex, GivesTheIndexOfTheGrownFilesWholeLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bus.log"));
+    const QString wholePath = dir.filePath(QStringLiteral("whole.log"));
     QByteArray original;
     for (int i = 0; i < 300; ++i) original += logLine(i % 3 ? "! a comment" : "50 04 68 32 11 1F") + "\r\n";
     const QByteArray added = logLine("3B 05 3F A0 01 02 99") + "\r\n" + logLine("! comment added") + "\r\n";
     const QByteArray discard = logLine("! WARNING: Discarded 6 bytes: [50 04 68 32 11 1F]") + "\r\n";
+    const qsizetype frameBytes = 26 + 12;  // a frame's line cut inside its hex text: "3B 05 3F A0 " is a frame
     const struct {
         const char* name;
         QByteArray indexed, later;
-        qint32 firstRead;  // the record after those of `indexed`, or its last one, read again
+        qint32 firstRead;  // the record after those of `indexed`, or its last one or two, read again
+        qint32 firstChanged;
     } cases[] = {
-        {"whole lines", original, added, 301},
+        {"whole lines", original, added, 301, 0},
         // Its start is no record yet: the last comment is read again.
-        {"the last line finished later", original + added.left(30), added.mid(30), 300},
+        {"the last line finished later", original + added.left(30), added.mid(30), 300, 0},
         // The line before it is a frame: read again with it.
-        {"the last line end finished later", original + added.chopped(1), "\n", 301},
-        {"a discard warning after the last frame", original + logLine("50 04 68 32 11 1F") + "\r\n", discard, 301},
+        {"the last line end finished later", original + added.chopped(1), "\n", 301, 0},
+        {"a discard warning after the last frame", original + logLine("50 04 68 32 11 1F") + "\r\n", discard, 301,
+         301},
+        // Indexed as the last record of a file read whole, the cut frame is read again once whole.
+        {"a half-written frame finished later", original + added.left(frameBytes), added.mid(frameBytes), 301, 301},
+        // Once the file grows, a line without its line end is no record: the cut frame goes until it ends.
+        {"a half-written frame written on", original + added.left(frameBytes), added.mid(frameBytes, 3), 301, 301},
+        {"a frame added half-written", original, added.left(frameBytes + 3), 301, 0},
+        // A frame that a half-written discard warning made discarded data is a frame while the warning waits.
+        {"a half-written discard warning written on", original + logLine("50 04 68 32 11 1F") + "\r\n" +
+             discard.left(50), discard.mid(50, 4), 301, 301},
+    };
+    const auto write = [](const QString& to, QIODevice::OpenMode mode, const QByteArray& bytes) {
+        QFile file(to);
+        ASSERT_TRUE(file.open(mode));
+        ASSERT_EQ(file.write(bytes), bytes.size());
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(c.indexed);
-        }
+        write(path, QIODevice::WriteOnly | QIODevice::Truncate, c.indexed);
         LogFileIndex index = loadFileIndex(path);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::Append));
-            file.write(c.later);
-        }
+        const LogFileIndex before = index;
+        write(path, QIODevice::Append, c.later);
         ASSERT_EQ(logFileState(path, index.stamp), LogFileState::Grown);
         EXPECT_EQ(extendFileIndex(index, path), c.firstRead);
-        const LogFileIndex fresh = loadFileIndex(path);
+        EXPECT_EQ(firstChangedRecord(before, index, c.firstRead), c.firstChanged);
+        const QByteArray bytes = c.indexed + c.later;
+        write(wholePath, QIODevice::WriteOnly | QIODevice::Truncate, qmtest::wholeLines(bytes));
+        const LogFileIndex fresh = loadFileIndex(wholePath);
         EXPECT_EQ(index.recordOffsets.all(), fresh.recordOffsets.all());
         EXPECT_EQ(index.recordTypes, fresh.recordTypes);
-        EXPECT_EQ(index.stamp.size, fresh.stamp.size);
-        EXPECT_EQ(index.stamp.head, fresh.stamp.head);
-        EXPECT_EQ(index.stamp.tail, fresh.stamp.tail);
+        EXPECT_FALSE(index.lastRecordUnended);
+        EXPECT_EQ(index.stamp.size, bytes.size());
+        EXPECT_EQ(index.stamp.head, bytes.first(4096));
+        EXPECT_EQ(index.stamp.tail, bytes.last(4096));
         EXPECT_EQ(logFileState(path, index.stamp), LogFileState::Unchanged);
+    }
+}
+
+// A file read whole may be one that is no longer written: its last line counts without its line end.
+TEST(LoadFileIndex, TakesALastLineWithoutItsLineEndAsARecord) {
+    const QByteArray frame = logLine("3B 05 3F A0 01 02 99");
+    const QByteArray comment = logLine("! a comment") + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::vector<quint8> types;
+        bool unended;
+    } cases[] = {
+        {"a frame last", comment + frame, {CommentRecord, MessageRecord}, true},
+        {"a frame and its line end last", comment + frame + "\r\n", {CommentRecord, MessageRecord}, false},
+        {"a frame ended by a CR last", comment + frame + "\r", {CommentRecord, MessageRecord}, false},
+        {"a line that is no record last", comment + logLine("GT   --> RAD : left out"), {CommentRecord}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogFileIndex index = indexOf(c.bytes);
+        EXPECT_EQ(index.recordTypes, c.types);
+        EXPECT_EQ(index.lastRecordUnended, c.unended);
     }
 }
 
 // The bus log is written in batches, so the viewer may index a file cut at any byte and look at it again at any
 // later byte, then once more at its end. Wherever the cut before the last look is, each look takes the file for one
-// that has only grown, and the grown index, stamp included, is the one a new index of the file has: a frame
-// followed by part of its discard warning, the rest written later, is no frame; a first line cut where it is no
-// record (a frame's first bytes after its time stamp) leaves no record, and the next look reads it from its start.
-TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndex) {
+// that has only grown, and the grown index is the one a new index of the file's whole lines has, its stamp that of
+// all its bytes: a frame followed by part of its discard warning, the rest written later, is no frame; a first
+// line cut where it is no record (a frame's first bytes after its time stamp) leaves no record, and the next look
+// reads it from its start.
+TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndexOfItsWholeLines) {
     const QByteArray frame = logLine("3B 05 3F A0 01 02 99") + "\r\n";
     const QByteArray comment = logLine("! logging started") + "\r\n";
     const struct {
@@ -539,7 +578,7 @@ TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndex) {
         ASSERT_TRUE(fresh.back());
         ASSERT_EQ(fresh.back()->recordTypes, c.types);
         const auto expectNewIndex = [&](const LogFileIndex& grown, qsizetype cut) {
-            if (const std::optional<LogFileIndex>& f = fresh[size_t(cut)]) {
+            if (const std::optional<LogFileIndex>& f = fresh[size_t(qmtest::wholeLines(log.first(cut)).size())]) {
                 EXPECT_EQ(grown.recordOffsets.all(), f->recordOffsets.all());
                 EXPECT_EQ(grown.recordTypes, f->recordTypes);
             } else {

@@ -215,9 +215,9 @@ TEST(LogPager, KeysMoveTheViewThroughTheLog) {
             ASSERT_EQ(file.write(added), added.size());
             file.close();
             if (c.matchingOnceGrown) matches.shown = c.matchingOnceGrown;
-            const std::optional<qint32> firstRead = pager.indexAddedLines(path);
-            ASSERT_TRUE(firstRead.has_value());
-            pager.pageAddedRecords(*firstRead, matches, hidden);
+            const std::optional<LogGrowth> growth = pager.indexAddedLines(path);
+            ASSERT_TRUE(growth.has_value());
+            pager.pageAddedRecords(*growth, matches, hidden);
             matches.total = pager.index().totalRecords();
             ASSERT_EQ(matches.total, c.records + c.grownBy);
             if (c.pagesOfMatchesOnly) {
@@ -264,5 +264,60 @@ TEST(LogPager, KeysMoveTheViewThroughTheLog) {
             EXPECT_EQ(last->current, c.expected.current);
             EXPECT_EQ(last->scrollRange, c.expected.scrollRange);
         }
+    }
+}
+
+// The log is being written while its last rows are loaded: where a loaded row's record changed (its half-written
+// line completed, or written on and no record until it ends), the pager says so, and the rows loaded again keep
+// the view on its rows; records added after the loaded ones change nothing loaded.
+TEST(LogPager, LoadedRowsWhoseRecordsChangedAreLoadedAgain) {
+    const struct {
+        const char* what;
+        bool halfWrittenLast;  // the file read whole ends in half a line: the last record
+        QByteArray later;
+        qint32 openAt;
+        bool changed;
+        qint32 lastLoaded, current;
+    } cases[] = {
+        {"whole lines added", false, logLines(5, false), 100, false, 100, 100},
+        {"the half-written last line finished", true, kLine.sliced(kLine.size() / 2) + "\r\n" + logLines(5, false),
+         100, true, 100, 100},
+        {"the half-written last line written on", true, kLine.sliced(kLine.size() / 2, 3), 100, true, 99, 99},
+        {"the half-written last line not loaded", true, kLine.sliced(kLine.size() / 2) + "\r\n", 1, false, 51, 51},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bus.log"));
+        const auto append = [&](QIODevice::OpenMode mode, const QByteArray& bytes) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(mode));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        };
+        append(QIODevice::WriteOnly, logLines(100 - (c.halfWrittenLast ? 1 : 0), c.halfWrittenLast));
+        LogPager pager;
+        pager.setIndex(std::make_shared<const LogFileIndex>(loadFileIndex(path)));
+        SetMatches matches;
+        matches.total = 100;
+        StandInGrid grid(pager, matches, 10);
+        grid.apply(pager.refill(c.openAt, 10, grid, matches));
+        grid.atLastPage();
+        const qint32 topBefore = grid.recordAt(grid.topRow());
+
+        append(QIODevice::Append, c.later);
+        const std::optional<LogGrowth> growth = pager.indexAddedLines(path);
+        ASSERT_TRUE(growth.has_value());
+        qint64 hidden = 0;
+        EXPECT_EQ(pager.pageAddedRecords(*growth, matches, hidden), c.changed);
+        if (c.changed) {
+            const LogPagerView view = pager.reload(grid);
+            grid.apply(view);
+            EXPECT_EQ(view.current, c.current);
+            // The top row stays, as far as the rows left let the grid scroll.
+            EXPECT_EQ(grid.recordAt(grid.topRow()), std::min(topBefore, c.lastLoaded - 9));
+        }
+        EXPECT_EQ(grid.recordAt(grid.rows() - 1), c.lastLoaded);
+        EXPECT_EQ(pager.recordOfRow(grid.rows() - 1), c.lastLoaded);
+        EXPECT_EQ(grid.recordAt(grid.currentRow()), c.current);
     }
 }

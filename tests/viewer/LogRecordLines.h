@@ -34,6 +34,12 @@ inline QString readLogLine(QIODevice& device, qint64 offset) {
     }
 }
 
+// The bytes up to the last line end: those whose records a log being written holds, its last line waiting for its
+// end.
+inline QByteArray wholeLines(const QByteArray& bytes) {
+    return bytes.first(std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r')) + 1);
+}
+
 // The grid cells of columns 1 to 6 of a record.
 inline QStringList gridCells(QStringView line, quint8 recordType,
                              const qm::MessageNaming& naming = qm::busMessageNaming()) {

@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <vector>
 
 using namespace qm;
 
@@ -211,6 +212,12 @@ protected:
         return bytes;
     }
 
+    static void appendTo(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
     // Frames and comments of several lengths.
     static QByteArray logOf(int records, const QString& comment, const QString& frame, int framesEvery) {
         QStringList lines;
@@ -220,9 +227,17 @@ protected:
 
     static void expectRowsOf(FileViewer* v, const QByteArray& bytes) {
         QStringList records;
+        std::vector<quint8> types;
+        bool previousIsFrame = false;
         for (const QByteArray& line : bytes.split('\n')) {
             const QString text = QString::fromLatin1(line.endsWith('\r') ? line.chopped(1) : line);
-            if (!line.isEmpty() && LogFileRecordType(text) != NotARecord) records << text;
+            const quint8 type = line.isEmpty() ? quint8(NotARecord) : LogFileRecordType(text);
+            // The frame line before a discard warning is discarded data.
+            if (previousIsFrame && type == WarningRecord && isDiscardWarning(text)) types.back() = WarningRecord;
+            previousIsFrame = type == MessageRecord;
+            if (type == NotARecord) continue;
+            records << text;
+            types.push_back(type);
         }
         ASSERT_EQ(v->counters().totalRecords, records.size());
         const FlexGrid* grid = v->MSFlexGrid1;
@@ -231,11 +246,12 @@ protected:
             SCOPED_TRACE(row);
             const int n = grid->TextMatrix(row, 0).toInt();
             ASSERT_TRUE(n >= 1 && n <= records.size()) << n;
-            const quint8 type = LogFileRecordType(records[n - 1]);
+            const quint8 type = types[size_t(n - 1)];
             QStringList cells;
             for (int c = 1; c <= 6; ++c) cells << grid->TextMatrix(row, c);
             EXPECT_EQ(cells, qmtest::gridCells(records[n - 1], type));
             EXPECT_EQ(grid->cellForeColor(row, 6) == kDarkGreen, type == CommentRecord);
+            EXPECT_EQ(grid->cellForeColor(row, 6) == kDarkRed, type == WarningRecord);
         }
     }
 
@@ -363,6 +379,67 @@ TEST_F(ChangedLogTest, DiscardedBytesWhoseWarningWasHalfWrittenAreNoFrame) {
     EXPECT_EQ(cells, (QStringList{kViewTime, {}, {}, {}, {}, QStringLiteral("33 44 55 66 77")}));
     EXPECT_EQ(grid->cellForeColor(row, 6), kDarkRed);
     EXPECT_EQ(grid->TextMatrix(row + 1, 6), QString::fromLatin1(warning.mid(kViewTime.size() + 3)));
+}
+
+// A log being written, its next line added byte by byte, the window looking at it after each byte as its watcher
+// does and its end shown again: the half-written line is no row, whatever message its first bytes would decode
+// to. Once the line ends, it is counted, and the end of the log shows its frame.
+TEST_F(ChangedLogTest, AHalfWrittenLastLineIsNoRowUntilItEnds) {
+    const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("written.log")), original);
+    FileViewer* v = shownLogViewer(path);
+    v->SetToEnd();
+    const QByteArray line = stamped(QStringLiteral("46 05 FF D5 00 69")).toLatin1() + "\r\n";
+    for (qsizetype n = 1; n <= line.size() && !HasFailure(); ++n) {
+        SCOPED_TRACE(line.first(n).toStdString());
+        appendTo(path, line.sliced(n - 1, 1));
+        const QByteArray written = qmtest::wholeLines(original + line.first(n));
+        v->takeGrownLog();
+        expectRowsOf(v, written);
+        v->SetToEnd();
+        expectRowsOf(v, written);
+    }
+    const FlexGrid* grid = v->MSFlexGrid1;
+    EXPECT_EQ(v->counters().totalRecords, 601);
+    EXPECT_EQ(recordAt(v, grid->Rows() - 1), QStringLiteral("601"));
+    EXPECT_EQ(grid->TextMatrix(grid->Rows() - 1, 2), QStringLiteral("46 05 FF D5 00 69"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The rows at the end of a log that was read whole while its last line was half written (a finished log may end
+// without a line end, so that line was a record), looked at by the watcher with nothing pressed: each row whose
+// record changed is drawn again as that record is now, the current cell staying on its row. The line finished, or
+// written on and no record until it ends, or a frame whose discard warning came: the frame's row turns into
+// discarded data. A finished log that does not grow keeps its last line.
+TEST_F(ChangedLogTest, RowsWhoseRecordsChangedAreDrawnAgainWhenTheLogGrows) {
+    const QByteArray frame = stamped(QStringLiteral("3B 05 3F A0 01 02 99")).toLatin1();
+    const QByteArray discarded = stamped(QStringLiteral("33 44 55 66 77")).toLatin1() + "\r\n";
+    const QByteArray warning = stamped(QStringLiteral("! WARNING: Discarded 5 bytes: [33 44 55 66 77]")).toLatin1();
+    const qsizetype cut = frame.size() - 5;  // "3B 05 3F A0 01 0"
+    const struct {
+        const char* name;
+        QByteArray indexed, later;
+        qint32 lastRow;  // the record in the grid's last row, the current one
+    } cases[] = {
+        {"the half-written last line finished", original + frame.first(cut), frame.sliced(cut) + "\r\n", 601},
+        {"the half-written last line written on", original + frame.first(cut), frame.sliced(cut, 3), 600},
+        {"a frame whose discard warning came", original + discarded, warning + "\r\n", 601},
+        {"a finished log without its last line end", original + frame, {}, 601},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = qmtest::writeFileBytes(dir_.filePath(QStringLiteral("growing.log")), c.indexed);
+        FileViewer* v = shownLogViewer(path);
+        v->SetToEnd();
+        const FlexGrid* grid = v->MSFlexGrid1;
+        ASSERT_EQ(recordAt(v, grid->Rows() - 1), QStringLiteral("601"));
+        if (!c.later.isEmpty()) appendTo(path, c.later);
+        v->takeGrownLog();
+        expectRowsOf(v, c.later.isEmpty() ? c.indexed : qmtest::wholeLines(c.indexed + c.later));
+        EXPECT_EQ(recordAt(v, grid->Rows() - 1), QString::number(c.lastRow));
+        EXPECT_EQ(recordAt(v, grid->Row()), QString::number(c.lastRow));
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        v->close();
+    }
 }
 
 // Nothing pressed: the window notices by itself that its log grew, and its status bar counts the records added.
