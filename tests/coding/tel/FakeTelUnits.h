@@ -3,11 +3,15 @@
 // every write changes it and is echoed. A test sets a unit's state, lets the window read and code it, and looks at
 // what the unit holds afterwards. Answer through RecordingRequester::answer.
 #include "bus/BusRequester.h"
+#include "coding/tel/TcuCodec.h"
+#include "frame/core/ByteText.h"
 #include "support/Frames.h"
 
 #include <QByteArray>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qmtest {
 
@@ -91,5 +95,33 @@ struct FakeTcu {
         return acknowledged;
     }
 };
+
+// The data of the canned TCU block read: 00 and the 29 block bytes.
+inline QByteArray cannedTelBlockData() {
+    const QByteArray canned = qm::HexToBytes(qm::tcu::canned::block());
+    return canned.mid(4, canned.size() - 5);
+}
+// A value of 20 characters: `text`, NULs after it.
+inline QByteArray twenty(const QByteArray& text) { return text + QByteArray(20 - text.size(), '\0'); }
+
+inline FakeTcu tcuHolding(int ci, const QByteArray& block, std::optional<QByteArray> name,
+                          std::optional<QByteArray> emergency) {
+    FakeTcu unit;
+    unit.ci = ci;
+    unit.block = block;
+    unit.name = std::move(name);
+    unit.emergency = std::move(emergency);
+    return unit;
+}
+
+// What a TCU coding sends for a unit that keeps what it gave: the name (when it gave one), the block, and the
+// emergency number (when the layout writes it and the unit gave one).
+inline std::vector<QByteArray> tcuWrites(const FakeTcu& u) {
+    std::vector<QByteArray> out;
+    if (u.name) out.push_back(hexBytes("41 13") + *u.name);
+    out.push_back(hexBytes("09") + u.block);
+    if (u.ci >= 5 && u.emergency) out.push_back(hexBytes("09 05") + *u.emergency);
+    return out;
+}
 
 }  // namespace qmtest

@@ -21,10 +21,14 @@
 #include <utility>
 
 using namespace qm;
+using qmtest::cannedTelBlockData;
 using qmtest::FakeTcu;
 using qmtest::FakeUlf;
 using qmtest::hexBytes;
 using qmtest::PtyBus;
+using qmtest::tcuHolding;
+using qmtest::tcuWrites;
+using qmtest::twenty;
 
 namespace {
 
@@ -45,21 +49,6 @@ std::vector<QByteArray> ulfWrites(const FakeUlf& u) {
             hexBytes("09 01") + u.vr, hexBytes("09 02") + u.sdv};
 }
 
-QByteArray cannedTelBlockData() {
-    const QByteArray canned = HexToBytes(tcu::canned::block());
-    return canned.mid(4, canned.size() - 5);  // 00 and the 29 block bytes
-}
-QByteArray twenty(const QByteArray& text) { return text + QByteArray(20 - text.size(), '\0'); }
-
-FakeTcu tcuHolding(int ci, const QByteArray& block, std::optional<QByteArray> name, std::optional<QByteArray> emergency) {
-    FakeTcu unit;
-    unit.ci = ci;
-    unit.block = block;
-    unit.name = std::move(name);
-    unit.emergency = std::move(emergency);
-    return unit;
-}
-
 // A CI 5 block whose unit code, profile and volume are 0 and whose VIN is empty: values no field shows as such.
 QByteArray zeroBlock() {
     QByteArray block = cannedTelBlockData();
@@ -67,16 +56,6 @@ QByteArray zeroBlock() {
     block.replace(10, 4, QByteArray(4, '\0'));      // profile and the three volume values
     block.replace(20, 7, QByteArray(7, '\0'));      // VIN
     return block;
-}
-
-// What a TCU coding sends for a unit that keeps what it gave: the name (when it gave one), the block, and the
-// emergency number (when the layout writes it and the unit gave one).
-std::vector<QByteArray> tcuWrites(const FakeTcu& u) {
-    std::vector<QByteArray> out;
-    if (u.name) out.push_back(hexBytes("41 13") + *u.name);
-    out.push_back(hexBytes("09") + u.block);
-    if (u.ci >= 5 && u.emergency) out.push_back(hexBytes("09 05") + *u.emergency);
-    return out;
 }
 
 class TelRoundTrip : public qmtest::TelWindowTest {

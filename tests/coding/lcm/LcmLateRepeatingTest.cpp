@@ -1,0 +1,95 @@
+// Read then Code against a light module that answers every request after the reply wait and sends every reply
+// again right after the echo of the next request: one block's copy stands where the other's read waits, a write's
+// acknowledgement where its read-back waits. The blocks show as the module holds them, or the read ends in "No
+// response"; Code writes back exactly those blocks, or says it got no response; nothing else is said.
+#include "LcmPtyFixture.h"
+
+#include "coding/lcm/CodingMapEngine.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/ProgressLogWindow.h"
+#include "support/LateRepeatingDevice.h"
+
+#include <string>
+#include <vector>
+
+using namespace qm;
+using qmtest::Exchange;
+
+namespace {
+
+// An LCM_IV, blocks 0 and 3: its identity's coding index byte, and the number it stands for.
+constexpr quint8 kLateLcmCiByte = 0x20;
+constexpr int kLateLcmCi = 20;
+
+// The values every coding control shows, by its key.
+std::vector<std::string> valuesOf(const lcm::LcmPanel& panel) {
+    std::vector<std::string> out;
+    for (const auto& [key, v] : panel)
+        out.push_back(std::to_string(key.control) + "." + std::to_string(key.index) + ": " + std::to_string(v.check) +
+                      " " + std::to_string(v.comboIndex) + " " + v.text.toStdString() + (v.enabled ? "" : " (off)"));
+    return out;
+}
+
+class LcmLateRepeating : public qmtest::LateRepeatingDeviceTest {
+protected:
+    LcmLateRepeating() {
+        lcm::LastLcmTab = 0;
+        dialogs.questionsAnswerNo = true;
+    }
+    ~LcmLateRepeating() override {
+        delete LcmWindow::loaded();
+        delete ProgressLogWindow::loaded();
+    }
+
+    // What Read and Code ask the module holding `blocks`: its identity, each block, and the write of each block as
+    // it holds it.
+    static std::vector<Exchange> tableOf(quint8 ci, const QList<int>& list, const CodingBlocks& blocks) {
+        using qmtest::frameTo;
+        using qmtest::kModule;
+        std::vector<Exchange> table{{frameTo(kModule, qmtest::hexBytes("00")), qmtest::identityWithCi(ci)}};
+        for (int b : list) {
+            table.push_back({frameTo(kModule, QByteArray("\x08", 1) + char(b)), qmtest::blockReply(b, blocks[b])});
+            table.push_back({frameTo(kModule, QByteArray("\x09", 1) + char(b) + blocks[b]), qmtest::kAcknowledgement});
+        }
+        return table;
+    }
+};
+
+}  // namespace
+
+TEST_P(LcmLateRepeating, ReadThenCodeShowsAndWritesTheBlocksAsTheModuleHoldsThemOrSaysNoResponse) {
+    const QList<int> list = lcm::lcmVariant(kLateLcmCi).blocks;
+    CodingBlocks blocks = lcm::emptyBlocksFor(list);
+    for (int b : list) blocks[b] = qmtest::mixedBlock(0x5EED00u + quint32(b));
+    deviceAnswers(tableOf(kLateLcmCiByte, list, blocks));
+    LcmWindow& w = *LcmWindow::instance();
+    w.show();
+    const lcm::LcmPanel before = w.panel();
+
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString read = dialogs.messages[0].text;
+    if (isNoResponse(read)) {
+        // Nothing shown, nothing to code.
+        EXPECT_EQ(valuesOf(w.panel()), valuesOf(before));
+        EXPECT_FALSE(w.Cmd_Code->isEnabled());
+        EXPECT_TRUE(framesNotInTheTable().empty());
+        return;
+    }
+    ASSERT_TRUE(read.startsWith(LoadResString(1326))) << read.toStdString();
+    // The module's own blocks shown over what the window shows change nothing.
+    lcm::LcmPanel asHeld = w.panel();
+    coding::showCodingMap(lcm::lcmMapTable(lcm::LcmFamily::LcmIV), kLateLcmCi, blocks, asHeld);
+    EXPECT_EQ(valuesOf(w.panel()), valuesOf(asHeld));
+
+    userPause();
+    dialogs.messages.clear();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString code = dialogs.messages[0].text;
+    EXPECT_TRUE(code.startsWith(LoadResString(1333)) || isNoResponse(code)) << code.toStdString();
+    // Every write carried the block the module holds.
+    EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LcmLateRepeating, qmtest::lateRows(), qmtest::lateRowName);

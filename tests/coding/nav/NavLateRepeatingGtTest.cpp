@@ -1,0 +1,114 @@
+// Read Nav then Code Nav against a GT that answers every request after the reply wait and sends every reply again
+// right after the echo of the next request. Its SMS number and hotline are both blank: two questions with the
+// same true answer, and each reply's copy standing where the next question waits. Each number shows as the GT
+// holds it, or the read ends in "No response"; Code writes back exactly what the GT holds, or says it got no
+// response; nothing else is said.
+#include "NavGtModel.h"
+
+#include "coding/nav/NavCodingWindow.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/widgets/ProgressLogWindow.h"
+#include "support/LateRepeatingDevice.h"
+
+#include <QLineEdit>
+#include <QStringList>
+
+#include <vector>
+
+using namespace qm;
+using qmtest::Exchange;
+using qmtest::hexBytes;
+
+namespace {
+
+const QByteArray kLateSmsc("+491721234567\0", 14);
+const QByteArray kLateBlank(14, ' ');
+
+// A GT of nav type 2 and coding index 8 (it holds the numbers): navigation block, SMSC, blank SMS number and
+// hotline.
+qmtest::NavGtModel gtWithBlankNumbers() {
+    qmtest::NavGtModel gt;
+    gt.identity = qmtest::withFreshChecksum(hexBytes("3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 "
+                                                     "30 34 30 31 34 35 30 36 37 2E 31 30 30 30 00"));
+    gt.memory.replace(0, 0x20, QByteArray(0x20, char(0x5A)));
+    const QByteArray block = hexBytes("03 FF FF FF 57 42 41 31 32 33 34 23 FF 03");
+    gt.memory.replace(0, int(block.size()), block);
+    gt.memory.replace(0x10, 14, kLateSmsc);
+    gt.memory.replace(0x30, 14, kLateBlank);
+    gt.memory.replace(0x50, 14, kLateBlank);
+    return gt;
+}
+
+class NavLateRepeatingGt : public qmtest::LateRepeatingDeviceTest {
+protected:
+    ~NavLateRepeatingGt() override {
+        delete NavCodingWindow::loaded();
+        delete ProgressBarWindow::loaded();
+        delete ProgressLogWindow::loaded();
+    }
+
+    // What Read Nav and Code Nav ask, answered as `gt` answers: the reads, the writes of what it holds (the
+    // 14 bytes of a block of coding index 8, each number), and the navigation computer's restart.
+    static std::vector<Exchange> tableOf(qmtest::NavGtModel gt) {
+        const QByteArray memory = gt.memory;
+        std::vector<std::pair<quint8, QByteArray>> asked{{0x3B, hexBytes("00")}, {0x3B, hexBytes("11")},
+                                                         {0x3B, hexBytes("08 00 00 20")},
+                                                         {0x3B, hexBytes("08 00 00 0F")},
+                                                         {0x3B, hexBytes("09 00 00") + memory.left(14)},
+                                                         {0x7F, hexBytes("9F 0C")}};
+        for (int offset : {0x10, 0x30, 0x50}) {
+            asked.emplace_back(0x3B, hexBytes("08 00") + char(offset) + char(0x0E));
+            asked.emplace_back(0x3B, hexBytes("09 00") + char(offset) + memory.mid(offset, 14));
+        }
+        std::vector<Exchange> table;
+        for (const auto& [receiver, data] : asked) table.push_back({toDevice(receiver, data), *gt.reply(receiver, data)});
+        EXPECT_EQ(gt.memory, memory);
+        return table;
+    }
+
+    static QStringList numbers(const NavCodingWindow& w) {
+        return {w.Txt_Default_SMSC_Address->text(), w.Txt_Def_Destination_Address->text(), w.Txt_Hotline->text()};
+    }
+};
+
+}  // namespace
+
+TEST_P(NavLateRepeatingGt, ReadThenCodeShowsAndWritesEachNumberAsTheGtHoldsItOrSaysNoResponse) {
+    deviceAnswers(tableOf(gtWithBlankNumbers()));
+    NavCodingWindow& w = *NavCodingWindow::instance();
+    const nav::NavCodingFields before = w.codingFields();
+
+    w.Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString read = dialogs.messages[0].text;
+    if (isNoResponse(read)) {
+        // Nothing shown; Code refuses, asking nothing, until a Read has ended.
+        EXPECT_EQ(w.codingFields(), before);
+        userPause();
+        const qsizetype sent = bus().written().size();
+        w.Cmd_CodeNav_Click();
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        EXPECT_EQ(dialogs.messages[1].text, LoadResString(1533)) << dialogs.messages[1].text.toStdString();
+        EXPECT_EQ(bus().written().size(), sent);
+        EXPECT_TRUE(framesNotInTheTable().empty());
+        return;
+    }
+    ASSERT_TRUE(read.startsWith(LoadResString(1447))) << read.toStdString();
+    EXPECT_EQ(numbers(w), (QStringList{QString::fromLatin1(kLateSmsc), QString(), QString()}))
+        << numbers(w).join(u'|').toStdString();
+    EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("WBA1234"));
+    EXPECT_TRUE(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S"))) << w.Txt_ID->text().toStdString();
+
+    userPause();
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    const QString code = dialogs.messages[1].text;
+    EXPECT_TRUE(code == LoadResString(1461) || isNoResponse(code)) << code.toStdString();
+    // Every write carried what the GT holds.
+    EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NavLateRepeatingGt, qmtest::lateRows(), qmtest::lateRowName);

@@ -1,0 +1,81 @@
+// Read then Code against a radio that answers every request after the reply wait and sends every reply again
+// right after the echo of the next request: the serial number's copy stands where the block read waits. The block
+// shows as the radio holds it, or the read ends in "No response"; Code writes back exactly that block, or says it
+// got no response; nothing else is said.
+#include "coding/radio/RadBlock.h"
+#include "coding/radio/RadWindow.h"
+#include "frame/core/Language.h"
+#include "support/Frames.h"
+#include "support/LateRepeatingDevice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+#include <vector>
+
+using namespace qm;
+using qmtest::Exchange;
+using qmtest::hexBytes;
+
+namespace {
+
+// A radio of part number 6927910, coding index 1, with the serial number 5800000001.
+const QByteArray kLateRadioIdentity =
+    qmtest::withFreshChecksum(hexBytes("68 11 3F A0 86 92 79 10 03 01 32 12 05 04 20 88 30 31 00"));
+const QByteArray kLateRadioSerial = hexBytes("68 08 3F A0 58 00 00 00 01 A6");
+const QByteArray kLateRadioBlock = hexBytes("03 00 14 04 42 01 01 00");
+
+class RadLateRepeating : public qmtest::LateRepeatingDeviceTest {
+protected:
+    ~RadLateRepeating() override { delete RadWindow::loaded(); }
+
+    // What the radio window shows: the serial number and every setting.
+    static QStringList shown(const RadWindow& w) {
+        QStringList out{w.txt_SN->text()};
+        for (RadField f : {RadField::Area, RadField::TPvol, RadField::GAL, RadField::REG, RadField::PTY,
+                           RadField::RDS_AF})
+            out.append(w.list(f)->currentText());
+        for (RadField f : {RadField::KeyMemory, RadField::CDC_digitalLine})
+            out.append(w.check(f)->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_P(RadLateRepeating, ReadThenCodeShowsAndWritesTheBlockAsTheRadioHoldsItOrSaysNoResponse) {
+    deviceAnswers({{toDevice(0x68, hexBytes("00")), kLateRadioIdentity},
+                   {toDevice(0x68, hexBytes("53")), kLateRadioSerial},
+                   {toDevice(0x68, hexBytes("08")), qmtest::replyToTester(0x68, 0xA0, kLateRadioBlock)},
+                   {toDevice(0x68, hexBytes("09") + kLateRadioBlock), qmtest::replyToTester(0x68, 0xA0)}});
+    RadWindow& w = *RadWindow::instance();
+    const QStringList before = shown(w);
+
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString read = dialogs.messages[0].text;
+    if (isNoResponse(read)) {
+        // Nothing shown, nothing to code.
+        EXPECT_EQ(shown(w), before);
+        EXPECT_FALSE(w.Cmd_Code->isEnabled());
+        EXPECT_TRUE(framesNotInTheTable().empty());
+        return;
+    }
+    ASSERT_TRUE(read.startsWith(QStringLiteral("Coding successfully read"))) << read.toStdString();
+    EXPECT_EQ(shown(w), (QStringList{"X0000001", "Oceania", "4", "4", "Value 04", "Europe ECE", "RDS ON, AF AUTO", "on", "on"}))
+        << shown(w).join(u'|').toStdString();
+
+    userPause();
+    w.Cmd_Code_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    const QString code = dialogs.messages[1].text;
+    EXPECT_TRUE(code == LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64) || isNoResponse(code))
+        << code.toStdString();
+    // The write carried the block the radio holds.
+    EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RadLateRepeating, qmtest::lateRows(), qmtest::lateRowName);
