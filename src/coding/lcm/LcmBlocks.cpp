@@ -85,6 +85,8 @@ coding::CodingDevice lcmDevice(const LcmCannedReplies& canned) {
         area.readBackReplyData = QByteArray(1, char(b));
         area.bytes = char(b) + data;
         area.writeReply = lcmAcknowledgement();
+        // The status alone: a frame of the acknowledged status and another shape (a block) is no answer to it.
+        area.writeReplyLength = int(HexToBytes(lcmAcknowledgement()).size());
         area.name = LoadResString(1363).replace(QStringLiteral("%%"), QString::number(b));
         area.writeSource = QStringLiteral("WriteWantedBlocks.WriteLCMSettings");
         area.judgeWriteReply = judgeWriteReply;

@@ -200,3 +200,22 @@ INSTANTIATE_TEST_SUITE_P(Lcm, LcmOldCopy,
                                          OldCopy{"LcmIV_ComRetries0", 0x13, {0, 3}, 0},
                                          OldCopy{"LcmIV_ComRetries2", 0x13, {0, 3}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A frame of the acknowledged status that is no acknowledgement (a block the write did not ask for) comes right
+// before the module's acknowledgement of a write: it is no answer to the write, which takes the acknowledgement.
+// Taken for it, the frame ended Code in "answered the coding with status 0xA0", a refusal that never happened.
+TEST_F(LcmOnPty, ABlockBeforeAWritesAcknowledgementIsNoAnswerToIt) {
+    const QList<int> list = {0, 3};
+    CodingBlocks blocks = lcm::emptyBlocksFor(list);
+    for (int b : list) blocks[b] = mixedBlock(quint32(b) + 41u);
+    fitModule(0x13, list, blocks, blocks, 0);
+    bus_.answer(writeFrame(0, blocks[0]), blockReply(5, mixedBlock(5)) + kAcknowledgement, 2);
+
+    LcmWindow& w = window();
+    w.show();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1326))) << dialogs.messages[0].text.toStdString();
+    expectCodeWrites(w, list, blocks);
+    EXPECT_EQ(bus_.timesWritten(writeFrame(0, blocks[0])), 1);
+}
