@@ -379,10 +379,13 @@ using MacCopyParam = std::tuple<MacCopy, int>;
 
 void PrintTo(const MacCopy& c, std::ostream* os) { *os << c.name; }
 
-// The telephone window against a TCU that skips the name read once, with the MAC's reply copied into its wait.
+// The telephone window against a TCU that skips the name read once, with the MAC's reply copied into its wait. The
+// TCU answers every other request from the bus's thread: the reply wait never ends a request it answers.
 class TcuSkippingTheName : public qmtest::RepeatingDeviceTest, public ::testing::WithParamInterface<MacCopyParam> {
 protected:
-    TcuSkippingTheName() : RepeatingDeviceTest(std::get<1>(GetParam())) {}
+    TcuSkippingTheName() : RepeatingDeviceTest(std::get<1>(GetParam())) {
+        SaveSetting(QStringLiteral("ComTimeout"), qmtest::PtyLink::kAnsweredWaitMs);
+    }
     ~TcuSkippingTheName() override { delete TelWindow::loaded(); }
 };
 
@@ -399,7 +402,7 @@ TEST_P(TcuSkippingTheName, TheMacsCopyIsNeverTakenForTheNameAndCodeWritesBackWha
     const QByteArray macReply = *unit.answer(askMac);
     if (copy.rightAfterTheEcho) {
         bus().answer(macRead, macReply);
-        bus().answer(nameRead, PtyBus::Reply{.bytes = macReply, .delayMs = 0, .times = 1});
+        bus().answer(nameRead, PtyBus::Reply{.bytes = macReply, .when = PtyBus::ReplyWhen::RightAfterEcho, .times = 1});
     } else {
         bus().answer(macRead, PtyBus::Reply{.bytes = macReply, .repeat = PtyBus::RepeatWhen::AfterMs,
                                             .repeatAfterMs = 150});
@@ -420,33 +423,34 @@ TEST_P(TcuSkippingTheName, TheMacsCopyIsNeverTakenForTheNameAndCodeWritesBackWha
     w.Cmd_ReadTel_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_LE(bus().timesWritten(nameRead), std::max(retries + 1, 2));
-    if (retries == 0 && dialogs.messages[0].text.startsWith(LoadResString(10001))) {
-        // Without retries a reply late on a loaded machine ends the Read honestly: no field filled.
-        EXPECT_EQ(w.Txt_Name->text(), QString());
-        EXPECT_EQ(w.Txt_MAC->text(), QString());
-        return;
+    // The MAC's copy in the name read's wait settles nothing: the name is asked again, where no retry is allowed
+    // too. Only where the line shows it came before that read's echo (a program slower than the TCU's clock) is
+    // there nothing to confirm; then, without retries, nothing answers the name read.
+    if (!bus().sentAfterTheEchoOf(nameRead, 0xCA)) {
+        ASSERT_FALSE(copy.rightAfterTheEcho) << "a copy on the line's events comes in the name read's wait";
+        if (retries == 0) {
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001))) << dialogs.messages[0].text.toStdString();
+            EXPECT_EQ(bus().timesWritten(nameRead), 1);
+            EXPECT_EQ(w.Txt_Name->text(), QString());
+            EXPECT_EQ(w.Txt_MAC->text(), QString());
+            return;
+        }
     }
     ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1630).left(10))) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("TCU-TEST"));
     EXPECT_EQ(w.Txt_MAC->text(), QStringLiteral("02-00-00-00-00-01"));
-    // Its first attempt had only the copy: the name is asked again, once more even where no retry is allowed.
     EXPECT_GE(bus().timesWritten(nameRead), 2);
 
     userPause();
     const qsizetype codeStarts = bus().written().size();
     w.Cmd_CodeTel_Click();
     ASSERT_EQ(dialogs.messages.size(), 2);
+    // Never another value written: what the unit held, each once, said to be verified.
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) << dialogs.messages[1].text.toStdString();
     std::vector<QByteArray> writes;
     for (const QByteArray& data : dataWritten(codeStarts))
         if (data.startsWith('\x09') || data.startsWith('\x41')) writes.push_back(data);
-    // Never another value written: what the unit held, said to be verified, or (without retries, a reply late) a
-    // plain failure after some of it.
-    const std::vector<QByteArray> held = tcuWrites(unit);
-    for (const QByteArray& data : writes)
-        EXPECT_NE(std::find(held.begin(), held.end(), data), held.end()) << BytesToHex(data).toStdString();
-    if (retries == 0 && !dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) return;
-    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) << dialogs.messages[1].text.toStdString();
-    EXPECT_EQ(eachOnce(writes), held);
+    EXPECT_EQ(eachOnce(writes), tcuWrites(unit));
 }
 
 INSTANTIATE_TEST_SUITE_P(
