@@ -444,13 +444,10 @@ using MacCopyParam = std::tuple<MacCopy, int>;
 
 void PrintTo(const MacCopy& c, std::ostream* os) { *os << c.name; }
 
-// The telephone window against a TCU that skips the name read once, with the MAC's reply copied into its wait. The
-// TCU answers every other request from the bus's thread: the reply wait never ends a request it answers.
+// The telephone window against a TCU that skips the name read once, with the MAC's reply copied into its wait.
 class TcuSkippingTheName : public qmtest::RepeatingDeviceTest, public ::testing::WithParamInterface<MacCopyParam> {
 protected:
-    TcuSkippingTheName() : RepeatingDeviceTest(std::get<1>(GetParam())) {
-        SaveSetting(QStringLiteral("ComTimeout"), qmtest::PtyLink::kAnsweredWaitMs);
-    }
+    TcuSkippingTheName() : RepeatingDeviceTest(std::get<1>(GetParam())) {}
     ~TcuSkippingTheName() override { delete TelWindow::loaded(); }
 };
 
