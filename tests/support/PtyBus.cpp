@@ -129,7 +129,8 @@ bool PtyBus::readMaster() {
 }
 
 void PtyBus::onFrame(const QByteArray& bytes) {
-    std::vector<QByteArray> writes;
+    carried(Carried::Written, bytes);
+    std::vector<std::pair<QByteArray, bool>> writes;
     {
         const std::lock_guard lock(lock_);
         const qint64 now = clock_.elapsed();
@@ -141,7 +142,7 @@ void PtyBus::onFrame(const QByteArray& bytes) {
         std::vector<Held> held;
         held.swap(onNextFrame_);
         releaseHeld(true, held);
-        if (echo_) sending_.push_back(bytes);
+        if (echo_) sending_.emplace_back(bytes, true);
         releaseHeld(false, held);
 
         written_.append(bytes);
@@ -153,21 +154,35 @@ void PtyBus::onFrame(const QByteArray& bytes) {
             if (at < 0) continue;
             pending_.remove(0, at + e.request.size());
             if (e.reply.times > 0) --e.reply.times;
-            const Reply& r = e.reply;
-            if (!r.bytes.isEmpty()) {
-                const Outgoing reply{r.bytes, r.repeat, r.repeatAfterMs};
-                if (r.when == ReplyWhen::AfterMs) queueInSenderOrder(now + r.delayMs, reply);
-                else onNextFrame_.push_back(Held{reply, false});
-            }
+            queueReply(e.reply, now);
             i = -1;  // look again from the first entry
+        }
+        if (responder_) {
+            unanswered_.append(bytes);
+            while (unanswered_.size() >= 2 && unanswered_.size() >= quint8(unanswered_[1]) + 2) {
+                const qsizetype length = quint8(unanswered_[1]) + 2;
+                const QByteArray frame = unanswered_.left(length);
+                unanswered_.remove(0, length);
+                for (const Reply& r : responder_(frame)) queueReply(r, now);
+            }
         }
         writes.swap(sending_);
     }
-    for (const QByteArray& w : writes) writeMaster(w);
+    for (const auto& [w, echo] : writes) writeMaster(w, echo ? Carried::Echo : Carried::Sent);
+}
+
+void PtyBus::queueReply(const Reply& r, qint64 now) {
+    if (r.bytes.isEmpty()) return;
+    const Outgoing reply{r.bytes, r.repeat, r.repeatAfterMs};
+    switch (r.when) {
+    case ReplyWhen::AfterMs: queueInSenderOrder(now + r.delayMs, reply); break;
+    case ReplyWhen::RightAfterEcho: releaseInSenderOrder(reply, now); break;
+    case ReplyWhen::AfterNextEcho: onNextFrame_.push_back(Held{reply, false}); break;
+    }
 }
 
 void PtyBus::sendDue() {
-    std::vector<QByteArray> writes;
+    std::vector<std::pair<QByteArray, bool>> writes;
     {
         const std::lock_guard lock(lock_);
         const qint64 now = clock_.elapsed();
@@ -180,11 +195,11 @@ void PtyBus::sendDue() {
         }
         writes.swap(sending_);
     }
-    for (const QByteArray& w : writes) writeMaster(w);
+    for (const auto& [w, echo] : writes) writeMaster(w, echo ? Carried::Echo : Carried::Sent);
 }
 
 void PtyBus::release(const Outgoing& out, qint64 at) {
-    sending_.push_back(out.bytes);
+    sending_.emplace_back(out.bytes, false);
     const Outgoing repeat{.bytes = out.bytes, .repeat = true};
     switch (out.then) {
     case RepeatWhen::Never: break;
@@ -221,7 +236,7 @@ void PtyBus::releaseInSenderOrder(const Outgoing& out, qint64 now) {
 
 void PtyBus::send(const QByteArray& bytes) { writeMaster(bytes); }
 
-void PtyBus::writeMaster(const QByteArray& bytes) {
+void PtyBus::writeMaster(const QByteArray& bytes, Carried by) {
     const std::lock_guard lock(writing_);
     if (master_ < 0) return;
     qsizetype done = 0;
@@ -232,9 +247,35 @@ void PtyBus::writeMaster(const QByteArray& bytes) {
             usleep(1000);
             continue;
         }
-        if (n <= 0) return;
+        if (n <= 0) break;
         done += n;
     }
+    if (done > 0) carried(by, bytes.left(done));
+}
+
+void PtyBus::carried(Carried by, const QByteArray& bytes) {
+    const std::lock_guard lock(lineLock_);
+    line_.push_back(OnTheLine{by, bytes});
+}
+
+bool PtyBus::sentAfterTheEchoOf(const QByteArray& frame, quint8 sender) const {
+    catchUp();
+    const std::lock_guard lock(lineLock_);
+    auto at = std::find_if(line_.begin(), line_.end(),
+                           [&](const OnTheLine& b) { return b.by == Carried::Written && b.bytes.contains(frame); });
+    if (at == line_.end()) return false;
+    // Its echo, unless the interface echoes nothing: then the write's own place.
+    const auto echo = std::find_if(at, line_.end(), [](const OnTheLine& b) { return b.by == Carried::Echo; });
+    if (echo != line_.end()) at = echo;
+    for (++at; at != line_.end() && at->by != Carried::Echo; ++at)
+        if (at->by == Carried::Sent && !at->bytes.isEmpty() && quint8(at->bytes[0]) == sender) return true;
+    return false;
+}
+
+void PtyBus::respond(Responder responder) {
+    const std::lock_guard lock(lock_);
+    responder_ = std::move(responder);
+    unanswered_.clear();
 }
 
 void PtyBus::answer(const QByteArray& request, const Reply& reply) {

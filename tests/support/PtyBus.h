@@ -7,9 +7,11 @@
 // never goes out before one the same sender was given to send earlier. A repeat holds nothing back: the sender's
 // later replies go out on their own time, and the repeat may come after them.
 //
-// A reply (and its repeat) can go out a time after the request, or on an event of the line: right before or right
-// after the echo of the next frame the program writes. The line's order is what a test can rely on; the clock of a
-// loaded machine is not.
+// A reply (and its repeat) can go out a time after the request, or on an event of the line: right after the
+// request's own echo, right before or right after the echo of the next frame the program writes. The line's order is
+// what a test can rely on; the clock of a loaded machine is not. A device with a state of its own (a memory the
+// program writes) answers from the same thread through a responder, and the bus keeps the line's order of what the
+// program wrote and what went back, for a test to decide by.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -20,9 +22,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qmtest {
@@ -32,8 +36,9 @@ class PtyBus : public QObject {
 public:
     // When a reply goes out.
     enum class ReplyWhen {
-        AfterMs,        // `delayMs` after the request was seen
-        AfterNextEcho,  // right after the echo of the program's next frame (a retry, another request)
+        AfterMs,         // `delayMs` after the request was seen
+        RightAfterEcho,  // right after the request's echo (after what the sender was given to send before)
+        AfterNextEcho,   // right after the echo of the program's next frame (a retry, another request)
     };
     // When the reply goes out once more.
     enum class RepeatWhen {
@@ -79,10 +84,22 @@ public:
                 int repeatAfterMs = -1);
     void setEcho(bool on) { echo_ = on; }
 
+    // A device that answers from a state of its own: called in the bus's thread for each frame the program writes
+    // (cut by its length byte, as on the I/K bus), once the frame's echo and what was held for it have gone out.
+    // Its replies go out in their order as a table's answers do (`times` aside). It runs with the bus's lock held:
+    // it never calls the bus, and guards what it shares with the test. An empty one answers nothing; once this
+    // returns, the old one is no longer called.
+    using Responder = std::function<QList<Reply>(const QByteArray& frame)>;
+    void respond(Responder responder);
+
     // Everything the program wrote, and how often a frame appears in it: what it wrote up to the call, read off
     // the line first.
     QByteArray written() const;
     int timesWritten(const QByteArray& frame) const;
+    // True when `sender` put a frame on the line after the echo of the program's first write holding `frame` and
+    // before the echo of its next write: where the program's request waits for its answer. Decided by the line's
+    // order as the bus carried it, up to the call.
+    bool sentAfterTheEchoOf(const QByteArray& frame, quint8 sender) const;
 
     // True while a reply (or its repeat) is still to go out on the clock. Bytes held for the program's next frame
     // do not count: they go out only once it writes.
@@ -110,6 +127,12 @@ private:
         QByteArray request;
         Reply reply;
     };
+    // Bytes on the line, in the order the bus carried them.
+    enum class Carried { Written, Echo, Sent };  // by the program; its echo; by a device or the test
+    struct OnTheLine {
+        Carried by;
+        QByteArray bytes;
+    };
 
     void run();
     void wake() const;
@@ -118,6 +141,8 @@ private:
     // Reads what the program wrote; false once the master can no longer be read.
     bool readMaster();
     void onFrame(const QByteArray& bytes);
+    // Queues or holds one reply to a frame the program wrote, as `reply.when` says. Called with lock_ held.
+    void queueReply(const Reply& reply, qint64 now);
     void sendDue();
     // Puts `out` to be written now (it goes out at `at` on clock_) and arranges its repeat. Called with lock_
     // held.
@@ -127,7 +152,8 @@ private:
     qint64 queueInSenderOrder(qint64 due, const Outgoing& out);
     // Sends `out` at once unless its sender still has replies queued: then right after them. A repeat goes at once.
     void releaseInSenderOrder(const Outgoing& out, qint64 now);
-    void writeMaster(const QByteArray& bytes);
+    void writeMaster(const QByteArray& bytes, Carried by = Carried::Sent);
+    void carried(Carried by, const QByteArray& bytes);
 
     std::atomic<int> master_ = -1;
     int slave_ = -1;
@@ -147,13 +173,18 @@ private:
     QHash<quint8, qint64> lastDue_;  // by the sender, on clock_
     std::multimap<qint64, Outgoing> due_;  // by due time; equal times keep their order
     std::vector<Held> onNextFrame_;
-    std::vector<QByteArray> sending_;  // released under the lock, written once it is let go, in this order
+    // Released under the lock, written once it is let go, in this order; the echo marked.
+    std::vector<std::pair<QByteArray, bool>> sending_;
+    Responder responder_;
+    QByteArray unanswered_;  // written, not yet a whole frame for the responder
     mutable std::condition_variable caughtUp_;
     mutable quint64 readsAsked_ = 0;
     quint64 readsDone_ = 0;
     bool readable_ = true;  // the master can be read
     bool hangUpAsked_ = false;
     bool stopping_ = false;
+    mutable std::mutex lineLock_;  // line_ only; taken last
+    std::vector<OnTheLine> line_;
     std::thread thread_;
 };
 

@@ -18,6 +18,11 @@ namespace qmtest {
 
 class PtyLink {
 public:
+    // A reply wait that a device answering from the bus's thread never misses on a loaded machine: for a test whose
+    // device answers every request it means to, where a longer wait costs only a request the device leaves
+    // unanswered.
+    static constexpr int kAnsweredWaitMs = 3000;
+
     struct Options {
         int comTimeoutMs = 150;  // the device answers within a few turns of the reply wait
         int retries = 0;

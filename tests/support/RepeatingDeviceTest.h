@@ -1,8 +1,9 @@
 #pragma once
 // A window against a device on a pseudo-terminal that answers every request twice: its reply after kReplyMs and
 // the same reply once more, as some devices on a real bus do: a while later, or on the line right before or right
-// after the echo of the program's next request. The reply wait is long enough for the slow reply, so the repeat
-// reaches the program while its next request waits. The test deletes its windows before the fixture goes.
+// after the echo of the program's next request. The device answers from the bus's thread, and the reply wait is one
+// it never misses on a loaded machine: the wait ends at the reply, and the repeat reaches the program while its next
+// request waits or before it is sent. The test deletes its windows before the fixture goes.
 #include "bus/Frame.h"
 #include "support/EventWait.h"
 #include "support/FakeWindowHost.h"
@@ -41,7 +42,7 @@ protected:
 
     RepeatingDeviceTest() = default;
     // A link that sends a request `retries` times again at most.
-    explicit RepeatingDeviceTest(int retries) : link_{{.comTimeoutMs = 300, .retries = retries}} {}
+    explicit RepeatingDeviceTest(int retries) : link_{{.comTimeoutMs = PtyLink::kAnsweredWaitMs, .retries = retries}} {}
     ~RepeatingDeviceTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // The bus on COM3 answers `request` with `reply` after kReplyMs, and once more as `repeat` says.
@@ -80,7 +81,7 @@ protected:
     }
 
     FakeWindowHost host;
-    PtyLink link_{{.comTimeoutMs = 300, .retries = 0}};
+    PtyLink link_{{.comTimeoutMs = PtyLink::kAnsweredWaitMs, .retries = 0}};
 };
 
 }  // namespace qmtest

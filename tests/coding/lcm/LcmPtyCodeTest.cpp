@@ -164,7 +164,7 @@ struct OldCopy {
 
 class LcmOldCopy : public LcmOnPty, public testing::WithParamInterface<OldCopy> {
 protected:
-    LcmOldCopy() : LcmOnPty({.retries = GetParam().retries}) {}
+    LcmOldCopy() : LcmOnPty(GetParam().retries) {}
 };
 
 void PrintTo(const OldCopy& c, std::ostream* out) { *out << c.name; }

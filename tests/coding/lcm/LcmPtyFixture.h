@@ -45,11 +45,13 @@ inline QByteArray mixedBlock(quint32 seed) {
     return block;
 }
 
-// The window on the real link, the light module on a pseudo-terminal.
+// The window on the real link, the light module on a pseudo-terminal. The module answers from the bus's thread and
+// the reply wait is one it never misses on a loaded machine: only a request it leaves unanswered waits it out.
 class LcmOnPty : public LcmWindowTest {
 protected:
-    LcmOnPty() = default;
-    explicit LcmOnPty(PtyLink::Options options) : link_(options) {}
+    LcmOnPty() : LcmOnPty(0) {}
+    // A link that sends a request `retries` times again at most.
+    explicit LcmOnPty(int retries) : link_({.comTimeoutMs = PtyLink::kAnsweredWaitMs, .retries = retries}) {}
     ~LcmOnPty() override { delete qm::LcmWindow::loaded(); }
 
     // The module: it gives its identity and `blocks`, acknowledges the writes of `coded` (but for the block

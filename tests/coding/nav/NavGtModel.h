@@ -5,12 +5,11 @@
 // with its reply frame; PtyGt puts it on a pseudo-terminal behind the real link.
 #include "support/Frames.h"
 #include "support/PtyBus.h"
+#include "support/PtyDevice.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QObject>
-#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -62,66 +61,66 @@ struct GtCopy {
     QByteArray after;
 };
 
-// How the GT on the bus behaves beyond answering.
+// How the GT on the bus behaves beyond answering. Its replies go out right after the request's echo unless it says
+// otherwise.
 struct GtHabits {
-    int delayMs = 0;              // every reply goes out this long after its request is seen
-    QList<int> repeatAfterMs;     // each reply is sent again this long after it went out
-    std::optional<quint8> skips;  // requests to the GT with this command byte get no reply at all
+    int delayMs = 0;                      // every reply goes out this long after its request is seen
+    std::optional<int> repeatAfterMs;     // each reply is sent again this long after it went out
+    std::optional<quint8> skips;          // requests to the GT with this command byte get no reply at all
     bool repeatsOnTheNextRequest = false;  // each reply is sent again right after the next request's echo
     std::optional<QByteArray> skipsOnce;   // the first request with these data gets no reply
     std::optional<GtCopy> copy;
 };
 
-// The model on a pseudo-terminal bus: every frame the program writes is answered as its habits say.
-class PtyGt : public QObject {
+// The model on a pseudo-terminal bus, answering in the bus's thread: every frame the program writes is answered
+// as its habits say, on the line's events and the bus's clock, never late for want of the program's thread.
+class PtyGt {
 public:
-    PtyGt(PtyBus& bus, NavGtModel& model, int delayMs = 0) : PtyGt(bus, model, GtHabits{.delayMs = delayMs}) {}
-    PtyGt(PtyBus& bus, NavGtModel& model, GtHabits habits) : bus_(bus), model_(model), habits_(std::move(habits)) {
-        connect(&poll_, &QTimer::timeout, this, [this] { answer(); });
-        poll_.start(1);
-    }
+    PtyGt(PtyBus& bus, NavGtModel model, int delayMs = 0) : PtyGt(bus, std::move(model), GtHabits{.delayMs = delayMs}) {}
+    PtyGt(PtyBus& bus, NavGtModel model, GtHabits habits)
+        : device_(bus, Gt{std::move(model)}, [habits = std::move(habits)](Gt& gt, const QByteArray& frame) {
+              return gt.answer(habits, frame);
+          }) {}
+
+    // What the GT holds now.
+    NavGtModel model() const { return device_.state().model; }
 
 private:
-    void answer() {
-        const QByteArray& written = bus_.written();
-        while (written.size() - seen_ >= 2) {
-            const qsizetype length = quint8(written[seen_ + 1]) + 2;
-            if (written.size() - seen_ < length) return;
-            const QByteArray f = written.mid(seen_, length);  // 3F, LL, receiver, data, checksum
-            seen_ += length;
-            // Its echo is on the line already: what was held goes out now, before the GT's reply to it.
-            for (const QByteArray& repeat : held_) bus_.sendLater(repeat, 0);
-            held_.clear();
-            const QByteArray data = f.mid(3, length - 4);
-            if (habits_.copy && data == habits_.copy->after && !std::exchange(copied_, true))
-                bus_.sendLater(lastReplies_.value(habits_.copy->of), 0);
-            if (habits_.skips && quint8(f[2]) == 0x3B && !data.isEmpty() && quint8(data[0]) == *habits_.skips)
-                continue;
-            if (habits_.skipsOnce && data == *habits_.skipsOnce && !std::exchange(skipped_, true)) continue;
-            const std::optional<QByteArray> reply = model_.reply(quint8(f[2]), data);
-            if (!reply) continue;
-            lastReplies_.insert(data, *reply);
-            if (habits_.repeatsOnTheNextRequest) held_.append(*reply);
-            // A reply of the GT goes out after what it sent before (a copy) is on the line.
-            if (habits_.delayMs <= 0 && habits_.repeatAfterMs.isEmpty() && !habits_.repeatsOnTheNextRequest &&
-                !habits_.copy) {
-                bus_.send(*reply);
-                continue;
-            }
-            bus_.sendLater(*reply, habits_.delayMs);
-            for (int repeat : habits_.repeatAfterMs) bus_.sendLater(*reply, habits_.delayMs + repeat);
-        }
-    }
+    struct Gt {
+        NavGtModel model;
+        QHash<QByteArray, QByteArray> lastReplies;  // by the request's data
+        bool copied = false;
+        bool skipped = false;
 
-    PtyBus& bus_;
-    NavGtModel& model_;
-    GtHabits habits_;
-    QTimer poll_;
-    qsizetype seen_ = 0;
-    QList<QByteArray> held_;  // the replies to send again once the program writes its next frame
-    QHash<QByteArray, QByteArray> lastReplies_;  // by the request's data
-    bool copied_ = false;
-    bool skipped_ = false;
+        // The GT's replies to `f`: 3F, LL, receiver, data, checksum.
+        QList<PtyBus::Reply> answer(const GtHabits& habits, const QByteArray& f) {
+            QList<PtyBus::Reply> out;
+            const QByteArray data = f.mid(3, f.size() - 4);
+            // A copy goes out right after the echo; the GT's own reply comes after it.
+            if (habits.copy && data == habits.copy->after && !std::exchange(copied, true))
+                out.append(PtyBus::Reply{.bytes = lastReplies.value(habits.copy->of),
+                                         .when = PtyBus::ReplyWhen::RightAfterEcho});
+            if (habits.skips && quint8(f[2]) == 0x3B && !data.isEmpty() && quint8(data[0]) == *habits.skips) return out;
+            if (habits.skipsOnce && data == *habits.skipsOnce && !std::exchange(skipped, true)) return out;
+            const std::optional<QByteArray> reply = model.reply(quint8(f[2]), data);
+            if (!reply) return out;
+            lastReplies.insert(data, *reply);
+            PtyBus::Reply r{.bytes = *reply, .when = PtyBus::ReplyWhen::RightAfterEcho};
+            if (habits.delayMs > 0) {
+                r.when = PtyBus::ReplyWhen::AfterMs;
+                r.delayMs = habits.delayMs;
+            }
+            if (habits.repeatsOnTheNextRequest) r.repeat = PtyBus::RepeatWhen::AfterNextEcho;
+            if (habits.repeatAfterMs) {
+                r.repeat = PtyBus::RepeatWhen::AfterMs;
+                r.repeatAfterMs = *habits.repeatAfterMs;
+            }
+            out.append(r);
+            return out;
+        }
+    };
+
+    PtyDevice<Gt> device_;
 };
 
 }  // namespace qmtest

@@ -140,13 +140,12 @@ protected:
 
 TEST_P(NavRoundTrip, ReadThenCodeChangesOnlyWhatTheUserChanged) {
     const Row& row = GetParam();
-    qmtest::NavGtModel gt = modelOf(row.gt);
-    const qmtest::PtyGt device(bus_, gt);
+    const qmtest::PtyGt gt(bus_, modelOf(row.gt));
     NavCodingWindow& w = window();
 
     ASSERT_NO_FATAL_FAILURE(readAll(w));
-    const QByteArray memory = gt.memory;
-    const QByteArray languages = gt.languageData;
+    const QByteArray memory = gt.model().memory;
+    const QByteArray languages = gt.model().languageData;
     if (row.change) row.change(w);
     const nav::NavCodingFields shown = w.codingFields();
 
@@ -157,10 +156,11 @@ TEST_P(NavRoundTrip, ReadThenCodeChangesOnlyWhatTheUserChanged) {
     expected.replace(row.at, int(changed.size()), changed);
     QByteArray expectedLanguages = languages;
     if (row.slot >= 0) expectedLanguages[2 + row.slot] = char(row.slotByte);
-    ASSERT_FALSE(gt.writes.isEmpty());
-    EXPECT_TRUE(gt.writes.first().startsWith(hexBytes("09 00 00")));
-    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(expected));
-    EXPECT_EQ(BytesToHex(gt.languageData), BytesToHex(expectedLanguages));
+    const qmtest::NavGtModel after = gt.model();
+    ASSERT_FALSE(after.writes.isEmpty());
+    EXPECT_TRUE(after.writes.first().startsWith(hexBytes("09 00 00")));
+    EXPECT_EQ(BytesToHex(after.memory), BytesToHex(expected));
+    EXPECT_EQ(BytesToHex(after.languageData), BytesToHex(expectedLanguages));
     EXPECT_EQ(w.codingFields(), shown) << "the window shows what it wrote";
 }
 
@@ -170,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(GtStates, NavRoundTrip, ::testing::ValuesIn(kRows),
 TEST_F(NavRoundTrip, AGtThatAnswersLateIsNeverTakenForAnotherRequestsReply) {
     // Every reply comes after the request's wait has ended: the next attempt, or the next request, gets it.
     SaveSetting(QStringLiteral("ComTimeout"), 200);
-    qmtest::NavGtModel gt = modelOf(kArrivalTimeNavType1);
-    const qmtest::PtyGt device(bus_, gt, 300);
+    const qmtest::PtyGt gt(bus_, modelOf(kArrivalTimeNavType1), 300);
     NavCodingWindow& w = window();
     const nav::NavCodingFields before = w.codingFields();
     w.Cmd_ReadNav_Click();
@@ -201,12 +200,12 @@ struct HabitRow {
 
 const HabitRow kHabitRows[] = {
     // Each reply comes again while the next request is already waiting for its own.
-    {"RepeatsEachReplyAfter80ms", {.delayMs = 20, .repeatAfterMs = {80}}, true},
-    {"RepeatsEachReplyAfter150ms", {.delayMs = 80, .repeatAfterMs = {150}}, true},
-    {"RepeatsEachReplyAfter300ms", {.delayMs = 20, .repeatAfterMs = {300}}, true},
+    {"RepeatsEachReplyAfter80ms", {.delayMs = 20, .repeatAfterMs = 80}, true},
+    {"RepeatsEachReplyAfter150ms", {.delayMs = 80, .repeatAfterMs = 150}, true},
+    {"RepeatsEachReplyAfter300ms", {.delayMs = 20, .repeatAfterMs = 300}, true},
     {"RepeatsEachReplyRightAfterTheNextRequestsEcho", {.delayMs = 20, .repeatsOnTheNextRequest = true}, true},
     {"SkipsTheScreenMode", {.skips = quint8(0x11)}, false},
-    {"SkipsTheScreenModeAndRepeatsEachReply", {.delayMs = 20, .repeatAfterMs = {150}, .skips = quint8(0x11)}, false},
+    {"SkipsTheScreenModeAndRepeatsEachReply", {.delayMs = 20, .repeatAfterMs = 150, .skips = quint8(0x11)}, false},
 };
 
 void PrintTo(const HabitRow& row, std::ostream* os) { *os << row.name; }
@@ -221,8 +220,7 @@ protected:
 
 TEST_P(NavGtHabitRows, ReadShowsEachValueOnceAndCodeWritesBackWhatWasRead) {
     const HabitRow& row = GetParam();
-    qmtest::NavGtModel gt = modelOf(kFullTelematics);
-    const qmtest::PtyGt device(bus_, gt, row.habits);
+    const qmtest::PtyGt gt(bus_, modelOf(kFullTelematics), row.habits);
     NavCodingWindow& w = window();
 
     ASSERT_NO_FATAL_FAILURE(readAll(w));
@@ -231,12 +229,11 @@ TEST_P(NavGtHabitRows, ReadShowsEachValueOnceAndCodeWritesBackWhatWasRead) {
     EXPECT_EQ(w.Txt_Hotline->text(), QStringLiteral("ABC"));
     EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("WBA1234"));
     EXPECT_EQ(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S")), row.screenMode) << w.Txt_ID->text().toStdString();
-    const QByteArray memory = gt.memory;
-    const QByteArray languages = gt.languageData;
+    const qmtest::NavGtModel read = gt.model();
 
     ASSERT_NO_FATAL_FAILURE(codeAll(w));
-    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
-    EXPECT_EQ(BytesToHex(gt.languageData), BytesToHex(languages));
+    EXPECT_EQ(BytesToHex(gt.model().memory), BytesToHex(read.memory));
+    EXPECT_EQ(BytesToHex(gt.model().languageData), BytesToHex(read.languageData));
 }
 
 INSTANTIATE_TEST_SUITE_P(Habits, NavGtHabitRows, ::testing::ValuesIn(kHabitRows),
@@ -258,9 +255,11 @@ GtState withBlankNumbers() {
 }
 
 // The window against a GT with blank numbers, on a link that sends each request `retries` times again at most.
+// The GT answers from the bus's thread: a request it answers never waits out the reply wait.
 class NavGtBlankNumbersOnTheBus : public NavOnTheBus {
 protected:
-    explicit NavGtBlankNumbersOnTheBus(int retries) : link_{{.comTimeoutMs = 300, .retries = retries}} {}
+    explicit NavGtBlankNumbersOnTheBus(int retries)
+        : link_{{.comTimeoutMs = qmtest::PtyLink::kAnsweredWaitMs, .retries = retries}} {}
 
     // The data of the frames the program wrote to the GT from `from` on, and how often each.
     std::map<QByteArray, int> framesWritten(qsizetype from) const {
@@ -282,14 +281,14 @@ protected:
         EXPECT_EQ(w.Txt_Hotline->text(), QString());
     }
     // Code Nav with no change: "written and verified", and the GT holds what it held.
-    void expectCodeWritesBackWhatItHeld(NavCodingWindow& w, const qmtest::NavGtModel& gt) {
-        const QByteArray memory = gt.memory;
+    void expectCodeWritesBackWhatItHeld(NavCodingWindow& w, const qmtest::PtyGt& gt) {
+        const QByteArray memory = gt.model().memory;
         dialogs.messages.clear();
         dialogs.answers.enqueue(ResultOk);
         w.Cmd_CodeNav_Click();
         ASSERT_EQ(dialogs.messages.size(), 2);
         EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
-        EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
+        EXPECT_EQ(BytesToHex(gt.model().memory), BytesToHex(memory));
     }
 
     qmtest::PtyLink link_;
@@ -304,8 +303,7 @@ protected:
 }  // namespace
 
 TEST_P(NavGtWithBlankNumbers, ReadAndCodeTakeTheIdenticalAnswersAskingEachAtMostOnceMore) {
-    qmtest::NavGtModel gt = modelOf(withBlankNumbers());
-    const qmtest::PtyGt device(bus_, gt);
+    const qmtest::PtyGt gt(bus_, modelOf(withBlankNumbers()));
     NavCodingWindow& w = window();
 
     w.Cmd_ReadNav_Click();
@@ -337,12 +335,15 @@ struct CopyRow {
     const char* name;
     qmtest::GtHabits habits;
     QByteArray confirmed;  // the read that cannot be answered from its first attempt alone
+    // The copy comes on the GT's clock, not on the line's events: a program slower than that clock sends the read
+    // after it, and nothing comes in the read's wait.
+    bool clockBound = false;
 };
 
 const CopyRow kCopyRows[] = {
     // The SMS-number read is skipped once; every reply comes again 150 ms later, the SMSC's in its wait.
-    {"SmsNumberSkippedEveryReplyAgain150msLater", {.repeatAfterMs = {150}, .skipsOnce = kSmsNumberRead},
-     kSmsNumberRead},
+    {"SmsNumberSkippedEveryReplyAgain150msLater", {.repeatAfterMs = 150, .skipsOnce = kSmsNumberRead}, kSmsNumberRead,
+     true},
     // The SMS-number read is skipped once; right after its echo comes a copy of the SMSC's reply.
     {"SmsNumberSkippedTheSmscCopiedRightAfterItsEcho",
      {.skipsOnce = kSmsNumberRead, .copy = qmtest::GtCopy{kSmscRead, kSmsNumberRead}}, kSmsNumberRead},
@@ -365,8 +366,7 @@ protected:
 
 TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhatTheGtHeld) {
     const auto& [row, retries] = GetParam();
-    qmtest::NavGtModel gt = modelOf(withBlankNumbers());
-    const qmtest::PtyGt device(bus_, gt, row.habits);
+    const qmtest::PtyGt gt(bus_, modelOf(withBlankNumbers()), row.habits);
     NavCodingWindow& w = window();
 
     const auto numbers = [&w] {
@@ -375,31 +375,31 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     };
     const nav::NavCodingFields before = w.codingFields();
     const QStringList numbersBefore = numbers();
-    const QByteArray memory = gt.memory;
     w.Cmd_ReadNav_Click();
     // Every request is sent once more at most where no retry is allowed, never more than the retries where they are.
     const std::map<QByteArray, int> sent = framesWritten(0);
     for (const auto& [data, times] : sent) EXPECT_LE(times, std::max(retries + 1, 2)) << BytesToHex(data).toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    if (retries == 0 && dialogs.messages[0].text.startsWith(LoadResString(10001))) {
-        // Without retries a reply late on a loaded machine ends the Read honestly: the fields as they were.
-        EXPECT_EQ(w.codingFields(), before);
-        EXPECT_EQ(numbers(), numbersBefore);
-        return;
+    // A frame of the GT in the read's wait (a copy of another reply, or one before the true answer) settles nothing:
+    // the read is asked again, where no retry is allowed too. Only where the line shows none there is nothing to
+    // confirm; then, without retries, nothing answers the read the GT skipped.
+    const QByteArray confirmedRead = buildSerialPacket(0x3F, 0x3B, row.confirmed, app::ProtocolIK);
+    if (!bus_.sentAfterTheEchoOf(confirmedRead, 0x3B)) {
+        ASSERT_TRUE(row.clockBound) << "a copy on the line's events comes in the read's wait";
+        if (retries == 0) {
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001)))
+                << dialogs.messages[0].text.toStdString();
+            EXPECT_EQ(sent.at(row.confirmed), 1);
+            EXPECT_EQ(w.codingFields(), before);
+            EXPECT_EQ(numbers(), numbersBefore);
+            return;
+        }
     }
     ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
-    // The read whose first attempt had only a copy, or two answers, was asked again.
     EXPECT_GE(sent.at(row.confirmed), 2);
 
-    dialogs.messages.clear();
-    dialogs.answers.enqueue(ResultOk);
-    w.Cmd_CodeNav_Click();
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    // Never another number's value written: the GT holds what it held, said to be verified, or (without retries,
-    // a reply late) a plain failure.
-    EXPECT_EQ(BytesToHex(gt.memory), BytesToHex(memory));
-    if (retries > 0)
-        EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+    // Never another number's value written: the GT holds what it held, said to be verified.
+    ASSERT_NO_FATAL_FAILURE(expectCodeWritesBackWhatItHeld(w, gt));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NavGtCopies, ::testing::Combine(::testing::ValuesIn(kCopyRows), ::testing::Values(0, 2)),

@@ -223,12 +223,9 @@ TEST_F(RadioOnTheBus, RadioStatusOfARadioWithoutSerialNumber) {
 }
 
 namespace {
-// The radio window against a radio that sends every reply twice. The radio answers every request, so the reply
-// wait never ends a request that passes: it is long enough that a radio starved of the processor on a loaded
-// machine still answers within it (with no retries, a late answer would end Read or Code in "No response").
+// The radio window against a radio that sends every reply twice.
 class RadioAnsweringTwice : public RepeatingDeviceTest, public ::testing::WithParamInterface<Repeat> {
 protected:
-    RadioAnsweringTwice() { SaveSetting(QStringLiteral("ComTimeout"), 3000); }
     ~RadioAnsweringTwice() override { delete RadWindow::loaded(); }
 };
 }  // namespace

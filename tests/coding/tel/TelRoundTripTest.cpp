@@ -9,6 +9,7 @@
 #include "coding/tel/TcuCodec.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/core/Language.h"
+#include "support/PtyDevice.h"
 #include "support/RepeatingDeviceTest.h"
 
 #include <algorithm>
@@ -348,6 +349,70 @@ INSTANTIATE_TEST_SUITE_P(Repeats, TelAnsweringTwice, ::testing::ValuesIn(qmtest:
 
 namespace {
 
+// The telephone window against a ULF on the bus that behaves well: it answers each request once, right after its
+// echo, from the bus's thread, and holds what it is written.
+class UlfOnTheBus : public qmtest::WindowBench {
+protected:
+    UlfOnTheBus() { dialogs.questionsAnswerNo = true; }
+    ~UlfOnTheBus() override {
+        delete TelWindow::loaded();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QList<PtyBus::Reply> answerOf(FakeUlf& unit, const QByteArray& frame) {
+        BusRequest r;
+        r.receiver = quint8(frame[2]);
+        r.data = frame.mid(3, frame.size() - 4);
+        const std::optional<QByteArray> reply = frame.size() > 3 ? unit.answer(r) : std::nullopt;
+        if (!reply) return {};
+        return {PtyBus::Reply{.bytes = *reply, .when = PtyBus::ReplyWhen::RightAfterEcho}};
+    }
+    // The data of every frame the program wrote from the byte `from` of what it wrote on, in order.
+    std::vector<QByteArray> dataWritten(qsizetype from) const {
+        std::vector<QByteArray> out;
+        const QByteArray bytes = link_.bus.written();
+        for (qsizetype at = from; at + 1 < bytes.size();) {
+            const qsizetype size = quint8(bytes[at + 1]) + 2;
+            out.push_back(bytes.mid(at + 3, size - 4));
+            at += size;
+        }
+        return out;
+    }
+
+    qmtest::FakeWindowHost host;
+    qmtest::PtyLink link_{{.comTimeoutMs = qmtest::PtyLink::kAnsweredWaitMs}};
+};
+
+}  // namespace
+
+TEST_F(UlfOnTheBus, ReadThenCodedWithoutAChangeSendsEachWriteAndEachReadBackOnce) {
+    // A write's acknowledgement carries what was written, as the read of that value gives it: the same answer to
+    // the same question, never one to confirm by asking again.
+    const FakeUlf held =
+        ulfHolding(ulf::nameField(QStringLiteral("BMW 12345")), "12 34 FF FF", "112", "0C 00 07", "08 28 0A");
+    const qmtest::PtyDevice<FakeUlf> unit(link_.bus, held, answerOf);
+    TelWindow& w = *TelWindow::instance();
+    w.setTelType(1);
+    w.Cmd_ReadTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1630).left(10))) << dialogs.messages[0].text.toStdString();
+
+    const qsizetype codeStarts = link_.bus.written().size();
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[1].text.contains(LoadResString(1637).replace(QStringLiteral("%%"), QStringLiteral("ULF"))))
+        << dialogs.messages[1].text.toStdString();
+    // The identity and the voice-recognition block as it stands, then each write followed by its read-back.
+    const std::vector<QByteArray> writes = ulfWrites(held);
+    const std::vector<QByteArray> expected{hexBytes("00"),  hexBytes("08 01"), writes[0], hexBytes("08 03"),
+                                           writes[1],       hexBytes("1B 86"), writes[2], hexBytes("1B 85"),
+                                           writes[3],       hexBytes("08 01"), writes[4], hexBytes("08 02")};
+    EXPECT_EQ(dataWritten(codeStarts), expected);
+    EXPECT_TRUE(unit.state() == held);
+}
+
+namespace {
+
 // How the TCU on the bus copies the MAC address's reply, having skipped the name read once.
 struct MacCopy {
     const char* name;
@@ -378,7 +443,7 @@ TEST_P(TcuSkippingTheName, TheMacsCopyIsNeverTakenForTheNameAndCodeWritesBackWha
     const QByteArray macReply = *unit.answer(askMac);
     if (copy.rightAfterTheEcho) {
         bus().answer(macRead, macReply);
-        bus().answer(nameRead, PtyBus::Reply{.bytes = macReply, .delayMs = 0, .times = 1});
+        bus().answer(nameRead, PtyBus::Reply{.bytes = macReply, .when = PtyBus::ReplyWhen::RightAfterEcho, .times = 1});
     } else {
         bus().answer(macRead, PtyBus::Reply{.bytes = macReply, .repeat = PtyBus::RepeatWhen::AfterMs,
                                             .repeatAfterMs = 150});
@@ -399,33 +464,34 @@ TEST_P(TcuSkippingTheName, TheMacsCopyIsNeverTakenForTheNameAndCodeWritesBackWha
     w.Cmd_ReadTel_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_LE(bus().timesWritten(nameRead), std::max(retries + 1, 2));
-    if (retries == 0 && dialogs.messages[0].text.startsWith(LoadResString(10001))) {
-        // Without retries a reply late on a loaded machine ends the Read honestly: no field filled.
-        EXPECT_EQ(w.Txt_Name->text(), QString());
-        EXPECT_EQ(w.Txt_MAC->text(), QString());
-        return;
+    // The MAC's copy in the name read's wait settles nothing: the name is asked again, where no retry is allowed
+    // too. Only where the line shows it came before that read's echo (a program slower than the TCU's clock) is
+    // there nothing to confirm; then, without retries, nothing answers the name read.
+    if (!bus().sentAfterTheEchoOf(nameRead, 0xCA)) {
+        ASSERT_FALSE(copy.rightAfterTheEcho) << "a copy on the line's events comes in the name read's wait";
+        if (retries == 0) {
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001))) << dialogs.messages[0].text.toStdString();
+            EXPECT_EQ(bus().timesWritten(nameRead), 1);
+            EXPECT_EQ(w.Txt_Name->text(), QString());
+            EXPECT_EQ(w.Txt_MAC->text(), QString());
+            return;
+        }
     }
     ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1630).left(10))) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("TCU-TEST"));
     EXPECT_EQ(w.Txt_MAC->text(), QStringLiteral("02-00-00-00-00-01"));
-    // Its first attempt had only the copy: the name is asked again, once more even where no retry is allowed.
     EXPECT_GE(bus().timesWritten(nameRead), 2);
 
     userPause();
     const qsizetype codeStarts = bus().written().size();
     w.Cmd_CodeTel_Click();
     ASSERT_EQ(dialogs.messages.size(), 2);
+    // Never another value written: what the unit held, each once, said to be verified.
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) << dialogs.messages[1].text.toStdString();
     std::vector<QByteArray> writes;
     for (const QByteArray& data : dataWritten(codeStarts))
         if (data.startsWith('\x09') || data.startsWith('\x41')) writes.push_back(data);
-    // Never another value written: what the unit held, said to be verified, or (without retries, a reply late) a
-    // plain failure after some of it.
-    const std::vector<QByteArray> held = tcuWrites(unit);
-    for (const QByteArray& data : writes)
-        EXPECT_NE(std::find(held.begin(), held.end(), data), held.end()) << BytesToHex(data).toStdString();
-    if (retries == 0 && !dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) return;
-    EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(1636).left(10))) << dialogs.messages[1].text.toStdString();
-    EXPECT_EQ(eachOnce(writes), held);
+    EXPECT_EQ(eachOnce(writes), tcuWrites(unit));
 }
 
 INSTANTIATE_TEST_SUITE_P(
