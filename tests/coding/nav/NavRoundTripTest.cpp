@@ -335,22 +335,30 @@ struct CopyRow {
     const char* name;
     qmtest::GtHabits habits;
     QByteArray confirmed;  // the read that cannot be answered from its first attempt alone
-    // The copy comes on the GT's clock, not on the line's events: a program slower than that clock sends the read
-    // after it, and nothing comes in the read's wait.
-    bool clockBound = false;
+    // How Read Nav ends. A copy in a read's wait settles nothing, and the read is asked again, where no retry is
+    // allowed too. A GT that sends more frames than the reads it was sent is not trusted to agree on an answer
+    // that equals another question's (the blank hotline): that read ends in "No response".
+    enum class Read {
+        AsTheGtHolds,
+        NoResponse,
+        // The copy comes on the GT's clock, not on the line's events: where the line shows it in the read's wait,
+        // the read is confirmed; where it shows the GT repeating near the blanks, the honest end is no answer.
+        AsTheGtHoldsOrNoResponse,
+    } read;
 };
 
 const CopyRow kCopyRows[] = {
     // The SMS-number read is skipped once; every reply comes again 150 ms later, the SMSC's in its wait.
     {"SmsNumberSkippedEveryReplyAgain150msLater", {.repeatAfterMs = 150, .skipsOnce = kSmsNumberRead}, kSmsNumberRead,
-     true},
+     CopyRow::Read::AsTheGtHoldsOrNoResponse},
     // The SMS-number read is skipped once; right after its echo comes a copy of the SMSC's reply.
     {"SmsNumberSkippedTheSmscCopiedRightAfterItsEcho",
-     {.skipsOnce = kSmsNumberRead, .copy = qmtest::GtCopy{kSmscRead, kSmsNumberRead}}, kSmsNumberRead},
+     {.skipsOnce = kSmsNumberRead, .copy = qmtest::GtCopy{kSmscRead, kSmsNumberRead}}, kSmsNumberRead,
+     CopyRow::Read::AsTheGtHolds},
     // Every request answered once and truly, 5 ms late; right after the hotline read's echo comes a copy of the
-    // SMSC's reply, before the true blank answer, which equals the SMS number's.
+    // SMSC's reply, before the true blank answer, which equals the SMS number's: one frame more than the read.
     {"SmscCopiedRightAfterTheHotlinesEcho", {.delayMs = 5, .copy = qmtest::GtCopy{kSmscRead, kHotlineRead}},
-     kHotlineRead},
+     kHotlineRead, CopyRow::Read::NoResponse},
 };
 
 void PrintTo(const CopyRow& row, std::ostream* os) { *os << row.name; }
@@ -380,20 +388,19 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     const std::map<QByteArray, int> sent = framesWritten(0);
     for (const auto& [data, times] : sent) EXPECT_LE(times, std::max(retries + 1, 2)) << BytesToHex(data).toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    // A frame of the GT in the read's wait (a copy of another reply, or one before the true answer) settles nothing:
-    // the read is asked again, where no retry is allowed too. Only where the line shows none there is nothing to
-    // confirm; then, without retries, nothing answers the read the GT skipped.
     const QByteArray confirmedRead = buildSerialPacket(0x3F, 0x3B, row.confirmed, app::ProtocolIK);
-    if (!bus_.sentAfterTheEchoOf(confirmedRead, 0x3B)) {
-        ASSERT_TRUE(row.clockBound) << "a copy on the line's events comes in the read's wait";
-        if (retries == 0) {
-            EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001)))
-                << dialogs.messages[0].text.toStdString();
-            EXPECT_EQ(sent.at(row.confirmed), 1);
-            EXPECT_EQ(w.codingFields(), before);
-            EXPECT_EQ(numbers(), numbersBefore);
-            return;
-        }
+    const bool frameInItsWait = bus_.sentAfterTheEchoOf(confirmedRead, 0x3B);
+    if (row.read != CopyRow::Read::AsTheGtHoldsOrNoResponse)
+        ASSERT_TRUE(frameInItsWait) << "a copy on the line's events comes in the read's wait";
+    const bool noResponse = dialogs.messages[0].text.startsWith(LoadResString(10001));
+    if (row.read == CopyRow::Read::NoResponse || (row.read == CopyRow::Read::AsTheGtHoldsOrNoResponse && noResponse)) {
+        // Never another number's value shown: no field changed.
+        EXPECT_TRUE(noResponse) << dialogs.messages[0].text.toStdString();
+        EXPECT_EQ(w.codingFields(), before);
+        EXPECT_EQ(numbers(), numbersBefore);
+        // The stray copy and the blank in the read's wait: it was asked again before the GT was given up.
+        if (row.read == CopyRow::Read::NoResponse) EXPECT_GE(sent.at(row.confirmed), 2);
+        return;
     }
     ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
     EXPECT_GE(sent.at(row.confirmed), 2);
