@@ -8,12 +8,17 @@
 
 namespace qmtest {
 
-// Writes `bytes` to `path` (replacing the file) and returns the path.
-inline QString writeFileBytes(const QString& path, const QByteArray& bytes) {
+// Writes `bytes` to `path` (replacing the file, or after what it holds with QIODevice::Append) and returns the
+// path.
+inline QString writeFileBytes(const QString& path, const QByteArray& bytes,
+                              QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate) {
     QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
+    EXPECT_TRUE(f.open(mode)) << path.toStdString();
+    EXPECT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
     return path;
+}
+inline void appendFileBytes(const QString& path, const QByteArray& bytes) {
+    writeFileBytes(path, bytes, QIODevice::Append);
 }
 
 // The file's bytes; empty when it cannot be read.

@@ -9,6 +9,7 @@
 #include "LogReaderFixtures.h"
 #include "LogRecordLines.h"
 #include "support/ErrorMatchers.h"
+#include "support/FileBytes.h"
 #include "support/ProgramStateGuard.h"
 
 #include <gtest/gtest.h>
@@ -480,22 +481,17 @@ TEST(ExtendFileIndex, GivesTheIndexOfTheGrownFilesWholeLines) {
         {"a half-written discard warning written on", original + logLine("50 04 68 32 11 1F") + "\r\n" +
              discard.left(50), discard.mid(50, 4), 301, 301},
     };
-    const auto write = [](const QString& to, QIODevice::OpenMode mode, const QByteArray& bytes) {
-        QFile file(to);
-        ASSERT_TRUE(file.open(mode));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write(path, QIODevice::WriteOnly | QIODevice::Truncate, c.indexed);
+        qmtest::writeFileBytes(path, c.indexed);
         LogFileIndex index = loadFileIndex(path);
         const LogFileIndex before = index;
-        write(path, QIODevice::Append, c.later);
+        qmtest::appendFileBytes(path, c.later);
         ASSERT_EQ(logFileState(path, index.stamp), LogFileState::Grown);
         EXPECT_EQ(extendFileIndex(index, path), c.firstRead);
         EXPECT_EQ(firstChangedRecord(before, index, c.firstRead), c.firstChanged);
         const QByteArray bytes = c.indexed + c.later;
-        write(wholePath, QIODevice::WriteOnly | QIODevice::Truncate, qmtest::wholeLines(bytes));
+        qmtest::writeFileBytes(wholePath, qmtest::wholeLines(bytes));
         const LogFileIndex fresh = loadFileIndex(wholePath);
         EXPECT_EQ(index.recordOffsets.all(), fresh.recordOffsets.all());
         EXPECT_EQ(index.recordTypes, fresh.recordTypes);
@@ -556,11 +552,6 @@ TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndexOfItsWholeLines) {
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bus.log"));
-    const auto write = [&](QIODevice::OpenMode mode, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(mode));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    };
     for (const auto& c : logs) {
         SCOPED_TRACE(c.name);
         const QByteArray& log = c.log;
@@ -568,7 +559,7 @@ TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndexOfItsWholeLines) {
         // A new index of each start of the log; none where it holds no record.
         std::vector<std::optional<LogFileIndex>> fresh(size_t(log.size()) + 1);
         for (qsizetype cut = 1; cut <= log.size(); ++cut) {
-            write(QIODevice::WriteOnly | QIODevice::Truncate, log.first(cut));
+            qmtest::writeFileBytes(path, log.first(cut));
             try {
                 fresh[size_t(cut)] = loadFileIndex(path);
             } catch (const QmError& e) {
@@ -589,7 +580,7 @@ TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndexOfItsWholeLines) {
             EXPECT_EQ(grown.stamp.tail, log.first(cut));
         };
         const auto grow = [&](LogFileIndex& index, qsizetype from, qsizetype to) {
-            write(QIODevice::Append, log.sliced(from, to - from));
+            qmtest::appendFileBytes(path, log.sliced(from, to - from));
             EXPECT_EQ(logFileState(path, index.stamp), LogFileState::Grown);
             extendFileIndex(index, path);
             expectNewIndex(index, to);
@@ -603,7 +594,7 @@ TEST(ExtendFileIndex, GrownFromEveryByteEqualsANewIndexOfItsWholeLines) {
                 SCOPED_TRACE((QByteArray("indexed up to ") + log.first(first).toPercentEncoding(" :!") +
                               ", then up to " + log.first(second).toPercentEncoding(" :!"))
                                  .toStdString());
-                write(QIODevice::WriteOnly | QIODevice::Truncate, log.first(first));
+                qmtest::writeFileBytes(path, log.first(first));
                 LogFileIndex grown = loadFileIndex(path);
                 grow(grown, first, second);
                 if (second < log.size()) grow(grown, second, log.size());

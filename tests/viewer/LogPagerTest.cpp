@@ -2,6 +2,8 @@
 // not show and scrolls as far as its shown rows let it; the keys reach the pager as the viewer hands them on.
 #include "viewer/LogPager.h"
 
+#include "support/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -184,13 +186,8 @@ TEST(LogPager, KeysMoveTheViewThroughTheLog) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bus.log"));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            // A half-written last line is a record of its own already.
-            const QByteArray bytes = logLines(c.records - (c.halfWrittenLast ? 1 : 0), c.halfWrittenLast);
-            ASSERT_EQ(file.write(bytes), bytes.size());
-        }
+        // A half-written last line is a record of its own already.
+        qmtest::writeFileBytes(path, logLines(c.records - (c.halfWrittenLast ? 1 : 0), c.halfWrittenLast));
         LogPager pager;
         pager.setIndex(std::make_shared<const LogFileIndex>(loadFileIndex(path)));
         ASSERT_EQ(pager.index().totalRecords(), c.records);
@@ -289,12 +286,7 @@ TEST(LogPager, LoadedRowsWhoseRecordsChangedAreLoadedAgain) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bus.log"));
-        const auto append = [&](QIODevice::OpenMode mode, const QByteArray& bytes) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(mode));
-            ASSERT_EQ(file.write(bytes), bytes.size());
-        };
-        append(QIODevice::WriteOnly, logLines(100 - (c.halfWrittenLast ? 1 : 0), c.halfWrittenLast));
+        qmtest::writeFileBytes(path, logLines(100 - (c.halfWrittenLast ? 1 : 0), c.halfWrittenLast));
         LogPager pager;
         pager.setIndex(std::make_shared<const LogFileIndex>(loadFileIndex(path)));
         SetMatches matches;
@@ -304,7 +296,7 @@ TEST(LogPager, LoadedRowsWhoseRecordsChangedAreLoadedAgain) {
         grid.atLastPage();
         const qint32 topBefore = grid.recordAt(grid.topRow());
 
-        append(QIODevice::Append, c.later);
+        qmtest::appendFileBytes(path, c.later);
         const std::optional<LogGrowth> growth = pager.indexAddedLines(path);
         ASSERT_TRUE(growth.has_value());
         qint64 hidden = 0;

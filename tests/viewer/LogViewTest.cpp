@@ -212,12 +212,6 @@ protected:
         return bytes;
     }
 
-    static void appendTo(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
     // Frames and comments of several lengths.
     static QByteArray logOf(int records, const QString& comment, const QString& frame, int framesEvery) {
         QStringList lines;
@@ -391,7 +385,7 @@ TEST_F(ChangedLogTest, AHalfWrittenLastLineIsNoRowUntilItEnds) {
     const QByteArray line = stamped(QStringLiteral("46 05 FF D5 00 69")).toLatin1() + "\r\n";
     for (qsizetype n = 1; n <= line.size() && !HasFailure(); ++n) {
         SCOPED_TRACE(line.first(n).toStdString());
-        appendTo(path, line.sliced(n - 1, 1));
+        qmtest::appendFileBytes(path, line.sliced(n - 1, 1));
         const QByteArray written = qmtest::wholeLines(original + line.first(n));
         v->takeGrownLog();
         expectRowsOf(v, written);
@@ -432,7 +426,7 @@ TEST_F(ChangedLogTest, RowsWhoseRecordsChangedAreDrawnAgainWhenTheLogGrows) {
         v->SetToEnd();
         const FlexGrid* grid = v->MSFlexGrid1;
         ASSERT_EQ(recordAt(v, grid->Rows() - 1), QStringLiteral("601"));
-        if (!c.later.isEmpty()) appendTo(path, c.later);
+        if (!c.later.isEmpty()) qmtest::appendFileBytes(path, c.later);
         v->takeGrownLog();
         expectRowsOf(v, c.later.isEmpty() ? c.indexed : qmtest::wholeLines(c.indexed + c.later));
         EXPECT_EQ(recordAt(v, grid->Rows() - 1), QString::number(c.lastRow));
