@@ -37,7 +37,10 @@ using LateRow = std::tuple<int, int>;  // the device's delay in ms, ComRetries
 
 class LateRepeatingDeviceTest : public RepeatingDeviceTest, public ::testing::WithParamInterface<LateRow> {
 protected:
-    LateRepeatingDeviceTest() : RepeatingDeviceTest(std::get<1>(GetParam())) {}
+    // The program's default reply wait, which the device's answers come after.
+    static constexpr int kReplyWaitMs = 300;
+
+    LateRepeatingDeviceTest() : RepeatingDeviceTest(std::get<1>(GetParam()), kReplyWaitMs) {}
 
     int delayMs() const { return std::get<0>(GetParam()); }
 

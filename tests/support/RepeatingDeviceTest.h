@@ -41,8 +41,9 @@ protected:
     static constexpr int kReplyMs = 100;
 
     RepeatingDeviceTest() = default;
-    // A link that sends a request `retries` times again at most.
-    explicit RepeatingDeviceTest(int retries) : link_{{.comTimeoutMs = PtyLink::kAnsweredWaitMs, .retries = retries}} {}
+    // A link that sends a request `retries` times again at most, each after a wait of `comTimeoutMs`.
+    explicit RepeatingDeviceTest(int retries, int comTimeoutMs = PtyLink::kAnsweredWaitMs)
+        : link_{{.comTimeoutMs = comTimeoutMs, .retries = retries}} {}
     ~RepeatingDeviceTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // The bus on COM3 answers `request` with `reply` after kReplyMs, and once more as `repeat` says.
