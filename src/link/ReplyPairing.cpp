@@ -265,9 +265,10 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const BusRequest& r = me->request;
     const quint8 from = quint8(ik[0]);
     const bool pending = frame.settles && frame.settles->pending;
-    const std::optional<quint64> settled = frame.settles && !pending ? frame.settles->request : std::nullopt;
-    if (settled && *settled != serial) {
-        if (const Waiting* other = waiting(*settled)) {
+    // The request whose attempt's turn it took; 0: none (serials count from 1).
+    const quint64 settled = frame.settles && !pending ? frame.settles->request.value_or(0) : 0;
+    if (settled != 0 && settled != serial) {
+        if (const Waiting* other = waiting(settled)) {
             if (!sameQuestion(other->request, r)) return Verdict::ForOtherRequest;
         }
     }
@@ -286,9 +287,9 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // account for.
     if (after == 0) {
         if (sentTo(ik, r)) unaccounted(*me, true);
-        return settled ? Verdict::LateReply : Verdict::BeforeRequest;
+        return settled != 0 ? Verdict::LateReply : Verdict::BeforeRequest;
     }
-    if (settled && *settled != serial && !waiting(*settled)) {
+    if (settled != 0 && settled != serial && !waiting(settled)) {
         unaccounted(*me, true);
         return Verdict::LateReply;
     }
@@ -299,7 +300,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     }
     // Accounted for: the frame took the turn of the attempt whose echo it follows. One that took an earlier
     // attempt's came late; one that took none is one frame more than the attempts could take.
-    if (settled != serial || frame.settles->attempt != after) unaccounted(*me, true);
+    const bool ownTurn = settled == serial && frame.settles->attempt == after;
+    if (!ownTurn) unaccounted(*me, true);
 
     const bool ambiguous = couldBeAnotherReply(r, me->simulated, ik);
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
