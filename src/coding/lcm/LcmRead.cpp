@@ -105,23 +105,23 @@ void LcmWindow::readModule(WindowJob& job) {
         Txt_ID->setPlainText(formatIdentity(identity, 2));
 
         const int ci = codingIndexNumber(identity);
-        warnBlinkerTag = identity.CI;
-        loadWarnBlinkerComboBoxOptions();
-        clearDRLsettings();
-        cbo_DRL_FL_dimming->hide();
-        dimmingTag.clear();
-
         const std::optional<lcm::LcmVariant> variant = lcm::lcmVariantFor(ci);
         if (!variant) {
             txt_LCMtype->setText(QStringLiteral("???"));
             raiseError(err::errCodingIndexUnsupported, LoadResString(10018));
         }
+        // Every block is read before a coding control changes: a read that fails leaves them as they were.
+        const coding::CodingDevice device = lcm::lcmDevice(canned);
+        const CodingBlocks blocks = coding::readCodingBlocks(link_, device, ci, device.readCanned);
+
+        warnBlinkerTag = identity.CI;
+        loadWarnBlinkerComboBoxOptions();
+        clearDRLsettings();
+        cbo_DRL_FL_dimming->hide();
+        dimmingTag.clear();
         txt_LCMtype->setText(variant->text);
         if (const QString tag = lcm::variantTag(variant->family); !tag.isEmpty()) lcmTypeTag = tag;
         if (variant->family == lcm::LcmFamily::Lsz2) dimmingTag = QStringLiteral("1");
-
-        const coding::CodingDevice device = lcm::lcmDevice(canned);
-        const CodingBlocks blocks = coding::readCodingBlocks(link_, device, ci, device.readCanned);
         DisplayLCMdata(lcmTypeTag, ci, blocks);
         lastRead_ = ReadModule{identity.PartNumber, ci};
     } catch (const QmError& e) {

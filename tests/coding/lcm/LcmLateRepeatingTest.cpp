@@ -21,15 +21,6 @@ namespace {
 constexpr quint8 kLateLcmCiByte = 0x20;
 constexpr int kLateLcmCi = 20;
 
-// The values every coding control shows, by its key.
-std::vector<std::string> valuesOf(const lcm::LcmPanel& panel) {
-    std::vector<std::string> out;
-    for (const auto& [key, v] : panel)
-        out.push_back(std::to_string(key.control) + "." + std::to_string(key.index) + ": " + std::to_string(v.check) +
-                      " " + std::to_string(v.comboIndex) + " " + v.text.toStdString() + (v.enabled ? "" : " (off)"));
-    return out;
-}
-
 class LcmLateRepeating : public qmtest::LateRepeatingDeviceTest {
 protected:
     LcmLateRepeating() {
@@ -71,7 +62,7 @@ TEST_P(LcmLateRepeating, ReadThenCodeShowsAndWritesTheBlocksAsTheModuleHoldsThem
     const QString read = dialogs.messages[0].text;
     if (isNoResponse(read)) {
         // Nothing shown, nothing to code.
-        EXPECT_EQ(valuesOf(w.panel()), valuesOf(before));
+        EXPECT_EQ(qmtest::valuesOf(w.panel()), qmtest::valuesOf(before));
         EXPECT_FALSE(w.Cmd_Code->isEnabled());
         EXPECT_TRUE(framesNotInTheTable().empty());
         return;
@@ -80,7 +71,7 @@ TEST_P(LcmLateRepeating, ReadThenCodeShowsAndWritesTheBlocksAsTheModuleHoldsThem
     // The module's own blocks shown over what the window shows change nothing.
     lcm::LcmPanel asHeld = w.panel();
     coding::showCodingMap(lcm::lcmMapTable(lcm::LcmFamily::LcmIV), kLateLcmCi, blocks, asHeld);
-    EXPECT_EQ(valuesOf(w.panel()), valuesOf(asHeld));
+    EXPECT_EQ(qmtest::valuesOf(w.panel()), qmtest::valuesOf(asHeld));
 
     userPause();
     dialogs.messages.clear();

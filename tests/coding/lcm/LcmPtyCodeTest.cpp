@@ -219,3 +219,28 @@ TEST_F(LcmOnPty, ABlockBeforeAWritesAcknowledgementIsNoAnswerToIt) {
     expectCodeWrites(w, list, blocks);
     EXPECT_EQ(bus_.timesWritten(writeFrame(0, blocks[0])), 1);
 }
+
+// A Read that ends without an answer from the module leaves every coding control as the last Read showed it: its
+// blocks are read before a control changes.
+TEST_F(LcmOnPty, AReadThatGetsNoBlockLeavesTheControlsAsTheyWere) {
+    const QList<int> list = {0, 3};
+    CodingBlocks blocks = lcm::emptyBlocksFor(list);
+    for (int b : list) blocks[b] = mixedBlock(quint32(b) + 53u);
+    bus_.answer(frameTo(kModule, hexBytes("00")), identityWithCi(0x13), 2);
+    bus_.answer(frameTo(kModule, hexBytes("08 00")), blockReply(0, blocks[0]), 2);
+    bus_.answer(frameTo(kModule, hexBytes("08 03")), blockReply(3, blocks[3]), 2, 1);  // the first Read's alone
+
+    LcmWindow& w = window();
+    w.show();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1326))) << dialogs.messages[0].text.toStdString();
+    const lcm::LcmPanel shown = w.panel();
+
+    dialogs.messages.clear();
+    w.Cmd_Read_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001))) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(valuesOf(w.panel()), valuesOf(shown));
+    EXPECT_FALSE(w.Cmd_Code->isEnabled());
+}

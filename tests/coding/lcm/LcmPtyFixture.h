@@ -10,6 +10,7 @@
 #include "support/PtyLink.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,15 @@ inline QByteArray mixedBlock(quint32 seed) {
         c = char(x >> 24);
     }
     return block;
+}
+
+// The values every coding control shows, by its key.
+inline std::vector<std::string> valuesOf(const qm::lcm::LcmPanel& panel) {
+    std::vector<std::string> out;
+    for (const auto& [key, v] : panel)
+        out.push_back(std::to_string(key.control) + "." + std::to_string(key.index) + ": " + std::to_string(v.check) +
+                      " " + std::to_string(v.comboIndex) + " " + v.text.toStdString() + (v.enabled ? "" : " (off)"));
+    return out;
 }
 
 // The window on the real link, the light module on a pseudo-terminal. The module answers from the bus's thread and
