@@ -33,7 +33,11 @@ ReplyPairing::ReplyPairing(int echoBoundMs, std::function<qint64()> clockMs)
 quint64 ReplyPairing::begin(const BusRequest& request, bool simulated) {
     dropExpired(true);
     const quint64 serial = nextSerial_++;
-    waiting_.append(Waiting{serial, request, simulated});
+    Waiting w{serial, request, simulated};
+    // A device seen answering late or sending copies lately may still send copies: its frames agree on nothing.
+    const auto seen = copiesOrLateAt_.constFind(request.receiver);
+    w.unaccounted = !simulated && seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs;
+    waiting_.append(std::move(w));
     return serial;
 }
 
@@ -66,7 +70,9 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     if (nothingBehind) lineQuiet();
     if (ik.size() < 4) return f;
     const quint8 from = quint8(ik[0]);
-    if (!owedBy(from) && !pending_.contains(from)) return f;
+    // A frame of a device a request waits for is placed even with nothing owed: one more than its sends could
+    // take shows a device that sends copies.
+    if (!owedBy(from) && !pending_.contains(from) && !waitedFor(from, 0)) return f;
     auto settles = std::make_shared<FrameSettles>();
     f.settles = settles;
     pending_[from].push_back(Pending{f.order, endPosition, ik, std::move(settles)});
@@ -84,6 +90,8 @@ void ReplyPairing::lineQuiet() {
         decided = true;
     }
     if (decided) settleAllPending();
+    // Nor is a reply owed past its time.
+    dropExpired(false);
 }
 
 void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
@@ -93,11 +101,17 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     if (!w->simulated) remember(w->request, reply);
     // From a device seen answering late or sending copies (lately: a send owed its reply is given up after
     // kOwedQuietMs), each frame in the request's turns may have been a late reply to another send or a copy of
-    // one, the answer too: each of its sends may still be answered.
+    // one, the answer too: each of its sends may still be answered. Otherwise, beside the send whose turn the
+    // answer took, a send whose turn another question's reply may have taken met no answer of its own, and one
+    // whose turn a frame equal to an answer taken on its own took may have met a copy of it (where two sends
+    // agreed, each frame was its send's): either may still be answered.
     const auto seen = copiesOrLateAt_.constFind(device);
-    if (w->copiesOrLate || (seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs)) {
-        for (Attempt& a : attempts_)
-            if (a.serial == serial) a.settled = false;
+    const bool allOwed = w->copiesOrLate || (seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs);
+    for (Attempt& a : attempts_) {
+        if (a.serial != serial || !a.settled) continue;
+        const bool metAnother = a.settledByAmbiguous && a.settledWith != reply;
+        const bool metACopy = a.settledWith == reply && !w->agreed;
+        if (allOwed || (a.number != w->answeredBy && (metAnother || metACopy))) a.settled = false;
     }
     // Its attempts that had a frame are done; a device that answered a later request will not answer ended ones.
     std::erase_if(attempts_, [&](const Attempt& a) {
@@ -212,6 +226,7 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         if (ambiguous && !running) continue;
         a.settled = true;
         a.settledByAmbiguous = ambiguous;
+        a.settledWith = p.ik;
         p.settles->request = a.serial;
         p.settles->attempt = a.number;
         const std::size_t index = std::size_t(it - attempts_.begin());
@@ -307,10 +322,15 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });
     me->candidates.append(Candidate{ik, after, ambiguous});
-    if (!ambiguous && firstAfterItsEcho && after > me->ambiguousAt) return Verdict::Reply;
-    if (me->ambiguousAt == 0) me->ambiguousAt = me->attemptsSent;
-    const std::optional<QByteArray> agreed = answerOf(*me);
-    return agreed && *agreed == ik ? Verdict::Reply : Verdict::Ambiguous;
+    const bool taken = !ambiguous && firstAfterItsEcho && after > me->ambiguousAt;
+    if (!taken && me->ambiguousAt == 0) me->ambiguousAt = me->attemptsSent;
+    if (!taken) {
+        const std::optional<QByteArray> agreed = answerOf(*me);
+        if (!agreed || *agreed != ik) return Verdict::Ambiguous;
+        me->agreed = true;
+    }
+    me->answeredBy = settled == serial ? frame.settles->attempt : 0;
+    return Verdict::Reply;
 }
 
 std::optional<QByteArray> ReplyPairing::answerOf(const Waiting& w) const {

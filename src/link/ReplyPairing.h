@@ -14,23 +14,24 @@
 //   each frame of it takes the turn of the oldest attempt it could answer, once its place is known, frames of one
 //   device in line order. A frame in the turn of a request still waiting belongs to that request; one in the turn
 //   of an ended request's attempt is its late reply.
-// - An answered request's attempts that had no frame are owed its answer still: the device may answer them late,
-//   and every frame equal to the answer is taken as that request's late reply, or a copy of it, until they are
-//   given up. Where the device was seen answering late or sending copies (in the request, or lately), any frame
-//   in the request's turns may have been one, the answer too: all of its attempts stay owed. They hold up nothing:
-//   the next request to the device goes out at once. An attempt of a request that ended unanswered holds up the
-//   next request to the device until its late reply came or kOwedQuietMs (one reply wait if longer) passed from
-//   its echo (`owes`).
+// - An answered request's attempts that had no frame are owed its answer still, as is one whose turn only another
+//   question's reply, or a frame equal to the answer taken on its own, took (it may have been a copy): the device
+//   may answer them late, and every frame equal to the answer is taken as that request's late reply, or a copy of
+//   it, until they are given up. Where the device was seen answering late or sending copies (in the request, or
+//   lately), any frame in the request's turns may have been one, the answer too: all of its attempts stay owed.
+//   They hold up nothing: the next request to the device goes out at once. An attempt of a request that ended
+//   unanswered holds up the next request to the device until its late reply came or kOwedQuietMs (one reply wait
+//   if longer) passed from its echo (`owes`).
 // - An answer is taken when it is unambiguous: the first frame after an attempt's echo that fits the request and
 //   equals no reply the device gave another question. A frame equal to such a reply (remembered per device, for
 //   good, whether taken in time or late) is ambiguous: the request is sent once more, and takes the bytes two of
 //   its frames agree on across that confirmation, or the confirmation's own unambiguous answer. Frames agree only
-//   where the line accounts for the device while the request runs: each of its frames took the turn of an attempt
-//   of the request, in that attempt's own turn, and none was a late reply, a frame from before the request, a frame
-//   of another shape or one more frame than the attempts could take. Copies of another question's reply agree
-//   only while no frame that fits equals none. A poll (the same question asked again), a write and a read of the
-//   same value (their replies repeat the value's id), and a bare status reply stay unambiguous; a simulated reply
-//   is never suspected.
+//   where the line accounts for the device while the request runs, and did lately: each of its frames took the
+//   turn of an attempt of the request, in that attempt's own turn, and none was a late reply, a frame from before
+//   the request, a frame of another shape or one more frame than the attempts could take. Copies of another
+//   question's reply agree only while no frame that fits equals none. A poll (the same question asked again), a
+//   write and a read of the same value (their replies repeat the value's id), and a bare status reply stay
+//   unambiguous; a simulated reply is never suspected.
 #include "bus/BusRequester.h"
 
 #include <QByteArray>
@@ -103,8 +104,8 @@ public:
     // True while `device` still owes a reply to a request that ended unanswered. While `bytesWaiting` (bytes that
     // reached the port are not read yet) the late reply may be among them: nothing owed is given up.
     bool owes(quint8 device, bool bytesWaiting);
-    // True while no attempt waits for its echo or reply: the line's frames need no bookkeeping.
-    bool idle() const { return attempts_.empty(); }
+    // True while no request runs and no attempt waits for its echo or reply: the line's frames need no bookkeeping.
+    bool idle() const { return attempts_.empty() && waiting_.isEmpty(); }
 
     // What `frame` (`ik`: its I/K form) is to the request `serial`. A frame judged Reply, Ambiguous or OtherShape
     // is used up: each is judged once.
@@ -124,6 +125,8 @@ private:
         bool simulated = false;
         int attemptsSent = 0;
         int ambiguousAt = 0;  // attempts sent when an ambiguous answer was first met; 0: none
+        int answeredBy = 0;   // the attempt whose turn the taken answer took; 0: none
+        bool agreed = false;  // the answer is what frames in the turns of two attempts agreed on
         QList<Candidate> candidates;
         // The device sent, while the request runs, a frame the request's attempts do not account for: frames of
         // it do not agree into an answer.
@@ -147,6 +150,7 @@ private:
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool settled = false;
         bool settledByAmbiguous = false;  // by a frame that could be another question's reply
+        QByteArray settledWith;           // the frame (I/K form) that took its turn
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;

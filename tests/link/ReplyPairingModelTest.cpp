@@ -36,6 +36,7 @@ struct Habits {
     int skipPercent = 0;                  // sends heard but never answered
     Repeat repeat = Repeat::Never;        // every reply sent once more
     bool wellBehaved = false;             // every request must be answered
+    int programLagMs = 0;                 // a loaded program: reads what came after a deadline, writes late
 };
 
 // Five questions of one shape; the last three have one answer, as blank numbers do.
@@ -120,6 +121,11 @@ private:
 
     // The program writes a send; its echo is on the line at once, the device hears it.
     void write(quint64 serial, const BusRequest& r) {
+        if (habits_.programLagMs > 0) {
+            const qint64 until = now_ + between(0, habits_.programLagMs);
+            deliverUntil(until);
+            now_ = std::max(now_, until);
+        }
         const QByteArray frame = buildSerialPacket(r.sender, r.receiver, r.data, 1);
         pairing_.attemptSent(serial, frame, position_);
         // What the device holds for the program's next frame goes out right before or right after its echo.
@@ -167,10 +173,18 @@ private:
                 trace_ += QStringLiteral("   judged %1: %2\n").arg(BytesToHex(f.frame)).arg(int(v));
                 EXPECT_NE(v, Verdict::Undecided) << "every echo is on the line at once";
                 stack_.erase(stack_.begin());
-                if (v == Verdict::Reply) return f.frame;
+                if (v == Verdict::Reply) { lastTurnTaken_ = false; return f.frame; }
             }
-            if (pairing_.wantsConfirmation(serial)) return std::nullopt;
-            if (now_ >= deadline) return std::nullopt;
+            if (pairing_.wantsConfirmation(serial)) { lastTurnTaken_ = false; return std::nullopt; }
+            if (now_ >= deadline) {
+                if (lastTurnTaken_ || habits_.programLagMs == 0) { lastTurnTaken_ = false; return std::nullopt; }
+                // The program notices the deadline late and takes what came meanwhile in its last turn.
+                lastTurnTaken_ = true;
+                const qint64 until = now_ + between(0, habits_.programLagMs);
+                deliverUntil(until);
+                now_ = std::max(now_, until);
+                continue;
+            }
             // The next frame, or the deadline: what is due at the deadline is still judged in this wait.
             qint64 next = deadline;
             for (const Event& e : events_) next = std::min(next, e.at);
@@ -190,6 +204,7 @@ private:
     std::vector<QByteArray> heldForNextEcho_;
     std::vector<StackedFrame> stack_;
     bool collecting_ = false;
+    bool lastTurnTaken_ = false;
 };
 
 const Habits kHabits[] = {
@@ -208,6 +223,15 @@ const Habits kHabits[] = {
      .repeat = Repeat::RightBeforeTheNextEcho},
     {.name = "InTimeRepeatingBeforeTheNextEcho", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
      .repeat = Repeat::RightBeforeTheNextEcho},
+    // A loaded program notices a deadline late and writes late, by up to 100 ms, past which the device answers.
+    {.name = "LateRepeatingToALaggingProgramNoRetries", .retries = 0, .shortestDelayMs = 420, .longestDelayMs = 600,
+     .repeat = Repeat::RightAfterTheNextEcho, .programLagMs = 100},
+    {.name = "LateRepeatingToALaggingProgramOneRetry", .retries = 1, .shortestDelayMs = 420, .longestDelayMs = 600,
+     .repeat = Repeat::RightAfterTheNextEcho, .programLagMs = 100},
+    {.name = "LateRepeatingToALaggingProgramTwoRetries", .retries = 2, .shortestDelayMs = 420, .longestDelayMs = 600,
+     .repeat = Repeat::RightAfterTheNextEcho, .programLagMs = 100},
+    {.name = "WellBehavedToALaggingProgramTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 120,
+     .wellBehaved = true, .programLagMs = 100},
     {.name = "SkippingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120, .skipPercent = 20},
     {.name = "SkippingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 120, .skipPercent = 20},
 };

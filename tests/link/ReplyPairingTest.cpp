@@ -166,7 +166,9 @@ TEST(ReplyPairingOnTheLine, OnlyWhatTwoAttemptsAgreeOnIsTaken) {
         Verdict last = Verdict::Ambiguous;
         for (const QByteArray& f : c.confirmation) last = line.judge(line.hear(f), serial);
         EXPECT_EQ(last == Verdict::Reply, c.taken.has_value());
-        if (c.taken) EXPECT_EQ(c.confirmation.back(), *c.taken);
+        if (c.taken) {
+            EXPECT_EQ(c.confirmation.back(), *c.taken);
+        }
         EXPECT_FALSE(line.pairing.wantsConfirmation(serial)) << "one confirmation";
     }
 }
@@ -216,6 +218,52 @@ TEST(ReplyPairingOnTheLine, AnAnsweredRequestsOtherSendIsStillAnsweredLate) {
     EXPECT_EQ(line.judge(line.hear(kSmsc), second), Verdict::LateReply);  // and its copy
     EXPECT_FALSE(line.pairing.wantsConfirmation(second));
     EXPECT_EQ(line.judge(line.hear(blank), second), Verdict::Reply);
+}
+
+// A device answering late to a loaded program, which sends again only once the answer is on the line and takes it
+// in the wait's last turn: a send whose turn another question's reply took (a copy), or a frame equal to the
+// answer (maybe a copy of it), met no answer of its own. It is still owed one: that answer, and its copies, are
+// late replies, never the next question's answer nor two frames that agree into it.
+TEST(ReplyPairingOnTheLine, ASendWhoseTurnACopyTookIsStillAnsweredLate) {
+    const BusRequest mac = ask(kRadio, "40 12"), name = ask(kRadio, "40 13"), passkey = ask(kRadio, "40 11");
+    const QByteArray macs = answer(kRadio, "02 00 00 00 00 01"), names = answer(kRadio, "54 43 55 2D 54 45 53 54"),
+                     passkeys = answer(kRadio, "31 32 33 34");
+    {
+        SCOPED_TRACE("the copy of another question's reply in the first send's turn");
+        Line line;
+        const quint64 first = line.start(mac);
+        line.send(first, mac);
+        ASSERT_EQ(line.judge(line.hear(macs), first), Verdict::Reply);
+        line.taken(first, macs);
+        const quint64 second = line.start(name);
+        line.send(second, name);
+        EXPECT_EQ(line.judge(line.hear(macs), second), Verdict::Ambiguous);  // the copy
+        ASSERT_TRUE(line.pairing.wantsConfirmation(second));
+        line.send(second, name);
+        EXPECT_EQ(line.judge(line.hear(names), second), Verdict::Reply);  // the first send's late answer
+        line.taken(second, names);
+        const quint64 third = line.start(passkey);
+        line.send(third, passkey);
+        EXPECT_EQ(line.judge(line.hear(names), third), Verdict::LateReply);  // its copy
+        line.send(third, passkey);
+        EXPECT_EQ(line.judge(line.hear(names), third), Verdict::LateReply);  // the confirmation's late answer
+        EXPECT_EQ(line.judge(line.hear(passkeys), third), Verdict::Reply);
+    }
+    {
+        SCOPED_TRACE("a copy of the answer in the turn of a send written after it");
+        Line line;
+        const quint64 first = line.start(name);
+        line.send(first, name);
+        const StackedFrame answered = line.hear(names);
+        line.send(first, name);  // written with the answer on the line, unread
+        line.hear(names);        // its copy, right after the echo
+        ASSERT_EQ(line.judge(answered, first), Verdict::Reply);
+        line.taken(first, names);
+        const quint64 second = line.start(passkey);
+        line.send(second, passkey);
+        EXPECT_EQ(line.judge(line.hear(names), second), Verdict::LateReply);  // the second send's late answer
+        EXPECT_EQ(line.judge(line.hear(passkeys), second), Verdict::Reply);
+    }
 }
 
 // An interface that lags: the retry of an answered request is written, and its echo and the device's answer to it

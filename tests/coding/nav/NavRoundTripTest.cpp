@@ -351,10 +351,12 @@ const CopyRow kCopyRows[] = {
     // The SMS-number read is skipped once; every reply comes again 150 ms later, the SMSC's in its wait.
     {"SmsNumberSkippedEveryReplyAgain150msLater", {.repeatAfterMs = 150, .skipsOnce = kSmsNumberRead}, kSmsNumberRead,
      CopyRow::Read::AsTheGtHoldsOrNoResponse},
-    // The SMS-number read is skipped once; right after its echo comes a copy of the SMSC's reply.
+    // The SMS-number read is skipped once; right after its echo comes a copy of the SMSC's reply. The read is
+    // confirmed and takes the blank, but its first send, whose turn only the copy took, may still be answered
+    // with it: the hotline's blank may be that late reply, and the hotline gets no answer it can trust.
     {"SmsNumberSkippedTheSmscCopiedRightAfterItsEcho",
      {.skipsOnce = kSmsNumberRead, .copy = qmtest::GtCopy{kSmscRead, kSmsNumberRead}}, kSmsNumberRead,
-     CopyRow::Read::AsTheGtHolds},
+     CopyRow::Read::NoResponse},
     // Every request answered once and truly, 5 ms late; right after the hotline read's echo comes a copy of the
     // SMSC's reply, before the true blank answer, which equals the SMS number's: one frame more than the read.
     {"SmscCopiedRightAfterTheHotlinesEcho", {.delayMs = 5, .copy = qmtest::GtCopy{kSmscRead, kHotlineRead}},
@@ -390,8 +392,9 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QByteArray confirmedRead = buildSerialPacket(0x3F, 0x3B, row.confirmed, app::ProtocolIK);
     const bool frameInItsWait = bus_.sentAfterTheEchoOf(confirmedRead, 0x3B);
-    if (row.read != CopyRow::Read::AsTheGtHoldsOrNoResponse)
+    if (row.read != CopyRow::Read::AsTheGtHoldsOrNoResponse) {
         ASSERT_TRUE(frameInItsWait) << "a copy on the line's events comes in the read's wait";
+    }
     const bool noResponse = dialogs.messages[0].text.startsWith(LoadResString(10001));
     if (row.read == CopyRow::Read::NoResponse || (row.read == CopyRow::Read::AsTheGtHoldsOrNoResponse && noResponse)) {
         // Never another number's value shown: no field changed.
@@ -399,7 +402,9 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
         EXPECT_EQ(w.codingFields(), before);
         EXPECT_EQ(numbers(), numbersBefore);
         // The stray copy and the blank in the read's wait: it was asked again before the GT was given up.
-        if (row.read == CopyRow::Read::NoResponse) EXPECT_GE(sent.at(row.confirmed), 2);
+        if (row.read == CopyRow::Read::NoResponse) {
+            EXPECT_GE(sent.at(row.confirmed), 2);
+        }
         return;
     }
     ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
