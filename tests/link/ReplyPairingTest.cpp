@@ -49,6 +49,13 @@ public:
         pairing.answered(serial, reply);
         pairing.end(serial, 300);
     }
+    // `question` is sent once, and its request takes `reply`, which comes right after the echo.
+    void answeredAtOnce(const BusRequest& question, const QByteArray& reply) {
+        const quint64 serial = start(question);
+        send(serial, question);
+        EXPECT_EQ(judge(hear(reply), serial), Verdict::Reply);
+        taken(serial, reply);
+    }
 
     // An echo is overdue at once: only bytes waiting unread keep a frame's place open.
     ReplyPairing pairing{0};
@@ -72,10 +79,7 @@ TEST(ReplyPairingOnTheLine, ACopyIsPlacedByTheEchoAndNeverTaken) {
         SCOPED_TRACE(copyAfterEcho ? "copy right after the echo" : "copy right before the echo");
         Line line;
         const BusRequest identity = ask(kRadio, "00"), blockRead = ask(kRadio, "08");
-        const quint64 first = line.start(identity);
-        line.send(first, identity);
-        EXPECT_EQ(line.judge(line.hear(kIdentity), first), Verdict::Reply);
-        line.taken(first, kIdentity);
+        line.answeredAtOnce(identity, kIdentity);
 
         const quint64 second = line.start(blockRead);
         StackedFrame copy;
@@ -152,12 +156,8 @@ TEST(ReplyPairingOnTheLine, OnlyWhatTwoAttemptsAgreeOnIsTaken) {
         SCOPED_TRACE(c.name);
         Line line;
         const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
-        for (const auto& [question, reply] : {std::pair{smsc, kSmsc}, std::pair{smsNumber, kSmsNumber}}) {
-            const quint64 serial = line.start(question);
-            line.send(serial, question);
-            ASSERT_EQ(line.judge(line.hear(reply), serial), Verdict::Reply);
-            line.taken(serial, reply);
-        }
+        line.answeredAtOnce(smsc, kSmsc);
+        line.answeredAtOnce(smsNumber, kSmsNumber);
         const quint64 serial = line.start(hotline);
         line.send(serial, hotline);
         for (const QByteArray& f : c.first) EXPECT_EQ(line.judge(line.hear(f), serial), Verdict::Ambiguous);
@@ -231,10 +231,7 @@ TEST(ReplyPairingOnTheLine, ASendWhoseTurnACopyTookIsStillAnsweredLate) {
     {
         SCOPED_TRACE("the copy of another question's reply in the first send's turn");
         Line line;
-        const quint64 first = line.start(mac);
-        line.send(first, mac);
-        ASSERT_EQ(line.judge(line.hear(macs), first), Verdict::Reply);
-        line.taken(first, macs);
+        line.answeredAtOnce(mac, macs);
         const quint64 second = line.start(name);
         line.send(second, name);
         EXPECT_EQ(line.judge(line.hear(macs), second), Verdict::Ambiguous);  // the copy
