@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ QByteArray answer(quint8 device, const char* data) { return replyToTester(device
 // before it and itself.
 class Line {
 public:
+    explicit Line(std::function<qint64()> clockMs = {}) : pairing(0, std::move(clockMs)) {}
     quint64 start(const BusRequest& r, bool simulated = false) { return pairing.begin(r, simulated); }
     // An attempt of `serial` written now, and (unless `echoed` is false) its echo on the line.
     void send(quint64 serial, const BusRequest& r, bool echoed = true) {
@@ -58,7 +60,7 @@ public:
     }
 
     // An echo is overdue at once: only bytes waiting unread keep a frame's place open.
-    ReplyPairing pairing{0};
+    ReplyPairing pairing;
 
 private:
     qint64 position_ = 0;
@@ -260,6 +262,39 @@ TEST(ReplyPairingOnTheLine, ASendWhoseTurnACopyTookIsStillAnsweredLate) {
         line.send(second, passkey);
         EXPECT_EQ(line.judge(line.hear(names), second), Verdict::LateReply);  // the second send's late answer
         EXPECT_EQ(line.judge(line.hear(passkeys), second), Verdict::Reply);
+    }
+}
+
+// The send a device skipped stays owed the answer its request took, for the owed time: on a quiet line after it,
+// a frame equal to that answer is the next question's, confirmed as one that equals another question's reply.
+TEST(ReplyPairingOnTheLine, AnOwedSendIsGivenUpOnceItsTimeHasPassedOnAQuietLine) {
+    const struct {
+        const char* name;
+        qint64 quietMs;
+        Verdict first;
+    } cases[] = {
+        {"within the owed time", ReplyPairing::kOwedQuietMs - 1, Verdict::LateReply},
+        {"once it has passed", ReplyPairing::kOwedQuietMs, Verdict::Ambiguous},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 now = 0;
+        Line line([&now] { return now; });
+        const BusRequest smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+        const quint64 first = line.start(smsNumber);
+        line.send(first, smsNumber);  // skipped
+        line.send(first, smsNumber);
+        ASSERT_EQ(line.judge(line.hear(kSmsNumber), first), Verdict::Reply);
+        line.taken(first, kSmsNumber);
+        now += c.quietMs;
+        line.pairing.lineQuiet();
+        const quint64 second = line.start(hotline);
+        line.send(second, hotline);
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), second), c.first);
+        if (c.first == Verdict::Ambiguous) {
+            line.send(second, hotline);
+            EXPECT_EQ(line.judge(line.hear(kSmsNumber), second), Verdict::Reply);
+        }
     }
 }
 
