@@ -47,6 +47,21 @@ QByteArray written(const QList<QByteArray>& frames, quint8 device, const QByteAr
 class TelSimulation : public qmtest::TelWindowTest {
 protected:
     ~TelSimulation() override { delete TelWindow::loaded(); }
+
+    // Code as `w` shows, which says it coded `unit`; then close it and Read the unit of `type` in a new window.
+    void codeThenReadInANewWindow(TelWindow& w, int type, const char* unit) {
+        dialogs.messages.clear();
+        w.Cmd_CodeTel_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1636).replace("%%", unit)));
+        delete TelWindow::loaded();
+
+        dialogs.messages.clear();
+        TelWindow& again = window();
+        again.setTelType(type);
+        again.Cmd_ReadTel_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
+    }
     qmtest::SimulatedLink link_;
 };
 }  // namespace
@@ -118,18 +133,8 @@ TEST_F(TelSimulation, AReadAfterACodeShowsWhatWasCoded) {
     w.Cbo_SDVsteps->setCurrentIndex(changed.steps);
     w.Cbo_SDVlevels->setCurrentIndex(changed.speed);
     w.Cbo_SDVhysterisis->setCurrentIndex(changed.delay);
-    dialogs.messages.clear();
-    w.Cmd_CodeTel_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1636).replace("%%", "ULF")));
-    delete TelWindow::loaded();
-
-    dialogs.messages.clear();
-    TelWindow& again = window();
-    again.setTelType(1);
-    again.Cmd_ReadTel_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
-    expectShown(again, changed);
+    ASSERT_NO_FATAL_FAILURE(codeThenReadInANewWindow(w, 1, "ULF"));
+    expectShown(window(), changed);
 }
 
 TEST_F(TelSimulation, ChooseTheTelematicsUnitReadAndCodeIt) {
@@ -188,18 +193,8 @@ TEST_F(TelSimulation, TheTelematicsUnitIsTheCarsAndAReadAfterACodeShowsWhatWasCo
     w.Txt_EmergNbr->setText(changed.emergency);
     w.Chk_BT->setChecked(changed.bluetooth);
     w.Cbo_SDVsteps->setCurrentIndex(changed.steps);
-    dialogs.messages.clear();
-    w.Cmd_CodeTel_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(1636).replace("%%", "TCU")));
-    delete TelWindow::loaded();
-
-    dialogs.messages.clear();
-    TelWindow& again = window();
-    again.setTelType(3);
-    again.Cmd_ReadTel_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(0).text.toStdString();
-    expectShown(again, changed);
+    ASSERT_NO_FATAL_FAILURE(codeThenReadInANewWindow(w, 3, "TCU"));
+    expectShown(window(), changed);
 }
 
 TEST_F(TelSimulation, ReadThenCodeWithoutAChangeWritesBackWhatWasRead) {
