@@ -631,6 +631,30 @@ QModelIndex movedUp(const QModelIndex& index, int removed) {
     return index.model()->index(index.row() - removed, index.column());
 }
 
+// Whether a part had a child at any time while it was watched. Qt skips the scroll of a widget whose drawing is off
+// only while the widget has no children; with one (a tool-tip shown from the part is a window parented to it until
+// it is deleted) the view moves the part's pixels itself as the rows scroll, and they must not be moved again.
+class ChildWatch final : public QObject {
+public:
+    explicit ChildWatch(QWidget* part) : part_(part), seen_(!part->children().isEmpty()) {
+        part_->installEventFilter(this);
+    }
+    ~ChildWatch() override { part_->removeEventFilter(this); }
+    ChildWatch(const ChildWatch&) = delete;
+    ChildWatch& operator=(const ChildWatch&) = delete;
+
+    bool seen() const { return seen_ || !part_->children().isEmpty(); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded) seen_ = true;
+        return false;
+    }
+
+private:
+    QWidget* part_;
+    bool seen_;
+};
+
 // Moves what `area` shows by `dy` and has the strips above `top` and from `bottom` on drawn again.
 void scrollKeepingRows(QWidget* area, int dy, int top, int bottom) {
     area->scroll(0, dy);
@@ -695,6 +719,7 @@ void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
     watches << connect(columnHeadings, &QHeaderView::sectionResized, this, columnsChanged);
     watches << connect(columnHeadings, &QHeaderView::sectionMoved, this, columnsChanged);
     watches << connect(columnHeadings, &QHeaderView::sectionCountChanged, this, columnsChanged);
+    ChildWatch areaChildren(area), rowHeadingsChildren(rowHeadings->viewport());
     for (QWidget* part : held) holdDrawing(part, true);
     std::exception_ptr failed;
     try {
@@ -736,19 +761,20 @@ void FlexGrid::changeRowsKeepingPixels(const std::function<void()>& change) {
     const bool currentStayed = after.current == currentMoved || !focused || !currentMoved.isValid() ||
                                currentMoved.row() < first || currentMoved.row() > last;
     const bool hoverShown = area->testAttribute(Qt::WA_Hover) && area->underMouse();
-    bool keep = !otherChange && before.first >= removed && after.first >= 0 && after.leftOffset == before.leftOffset &&
-                after.width == before.width && currentStayed && selectionStayed && !selectionInView && !hoverShown;
+    bool rowsStayed = !otherChange && before.first >= removed && after.first >= 0 &&
+                      after.leftOffset == before.leftOffset && after.width == before.width && currentStayed &&
+                      selectionStayed && !selectionInView && !hoverShown;
     // The kept rows stand where they stood, only moved: their height together is as it was.
-    const int top = keep ? rowViewportPosition(first) : 0;
-    const int bottom = keep ? rowViewportPosition(last) + rowHeight(last) : 0;
-    keep = keep && bottom - top == before.bottom - before.top;
+    const int top = rowsStayed ? rowViewportPosition(first) : 0;
+    const int bottom = rowsStayed ? rowViewportPosition(last) + rowHeight(last) : 0;
+    rowsStayed = rowsStayed && bottom - top == before.bottom - before.top;
     // The row headings move with their rows, beside them.
-    const bool keepRowHeadings = keep && before.rowHeadingsTop == before.top &&
+    const bool keepRowHeadings = rowsStayed && before.rowHeadingsTop == before.top &&
                                  rowHeadings->sectionViewportPosition(first) == top &&
-                                 !rowHeadings->viewport()->underMouse();
+                                 !rowHeadings->viewport()->underMouse() && !rowHeadingsChildren.seen();
     if (keepRowHeadings) scrollKeepingRows(rowHeadings->viewport(), top - before.top, top, bottom);
     else rowHeadings->viewport()->update();
-    if (keep) scrollKeepingRows(area, top - before.top, top, bottom);
+    if (rowsStayed && !areaChildren.seen()) scrollKeepingRows(area, top - before.top, top, bottom);
     else area->update();
 }
 

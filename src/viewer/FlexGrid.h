@@ -104,7 +104,8 @@ public:
     // that stay in view keep their pixels, moved to their new place with their headings, and only the rest of the
     // view is drawn again; the column headings and the scroll bars are drawn only if what they show changed. When
     // anything else changed what the view shows (a width, the selection, a shown row's cells or heading, the place
-    // or size of a part), it is drawn whole.
+    // or size of a part), it is drawn whole; so is the rows' or the headings' part that a tool-tip was shown from
+    // (the tip is its child, and the view then moves the part's pixels itself).
     void changeRowsKeepingPixels(const std::function<void()>& change);
 
     // Brings the visible area, the scroll ranges and which scroll bars show up to date with the grid's size, rows

@@ -1,20 +1,30 @@
 // The grid adapter keeps the indexes the viewer uses: heading row 0, number column 0, data from 1.
 #include "support/ErrorMatchers.h"
+#include "support/EventWait.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/TextMetrics.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <utility>
 
 using qm::FlexGrid;
 
@@ -371,6 +381,162 @@ TEST_F(GridFixture, RowChangesKeepThePixelsOfTheRowsThatStayInView) {
         grid.setRows(1);
     }
 }
+
+// What stands over the grid while a live batch runs: a tool-tip shown where the pointer rests on a cell, which
+// follows the cells as they roll under it; the same tip first shown from a record number, which stays that
+// number's tip window as it follows the cell the pointer went on to; the pointer alone on a cell, without a tip;
+// nothing.
+enum class OverGrid { FollowingToolTip, ToolTipFromRecordNumber, Pointer, Nothing };
+const char* const kOverGridNames[] = {"FollowingToolTip", "ToolTipFromRecordNumber", "Pointer", "Nothing"};
+void PrintTo(OverGrid over, std::ostream* os) { *os << kOverGridNames[int(over)]; }
+
+struct LiveGridBatch {
+    const char* name;
+    int added;
+    int removedFromTop;  // as many as added once the view is at its record cap
+};
+void PrintTo(const LiveGridBatch& batch, std::ostream* os) { *os << batch.name; }
+
+struct GridUnderPointerFixture : GridFixture, ::testing::WithParamInterface<std::tuple<OverGrid, LiveGridBatch>> {
+    QPoint pointer;         // in the rows' area
+    QList<QRect> tipPlaces;  // every place the tip stood, on the screen
+
+    void SetUp() override {
+        // A tip that fades or rolls in shows on a clock; shown at once, it is there when the rest is handled.
+        for (const Qt::UIEffect effect : {Qt::UI_FadeTooltip, Qt::UI_AnimateTooltip}) {
+            effects.append({effect, QApplication::isEffectEnabled(effect)});
+            QApplication::setEffectEnabled(effect, false);
+        }
+    }
+    void TearDown() override {
+        QToolTip::hideText();
+        for (const auto& [effect, enabled] : std::as_const(effects)) QApplication::setEffectEnabled(effect, enabled);
+    }
+
+    // The paints and flushes that are due are done, and what the window system sent back by now is handled.
+    static void settle() {
+        for (int i = 0; i < 2; ++i) QGuiApplication::sync();
+    }
+    void noteTipPlace() {
+        if (const QWidget* tip = shownToolTip()) tipPlaces.append(tip->frameGeometry());
+    }
+    static QWidget* shownToolTip() {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        const auto tip = std::find_if(windows.cbegin(), windows.cend(),
+                                      [](const QWidget* w) { return w->inherits("QTipLabel") && w->isVisible(); });
+        return tip == windows.cend() ? nullptr : *tip;
+    }
+    // The grid as its window shows it. Where a tip stands the X server gives the tip's pixels, and where it stood
+    // the old ones until the exposure it left comes back, so those places are left out of the picture.
+    QImage shownGrid() const {
+        const QRect whole(grid.mapTo(grid.window(), QPoint()), grid.size());
+        QImage shot = grid.screen()->grabWindow(grid.winId()).toImage().copy(whole);
+        {
+            QPainter painter(&shot);
+            for (const QRect& place : tipPlaces)
+                painter.fillRect(QRect(grid.mapFromGlobal(place.topLeft()), place.size()), Qt::magenta);
+        }
+        return shot;
+    }
+    // The tip says what the cell under the pointer holds, as the viewer's handler of the mouse makes it.
+    void followCellUnderPointer() {
+        const int row = grid.rowAt(pointer.y()), col = grid.columnAt(pointer.x());
+        grid.setToolTipText(grid.TextMatrix(row + 1, col + 1));
+    }
+
+    QList<std::pair<Qt::UIEffect, bool>> effects;
+};
+
+// After a live batch, whatever stands over the grid, its window shows what drawing it all anew shows: a tip shown
+// from the rows' area is a child of that area, so the view moves the area's pixels itself as it scrolls, and they
+// are not moved once more. Where nothing is in the way the rows that stay keep their pixels.
+TEST_P(GridUnderPointerFixture, ALiveBatchShowsWhatDrawingAllAnewShows) {
+    const auto& [over, batch] = GetParam();
+    fill(60);
+    show();
+    ASSERT_TRUE(qmtest::waitUntil([&] { return grid.windowHandle()->isExposed(); }, 60'000));
+    grid.setTopRow(grid.Rows() - grid.pageRows());
+    const auto drawAllAnew = [&] {
+        grid.update();
+        for (QWidget* part : grid.findChildren<QWidget*>()) part->update();
+        settle();
+    };
+    drawAllAnew();
+
+    QWidget* const area = grid.viewport();
+    pointer = grid.visualRect(grid.model()->index(grid.rowAt(area->height() / 2), 2)).center();
+    QCursor::setPos(over == OverGrid::Nothing ? grid.mapToGlobal(QPoint(grid.width() + 40, grid.height() + 40))
+                                              : area->mapToGlobal(pointer));
+    settle();
+    const bool tipShown = over == OverGrid::FollowingToolTip || over == OverGrid::ToolTipFromRecordNumber;
+    if (tipShown) {
+        // The pointer resting on the cell, or before on the number of its row, brings this event.
+        const bool fromCell = over == OverGrid::FollowingToolTip;
+        QWidget* const restedOn = fromCell ? area : grid.verticalHeader()->viewport();
+        const QPoint at = fromCell ? pointer : QPoint(restedOn->width() / 2, pointer.y());
+        if (fromCell) followCellUnderPointer();
+        else grid.setToolTipText(grid.TextMatrix(grid.rowAt(pointer.y()) + 1, 0));
+        QHelpEvent rest(QEvent::ToolTip, at, restedOn->mapToGlobal(at));
+        QApplication::sendEvent(restedOn, &rest);
+        settle();
+        if (!shownToolTip()) GTEST_SKIP() << "this window system shows no tool-tip";
+        noteTipPlace();
+        followCellUnderPointer();
+        settle();
+        noteTipPlace();
+        const QWidget* tip = shownToolTip();
+        ASSERT_TRUE(tip);
+        ASSERT_EQ(tip->parentWidget(), restedOn);
+        ASSERT_TRUE(tip->frameGeometry().intersects(QRect(area->mapToGlobal(QPoint()), area->size())))
+            << "the tip stands over the rows";
+    }
+
+    PaintedPixels rowsPainted;
+    area->installEventFilter(&rowsPainted);
+    int next = grid.Rows();
+    const QString tipBefore = grid.ToolTipText();
+    grid.changeRowsKeepingPixels([&] {
+        QList<QStringList> rows;
+        for (int i = 0; i < batch.added; ++i, ++next) {
+            QStringList cells{QString::number(next)};
+            for (int col = 1; col < 7; ++col) cells.append(QStringLiteral("%1.%2").arg(next).arg(col));
+            rows.append(cells);
+        }
+        grid.AddItems(rows);
+        if (batch.removedFromTop > 0) grid.RemoveItems(1, batch.removedFromTop);
+        grid.setTopRow(grid.Rows() - grid.pageRows());
+        if (tipShown) followCellUnderPointer();
+    });
+    settle();
+    area->removeEventFilter(&rowsPainted);
+    if (tipShown) {
+        ASSERT_NE(grid.ToolTipText(), tipBefore) << "the tip follows the cell that came under the pointer";
+        ASSERT_TRUE(shownToolTip());
+        noteTipPlace();
+    }
+
+    const QImage shown = shownGrid();
+    drawAllAnew();
+    const QImage drawnAnew = shownGrid();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown == drawnAnew);
+    if (!tipShown) {
+        EXPECT_LE(rowsPainted.pixels, qint64(batch.added + 1) * grid.rowHeight(0) * area->width())
+            << "the rows that stay keep their pixels";
+    }
+}
+
+std::string overGridCaseName(const ::testing::TestParamInfo<std::tuple<OverGrid, LiveGridBatch>>& info) {
+    return std::string(kOverGridNames[int(std::get<0>(info.param))]) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GridPixels, GridUnderPointerFixture,
+    ::testing::Combine(::testing::Values(OverGrid::FollowingToolTip, OverGrid::ToolTipFromRecordNumber,
+                                         OverGrid::Pointer, OverGrid::Nothing),
+                       ::testing::Values(LiveGridBatch{"OneRow", 1, 0}, LiveGridBatch{"FiveRows", 5, 0},
+                                         LiveGridBatch{"AtTheCap", 5, 5})),
+    overGridCaseName);
 
 TEST_F(GridFixture, ClearEmptiesEveryCellHeadingsIncluded) {
     fill(2);
