@@ -104,7 +104,7 @@ void printLogTails(const QString& folder) {
     }
 }
 
-// The program ends on a signal, which leaves its port's lock file behind, named after the path it opened: the
+// A program that had to be killed leaves its port's lock file behind, named after the path it opened: the
 // system's lock folder, or the temporary folder where that cannot be written. Nothing would ever take the file
 // over (the bus's link is new each run), so it goes once the process has.
 void removeLockFileLeftFor(const QString& portPath) {

@@ -2,10 +2,13 @@
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StartupWiring.h"
+#include "mainwindow/StopSignalClose.h"
 
 #include "frame/widgets/QtDialogs.h"
 #include "frame/widgets/SingleInstance.h"
+#include "frame/core/StartupLog.h"
 #include "frame/widgets/Startup.h"
+#include "platform/StopSignals.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,6 +23,11 @@ int runProgram(int argc, char* argv[], const std::function<void(QuillmarMainForm
 
     installQtDialogs();
     installMainWindowServices();
+    // From the start: a stop that comes during start-up closes the window once it has loaded.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [](int signalNumber) {
+        WriteStartupLog(QStringLiteral("Stop signal %1 received, closing...").arg(StopSignals::name(signalNumber)));
+    });
     SingleInstance instance;
     std::unique_ptr<QuillmarMainForm> window;
     const auto exitNow = Main(CommandLineFromArguments(QApplication::arguments()), instance, [&] {
@@ -28,6 +36,7 @@ int runProgram(int argc, char* argv[], const std::function<void(QuillmarMainForm
         return window.get();
     });
     if (exitNow) return *exitNow;
+    closeOnStopSignals(stopSignals, *window);
     if (started) QTimer::singleShot(0, window.get(), [&] { started(*window); });
     return QApplication::exec();
 }

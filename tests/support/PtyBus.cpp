@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -331,6 +332,11 @@ QString PtyBus::lineSettings() const {
     const speed_t speed = cfgetospeed(&t);
     const int baud = speed == B9600 ? 9600 : speed == B19200 ? 19200 : speed == B4800 ? 4800 : int(speed);
     return QStringLiteral("%1 baud, %2 stop bits").arg(baud).arg((t.c_cflag & CSTOPB) ? 2 : 1);
+}
+
+int PtyBus::heldForTheProgram() const {
+    int held = 0;
+    return ::ioctl(slave_, FIONREAD, &held) == 0 ? held : -1;
 }
 
 }  // namespace qmtest

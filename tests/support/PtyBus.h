@@ -110,6 +110,9 @@ public:
     // The slave's line as the program left it: "9600 baud, 1 stop bits" (a pseudo-terminal keeps no parity
     // and always 8 data bits).
     QString lineSettings() const;
+    // The bytes the system holds at the program's end of the line, sent and not yet read; -1 when it cannot
+    // tell. A program that is not running (stopped) leaves everything sent there.
+    int heldForTheProgram() const;
 
 private:
     // Bytes to go out, and what follows once they have.
