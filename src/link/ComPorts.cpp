@@ -129,15 +129,28 @@ void LinkEngine::scanComPorts() {
         WriteStartupLog(status);
         shell_.setPanelText(panel::State, status);
         QCoreApplication::processEvents();
+        bool numbered = false;
         quietly([&] {
             port_->setCommPort(n);
-            port_->open();
-            if (port_->isOpen()) {
-                WriteStartupLog(comName(n) + QStringLiteral(" found."));
-                shell_.comInsert(shell_.comCount(), comName(n), n);
-                port_->close();
-            }
+            numbered = true;
         });
+        if (!numbered) continue;
+        try {
+            port_->open();
+        } catch (const QmError& e) {
+            // A device that is there but cannot be opened now (another program holds it, this user may not open
+            // it) stays listed: choosing it tries again and says why it fails.
+            if (e.number() == comerr::PortAlreadyOpen) {
+                WriteStartupLog(comName(n) + QStringLiteral(" found, but it cannot be opened: ") + e.description());
+                shell_.comInsert(shell_.comCount(), comName(n), n);
+            }
+            continue;
+        }
+        if (port_->isOpen()) {
+            WriteStartupLog(comName(n) + QStringLiteral(" found."));
+            shell_.comInsert(shell_.comCount(), comName(n), n);
+            quietly([&] { port_->close(); });
+        }
     }
     shell_.comInsert(shell_.comCount(), scanCaption, 0);
     WriteStartupLog(QStringLiteral("COM port check done."));
