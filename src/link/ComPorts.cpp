@@ -24,6 +24,9 @@ static_assert(keys::ComPort.maximum == kHighestComPort);
 
 QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 
+// The notice that no serial device is there: it goes once a port opens.
+const QString kNoDeviceNotice = QStringLiteral("link/no-serial-device");
+
 // The port number of a device named "COM<n>" (any case); 0 for any other device.
 int comNumberOf(int deviceType, const QString& deviceName) {
     constexpr int kPortDevice = 3;
@@ -45,10 +48,14 @@ void LinkEngine::Cbo_COM_Click(bool byUser) {
         scanComPorts();
         shell_.setWaitCursor(false);
         // Only the scan entry is left: nothing was found, and the user who asked is told so.
-        if (byUser && shell_.comCount() <= 1) ShowInfoMsg(shell_.shellWidget(), LoadResString(3056), scanEntryCaption());
+        if (byUser && shell_.comCount() <= 1) tellNoSerialDevice(LoadResString(3056), scanEntryCaption());
     } else {
         setComPort(number);
     }
+}
+
+void LinkEngine::tellNoSerialDevice(const QString& text, const QString& title) {
+    ShowInfoNotice(shell_.shellWidget(), kNoDeviceNotice, text, title);
 }
 
 void LinkEngine::setComPort(int ComPortNumber) {
@@ -84,6 +91,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         port_->open();
         shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
+        CloseNotice(kNoDeviceNotice);  // no longer true
         if (keepSettings) SaveSetting(keys::ComSettings.key(), accepted);
         if (lostPort_ > 0) {
             lostPort_ = 0;

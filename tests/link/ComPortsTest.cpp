@@ -301,6 +301,24 @@ TEST_F(ComPorts, ADeviceThisUserMayNotOpenIsListedNamedWithTheReasonAndOpensOnce
     expectNamedAtTheStartAndOpenedOnceReleased(bus, 3058, [&] { device.setPermissions(mode); });
 }
 
+// The notice that no serial device is there stays while none opens and goes once one does: it is no longer true.
+TEST_F(ComPorts, TheNoDeviceNoticeGoesOnceAPortOpens) {
+    engine().Cbo_COM_Click(true);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString notice = dialogs.messages[0].notice;
+    EXPECT_FALSE(notice.isEmpty()) << "the program goes on beneath it";
+    EXPECT_TRUE(dialogs.noticeUp(notice));
+    engine().setComPort(4);  // no device: a box, and still none open
+    EXPECT_TRUE(dialogs.noticeUp(notice));
+
+    deviceOn(5);
+    dialogs.answers.enqueue(ResultYes);
+    engine().onDeviceArrival(3, QStringLiteral("COM5"));
+    ASSERT_TRUE(engine().MSComm1().isOpen());
+    EXPECT_FALSE(dialogs.noticeUp(notice));
+    engine().MSComm1().close();
+}
+
 TEST_F(ComPorts, APortPluggedInIsOfferedAndOpenedOnYes) {
     scanWithDevicesOn({3, 7});
     deviceOn(5);

@@ -161,6 +161,25 @@ TEST_F(MainFormTest, WithoutASerialDeviceOneInformationBoxFollowsTheShownWindowA
     EXPECT_EQ(f.panelText(1), QStringLiteral("Ready"));
 }
 
+// The user's way out of a start without a device: the interface plugged in afterwards and taken. The notice that
+// no device is there goes with the opening; it is no longer true.
+TEST_F(MainFormTest, TheNoDeviceNoticeGoesOnceADevicePluggedInLaterIsOpened) {
+    auto& f = loadForm();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString notice = dialogs.messages[0].notice;
+    ASSERT_FALSE(notice.isEmpty()) << "a notice the load goes on beneath";
+    EXPECT_TRUE(dialogs.noticeUp(notice));
+
+    qmtest::PtyBus bus;
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
+    dialogs.answers.enqueue(qm::ResultYes);  // "Use it now?"
+    f.link().onDeviceArrival(3, QStringLiteral("COM1"));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(f.link().MSComm1().isOpen());
+    EXPECT_EQ(f.txt_pBarComPort()->text(), QStringLiteral("COM1"));
+    EXPECT_FALSE(dialogs.noticeUp(notice));
+}
+
 // The stored device is there, but another program holds its lock file: the start names it with the reason, keeps
 // it in the list and says nothing of a missing device; chosen again once freed, it opens.
 TEST_F(MainFormTest, AStoredDeviceAnotherProgramHoldsIsNamedAtTheStartAndOpensWhenChosenOnceFreed) {
