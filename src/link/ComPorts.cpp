@@ -24,6 +24,9 @@ static_assert(keys::ComPort.maximum == kHighestComPort);
 
 QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 
+// The notice that no serial device is there: it goes once a port opens.
+const QString kNoDeviceNotice = QStringLiteral("link/no-serial-device");
+
 // The port number of a device named "COM<n>" (any case); 0 for any other device.
 int comNumberOf(int deviceType, const QString& deviceName) {
     constexpr int kPortDevice = 3;
@@ -45,10 +48,14 @@ void LinkEngine::Cbo_COM_Click(bool byUser) {
         scanComPorts();
         shell_.setWaitCursor(false);
         // Only the scan entry is left: nothing was found, and the user who asked is told so.
-        if (byUser && shell_.comCount() <= 1) ShowInfoMsg(shell_.shellWidget(), LoadResString(3056), scanEntryCaption());
+        if (byUser && shell_.comCount() <= 1) tellNoSerialDevice(LoadResString(3056), scanEntryCaption());
     } else {
         setComPort(number);
     }
+}
+
+void LinkEngine::tellNoSerialDevice(const QString& text, const QString& title) {
+    ShowInfoNotice(shell_.shellWidget(), kNoDeviceNotice, text, title);
 }
 
 void LinkEngine::setComPort(int ComPortNumber) {
@@ -84,6 +91,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         port_->open();
         shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
+        CloseNotice(kNoDeviceNotice);  // no longer true
         if (keepSettings) SaveSetting(keys::ComSettings.key(), accepted);
         if (lostPort_ > 0) {
             lostPort_ = 0;
@@ -129,15 +137,28 @@ void LinkEngine::scanComPorts() {
         WriteStartupLog(status);
         shell_.setPanelText(panel::State, status);
         QCoreApplication::processEvents();
+        bool numbered = false;
         quietly([&] {
             port_->setCommPort(n);
-            port_->open();
-            if (port_->isOpen()) {
-                WriteStartupLog(comName(n) + QStringLiteral(" found."));
-                shell_.comInsert(shell_.comCount(), comName(n), n);
-                port_->close();
-            }
+            numbered = true;
         });
+        if (!numbered) continue;
+        try {
+            port_->open();
+        } catch (const QmError& e) {
+            // A device that is there but cannot be opened now (another program holds it, this user may not open
+            // it) stays listed: choosing it tries again and says why it fails.
+            if (e.number() == comerr::PortAlreadyOpen) {
+                WriteStartupLog(comName(n) + QStringLiteral(" found, but it cannot be opened: ") + e.description());
+                shell_.comInsert(shell_.comCount(), comName(n), n);
+            }
+            continue;
+        }
+        if (port_->isOpen()) {
+            WriteStartupLog(comName(n) + QStringLiteral(" found."));
+            shell_.comInsert(shell_.comCount(), comName(n), n);
+            quietly([&] { port_->close(); });
+        }
     }
     shell_.comInsert(shell_.comCount(), scanCaption, 0);
     WriteStartupLog(QStringLiteral("COM port check done."));

@@ -105,6 +105,10 @@ public:
     // The COM list's choice: a port opens, the scan entry scans. `byUser`: the user chose it, and a scan that finds
     // nothing says so.
     void Cbo_COM_Click(bool byUser = false);
+    // Tells the user that no serial device is there, in a notice that goes once a port opens.
+    void tellNoSerialDevice(const QString& text, const QString& title);
+    // Lists the ports whose device is there: those that open, and those that cannot be opened now (held by
+    // another program, not allowed to this user), so that choosing one tries again and names the reason.
     void scanComPorts();
     void setComPort(int ComPortNumber);
     void addComPort(int portNumber);

@@ -1,13 +1,16 @@
 #include "link/SerialPortIo.h"
 
+#include "frame/core/Language.h"
 #include "frame/core/LogSink.h"
 #include "frame/core/QmError.h"
 #include "platform/PortCatalog.h"
 
+#include <QFile>
 #include <QSignalBlocker>
 #include <QStringList>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -23,7 +26,26 @@ constexpr ParityLetter kParities[] = {
 constexpr qint32 kLowestBaud = 50;
 constexpr qint32 kHighestBaud = 4000000;
 
+// Why a device that is there cannot be opened.
+constexpr int kTextPortInUse = 3057;
+constexpr int kTextPortNotAllowed = 3058;
+constexpr int kTextPortRefused = 3059;
+
 QString portSource() { return QStringLiteral("MSComm1"); }
+
+// A device that is there but cannot be opened, named with the system's reason. The port says "permission" both
+// for a device this user may not open and for one another program holds (its lock file, or the device opened for
+// that program alone): the device's own permissions tell the two apart.
+QString cannotOpenText(int number, const QString& path, QSerialPort::SerialPortError error, const QString& reason) {
+    int id = kTextPortRefused;
+    if (error == QSerialPort::PermissionError)
+        id = ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0 ? kTextPortInUse : kTextPortNotAllowed;
+    return LoadResString(id)
+        .replace(QStringLiteral("%%port"), QStringLiteral("COM%1").arg(number))
+        .replace(QStringLiteral("%%device"), path)
+        .replace(QStringLiteral("%%reason"), reason);
+}
+
 [[noreturn]] void raisePort(qint32 number, const QString& description) {
     throw QmError(number, description, portSource());
 }
@@ -112,8 +134,9 @@ public:
             const QString why = port_.errorString();
             const auto error = port_.error();
             port_.clearError();
-            raisePort(error == QSerialPort::DeviceNotFoundError ? comerr::InvalidPortNumber : comerr::PortAlreadyOpen,
-                      QStringLiteral("Cannot open %1: %2").arg(path, why));
+            if (error == QSerialPort::DeviceNotFoundError)
+                raisePort(comerr::InvalidPortNumber, QStringLiteral("Cannot open %1: %2").arg(path, why));
+            raisePort(comerr::PortAlreadyOpen, cannotOpenText(number_, path, error, why));
         }
         setRts(rts_);
     }

@@ -57,7 +57,9 @@ public:
     virtual QString settings() const = 0;
     virtual void setSettings(const QString& text) = 0;
     virtual bool isOpen() const = 0;
-    // Opens with the settings and RTS already given; failures raise comerr numbers.
+    // Opens with the settings and RTS already given. A device that is not there raises InvalidPortNumber; one that
+    // is there but cannot be opened (held by another program, not allowed to this user) raises PortAlreadyOpen,
+    // its description naming the device and the system's reason.
     virtual void open() = 0;
     virtual void close() = 0;
     // RTS line; a port that cannot set it (a pseudo-terminal) logs and goes on.

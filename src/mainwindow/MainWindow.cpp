@@ -287,10 +287,10 @@ void QuillmarMainForm::MDIForm_Load() {
         {23,
          [&] {
              // No serial device is what a first start without the interface meets: it is told, not reported
-             // as an error, and the program goes on without a port.
+             // as an error, and the program goes on without a port. The notice goes once a port opens.
              if (linkShell_->selectedComValue() < 1) {
                  noPortFound = true;
-                 ShowInfoMsg(this, LoadResString(10015, 1), app::AppTitle);
+                 link_->tellNoSerialDevice(LoadResString(10015, 1), app::AppTitle);
              }
          }},
         {24,

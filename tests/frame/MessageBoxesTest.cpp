@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/widgets/QtDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QPointer>
 
 using namespace qm;
 
@@ -61,6 +67,58 @@ TEST_F(Boxes, InformationBoxIsSilentWhileTheUserCancelIsHandled) {
     }
     EXPECT_EQ(log.lines, QStringList{"! WARNING: Scan - Careful"});
     EXPECT_EQ(events, QStringList{"box"});
+}
+
+// A notice is logged and titled as the information box, and stays up, beneath the program, until closed.
+TEST_F(Boxes, InformationNotice) {
+    ShowInfoNotice(nullptr, QStringLiteral("no-device"), QStringLiteral("No device\r\nhere"), QStringLiteral("Scan"));
+    EXPECT_EQ(log.lines, QStringList{"! Scan - No device here"});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].notice, QStringLiteral("no-device"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Scan - ") + text(51));
+    EXPECT_EQ(dialogs.messages[0].style, box::Information | box::OkOnly);
+    EXPECT_EQ(events, (QStringList{"box", "status ready"}));
+    EXPECT_TRUE(dialogs.noticeUp(QStringLiteral("no-device")));
+    CloseNotice(QStringLiteral("no-device"));
+    EXPECT_FALSE(dialogs.noticeUp(QStringLiteral("no-device")));
+}
+
+// The real notice leaves the program running beneath it: shown without a modal loop, replaced by one of the same
+// key, taken down by the program, and closing one the user already closed does nothing.
+TEST(QtNotices, AreModelessReplacedByTheirKeyAndTakenDownByTheProgram) {
+    qmtest::ProgramStateGuard state;
+    qmtest::RecordingLogSink log;
+    installQtDialogs();  // no recorder: the base presenter shows
+    QWidget owner;
+    owner.show();
+    const auto up = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QMessageBox*> shown;
+        for (QMessageBox* mb : owner.findChildren<QMessageBox*>())
+            if (mb->isVisible()) shown << mb;
+        return shown;
+    };
+    ShowInfoNotice(&owner, QStringLiteral("k"), QStringLiteral("first"), QStringLiteral("T"));
+    ASSERT_EQ(up().size(), 1);
+    EXPECT_EQ(up()[0]->text(), QStringLiteral("first"));
+    EXPECT_FALSE(up()[0]->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    ShowInfoNotice(&owner, QStringLiteral("k"), QStringLiteral("second"), QStringLiteral("T"));
+    ShowInfoNotice(&owner, QStringLiteral("other"), QStringLiteral("third"), QStringLiteral("T"));
+    QStringList texts;
+    for (QMessageBox* mb : up()) texts << mb->text();
+    EXPECT_EQ(texts, (QStringList{"second", "third"}));
+
+    const QPointer<QMessageBox> second = up()[0];
+    CloseNotice(QStringLiteral("k"));
+    EXPECT_EQ(up().size(), 1);
+    EXPECT_TRUE(second.isNull()) << "gone, not only hidden";
+
+    up()[0]->button(QMessageBox::Ok)->click();  // the user closes it first
+    EXPECT_TRUE(up().isEmpty());
+    CloseNotice(QStringLiteral("other"));
+    EXPECT_TRUE(owner.findChildren<QMessageBox*>().isEmpty());
 }
 
 TEST_F(Boxes, WarningBox) {

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtSerialPort/QSerialPort>
+
+#include <unistd.h>
 
 using namespace qm;
 using namespace qmtest;
@@ -60,6 +63,41 @@ protected:
     void scanWithDevicesOn(std::initializer_list<int> numbers) {
         for (int n : numbers) deviceOn(n);
         engine().scanComPorts();
+    }
+    // The device of COM1 cannot be opened until `release`: the start lists it and names it with the system's
+    // reason (text `textId`) in place of "no device"; chosen again once released, it opens.
+    void expectNamedAtTheStartAndOpenedOnceReleased(const PtyBus& bus, int textId,
+                                                    const std::function<void()>& release) {
+        QSerialPort probe(bus.portPath());  // the system's reason, as the port gives it
+        ASSERT_FALSE(probe.open(QIODevice::ReadWrite));
+        const QString reason = LoadResString(textId)
+                                   .replace(QStringLiteral("%%port"), QStringLiteral("COM1"))
+                                   .replace(QStringLiteral("%%device"), bus.portPath())
+                                   .replace(QStringLiteral("%%reason"), probe.errorString());
+        SaveSetting(QStringLiteral("ComPort"), 1);
+        app::StartupLogging = true;
+        shell.loading = true;  // the start's scan opens nothing; the start opens the stored port afterwards
+        engine().scanComPorts();
+        shell.loading = false;
+        engine().setIntialComPort();
+        app::StartupLogging = false;
+
+        EXPECT_EQ(shell.comCaptions(), (QStringList{"COM1", scanCaption()}));
+        EXPECT_EQ(shell.selected, 0);
+        EXPECT_FALSE(engine().MSComm1().isOpen());
+        EXPECT_EQ(shell.portText, QString());
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  LoadResString(10007).replace(QStringLiteral("%%"), QStringLiteral("1")) + QStringLiteral(" - ") + reason);
+        EXPECT_EQ(dialogs.messages[0].style, box::Exclamation | box::OkOnly) << "a plain box, no report offered";
+        EXPECT_TRUE(startupLog().contains(QStringLiteral("COM1 found, but it cannot be opened: ") + reason))
+            << startupLog().toStdString();
+
+        release();
+        engine().Cbo_COM_Click(true);  // chosen again in the list
+        EXPECT_TRUE(engine().MSComm1().isOpen());
+        EXPECT_EQ(shell.portText, QStringLiteral("COM1"));
+        EXPECT_EQ(dialogs.messages.size(), 1);
     }
 };
 }  // namespace
@@ -242,6 +280,42 @@ TEST_F(ComPorts, AScanTheUserAsksForThatFindsNothingSaysSo) {
     engine().Cbo_COM_Click(true);
     EXPECT_EQ(shell.comCaptions(), (QStringList{"COM2", scanCaption()}));
     EXPECT_EQ(dialogs.messages.size(), 1);
+    engine().MSComm1().close();
+}
+
+// Another program holds the port's lock file, as a terminal program does: the device is there, so it is listed
+// and named with the reason, and it opens once the other program lets it go.
+TEST_F(ComPorts, ADeviceAnotherProgramHoldsIsListedNamedWithTheReasonAndOpensOnceFreed) {
+    PtyBus& bus = deviceOn(1);
+    QSerialPort other(bus.portPath());
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
+    expectNamedAtTheStartAndOpenedOnceReleased(bus, 3057, [&] { other.close(); });
+}
+
+TEST_F(ComPorts, ADeviceThisUserMayNotOpenIsListedNamedWithTheReasonAndOpensOnceAllowed) {
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: a device's permissions do not stop root opening it";
+    PtyBus& bus = deviceOn(1);
+    QFile device(bus.slavePath());
+    const QFileDevice::Permissions mode = device.permissions();
+    ASSERT_TRUE(device.setPermissions({}));
+    expectNamedAtTheStartAndOpenedOnceReleased(bus, 3058, [&] { device.setPermissions(mode); });
+}
+
+// The notice that no serial device is there stays while none opens and goes once one does: it is no longer true.
+TEST_F(ComPorts, TheNoDeviceNoticeGoesOnceAPortOpens) {
+    engine().Cbo_COM_Click(true);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString notice = dialogs.messages[0].notice;
+    EXPECT_FALSE(notice.isEmpty()) << "the program goes on beneath it";
+    EXPECT_TRUE(dialogs.noticeUp(notice));
+    engine().setComPort(4);  // no device: a box, and still none open
+    EXPECT_TRUE(dialogs.noticeUp(notice));
+
+    deviceOn(5);
+    dialogs.answers.enqueue(ResultYes);
+    engine().onDeviceArrival(3, QStringLiteral("COM5"));
+    ASSERT_TRUE(engine().MSComm1().isOpen());
+    EXPECT_FALSE(dialogs.noticeUp(notice));
     engine().MSComm1().close();
 }
 

@@ -6,6 +6,7 @@
 #include "support/ErrorMatchers.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
+#include "support/PtyBus.h"
 #include "support/RecordingLogSink.h"
 #include "frame/widgets/WindowRegistry.h"
 
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtSerialPort/QSerialPort>
 
 namespace {
 
@@ -157,6 +159,56 @@ TEST_F(MainFormTest, WithoutASerialDeviceOneInformationBoxFollowsTheShownWindowA
     EXPECT_EQ(f.Cbo_COM()->count(), 1);
     EXPECT_EQ(f.Cbo_COM()->itemText(0), QStringLiteral("Scan for ports"));
     EXPECT_EQ(f.panelText(1), QStringLiteral("Ready"));
+}
+
+// The user's way out of a start without a device: the interface plugged in afterwards and taken. The notice that
+// no device is there goes with the opening; it is no longer true.
+TEST_F(MainFormTest, TheNoDeviceNoticeGoesOnceADevicePluggedInLaterIsOpened) {
+    auto& f = loadForm();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString notice = dialogs.messages[0].notice;
+    ASSERT_FALSE(notice.isEmpty()) << "a notice the load goes on beneath";
+    EXPECT_TRUE(dialogs.noticeUp(notice));
+
+    qmtest::PtyBus bus;
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
+    dialogs.answers.enqueue(qm::ResultYes);  // "Use it now?"
+    f.link().onDeviceArrival(3, QStringLiteral("COM1"));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(f.link().MSComm1().isOpen());
+    EXPECT_EQ(f.txt_pBarComPort()->text(), QStringLiteral("COM1"));
+    EXPECT_FALSE(dialogs.noticeUp(notice));
+}
+
+// The stored device is there, but another program holds its lock file: the start names it with the reason, keeps
+// it in the list and says nothing of a missing device; chosen again once freed, it opens.
+TEST_F(MainFormTest, AStoredDeviceAnotherProgramHoldsIsNamedAtTheStartAndOpensWhenChosenOnceFreed) {
+    writeTexts(qmtest::mainWindowTexts() << QStringLiteral("10007;COM port %% could not be opened")
+                                         << QStringLiteral("3057;%%device is in use (%%reason), choose %%port again."));
+    qmtest::PtyBus bus;
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
+    qm::SaveSetting(QStringLiteral("ComPort"), 1);
+    QSerialPort other(bus.portPath());
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
+    auto& f = loadForm();
+
+    ASSERT_EQ(dialogs.messages.size(), 1) << "no word of a missing device";
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("COM port 1 could not be opened - ") + bus.portPath() +
+                                QStringLiteral(" is in use (")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("), choose COM1 again."))) << text.toStdString();
+    EXPECT_FALSE(f.link().MSComm1().isOpen());
+    EXPECT_EQ(f.txt_pBarComPort()->text(), QString());
+    ASSERT_EQ(f.Cbo_COM()->count(), 2);
+    EXPECT_EQ(f.Cbo_COM()->itemText(0), QStringLiteral("COM1"));
+    EXPECT_EQ(f.Cbo_COM()->currentIndex(), 0);
+
+    other.close();
+    emit f.Cbo_COM()->activated(0);
+    EXPECT_TRUE(f.link().MSComm1().isOpen());
+    EXPECT_EQ(f.txt_pBarComPort()->text(), QStringLiteral("COM1"));
+    EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST_F(MainFormTest, AnErrorInATrappedStepIsShownAndEndsTheProgram) {

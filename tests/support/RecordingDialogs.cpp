@@ -16,6 +16,18 @@ qm::BoxResult RecordingDialogs::timedMessage(QWidget* owner, const QString& text
     return answer({text, style, title, owner, seconds, true});
 }
 
+void RecordingDialogs::showNotice(QWidget* owner, const QString& key, const QString& text, int style,
+                                  const QString& title) {
+    noticesUp.removeAll(key);
+    noticesUp.append(key);
+    Message shown{text, style, title, owner};
+    shown.notice = key;
+    messages.append(shown);
+    if (onMessage) onMessage(messages.last());
+}
+
+void RecordingDialogs::closeNotice(const QString& key) { noticesUp.removeAll(key); }
+
 qm::FileDialogResult RecordingDialogs::openFileName(QWidget*, const qm::FileDialogRequest& request) {
     return answerFileDialog(request, openAnswers);
 }

@@ -21,6 +21,7 @@ public:
         QWidget* owner = nullptr;
         int seconds = 0;     // the time a timed box closes itself after; 0: it stays
         bool timed = false;  // shown through timedMessage
+        QString notice;      // the key of a notice (showNotice); empty for a box that waits for its answer
     };
 
     RecordingDialogs();
@@ -32,6 +33,10 @@ public:
     // A timed box is recorded like any box and answered from the same queue.
     qm::BoxResult timedMessage(QWidget* owner, const QString& text, int style, const QString& title,
                                int seconds) override;
+    // A notice is recorded like any box and stays up until the program closes it or a test does (closeNotice).
+    void showNotice(QWidget* owner, const QString& key, const QString& text, int style, const QString& title) override;
+    void closeNotice(const QString& key) override;
+    bool noticeUp(const QString& key) const { return noticesUp.contains(key); }
     qm::FileDialogResult openFileName(QWidget*, const qm::FileDialogRequest& request) override;
     qm::FileDialogResult saveFileName(QWidget*, const qm::FileDialogRequest& request) override;
     bool chooseFont(QWidget*, QFont& font, const QString& title) override;
@@ -48,6 +53,7 @@ public:
     };
 
     QList<Message> messages;
+    QStringList noticesUp;  // the keys of the notices up now
     QQueue<qm::BoxResult> answers;
     bool questionsAnswerNo = false;
     // Runs while a box is "open" (after it was recorded, before it is answered).

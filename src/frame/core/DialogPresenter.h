@@ -58,6 +58,13 @@ public:
     // closed itself.
     virtual BoxResult timedMessage(QWidget* owner, const QString& text, int style, const QString& title,
                                    int seconds) = 0;
+    // A box about a condition that can pass while it is up (no serial device): shown without waiting, so the
+    // program goes on beneath it and can take it down with closeNotice once the condition has passed; the user may
+    // close it before. `key` names the condition: a notice of the same key still up is replaced.
+    virtual void showNotice(QWidget* owner, const QString& key, const QString& text, int style,
+                            const QString& title) = 0;
+    // Takes the notice of `key` down if it is still up.
+    virtual void closeNotice(const QString& key) = 0;
     // File dialogs. The open dialog takes only existing files; the save dialog asks before overwriting one.
     virtual FileDialogResult openFileName(QWidget* owner, const FileDialogRequest& request) = 0;
     virtual FileDialogResult saveFileName(QWidget* owner, const FileDialogRequest& request) = 0;

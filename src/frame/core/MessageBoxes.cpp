@@ -21,6 +21,12 @@ QString handledSource(const QmError& error, QStringView handlerName) {
 }
 QString oneLine(QString text, const QString& lineBreak) { return text.replace(kCrLf, lineBreak); }
 
+// The information box's title, after its text is logged.
+QString loggedInfoTitle(const QString& title, const QString& loggedText) {
+    WriteLogFile(QStringLiteral("! ") + title + QStringLiteral(" - ") + oneLine(loggedText, QStringLiteral(" ")));
+    return orAppTitle(title) + QStringLiteral(" - ") + LoadResString(51);
+}
+
 // Text 9901 as shown after the report: trimmed, ending in one ellipsis.
 QString thanksText() {
     QString thanks = LoadResString(9901).trimmed();
@@ -33,11 +39,17 @@ void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title) { Sh
 
 void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title, const QString& loggedText) {
     if (currentErrorNumber() == err::UserInterrupt) return;
-    const QString boxTitle = orAppTitle(title) + QStringLiteral(" - ") + LoadResString(51);
-    WriteLogFile(QStringLiteral("! ") + title + QStringLiteral(" - ") + oneLine(loggedText, QStringLiteral(" ")));
-    dialogs().message(owner, text, box::Information | box::OkOnly, boxTitle);
+    dialogs().message(owner, text, box::Information | box::OkOnly, loggedInfoTitle(title, loggedText));
     StatusReady();
 }
+
+void ShowInfoNotice(QWidget* owner, const QString& key, const QString& text, const QString& title) {
+    if (currentErrorNumber() == err::UserInterrupt) return;
+    dialogs().showNotice(owner, key, text, box::Information | box::OkOnly, loggedInfoTitle(title, text));
+    StatusReady();
+}
+
+void CloseNotice(const QString& key) { dialogs().closeNotice(key); }
 
 void ShowWarningMsg(QWidget* owner, const QString& text, const QString& title) {
     const QString boxTitle = orAppTitle(title);

@@ -17,6 +17,10 @@ namespace qm {
 void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title = {});
 // As ShowInfoMsg for a text holding a secret (a passkey): the box shows `text`, the log line `loggedText`.
 void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title, const QString& loggedText);
+// As ShowInfoMsg for a condition that can pass while the box is up: the box is a notice of `key`
+// (DialogPresenter::showNotice), the program goes on beneath it, and CloseNotice takes it down.
+void ShowInfoNotice(QWidget* owner, const QString& key, const QString& text, const QString& title = {});
+void CloseNotice(const QString& key);
 // Warning box; logs "! WARNING: " + title + " - " + text first.
 void ShowWarningMsg(QWidget* owner, const QString& text, const QString& title = {});
 // The common error box at the end of an error chain. `expected` is in/out: set when the number is expected;

@@ -5,8 +5,10 @@
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
@@ -31,6 +33,52 @@ void makeRoomForTitle(QMessageBox& mb) {
                   grid->columnCount());
 }
 
+// A box's buttons and what each answers.
+struct BoxChoice {
+    QMessageBox::StandardButton button;
+    BoxResult result;
+};
+
+QList<BoxChoice> choicesOf(int style) {
+    switch (box::buttonsOf(style)) {
+    case box::OkCancel: return {{QMessageBox::Ok, ResultOk}, {QMessageBox::Cancel, ResultCancel}};
+    case box::AbortRetryIgnore:
+        return {{QMessageBox::Abort, ResultAbort}, {QMessageBox::Retry, ResultRetry},
+                {QMessageBox::Ignore, ResultIgnore}};
+    case box::YesNoCancel:
+        return {{QMessageBox::Yes, ResultYes}, {QMessageBox::No, ResultNo}, {QMessageBox::Cancel, ResultCancel}};
+    case box::YesNo: return {{QMessageBox::Yes, ResultYes}, {QMessageBox::No, ResultNo}};
+    case box::RetryCancel: return {{QMessageBox::Retry, ResultRetry}, {QMessageBox::Cancel, ResultCancel}};
+    default: return {{QMessageBox::Ok, ResultOk}};
+    }
+}
+
+bool hasCancel(const QList<BoxChoice>& choices) {
+    return std::any_of(choices.begin(), choices.end(), [](const BoxChoice& c) { return c.result == ResultCancel; });
+}
+
+// Text, title, icon and buttons of a box as `style` gives them.
+void fillBox(QMessageBox& mb, const QString& text, int style, const QString& title) {
+    mb.setTextFormat(Qt::PlainText);  // texts may hold device or file data: never rich text
+    mb.setWindowTitle(title);
+    mb.setText(text);
+    switch (box::iconOf(style)) {
+    case box::Critical: mb.setIcon(QMessageBox::Critical); break;
+    case box::Question: mb.setIcon(QMessageBox::Question); break;
+    case box::Exclamation: mb.setIcon(QMessageBox::Warning); break;
+    case box::Information: mb.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const QList<BoxChoice> choices = choicesOf(style);
+    QMessageBox::StandardButtons buttons;
+    for (const auto& c : choices) buttons |= c.button;
+    mb.setStandardButtons(buttons);
+    const int def = qMin<int>(box::defaultButtonOf(style), choices.size() - 1);
+    mb.setDefaultButton(choices[def].button);
+    if (hasCancel(choices)) mb.setEscapeButton(QMessageBox::Cancel);
+    makeRoomForTitle(mb);  // last: setting the icon lays the box out anew
+}
+
 class QtDialogPresenter final : public DialogPresenter {
 public:
     BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override {
@@ -40,40 +88,7 @@ public:
     BoxResult timedMessage(QWidget* owner, const QString& text, int style, const QString& title,
                            int seconds) override {
         QMessageBox mb(owner);
-        mb.setTextFormat(Qt::PlainText);  // texts may hold device or file data: never rich text
-        mb.setWindowTitle(title);
-        mb.setText(text);
-        switch (box::iconOf(style)) {
-        case box::Critical: mb.setIcon(QMessageBox::Critical); break;
-        case box::Question: mb.setIcon(QMessageBox::Question); break;
-        case box::Exclamation: mb.setIcon(QMessageBox::Warning); break;
-        case box::Information: mb.setIcon(QMessageBox::Information); break;
-        default: break;
-        }
-        struct Choice { QMessageBox::StandardButton button; BoxResult result; };
-        QList<Choice> choices;
-        switch (box::buttonsOf(style)) {
-        case box::OkCancel: choices = {{QMessageBox::Ok, ResultOk}, {QMessageBox::Cancel, ResultCancel}}; break;
-        case box::AbortRetryIgnore:
-            choices = {{QMessageBox::Abort, ResultAbort}, {QMessageBox::Retry, ResultRetry},
-                       {QMessageBox::Ignore, ResultIgnore}};
-            break;
-        case box::YesNoCancel:
-            choices = {{QMessageBox::Yes, ResultYes}, {QMessageBox::No, ResultNo},
-                       {QMessageBox::Cancel, ResultCancel}};
-            break;
-        case box::YesNo: choices = {{QMessageBox::Yes, ResultYes}, {QMessageBox::No, ResultNo}}; break;
-        case box::RetryCancel: choices = {{QMessageBox::Retry, ResultRetry}, {QMessageBox::Cancel, ResultCancel}}; break;
-        default: choices = {{QMessageBox::Ok, ResultOk}}; break;
-        }
-        QMessageBox::StandardButtons buttons;
-        for (const auto& c : choices) buttons |= c.button;
-        mb.setStandardButtons(buttons);
-        const int def = qMin<int>(box::defaultButtonOf(style), choices.size() - 1);
-        mb.setDefaultButton(choices[def].button);
-        const bool hasCancel = std::any_of(choices.begin(), choices.end(),
-                                           [](const Choice& c) { return c.result == ResultCancel; });
-        if (hasCancel) mb.setEscapeButton(QMessageBox::Cancel);
+        fillBox(mb, text, style, title);
         bool timedOut = false;
         QTimer closer;
         if (seconds > 0) {
@@ -85,13 +100,29 @@ public:
             });
             closer.start();
         }
-        makeRoomForTitle(mb);  // last: setting the icon lays the box out anew
         mb.exec();
         if (timedOut) return ResultTimedOut;
+        const QList<BoxChoice> choices = choicesOf(style);
         const auto pressed = mb.standardButton(mb.clickedButton());
         for (const auto& c : choices)
             if (c.button == pressed) return c.result;
-        return hasCancel ? ResultCancel : choices.back().result;
+        return hasCancel(choices) ? ResultCancel : choices.back().result;
+    }
+
+    void showNotice(QWidget* owner, const QString& key, const QString& text, int style,
+                    const QString& title) override {
+        closeNotice(key);
+        auto* mb = new QMessageBox(owner);
+        fillBox(*mb, text, style, title);
+        mb->setWindowModality(Qt::NonModal);
+        QObject::connect(mb, &QDialog::finished, mb, &QObject::deleteLater);
+        notices_[key] = mb;
+        mb->show();
+    }
+
+    void closeNotice(const QString& key) override {
+        const QPointer<QMessageBox> mb = notices_.take(key);
+        if (mb) mb->done(0);
     }
 
     FileDialogResult openFileName(QWidget* owner, const FileDialogRequest& r) override {
@@ -129,6 +160,8 @@ private:
         if (r.fileName.isEmpty()) return r.folder;
         return r.folder.isEmpty() ? r.fileName : r.folder + QLatin1Char('/') + r.fileName;
     }
+
+    QHash<QString, QPointer<QMessageBox>> notices_;  // the notices up now, by key; gone when closed
 };
 
 }  // namespace
