@@ -393,6 +393,9 @@ void Indexer::run(QIODevice& device, UnendedLastLine unended) {
     const qint64 unendedFrom = reader.unendedLineOffset();
     index_.lastRecordUnended = unended == UnendedLastLine::Taken && unendedFrom >= 0 &&
                                !index_.recordOffsets.empty() && index_.recordOffsets.back() == unendedFrom;
+    // The line was cut wherever its bytes end: a frame's hex text would decode to a frame the bus never carried.
+    // It is kept as discarded data is, its text shown as it stands.
+    if (index_.lastRecordUnended) index_.recordTypes.back() = WarningRecord;
 }
 
 // Cells come from the file: a TAB inside one would shift every cell after it.

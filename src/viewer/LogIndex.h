@@ -142,7 +142,8 @@ struct LogFileIndex {
     double loadSeconds = 0;
     LogFileStamp stamp;  // of the file indexed from its path
     // The last record is the file's last line, taken without its line end: a file read whole may be one that is
-    // no longer written. Its line may still grow.
+    // no longer written. Its line may still grow. Cut where it may be, it is a warning record, its text shown as
+    // discarded data is, never decoded.
     bool lastRecordUnended = false;
 
     qint32 totalRecords() const { return qint32(recordOffsets.size()); }
@@ -155,8 +156,10 @@ struct LogFileIndex {
 
 // Indexes the log on an open, readable device from its start in one sequential pass. `fileName` names the file in
 // the progress, which a large file starts, advances at each whole percentage read and closes. A message line
-// followed by a discard warning is discarded data: it is kept as a warning record. A file without records (empty) raises 9, a read failure 75, more records than a record number can count
-// 6; each with "loadFileIndex." in front of the source. Odd lines never fail the pass.
+// followed by a discard warning is discarded data: it is kept as a warning record, and so is a last line without
+// its line end (see lastRecordUnended). A file without records (empty) raises 9, a read failure 75, more records
+// than a record number can count 6; each with "loadFileIndex." in front of the source. Odd lines never fail the
+// pass.
 LogFileIndex loadFileIndex(QIODevice& device, const QString& fileName, JobProgress* progress = nullptr);
 // The same for the file at `path`, with the file's stamp; a file that cannot be opened raises 75.
 LogFileIndex loadFileIndex(const QString& path, JobProgress* progress = nullptr);

@@ -126,17 +126,20 @@ std::vector<ReferenceLine> referenceLines(const QByteArray& bytes) {
     return lines;
 }
 
-// The index as plain line splitting gives it, for comparing with the chunked pass.
+// The index as plain line splitting gives it, for comparing with the chunked pass. A last line without its line
+// end is kept as discarded data is.
 std::vector<std::pair<qint64, quint8>> referenceIndex(const QByteArray& bytes) {
     std::vector<std::pair<qint64, quint8>> records;
     quint8 previous = NotARecord;
-    for (const ReferenceLine& line : referenceLines(bytes)) {
+    const std::vector<ReferenceLine> lines = referenceLines(bytes);
+    for (const ReferenceLine& line : lines) {
         const QByteArrayView head = QByteArrayView(line.bytes).first(std::min(line.bytes.size(), kMaxLogLineBytes));
         const quint8 type = LogFileRecordType(head);
         if (type == WarningRecord && previous == MessageRecord && isDiscardWarning(head))
             records.back().second = WarningRecord;
         previous = type;
-        if (type != NotARecord) records.emplace_back(line.offset, type);
+        const bool unended = &line == &lines.back() && line.offset + line.bytes.size() == bytes.size();
+        if (type != NotARecord) records.emplace_back(line.offset, unended ? quint8(WarningRecord) : type);
     }
     return records;
 }
@@ -192,7 +195,7 @@ TEST(LoadFileIndex, KeepsPositionAndTypeOfEveryRecord) {
                              logLine("! last line, no line end");
     const LogFileIndex index = indexOf(bytes);
     ASSERT_EQ(index.totalRecords(), 6);
-    EXPECT_EQ(index.recordTypes, (std::vector<quint8>{1, 2, 2, 2, 3, 2}));
+    EXPECT_EQ(index.recordTypes, (std::vector<quint8>{1, 2, 2, 2, 3, 3}));  // the last line cut: as discarded
     EXPECT_EQ(index.offsetOf(1), 0);
     EXPECT_EQ(index.offsetOf(2), bytes.indexOf(logLine("! GT")));
     EXPECT_EQ(index.offsetOf(3), bytes.indexOf("line without"));
@@ -346,10 +349,11 @@ TEST(LoadFileIndex, LongLinesAreCutAndNeverHeldWhole) {
     const QByteArray noLineEnds = logLine("3B 05 3F A0 01 02 99 ") + QByteArray(3 << 20, 'A');
     const LogFileIndex one = indexOf(noLineEnds);
     ASSERT_EQ(one.totalRecords(), 1);
-    EXPECT_EQ(one.recordTypes[0], MessageRecord);  // classified by its first 64 KiB
+    EXPECT_EQ(one.recordTypes[0], WarningRecord);  // a line without its end: its text, never a frame
     const QString line = recordLines(noLineEnds, one).front();
     EXPECT_EQ(line.size(), kMaxLogLineBytes);
     EXPECT_TRUE(line.startsWith(QString::fromLatin1(logLine("3B 05"))));
+    EXPECT_EQ(indexOf(noLineEnds + "\r\n").recordTypes, std::vector<quint8>{MessageRecord});  // by its first 64 KiB
 
     for (const qsizetype longLength : {qsizetype(200'000), kMaxLogLineBytes + 1}) {
         SCOPED_TRACE(longLength);
@@ -503,7 +507,8 @@ TEST(ExtendFileIndex, GivesTheIndexOfTheGrownFilesWholeLines) {
     }
 }
 
-// A file read whole may be one that is no longer written: its last line counts without its line end.
+// A file read whole may be one that is no longer written: its last line counts without its line end. Cut where
+// it may be, it is kept as discarded data is: a warning record, whatever its text.
 TEST(LoadFileIndex, TakesALastLineWithoutItsLineEndAsARecord) {
     const QByteArray frame = logLine("3B 05 3F A0 01 02 99");
     const QByteArray comment = logLine("! a comment") + "\r\n";
@@ -513,7 +518,9 @@ TEST(LoadFileIndex, TakesALastLineWithoutItsLineEndAsARecord) {
         std::vector<quint8> types;
         bool unended;
     } cases[] = {
-        {"a frame last", comment + frame, {CommentRecord, MessageRecord}, true},
+        {"a frame last", comment + frame, {CommentRecord, WarningRecord}, true},
+        {"a frame cut inside its bytes last", comment + frame.chopped(4), {CommentRecord, WarningRecord}, true},
+        {"a comment last", frame + "\r\n" + comment.chopped(2), {MessageRecord, WarningRecord}, true},
         {"a frame and its line end last", comment + frame + "\r\n", {CommentRecord, MessageRecord}, false},
         {"a frame ended by a CR last", comment + frame + "\r", {CommentRecord, MessageRecord}, false},
         {"a line that is no record last", comment + logLine("GT   --> RAD : left out"), {CommentRecord}, false},

@@ -78,7 +78,8 @@ inline QList<LogReaderCase> logReaderCases() {
     const QStringList plain{raw(1, f1), decoded(1, f1), stampedLine(2, "! A comment"), raw(3, f2), decoded(3, f2)};
     const QStringList plainFrames{raw(1, f1), decoded(1, f1), raw(3, f2), decoded(3, f2)};
     cases.append({"CR line ends", joinedLog(plain, {"\r"}), {1, 2, 2, 1, 2}, {f1, f2}, plainFrames, 0});
-    cases.append({"mixed line ends", joinedLog(plain, {"\r\n", "\n", "\r"}).chopped(1), {1, 2, 2, 1, 2}, {f1, f2},
+    // The last line, without its line end, is kept as discarded data is.
+    cases.append({"mixed line ends", joinedLog(plain, {"\r\n", "\n", "\r"}).chopped(1), {1, 2, 2, 1, 3}, {f1, f2},
                   plainFrames, 0});
     {
         const QStringList lines{raw(1, f1), decoded(1, f1), stampedLine(2, "50 04 6G 32 11 1F"),

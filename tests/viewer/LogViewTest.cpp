@@ -223,7 +223,8 @@ protected:
         QStringList records;
         std::vector<quint8> types;
         bool previousIsFrame = false;
-        for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (const QByteArray& line : lines) {
             const QString text = QString::fromLatin1(line.endsWith('\r') ? line.chopped(1) : line);
             const quint8 type = line.isEmpty() ? quint8(NotARecord) : LogFileRecordType(text);
             // The frame line before a discard warning is discarded data.
@@ -231,7 +232,9 @@ protected:
             previousIsFrame = type == MessageRecord;
             if (type == NotARecord) continue;
             records << text;
-            types.push_back(type);
+            // A last line without its line end is incomplete: shown as discarded data is.
+            const bool unended = &line == &lines.back() && !line.endsWith('\r');
+            types.push_back(unended ? quint8(WarningRecord) : type);
         }
         ASSERT_EQ(v->counters().totalRecords, records.size());
         const FlexGrid* grid = v->MSFlexGrid1;
@@ -403,21 +406,29 @@ TEST_F(ChangedLogTest, AHalfWrittenLastLineIsNoRowUntilItEnds) {
 // without a line end, so that line was a record), looked at by the watcher with nothing pressed: each row whose
 // record changed is drawn again as that record is now, the current cell staying on its row. The line finished, or
 // written on and no record until it ends, or a frame whose discard warning came: the frame's row turns into
-// discarded data. A finished log that does not grow keeps its last line.
+// discarded data. A finished log that does not grow keeps its last line, cut wherever it is: shown as the
+// incomplete text it is, as discarded data is, with no sender, receiver or message its bytes do not hold.
 TEST_F(ChangedLogTest, RowsWhoseRecordsChangedAreDrawnAgainWhenTheLogGrows) {
     const QByteArray frame = stamped(QStringLiteral("3B 05 3F A0 01 02 99")).toLatin1();
     const QByteArray discarded = stamped(QStringLiteral("33 44 55 66 77")).toLatin1() + "\r\n";
     const QByteArray warning = stamped(QStringLiteral("! WARNING: Discarded 5 bytes: [33 44 55 66 77]")).toLatin1();
-    const qsizetype cut = frame.size() - 5;  // "3B 05 3F A0 01 0"
+    const qsizetype cut = frame.size() - 5;  // "3B 05 3F A0 01 "
+    const qsizetype inStamp = 15;  // "2012-09-15 08:0"
     const struct {
         const char* name;
         QByteArray indexed, later;
         qint32 lastRow;  // the record in the grid's last row, the current one
+        QString lastTime, lastText;  // the cut last line of a log opened whole, as its row shows it
     } cases[] = {
         {"the half-written last line finished", original + frame.first(cut), frame.sliced(cut) + "\r\n", 601},
         {"the half-written last line written on", original + frame.first(cut), frame.sliced(cut, 3), 600},
         {"a frame whose discard warning came", original + discarded, warning + "\r\n", 601},
-        {"a finished log without its last line end", original + frame, {}, 601},
+        {"a finished log without its last line end", original + frame, {}, 601, kViewTime,
+         QStringLiteral("3B 05 3F A0 01 02 99")},
+        {"opened whole, cut inside the frame's bytes", original + frame.first(cut + 1), {}, 601, kViewTime,
+         QStringLiteral("3B 05 3F A0 01 0")},
+        {"opened whole, cut inside the time stamp", original + frame.first(inStamp), {}, 601, {},
+         QStringLiteral("2012-09-15 08:0")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,6 +437,13 @@ TEST_F(ChangedLogTest, RowsWhoseRecordsChangedAreDrawnAgainWhenTheLogGrows) {
         v->SetToEnd();
         const FlexGrid* grid = v->MSFlexGrid1;
         ASSERT_EQ(recordAt(v, grid->Rows() - 1), QStringLiteral("601"));
+        if (c.later.isEmpty()) {
+            const int last = grid->Rows() - 1;
+            QStringList cells;
+            for (int col = 1; col <= 6; ++col) cells << grid->TextMatrix(last, col);
+            EXPECT_EQ(cells, (QStringList{c.lastTime, {}, {}, {}, {}, c.lastText}));
+            EXPECT_EQ(grid->cellForeColor(last, 6), kDarkRed);
+        }
         if (!c.later.isEmpty()) qmtest::appendFileBytes(path, c.later);
         v->takeGrownLog();
         expectRowsOf(v, c.later.isEmpty() ? c.indexed : qmtest::wholeLines(c.indexed + c.later));

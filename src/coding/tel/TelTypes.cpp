@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -46,12 +47,19 @@ QString standardName(int position, const QString& vinTail) {
     return {};
 }
 
-SdvHint sdvHint(int steps, int speedBetween, int delay) {
+SdvHint sdvHint(int steps, int speedBetween, int delay, int shown) {
     QStringList up;
     QStringList down;
-    for (int i = 1; i <= steps; ++i) {
+    const auto step = [&](int i) {
         up.append(QString::number(i * speedBetween));
         down.append(QString::number(i * speedBetween - delay));
+    };
+    const int first = steps > std::max(shown, 3) ? std::max(shown, 3) - 1 : steps;
+    for (int i = 1; i <= first; ++i) step(i);
+    if (first < steps) {
+        up.append(kEllipsis);
+        down.append(kEllipsis);
+        step(steps);
     }
     return {up.join(QStringLiteral(", ")), down.join(QStringLiteral(", "))};
 }

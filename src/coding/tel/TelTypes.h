@@ -3,6 +3,8 @@
 // name, and the hint that spells out the speed-dependent volume steps. No widgets.
 #include <QString>
 
+#include <limits>
+
 namespace qm::tel {
 
 // Positions of the unit-type list.
@@ -24,12 +26,14 @@ inline bool isCodedTcu(int position) { return position == kTcuEsn || position ==
 // "BMW " (ULF) or "BM" (TCU) and the last five characters of the light module's VIN; empty for other types.
 QString standardName(int position, const QString& vinTail);
 
-// The two lists of the speed-dependent volume hint: the speeds at which each step is raised and lowered.
+// The two lists of the speed-dependent volume hint: the speeds at which each step is raised and lowered. Lists of
+// more than `shown` steps (3 at least) keep the speeds of their first shown - 1 steps and of their last, "…"
+// between them: the speeds rise evenly, so the gap tells what it holds.
 struct SdvHint {
     QString up;
     QString down;
 };
-SdvHint sdvHint(int steps, int speedBetween, int delay);
+SdvHint sdvHint(int steps, int speedBetween, int delay, int shown = std::numeric_limits<int>::max());
 
 // The defaults of the three lists: steps, speed between steps and delay.
 inline constexpr int kSdvDefaultSteps = 6;

@@ -7,17 +7,22 @@
 #include "coding/tel/TelTypes.h"
 #include "frame/core/Rounding.h"
 #include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
+#include "frame/core/ProgramState.h"
 #include "frame/widgets/ControlBuilding.h"
 #include "frame/widgets/LocaleFont.h"
 #include "frame/widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -352,7 +357,9 @@ void TelWindow::refuseField(const QString& fieldCaption, const QString& rule, co
                   title});
 }
 
-void TelWindow::UpdateVolSteps() {
+void TelWindow::UpdateVolSteps() { showVolumeHint(app::CurrentLanguage); }
+
+void TelWindow::showVolumeHint(const QString& languageCode) {
     if (Cbo_SDVlevels->currentText().isEmpty() || Cbo_SDVsteps->currentText().isEmpty()) {
         Lbl_SDVhint->clear();
         return;
@@ -360,9 +367,20 @@ void TelWindow::UpdateVolSteps() {
     const int steps = clampedWhole<int>(ValLeadingNumber(Cbo_SDVsteps->currentText()));
     const int speed = clampedWhole<int>(ValLeadingNumber(Cbo_SDVlevels->currentText()));
     const int delay = clampedWhole<int>(ValLeadingNumber(Cbo_SDVhysterisis->currentText()));
-    const tel::SdvHint hint = tel::sdvHint(steps, speed, delay);
-    Lbl_SDVhint->setText(LoadResString(1620).replace(QStringLiteral("%%"), hint.up) + kCrLf +
-                         LoadResString(1621).replace(QStringLiteral("%%"), hint.down));
+    // Each text on a line of its own, its unit at its end: the label has room for two lines, and a word-wrapped
+    // text would push the second out of it. A list too long for its line is shortened in its middle.
+    const QString raised = LoadResString(languageCode, 1620);
+    const QString lowered = LoadResString(languageCode, 1621);
+    const QFontMetrics metrics = Lbl_SDVhint->fontMetrics();
+    const int room = Lbl_SDVhint->contentsRect().width();
+    QString up, down;
+    for (int shown = steps;; --shown) {
+        const tel::SdvHint hint = tel::sdvHint(steps, speed, delay, shown);
+        up = QString(raised).replace(QStringLiteral("%%"), hint.up);
+        down = QString(lowered).replace(QStringLiteral("%%"), hint.down);
+        if (shown <= 3 || std::max(metrics.horizontalAdvance(up), metrics.horizontalAdvance(down)) <= room) break;
+    }
+    Lbl_SDVhint->setText(up + kCrLf + down);
 }
 
 void TelWindow::Cmd_SDVdefault_Click() {
@@ -475,6 +493,7 @@ void TelWindow::loadLngResource(const QString& lng) {
     const QString name = tel::unitName(telType(), false);
     Cmd_CodeTel->setText(LoadResString(1605).replace(QStringLiteral("%%name"), name));
     Cmd_ReadTel->setText(LoadResString(1606).replace(QStringLiteral("%%name"), name));
+    showVolumeHint(lng);
     PadToolTips(this);
 }
 

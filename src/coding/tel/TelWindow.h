@@ -140,6 +140,8 @@ private:
     TelWindow(QWidget* owner, BusRequester& link);
 
     void buildControls();
+    // The volume hint of the three lists' values, in that language.
+    void showVolumeHint(const QString& languageCode);
     // Raises the invalid-value error when `list` has no entry at `position` (-1, none, always fits).
     static void checkPosition(const QComboBox* list, int position);
     // The last five VIN characters behind the standard name, asked of the light module.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qm;
 
 TEST(TelTypes, EveryPartNumberOfTheThreeTablesGivesItsTypeAndNothingElseDoes) {
@@ -39,16 +41,28 @@ TEST(TelTypes, StandardNameAndCaptionNamePerPosition) {
     EXPECT_EQ(tel::standardName(1, QString()), QStringLiteral("BMW ")) << "no VIN from the light module";
 }
 
+// Lists shortened to a number of steps keep their first speeds and their last, an ellipsis between them.
 TEST(TelTypes, VolumeHintListsTheSpeedsOfEveryStep) {
-    struct Case { int steps, speed, delay; const char* up; const char* down; };
+    struct Case {
+        int steps, speed, delay;
+        const char* up;
+        const char* down;
+        int shown = std::numeric_limits<int>::max();
+    };
     const Case cases[] = {
         {3, 20, 5, "20, 40, 60", "15, 35, 55"},
         {1, 1, 31, "1", "-30"},
         {2, 10, 0, "10, 20", "10, 20"},  // no delay selected
+        {8, 40, 10, "40, 80, 120, 160, 200, 240, \u2026, 320", "30, 70, 110, 150, 190, 230, \u2026, 310", 7},
+        {30, 63, 31, "63, 126, \u2026, 1890", "32, 95, \u2026, 1859", 3},
+        {30, 63, 31, "63, 126, \u2026, 1890", "32, 95, \u2026, 1859", 1},  // never fewer than three
+        {8, 40, 10, "40, 80, 120, 160, 200, 240, 280, 320", "30, 70, 110, 150, 190, 230, 270, 310", 8},
+        {2, 10, 5, "10, 20", "5, 15", 1},  // short enough whole
     };
     for (const Case& c : cases) {
-        const tel::SdvHint hint = tel::sdvHint(c.steps, c.speed, c.delay);
-        EXPECT_EQ(hint.up, QString::fromLatin1(c.up));
-        EXPECT_EQ(hint.down, QString::fromLatin1(c.down));
+        SCOPED_TRACE(c.up);
+        const tel::SdvHint hint = tel::sdvHint(c.steps, c.speed, c.delay, c.shown);
+        EXPECT_EQ(hint.up, QString::fromUtf8(c.up));
+        EXPECT_EQ(hint.down, QString::fromUtf8(c.down));
     }
 }

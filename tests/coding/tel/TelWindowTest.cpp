@@ -4,6 +4,7 @@
 #include "frame/core/ByteText.h"
 
 #include "bus/DeviceNames.h"
+#include "coding/tel/TelTypes.h"
 #include "coding/tel/UlfCodec.h"
 #include "frame/core/Language.h"
 #include "frame/widgets/LanguageAware.h"
@@ -11,7 +12,9 @@
 #include "frame/widgets/ProgressLogWindow.h"
 #include "support/CloseWays.h"
 #include "support/Frames.h"
+#include "support/TextFit.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -132,6 +135,58 @@ TEST_F(TelWindowUlf, VolumeDefaultsAndHint) {
     EXPECT_EQ(w.Lbl_SDVhint->text(), windowText(1620).replace("%%", "20, 40, 60") + kCrLf + windowText(1621).replace("%%", "15, 35, 55"));
     w.Cbo_SDVlevels->setCurrentIndex(-1);
     EXPECT_TRUE(w.Lbl_SDVhint->text().isEmpty());
+}
+
+// The volume hint as laid out, for the ULF and the TCU: both texts whole in their label, each on its line with its
+// unit at its end, up to the longest lists the three lists can make. A list that fits is shown whole; a longer one
+// keeps its first speeds and its last.
+TEST_F(TelWindowUlf, VolumeHintTextsFitTheirLabelWithTheirUnits) {
+    const struct {
+        const char* name;
+        int steps, speed, delay;
+        bool whole;
+    } cases[] = {
+        {"the defaults", 6, 40, 10, true},
+        {"eight steps", 8, 40, 10, false},
+        {"the longest lists", tel::kSdvMaxSteps, tel::kSdvMaxSpeed, 1, false},
+        {"the longest lists, the longest delay", tel::kSdvMaxSteps, tel::kSdvMaxSpeed, tel::kSdvMaxDelay, false},
+    };
+    TelWindow& w = window();
+    w.show();
+    for (const int type : {tel::kUlf, tel::kTcuEsn, tel::kTcuImei}) {
+        w.setTelType(type);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << c.name);
+            w.Cbo_SDVsteps->setCurrentIndex(c.steps - 1);
+            w.Cbo_SDVlevels->setCurrentIndex(c.speed - 1);
+            w.Cbo_SDVhysterisis->setCurrentIndex(c.delay - 1);
+            QStringList cut;
+            for (const QString& t : qmtest::cutTexts(&w))
+                if (t.contains(QLatin1String("/Lbl_SDVhint:"))) cut << t;
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+            const QStringList lines = w.Lbl_SDVhint->text().split(kCrLf);
+            ASSERT_EQ(lines.size(), 2);
+            const QFontMetrics metrics = w.Lbl_SDVhint->fontMetrics();
+            for (int i = 0; i < 2; ++i) {
+                const QStringList text = windowText(1620 + i).split(QStringLiteral("%%"));
+                ASSERT_EQ(text.size(), 2);
+                const int delay = i == 0 ? 0 : c.delay;
+                const auto speed = [&](int step) { return QString::number(step * c.speed - delay); };
+                QStringList speeds;
+                for (int step = 1; step <= c.steps; ++step) speeds << speed(step);
+                const QString& line = lines[i];
+                EXPECT_LE(metrics.horizontalAdvance(line), w.Lbl_SDVhint->contentsRect().width()) << line.toStdString();
+                if (c.whole) {
+                    EXPECT_EQ(line, text[0] + speeds.join(QStringLiteral(", ")) + text[1]);
+                } else {
+                    const QString first = text[0] + speed(1) + QStringLiteral(", ") + speed(2) + QStringLiteral(", ");
+                    EXPECT_TRUE(line.startsWith(first)) << line.toStdString();
+                    const QString last = QStringLiteral(", \u2026, ") + speed(c.steps) + text[1];
+                    EXPECT_TRUE(line.endsWith(last)) << line.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TelWindowUlf, ReadIdSelectsTheDetectedTypeAndAnUnansweredRequestSelectsUnknown) {
