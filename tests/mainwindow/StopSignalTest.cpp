@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
+#include <QtSerialPort/QSerialPort>
 
 #include <csignal>
 #include <functional>
@@ -187,12 +188,15 @@ TEST_F(ProgramOnABus, AStopSignalLogsWhatTheSystemHoldsAndClosesAsTheWindowDoes)
     }
 }
 
-// Start-up waits on the no-port box, where nothing can close: the first signal is taken and waits, a second one
-// ends the program at once, by that signal, with nothing of a close done.
+// Start-up waits on the box saying its stored port cannot be opened (this test holds it, as another program
+// would), where nothing can close: the first signal is taken and waits, a second one ends the program at once, by
+// that signal, with nothing of a close done.
 TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseCannotGoOn) {
-    QString noDevices;
-    for (int n = 1; n <= 16; ++n) noDevices += QStringLiteral("ComDevice%1=\n").arg(n);
-    writeSettings(noDevices);
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    QSerialPort other(bus.portPath());
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
+    writeSettings(QStringLiteral("ComPort=3\nComDevice3=%1\n").arg(bus.portPath()));
     start();
     ASSERT_TRUE(eventually([&] { return startupLogHas(QStringLiteral("Setting iniital COM port...")); }));
     sendSignal(SIGTERM);
