@@ -34,14 +34,22 @@ namespace {
 struct GridFixture : ::testing::Test {
     FlexGrid grid;
 
+    // The cells of record `r`: its number, then "r.1" to "r.6".
+    static QStringList recordCells(int r) {
+        QStringList cells{QString::number(r)};
+        for (int c = 1; c < 7; ++c) cells.append(QStringLiteral("%1.%2").arg(r).arg(c));
+        return cells;
+    }
+    // `count` records from `first` on, as a live batch adds them.
+    static QList<QStringList> batchOf(int first, int count) {
+        QList<QStringList> rows;
+        for (int r = first; r < first + count; ++r) rows.append(recordCells(r));
+        return rows;
+    }
     void fill(int rows) {
         grid.setCols(7);
         grid.setRows(1);
-        for (int r = 1; r <= rows; ++r) {
-            QStringList cells{QString::number(r)};
-            for (int c = 1; c < 7; ++c) cells.append(QStringLiteral("%1.%2").arg(r).arg(c));
-            grid.AddItem(cells.join(QLatin1Char('\t')));
-        }
+        for (int r = 1; r <= rows; ++r) grid.AddItem(recordCells(r).join(QLatin1Char('\t')));
     }
     void show(int width = 600, int height = 300) {
         grid.resize(width, height);
@@ -340,15 +348,9 @@ TEST_F(GridFixture, RowChangesKeepThePixelsOfTheRowsThatStayInView) {
         QWidget* const others[] = {grid.horizontalHeader()->viewport(), grid.verticalScrollBar(),
                                    grid.horizontalScrollBar()};
         for (QWidget* other : others) other->installEventFilter(&othersPainted);
-        int next = grid.Rows();
+        const int next = grid.Rows();
         grid.changeRowsKeepingPixels([&] {
-            QList<QStringList> rows;
-            for (int i = 0; i < c.added; ++i, ++next) {
-                QStringList cells{QString::number(next)};
-                for (int col = 1; col < 7; ++col) cells.append(QStringLiteral("%1.%2").arg(next).arg(col));
-                rows.append(cells);
-            }
-            grid.AddItems(rows);
+            grid.AddItems(batchOf(next, c.added));
             c.during(grid);
             if (c.removedFromTop > 0) grid.RemoveItems(1, c.removedFromTop);
             if (c.followsNewest) grid.setTopRow(grid.Rows() - grid.pageRows());
@@ -493,16 +495,10 @@ TEST_P(GridUnderPointerFixture, ALiveBatchShowsWhatDrawingAllAnewShows) {
 
     PaintedPixels rowsPainted;
     area->installEventFilter(&rowsPainted);
-    int next = grid.Rows();
+    const int next = grid.Rows();
     const QString tipBefore = grid.ToolTipText();
     grid.changeRowsKeepingPixels([&] {
-        QList<QStringList> rows;
-        for (int i = 0; i < batch.added; ++i, ++next) {
-            QStringList cells{QString::number(next)};
-            for (int col = 1; col < 7; ++col) cells.append(QStringLiteral("%1.%2").arg(next).arg(col));
-            rows.append(cells);
-        }
-        grid.AddItems(rows);
+        grid.AddItems(batchOf(next, batch.added));
         if (batch.removedFromTop > 0) grid.RemoveItems(1, batch.removedFromTop);
         grid.setTopRow(grid.Rows() - grid.pageRows());
         if (tipShown) followCellUnderPointer();
