@@ -196,11 +196,12 @@ const Behaviour kBehaviours[] = {
      .skips = "command filter"},
     // Late, on the clock and on the line.
     {.id = "Late250", .name = "answers 250 ms late", .delayMs = 250},
-    // Every attempt is answered after its wait: the late answer to one request's retry may come right after the
-    // next request's echo, where it could be that request's answer; the request sent again to confirm may then be
-    // answered after its wait too.
-    {.id = "Late400", .name = "answers 400 ms late", .delayMs = 400, .mayGoUnanswered = true},
-    {.id = "Late550", .name = "answers 550 ms late", .delayMs = 550, .mayGoUnanswered = true},
+    // Every attempt is answered after its wait, the first in the retry's wait: the device answers in order, so the
+    // late answer to one request's retry, right after the next request's echo, is still that request's. Each reply
+    // is its own question's: every question is answered.
+    {.id = "Late400", .name = "answers 400 ms late", .delayMs = 400},
+    {.id = "Late550", .name = "answers 550 ms late", .delayMs = 550},
+    {.id = "Late450TwoRetries", .name = "answers 450 ms late, two retries", .retries = 2, .delayMs = 450},
     {.id = "LateAfterRetryEcho", .name = "answers the first attempt right after the retry's echo",
      .replyWaitMs = 150, .when = ReplyWhen::AfterNextEcho},
     {.id = "OtherShape", .name = "answers the manufacturer data with another reply's shape", .replyWaitMs = 150,
@@ -253,6 +254,10 @@ const Behaviour kBehaviours[] = {
      .mayGoUnanswered = true},
     {.id = "SkipsOnceRetryAnswered", .name = "skips the screen mode once and answers its retry", .retries = 2,
      .skipsOnce = "screen mode"},
+    // No copies: the SMS number's retry is answered, and the hotline's blank is confirmed by asking again.
+    {.id = "SkipsSmsNumberOnceTwoRetries",
+     .name = "skips the SMS number once and answers its retry, the blank SMS number and hotline alike, two retries",
+     .questions = blankGtNumbers, .retries = 2, .skipsOnce = "SMS number"},
 };
 
 void PrintTo(const Behaviour& b, std::ostream* os) { *os << b.name; }
@@ -312,6 +317,15 @@ protected:
     static bool allAnswered(const Behaviour& b) {
         return !b.skips && !b.otherShapeFor && !b.mayGoUnanswered && b.delayMs < b.replyWaitMs;
     }
+    // An earlier question with the same reply was skipped once: its unanswered attempt is owed that reply, and this
+    // question's first frame may be taken for it, which costs one more send.
+    static bool afterASkippedTwin(const Behaviour& b, const Question& q) {
+        for (const Question& o : b.questions()) {
+            if (&o == &q) return false;
+            if (named(b.skipsOnce, o) && o.reply == q.reply) return true;
+        }
+        return false;
+    }
 };
 
 }  // namespace
@@ -345,8 +359,8 @@ TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
         const int sends = bus.timesWritten(onLine(q, lineForm(b)));
         if (answeredInTime(b, q) || named(b.strayBefore, q)) {
             EXPECT_GE(sends, q.confirmed && !copies ? 2 : 1) << q.name;
-            EXPECT_LE(sends, q.confirmed && copies ? std::max(2, b.retries + 1) : q.confirmed || copies ? 2 : 1)
-                << q.name;
+            const int most = q.confirmed && copies ? std::max(2, b.retries + 1) : q.confirmed || copies ? 2 : 1;
+            EXPECT_LE(sends, !copies && afterASkippedTwin(b, q) ? std::max(most, b.retries + 2) : most) << q.name;
         }
     }
     // An answered request owes nothing: the next one never waits for a late reply.

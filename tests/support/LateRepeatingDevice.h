@@ -1,12 +1,13 @@
 #pragma once
-// A window against a device on a pseudo-terminal that answers late and repeats: every request is answered a while
-// after the device heard it, past the reply wait of 300 ms, so that where retries are allowed a request goes out
-// again and each attempt gets a reply of its own; and every reply the device sent goes out once more right after
-// the echo of the program's next request, where that request waits for its own answer. The device answers from a
-// fixed table and so holds the same afterwards whatever happens: Read then Code with no change may write only the
-// table's writes, which carry what the device holds.
+// A window against a device on a pseudo-terminal that answers every request from a fixed table, in one of the ways
+// a device on a real bus does: late, past the reply wait of 300 ms, so that where retries are allowed a request
+// goes out again and each attempt gets a reply of its own; repeating every reply right after the echo of the
+// program's next request, where that request waits for its own answer; slow, answering well after the wait; or
+// leaving one request unanswered once. The device holds the same afterwards whatever happens: Read then Code with
+// no change may write only the table's writes, which carry what the device holds.
 //
-// The rows: each device at three delays (just past the wait, well past it, two waits) with ComRetries 0, 1 and 2.
+// Such a device answered every request. A job against it ends in its success box where the line decides (a row
+// says so), and otherwise in the true values or a box that says how the device answered; never in "No response".
 // The device runs in the bus's own thread; the test waits for the window's boxes, never for a time.
 #include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
@@ -18,8 +19,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace qmtest {
@@ -30,27 +34,85 @@ struct Exchange {
     QByteArray reply;
 };
 
+// How a device answers its table, the program's ComRetries, and what the window must make of it.
+struct DeviceRow {
+    std::string name;
+    int retries = 2;  // ComRetries
+    int delayMs = 5;  // a reply goes out this long after its request is seen ...
+    int spreadMs = 0;  // ... and up to this much later, fixed for each request of the table
+    PtyBus::RepeatWhen repeat = PtyBus::RepeatWhen::Never;  // every reply sent once more
+    const char* skipsOnce = nullptr;  // the data (hex) of the request taken off the line unanswered the first time
+    // The line decides every request: Read and Code end in their success boxes. Otherwise each ends in its
+    // success box or in one that says the device answered in a way the line could not settle.
+    bool mustReadAndCode = false;
+};
+inline void PrintTo(const DeviceRow& r, std::ostream* os) { *os << r.name; }
+inline std::string rowName(const ::testing::TestParamInfo<DeviceRow>& info) { return info.param.name; }
+
+// The program's default reply wait, which the late device's answers come after.
+inline constexpr int kDefaultReplyWaitMs = 300;
 inline constexpr int kLateReplyMs[] = {320, 450, 600};
 inline constexpr int kLateComRetries[] = {0, 1, 2};
 
-using LateRow = std::tuple<int, int>;  // the device's delay in ms, ComRetries
+// Late and repeating: each delay with each ComRetries. From `decidedFromRetries` retries on, the line decides
+// every request of the window where the reply to a request's first attempt comes while its last attempt waits:
+// after that attempt's echo, in its wait. At 600 ms with one retry the reply and the end of the retry's wait fall
+// together, and no order of the line decides which comes first.
+inline std::vector<DeviceRow> lateRows(std::optional<int> decidedFromRetries = std::nullopt) {
+    std::vector<DeviceRow> rows;
+    for (int delay : kLateReplyMs)
+        for (int retries : kLateComRetries)
+            rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries" + std::to_string(retries),
+                            .retries = retries,
+                            .delayMs = delay,
+                            .repeat = PtyBus::RepeatWhen::AfterNextEcho,
+                            .mustReadAndCode = decidedFromRetries && retries >= *decidedFromRetries &&
+                                               delay < (retries + 1) * kDefaultReplyWaitMs});
+    return rows;
+}
 
-class LateRepeatingDeviceTest : public RepeatingDeviceTest, public ::testing::WithParamInterface<LateRow> {
+// Slow: every reply 400 to 450 ms after its request, once, with the program's default settings. Each reply comes
+// in the wait of the request's retry: the device is read and coded.
+inline std::vector<DeviceRow> slowRows() {
+    return {{.name = "Slow400to450ms", .retries = 2, .delayMs = 400, .spreadMs = 50, .mustReadAndCode = true}};
+}
+
+// One request of the table, named, that a device answering within 5 to 8 ms leaves unanswered once: its retry is
+// answered, with the program's default settings. The device is read and coded.
+struct Skipped {
+    const char* name;
+    const char* data;
+};
+inline std::vector<DeviceRow> skipsOnceRows(std::initializer_list<Skipped> skipped) {
+    std::vector<DeviceRow> rows;
+    for (const Skipped& s : skipped)
+        rows.push_back({.name = std::string("Skips") + s.name + "Once", .retries = 2, .delayMs = 5, .spreadMs = 3,
+                        .skipsOnce = s.data, .mustReadAndCode = true});
+    return rows;
+}
+
+class DeviceOnTheLineTest : public RepeatingDeviceTest, public ::testing::WithParamInterface<DeviceRow> {
 protected:
-    // The program's default reply wait, which the device's answers come after.
-    static constexpr int kReplyWaitMs = 300;
+    DeviceOnTheLineTest() : RepeatingDeviceTest(GetParam().retries, kDefaultReplyWaitMs) {}
 
-    LateRepeatingDeviceTest() : RepeatingDeviceTest(std::get<1>(GetParam()), kReplyWaitMs) {}
+    const DeviceRow& row() const { return GetParam(); }
 
-    int delayMs() const { return std::get<0>(GetParam()); }
-
-    // The device answers every request of `table`, each time it is asked, `delayMs()` later with its reply, and
-    // sends that reply again right after the echo of the next frame the program writes after it.
+    // The device answers every request of `table`, each time it is asked, as the row says.
     void deviceAnswers(const std::vector<Exchange>& table) {
-        for (const Exchange& e : table) {
-            bus().answer(e.request, PtyBus::Reply{.bytes = e.reply, .delayMs = delayMs(),
-                                                  .repeat = PtyBus::RepeatWhen::AfterNextEcho});
-            table_.push_back(e.request);
+        const DeviceRow& r = row();
+        if (r.skipsOnce) {
+            const QByteArray skipped = qm::HexToBytes(QString::fromLatin1(r.skipsOnce));
+            const auto it = std::find_if(table.begin(), table.end(),
+                                         [&](const Exchange& e) { return dataOf(e.request) == skipped; });
+            EXPECT_NE(it, table.end()) << "the table asks no " << r.skipsOnce;
+            if (it != table.end()) bus().answer(it->request, PtyBus::Reply{.times = 1});
+        }
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            // Spread over the range by the request's place, the same in every run.
+            const int delay = r.delayMs + (r.spreadMs > 0 ? int(i * 13) % (r.spreadMs + 1) : 0);
+            bus().answer(table[i].request,
+                         PtyBus::Reply{.bytes = table[i].reply, .delayMs = delay, .repeat = r.repeat});
+            table_.push_back(table[i].request);
         }
     }
 
@@ -69,18 +131,41 @@ protected:
     }
 
     // The plain message of a device that gave no answer.
-    static bool isNoResponse(const QString& text) { return text.startsWith(qm::LoadResString(10001)); }
+    static bool isNoResponse(const QString& text) { return text.startsWith(qm::LoadResString(10001, 1)); }
+    // A box that says the device answered, but in a way the line could not settle: its answers came late or more
+    // than once and could not be told apart, or came only after the reply time-out.
+    static bool isHonest(const QString& text) {
+        return text.startsWith(qm::LoadResString(10032, 1)) ||
+               text.startsWith(qm::LoadResString(10033, 1).section(QStringLiteral("%%"), 0, 0));
+    }
+
+    // A job's box, `succeeded` when it is the job's success box, as the row allows: the success box where the line
+    // decides, else that or an honest box.
+    ::testing::AssertionResult endsAsTheRowAllows(const char* job, const QString& box, bool succeeded) const {
+        if (succeeded || (!row().mustReadAndCode && isHonest(box))) return ::testing::AssertionSuccess();
+        const char* why = isNoResponse(box) ? " said there was no response from a device that answered every request"
+                          : row().mustReadAndCode ? " did not succeed where the line decides"
+                                                  : " ended in neither its success box nor an honest one";
+        return ::testing::AssertionFailure() << job << why << ": " << box.toStdString() << "\nThe program wrote: "
+                                             << framesWritten();
+    }
+
+    // Every frame the program wrote, as hex text, in order.
+    std::string framesWritten() const {
+        std::string out;
+        const QByteArray bytes = link_.bus.written();
+        for (qsizetype at = 0; at + 1 < bytes.size();) {
+            const QByteArray frame = bytes.mid(at, quint8(bytes[at + 1]) + 2);
+            out += (at > 0 ? " | " : "") + qm::BytesToHex(frame).toStdString();
+            at += frame.size();
+        }
+        return out;
+    }
 
 private:
+    static QByteArray dataOf(const QByteArray& frame) { return frame.mid(3, frame.size() - 4); }
+
     std::vector<QByteArray> table_;
 };
-
-// Every delay with every ComRetries, and a row's name.
-inline auto lateRows() {
-    return ::testing::Combine(::testing::ValuesIn(kLateReplyMs), ::testing::ValuesIn(kLateComRetries));
-}
-inline std::string lateRowName(const ::testing::TestParamInfo<LateRow>& info) {
-    return "Late" + std::to_string(std::get<0>(info.param)) + "ms_ComRetries" + std::to_string(std::get<1>(info.param));
-}
 
 }  // namespace qmtest

@@ -5,9 +5,11 @@
 #include "bus/BusRequester.h"
 #include "coding/tel/TcuCodec.h"
 #include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
 #include "support/Frames.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 #include <utility>
@@ -45,6 +47,23 @@ struct FakeUlf {
         return std::nullopt;
     }
 };
+
+inline FakeUlf ulfHolding(const QByteArray& name, const char* passkey, const QByteArray& emergency, const char* vr,
+                          const char* sdv) {
+    FakeUlf unit;
+    unit.name = name;
+    unit.passkey = hexBytes(passkey);
+    unit.emergency = emergency;
+    unit.vr = hexBytes(vr);
+    unit.sdv = hexBytes(sdv);
+    return unit;
+}
+
+// What a ULF coding sends: every value, in its order.
+inline std::vector<QByteArray> ulfWrites(const FakeUlf& u) {
+    return {hexBytes("09 03") + u.name, hexBytes("1C 86") + u.passkey, hexBytes("1C 85") + u.emergency,
+            hexBytes("09 01") + u.vr, hexBytes("09 02") + u.sdv};
+}
 
 // The telematics unit at 0xCA (its IMEI answered at 0xC8).
 struct FakeTcu {
@@ -122,6 +141,16 @@ inline std::vector<QByteArray> tcuWrites(const FakeTcu& u) {
     out.push_back(hexBytes("09") + u.block);
     if (u.ci >= 5 && u.emergency) out.push_back(hexBytes("09 05") + *u.emergency);
     return out;
+}
+
+// The telephone window's boxes for the unit named `unit` ("ULF", "TCU"): a Read that ended, and a Code whose every
+// value was read back and matched what was written.
+inline QString telReadDone(const char* unit) {
+    return qm::LoadResString(1630).replace(QStringLiteral("%%"), QLatin1String(unit));
+}
+inline QString telCodedAndVerified(const char* unit) {
+    return qm::LoadResString(1636).replace(QStringLiteral("%%"), QLatin1String(unit)) + QStringLiteral("\r\n\r\n") +
+           qm::LoadResString(1637).replace(QStringLiteral("%%"), QLatin1String(unit)) + QStringLiteral("\r\n");
 }
 
 }  // namespace qmtest

@@ -30,25 +30,10 @@ using qmtest::PtyBus;
 using qmtest::tcuHolding;
 using qmtest::tcuWrites;
 using qmtest::twenty;
+using qmtest::ulfHolding;
+using qmtest::ulfWrites;
 
 namespace {
-
-FakeUlf ulfHolding(const QByteArray& name, const char* passkey, const QByteArray& emergency, const char* vr,
-                   const char* sdv) {
-    FakeUlf unit;
-    unit.name = name;
-    unit.passkey = hexBytes(passkey);
-    unit.emergency = emergency;
-    unit.vr = hexBytes(vr);
-    unit.sdv = hexBytes(sdv);
-    return unit;
-}
-
-// What a ULF coding sends: every value, in its order.
-std::vector<QByteArray> ulfWrites(const FakeUlf& u) {
-    return {hexBytes("09 03") + u.name, hexBytes("1C 86") + u.passkey, hexBytes("1C 85") + u.emergency,
-            hexBytes("09 01") + u.vr, hexBytes("09 02") + u.sdv};
-}
 
 // A CI 5 block whose unit code, profile and volume are 0 and whose VIN is empty: values no field shows as such.
 QByteArray zeroBlock() {

@@ -1,7 +1,8 @@
-// Read then Code against a radio that answers every request after the reply wait and sends every reply again
-// right after the echo of the next request: the serial number's copy stands where the block read waits. The block
-// shows as the radio holds it, or the read ends in "No response"; Code writes back exactly that block, or says it
-// got no response; nothing else is said.
+// Read then Code against a radio that answers every request from a table, in the ways of a device on a real bus:
+// late, past the reply wait, sending every reply again right after the echo of the next request (the serial
+// number's copy stands where the block read waits); or slow, with the program's default settings. The block shows
+// as the radio holds it and Code writes back exactly that block, or a box says how the radio answered; never "No
+// response", and nothing else is written.
 #include "coding/radio/RadBlock.h"
 #include "coding/radio/RadWindow.h"
 #include "frame/core/Language.h"
@@ -28,9 +29,9 @@ const QByteArray kLateRadioIdentity =
 const QByteArray kLateRadioSerial = hexBytes("68 08 3F A0 58 00 00 00 01 A6");
 const QByteArray kLateRadioBlock = hexBytes("03 00 14 04 42 01 01 00");
 
-class RadLateRepeating : public qmtest::LateRepeatingDeviceTest {
+class RadOnTheLine : public qmtest::DeviceOnTheLineTest {
 protected:
-    ~RadLateRepeating() override { delete RadWindow::loaded(); }
+    ~RadOnTheLine() override { delete RadWindow::loaded(); }
 
     // What the radio window shows: the serial number and every setting.
     static QStringList shown(const RadWindow& w) {
@@ -46,7 +47,7 @@ protected:
 
 }  // namespace
 
-TEST_P(RadLateRepeating, ReadThenCodeShowsAndWritesTheBlockAsTheRadioHoldsItOrSaysNoResponse) {
+TEST_P(RadOnTheLine, ReadThenCodeShowAndWriteTheBlockAsTheRadioHoldsItOrSayHowItAnswered) {
     deviceAnswers({{toDevice(0x68, hexBytes("00")), kLateRadioIdentity},
                    {toDevice(0x68, hexBytes("53")), kLateRadioSerial},
                    {toDevice(0x68, hexBytes("08")), qmtest::replyToTester(0x68, 0xA0, kLateRadioBlock)},
@@ -57,14 +58,15 @@ TEST_P(RadLateRepeating, ReadThenCodeShowsAndWritesTheBlockAsTheRadioHoldsItOrSa
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString read = dialogs.messages[0].text;
-    if (isNoResponse(read)) {
+    const bool readDone = read.startsWith(QStringLiteral("Coding successfully read"));
+    EXPECT_TRUE(endsAsTheRowAllows("Read", read, readDone));
+    if (!readDone) {
         // Nothing shown, nothing to code.
         EXPECT_EQ(shown(w), before);
         EXPECT_FALSE(w.Cmd_Code->isEnabled());
         EXPECT_TRUE(framesNotInTheTable().empty());
         return;
     }
-    ASSERT_TRUE(read.startsWith(QStringLiteral("Coding successfully read"))) << read.toStdString();
     EXPECT_EQ(shown(w), (QStringList{"X0000001", "Oceania", "4", "4", "Value 04", "Europe ECE", "RDS ON, AF AUTO", "on", "on"}))
         << shown(w).join(u'|').toStdString();
 
@@ -72,10 +74,12 @@ TEST_P(RadLateRepeating, ReadThenCodeShowsAndWritesTheBlockAsTheRadioHoldsItOrSa
     w.Cmd_Code_Click();
     ASSERT_EQ(dialogs.messages.size(), 2);
     const QString code = dialogs.messages[1].text;
-    EXPECT_TRUE(code == LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64) || isNoResponse(code))
-        << code.toStdString();
+    const bool coded = code == LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64);
+    EXPECT_TRUE(endsAsTheRowAllows("Code", code, coded));
     // The write carried the block the radio holds.
     EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RadLateRepeating, qmtest::lateRows(), qmtest::lateRowName);
+// From one retry on, where each late reply comes while its request's last attempt waits, the radio is read and coded.
+INSTANTIATE_TEST_SUITE_P(LateRepeating, RadOnTheLine, ::testing::ValuesIn(qmtest::lateRows(1)), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(Slow, RadOnTheLine, ::testing::ValuesIn(qmtest::slowRows()), qmtest::rowName);

@@ -1,7 +1,8 @@
-// Read then Code against a light module that answers every request after the reply wait and sends every reply
-// again right after the echo of the next request: one block's copy stands where the other's read waits, a write's
-// acknowledgement where its read-back waits. The blocks show as the module holds them, or the read ends in "No
-// response"; Code writes back exactly those blocks, or says it got no response; nothing else is said.
+// Read then Code against a light module that answers every request from a table, in the ways of a device on a
+// real bus: late, past the reply wait, sending every reply again right after the echo of the next request (one
+// block's copy stands where the other's read waits, a write's acknowledgement where its read-back waits); or slow,
+// with the program's default settings. The blocks show as the module holds them and Code writes back exactly those
+// blocks, or a box says how the module answered; never "No response", and nothing else is written.
 #include "LcmPtyFixture.h"
 
 #include "coding/lcm/CodingMapEngine.h"
@@ -21,13 +22,13 @@ namespace {
 constexpr quint8 kLateLcmCiByte = 0x20;
 constexpr int kLateLcmCi = 20;
 
-class LcmLateRepeating : public qmtest::LateRepeatingDeviceTest {
+class LcmOnTheLine : public qmtest::DeviceOnTheLineTest {
 protected:
-    LcmLateRepeating() {
+    LcmOnTheLine() {
         lcm::LastLcmTab = 0;
         dialogs.questionsAnswerNo = true;
     }
-    ~LcmLateRepeating() override {
+    ~LcmOnTheLine() override {
         delete LcmWindow::loaded();
         delete ProgressLogWindow::loaded();
     }
@@ -48,7 +49,7 @@ protected:
 
 }  // namespace
 
-TEST_P(LcmLateRepeating, ReadThenCodeShowsAndWritesTheBlocksAsTheModuleHoldsThemOrSaysNoResponse) {
+TEST_P(LcmOnTheLine, ReadThenCodeShowAndWriteTheBlocksAsTheModuleHoldsThemOrSayHowItAnswered) {
     const QList<int> list = lcm::lcmVariant(kLateLcmCi).blocks;
     CodingBlocks blocks = lcm::emptyBlocksFor(list);
     for (int b : list) blocks[b] = qmtest::mixedBlock(0x5EED00u + quint32(b));
@@ -60,14 +61,15 @@ TEST_P(LcmLateRepeating, ReadThenCodeShowsAndWritesTheBlocksAsTheModuleHoldsThem
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString read = dialogs.messages[0].text;
-    if (isNoResponse(read)) {
+    const bool readDone = read.startsWith(LoadResString(1326));
+    EXPECT_TRUE(endsAsTheRowAllows("Read", read, readDone));
+    if (!readDone) {
         // Nothing shown, nothing to code.
         EXPECT_EQ(qmtest::valuesOf(w.panel()), qmtest::valuesOf(before));
         EXPECT_FALSE(w.Cmd_Code->isEnabled());
         EXPECT_TRUE(framesNotInTheTable().empty());
         return;
     }
-    ASSERT_TRUE(read.startsWith(LoadResString(1326))) << read.toStdString();
     // The module's own blocks shown over what the window shows change nothing.
     lcm::LcmPanel asHeld = w.panel();
     coding::showCodingMap(lcm::lcmMapTable(lcm::LcmFamily::LcmIV), kLateLcmCi, blocks, asHeld);
@@ -78,9 +80,12 @@ TEST_P(LcmLateRepeating, ReadThenCodeShowsAndWritesTheBlocksAsTheModuleHoldsThem
     w.Cmd_Code_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString code = dialogs.messages[0].text;
-    EXPECT_TRUE(code.startsWith(LoadResString(1333)) || isNoResponse(code)) << code.toStdString();
+    EXPECT_TRUE(endsAsTheRowAllows("Code", code, code.startsWith(LoadResString(1333))));
     // Every write carried the block the module holds.
     EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LcmLateRepeating, qmtest::lateRows(), qmtest::lateRowName);
+// From one retry on, where each late reply comes while its request's last attempt waits, the module is read and
+// coded.
+INSTANTIATE_TEST_SUITE_P(LateRepeating, LcmOnTheLine, ::testing::ValuesIn(qmtest::lateRows(1)), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(Slow, LcmOnTheLine, ::testing::ValuesIn(qmtest::slowRows()), qmtest::rowName);

@@ -1,8 +1,8 @@
-// Read Nav then Code Nav against a GT that answers every request after the reply wait and sends every reply again
-// right after the echo of the next request. Its SMS number and hotline are both blank: two questions with the
-// same true answer, and each reply's copy standing where the next question waits. Each number shows as the GT
-// holds it, or the read ends in "No response"; Code writes back exactly what the GT holds, or says it got no
-// response; nothing else is said.
+// Read Nav then Code Nav against a GT that answers every request from a table, in the ways of a device on a real
+// bus: late, past the reply wait, sending every reply again right after the echo of the next request; slow, with
+// the program's default settings; or leaving one request unanswered once. Its SMS number and hotline are both
+// blank: two questions with the same true answer. Each number shows as the GT holds it and Code writes back
+// exactly what the GT holds, or a box says how the GT answered; never "No response", and nothing else is written.
 #include "NavGtModel.h"
 
 #include "coding/nav/NavCodingWindow.h"
@@ -22,8 +22,8 @@ using qmtest::hexBytes;
 
 namespace {
 
-const QByteArray kLateSmsc("+491721234567\0", 14);
-const QByteArray kLateBlank(14, ' ');
+const QByteArray kGtSmsc("+491721234567\0", 14);
+const QByteArray kGtBlank(14, ' ');
 
 // A GT of nav type 2 and coding index 8 (it holds the numbers): navigation block, SMSC, blank SMS number and
 // hotline.
@@ -34,15 +34,15 @@ qmtest::NavGtModel gtWithBlankNumbers() {
     gt.memory.replace(0, 0x20, QByteArray(0x20, char(0x5A)));
     const QByteArray block = hexBytes("03 FF FF FF 57 42 41 31 32 33 34 23 FF 03");
     gt.memory.replace(0, int(block.size()), block);
-    gt.memory.replace(0x10, 14, kLateSmsc);
-    gt.memory.replace(0x30, 14, kLateBlank);
-    gt.memory.replace(0x50, 14, kLateBlank);
+    gt.memory.replace(0x10, 14, kGtSmsc);
+    gt.memory.replace(0x30, 14, kGtBlank);
+    gt.memory.replace(0x50, 14, kGtBlank);
     return gt;
 }
 
-class NavLateRepeatingGt : public qmtest::LateRepeatingDeviceTest {
+class NavGtOnTheLine : public qmtest::DeviceOnTheLineTest {
 protected:
-    ~NavLateRepeatingGt() override {
+    ~NavGtOnTheLine() override {
         delete NavCodingWindow::loaded();
         delete ProgressBarWindow::loaded();
         delete ProgressLogWindow::loaded();
@@ -74,7 +74,7 @@ protected:
 
 }  // namespace
 
-TEST_P(NavLateRepeatingGt, ReadThenCodeShowsAndWritesEachNumberAsTheGtHoldsItOrSaysNoResponse) {
+TEST_P(NavGtOnTheLine, ReadThenCodeShowAndWriteEachNumberAsTheGtHoldsItOrSayHowItAnswered) {
     deviceAnswers(tableOf(gtWithBlankNumbers()));
     NavCodingWindow& w = *NavCodingWindow::instance();
     const nav::NavCodingFields before = w.codingFields();
@@ -82,7 +82,9 @@ TEST_P(NavLateRepeatingGt, ReadThenCodeShowsAndWritesEachNumberAsTheGtHoldsItOrS
     w.Cmd_ReadNav_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString read = dialogs.messages[0].text;
-    if (isNoResponse(read)) {
+    const bool readDone = read.startsWith(LoadResString(1447));
+    EXPECT_TRUE(endsAsTheRowAllows("Read Nav", read, readDone));
+    if (!readDone) {
         // Nothing shown; Code refuses, asking nothing, until a Read has ended.
         EXPECT_EQ(w.codingFields(), before);
         userPause();
@@ -94,8 +96,7 @@ TEST_P(NavLateRepeatingGt, ReadThenCodeShowsAndWritesEachNumberAsTheGtHoldsItOrS
         EXPECT_TRUE(framesNotInTheTable().empty());
         return;
     }
-    ASSERT_TRUE(read.startsWith(LoadResString(1447))) << read.toStdString();
-    EXPECT_EQ(numbers(w), (QStringList{QString::fromLatin1(kLateSmsc), QString(), QString()}))
+    EXPECT_EQ(numbers(w), (QStringList{QString::fromLatin1(kGtSmsc), QString(), QString()}))
         << numbers(w).join(u'|').toStdString();
     EXPECT_EQ(w.Txt_ChassisNbr->text(), QStringLiteral("WBA1234"));
     EXPECT_TRUE(w.Txt_ID->text().endsWith(QStringLiteral(",  BMWC01S"))) << w.Txt_ID->text().toStdString();
@@ -106,9 +107,18 @@ TEST_P(NavLateRepeatingGt, ReadThenCodeShowsAndWritesEachNumberAsTheGtHoldsItOrS
     w.Cmd_CodeNav_Click();
     ASSERT_EQ(dialogs.messages.size(), 2);
     const QString code = dialogs.messages[1].text;
-    EXPECT_TRUE(code == LoadResString(1461) || isNoResponse(code)) << code.toStdString();
+    EXPECT_TRUE(endsAsTheRowAllows("Code Nav", code, code == LoadResString(1461)));
     // Every write carried what the GT holds.
     EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, NavLateRepeatingGt, qmtest::lateRows(), qmtest::lateRowName);
+// Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
+// shows: no late row must read.
+INSTANTIATE_TEST_SUITE_P(LateRepeating, NavGtOnTheLine, ::testing::ValuesIn(qmtest::lateRows()), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(Slow, NavGtOnTheLine, ::testing::ValuesIn(qmtest::slowRows()), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(SkipsOnce, NavGtOnTheLine,
+                         ::testing::ValuesIn(qmtest::skipsOnceRows({{"TheIdentity", "00"},
+                                                                    {"TheBlock", "08 00 00 20"},
+                                                                    {"TheSmsc", "08 00 10 0E"},
+                                                                    {"TheSmsNumber", "08 00 30 0E"}})),
+                         qmtest::rowName);

@@ -1,0 +1,105 @@
+// Code ULF against a ULF that acknowledges a new name with the bytes written but keeps its old one: every read of
+// the name afterwards gives the old name. Its acknowledgement of the write and a copy of it look like the read-back
+// of the new name, and it sends every reply once more right after the echo of the next request, where the
+// read-back waits: late, past the reply wait, or in time. Code never says that every value read back matches what
+// was written: it ends in "Verification failed", or in a box that says how the ULF answered.
+#include "FakeTelUnits.h"
+
+#include "coding/tel/TelWindow.h"
+#include "coding/tel/UlfCodec.h"
+#include "frame/core/Language.h"
+#include "frame/widgets/ProgressLogWindow.h"
+#include "support/LateRepeatingDevice.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+using namespace qm;
+using qmtest::Exchange;
+using qmtest::FakeUlf;
+using qmtest::hexBytes;
+
+namespace {
+
+class UlfKeepingItsName : public qmtest::DeviceOnTheLineTest {
+protected:
+    UlfKeepingItsName() { dialogs.questionsAnswerNo = true; }  // no error report
+    ~UlfKeepingItsName() override {
+        delete TelWindow::loaded();
+        delete ProgressLogWindow::loaded();
+    }
+
+    // What Read ULF and Code ULF ask of a unit holding `held`, answered as it answers: its reads, the name
+    // `newName` written and acknowledged, and every other value written as it holds it. Whatever is written, the
+    // reads give what it held.
+    static std::vector<Exchange> tableOf(const FakeUlf& held, const QByteArray& newName) {
+        std::vector<Exchange> table;
+        const auto answered = [&](FakeUlf unit, const QByteArray& data) {
+            BusRequest r;
+            r.receiver = 0xC8;
+            r.data = data;
+            table.push_back({toDevice(0xC8, data), *unit.answer(r)});
+        };
+        for (const char* read : {"00", "08 03", "1B 86", "1B 85", "08 01", "08 02"}) answered(held, hexBytes(read));
+        FakeUlf renamed = held;
+        renamed.name = newName;
+        for (const QByteArray& write : qmtest::ulfWrites(renamed)) answered(held, write);
+        return table;
+    }
+};
+
+}  // namespace
+
+TEST_P(UlfKeepingItsName, CodeNeverSaysTheNameItKeptWasReadBackAsWritten) {
+    const FakeUlf held = qmtest::ulfHolding(ulf::nameField(QStringLiteral("OLDNAME")), "12 34 FF FF", "112",
+                                            "0C 00 07", "08 28 0A");
+    deviceAnswers(tableOf(held, ulf::nameField(QStringLiteral("NEWNAME"))));
+    TelWindow& w = *TelWindow::instance();
+    w.setTelType(1);
+
+    // A box that says how the unit answered asks the user to read again; he does, twice at most.
+    bool readDone = false;
+    for (int read = 0; read < 3 && !readDone; ++read) {
+        if (read > 0) userPause();
+        dialogs.messages.clear();
+        w.Cmd_ReadTel_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString box = dialogs.messages[0].text;
+        readDone = box.startsWith(qmtest::telReadDone("ULF"));
+        EXPECT_TRUE(endsAsTheRowAllows("Read ULF", box, readDone));
+    }
+    if (!readDone) {
+        // Nothing to code from.
+        EXPECT_FALSE(w.Cmd_CodeTel->isEnabled());
+        EXPECT_TRUE(framesNotInTheTable().empty());
+        return;
+    }
+    ASSERT_EQ(w.Txt_Name->text(), QStringLiteral("OLDNAME"));
+
+    userPause();
+    w.Txt_Name->setText(QStringLiteral("NEWNAME"));
+    dialogs.messages.clear();
+    w.Cmd_CodeTel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString code = dialogs.messages[0].text;
+    EXPECT_FALSE(code.contains(LoadResString(1637).replace(QStringLiteral("%%"), QStringLiteral("ULF"))))
+        << "Code said the name it kept was read back as written: " << code.toStdString()
+        << "\nThe program wrote: " << framesWritten();
+    EXPECT_TRUE(code.startsWith(LoadResString(10005)) || isHonest(code))
+        << "Code said: " << code.toStdString() << "\nThe program wrote: " << framesWritten();
+    // Nothing written but the new name and the values the unit holds.
+    EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
+}
+
+// The late rows as every late device's; in time, with ComRetries 0 and 2.
+INSTANTIATE_TEST_SUITE_P(LateRepeating, UlfKeepingItsName, ::testing::ValuesIn(qmtest::lateRows()), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(
+    InTimeRepeating, UlfKeepingItsName,
+    ::testing::Values(qmtest::DeviceRow{.name = "InTime5ms_ComRetries0", .retries = 0,
+                                        .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho},
+                      qmtest::DeviceRow{.name = "InTime5ms_ComRetries2", .retries = 2,
+                                        .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho}),
+    qmtest::rowName);
