@@ -48,6 +48,9 @@ struct BusRequest {
     QByteArray replyData;
     // The lengths the reply's data may have, any of them; empty: any length.
     QList<ReplyDataLength> replyDataLengths;
+    // Names the value the request reads or writes where its reply does not repeat it: requests to one device
+    // with the same name ask one question (a write and its read-back), whose replies carry the same value.
+    QByteArray valueId;
 };
 
 // True when the reply (I/K form) has the shape the request gives it.

@@ -144,6 +144,7 @@ QByteArray CodingJob::send(const CodingArea& area, const QByteArray& bytes) {
     write.request.replyTimeoutMs = area.writeReplyTimeoutMs;
     write.request.replyLength = area.writeReplyLength;
     write.request.replyData = area.writeReplyData;
+    write.request.valueId = area.valueId;
     write.tries = area.writeTries;
     write.waitAfterEmptyMs = area.writeWaitAfterEmptyMs;
     wroteAny_ = true;
@@ -182,6 +183,7 @@ void CodingJob::verify(const CodingArea& area) {
     readBack.request.replyLength = area.readBackReplyLength;
     readBack.request.replyData = area.readBackReplyData;
     readBack.request.replyDataLengths = area.readBackReplyDataLengths;
+    readBack.request.valueId = area.valueId;
     const QByteArray reply = ask(readBack);
     const bool matches =
         area.readBackMatches ? area.readBackMatches(reply) : reply.mid(4, area.bytes.size()) == area.bytes;

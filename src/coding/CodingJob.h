@@ -85,6 +85,9 @@ struct CodingArea {
     // repeat of an earlier reply is never taken as the write's answer. The restore's write has the same shape.
     int writeReplyLength = 0;
     QByteArray writeReplyData;
+    // Names the value the write and the read-back ask about where neither reply repeats an id: the device's reply
+    // to one is no answer of another question to the other (see BusRequest::valueId).
+    QByteArray valueId;
     // The device echoes `bytes` from the fifth byte of its acknowledgement on; an echo that differs fails the
     // write. In simulation mode an acknowledgement without `writeReply` is then built from the bytes written.
     bool echoed = false;

@@ -41,6 +41,7 @@ coding::CodingDevice makeTvDevice() {
         area.writeCommand = tvWriteCommand();
         area.readBackCommand = tvReadCommand();
         area.readBackReplyLength = kReplyLength;
+        area.valueId = tvCodingValueId();
         area.bytes = bytes;
         area.writeReply = builtReadBackReply(dev::kVideoModule, dev::kTester, bytes);
         return area;
@@ -72,10 +73,13 @@ const coding::CodingDevice& tvDevice() {
 // Memory 03 00 00 00, two bytes.
 QByteArray tvReadCommand() { return diag::command(diag::kReadMemory, 0x03, 0x00, 0x00, 0x00, 0x02); }
 QByteArray tvWriteCommand() { return diag::command(diag::kWriteMemory, 0x03, 0x00, 0x00, 0x00, 0x02); }
+// The coding's place: its read and its write ask about one value, and the module answers both with it.
+QByteArray tvCodingValueId() { return tvReadCommand().mid(1); }
 
 BusRequest tvReadRequest(const QString& cannedReply) {
     BusRequest r = acknowledgedRequest(dev::kVideoModule, tvReadCommand(), cannedReply);
     r.replyLength = kReplyLength;
+    r.valueId = tvCodingValueId();
     return r;
 }
 

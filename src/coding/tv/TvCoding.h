@@ -26,6 +26,8 @@ const coding::CodingDevice& tvDevice();
 BusRequest tvReadRequest(const QString& cannedReply);
 QByteArray tvWriteCommand();
 QByteArray tvReadCommand();
+// Names the coding value that the read and the write ask about (BusRequest::valueId).
+QByteArray tvCodingValueId();
 
 // The two coding bytes of a read reply; a reply that is not exactly the seven bytes of an acknowledged read
 // raises (errResponseTooShort), so no checksum or stray byte ever becomes coding data.
