@@ -20,7 +20,21 @@ inline constexpr quint8 kNotAcknowledged = 0xFF;
 // Tells the replies' checks whether the replies are simulated just now (the link installs it): a missing answer
 // then gives no advice on cables and ports.
 void setRepliesSimulatedQuery(bool (*simulated)());
-// The text of a missing answer: that no reply came, and what to check (or that the simulated car has none).
+
+// Why the last request went without an answer, as the line showed it.
+struct NoAnswer {
+    enum class Why {
+        Silent,   // the device sent nothing that could have answered it
+        Unclear,  // it answered late or more than once, and the line could not tell its answers apart
+        Late,     // it answered, but only after the reply time-out
+    };
+    Why why = Why::Silent;
+    int replyWaitMs = 0;  // the request's wait of one attempt
+};
+// Tells the replies' checks why the last request went unanswered (the link installs it).
+void setNoAnswerQuery(NoAnswer (*why)());
+// The text of a missing answer: that no reply came, and what to check (or that the simulated car has none); where
+// the device did answer, late or more than once, that, and that nothing was taken from it.
 QString noResponseText();
 
 // An empty reply raises errNoResponse, one shorter than `minimumLength` (0 meaning 5, the shortest I/K frame)

@@ -75,6 +75,7 @@ BusOptions currentBusOptions() { return g_instance ? g_instance->busOptions() : 
 
 void LinkEngine::init() {
     setRepliesSimulatedQuery([] { return app::SimulationMode; });
+    setNoAnswerQuery([] { return g_instance ? g_instance->whyUnanswered() : NoAnswer{}; });
     for (int i = 0; i < TimerCount; ++i) {
         timers_[i] = new ClassicTimer(this);
         connect(timers_[i], &ClassicTimer::tick, this, [this, i] { onTimerTick(i); });

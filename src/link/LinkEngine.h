@@ -258,9 +258,13 @@ private:
     // Waits until `deadline` (its own, so a request nested inside another cannot end the other's wait) for the
     // answer to the request `serial`; every frame that came before the time-out is judged. Ends early, empty, when
     // an answer that could be another question's needs the request sent again.
-    QByteArray waitForReply(quint64 serial, QString testRxMsg, const QDeadlineTimer& deadline, int replyTimeoutMs);
+    QByteArray waitForReply(quint64 serial, QString testRxMsg, const QDeadlineTimer& deadline);
     // Lets the line run until `device` owes no reply to an ended request.
     void waitWhileOwed(quint8 device);
+    // Lets the line run until the pairing accounts for `device` again (within a bound).
+    void waitUntilAccounted(quint8 device);
+    // Why the last request went unanswered: a late reply still owed to it is waited for first.
+    NoAnswer whyUnanswered();
     // The bytes received so far: cut, in the buffer, and waiting in the port or the system.
     qint64 bytesOnLine() const;
     // True while bytes that reached the port, or the system for it, have not been read.

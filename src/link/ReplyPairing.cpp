@@ -3,15 +3,18 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
 namespace {
 
-// The same question: the same request again, or a write and a read of one value (their replies repeat its id).
+// The same question: the same request again, or a write and a read of one value (their replies repeat its id, or
+// the requests name it).
 bool sameQuestion(const BusRequest& a, const BusRequest& b) {
     if (a.sender != b.sender || a.receiver != b.receiver) return false;
-    return a.data == b.data || (!a.replyData.isEmpty() && a.replyData == b.replyData);
+    return a.data == b.data || (!a.replyData.isEmpty() && a.replyData == b.replyData) ||
+           (!a.valueId.isEmpty() && a.valueId == b.valueId);
 }
 
 bool sentTo(const QByteArray& ik, const BusRequest& r) { return !r.replyTo || quint8(ik[2]) == *r.replyTo; }
@@ -23,6 +26,8 @@ bool carriesWantedStatus(const QByteArray& ik, const BusRequest& r) {
 // Address, length, receiver, status and checksum: nothing else.
 constexpr int kBareStatusLength = 5;
 
+bool bareStatus(const QByteArray& ik) { return ik.size() <= kBareStatusLength; }
+
 }  // namespace
 
 ReplyPairing::ReplyPairing(int echoBoundMs, std::function<qint64()> clockMs)
@@ -30,15 +35,30 @@ ReplyPairing::ReplyPairing(int echoBoundMs, std::function<qint64()> clockMs)
     if (!clockMs_) clockMs_ = [] { return QDeadlineTimer::current().deadline(); };
 }
 
-quint64 ReplyPairing::begin(const BusRequest& request, bool simulated) {
+quint64 ReplyPairing::begin(const BusRequest& request, bool simulated, int replyWaitMs, bool askedAgain) {
     dropExpired(true);
     const quint64 serial = nextSerial_++;
-    Waiting w{serial, request, simulated};
+    Waiting w{serial, request, simulated, replyWaitMs};
+    w.askedAgain = askedAgain;
+    if (askedAgain && lastUnanswered_.device == request.receiver) {
+        // Why its first start ended stays why it may end again.
+        w.doubt = lastUnanswered_.doubt;
+        w.answeredLateBefore = lastUnanswered_.answeredLate;
+    }
     // A device seen answering late or sending copies lately may still send copies: its frames agree on nothing.
-    const auto seen = copiesOrLateAt_.constFind(request.receiver);
-    w.unaccounted = !simulated && seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs;
+    w.unaccounted = !simulated && seenCopyingOrLate(request.receiver);
     waiting_.append(std::move(w));
     return serial;
+}
+
+int ReplyPairing::replyWait(quint64 serial) const {
+    const Waiting* w = waiting(serial);
+    if (!w) return 0;
+    const int pace = w->simulated ? 0 : paceMs_.value(w->request.receiver, 0);
+    if (pace <= 0) return w->replyWaitMs;
+    // The lateness shown, with room for a device whose pace varies.
+    const int covering = std::min(kLongestPaceMs, pace + std::max(200, pace / 2));
+    return std::max(w->replyWaitMs, covering);
 }
 
 void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition) {
@@ -46,6 +66,7 @@ void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint
     if (!w) return;
     Attempt a{serial, ++w->attemptsSent, w->request, lineFrame, linePosition, framesHeard_};
     a.sentAt = clockMs_();
+    a.replyWaitMs = w->replyWaitMs;
     a.simulated = w->simulated;
     attempts_.push_back(std::move(a));
 }
@@ -70,6 +91,11 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     if (nothingBehind) lineQuiet();
     if (ik.size() < 4) return f;
     const quint8 from = quint8(ik[0]);
+    std::deque<std::pair<QByteArray, quint64>>& sent = sent_[from];
+    if (std::none_of(sent.begin(), sent.end(), [&](const auto& s) { return s.first == ik; })) {
+        sent.emplace_back(ik, f.order);
+        if (sent.size() > kSentRemembered) sent.pop_front();
+    }
     // A frame of a device a request waits for is placed even with nothing owed: one more than its sends could
     // take shows a device that sends copies.
     if (!owedBy(from) && !pending_.contains(from) && !waitedFor(from, 0)) return f;
@@ -97,18 +123,29 @@ void ReplyPairing::lineQuiet() {
 void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     Waiting* w = waiting(serial);
     if (!w || reply.size() < 4) return;
+    w->answered = true;
     const quint8 device = quint8(reply[0]);
-    if (!w->simulated) remember(w->request, reply);
+    // An answer the device never sent before is no copy: how soon it came tells the device's pace.
+    const auto sent = sent_.constFind(device);
+    const bool fresh = sent == sent_.constEnd() || std::none_of(sent->begin(), sent->end(), [&](const auto& f) {
+                           return f.first == reply && f.second < w->answerOrder;
+                       });
+    if (!w->simulated) remember(w->request, reply, serial);
     // From a device seen answering late or sending copies (lately: a send owed its reply is given up after
     // kOwedQuietMs), each frame in the request's turns may have been a late reply to another send or a copy of
     // one, the answer too: each of its sends may still be answered. Otherwise, beside the send whose turn the
     // answer took, a send whose turn another question's reply may have taken met no answer of its own, and one
     // whose turn a frame equal to an answer taken on its own took may have met a copy of it (where two sends
     // agreed, each frame was its send's): either may still be answered.
-    const auto seen = copiesOrLateAt_.constFind(device);
-    const bool allOwed = w->copiesOrLate || (seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs);
+    // An answer taken at the end of its wait, from a device seen late or copying, may have been a copy, or two
+    // that agreed a copy and the first send's late reply: the sends' own replies may still come.
+    const bool allOwed = w->copiesOrLate || seenCopyingOrLate(device) || w->takenAtWaitsEnd;
     for (Attempt& a : attempts_) {
         if (a.serial != serial || !a.settled) continue;
+        // A device that answers within the request's own wait again is waited for so again.
+        if (fresh && a.number == w->answeredBy && a.number == w->attemptsSent &&
+            a.settledAt - a.sentAt <= w->replyWaitMs)
+            paceMs_.remove(device);
         const bool metAnother = a.settledByAmbiguous && a.settledWith != reply;
         const bool metACopy = a.settledWith == reply && !w->agreed;
         if (allOwed || (a.number != w->answeredBy && (metAnother || metACopy))) a.settled = false;
@@ -124,19 +161,50 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     settlePending(device);
 }
 
-void ReplyPairing::remember(const BusRequest& question, const QByteArray& reply) {
-    if (reply.size() <= kBareStatusLength) return;
+ReplyPairing::Next ReplyPairing::unanswered(quint64 serial, int retries) {
+    Waiting* w = waiting(serial);
+    if (!w) return Next::GiveUp;
+    ++w->waitsEnded;
+    // Asked again after a wait: once, and once more to confirm an ambiguous answer.
+    const int allowed = w->askedAgain ? 0 : std::max(retries, 0);
+    if (w->waitsEnded <= allowed) return Next::SendAgain;
+    // An answer that could be another question's is confirmed by one more send, also past the retries.
+    if (wantsConfirmation(serial) && !w->confirmedPastRetries) {
+        w->confirmedPastRetries = true;
+        return Next::SendAgain;
+    }
+    if (w->doubt && !w->askedAgain && !w->simulated) return Next::WaitThenAskAgain;
+    return Next::GiveUp;
+}
+
+void ReplyPairing::remember(const BusRequest& question, const QByteArray& reply, quint64 serial) {
+    if (bareStatus(reply)) return;
     std::deque<Remembered>& replies = remembered_[quint8(reply[0])];
-    std::erase_if(replies, [&](const Remembered& m) { return m.reply == reply && sameQuestion(m.question, question); });
+    // Known already: it keeps the request that first got it, which a copy of it may not be.
+    const auto known = std::find_if(replies.begin(), replies.end(), [&](const Remembered& m) {
+        return m.reply == reply && sameQuestion(m.question, question);
+    });
+    if (known != replies.end()) {
+        serial = known->serial;
+        replies.erase(known);
+    }
     // A few of each question, the oldest forgotten first: a polled value that keeps changing crowds out nothing.
     const auto sameAsked = [&](const Remembered& m) { return sameQuestion(m.question, question); };
     if (std::count_if(replies.begin(), replies.end(), sameAsked) >= kRememberedPerQuestion)
         replies.erase(std::find_if(replies.begin(), replies.end(), sameAsked));
-    replies.push_back(Remembered{question, reply});
+    replies.push_back(Remembered{question, reply, serial});
     if (replies.size() > std::size_t(kRememberedPerDevice)) replies.pop_front();
 }
 
-void ReplyPairing::end(quint64 serial, int replyWaitMs) {
+void ReplyPairing::end(quint64 serial) {
+    const Waiting* w = waiting(serial);
+    // An echo still on its way: the device's time starts only once it has been heard. An answered request's
+    // attempt is given up as one that ended unanswered, without holding anything up.
+    const int owedMs = std::max(replyWait(serial), kOwedQuietMs);
+    if (w && !w->answered && !w->simulated) {
+        lastUnanswered_ =
+            UnansweredRecord{serial, w->request.receiver, w->replyWaitMs, w->doubt, w->answeredLateBefore};
+    }
     for (auto it = attempts_.begin(); it != attempts_.end();) {
         // A frame that could be another question's reply was no known answer: the send may still be answered.
         if (it->serial == serial && !it->answer && it->settledByAmbiguous) it->settled = false;
@@ -145,9 +213,7 @@ void ReplyPairing::end(quint64 serial, int replyWaitMs) {
         } else if (it->settled || it->simulated || it->lost) {
             it = attempts_.erase(it);
         } else {
-            // An echo still on its way: the device's time starts only once it has been heard. An answered
-            // request's attempt is given up as one that ended unanswered, without holding anything up.
-            it->owedMs = std::max(replyWaitMs, kOwedQuietMs);
+            it->owedMs = owedMs;
             it->startOwedClock(clockMs_());
             ++it;
         }
@@ -163,6 +229,37 @@ bool ReplyPairing::owes(quint8 device, bool bytesWaiting) {
     });
 }
 
+bool ReplyPairing::accountsFor(quint8 device, bool bytesWaiting) {
+    dropExpired(bytesWaiting);
+    if (pending_.contains(device) || seenCopyingOrLate(device)) return false;
+    return std::none_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost;
+    });
+}
+
+std::optional<ReplyPairing::EndedUnanswered> ReplyPairing::lastUnanswered() const {
+    if (lastUnanswered_.serial == 0) return std::nullopt;
+    const Unanswered why = lastUnanswered_.answeredLate ? Unanswered::Late
+                           : lastUnanswered_.doubt      ? Unanswered::Unclear
+                                                        : Unanswered::Silent;
+    return EndedUnanswered{lastUnanswered_.device, why, lastUnanswered_.replyWaitMs};
+}
+
+bool ReplyPairing::seenCopyingOrLate(quint8 device) const {
+    const auto seen = copiesOrLateAt_.constFind(device);
+    return seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs;
+}
+
+void ReplyPairing::notePace(Attempt& a, bool running) {
+    a.settledAt = clockMs_();
+    if (a.simulated) return;
+    const qint64 lateness = a.settledAt - a.sentAt;
+    if (lateness <= a.replyWaitMs) return;
+    int& pace = paceMs_[a.request.receiver];
+    pace = int(std::max<qint64>(pace, std::min<qint64>(lateness, kLongestPaceMs)));
+    if (!running && a.serial == lastUnanswered_.serial) lastUnanswered_.answeredLate = true;
+}
+
 bool ReplyPairing::owedBy(quint8 device) const {
     return std::any_of(attempts_.begin(), attempts_.end(),
                        [&](const Attempt& a) { return a.request.receiver == device && !a.settled && !a.lost; });
@@ -176,12 +273,39 @@ ReplyPairing::Place ReplyPairing::placeOf(quint64 order, qint64 endPosition, con
     return a.noEcho ? Place::After : Place::NotKnown;
 }
 
-bool ReplyPairing::couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik) const {
-    if (simulated || ik.size() <= kBareStatusLength) return false;
+bool ReplyPairing::sentBefore(const QByteArray& ik, quint64 order) const {
+    const auto sent = sent_.constFind(quint8(ik[0]));
+    return sent != sent_.constEnd() &&
+           std::any_of(sent->begin(), sent->end(), [&](const auto& f) { return f.first == ik && f.second < order; });
+}
+
+bool ReplyPairing::sentBeforeUnasked(const QByteArray& ik, quint64 order) const {
+    if (bareStatus(ik) || !sentBefore(ik, order)) return false;
+    const quint8 device = quint8(ik[0]);
+    // Unless a request took it as its question's reply, this one's or another's.
+    const auto known = remembered_.constFind(device);
+    return known == remembered_.constEnd() ||
+           std::none_of(known->begin(), known->end(), [&](const Remembered& m) { return m.reply == ik; });
+}
+
+std::optional<quint64> ReplyPairing::firstEchoOf(quint64 serial) const {
+    std::optional<quint64> first;
+    for (const Attempt& a : attempts_)
+        if (a.serial == serial && a.echoOrder) first = std::min(first.value_or(*a.echoOrder), *a.echoOrder);
+    return first;
+}
+
+bool ReplyPairing::couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik,
+                                       bool copies, quint64 serial) const {
+    if (simulated || bareStatus(ik)) return false;
     const auto it = remembered_.constFind(quint8(ik[0]));
     if (it == remembered_.constEnd()) return false;
-    return std::any_of(it->begin(), it->end(),
-                       [&](const Remembered& m) { return m.reply == ik && !sameQuestion(m.question, question); });
+    return std::any_of(it->begin(), it->end(), [&](const Remembered& m) {
+        if (m.reply != ik) return false;
+        if (!sameQuestion(m.question, question)) return true;
+        // A write's acknowledgement that repeats the value is no read-back of it from a device that copies.
+        return copies && m.serial != serial && m.question.data != question.data;
+    });
 }
 
 void ReplyPairing::settlePending(quint8 device) {
@@ -209,37 +333,55 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
             return true;
         }
         // The answer again: the attempt's late reply, or a copy of it or of the answer. Bytes cannot tell which,
-        // so the attempt takes every one while it is owed, and none of them is another question's. A request that
-        // asks the same question again takes it as its own, and a bare status, which carries no value, is any
-        // request's.
+        // so the attempt takes every one while it is owed, and none of them is another question's, also where the
+        // same question is asked again: by the device's order it is this attempt's. A bare status, which carries
+        // no value, is any request's.
         if (a.answer) {
-            if (a.answer->size() <= kBareStatusLength || askedAgain(a.request)) continue;
+            if (bareStatus(*a.answer)) continue;
             p.settles->request = a.serial;
             p.settles->attempt = a.number;
+            copiesOrLateAt_[device] = clockMs_();
+            // The request that ended last without an answer may have been answered by it.
+            const bool couldBeLast = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& b) {
+                return b.serial == lastUnanswered_.serial && b.request.receiver == device && !b.answer &&
+                       couldAnswer(b.request, p.ik);
+            });
+            if (couldBeLast) lastUnanswered_.doubt = true;
             return true;
         }
         const bool running = waiting(a.serial) != nullptr;
         // A frame that could be another question's reply is no known answer. It takes a running request's turn
         // (that request judges it), but never ends the wait for an ended request's late reply, which the next
         // request would then take for its own.
-        const bool ambiguous = !a.answer && couldBeAnotherReply(a.request, a.simulated, p.ik);
-        if (ambiguous && !running) continue;
+        const bool ambiguous = couldBeAnotherReply(a.request, a.simulated, p.ik, false, a.serial);
+        if (ambiguous && !running) {
+            // It may have been the late reply all the same, or a copy: the device answers late or copies.
+            if (a.serial == lastUnanswered_.serial) lastUnanswered_.doubt = true;
+            copiesOrLateAt_[device] = clockMs_();
+            continue;
+        }
         a.settled = true;
         a.settledByAmbiguous = ambiguous;
         a.settledWith = p.ik;
+        a.settledAt = clockMs_();
         p.settles->request = a.serial;
         p.settles->attempt = a.number;
         const std::size_t index = std::size_t(it - attempts_.begin());
         if (running) {
             if (ambiguous) return true;
+            notePace(a, true);
             // Its answer, or a reply it met beside another that fits: the device gave it to this question.
-            if (!a.simulated) remember(a.request, p.ik);
+            if (!a.simulated) remember(a.request, p.ik, a.serial);
             dropSkippedBefore(device, index);
             return true;
         }
         // A late reply is the device's answer to that question as much as one taken in time: a copy of it after
         // another request's echo is no answer to that one.
-        if (!a.simulated) remember(a.request, p.ik);
+        notePace(a, false);
+        if (!a.simulated) {
+            remember(a.request, p.ik, a.serial);
+            copiesOrLateAt_[device] = clockMs_();
+        }
         attempts_.erase(it);
         dropSkippedBefore(device, index);
         return true;
@@ -282,11 +424,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool pending = frame.settles && frame.settles->pending;
     // The request whose attempt's turn it took; 0: none (serials count from 1).
     const quint64 settled = frame.settles && !pending ? frame.settles->request.value_or(0) : 0;
-    if (settled != 0 && settled != serial) {
-        if (const Waiting* other = waiting(settled)) {
-            if (!sameQuestion(other->request, r)) return Verdict::ForOtherRequest;
-        }
-    }
+    // A request takes only a frame in its own sends' turns, also where another asks the same question.
+    if (settled != 0 && settled != serial && waiting(settled)) return Verdict::ForOtherRequest;
     if (from != r.receiver) return waitedFor(from, serial) ? Verdict::ForOtherRequest : Verdict::NotWanted;
     if (pending) return Verdict::Undecided;
 
@@ -306,6 +445,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     }
     if (settled != 0 && settled != serial && !waiting(settled)) {
         unaccounted(*me, true);
+        // It could have been this request's answer: the line could not tell it from another's late reply.
+        if (sentTo(ik, r) && couldAnswer(r, ik)) me->doubt = true;
         return Verdict::LateReply;
     }
     if (!sentTo(ik, r)) return Verdict::NotWanted;
@@ -318,18 +459,33 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool ownTurn = settled == serial && frame.settles->attempt == after;
     if (!ownTurn) unaccounted(*me, true);
 
-    const bool ambiguous = couldBeAnotherReply(r, me->simulated, ik);
+    // From a device seen late or copying, a write's acknowledgement may have been copied into its read-back's turn.
+    const bool copies = me->copiesOrLate || seenCopyingOrLate(from);
+    const quint64 firstEcho = firstEchoOf(serial).value_or(frame.order);
+    const bool suspect = waitsOutItsAttempts(serial);
+    const bool copyOfUnknown = suspect && sentBeforeUnasked(ik, firstEcho);
+    const bool ambiguous = copyOfUnknown || couldBeAnotherReply(r, me->simulated, ik, copies, serial);
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });
-    me->candidates.append(Candidate{ik, after, ambiguous});
+    me->candidates.append(Candidate{ik, after, ambiguous, copyOfUnknown});
     const bool taken = !ambiguous && firstAfterItsEcho && after > me->ambiguousAt;
     if (!taken && me->ambiguousAt == 0) me->ambiguousAt = me->attemptsSent;
     if (!taken) {
         const std::optional<QByteArray> agreed = answerOf(*me);
-        if (!agreed || *agreed != ik) return Verdict::Ambiguous;
-        me->agreed = true;
+        if (!agreed || *agreed != ik) {
+            me->doubt = true;
+            return Verdict::Ambiguous;
+        }
     }
-    me->answeredBy = settled == serial ? frame.settles->attempt : 0;
+    const int attempt = settled == serial ? frame.settles->attempt : 0;
+    me->answerOrder = frame.order;
+    // A frame the device never sent before is no copy.
+    if (suspect && (!taken || sentBefore(ik, firstEcho))) {
+        me->tentative = Tentative{ik, after, attempt, !taken};
+        return Verdict::Tentative;
+    }
+    me->agreed = !taken;
+    me->answeredBy = attempt;
     return Verdict::Reply;
 }
 
@@ -342,14 +498,40 @@ std::optional<QByteArray> ReplyPairing::answerOf(const Waiting& w) const {
                                       [](const Candidate& c) { return !c.ambiguous; });
     std::optional<QByteArray> agreed;
     for (const Candidate& c : w.candidates) {
-        if (c.attempt <= w.ambiguousAt || (c.ambiguous && (anyClear || w.unaccounted))) continue;
+        if (c.copyOfUnknown || c.attempt <= w.ambiguousAt || (c.ambiguous && (anyClear || w.unaccounted))) continue;
         const auto same = std::count_if(w.candidates.begin(), w.candidates.end(),
-                                        [&](const Candidate& o) { return o.ik == c.ik; });
+                                        [&](const Candidate& o) { return o.ik == c.ik && !o.copyOfUnknown; });
         if (same < 2) continue;
         if (agreed && *agreed != c.ik) return std::nullopt;  // two answers agree: neither is known
         agreed = c.ik;
     }
     return agreed;
+}
+
+bool ReplyPairing::waitsOutItsAttempts(quint64 serial) const {
+    const Waiting* w = waiting(serial);
+    return w && !w->simulated &&
+           (w->copiesOrLate || seenCopyingOrLate(w->request.receiver) || paceMs_.contains(w->request.receiver));
+}
+
+bool ReplyPairing::tentativeHolds(quint64 serial) {
+    Waiting* w = waiting(serial);
+    if (!w || !w->tentative) return false;
+    const Tentative t = *std::exchange(w->tentative, std::nullopt);
+    // Another question's reply beside it is a copy of that reply, and says nothing against it.
+    const bool alone = std::all_of(w->candidates.begin(), w->candidates.end(), [&](const Candidate& c) {
+        return c.attempt != t.after || c.ik == t.ik || c.ambiguous;
+    });
+    if (!alone || (t.agreed && answerOf(*w) != t.ik)) {
+        // Two frames that differ in one attempt's wait: one was a copy, and neither is known.
+        w->doubt = true;
+        if (w->ambiguousAt == 0) w->ambiguousAt = w->attemptsSent;
+        return false;
+    }
+    w->agreed = t.agreed;
+    w->answeredBy = t.attempt;
+    w->takenAtWaitsEnd = true;
+    return true;
 }
 
 bool ReplyPairing::wantsConfirmation(quint64 serial) const {
@@ -374,11 +556,6 @@ void ReplyPairing::unaccounted(Waiting& w, bool copiesOrLate) {
     if (!copiesOrLate) return;
     w.copiesOrLate = true;
     copiesOrLateAt_[w.request.receiver] = clockMs_();
-}
-
-bool ReplyPairing::askedAgain(const BusRequest& question) const {
-    return std::any_of(waiting_.begin(), waiting_.end(),
-                       [&](const Waiting& w) { return !w.simulated && sameQuestion(w.request, question); });
 }
 
 bool ReplyPairing::waitedFor(quint8 device, quint64 except) const {

@@ -13,15 +13,17 @@
 //   seen to have skipped it (it answered a later attempt while this one had no frame). A device answers in order:
 //   each frame of it takes the turn of the oldest attempt it could answer, once its place is known, frames of one
 //   device in line order. A frame in the turn of a request still waiting belongs to that request; one in the turn
-//   of an ended request's attempt is its late reply.
+//   of an ended request's attempt is its late reply, whatever its value, also where a later request asks the same
+//   question again: a value that changed since is dropped as late, never passed on.
 // - An answered request's attempts that had no frame are owed its answer still, as is one whose turn only another
 //   question's reply, or a frame equal to the answer taken on its own, took (it may have been a copy): the device
 //   may answer them late, and every frame equal to the answer is taken as that request's late reply, or a copy of
-//   it, until they are given up. Where the device was seen answering late or sending copies (in the request, or
-//   lately), any frame in the request's turns may have been one, the answer too: all of its attempts stay owed.
-//   They hold up nothing: the next request to the device goes out at once. An attempt of a request that ended
-//   unanswered holds up the next request to the device until its late reply came or kOwedQuietMs (one reply wait
-//   if longer) passed from its echo (`owes`).
+//   it, until they are given up, also while the same question is asked again. Where the device was seen answering
+//   late or sending copies (in the request, or lately), or the answer was taken at the end of its wait (below),
+//   any frame in the request's turns may have been one, the answer too: all of its attempts stay owed. They hold
+//   up nothing: the next request to the device goes out at once. An attempt of a request that ended unanswered
+//   holds up the next request to the device until its late reply came or kOwedQuietMs (one reply wait if longer)
+//   passed from its echo (`owes`).
 // - An answer is taken when it is unambiguous: the first frame after an attempt's echo that fits the request and
 //   equals no reply the device gave another question. A frame equal to such a reply (remembered per device, for
 //   good, whether taken in time or late) is ambiguous: the request is sent once more, and takes the bytes two of
@@ -30,8 +32,20 @@
 //   turn of an attempt of the request, in that attempt's own turn, and none was a late reply, a frame from before
 //   the request, a frame of another shape or one more frame than the attempts could take. Copies of another
 //   question's reply agree only while no frame that fits equals none. A poll (the same question asked again), a
-//   write and a read of the same value (their replies repeat the value's id), and a bare status reply stay
-//   unambiguous; a simulated reply is never suspected.
+//   write and a read of the same value (their replies repeat the value's id, or the requests name one value), and
+//   a bare status reply stay unambiguous; from a device seen answering late or sending copies, a write's
+//   acknowledgement is no answer to its read-back. A simulated reply is never suspected.
+// - From a device seen answering late or sending copies (lately, or at the pace it showed), an answer it sent before
+//   and what frames agree on are taken only at the end of the attempt's wait, if no frame that says otherwise came
+//   in it: a copy right after the echo and the device's own answer then show as two. A frame it sent before that
+//   no request took as its question's reply is a copy of something, and agrees with nothing.
+// - Distrust passes. A request that ends without an answer while its device sent frames that could have been it
+//   (ambiguous, another request's late reply, a copy) does not give up: it waits until the device is accounted for
+//   again (quiet for the owed time, nothing owed, nothing seen late or copied lately), then asks once more
+//   (`unanswered`). Only what the line still cannot tell then ends without an answer, and says why.
+// - A device seen answering after its wait gets, for its next requests, a wait that covers the lateness it showed
+//   (never shorter than the request's own, at most kLongestPaceMs), until it answers within the request's own wait
+//   again (`replyWait`).
 #include "bus/BusRequester.h"
 
 #include <QByteArray>
@@ -72,12 +86,28 @@ public:
         OtherShape,       // from the device with the wanted status, but not the reply's shape
         ForOtherRequest,  // for a request that is still waiting, interrupted by this one
         Ambiguous,        // fits, but could be another question's reply: the request is sent again to confirm
+        Tentative,        // the answer from a device seen late or copying: taken at the end of the attempt's wait
+                          // if no other frame came in it (`tentativeHolds`)
         Undecided,        // its place is not known yet: the echo may still be among the bytes waiting behind it
+    };
+    // What a request does once an attempt's wait ended without an answer taken.
+    enum class Next {
+        SendAgain,         // a retry, or the confirmation of an ambiguous answer
+        WaitThenAskAgain,  // end, wait until the device is accounted for (`accountsFor`), then begin again
+        GiveUp,
+    };
+    // Why a request ended without an answer.
+    enum class Unanswered {
+        Silent,   // the device sent nothing that could have answered it
+        Unclear,  // it sent frames that could have, late or more than once, and the line could not tell them apart
+        Late,     // it answered, but only after the request's waits
     };
 
     // How long an echo may take before an interface whose line is quiet counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
     static constexpr int kOwedQuietMs = 1000;
+    // The longest wait a slow device's pace gives an attempt.
+    static constexpr int kLongestPaceMs = 2500;
     // The replies remembered per device, the oldest forgotten first, and of each question.
     static constexpr int kRememberedPerDevice = 256;
     static constexpr int kRememberedPerQuestion = 4;
@@ -86,8 +116,11 @@ public:
     explicit ReplyPairing(int echoBoundMs = kEchoBoundMs, std::function<qint64()> clockMs = {});
 
     // A request starts; its serial names it until `end`. A simulated request's replies are canned, never late and
-    // never suspected.
-    quint64 begin(const BusRequest& request, bool simulated);
+    // never suspected. `replyWaitMs`: the wait of one attempt the request asks for. `askedAgain`: the request
+    // ended with `Next::WaitThenAskAgain` and its device is accounted for; it starts again, once.
+    quint64 begin(const BusRequest& request, bool simulated, int replyWaitMs, bool askedAgain = false);
+    // The wait of the request's next attempt: its own, or longer for a device seen answering late.
+    int replyWait(quint64 serial) const;
     // An attempt went out as `lineFrame`, written when `linePosition` bytes had reached the program, the port or
     // the system. The device owes it a reply once the echo has come.
     void attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition);
@@ -96,14 +129,27 @@ public:
     StackedFrame heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition, bool nothingBehind);
     // Nothing waits unread (in the cutter, the port or the system): an echo overdue now is not coming.
     void lineQuiet();
-    // The request took `reply` (I/K form) as its answer. Its attempts that had no frame yet are owed that answer
-    // as the request's late reply, and hold up nothing.
+    // The request took `reply` (I/K form) as its answer. Its attempts that had no frame yet are owed a reply as
+    // the request's late reply, and hold up nothing.
     void answered(quint64 serial, const QByteArray& reply);
-    // The request ended; `replyWaitMs` is the wait of one of its attempts.
-    void end(quint64 serial, int replyWaitMs);
+    // An attempt's wait ended and the request took no answer: what it does next, given the retries it may make.
+    Next unanswered(quint64 serial, int retries);
+    // The request ended.
+    void end(quint64 serial);
     // True while `device` still owes a reply to a request that ended unanswered. While `bytesWaiting` (bytes that
     // reached the port are not read yet) the late reply may be among them: nothing owed is given up.
     bool owes(quint8 device, bool bytesWaiting);
+    // True when the line accounts for `device` again: it owes nothing, no frame of it waits for its place, and it
+    // was not seen answering late or sending copies for kOwedQuietMs.
+    bool accountsFor(quint8 device, bool bytesWaiting);
+    // The last request that ended without an answer, and why; nothing while none has. Its late reply, if the
+    // device still owes one, is known once `owes` is false for its device.
+    struct EndedUnanswered {
+        quint8 device;
+        Unanswered why;
+        int replyWaitMs;  // its own wait of an attempt
+    };
+    std::optional<EndedUnanswered> lastUnanswered() const;
     // True while no request runs and no attempt waits for its echo or reply: the line's frames need no bookkeeping.
     bool idle() const { return attempts_.empty() && waiting_.isEmpty(); }
 
@@ -112,21 +158,47 @@ public:
     Verdict judge(const StackedFrame& frame, const QByteArray& ik, quint64 serial);
     // True when the request has met an ambiguous answer and no attempt has gone out since: the next one confirms.
     bool wantsConfirmation(quint64 serial) const;
+    // True while the request's device was seen answering late (lately, or at the pace it showed) or sending
+    // copies: an answer it sent before (a copy, maybe) is taken, and an ambiguous one confirmed, only once the
+    // attempt's wait is over, so that a copy right after the echo and the device's own answer to the same attempt
+    // show as two frames that differ.
+    bool waitsOutItsAttempts(quint64 serial) const;
+    // At the end of an attempt's wait: true when the tentative answer (`Verdict::Tentative`) is what every frame
+    // that fits says since that attempt's echo, so the request takes it.
+    bool tentativeHolds(quint64 serial);
 
 private:
     struct Candidate {
         QByteArray ik;
         int attempt;  // the latest of the request's attempts whose echo it stands after, from 1
         bool ambiguous;
+        // A frame the device sent before the request, from a device seen late or copying, that answered no
+        // question the line knows of: a copy of something, which agrees with nothing.
+        bool copyOfUnknown = false;
+    };
+    struct Tentative {
+        QByteArray ik;
+        int after;    // the attempt whose echo it follows
+        int attempt;  // whose turn it took; 0: none
+        bool agreed;  // what frames of two attempts agree on
     };
     struct Waiting {
         quint64 serial;
         BusRequest request;
         bool simulated = false;
+        int replyWaitMs = 0;  // the request's own wait of an attempt
         int attemptsSent = 0;
         int ambiguousAt = 0;  // attempts sent when an ambiguous answer was first met; 0: none
         int answeredBy = 0;   // the attempt whose turn the taken answer took; 0: none
         bool agreed = false;  // the answer is what frames in the turns of two attempts agreed on
+        quint64 answerOrder = 0;  // the place of the frame taken
+        std::optional<Tentative> tentative;  // the answer, until the attempt's wait is over
+        bool takenAtWaitsEnd = false;        // the answer was tentative
+        int waitsEnded = 0;  // attempts whose wait ended without an answer
+        bool confirmedPastRetries = false;
+        bool askedAgain = false;  // the request's second start, after its device was accounted for
+        bool answeredLateBefore = false;  // asked again: its first start was answered, late
+        bool answered = false;
         QList<Candidate> candidates;
         // The device sent, while the request runs, a frame the request's attempts do not account for: frames of
         // it do not agree into an answer.
@@ -135,6 +207,9 @@ private:
         // than the sends could take, or a frame from before the request's echo: the device answers late or sends
         // copies.
         bool copiesOrLate = false;
+        // A frame of the device that could have been the answer was not taken: ambiguous, another request's late
+        // reply, a copy.
+        bool doubt = false;
     };
     // One attempt sent, from its write until its reply came or it is no longer expected.
     struct Attempt {
@@ -145,12 +220,14 @@ private:
         qint64 linePosition = 0;
         quint64 heardBefore = 0;  // frames cut before it was written
         qint64 sentAt = 0;
+        int replyWaitMs = 0;               // its request's own wait
         std::optional<quint64> echoOrder;  // the echo's place, once it came
         bool noEcho = false;               // the interface does not echo: its place is the write's
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool settled = false;
         bool settledByAmbiguous = false;  // by a frame that could be another question's reply
         QByteArray settledWith;           // the frame (I/K form) that took its turn
+        qint64 settledAt = 0;
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;
@@ -172,6 +249,14 @@ private:
     struct Remembered {
         BusRequest question;
         QByteArray reply;
+        quint64 serial;  // the request it answered
+    };
+    struct UnansweredRecord {
+        quint64 serial = 0;
+        quint8 device = 0;
+        int replyWaitMs = 0;
+        bool doubt = false;
+        bool answeredLate = false;
     };
 
     Waiting* waiting(quint64 serial);
@@ -181,18 +266,30 @@ private:
     // the turn of a send after a later send's echo, one more frame than the sends could take, or a frame from
     // before the request's echo.
     void unaccounted(Waiting& w, bool copiesOrLate);
-    // True while a request waits that asks `question` again.
-    bool askedAgain(const BusRequest& question) const;
+    // True when `device` was seen answering late or sending copies within kOwedQuietMs.
+    bool seenCopyingOrLate(quint8 device) const;
     static Place placeOf(quint64 order, qint64 endPosition, const Attempt& a);
-    // True when `ik` equals a reply its device gave to a question other than `question`.
-    bool couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik) const;
-    // `reply` (I/K form) is a reply the device gave to `question`.
-    void remember(const BusRequest& question, const QByteArray& reply);
+    // True when the device of `ik` sent it before `order` (and lately).
+    bool sentBefore(const QByteArray& ik, quint64 order) const;
+    // True when the device sent `ik` before `order`, and no request took it as its question's reply: a copy of it
+    // is no known answer to any question.
+    bool sentBeforeUnasked(const QByteArray& ik, quint64 order) const;
+    // The place of the first echo of the request's attempts still known.
+    std::optional<quint64> firstEchoOf(quint64 serial) const;
+    // True when `ik` equals a reply its device gave to a question other than `question`; from a device that
+    // `copies` (seen late or copying), also one it gave the same question asked in other words (a write's
+    // acknowledgement, to its read-back) before the request `serial`.
+    bool couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik, bool copies,
+                             quint64 serial) const;
+    // `reply` (I/K form) is a reply the device gave to `question`, asked by the request `serial`.
+    void remember(const BusRequest& question, const QByteArray& reply, quint64 serial);
     bool owedBy(quint8 device) const;
     // Settles what the device's pending frames can settle, in line order, up to the first whose place is not known.
     void settlePending(quint8 device);
     // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
     bool settle(quint8 device, const Pending& p);
+    // The attempt `a` took a frame in its turn now: how late it came tells the device's pace.
+    void notePace(Attempt& a, bool running);
     // The frame `p` of `device` took no send's turn: a request to it that runs does not account for it.
     void noTurnFor(quint8 device, const Pending& p);
     // The device answered the attempt at `index` of attempts_: the older attempts of requests to it that ended
@@ -208,6 +305,12 @@ private:
     QHash<quint8, std::deque<Pending>> pending_;
     QHash<quint8, std::deque<Remembered>> remembered_;
     QHash<quint8, qint64> copiesOrLateAt_;  // by device, on clockMs_: when it was last seen so
+    QHash<quint8, int> paceMs_;             // by device: how late it answered lately, where later than its wait
+    // By device: the frames it sent lately while the line was kept account of, each with the place it was first
+    // heard at. An answer none of them equals is no copy.
+    QHash<quint8, std::deque<std::pair<QByteArray, quint64>>> sent_;
+    static constexpr std::size_t kSentRemembered = 64;
+    UnansweredRecord lastUnanswered_;
     int echoBoundMs_;
     std::function<qint64()> clockMs_;
     quint64 nextSerial_ = 1;

@@ -23,6 +23,8 @@ constexpr int kIdleChecks = 10;
 constexpr int kIdleCheckPause = 100;
 constexpr int kLongestPause = 65535;
 constexpr int kSimulatedDeliveryGraceMs = 2000;
+// The longest wait for a device to fall quiet and owe nothing before it is asked again.
+constexpr int kAccountedBoundMs = 3 * ReplyPairing::kOwedQuietMs + ReplyPairing::kLongestPaceMs;
 
 // The trace line of a frame the reply wait removes, up to its hex text.
 QString droppedLine(ReplyPairing::Verdict verdict) {
@@ -106,41 +108,46 @@ QByteArray LinkEngine::request(const BusRequest& r) {
             // Received frames are collected for as long as any request runs: a nested request's end leaves the
             // collection on for the one it interrupted.
             const QScopedValueRollback collecting(collectingDepth_, collectingDepth_ + 1);
-            const quint64 serial = pairing_.begin(r, app::SimulationMode);
-            const auto ended = qScopeGuard([&] { pairing_.end(serial, replyWait(r.replyTimeoutMs)); });
+            quint64 serial = pairing_.begin(r, app::SimulationMode, replyWait(r.replyTimeoutMs));
+            const auto ended = qScopeGuard([&] { pairing_.end(serial); });
             // A late reply the device still owes to an earlier request comes before this request's echo.
             waitWhileOwed(r.receiver);
-            // An answer that could be another question's is confirmed by one more send, also past the retries.
-            bool confirmedPastRetries = false;
-            for (qint64 n = 0;;) {
+            for (qint64 n = 0;; ++n) {
                 verboseTrace([&] {
                     return n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
                                   : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026);
                 });
                 verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
                 const QByteArray lineFrame = buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol);
+                const int waitMs = pairing_.replyWait(serial);
                 qint64 linePosition = 0;
                 // The device's time to answer counts from the write, whatever the program does right after it.
                 std::optional<QDeadlineTimer> deadline;
                 const bool sent = sendWhenIdle(lineFrame, false, [&] {
                     linePosition = bytesOnLine();
-                    deadline.emplace(replyWait(r.replyTimeoutMs), Qt::PreciseTimer);
+                    deadline.emplace(waitMs, Qt::PreciseTimer);
                 });
                 if (sent) pairing_.attemptSent(serial, lineFrame, linePosition);
-                if (!deadline) deadline.emplace(replyWait(r.replyTimeoutMs), Qt::PreciseTimer);
-                reply = waitForReply(serial, canned, *deadline, r.replyTimeoutMs);
+                if (!deadline) deadline.emplace(waitMs, Qt::PreciseTimer);
+                reply = waitForReply(serial, canned, *deadline);
                 canned.clear();  // the canned reply comes once per request, never for its retries
                 if (!reply.isEmpty()) {
                     const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;
                     accepted = !r.replyCommand ||
                                (reply.size() >= commandPos && quint8(reply[commandPos - 1]) == *r.replyCommand);
-                    if (accepted) pairing_.answered(serial, convertFrameForm(reply, FormIK));
+                    if (accepted) {
+                        pairing_.answered(serial, convertFrameForm(reply, FormIK));
+                        break;
+                    }
                 }
-                ++n;
-                if (accepted) break;
-                if (n > retries) {
-                    if (confirmedPastRetries || !pairing_.wantsConfirmation(serial)) break;
-                    confirmedPastRetries = true;
+                const ReplyPairing::Next next = pairing_.unanswered(serial, int(std::min<qint64>(retries, 0x7FFF)));
+                if (next == ReplyPairing::Next::GiveUp) break;
+                if (next == ReplyPairing::Next::WaitThenAskAgain) {
+                    // The device's answers could not be told apart: once it is accounted for again, the line
+                    // decides afresh.
+                    pairing_.end(serial);
+                    waitUntilAccounted(r.receiver);
+                    serial = pairing_.begin(r, app::SimulationMode, replyWait(r.replyTimeoutMs), true);
                 }
             }
             verboseTrace(QStringLiteral("! Disabling ReceiveMsgStack (timeout)..."));
@@ -177,6 +184,36 @@ void LinkEngine::waitWhileOwed(quint8 device) {
     }
 }
 
+void LinkEngine::waitUntilAccounted(quint8 device) {
+    verboseTrace([&] {
+        return QStringLiteral("! Waiting until device %1 is quiet and owes nothing, to ask again...").arg(ByteHex(device));
+    });
+    // A device that never falls quiet is asked again all the same once this passes.
+    const QDeadlineTimer bound(kAccountedBoundMs);
+    for (;;) {
+        takeWhatArrived();
+        noteLineQuiet();
+        if (pairing_.accountsFor(device, bytesWaiting()) || bound.hasExpired()) return;
+        pumpTurn();
+    }
+}
+
+NoAnswer LinkEngine::whyUnanswered() {
+    const auto last = pairing_.lastUnanswered();
+    if (app::SimulationMode || !last) return {};
+    // A late reply still owed to it says the device answered after all.
+    waitWhileOwed(last->device);
+    const auto known = pairing_.lastUnanswered();
+    NoAnswer answer;
+    answer.replyWaitMs = known->replyWaitMs;
+    switch (known->why) {
+    case ReplyPairing::Unanswered::Late: answer.why = NoAnswer::Why::Late; break;
+    case ReplyPairing::Unanswered::Unclear: answer.why = NoAnswer::Why::Unclear; break;
+    case ReplyPairing::Unanswered::Silent: answer.why = NoAnswer::Why::Silent; break;
+    }
+    return answer;
+}
+
 bool LinkEngine::bytesWaiting() const { return !app::SimulationMode && port_->isOpen() && port_->bytesAvailable() > 0; }
 
 bool LinkEngine::nothingUnread() const { return cutter_.size() == 0 && !bytesWaiting(); }
@@ -202,8 +239,7 @@ int LinkEngine::replyWait(int replyTimeoutMs) {
     return replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
 }
 
-QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDeadlineTimer& deadline,
-                                    int replyTimeoutMs) {
+QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDeadlineTimer& deadline) {
     using Verdict = ReplyPairing::Verdict;
     return chain(u"comGetRxData", [&] {
         verboseTrace(QStringLiteral("! Entered comGetRxData, enabling ComTimeout timer"));
@@ -213,10 +249,12 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
         // The simulated car's echo and reply come on timers: a loaded machine may run them late, but they are on
         // the line before the deadline, so the wait lasts until they have been delivered (within a bound, in case
         // this wait runs inside the handling that would take them).
-        const QDeadlineTimer simulatedDeliveryBound(replyWait(replyTimeoutMs) + kSimulatedDeliveryGraceMs);
+        const QDeadlineTimer simulatedDeliveryBound(pairing_.replyWait(serial) + kSimulatedDeliveryGraceMs);
         // A frame whose place is not known at the deadline is known once its echo is cut or the line is quiet;
         // this bounds that wait in case the line never is.
         std::optional<QDeadlineTimer> placeBound;
+        // The answer from a device seen late or copying, if no other frame comes in this attempt's wait.
+        QByteArray tentative;
         for (;;) {
             if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
                 putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));
@@ -265,6 +303,14 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
                     continue;
                 }
                 ArrayRemoveItem(ReceiveMsgStack, left);
+                if (verdict == Verdict::Tentative) {
+                    verboseTrace([&] {
+                        return QStringLiteral("! Taken at the end of the wait unless another msg comes: [") +
+                               BytesToHex(frame.frame) + u']';
+                    });
+                    tentative = frame.frame;
+                    continue;
+                }
                 if (verdict == Verdict::Reply) {
                     verboseTrace([&] {
                         return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") +
@@ -274,7 +320,17 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
                 }
                 verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame.frame) + u']'; });
             }
-            if (pairing_.wantsConfirmation(serial)) {
+            if (lastTurn && !tentative.isEmpty() && pairing_.tentativeHolds(serial)) {
+                verboseTrace([&] {
+                    return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + BytesToHex(tentative) +
+                           u']';
+                });
+                return tentative;
+            }
+            // From a device seen late or copying, once the attempt's wait is over: a copy and the device's own
+            // answer to the same attempt then show as two frames that differ.
+            const bool waitsOut = pairing_.waitsOutItsAttempts(serial);
+            if (pairing_.wantsConfirmation(serial) && (lastTurn || !waitsOut)) {
                 verboseTrace(QStringLiteral("! Sending the request again to confirm its answer..."));
                 return QByteArray();
             }

@@ -354,13 +354,16 @@ TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
     }
     // An answer taken is not asked again, unless it could be another question's reply: then once, to confirm it.
     // Where the device sends copies of its replies, a copy right after the echo costs that confirmation too, and
-    // an answer that cannot be confirmed is asked as often as the retries allow.
+    // an answer that cannot be confirmed is asked as often as the retries allow. Where the device's frames could
+    // not be told apart, the request waits until the device is quiet and asks once more, and confirms that.
     for (const Question& q : b.questions()) {
         const int sends = bus.timesWritten(onLine(q, lineForm(b)));
         if (answeredInTime(b, q) || named(b.strayBefore, q)) {
             EXPECT_GE(sends, q.confirmed && !copies ? 2 : 1) << q.name;
-            const int most = q.confirmed && copies ? std::max(2, b.retries + 1) : q.confirmed || copies ? 2 : 1;
-            EXPECT_LE(sends, !copies && afterASkippedTwin(b, q) ? std::max(most, b.retries + 2) : most) << q.name;
+            int most = q.confirmed && copies ? std::max(2, b.retries + 1) : q.confirmed || copies ? 2 : 1;
+            if (!copies && afterASkippedTwin(b, q)) most = std::max(most, b.retries + 2);
+            const bool mayAskAgain = q.confirmed && (copies || afterASkippedTwin(b, q));
+            EXPECT_LE(sends, most + (mayAskAgain ? 2 : 0)) << q.name;
         }
     }
     // An answered request owes nothing: the next one never waits for a late reply.

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace qm;
@@ -37,24 +39,28 @@ struct Habits {
     Repeat repeat = Repeat::Never;        // every reply sent once more
     bool wellBehaved = false;             // every request must be answered
     int programLagMs = 0;                 // a loaded program: reads what came after a deadline, writes late
+    int changePercent = 0;                // before a request, a question's value changes
+    int nestedPercent = 0;                // a request to the same device starts inside another's wait
+    int skipsOnce = -1;                   // the device ignores this send (counted from 0) and no other
 };
 
 // Five questions of one shape; the last three have one answer, as blank numbers do.
-struct Question {
+struct AskedQuestion {
     BusRequest request;
     QByteArray value;
 };
 
-std::vector<Question> questions() {
-    const auto reply = [](const char* data) { return replyToTester(kDevice, 0xA0, hexBytes(data)); };
+QByteArray valueReply(const QByteArray& data) { return replyToTester(kDevice, 0xA0, data); }
+
+std::vector<AskedQuestion> questions() {
     const char* const values[] = {"2B 34 39 31 37", "30 31 32 33 34", "20 20 20 20 20", "20 20 20 20 20",
                                   "20 20 20 20 20"};
-    std::vector<Question> q;
+    std::vector<AskedQuestion> q;
     for (int i = 0; i < 5; ++i) {
         BusRequest r{.receiver = kDevice, .data = hexBytes("08 00") + char(0x10 + 0x20 * i) + char(0x0E),
                      .replyTo = dev::kTester, .replyCommand = 0xA0};
         r.replyLength = 10;
-        q.push_back({r, reply(values[i])});
+        q.push_back({r, valueReply(hexBytes(values[i]))});
     }
     return q;
 }
@@ -64,42 +70,74 @@ class SimulatedLine {
 public:
     SimulatedLine(const Habits& habits, unsigned seed) : habits_(habits), random_(seed) {}
 
-    // One request as the link makes it; the answer it takes, or none.
-    QString trace_;
-    std::optional<QByteArray> ask(const Question& q) {
-        trace_ += QStringLiteral("ASK %1\n").arg(BytesToHex(q.request.data));
-        const quint64 serial = pairing_.begin(q.request, false);
-        // Frames judged by this request: from its start on.
-        stack_.clear();
-        collecting_ = true;
-        while (pairing_.owes(kDevice, false)) {
-            if (!deliverUntil(now_ + 10)) now_ += 10;
+    // One request as the link makes it, at the top level: before it, a question's value may change. Every
+    // request made (nested ones too) is checked: it took a value the device gave one of its own sends, or none.
+    void askTopLevel(std::size_t question) {
+        if (chance(habits_.changePercent)) {
+            AskedQuestion& changed = questions_[std::size_t(between(0, int(questions_.size()) - 1))];
+            ++changes_;
+            changed.value = valueReply(QByteArray("\x60\x61", 2) + char(changes_ >> 8) + char(changes_) + '\x01');
         }
+        ask(question);
+    }
+
+    struct Asked {
+        std::size_t question;
         std::optional<QByteArray> taken;
-        bool confirmedPastRetries = false;
-        for (int n = 0;;) {
-            write(serial, q.request);
-            taken = waitForReply(serial, now_ + kReplyWaitMs);
+        QByteArray value;  // the question's value when it was asked: what the device gives its sends
+        // When taken: the device's latest answer on the line to this question, from whichever request. A copy of
+        // it is no wrong value: the device gave no later one.
+        std::optional<QByteArray> latestOnTheLine;
+        std::optional<ReplyPairing::Unanswered> why;
+    };
+    std::vector<Asked> asked;
+    QString trace;  // with QM_MODEL_TRACE set: the line as it ran
+
+private:
+    void note(const QString& text) {
+        if (tracing_) trace += QStringLiteral("%1 %2%3\n").arg(now_ - 1'000'000, 7).arg(QString(depth_ * 2, u' '), text);
+    }
+    const bool tracing_ = qEnvironmentVariableIsSet("QM_MODEL_TRACE");
+
+    void ask(std::size_t question) {
+        const BusRequest& r = questions_[question].request;
+        const std::size_t id = asked.size();
+        asked.push_back({question, std::nullopt, questions_[question].value, std::nullopt, std::nullopt});
+        note(QStringLiteral("ask #%1 Q%2").arg(id).arg(question));
+        quint64 serial = pairing_.begin(r, false, kReplyWaitMs);
+        ++depth_;
+        // A late reply the device still owes to an ended request comes before this request's echo.
+        runWhile([&] { return pairing_.owes(kDevice, false); });
+        std::optional<QByteArray> taken;
+        for (;;) {
+            const int waitMs = pairing_.replyWait(serial);
+            write(id, serial, r);
+            taken = waitForReply(serial, now_ + waitMs);
             if (taken) {
                 pairing_.answered(serial, *taken);
                 break;
             }
-            ++n;
-            if (n > habits_.retries) {
-                if (confirmedPastRetries || !pairing_.wantsConfirmation(serial)) break;
-                confirmedPastRetries = true;
+            const ReplyPairing::Next next = pairing_.unanswered(serial, habits_.retries);
+            if (next == ReplyPairing::Next::GiveUp) break;
+            note(QStringLiteral("unanswered -> %1").arg(int(next)));
+            if (next == ReplyPairing::Next::WaitThenAskAgain) {
+                pairing_.end(serial);
+                const qint64 bound = now_ + 3 * ReplyPairing::kOwedQuietMs + ReplyPairing::kLongestPaceMs;
+                runWhile([&] { return !pairing_.accountsFor(kDevice, false) && now_ < bound; });
+                serial = pairing_.begin(r, false, kReplyWaitMs, true);
+                note(QStringLiteral("asked again"));
             }
         }
-        pairing_.end(serial, kReplyWaitMs);
-        collecting_ = false;
-        return taken;
-    }
-
-private:
-    QByteArray trueValue(const BusRequest& r) const {
-        for (const Question& q : questions_)
-            if (q.request.data == r.data) return q.value;
-        return {};
+        pairing_.end(serial);
+        --depth_;
+        asked[id].taken = taken;
+        if (latestOnTheLine_.count(question)) asked[id].latestOnTheLine = latestOnTheLine_[question];
+        note(QStringLiteral("#%1 took %2").arg(id).arg(taken ? BytesToHex(*taken) : QStringLiteral("nothing")));
+        if (!taken) {
+            // The box asks why: a late reply still owed is waited for.
+            runWhile([&] { return pairing_.owes(kDevice, false); });
+            asked[id].why = pairing_.lastUnanswered()->why;
+        }
     }
 
     struct Event {
@@ -107,20 +145,21 @@ private:
         quint64 order;
         QByteArray frame;
         bool reply;  // a reply of its own (not a copy): it may be sent again
+        std::size_t question;
     };
 
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool chance(int percent) { return percent > 0 && between(1, 100) <= percent; }
 
-    void schedule(qint64 at, const QByteArray& frame, bool reply) {
+    void schedule(qint64 at, const QByteArray& frame, std::size_t question) {
         // A device answers in order: never before what it was given to send earlier.
         at = std::max(at, lastDue_ + 1);
         lastDue_ = at;
-        events_.push_back({at, ++scheduled_, frame, reply});
+        events_.push_back({at, ++scheduled_, frame, true, question});
     }
 
     // The program writes a send; its echo is on the line at once, the device hears it.
-    void write(quint64 serial, const BusRequest& r) {
+    void write(std::size_t id, quint64 serial, const BusRequest& r) {
         if (habits_.programLagMs > 0) {
             const qint64 until = now_ + between(0, habits_.programLagMs);
             deliverUntil(until);
@@ -128,6 +167,7 @@ private:
         }
         const QByteArray frame = buildSerialPacket(r.sender, r.receiver, r.data, 1);
         pairing_.attemptSent(serial, frame, position_);
+        note(QStringLiteral("write #%1 (wait %2)").arg(id).arg(pairing_.replyWait(serial)));
         // What the device holds for the program's next frame goes out right before or right after its echo.
         const std::vector<QByteArray> held = std::exchange(heldForNextEcho_, {});
         if (habits_.repeat == Repeat::RightBeforeTheNextEcho)
@@ -135,15 +175,20 @@ private:
         hear(frame);
         if (habits_.repeat == Repeat::RightAfterTheNextEcho)
             for (const QByteArray& copy : held) hear(copy);
-        if (chance(habits_.skipPercent)) return;
-        schedule(now_ + between(habits_.shortestDelayMs, habits_.longestDelayMs), trueValue(r), true);
+        const int send = sends_++;
+        if (send == habits_.skipsOnce || chance(habits_.skipPercent)) {
+            note(QStringLiteral("(device skips it)"));
+            return;
+        }
+        schedule(now_ + between(habits_.shortestDelayMs, habits_.longestDelayMs), asked[id].value, asked[id].question);
     }
 
     void hear(const QByteArray& frame) {
-        trace_ += QStringLiteral("%1 %2%3\n").arg(now_ - 1'000'000).arg(collecting_ ? "" : "(between) ").arg(BytesToHex(frame));
         position_ += frame.size();
         StackedFrame placed = pairing_.heard(frame, frame, position_, false);
-        if (collecting_) stack_.push_back(placed);
+        note(QStringLiteral("heard %1%2").arg(BytesToHex(frame)).arg(
+            placed.settles ? QStringLiteral(" -> serial %1 attempt %2").arg(placed.settles->request.value_or(0)).arg(placed.settles->attempt) : QString()));
+        if (depth_ > 0) stack_.push_back(placed);
     }
 
     // Puts every device frame due up to `until` on the line, in order; false when none was due.
@@ -158,26 +203,55 @@ private:
             events_.erase(next);
             now_ = std::max(now_, e.at);
             hear(e.frame);
-            if (e.reply) {
-                if (habits_.repeat != Repeat::Never) heldForNextEcho_.push_back(e.frame);
-            }
+            latestOnTheLine_[e.question] = e.frame;
+            if (habits_.repeat != Repeat::Never) heldForNextEcho_.push_back(e.frame);
             any = true;
         }
         return any;
     }
+
+    // The line runs, 10 ms a turn, while `condition` holds; the line is quiet between frames.
+    template <typename Condition>
+    void runWhile(Condition condition) {
+        while (condition()) {
+            if (!deliverUntil(now_ + 10)) now_ += 10;
+            pairing_.lineQuiet();
+        }
+    }
+
     std::optional<QByteArray> waitForReply(quint64 serial, qint64 deadline) {
+        // Frames left at the front for a request this one interrupted are not judged again.
+        std::size_t left = 0;
+        std::optional<QByteArray> tentative;
+        bool nested = depth_ > 1;
         for (;;) {
-            while (!stack_.empty()) {
-                const StackedFrame f = stack_.front();
+            left = std::min(left, stack_.size());
+            while (left < stack_.size()) {
+                const StackedFrame f = stack_[left];
                 const Verdict v = pairing_.judge(f, f.frame, serial);
-                trace_ += QStringLiteral("   judged %1: %2\n").arg(BytesToHex(f.frame)).arg(int(v));
+                note(QStringLiteral("  judged %1 by serial %2: %3").arg(BytesToHex(f.frame)).arg(serial).arg(int(v)));
                 EXPECT_NE(v, Verdict::Undecided) << "every echo is on the line at once";
-                stack_.erase(stack_.begin());
-                if (v == Verdict::Reply) { lastTurnTaken_ = false; return f.frame; }
+                if (v == Verdict::ForOtherRequest) {
+                    ++left;
+                    continue;
+                }
+                stack_.erase(stack_.begin() + std::ptrdiff_t(left));
+                if (v == Verdict::Tentative) tentative = f.frame;
+                if (v == Verdict::Reply) {
+                    lastTurnTaken_ = false;
+                    return f.frame;
+                }
             }
-            if (pairing_.wantsConfirmation(serial)) { lastTurnTaken_ = false; return std::nullopt; }
+            if (pairing_.wantsConfirmation(serial) && !pairing_.waitsOutItsAttempts(serial)) {
+                lastTurnTaken_ = false;
+                return std::nullopt;
+            }
             if (now_ >= deadline) {
-                if (lastTurnTaken_ || habits_.programLagMs == 0) { lastTurnTaken_ = false; return std::nullopt; }
+                if (lastTurnTaken_ || habits_.programLagMs == 0) {
+                    lastTurnTaken_ = false;
+                    if (tentative && pairing_.tentativeHolds(serial)) return tentative;
+                    return std::nullopt;
+                }
                 // The program notices the deadline late and takes what came meanwhile in its last turn.
                 lastTurnTaken_ = true;
                 const qint64 until = now_ + between(0, habits_.programLagMs);
@@ -185,16 +259,27 @@ private:
                 now_ = std::max(now_, until);
                 continue;
             }
+            // Another request to the device starts in this wait (a poll's tick, a window's own request).
+            if (!nested && chance(habits_.nestedPercent)) {
+                nested = true;
+                ask(std::size_t(between(0, int(questions_.size()) - 1)));
+                continue;
+            }
             // The next frame, or the deadline: what is due at the deadline is still judged in this wait.
             qint64 next = deadline;
+            if (habits_.nestedPercent > 0) next = std::min(next, now_ + 50);
             for (const Event& e : events_) next = std::min(next, e.at);
             if (!deliverUntil(next)) now_ = next;
+            pairing_.lineQuiet();
         }
     }
 
     Habits habits_;
     std::mt19937 random_;
-    const std::vector<Question> questions_ = questions();
+    std::vector<AskedQuestion> questions_ = questions();
+    int changes_ = 0;
+    int sends_ = 0;
+    int depth_ = 0;
     qint64 now_ = 1'000'000;
     ReplyPairing pairing_{ReplyPairing::kEchoBoundMs, [this] { return now_; }};
     std::vector<Event> events_;
@@ -202,8 +287,8 @@ private:
     qint64 lastDue_ = 0;
     qint64 position_ = 0;
     std::vector<QByteArray> heldForNextEcho_;
+    std::map<std::size_t, QByteArray> latestOnTheLine_;  // by question
     std::vector<StackedFrame> stack_;
-    bool collecting_ = false;
     bool lastTurnTaken_ = false;
 };
 
@@ -234,6 +319,33 @@ const Habits kHabits[] = {
      .wellBehaved = true, .programLagMs = 100},
     {.name = "SkippingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120, .skipPercent = 20},
     {.name = "SkippingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 120, .skipPercent = 20},
+    // A slow unit: every send answered once, after the wait, nothing else.
+    {.name = "SlowNoRetries", .retries = 0, .shortestDelayMs = 400, .longestDelayMs = 450},
+    {.name = "SlowTwoRetries", .retries = 2, .shortestDelayMs = 400, .longestDelayMs = 450, .wellBehaved = true},
+    // A unit that answers at once but ignores one send early on.
+    {.name = "LosesOneSendTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 8, .wellBehaved = true,
+     .skipsOnce = 2},
+    // Values that change between requests: each request takes the value the device gave one of its own sends.
+    {.name = "SlowChangingNoRetries", .retries = 0, .shortestDelayMs = 400, .longestDelayMs = 450,
+     .changePercent = 40},
+    {.name = "SlowChangingTwoRetries", .retries = 2, .shortestDelayMs = 400, .longestDelayMs = 450,
+     .wellBehaved = true, .changePercent = 40},
+    {.name = "LateAndRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+    {.name = "LateRepeatingBeforeTheNextEchoChanging", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
+     .repeat = Repeat::RightBeforeTheNextEcho, .changePercent = 40},
+    {.name = "InTimeRepeatingBeforeTheNextEchoChanging", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
+     .repeat = Repeat::RightBeforeTheNextEcho, .changePercent = 40},
+    {.name = "LateRepeatingToALaggingProgramChanging", .retries = 2, .shortestDelayMs = 420, .longestDelayMs = 600,
+     .repeat = Repeat::RightAfterTheNextEcho, .programLagMs = 100, .changePercent = 40},
+    {.name = "SkippingChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 120,
+     .skipPercent = 20, .changePercent = 40},
+    // A request to the same device starts inside another's wait. Where the device skips sends or answers late,
+    // two questions with one answer cannot be told apart by the line; a bus job never lets that happen.
+    {.name = "WellBehavedNested", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 120, .wellBehaved = true,
+     .nestedPercent = 30},
+    {.name = "WellBehavedNestedChanging", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
+     .wellBehaved = true, .changePercent = 40, .nestedPercent = 30},
 };
 
 void PrintTo(const Habits& h, std::ostream* os) { *os << h.name; }
@@ -244,21 +356,28 @@ class ReplyPairingModel : public ::testing::TestWithParam<Habits> {};
 
 TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
     const Habits& habits = GetParam();
-    const std::vector<Question> asked = questions();
+    // A device that answers every send it hears: a request it leaves without an answer is never "no response".
+    const bool answersEverySend = habits.skipPercent == 0 && habits.skipsOnce < 0;
     int answered = 0, requests = 0;
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    // QM_MODEL_SEED runs one seed alone, with QM_MODEL_TRACE its line printed; QM_MODEL_SEEDS runs more than 400.
+    const unsigned only = qEnvironmentVariableIntValue("QM_MODEL_SEED");
+    const unsigned seeds = std::max(400u, unsigned(qEnvironmentVariableIntValue("QM_MODEL_SEEDS")));
+    for (unsigned seed = only ? only : 1; seed <= (only ? only : seeds); ++seed) {
         SimulatedLine line(habits, seed);
         std::mt19937 order(seed * 7919u);
-        for (int i = 0; i < 12; ++i) {
-            const Question& q = asked[std::size_t(std::uniform_int_distribution<int>(0, 4)(order))];
-            const std::optional<QByteArray> taken = line.ask(q);
+        for (int i = 0; i < 12; ++i) line.askTopLevel(std::size_t(std::uniform_int_distribution<int>(0, 4)(order)));
+        for (std::size_t i = 0; i < line.asked.size(); ++i) {
+            const SimulatedLine::Asked& a = line.asked[i];
             ++requests;
-            if (taken) {
+            if (a.taken) {
                 ++answered;
-                ASSERT_EQ(BytesToHex(*taken), BytesToHex(q.value))
-                    << line.trace_.toStdString() << "seed " << seed << ", request " << i << ": another question's value taken";
+                EXPECT_TRUE(*a.taken == a.value || a.taken == a.latestOnTheLine) << line.trace.toStdString() << "seed " << seed << ", request " << i << ": took " << BytesToHex(*a.taken).toStdString()
+                                 << ", neither the question's value nor the device's last answer to it";
             } else if (habits.wellBehaved) {
-                ADD_FAILURE() << "seed " << seed << ", request " << i << ": a well-behaved device went unanswered";
+                ADD_FAILURE() << line.trace.toStdString() << "seed " << seed << ", request " << i << ": a well-behaved device went unanswered";
+            } else if (answersEverySend) {
+                EXPECT_NE(a.why, ReplyPairing::Unanswered::Silent)
+                    << line.trace.toStdString() << "seed " << seed << ", request " << i << ": the device answered, late or more than once";
             }
         }
     }

@@ -33,7 +33,7 @@ QByteArray answer(quint8 device, const char* data) { return replyToTester(device
 class Line {
 public:
     explicit Line(std::function<qint64()> clockMs = {}) : pairing(0, std::move(clockMs)) {}
-    quint64 start(const BusRequest& r, bool simulated = false) { return pairing.begin(r, simulated); }
+    quint64 start(const BusRequest& r, bool simulated = false) { return pairing.begin(r, simulated, 300); }
     // An attempt of `serial` written now, and (unless `echoed` is false) its echo on the line.
     void send(quint64 serial, const BusRequest& r, bool echoed = true) {
         const QByteArray frame = buildSerialPacket(r.sender, r.receiver, r.data, 1);
@@ -45,11 +45,17 @@ public:
         position_ += frame.size();
         return pairing.heard(frame, frame, position_, nothingBehind);
     }
-    Verdict judge(const StackedFrame& f, quint64 serial) { return pairing.judge(f, f.frame, serial); }
+    // An answer from a device seen late or copying is taken at the end of its attempt's wait: here, unless the
+    // test hears more, right after it.
+    Verdict judge(const StackedFrame& f, quint64 serial) {
+        const Verdict v = pairing.judge(f, f.frame, serial);
+        if (v != Verdict::Tentative) return v;
+        return pairing.tentativeHolds(serial) ? Verdict::Reply : Verdict::Ambiguous;
+    }
     // The request takes `reply` and ends.
     void taken(quint64 serial, const QByteArray& reply) {
         pairing.answered(serial, reply);
-        pairing.end(serial, 300);
+        pairing.end(serial);
     }
     // `question` is sent once, and its request takes `reply`, which comes right after the echo.
     void answeredAtOnce(const BusRequest& question, const QByteArray& reply) {
@@ -165,12 +171,12 @@ TEST(ReplyPairingOnTheLine, OnlyWhatTwoAttemptsAgreeOnIsTaken) {
         for (const QByteArray& f : c.first) EXPECT_EQ(line.judge(line.hear(f), serial), Verdict::Ambiguous);
         ASSERT_TRUE(line.pairing.wantsConfirmation(serial));
         line.send(serial, hotline);
-        Verdict last = Verdict::Ambiguous;
-        for (const QByteArray& f : c.confirmation) last = line.judge(line.hear(f), serial);
-        EXPECT_EQ(last == Verdict::Reply, c.taken.has_value());
-        if (c.taken) {
-            EXPECT_EQ(c.confirmation.back(), *c.taken);
+        std::optional<QByteArray> taken;
+        for (const QByteArray& f : c.confirmation) {
+            const Verdict v = line.judge(line.hear(f), serial);
+            if (v == Verdict::Reply) taken = f;
         }
+        EXPECT_EQ(taken, c.taken);
         EXPECT_FALSE(line.pairing.wantsConfirmation(serial)) << "one confirmation";
     }
 }
@@ -182,7 +188,7 @@ TEST(ReplyPairingOnTheLine, ALateReplySettlesWhatTheDeviceOwed) {
     const BusRequest identity = ask(kRadio, "00"), other = ask(kRadio, "01");
     const quint64 first = line.start(identity);
     line.send(first, identity);
-    line.pairing.end(first, 300);  // no reply in time
+    line.pairing.end(first);  // no reply in time
     EXPECT_TRUE(line.pairing.owes(kRadio, false));
     EXPECT_FALSE(line.pairing.owes(kGt, false));
 
@@ -320,7 +326,9 @@ TEST(ReplyPairingOnTheLine, ALaggingEchoStaysWithTheAnsweredRequestsRetry) {
         const StackedFrame retrysAnswer = line.hear(sameAnswer ? earlier : answer(kRadio, "01 15"));
         line.hear(echo);  // the second request's
         const StackedFrame own = line.hear(now);
-        EXPECT_EQ(line.judge(retrysAnswer, second), Verdict::BeforeRequest);
+        // The retry's answer, also where the same question is asked again: its late reply, or a frame from
+        // before the second request's echo.
+        EXPECT_EQ(line.judge(retrysAnswer, second), sameAnswer ? Verdict::LateReply : Verdict::BeforeRequest);
         EXPECT_EQ(line.judge(own, second), Verdict::Reply);
     }
 }
@@ -383,7 +391,7 @@ TEST(ReplyPairingOnTheLine, AFrameCutWithTheEchoBehindItWaitsForTheEcho) {
     const QByteArray reply1 = answer(kRadio, "01 11 11 11"), reply2 = answer(kRadio, "02 22 22 22");
     const quint64 first = line.start(block1);
     line.send(first, block1);
-    line.pairing.end(first, 300);
+    line.pairing.end(first);
     EXPECT_EQ(line.hear(reply1, true).settles->request, first);  // its late reply
 
     const quint64 second = line.start(block2);
@@ -392,7 +400,7 @@ TEST(ReplyPairingOnTheLine, AFrameCutWithTheEchoBehindItWaitsForTheEcho) {
     EXPECT_EQ(line.judge(repeat, second), Verdict::Undecided);
     line.hear(buildSerialPacket(block2.sender, block2.receiver, block2.data, 1));
     EXPECT_EQ(line.judge(repeat, second), Verdict::BeforeRequest);
-    line.pairing.end(second, 300);
+    line.pairing.end(second);
     EXPECT_TRUE(line.pairing.owes(kRadio, false));
 
     const StackedFrame late = line.hear(reply2, true);
@@ -400,4 +408,78 @@ TEST(ReplyPairingOnTheLine, AFrameCutWithTheEchoBehindItWaitsForTheEcho) {
     line.send(third, block3);
     EXPECT_EQ(line.judge(late, third), Verdict::LateReply);
     EXPECT_FALSE(line.pairing.owes(kRadio, false));
+}
+
+// A device that answers every send 450 ms after it, in order, to a program that waits 300 ms and sends again: the
+// question answered by its first send's late reply is asked again while its second send's reply is still to come,
+// and the value asked may have changed meanwhile. By the device's order that reply is the first request's, whatever
+// its value; the second request takes the answer to its own send, and the next question its own.
+TEST(ReplyPairingOnTheLine, ALateDevicesAnswerStaysWithItsOwnSendWhenTheSameQuestionIsAskedAgain) {
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30");
+    const QByteArray before = kSmsc, number = answer(kGt, "30 31 32 33 34 35 36 37 38");
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the value changed between the asks" : "the value unchanged");
+        const QByteArray now = changed ? answer(kGt, "10 2B 34 39 31 37 36 30 30") : before;
+        qint64 clock = 0;
+        Line line([&clock] { return clock; });
+        const quint64 a = line.start(smsc);
+        line.send(a, smsc);
+        clock = 360;
+        line.send(a, smsc);
+        clock = 450;
+        ASSERT_EQ(line.judge(line.hear(before), a), Verdict::Reply);  // the first send's answer
+        line.taken(a, before);
+
+        clock = 460;
+        const quint64 b = line.start(smsc);
+        line.send(b, smsc);
+        clock = 810;
+        EXPECT_EQ(line.judge(line.hear(before), b), Verdict::LateReply);  // the first request's second send's
+        clock = 820;
+        line.send(b, smsc);
+        clock = 910;
+        const Verdict own = line.judge(line.hear(now), b);  // the answer to the second request's first send
+        if (changed) {
+            ASSERT_EQ(own, Verdict::Reply);
+            line.taken(b, now);
+        } else {
+            // Equal to the first request's answer, from a device that answers late: it may be a copy of it.
+            EXPECT_NE(own, Verdict::Reply);
+            line.pairing.end(b);
+            // The next request to the device waits for what it still owes, for the owed time at most: the
+            // first send's answer may have been taken as the first request's copy.
+            EXPECT_TRUE(line.pairing.owes(kGt, false));
+            clock = 1270;
+            line.hear(now);
+            clock = 910 + ReplyPairing::kOwedQuietMs;
+            line.pairing.lineQuiet();
+            EXPECT_FALSE(line.pairing.owes(kGt, false));
+        }
+
+        clock += 10;
+        const quint64 c = line.start(smsNumber);
+        line.send(c, smsNumber);
+        if (changed) {
+            clock += 350;
+            EXPECT_NE(line.judge(line.hear(now), c), Verdict::Reply);  // the second request's second send's
+        }
+        EXPECT_EQ(line.judge(line.hear(number), c), Verdict::Reply);
+    }
+}
+
+// A request nested in another's wait to the same device, both asking questions with one answer: each takes the
+// frame in its own send's turn, never the other's.
+TEST(ReplyPairingOnTheLine, ANestedRequestToTheSameDeviceTakesOnlyTheFrameInItsOwnTurn) {
+    Line line;
+    const BusRequest smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+    line.answeredAtOnce(smsNumber, kSmsNumber);
+    const quint64 outer = line.start(smsNumber);
+    line.send(outer, smsNumber);
+    const quint64 inner = line.start(hotline);
+    line.send(inner, hotline);
+    const StackedFrame first = line.hear(kSmsNumber);   // the outer send's answer
+    const StackedFrame second = line.hear(kSmsNumber);  // the inner's
+    EXPECT_EQ(line.judge(first, inner), Verdict::ForOtherRequest);
+    EXPECT_EQ(line.judge(second, inner), Verdict::Ambiguous);  // equal to the SMS number's reply
+    EXPECT_EQ(line.judge(first, outer), Verdict::Reply);
 }

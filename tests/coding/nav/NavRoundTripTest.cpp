@@ -337,30 +337,33 @@ struct CopyRow {
     QByteArray confirmed;  // the read that cannot be answered from its first attempt alone
     // How Read Nav ends. A copy in a read's wait settles nothing, and the read is asked again, where no retry is
     // allowed too. A GT that sends more frames than the reads it was sent is not trusted to agree on an answer
-    // that equals another question's (the blank hotline): that read ends in "No response".
+    // that equals another question's (the blank hotline) until it is quiet and owes nothing: then that read is
+    // asked once more, and confirmed.
     enum class Read {
         AsTheGtHolds,
-        NoResponse,
         // The copy comes on the GT's clock, not on the line's events: where the line shows it in the read's wait,
-        // the read is confirmed; where it shows the GT repeating near the blanks, the honest end is no answer.
-        AsTheGtHoldsOrNoResponse,
+        // the read is confirmed; where it shows the GT repeating near the blanks, the end may be a box that says
+        // the GT's answers could not be told apart, or, where the skipped read is not sent again, that it gave
+        // none, with nothing shown.
+        AsTheGtHoldsOrHonest,
     } read;
 };
 
 const CopyRow kCopyRows[] = {
     // The SMS-number read is skipped once; every reply comes again 150 ms later, the SMSC's in its wait.
     {"SmsNumberSkippedEveryReplyAgain150msLater", {.repeatAfterMs = 150, .skipsOnce = kSmsNumberRead}, kSmsNumberRead,
-     CopyRow::Read::AsTheGtHoldsOrNoResponse},
+     CopyRow::Read::AsTheGtHoldsOrHonest},
     // The SMS-number read is skipped once; right after its echo comes a copy of the SMSC's reply. The read is
     // confirmed and takes the blank, but its first send, whose turn only the copy took, may still be answered
-    // with it: the hotline's blank may be that late reply, and the hotline gets no answer it can trust.
+    // with it: the hotline's blank may be that late reply, until the GT is quiet and the hotline is asked again.
     {"SmsNumberSkippedTheSmscCopiedRightAfterItsEcho",
      {.skipsOnce = kSmsNumberRead, .copy = qmtest::GtCopy{kSmscRead, kSmsNumberRead}}, kSmsNumberRead,
-     CopyRow::Read::NoResponse},
+     CopyRow::Read::AsTheGtHolds},
     // Every request answered once and truly, 5 ms late; right after the hotline read's echo comes a copy of the
-    // SMSC's reply, before the true blank answer, which equals the SMS number's: one frame more than the read.
+    // SMSC's reply, before the true blank answer, which equals the SMS number's: one frame more than the read,
+    // until the GT is quiet and the hotline is asked again.
     {"SmscCopiedRightAfterTheHotlinesEcho", {.delayMs = 5, .copy = qmtest::GtCopy{kSmscRead, kHotlineRead}},
-     kHotlineRead, CopyRow::Read::NoResponse},
+     kHotlineRead, CopyRow::Read::AsTheGtHolds},
 };
 
 void PrintTo(const CopyRow& row, std::ostream* os) { *os << row.name; }
@@ -386,25 +389,25 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     const nav::NavCodingFields before = w.codingFields();
     const QStringList numbersBefore = numbers();
     w.Cmd_ReadNav_Click();
-    // Every request is sent once more at most where no retry is allowed, never more than the retries where they are.
+    // Every request is sent once more at most where no retry is allowed, never more than the retries where they
+    // are; a read whose answers could not be told apart is asked once more after the wait, and confirmed.
     const std::map<QByteArray, int> sent = framesWritten(0);
-    for (const auto& [data, times] : sent) EXPECT_LE(times, std::max(retries + 1, 2)) << BytesToHex(data).toStdString();
+    for (const auto& [data, times] : sent)
+        EXPECT_LE(times, std::max(retries + 1, 2) + 2) << BytesToHex(data).toStdString();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QByteArray confirmedRead = buildSerialPacket(0x3F, 0x3B, row.confirmed, app::ProtocolIK);
     const bool frameInItsWait = bus_.sentAfterTheEchoOf(confirmedRead, 0x3B);
-    if (row.read != CopyRow::Read::AsTheGtHoldsOrNoResponse) {
+    if (row.read != CopyRow::Read::AsTheGtHoldsOrHonest) {
         ASSERT_TRUE(frameInItsWait) << "a copy on the line's events comes in the read's wait";
     }
-    const bool noResponse = dialogs.messages[0].text.startsWith(LoadResString(10001));
-    if (row.read == CopyRow::Read::NoResponse || (row.read == CopyRow::Read::AsTheGtHoldsOrNoResponse && noResponse)) {
-        // Never another number's value shown: no field changed.
-        EXPECT_TRUE(noResponse) << dialogs.messages[0].text.toStdString();
+    const QString& readBox = dialogs.messages[0].text;
+    if (row.read == CopyRow::Read::AsTheGtHoldsOrHonest && !readBox.startsWith(LoadResString(1447))) {
+        // Never another number's value shown, no field changed, and the box says why.
+        EXPECT_TRUE(readBox.startsWith(LoadResString(10032, 1)) ||
+                    (retries == 0 && readBox.startsWith(LoadResString(10001, 1))))
+            << readBox.toStdString();
         EXPECT_EQ(w.codingFields(), before);
         EXPECT_EQ(numbers(), numbersBefore);
-        // The stray copy and the blank in the read's wait: it was asked again before the GT was given up.
-        if (row.read == CopyRow::Read::NoResponse) {
-            EXPECT_GE(sent.at(row.confirmed), 2);
-        }
         return;
     }
     ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));

@@ -319,8 +319,10 @@ TEST_P(TelAnsweringTwice, TcuReadThenCodedWithoutAChangeIsWrittenExactlyWhatItGa
     requests.emplace_back(0xC8, hexBytes("40 23"));
     answerAs(unit, requests);
     EXPECT_EQ(readAndCode(3), tcuWrites(unit));
-    EXPECT_EQ(codesOtherRequests(), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 00"), hexBytes("40 13"),
-                                                            hexBytes("08 00"), hexBytes("08 05")}));
+    // A read-back equal to its write's acknowledgement, from a unit that sends every reply twice, is confirmed.
+    EXPECT_EQ(eachOnce(codesOtherRequests()), (std::vector<QByteArray>{hexBytes("00"), hexBytes("08 00"),
+                                                                      hexBytes("40 13"), hexBytes("08 00"),
+                                                                      hexBytes("08 05")}));
     const TelWindow& w = *TelWindow::instance();
     EXPECT_EQ(w.Txt_Name->text(), QStringLiteral("TCU-TEST"));
     EXPECT_EQ(w.Txt_MAC->text(), QStringLiteral("02-00-00-00-00-01"));

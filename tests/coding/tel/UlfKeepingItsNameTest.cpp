@@ -88,8 +88,14 @@ TEST_P(UlfKeepingItsName, CodeNeverSaysTheNameItKeptWasReadBackAsWritten) {
     EXPECT_FALSE(code.contains(LoadResString(1637).replace(QStringLiteral("%%"), QStringLiteral("ULF"))))
         << "Code said the name it kept was read back as written: " << code.toStdString()
         << "\nThe program wrote: " << framesWritten();
-    EXPECT_TRUE(code.startsWith(LoadResString(10005)) || isHonest(code))
+    // A Read whose identity request went unanswered leaves no part number: Code then refuses, writing nothing,
+    // until the unit is read again.
+    const bool refusedAsAnotherUnit = code.startsWith(LoadResString(1677).section(QStringLiteral("%%"), 0, 0));
+    EXPECT_TRUE(code.startsWith(LoadResString(10005)) || isHonest(code) || refusedAsAnotherUnit)
         << "Code said: " << code.toStdString() << "\nThe program wrote: " << framesWritten();
+    if (refusedAsAnotherUnit) {
+        EXPECT_EQ(framesWritten().find(" C8 09 "), std::string::npos) << "no write went out";
+    }
     // Nothing written but the new name and the values the unit holds.
     EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
 }
