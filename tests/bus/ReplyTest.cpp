@@ -43,3 +43,28 @@ TEST_F(Reply, CheckResponse) {
     EXPECT_EQ(shortOne->description(), text(10004, 1) + QStringLiteral("\t\x3B\x03\x3F"));
     EXPECT_EQ(shortOne->source(), QStringLiteral("CheckResponse.Cmd_Code."));
 }
+
+// The box of a missing answer says how the device answered, as the link saw it: not at all, late or more than once
+// beyond telling apart, or only after the reply time-out, which it names with its value and the option's caption.
+TEST_F(Reply, TheMissingAnswerSaysHowTheDeviceAnswered) {
+    static NoAnswer seen;
+    setNoAnswerQuery([] { return seen; });
+    struct Case {
+        NoAnswer answer;
+        QString text;
+    };
+    const QString gap = QStringLiteral("\r\n\r\n");
+    const Case cases[] = {
+        {{NoAnswer::Why::Silent, 300}, text(10001, 1) + gap + text(10001, 2)},
+        {{NoAnswer::Why::Unclear, 300}, text(10032, 1) + gap + text(10032, 2)},
+        {{NoAnswer::Why::Late, 450}, text(10033, 1).replace(QStringLiteral("%%"), QStringLiteral("450")) + gap +
+                                         text(10033, 2).replace(QStringLiteral("%%"), text(2001, 1))},
+    };
+    for (const Case& c : cases) {
+        seen = c.answer;
+        EXPECT_EQ(noResponseText(), c.text);
+        EXPECT_FALSE(noResponseText().contains(QStringLiteral("%%"))) << noResponseText().toStdString();
+    }
+    setNoAnswerQuery(nullptr);
+    EXPECT_EQ(noResponseText(), text(10001, 1) + gap + text(10001, 2));
+}

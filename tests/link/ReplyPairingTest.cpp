@@ -483,3 +483,80 @@ TEST(ReplyPairingOnTheLine, ANestedRequestToTheSameDeviceTakesOnlyTheFrameInItsO
     EXPECT_EQ(line.judge(second, inner), Verdict::Ambiguous);  // equal to the SMS number's reply
     EXPECT_EQ(line.judge(first, outer), Verdict::Reply);
 }
+
+// A device seen answering after its wait is waited for at the pace it showed, and at the request's own wait again
+// once it answers within that.
+TEST(ReplyPairingOnTheLine, ASlowDeviceIsWaitedForAtThePaceItShowed) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    const quint64 first = line.start(identity);
+    EXPECT_EQ(line.pairing.replyWait(first), 300);
+    line.send(first, identity);
+    clock = 300;
+    line.send(first, identity);  // the first send's wait ended
+    clock = 450;
+    ASSERT_EQ(line.judge(line.hear(kIdentity), first), Verdict::Reply);  // the first send's answer, 450 ms late
+    line.taken(first, kIdentity);
+
+    clock = 460;
+    const quint64 second = line.start(block);
+    const int paced = line.pairing.replyWait(second);
+    EXPECT_GE(paced, 450 + 200);
+    EXPECT_LE(paced, ReplyPairing::kLongestPaceMs);
+    line.send(second, block);
+    clock = 480;
+    ASSERT_EQ(line.judge(line.hear(kBlock), second), Verdict::Reply);  // within the request's own wait
+    line.taken(second, kBlock);
+    EXPECT_EQ(line.pairing.replyWait(line.start(identity)), 300);
+}
+
+// A request that met frames it could not tell apart does not give up: it waits until its device is accounted for,
+// quiet for the owed time and owing nothing, and asks once more, then once more to confirm. One that met nothing
+// gives up after its retries, and says the device was silent; one whose late reply came after it ended says so.
+TEST(ReplyPairingOnTheLine, ARequestThatCouldNotTellItsAnswersApartAsksAgainOnceTheDeviceIsQuiet) {
+    using Next = ReplyPairing::Next;
+    using Why = ReplyPairing::Unanswered;
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+    line.answeredAtOnce(smsc, kSmsc);
+    line.answeredAtOnce(smsNumber, kSmsNumber);
+
+    // The hotline's blank equals the SMS number's; a copy of the SMSC's reply after the confirmation's echo: the
+    // blank is not confirmed.
+    quint64 serial = line.start(hotline);
+    line.send(serial, hotline);
+    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous);
+    EXPECT_EQ(line.pairing.unanswered(serial, 0), Next::SendAgain);  // to confirm
+    line.send(serial, hotline);
+    EXPECT_EQ(line.judge(line.hear(kSmsc), serial), Verdict::Ambiguous);
+    EXPECT_EQ(line.pairing.unanswered(serial, 0), Next::WaitThenAskAgain);
+    line.pairing.end(serial);
+    EXPECT_FALSE(line.pairing.accountsFor(kGt, false)) << "its sends are owed";
+    clock += ReplyPairing::kOwedQuietMs;
+    EXPECT_TRUE(line.pairing.accountsFor(kGt, false));
+
+    serial = line.pairing.begin(hotline, false, 300, true);
+    line.send(serial, hotline);
+    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous);
+    EXPECT_EQ(line.pairing.unanswered(serial, 2), Next::SendAgain) << "no retries, but the confirmation";
+    line.send(serial, hotline);
+    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Reply);
+    line.taken(serial, kSmsNumber);
+
+    // Silent: nothing that could answer.
+    const BusRequest identity = ask(kRadio, "00");
+    serial = line.start(identity);
+    line.send(serial, identity);
+    EXPECT_EQ(line.pairing.unanswered(serial, 0), Next::GiveUp);
+    line.pairing.end(serial);
+    ASSERT_TRUE(line.pairing.lastUnanswered());
+    EXPECT_EQ(line.pairing.lastUnanswered()->why, Why::Silent);
+    EXPECT_EQ(line.pairing.lastUnanswered()->device, kRadio);
+    // Its late reply, once the request ended: the device answered, late.
+    clock += 450;
+    line.hear(kIdentity);
+    EXPECT_FALSE(line.pairing.owes(kRadio, false));
+    EXPECT_EQ(line.pairing.lastUnanswered()->why, Why::Late);
+}
