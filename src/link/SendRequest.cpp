@@ -320,17 +320,11 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
                 }
                 verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame.frame) + u']'; });
             }
-            if (lastTurn && !tentative.isEmpty() && pairing_.tentativeHolds(serial)) {
-                verboseTrace([&] {
-                    return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + BytesToHex(tentative) +
-                           u']';
-                });
-                return tentative;
-            }
-            // From a device seen late or copying, once the attempt's wait is over: a copy and the device's own
-            // answer to the same attempt then show as two frames that differ.
+            // From a device seen late or copying, an answer it sent before is taken, and an ambiguous one
+            // confirmed, once the attempt's wait is over: a copy and the device's own answer to the same attempt
+            // then show as two frames that differ.
             const bool waitsOut = pairing_.waitsOutItsAttempts(serial);
-            if (pairing_.wantsConfirmation(serial) && (lastTurn || !waitsOut)) {
+            if (pairing_.wantsConfirmation(serial) && !waitsOut && tentative.isEmpty()) {
                 verboseTrace(QStringLiteral("! Sending the request again to confirm its answer..."));
                 return QByteArray();
             }
@@ -340,6 +334,17 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
                     pumpTurn();
                     continue;
                 }
+            }
+            if (lastTurn && !tentative.isEmpty() && pairing_.tentativeHolds(serial)) {
+                verboseTrace([&] {
+                    return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + BytesToHex(tentative) +
+                           u']';
+                });
+                return tentative;
+            }
+            if (lastTurn && pairing_.wantsConfirmation(serial)) {
+                verboseTrace(QStringLiteral("! Sending the request again to confirm its answer..."));
+                return QByteArray();
             }
             if (lastTurn) {
                 verboseTrace(QStringLiteral("! TIMEOUT ComTimeout timer fired"));

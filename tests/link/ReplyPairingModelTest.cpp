@@ -242,7 +242,7 @@ private:
                     return f.frame;
                 }
             }
-            if (pairing_.wantsConfirmation(serial) && !pairing_.waitsOutItsAttempts(serial)) {
+            if (pairing_.wantsConfirmation(serial) && !pairing_.waitsOutItsAttempts(serial) && !tentative) {
                 lastTurnTaken_ = false;
                 return std::nullopt;
             }
