@@ -280,12 +280,14 @@ bool ReplyPairing::sentBefore(const QByteArray& ik, quint64 order) const {
 }
 
 bool ReplyPairing::sentBeforeUnasked(const QByteArray& ik, quint64 order) const {
-    if (bareStatus(ik) || !sentBefore(ik, order)) return false;
-    const quint8 device = quint8(ik[0]);
     // Unless a request took it as its question's reply, this one's or another's.
-    const auto known = remembered_.constFind(device);
-    return known == remembered_.constEnd() ||
-           std::none_of(known->begin(), known->end(), [&](const Remembered& m) { return m.reply == ik; });
+    return !bareStatus(ik) && sentBefore(ik, order) && !takenAsAReply(ik);
+}
+
+bool ReplyPairing::takenAsAReply(const QByteArray& ik) const {
+    const auto known = remembered_.constFind(quint8(ik[0]));
+    return known != remembered_.constEnd() &&
+           std::any_of(known->begin(), known->end(), [&](const Remembered& m) { return m.reply == ik; });
 }
 
 std::optional<quint64> ReplyPairing::firstEchoOf(quint64 serial) const {
@@ -451,7 +453,9 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     }
     if (!sentTo(ik, r)) return Verdict::NotWanted;
     if (carriesWantedStatus(ik, r) && !couldAnswer(r, ik)) {
-        unaccounted(*me, false);
+        // Another question's reply once more: a copy of it, or its late reply. A write's acknowledgement may then
+        // be copied into its read-back's turn too.
+        unaccounted(*me, takenAsAReply(ik));
         return Verdict::OtherShape;
     }
     // Accounted for: the frame took the turn of the attempt whose echo it follows. One that took an earlier

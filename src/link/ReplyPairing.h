@@ -155,6 +155,7 @@ public:
 
     // What `frame` (`ik`: its I/K form) is to the request `serial`. A frame judged Reply, Ambiguous or OtherShape
     // is used up: each is judged once.
+    Verdict judge2(const StackedFrame& frame, const QByteArray& ik, quint64 serial);
     Verdict judge(const StackedFrame& frame, const QByteArray& ik, quint64 serial);
     // True when the request has met an ambiguous answer and no attempt has gone out since: the next one confirms.
     bool wantsConfirmation(quint64 serial) const;
@@ -274,6 +275,8 @@ private:
     // True when the device sent `ik` before `order`, and no request took it as its question's reply: a copy of it
     // is no known answer to any question.
     bool sentBeforeUnasked(const QByteArray& ik, quint64 order) const;
+    // True when a request took `ik` as its question's reply.
+    bool takenAsAReply(const QByteArray& ik) const;
     // The place of the first echo of the request's attempts still known.
     std::optional<quint64> firstEchoOf(quint64 serial) const;
     // True when `ik` equals a reply its device gave to a question other than `question`; from a device that

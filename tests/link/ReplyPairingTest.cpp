@@ -144,6 +144,27 @@ TEST(ReplyPairingOnTheLine, AnAnswerEqualToAnotherQuestionsIsConfirmed) {
     }
 }
 
+// A device that sends another question's reply again after a write's echo may copy the write's acknowledgement
+// after its read-back's echo too: that copy stays the write's, and the read-back takes the value the device holds.
+TEST(ReplyPairingOnTheLine, AReadBackIsNotTheCopiedAcknowledgementOfADeviceThatRepeatsAnotherReply) {
+    BusRequest nameWrite = ask(kRadio, "09 03 4E 45 57"), nameRead = ask(kRadio, "08 03");
+    nameWrite.replyData = nameRead.replyData = hexBytes("03");
+    const QByteArray acknowledged = answer(kRadio, "03 4E 45 57"), kept = answer(kRadio, "03 4F 4C 44");
+    Line line;
+    line.answeredAtOnce(ask(kRadio, "00"), kIdentity);
+
+    const quint64 write = line.start(nameWrite);
+    line.send(write, nameWrite);
+    EXPECT_EQ(line.judge(line.hear(kIdentity), write), Verdict::OtherShape);
+    EXPECT_EQ(line.judge(line.hear(acknowledged), write), Verdict::Reply);
+    line.taken(write, acknowledged);
+
+    const quint64 readBack = line.start(nameRead);
+    line.send(readBack, nameRead);
+    EXPECT_EQ(line.judge(line.hear(acknowledged), readBack), Verdict::LateReply) << "the write's, once more";
+    EXPECT_EQ(line.judge(line.hear(kept), readBack), Verdict::Reply);
+}
+
 // Frames that could be other questions' replies are taken only where two attempts agree, each frame in its own
 // attempt's turn; a device that sends one frame more than the attempts account for is not trusted to agree. Without
 // agreement the request has no answer, never one of the frames.
