@@ -280,14 +280,18 @@ protected:
         EXPECT_EQ(w.Txt_Def_Destination_Address->text(), QString());
         EXPECT_EQ(w.Txt_Hotline->text(), QString());
     }
-    // Code Nav with no change: "written and verified", and the GT holds what it held.
-    void expectCodeWritesBackWhatItHeld(NavCodingWindow& w, const qmtest::PtyGt& gt) {
+    // Code Nav with no change: "written and verified" (or, with `orSaysHow`, the box that says the GT's answers
+    // could not be told apart), and the GT holds what it held.
+    void expectCodeWritesBackWhatItHeld(NavCodingWindow& w, const qmtest::PtyGt& gt, bool orSaysHow = false) {
         const QByteArray memory = gt.model().memory;
         dialogs.messages.clear();
         dialogs.answers.enqueue(ResultOk);
         w.Cmd_CodeNav_Click();
         ASSERT_EQ(dialogs.messages.size(), 2);
-        EXPECT_EQ(dialogs.messages[1].text, LoadResString(1461)) << dialogs.messages[1].text.toStdString();
+        const QString& box = dialogs.messages[1].text;
+        if (!orSaysHow || !box.startsWith(LoadResString(10032, 1))) {
+            EXPECT_EQ(box, LoadResString(1461)) << box.toStdString();
+        }
         EXPECT_EQ(BytesToHex(gt.model().memory), BytesToHex(memory));
     }
 
@@ -335,10 +339,10 @@ struct CopyRow {
     const char* name;
     qmtest::GtHabits habits;
     QByteArray confirmed;  // the read that cannot be answered from its first attempt alone
-    // How Read Nav ends. A copy in a read's wait settles nothing, and the read is asked again, where no retry is
-    // allowed too. A GT that sends more frames than the reads it was sent is not trusted to agree on an answer
-    // that equals another question's (the blank hotline) until it is quiet and owes nothing: then that read is
-    // asked once more, and confirmed.
+    // How Read Nav, and the reads of Code Nav, end. A copy in a read's wait settles nothing, and the read is asked
+    // again, where no retry is allowed too. A GT that sends more frames than the reads it was sent is not trusted
+    // to agree on an answer that equals another question's (the blank hotline) until it is quiet and owes
+    // nothing: then that read is asked once more, and confirmed.
     enum class Read {
         AsTheGtHolds,
         // The copy comes on the GT's clock, not on the line's events: where the line shows it in the read's wait,
@@ -413,8 +417,11 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     ASSERT_NO_FATAL_FAILURE(expectReadAsTheGtHolds(w));
     EXPECT_GE(sent.at(row.confirmed), 2);
 
-    // Never another number's value written: the GT holds what it held, said to be verified.
-    ASSERT_NO_FATAL_FAILURE(expectCodeWritesBackWhatItHeld(w, gt));
+    // Never another number's value written: the GT holds what it held, said to be verified. Where the copies come
+    // on the GT's clock, Code's reads meet them where the program's pace puts them, as Read's did: in a
+    // confirmation's wait they leave the blank unknown, and Code may end as Read may.
+    ASSERT_NO_FATAL_FAILURE(
+        expectCodeWritesBackWhatItHeld(w, gt, row.read == CopyRow::Read::AsTheGtHoldsOrHonest));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NavGtCopies, ::testing::Combine(::testing::ValuesIn(kCopyRows), ::testing::Values(0, 2)),
