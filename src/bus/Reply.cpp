@@ -5,24 +5,11 @@
 #include "frame/core/Language.h"
 #include "frame/core/QmError.h"
 
-#include <QStringList>
-
 namespace qm {
 
 namespace {
 bool (*repliesSimulated)() = nullptr;
 NoAnswer (*noAnswerWhy)() = nullptr;
-
-// A language text's part with its placeholders filled in order.
-QString filled(int id, int part, const QStringList& values) {
-    QString text = LoadResString(id, part);
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QStringLiteral("%%"));
-        if (at < 0) break;
-        text.replace(at, 2, value);
-    }
-    return text;
-}
 }  // namespace
 
 void setRepliesSimulatedQuery(bool (*simulated)()) { repliesSimulated = simulated; }
@@ -37,8 +24,8 @@ QString noResponseText() {
     case NoAnswer::Why::Unclear: return LoadResString(10032, 1) + gap + LoadResString(10032, 2);
     case NoAnswer::Why::Late:
         // The reply time-out as the options dialog names it.
-        return filled(10033, 1, {QString::number(answer.replyWaitMs)}) + gap +
-               filled(10033, 2, {LoadResString(2001, 1)});
+        return LoadResString(10033, 1).replace(QStringLiteral("%%"), QString::number(answer.replyWaitMs)) + gap +
+               LoadResString(10033, 2).replace(QStringLiteral("%%"), LoadResString(2001, 1));
     case NoAnswer::Why::Silent: break;
     }
     return LoadResString(10001, 1) + gap + LoadResString(10001, 2);

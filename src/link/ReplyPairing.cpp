@@ -239,10 +239,10 @@ bool ReplyPairing::accountsFor(quint8 device, bool bytesWaiting) {
 
 std::optional<ReplyPairing::EndedUnanswered> ReplyPairing::lastUnanswered() const {
     if (lastUnanswered_.serial == 0) return std::nullopt;
-    const Unanswered why = lastUnanswered_.answeredLate ? Unanswered::Late
-                           : lastUnanswered_.doubt      ? Unanswered::Unclear
-                                                        : Unanswered::Silent;
-    return EndedUnanswered{lastUnanswered_.device, why, lastUnanswered_.replyWaitMs};
+    const NoAnswer::Why why = lastUnanswered_.answeredLate ? NoAnswer::Why::Late
+                              : lastUnanswered_.doubt      ? NoAnswer::Why::Unclear
+                                                           : NoAnswer::Why::Silent;
+    return EndedUnanswered{lastUnanswered_.device, NoAnswer{why, lastUnanswered_.replyWaitMs}};
 }
 
 bool ReplyPairing::seenCopyingOrLate(quint8 device) const {

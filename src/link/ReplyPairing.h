@@ -47,6 +47,7 @@
 //   (never shorter than the request's own, at most kLongestPaceMs), until it answers within the request's own wait
 //   again (`replyWait`).
 #include "bus/BusRequester.h"
+#include "bus/Reply.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -96,12 +97,6 @@ public:
         WaitThenAskAgain,  // end, wait until the device is accounted for (`accountsFor`), then begin again
         GiveUp,
     };
-    // Why a request ended without an answer.
-    enum class Unanswered {
-        Silent,   // the device sent nothing that could have answered it
-        Unclear,  // it sent frames that could have, late or more than once, and the line could not tell them apart
-        Late,     // it answered, but only after the request's waits
-    };
 
     // How long an echo may take before an interface whose line is quiet counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
@@ -146,8 +141,7 @@ public:
     // device still owes one, is known once `owes` is false for its device.
     struct EndedUnanswered {
         quint8 device;
-        Unanswered why;
-        int replyWaitMs;  // its own wait of an attempt
+        NoAnswer answer;  // why, and its own wait of an attempt
     };
     std::optional<EndedUnanswered> lastUnanswered() const;
     // True while no request runs and no attempt waits for its echo or reply: the line's frames need no bookkeeping.
@@ -155,7 +149,6 @@ public:
 
     // What `frame` (`ik`: its I/K form) is to the request `serial`. A frame judged Reply, Ambiguous or OtherShape
     // is used up: each is judged once.
-    Verdict judge2(const StackedFrame& frame, const QByteArray& ik, quint64 serial);
     Verdict judge(const StackedFrame& frame, const QByteArray& ik, quint64 serial);
     // True when the request has met an ambiguous answer and no attempt has gone out since: the next one confirms.
     bool wantsConfirmation(quint64 serial) const;

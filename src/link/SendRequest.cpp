@@ -186,7 +186,8 @@ void LinkEngine::waitWhileOwed(quint8 device) {
 
 void LinkEngine::waitUntilAccounted(quint8 device) {
     verboseTrace([&] {
-        return QStringLiteral("! Waiting until device %1 is quiet and owes nothing, to ask again...").arg(ByteHex(device));
+        return QStringLiteral("! Waiting until device %1 is quiet and owes nothing, to ask again...")
+            .arg(ByteHex(device));
     });
     // A device that never falls quiet is asked again all the same once this passes.
     const QDeadlineTimer bound(kAccountedBoundMs);
@@ -203,15 +204,7 @@ NoAnswer LinkEngine::whyUnanswered() {
     if (app::SimulationMode || !last) return {};
     // A late reply still owed to it says the device answered after all.
     waitWhileOwed(last->device);
-    const auto known = pairing_.lastUnanswered();
-    NoAnswer answer;
-    answer.replyWaitMs = known->replyWaitMs;
-    switch (known->why) {
-    case ReplyPairing::Unanswered::Late: answer.why = NoAnswer::Why::Late; break;
-    case ReplyPairing::Unanswered::Unclear: answer.why = NoAnswer::Why::Unclear; break;
-    case ReplyPairing::Unanswered::Silent: answer.why = NoAnswer::Why::Silent; break;
-    }
-    return answer;
+    return pairing_.lastUnanswered()->answer;
 }
 
 bool LinkEngine::bytesWaiting() const { return !app::SimulationMode && port_->isOpen() && port_->bytesAvailable() > 0; }
@@ -255,6 +248,17 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
         std::optional<QDeadlineTimer> placeBound;
         // The answer from a device seen late or copying, if no other frame comes in this attempt's wait.
         QByteArray tentative;
+        const auto found = [](const QByteArray& answer) {
+            verboseTrace([&] {
+                return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + BytesToHex(answer) + u']';
+            });
+            return answer;
+        };
+        // Ends the wait empty: the request is sent again to confirm an answer that could be another question's.
+        const auto confirm = [] {
+            verboseTrace(QStringLiteral("! Sending the request again to confirm its answer..."));
+            return QByteArray();
+        };
         for (;;) {
             if (app::SimulationMode && !testRxMsg.trimmed().isEmpty()) {
                 putTestMsginTestRxBuffer(HexToBytes(testRxMsg.trimmed()));
@@ -311,23 +315,14 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
                     tentative = frame.frame;
                     continue;
                 }
-                if (verdict == Verdict::Reply) {
-                    verboseTrace([&] {
-                        return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") +
-                               BytesToHex(frame.frame) + u']';
-                    });
-                    return frame.frame;
-                }
+                if (verdict == Verdict::Reply) return found(frame.frame);
                 verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame.frame) + u']'; });
             }
             // From a device seen late or copying, an answer it sent before is taken, and an ambiguous one
             // confirmed, once the attempt's wait is over: a copy and the device's own answer to the same attempt
             // then show as two frames that differ.
             const bool waitsOut = pairing_.waitsOutItsAttempts(serial);
-            if (pairing_.wantsConfirmation(serial) && !waitsOut && tentative.isEmpty()) {
-                verboseTrace(QStringLiteral("! Sending the request again to confirm its answer..."));
-                return QByteArray();
-            }
+            if (pairing_.wantsConfirmation(serial) && !waitsOut && tentative.isEmpty()) return confirm();
             if (lastTurn && undecided && !app::SimulationMode) {
                 if (!placeBound) placeBound.emplace(ReplyPairing::kEchoBoundMs + kLineIdleResolveMs);
                 if (!placeBound->hasExpired()) {
@@ -335,17 +330,8 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
                     continue;
                 }
             }
-            if (lastTurn && !tentative.isEmpty() && pairing_.tentativeHolds(serial)) {
-                verboseTrace([&] {
-                    return QStringLiteral("! Wanted msg found, exiting comGetRxData with: [") + BytesToHex(tentative) +
-                           u']';
-                });
-                return tentative;
-            }
-            if (lastTurn && pairing_.wantsConfirmation(serial)) {
-                verboseTrace(QStringLiteral("! Sending the request again to confirm its answer..."));
-                return QByteArray();
-            }
+            if (lastTurn && !tentative.isEmpty() && pairing_.tentativeHolds(serial)) return found(tentative);
+            if (lastTurn && pairing_.wantsConfirmation(serial)) return confirm();
             if (lastTurn) {
                 verboseTrace(QStringLiteral("! TIMEOUT ComTimeout timer fired"));
                 verboseTrace(QStringLiteral("! TIMEOUT, exiting comGetRxData with no data"));

@@ -88,14 +88,15 @@ public:
         // When taken: the device's latest answer on the line to this question, from whichever request. A copy of
         // it is no wrong value: the device gave no later one.
         std::optional<QByteArray> latestOnTheLine;
-        std::optional<ReplyPairing::Unanswered> why;
+        std::optional<NoAnswer::Why> why;
     };
     std::vector<Asked> asked;
     QString trace;  // with QM_MODEL_TRACE set: the line as it ran
 
 private:
     void note(const QString& text) {
-        if (tracing_) trace += QStringLiteral("%1 %2%3\n").arg(now_ - 1'000'000, 7).arg(QString(depth_ * 2, u' '), text);
+        if (tracing_)
+            trace += QStringLiteral("%1 %2%3\n").arg(now_ - 1'000'000, 7).arg(QString(depth_ * 2, u' '), text);
     }
     const bool tracing_ = qEnvironmentVariableIsSet("QM_MODEL_TRACE");
 
@@ -136,7 +137,7 @@ private:
         if (!taken) {
             // The box asks why: a late reply still owed is waited for.
             runWhile([&] { return pairing_.owes(kDevice, false); });
-            asked[id].why = pairing_.lastUnanswered()->why;
+            asked[id].why = pairing_.lastUnanswered()->answer.why;
         }
     }
 
@@ -186,8 +187,13 @@ private:
     void hear(const QByteArray& frame) {
         position_ += frame.size();
         StackedFrame placed = pairing_.heard(frame, frame, position_, false);
-        note(QStringLiteral("heard %1%2").arg(BytesToHex(frame)).arg(
-            placed.settles ? QStringLiteral(" -> serial %1 attempt %2").arg(placed.settles->request.value_or(0)).arg(placed.settles->attempt) : QString()));
+        if (tracing_) {
+            const QString settles = placed.settles ? QStringLiteral(" -> serial %1 attempt %2")
+                                                         .arg(placed.settles->request.value_or(0))
+                                                         .arg(placed.settles->attempt)
+                                                   : QString();
+            note(QStringLiteral("heard %1%2").arg(BytesToHex(frame), settles));
+        }
         if (depth_ > 0) stack_.push_back(placed);
     }
 
@@ -371,13 +377,16 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
             ++requests;
             if (a.taken) {
                 ++answered;
-                EXPECT_TRUE(*a.taken == a.value || a.taken == a.latestOnTheLine) << line.trace.toStdString() << "seed " << seed << ", request " << i << ": took " << BytesToHex(*a.taken).toStdString()
-                                 << ", neither the question's value nor the device's last answer to it";
+                EXPECT_TRUE(*a.taken == a.value || a.taken == a.latestOnTheLine)
+                    << line.trace.toStdString() << "seed " << seed << ", request " << i << ": took "
+                    << BytesToHex(*a.taken).toStdString()
+                    << ", neither the question's value nor the device's last answer to it";
             } else if (habits.wellBehaved) {
-                ADD_FAILURE() << line.trace.toStdString() << "seed " << seed << ", request " << i << ": a well-behaved device went unanswered";
+                ADD_FAILURE() << line.trace.toStdString() << "seed " << seed << ", request " << i
+                              << ": a well-behaved device went unanswered";
             } else if (answersEverySend) {
-                EXPECT_NE(a.why, ReplyPairing::Unanswered::Silent)
-                    << line.trace.toStdString() << "seed " << seed << ", request " << i << ": the device answered, late or more than once";
+                EXPECT_NE(a.why, NoAnswer::Why::Silent) << line.trace.toStdString() << "seed " << seed << ", request "
+                                                        << i << ": the device answered, late or more than once";
             }
         }
     }

@@ -537,7 +537,7 @@ TEST(ReplyPairingOnTheLine, ASlowDeviceIsWaitedForAtThePaceItShowed) {
 // gives up after its retries, and says the device was silent; one whose late reply came after it ended says so.
 TEST(ReplyPairingOnTheLine, ARequestThatCouldNotTellItsAnswersApartAsksAgainOnceTheDeviceIsQuiet) {
     using Next = ReplyPairing::Next;
-    using Why = ReplyPairing::Unanswered;
+    using Why = NoAnswer::Why;
     qint64 clock = 0;
     Line line([&clock] { return clock; });
     const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
@@ -573,11 +573,11 @@ TEST(ReplyPairingOnTheLine, ARequestThatCouldNotTellItsAnswersApartAsksAgainOnce
     EXPECT_EQ(line.pairing.unanswered(serial, 0), Next::GiveUp);
     line.pairing.end(serial);
     ASSERT_TRUE(line.pairing.lastUnanswered());
-    EXPECT_EQ(line.pairing.lastUnanswered()->why, Why::Silent);
+    EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Silent);
     EXPECT_EQ(line.pairing.lastUnanswered()->device, kRadio);
     // Its late reply, once the request ended: the device answered, late.
     clock += 450;
     line.hear(kIdentity);
     EXPECT_FALSE(line.pairing.owes(kRadio, false));
-    EXPECT_EQ(line.pairing.lastUnanswered()->why, Why::Late);
+    EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Late);
 }
