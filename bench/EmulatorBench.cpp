@@ -16,6 +16,7 @@
 #include "frame/widgets/OneInstanceWindow.h"
 #include "link/LinkEngine.h"
 #include "support/PtyLink.h"
+#include "support/RecordingDialogs.h"
 #include "support/RecordingShell.h"
 #include "viewer/CaptureReplay.h"
 #include "viewer/FileViewer.h"
@@ -225,6 +226,7 @@ void BM_BacklogThroughPort(benchmark::State& state) {
         QWidget main;
         qm::setMainWindow(&main);
         FrameCountingLog log;
+        qmtest::RecordingDialogs dialogs;  // the link's boxes and notices go here, as in the tests; the run shows none
         {
             qmtest::PtyLink link;
             // What the windows send does not come back: every frame logged is one of the backlog.
@@ -248,7 +250,9 @@ void BM_BacklogThroughPort(benchmark::State& state) {
             const bool emptied = link.engine().DataBuffer().isEmpty() && link.engine().MSComm1().bytesAvailable() == 0;
             heldMegabytes = residentMegabytes() - memoryBefore;
             e.close();
-            if (!qmbench::expectCount(state, "frames logged", log.frames, kBacklogFrames)) break;
+            if (!qmbench::expectCount(state, "frames logged", log.frames, kBacklogFrames) ||
+                !qmbench::expectCount(state, "boxes shown", dialogs.messages.size(), 0))
+                break;
             if (!emptied) {
                 qmbench::fail(state, "bytes still held after the backlog");
                 break;

@@ -16,6 +16,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -92,6 +94,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
         CloseNotice(kNoDeviceNotice);  // no longer true
+        heldPorts_.remove(ComPortNumber);
         if (keepSettings) SaveSetting(keys::ComSettings.key(), accepted);
         if (lostPort_ > 0) {
             lostPort_ = 0;
@@ -130,6 +133,7 @@ void LinkEngine::scanComPorts() {
     });
     shell_.setComPortText(QString());
     shell_.comClear();
+    heldPorts_.clear();
     WriteStartupLog(QStringLiteral("All COM port entries cleared"));
     WriteStartupLog(QStringLiteral("Detecting all 16 COM ports..."));
     for (int n = 1; n <= kHighestComPort; ++n) {
@@ -151,6 +155,7 @@ void LinkEngine::scanComPorts() {
             if (e.number() == comerr::PortAlreadyOpen) {
                 WriteStartupLog(comName(n) + QStringLiteral(" found, but it cannot be opened: ") + e.description());
                 shell_.comInsert(shell_.comCount(), comName(n), n);
+                heldPorts_.insert(n);
             }
             continue;
         }
@@ -177,19 +182,30 @@ void LinkEngine::scanComPorts() {
             shell_.setComSelectedIndex(-1);
         }
     } else {
+        const int first = comIndexToOpen();
         WriteStartupLog(QStringLiteral("Couldn't reopen last COM port, reset to first in list: ") +
-                        shell_.comCaption(0));
+                        shell_.comCaption(first));
         if (shell_.comCount() == 1) {
             PreventCbo_COM_ClickEvent = true;
-            selectComEntry(0);
+            selectComEntry(first);
             PreventCbo_COM_ClickEvent = false;
         } else {
-            selectComEntry(0);
+            selectComEntry(first);
         }
     }
     quietly([&] { StatusReady(); });
     WriteStartupLog(QStringLiteral("COM port scan done."));
 }
+
+int LinkEngine::firstComIndexWhere(const std::function<bool(int)>& fits, bool openedOnly) const {
+    for (int i = 0; i < shell_.comCount(); ++i) {
+        const int number = shell_.comItemValue(i);
+        if (number > 0 && !(openedOnly && heldPorts_.contains(number)) && (!fits || fits(number))) return i;
+    }
+    return -1;
+}
+
+int LinkEngine::comIndexToOpen() const { return std::max(firstComIndexWhere({}, true), 0); }
 
 QString LinkEngine::scanEntryCaption() const {
     for (int i = 0; i < shell_.comCount(); ++i)
@@ -208,6 +224,7 @@ void LinkEngine::addComPort(int portNumber) {
 }
 
 void LinkEngine::removeComPort(int ComPortNumber) {
+    heldPorts_.remove(ComPortNumber);
     for (int i = shell_.comCount() - 2; i >= 0; --i)
         if (shell_.comItemValue(i) == ComPortNumber) shell_.comRemove(i);
 }
@@ -226,14 +243,12 @@ void LinkEngine::setIntialComPort() {
             PreventCbo_COM_ClickEvent = false;
             return;
         }
-        // No stored port: the bus interface is a USB serial adapter, taken over a port built into the computer.
-        int index = 0;
-        for (int i = 0; i < shell_.comCount(); ++i) {
-            if (isSerialAdapter(comDevicePath(shell_.comItemValue(i)))) {
-                index = i;
-                break;
-            }
-        }
+        // No stored port: the bus interface is a USB serial adapter, taken over a port built into the computer
+        // (one another program holds is named, so that the user frees it).
+        const auto adapter = [](int number) { return isSerialAdapter(comDevicePath(number)); };
+        int index = firstComIndexWhere(adapter, true);
+        if (index < 0) index = firstComIndexWhere(adapter, false);
+        if (index < 0) index = comIndexToOpen();
         selectComEntry(index);
         // A built-in port is opened without a word only when the user chose it.
         const int number = shell_.comItemValue(index);
@@ -290,7 +305,7 @@ void LinkEngine::onDeviceRemoval(int deviceType, const QString& deviceName) {
     const int selected = shell_.comSelectedIndex();
     const bool wasSelected = selected >= 0 && shell_.comItemValue(selected) == number;
     removeComPort(number);
-    if (wasSelected || shell_.comSelectedIndex() < 0) selectComEntry(0);
+    if (wasSelected || shell_.comSelectedIndex() < 0) selectComEntry(comIndexToOpen());
 }
 
 // ---- A device that went away ----

@@ -27,6 +27,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -278,6 +279,12 @@ private:
     void selectComEntry(int index);
     // The COM list's entry of the port; -1 when it is not listed.
     int comIndexOf(int portNumber) const;
+    // The first port entry that `fits` (any, when empty), with `openedOnly` one whose port opened when the scan
+    // listed it; -1 when none does.
+    int firstComIndexWhere(const std::function<bool(int)>& fits, bool openedOnly) const;
+    // The entry the program opens by itself: the first port that opened when the scan listed it, else entry 0 (a
+    // device that cannot be opened, named with its reason when chosen, or the scan entry).
+    int comIndexToOpen() const;
     // The caption of the list's scan entry ("Scan for COM ports").
     QString scanEntryCaption() const;
     void addComPortOnce(int portNumber);
@@ -349,6 +356,7 @@ private:
     bool closing_ = false;
     int lostPort_ = 0;      // the port whose device went away, until a port opens
     QString lostDevice_;    // its device path then
+    QSet<int> heldPorts_;   // ports the scan listed though they did not open, until one opens
 };
 
 }  // namespace qm

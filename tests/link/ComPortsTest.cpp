@@ -64,16 +64,21 @@ protected:
         for (int n : numbers) deviceOn(n);
         engine().scanComPorts();
     }
+    // What the user is told of a device of COM<number> that cannot be opened: text `textId` with the system's
+    // reason, as the port gives it.
+    static QString cannotOpenText(const PtyBus& bus, int number, int textId) {
+        QSerialPort probe(bus.portPath());
+        if (probe.open(QIODevice::ReadWrite)) return QStringLiteral("(the device opened)");
+        return LoadResString(textId)
+            .replace(QStringLiteral("%%port"), QStringLiteral("COM%1").arg(number))
+            .replace(QStringLiteral("%%device"), bus.portPath())
+            .replace(QStringLiteral("%%reason"), probe.errorString());
+    }
     // The device of COM1 cannot be opened until `release`: the start lists it and names it with the system's
     // reason (text `textId`) in place of "no device"; chosen again once released, it opens.
     void expectNamedAtTheStartAndOpenedOnceReleased(const PtyBus& bus, int textId,
                                                     const std::function<void()>& release) {
-        QSerialPort probe(bus.portPath());  // the system's reason, as the port gives it
-        ASSERT_FALSE(probe.open(QIODevice::ReadWrite));
-        const QString reason = LoadResString(textId)
-                                   .replace(QStringLiteral("%%port"), QStringLiteral("COM1"))
-                                   .replace(QStringLiteral("%%device"), bus.portPath())
-                                   .replace(QStringLiteral("%%reason"), probe.errorString());
+        const QString reason = cannotOpenText(bus, 1, textId);
         SaveSetting(QStringLiteral("ComPort"), 1);
         app::StartupLogging = true;
         shell.loading = true;  // the start's scan opens nothing; the start opens the stored port afterwards
@@ -290,6 +295,88 @@ TEST_F(ComPorts, ADeviceAnotherProgramHoldsIsListedNamedWithTheReasonAndOpensOnc
     QSerialPort other(bus.portPath());
     ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
     expectNamedAtTheStartAndOpenedOnceReleased(bus, 3057, [&] { other.close(); });
+}
+
+// The program opens a port by itself (a scan whose port in use has gone, a first start, the port in use unplugged):
+// it takes the first port that opened when the list was made. A device another program holds stays listed and is
+// named only where no other port opened.
+TEST_F(ComPorts, AListedDeviceAnotherProgramHoldsIsPassedOverForAPortThatOpened) {
+    enum class By { Scan, Start, Removal };
+    struct Case {
+        const char* name;
+        QList<bool> held;  // COM1, COM2, ...: another program holds the device
+        By by;
+        int opened;  // the port open afterwards; 0: none, and COM1's device is named
+    };
+    const Case cases[] = {
+        {"scan: held, free", {true, false}, By::Scan, 2},
+        {"scan: held alone", {true}, By::Scan, 0},
+        {"scan: held, held", {true, true}, By::Scan, 0},
+        {"scan: free, held", {false, true}, By::Scan, 1},
+        {"first start: held, free", {true, false}, By::Start, 2},
+        {"first start: held alone", {true}, By::Start, 0},
+        {"removal of the open port: held, free, free", {true, false, false}, By::Removal, 3},
+        {"removal of the open port: held, free", {true, false}, By::Removal, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataPath(QStringLiteral("_StartupLog.log")));
+        dialogs.messages.clear();
+        std::vector<std::unique_ptr<QSerialPort>> holders;
+        QStringList captions;
+        for (int n = 1; n <= 3; ++n) DeleteSetting(QStringLiteral("ComDevice%1").arg(n));
+        for (int n = 1; n <= int(c.held.size()); ++n) {
+            PtyBus& bus = deviceOn(n);
+            captions << QStringLiteral("COM%1").arg(n);
+            if (!c.held[n - 1]) continue;
+            holders.push_back(std::make_unique<QSerialPort>(bus.portPath()));
+            ASSERT_TRUE(holders.back()->open(QIODevice::ReadWrite)) << holders.back()->errorString().toStdString();
+        }
+        const QString named = cannotOpenText(*buses_[buses_.size() - c.held.size()], 1, 3057);
+        SaveSetting(QStringLiteral("ComSettings"), QStringLiteral("9600,E,8,1"));
+        SaveSetting(QStringLiteral("ComPort"), 0);
+        engine().MSComm1().setCommPort(9);  // the port in use before, gone
+        app::StartupLogging = true;
+        switch (c.by) {
+        case By::Scan: engine().scanComPorts(); break;
+        case By::Start:
+            shell.loading = true;
+            engine().scanComPorts();
+            shell.loading = false;
+            engine().setIntialComPort();
+            break;
+        case By::Removal:
+            engine().scanComPorts();
+            ASSERT_TRUE(engine().MSComm1().isOpen());
+            ASSERT_EQ(engine().MSComm1().commPort(), 2);
+            engine().MSComm1().close();  // as the device went, before the system said so
+            engine().onDeviceRemoval(3, QStringLiteral("COM2"));
+            captions.removeAll(QStringLiteral("COM2"));
+            break;
+        }
+        app::StartupLogging = false;
+
+        EXPECT_EQ(shell.comCaptions(), captions + QStringList{scanCaption()}) << "every device stays listed";
+        if (c.opened > 0) {
+            EXPECT_TRUE(engine().MSComm1().isOpen());
+            EXPECT_EQ(engine().MSComm1().commPort(), c.opened);
+            EXPECT_EQ(shell.comValues().value(shell.selected), c.opened);
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+        } else {
+            EXPECT_FALSE(engine().MSComm1().isOpen());
+            EXPECT_EQ(shell.selected, 0);
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_EQ(dialogs.messages[0].text,
+                      LoadResString(10007).replace(QStringLiteral("%%"), QStringLiteral("1")) + QStringLiteral(" - ") +
+                          named);
+        }
+        // The start-up log names the port the scan chose.
+        const QString chosen = QStringLiteral("Couldn't reopen last COM port, reset to first in list: COM%1");
+        if (c.by == By::Scan) {
+            EXPECT_TRUE(startupLog().contains(chosen.arg(std::max(c.opened, 1)))) << startupLog().toStdString();
+        }
+        if (engine().MSComm1().isOpen()) engine().MSComm1().close();
+    }
 }
 
 TEST_F(ComPorts, ADeviceThisUserMayNotOpenIsListedNamedWithTheReasonAndOpensOnceAllowed) {
