@@ -17,9 +17,14 @@ void BusJob::release() {
     if (BusJobGuard* guard = std::exchange(guard_, nullptr)) guard->ended();
 }
 
+void BusJob::runToEnd() {
+    if (guard_) guard_->runsToEnd_ = true;
+}
+
 void BusJobGuard::ended() {
     held_ = false;
     turn_ = false;
+    runsToEnd_ = false;
     // A callback may take the bus again; later ones then wait for that hold.
     while (!held_ && !whenFree_.empty()) {
         const std::function<void()> next = std::move(whenFree_.front());
@@ -38,6 +43,7 @@ void BusJobGuard::whenFree(std::function<void()> callback) {
 }
 
 BusJob BusJobGuard::begin() {
+    checkNotStopped();
     if (held_)
         throw QmError(err::errBusJobRunning, LoadResString(errorTextId(err::errBusJobRunning)),
                       QStringLiteral("beginBusJob."));
@@ -48,10 +54,17 @@ BusJob BusJobGuard::begin() {
 }
 
 BusJob BusJobGuard::tryTurn() {
-    if (held_) return {};
+    if (held_ || stopping_) return {};
     held_ = true;
     turn_ = true;
     return BusJob(this);
+}
+
+void BusJobGuard::stopJobs() { stopping_ = true; }
+
+void BusJobGuard::checkNotStopped() const {
+    if (stopping_ && !(held_ && runsToEnd_))
+        raiseError(err::UserInterrupt, QString(), QStringLiteral("checkNotStopped."));
 }
 
 }  // namespace qm

@@ -23,6 +23,9 @@ public:
     explicit operator bool() const { return guard_ != nullptr; }
     // Ends the hold before the end of the scope (a poll's pause must not hold the bus).
     void release();
+    // From here on the job is not cut short when the program stops its jobs (a coding whose writes have begun:
+    // no area is left written and not read back); its requests go on until it ends.
+    void runToEnd();
 
 private:
     friend class BusJobGuard;
@@ -49,6 +52,13 @@ public:
     // poll's turn runs then: it cannot wait for the turn inside the turn's own reply wait.
     void whenFree(std::function<void()> callback);
 
+    // The program is closing and waits for no one: from now on no job starts and no poll takes a turn, and a
+    // request ends the job that makes it as the user's cancel does (error 18, never shown), unless the job runs
+    // to its end. The request under way finishes.
+    void stopJobs();
+    // Called before a request's every attempt: raises the user's cancel once the jobs are stopped.
+    void checkNotStopped() const;
+
 private:
     friend class BusJob;
     void ended();
@@ -57,6 +67,8 @@ private:
     std::vector<std::function<void()>> whenFree_;
     bool held_ = false;
     bool turn_ = false;
+    bool stopping_ = false;
+    bool runsToEnd_ = false;  // the hold is a job's that a stop lets finish
 };
 
 }  // namespace qm

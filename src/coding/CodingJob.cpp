@@ -229,7 +229,7 @@ void CodingJob::runSteps() {
     if (plan_.checkFields) plan_.checkFields();
     if (plan_.confirm && !plan_.confirm()) raiseError(err::UserInterrupt);
 
-    const BusJob hold = link_.beginBusJob();
+    BusJob hold = link_.beginBusJob();
     if (plan_.started) plan_.started();
 
     begin(plan_.identityStep, plan_.identityText);
@@ -253,6 +253,8 @@ void CodingJob::runSteps() {
     }
 
     const CodingSnapshot snapshot = plan_.snapshot(identity_);
+    // From the first write on, a stop of the program's jobs lets the coding end as it would: never half-written.
+    hold.runToEnd();
     // Each area is read back before the next is written: a later area only ever goes over a verified one, and a
     // failure knows exactly which areas the device holds.
     const QStringList names = areaNames(snapshot.areas);

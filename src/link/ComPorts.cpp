@@ -28,6 +28,8 @@ QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 
 // The notice that no serial device is there: it goes once a port opens.
 const QString kNoDeviceNotice = QStringLiteral("link/no-serial-device");
+// The notice that a first start opened a port built into the computer: it goes once a port is opened after it.
+const QString kBuiltInPortNotice = QStringLiteral("link/built-in-port");
 
 // The port number of a device named "COM<n>" (any case); 0 for any other device.
 int comNumberOf(int deviceType, const QString& deviceName) {
@@ -94,6 +96,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
         CloseNotice(kNoDeviceNotice);  // no longer true
+        CloseNotice(kBuiltInPortNotice);
         heldPorts_.remove(ComPortNumber);
         if (keepSettings) SaveSetting(keys::ComSettings.key(), accepted);
         if (lostPort_ > 0) {
@@ -250,13 +253,15 @@ void LinkEngine::setIntialComPort() {
         if (index < 0) index = firstComIndexWhere(adapter, false);
         if (index < 0) index = comIndexToOpen();
         selectComEntry(index);
-        // A built-in port is opened without a word only when the user chose it.
+        // A built-in port is opened without a word only when the user chose it. The word needs no answer: a
+        // notice, beneath which the start goes on.
         const int number = shell_.comItemValue(index);
         const QString device = comDevicePath(number);
         if (saved == 0 && port_->isOpen() && isBuiltInSerialPort(device))
-            ShowInfoMsg(shell_.shellWidget(),
-                        LoadResString(3055).replace(QStringLiteral("%%"), comName(number)).replace(QStringLiteral("##"), device),
-                        app::AppTitle);
+            ShowInfoNotice(
+                shell_.shellWidget(), kBuiltInPortNotice,
+                LoadResString(3055).replace(QStringLiteral("%%"), comName(number)).replace(QStringLiteral("##"), device),
+                app::AppTitle);
     });
 }
 

@@ -177,6 +177,9 @@ public:
     bool busTurnRunning() const override { return jobs_.turnHeld(); }
     bool portOpen() const override { return port_->isOpen(); }
     void whenBusFree(std::function<void()> callback) override { jobs_.whenFree(std::move(callback)); }
+    // The program is closing: the bus job under way ends at its next request, unless it runs to its end, and
+    // none starts (BusJobGuard::stopJobs).
+    void stopBusJobs() { jobs_.stopJobs(); }
 
     // ---- Bus protocol ----
     void setBusProtocol(int newProtocolSetting);

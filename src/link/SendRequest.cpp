@@ -91,6 +91,7 @@ bool LinkEngine::sendWhenIdle(const QByteArray& TxMsg, bool SentByScript,
 
 QByteArray LinkEngine::request(const BusRequest& r) {
     return chain(u"comSendTxGetRx", [&] {
+        jobs_.checkNotStopped();
         // A canned reply would answer whichever protocol is asked first: simulation finds no protocol. Without a
         // port the request itself says so.
         if (app::BusProtocol == app::ProtocolAuto && !app::SimulationMode && port_->isOpen())
@@ -113,6 +114,8 @@ QByteArray LinkEngine::request(const BusRequest& r) {
             // A late reply the device still owes to an earlier request comes before this request's echo.
             waitWhileOwed(r.receiver);
             for (qint64 n = 0;; ++n) {
+                // A stop of the jobs lets the attempt under way finish, and no other.
+                jobs_.checkNotStopped();
                 verboseTrace([&] {
                     return n == 0 ? QStringLiteral("! comSendTxGetRx Attempt #0") + QChar(0x2026)
                                   : QStringLiteral("! comSendTxGetRx Retry #%1").arg(n) + QChar(0x2026);

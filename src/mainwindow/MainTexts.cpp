@@ -150,6 +150,7 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
         txtBusSleep = LoadResString(Lng, 1013);
         txtBusSec = LoadResString(Lng, 1014);
         txtReady = LoadResString(Lng, 33);
+        txtClosing = LoadResString(Lng, 35) + kEllipsis;
         txtSendingMessage = LoadResString(Lng, 30) + kEllipsis;
         txtWaitingForReply = LoadResString(Lng, 31) + kEllipsis;
         txtReceivingMessage = LoadResString(Lng, 32) + kEllipsis;

@@ -251,7 +251,7 @@ public:
     void showStatusPanel4Text(const QString& text, bool workbench) override;
     // Status texts, kept for the bus link and the status bar.
     QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec, txtReady, txtSendingMessage,
-        txtWaitingForReply, txtReceivingMessage, txtBattery;
+        txtWaitingForReply, txtReceivingMessage, txtBattery, txtClosing;
 
     // ---- Status bar and pop-up menus (StatusBarAndPopups.cpp) ----
     static constexpr int PanelCount = 7;
@@ -266,6 +266,9 @@ public:
     QLabel* panelLabel(int panel) const { return panels_.at(panel - 1).label; }
 
     void StatusReady();
+    // The program closes on its own (a stop signal): status panel 1 says so from now on, whatever the bus does,
+    // until the window has gone.
+    void showClosing();
     // Status panel 5: the battery voltage.
     void showBatteryVoltage(const QString& Lng, int millivolts);
     void showToolbarPopup(int X, int Y, bool withCustomize);
@@ -449,6 +452,7 @@ private:
     bool isLoading_ = false;
     // File > Exit came while a window's bus job ran: the close is carried out once the last job has ended.
     bool exitWhenJobsEnd_ = false;
+    bool showsClosing_ = false;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool programEnded_ = false;

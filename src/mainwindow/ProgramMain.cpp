@@ -28,6 +28,7 @@ int runProgram(int argc, char* argv[], const std::function<void(QuillmarMainForm
     QObject::connect(&stopSignals, &StopSignals::stopRequested, [](int signalNumber) {
         WriteStartupLog(QStringLiteral("Stop signal %1 received, closing...").arg(StopSignals::name(signalNumber)));
     });
+    dismissDialogsOnStopSignals(stopSignals);
     SingleInstance instance;
     std::unique_ptr<QuillmarMainForm> window;
     const auto exitNow = Main(CommandLineFromArguments(QApplication::arguments()), instance, [&] {

@@ -71,6 +71,7 @@ void QuillmarMainForm::createStatusBar() {
 QString QuillmarMainForm::panelText(int panel) const { return panels_.at(panel - 1).text; }
 
 void QuillmarMainForm::setPanelText(int panel, const QString& text) {
+    if (showsClosing_ && panel == panel::State) return;
     QString& shown = panels_.at(panel - 1).text;
     if (shown == text) return;
     shown = text;
@@ -100,6 +101,11 @@ void QuillmarMainForm::StatusReady() {
     chain(u"StatusReady", [&] {
         if (panelText(1) != txtReady) setPanelText(1, txtReady);
     });
+}
+
+void QuillmarMainForm::showClosing() {
+    setPanelText(panel::State, txtClosing);
+    showsClosing_ = true;
 }
 
 void QuillmarMainForm::showBatteryVoltage(const QString& Lng, int millivolts) {

@@ -2,10 +2,15 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "frame/core/DialogPresenter.h"
+#include "frame/core/LogSink.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "link/LinkEngine.h"
 #include "platform/StopSignals.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,12 +20,21 @@ namespace qm {
 
 namespace {
 
-// Lives with the main window; asks for its close once nothing modal stands in the way.
+// Lives with the main window: stops what would hold the close up, then asks for the close once nothing modal and no
+// bus job stands in the way.
 class StopSignalCloser : public QObject {
 public:
     explicit StopSignalCloser(QuillmarMainForm& form) : QObject(&form), form_(form) {}
 
-    void stopRequested() {
+    void stopRequested(int signalNumber) {
+        if (!stopped_) {
+            stopped_ = true;
+            WriteLogFile(QStringLiteral("! Stop signal %1 received, closing").arg(StopSignals::name(signalNumber)));
+            form_.showClosing();
+            form_.link().stopBusJobs();
+            // A job that shows its progress stops as its Cancel stops it, where it can be stopped.
+            if (ProgressBarWindow* progress = ProgressBarWindow::loaded()) progress->reject();
+        }
         asked_ = true;
         closeWhenFree();
     }
@@ -31,6 +45,13 @@ public:
         // caller's feet (as the window system holds back the title bar's close meanwhile).
         if (QWidget* modal = QApplication::activeModalWidget()) {
             waitForGoing(modal);
+            return;
+        }
+        // Nor under a bus job's: its requests wait inside the event loop.
+        if (form_.link().busJobRunning()) {
+            form_.link().whenBusFree([self = QPointer(this)] {
+                if (self) self->retryLater();
+            });
             return;
         }
         asked_ = false;
@@ -67,21 +88,27 @@ private:
         }
     }
 
-    // From the event loop: the dialog's own handling of its end comes first.
+    // From the event loop: the dialog's or the job's own handling of its end comes first.
     void retryLater() { QTimer::singleShot(0, this, &StopSignalCloser::closeWhenFree); }
 
     QuillmarMainForm& form_;
     QWidget* modal_ = nullptr;  // watched until it hides or goes
     QMetaObject::Connection destroyed_;
-    bool asked_ = false;
+    bool stopped_ = false;  // the stop's own steps have run
+    bool asked_ = false;    // a close is to come
 };
 
 }  // namespace
 
+void dismissDialogsOnStopSignals(StopSignals& stops) {
+    QObject::connect(&stops, &StopSignals::stopRequested, &stops, [] { dialogs().closeForExit(); });
+}
+
 void closeOnStopSignals(StopSignals& stops, QuillmarMainForm& form) {
     auto* closer = new StopSignalCloser(form);
     QObject::connect(&stops, &StopSignals::stopRequested, closer, &StopSignalCloser::stopRequested);
-    if (stops.taken() != 0) QTimer::singleShot(0, closer, &StopSignalCloser::stopRequested);
+    if (const int taken = stops.taken(); taken != 0)
+        QTimer::singleShot(0, closer, [closer, taken] { closer->stopRequested(taken); });
 }
 
 }  // namespace qm

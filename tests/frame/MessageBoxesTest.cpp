@@ -16,9 +16,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <memory>
 
 using namespace qm;
 
@@ -119,6 +124,63 @@ TEST(QtNotices, AreModelessReplacedByTheirKeyAndTakenDownByTheProgram) {
     EXPECT_TRUE(up().isEmpty());
     CloseNotice(QStringLiteral("other"));
     EXPECT_TRUE(owner.findChildren<QMessageBox*>().isEmpty());
+}
+
+// Closed for the exit (a stop signal), the real presenter leaves nothing waiting for a user: the box up then goes
+// as Escape takes it down, and so do its notices and any modal dialog that opens later; a later box is answered the
+// same at once, unseen, and logged. For every style, the answer is the one the box's own Escape gives.
+TEST(QtDialogsClosedForExit, AnswerAsEscapeAndWaitForNoOne) {
+    qmtest::ProgramStateGuard state;
+    qmtest::RecordingLogSink log;
+    QWidget owner;
+    owner.show();
+    struct Case {
+        int style;
+        BoxResult escape;
+    };
+    const Case cases[] = {
+        {box::OkOnly, ResultOk},         {box::OkCancel | box::Question, ResultCancel},
+        {box::AbortRetryIgnore, ResultAbort}, {box::YesNoCancel | box::DefaultButton2, ResultCancel},
+        {box::YesNo | box::Question, ResultNo}, {box::RetryCancel, ResultCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(escapeAnswer(c.style), c.escape);
+        const std::unique_ptr<DialogPresenter> qt = newQtDialogs();
+        DialogPresenter* const previous = setDialogPresenter(qt.get());
+        const auto restore = qScopeGuard([&] { setDialogPresenter(previous); });
+        // Ends a test that waits for someone after all.
+        bool stuck = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        guard.start(60'000);
+
+        ShowInfoNotice(&owner, QStringLiteral("k"), QStringLiteral("up"), QStringLiteral("T"));
+        QPointer<QMessageBox> notice;
+        for (QMessageBox* mb : owner.findChildren<QMessageBox*>())
+            if (mb->isVisible()) notice = mb;
+        ASSERT_TRUE(notice);
+        bool boxUp = false;
+        QTimer::singleShot(0, &owner, [&] {
+            boxUp = QApplication::activeModalWidget() != nullptr;
+            dialogs().closeForExit();  // the signal comes while the box waits for its answer
+        });
+        EXPECT_EQ(dialogs().message(&owner, QStringLiteral("Use it now?"), c.style, QStringLiteral("New")), c.escape);
+        EXPECT_TRUE(boxUp);
+        EXPECT_TRUE(!notice || !notice->isVisible());
+        EXPECT_EQ(dialogs().message(&owner, QStringLiteral("Later\r\nbox"), c.style, QStringLiteral("After")),
+                  c.escape);
+        QDialog later(&owner);
+        EXPECT_EQ(later.exec(), QDialog::Rejected);
+        EXPECT_TRUE(dialogs().openFileName(&owner, {}).path.isEmpty());
+        EXPECT_TRUE(dialogs().inputText(&owner, QStringLiteral("Name"), {}, QStringLiteral("x")).isEmpty());
+        EXPECT_FALSE(stuck);
+    }
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! Not shown, the program is closing: After - Later; box")));
 }
 
 TEST_F(Boxes, WarningBox) {

@@ -105,3 +105,32 @@ TEST_F(BusJobs, AJobStartsWithoutRepliesLeftFromEarlierRequests) {
     EXPECT_TRUE(engine().ReceiveMsgStack.isEmpty());
     EXPECT_TRUE(engine().request(identityOf(0x68)).isEmpty()) << "the stray frame is not taken for this job's";
 }
+
+// The program closing stops its jobs: the request under way ends after its attempt, asking no more; the job's next
+// request ends it as the user's cancel and never goes out; no job or poll turn starts. A job that runs to its end
+// (a coding being written) goes on asking.
+TEST_F(BusJobs, AStopEndsAJobAtItsNextRequestUnlessItRunsToItsEnd) {
+    SaveSetting(QStringLiteral("ComRetries"), 2);
+    SaveSetting(QStringLiteral("ComTimeout"), 150);
+    PtyBus& bus = idleBus();
+    const QByteArray unanswered = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
+    const QByteArray next = buildSerialPacket(0x3F, 0x80, hexBytes("00"), qm::app::BusProtocol);
+    const QByteArray nextReply = qmtest::frameOf("80 04 3F A0 02");
+    bus.answer(next, nextReply);
+    {
+        BusJob job = engine().beginBusJob();
+        // The stop comes while the first attempt waits for its reply.
+        QTimer::singleShot(0, [&] { engine().stopBusJobs(); });
+        EXPECT_QM_ERROR(engine().request(identityOf(0x68)), err::UserInterrupt);
+        EXPECT_EQ(bus.timesWritten(unanswered), 1) << "no retry";
+        EXPECT_QM_ERROR(engine().request(identityOf(0x80)), err::UserInterrupt);
+        EXPECT_EQ(bus.timesWritten(next), 0);
+
+        job.runToEnd();
+        EXPECT_EQ(engine().request(identityOf(0x80)), nextReply);
+    }
+    EXPECT_QM_ERROR(engine().beginBusJob(), err::UserInterrupt);
+    EXPECT_FALSE(engine().tryBusTurn());
+    EXPECT_QM_ERROR(engine().request(identityOf(0x80)), err::UserInterrupt);
+    EXPECT_EQ(bus.timesWritten(next), 1);
+}

@@ -218,7 +218,8 @@ TEST_F(ComPorts, ScanWithoutPortsSelectsTheScanEntryOnce) {
 }
 
 // Which port a start opens, by the serial devices the computer has and whether a port is stored, and what the user
-// is told. The devices are pseudo-terminals under the names the system gives serial devices.
+// is told: in a notice, which needs no answer and goes once a port is opened after it. The devices are
+// pseudo-terminals under the names the system gives serial devices.
 TEST_F(ComPorts, AFirstStartTakesAUsbAdapterOverABuiltInPortAndSaysWhichBuiltInPortItOpened) {
     struct Case {
         const char* name;
@@ -265,6 +266,11 @@ TEST_F(ComPorts, AFirstStartTakesAUsbAdapterOverABuiltInPortAndSaysWhichBuiltInP
                                 .replace(QStringLiteral("%%"), QStringLiteral("COM%1").arg(engine().MSComm1().commPort()))
                                 .replace(QStringLiteral("##"), opened));
             EXPECT_TRUE(text.contains(opened)) << text.toStdString();
+            const QString notice = dialogs.messages[0].notice;
+            EXPECT_FALSE(notice.isEmpty()) << "the start goes on beneath it";
+            EXPECT_TRUE(dialogs.noticeUp(notice));
+            engine().setComPort(engine().MSComm1().commPort());
+            EXPECT_FALSE(dialogs.noticeUp(notice));
         }
         if (engine().MSComm1().isOpen()) engine().MSComm1().close();
         shell.panelHistory.clear();

@@ -5,7 +5,7 @@ namespace qmtest {
 
 QStringList mainWindowTexts() {
     return {
-        "30;Sending", "31;Waiting for reply", "32;Receiving", "33;Ready", "34;Logging",
+        "30;Sending", "31;Waiting for reply", "32;Receiving", "33;Ready", "34;Logging", "35;Closing",
         "100;&File", "101;&Edit", "102;&View", "103;&Scan", "104;&Code", "105;St&atus", "106;&Tools", "107;&Window",
         "108;&Help", "110;&New Live Data Session", "111;&Open", "113;&Save", "120;Cu&t", "121;&Copy", "122;&Paste",
         "125;&Find", "130;&Grid View", "131;&Text View", "135;Tool&bars", "144;&Service Information",

@@ -1,13 +1,17 @@
 // A stop signal of the system (a session's end, `kill`, a service manager: SIGTERM; Ctrl+C: SIGINT; a terminal
-// gone: SIGHUP) closes the program as its main window's close does. The real executable runs on a pseudo-terminal,
-// is stopped while the bus sends, and gets the signal with the bytes still held by the system; a second signal
-// ends it at once; and the close waits for what would hold up the window's own close.
+// gone: SIGHUP) closes the program as its main window's close does, and waits for no user. The real executable runs
+// on a pseudo-terminal, is stopped while the bus sends, and gets the signal with the bytes still held by the system,
+// with a box open or while a Read waits for its answer; a second signal ends it at once; and the close waits for
+// what would hold up the window's own close.
 #include "MainFormFixture.h"
 
 #include "mainwindow/StopSignalClose.h"
 
+#include "coding/tv/TvCoding.h"
 #include "frame/widgets/WindowJob.h"
+#include "link/LinkEngine.h"
 #include "platform/StopSignals.h"
+#include "support/ErrorMatchers.h"
 #include "support/EventWait.h"
 #include "support/Frames.h"
 #include "support/PtyBus.h"
@@ -21,6 +25,7 @@
 #include <QTimer>
 #include <QtSerialPort/QSerialPort>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -34,6 +39,26 @@ using qmtest::PtyBus;
 using qmtest::waitUntil;
 
 const QString kClosingLine = QStringLiteral("! Quillmar logging stopped, Quillmar closed");
+const QString kNotShown = QStringLiteral("! Not shown, the program is closing: ");
+
+QString stopLine(int signalNumber) {
+    return QStringLiteral("! Stop signal %1 received, closing").arg(qm::StopSignals::name(signalNumber));
+}
+
+// The TV module: its identity, asked first by Read, and its coding read, the Read's last request, and the answer.
+QByteArray toTv(const QByteArray& data) { return qmtest::withLengthAndChecksum(qmtest::hexBytes("3F 00 ED") + data); }
+const QByteArray kTvIdentity = qmtest::hexBytes("ED 0F 3F A0 86 92 32 68 06 02 02 13 47 02 09 16 7C");
+const QByteArray kTvCoding = qmtest::replyToTester(0xED, 0xA0, qmtest::hexBytes("5E A8"));
+
+// The whole frames of a bus capture.
+QList<QByteArray> capturedFrames() {
+    return qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")).left(337));
+}
+QByteArray joined(const QList<QByteArray>& frames) {
+    QByteArray bytes;
+    for (const QByteArray& f : frames) bytes += f;
+    return bytes;
+}
 
 // The real program in a home of its own (offscreen), its COM3 on the bus when there is one.
 class ProgramOnABus : public ::testing::Test {
@@ -65,7 +90,11 @@ protected:
         ASSERT_EQ(ini.write(text), text.size());
     }
 
-    void start() {
+    // The executable itself; with clicks, the program driven from outside, which clicks them once it is up.
+    void start(const QString& clicks = {}) {
+        const QString binary =
+            clicks.isEmpty() ? binary_ : QFileInfo(binary_).path() + QStringLiteral("/QuillmarDriven");
+        ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home_.path());
@@ -73,9 +102,10 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("QUILLMAR_DATA_DIR"), dataDir());
         env.remove(QStringLiteral("QUILLMAR_PROGRAM_DIR"));
+        env.insert(QStringLiteral("QUILLMAR_TEST_CLICKS"), clicks);
         program_.setProcessEnvironment(env);
         program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program_.setStandardOutputFile(QProcess::nullDevice());
+        output_.clear();
         // As a session starts it: the stop signals handled by default, whatever this test program was given.
         program_.setChildProcessModifier([] {
             sigset_t stops;
@@ -87,8 +117,36 @@ protected:
             ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
         });
         // "-m": another instance on the machine (a test beside this one) must not take this one over.
-        program_.start(binary_, {QStringLiteral("-sd"), QStringLiteral("-m")});
+        program_.start(binary, {QStringLiteral("-sd"), QStringLiteral("-m")});
         ASSERT_TRUE(program_.waitForStarted());
+    }
+
+    // The driven program has announced the click: what it opens is up before the program reads its next events.
+    bool clicked(const QString& name) {
+        output_ += program_.readAllStandardOutput();
+        return output_.contains((QStringLiteral("clicking ") + name + u'\n').toUtf8());
+    }
+
+    // The program stopped, `held` sent meanwhile and held by the system for it, then the signal.
+    void stopWithBytesHeld(PtyBus& bus, const QByteArray& held, int stop) {
+        sendSignal(SIGSTOP);
+        ASSERT_TRUE(eventually([&] { return processState() == 'T'; }));
+        bus.send(held);
+        ASSERT_TRUE(eventually([&] { return bus.heldForTheProgram() == held.size(); }));
+        sendSignal(stop);
+        sendSignal(SIGCONT);
+    }
+
+    // The TV window's Read in the driven program, waiting for the answer to its last request, which the module
+    // leaves to the test; its reply wait long enough never to end first. The request's echo is read (it is in
+    // the log): the system holds nothing more for the program.
+    void startReadingTv(PtyBus& bus) {
+        bus.answer(toTv(qmtest::hexBytes("00")), kTvIdentity);
+        writeSettings(
+            QStringLiteral("ComPort=3\nComDevice3=%1\nComBusProtocol=1\nComTimeout=60000\n").arg(bus.portPath()));
+        start(QStringLiteral("menuCodeTV,TV/Cmd_Read"));
+        ASSERT_TRUE(eventually([&] { return loggedFrames().contains(toTv(qm::tvReadCommand())); }));
+        EXPECT_EQ(bus.timesWritten(toTv(qm::tvReadCommand())), 1);
     }
 
     void sendSignal(int signalNumber) { ASSERT_EQ(::kill(pid_t(program_.processId()), signalNumber), 0); }
@@ -135,40 +193,44 @@ protected:
 private:
     QString binary_;
     QTemporaryDir home_;
+    QByteArray output_;
 };
 
 // What the user met: the program stopped (a busy machine, a debugger), whole frames sent meanwhile and held by the
-// system for the port, then the signal. Every whole frame is logged, the part of a frame after them is discarded
-// as at any close, the log's closing line is its last, and the settings are saved as at a normal close.
+// system for the port, then the signal; and the same with a box open (Help > About), which waits for no one: it
+// goes as Escape takes it down. Every whole frame is logged, the part of a frame after them is discarded as at any
+// close, the log's closing line is its last, and the settings are saved as at a normal close.
 TEST_F(ProgramOnABus, AStopSignalLogsWhatTheSystemHoldsAndClosesAsTheWindowDoes) {
-    const QList<QByteArray> frames = qmtest::captureFrames(qmtest::readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin")).left(337));
+    const QList<QByteArray> frames = capturedFrames();
     ASSERT_GT(frames.size(), 30);
-    QByteArray held;
-    for (const QByteArray& f : frames) held += f;
     const QByteArray partial = qmtest::hexBytes("68 0A 18 38");
-    held += partial;
+    const QByteArray held = joined(frames) + partial;
     const QByteArray first = qmtest::hexBytes("80 04 BF 02 00 39");
 
-    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(qm::StopSignals::name(stop).toStdString());
+    struct Case {
+        int stop;
+        QString clicks;  // what is open when the signal comes
+    };
+    const Case cases[] = {{SIGTERM, {}}, {SIGINT, {}}, {SIGHUP, {}}, {SIGTERM, QStringLiteral("menuHelpAbout")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((qm::StopSignals::name(c.stop) + u' ' + c.clicks).toStdString());
         endProgram();
         ASSERT_TRUE(QDir(dataDir()).removeRecursively());
         PtyBus bus;
         ASSERT_TRUE(bus.isOpen());
         writeSettings(QStringLiteral("ComPort=3\nComDevice3=%1\nComBusProtocol=1\n").arg(bus.portPath()));
-        start();
+        start(c.clicks);
         // Its port is open and logging once a frame on the bus reaches the log.
         ASSERT_TRUE(eventually([&] { return startupLogHas(QStringLiteral("Sub Main() finished.")); }));
+        if (!c.clicks.isEmpty()) {
+            ASSERT_TRUE(eventually([&] { return clicked(c.clicks); }));
+        }
         bus.send(first);
         ASSERT_TRUE(eventually([&] { return loggedFrames().contains(first); }));
 
-        sendSignal(SIGSTOP);
-        ASSERT_TRUE(eventually([&] { return processState() == 'T'; }));
-        bus.send(held);
-        ASSERT_TRUE(eventually([&] { return bus.heldForTheProgram() == held.size(); }));
-        sendSignal(stop);
-        sendSignal(SIGCONT);
+        ASSERT_NO_FATAL_FAILURE(stopWithBytesHeld(bus, held, c.stop));
 
+        // The bound only ends a program that waits for someone.
         ASSERT_TRUE(program_.waitForFinished(60'000));
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program_.exitCode(), 0);
@@ -181,6 +243,7 @@ TEST_F(ProgramOnABus, AStopSignalLogsWhatTheSystemHoldsAndClosesAsTheWindowDoes)
         EXPECT_EQ(log.mid(log.size() - 3),
                   (QStringList{QStringLiteral("! WARNING: Discarded 4 bytes: [68 0A 18 38]"), kClosingLine,
                                QStringLiteral("!")}));
+        EXPECT_TRUE(log.contains(stopLine(c.stop)));
         EXPECT_TRUE(log.filter(QStringLiteral("left unread")).isEmpty());
         const QSettings saved(settingsFile(), QSettings::IniFormat);
         EXPECT_TRUE(saved.contains(QStringLiteral("Settings/AppStartUpMainWindowBounds")))
@@ -188,29 +251,51 @@ TEST_F(ProgramOnABus, AStopSignalLogsWhatTheSystemHoldsAndClosesAsTheWindowDoes)
     }
 }
 
-// Start-up waits on the box saying its stored port cannot be opened (this test holds it, as another program
-// would), where nothing can close: the first signal is taken and waits, a second one ends the program at once, by
-// that signal, with nothing of a close done.
-TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseCannotGoOn) {
+// A Read waits for the answer to its last request when the signal comes: the request finishes, the Read's box that
+// follows is answered at once without being shown and goes to the log, no request follows, and the program closes
+// with what the system held logged.
+TEST_F(ProgramOnABus, AStopSignalDuringARequestLetsItFinishAndAnswersTheBoxThatFollows) {
     PtyBus bus;
     ASSERT_TRUE(bus.isOpen());
-    QSerialPort other(bus.portPath());
-    ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
-    writeSettings(QStringLiteral("ComPort=3\nComDevice3=%1\n").arg(bus.portPath()));
-    start();
-    ASSERT_TRUE(eventually([&] { return startupLogHas(QStringLiteral("Setting iniital COM port...")); }));
+    ASSERT_NO_FATAL_FAILURE(startReadingTv(bus));
+    const QList<QByteArray> frames = capturedFrames();
+    ASSERT_NO_FATAL_FAILURE(stopWithBytesHeld(bus, joined(frames), SIGTERM));
+    ASSERT_TRUE(eventually([&] { return busLog().contains(stopLine(SIGTERM)); }));
+    bus.send(kTvCoding);
+
+    ASSERT_TRUE(program_.waitForFinished(60'000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    const QList<QByteArray> logged = loggedFrames();
+    const qsizetype from = logged.indexOf(frames.first());
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(logged.mid(from, frames.size()), frames);
+    EXPECT_TRUE(logged.contains(kTvCoding));
+    const QStringList log = busLog();
+    const qsizetype stopped = log.indexOf(stopLine(SIGTERM));
+    const auto box =
+        std::find_if(log.begin(), log.end(), [](const QString& line) { return line.startsWith(kNotShown); });
+    EXPECT_GT(box - log.begin(), stopped) << "the Read's box, after the signal";
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{kClosingLine, QStringLiteral("!")}));
+    EXPECT_EQ(bus.timesWritten(toTv(qm::tvReadCommand())), 1);
+}
+
+// The close waits for the answer to the request under way, which does not come: a second signal ends the program at
+// once, by that signal, with nothing of a close done.
+TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseWaits) {
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    ASSERT_NO_FATAL_FAILURE(startReadingTv(bus));
     sendSignal(SIGTERM);
-    // A first signal that ends the program shows at once, not at the bound.
-    const QString taken = QStringLiteral("Stop signal SIGTERM received, closing...");
-    ASSERT_TRUE(eventually([&] { return startupLogHas(taken) || program_.state() == QProcess::NotRunning; }));
-    ASSERT_TRUE(startupLogHas(taken));
+    ASSERT_TRUE(eventually([&] { return busLog().contains(stopLine(SIGTERM)); }));
     EXPECT_EQ(program_.state(), QProcess::Running);
 
-    sendSignal(SIGTERM);
+    sendSignal(SIGINT);
     ASSERT_TRUE(program_.waitForFinished(60'000));
     EXPECT_EQ(program_.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(program_.exitCode(), SIGTERM);
-    EXPECT_FALSE(startupLogHas(QStringLiteral("Sub Main() finished.")));
+    EXPECT_EQ(program_.exitCode(), SIGINT);
+    EXPECT_FALSE(busLog().contains(kClosingLine));
     const QSettings saved(settingsFile(), QSettings::IniFormat);
     EXPECT_FALSE(saved.contains(QStringLiteral("Settings/AppStartUpMainWindowBounds")));
 }
@@ -220,6 +305,7 @@ TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseCannotGoOn) 
 class WiredStop {
 public:
     explicit WiredStop(qm::QuillmarMainForm& form) {
+        qm::dismissDialogsOnStopSignals(stops);
         qm::closeOnStopSignals(stops, form);
         QObject::connect(&stops, &qm::StopSignals::stopRequested, [this] { taken = true; });
     }
@@ -268,7 +354,8 @@ TEST_F(MainFormTest, AStopSignalDuringAModalDialogClosesOnceTheDialogsCallerHasR
     EXPECT_TRUE(logClosed(data_.path()));
 }
 
-// A bus job (a coding being written) is never cut short by the window's close: nor by a stop signal.
+// A window's job is never cut short by the window's close: nor by a stop signal, which ends a bus job at its next
+// request and lets none start. Meanwhile the status bar says that the program is closing, whatever the bus does.
 TEST_F(MainFormTest, AStopSignalDuringABusJobClosesOnceTheJobHasEnded) {
     loadForm();
     WiredStop stop(*form);
@@ -280,6 +367,11 @@ TEST_F(MainFormTest, AStopSignalDuringABusJobClosesOnceTheJobHasEnded) {
     QCoreApplication::processEvents();
     EXPECT_EQ(programEnds, 0);
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->panelText(1), QStringLiteral("Closing") + QChar(0x2026));
+    EXPECT_QM_ERROR(form->link().beginBusJob(), qm::err::UserInterrupt);
+    form->StatusReady();
+    form->setPanelText(1, form->txtWaitingForReply);
+    EXPECT_EQ(form->panelText(1), QStringLiteral("Closing") + QChar(0x2026));
 
     job.reset();
     ASSERT_TRUE(waitUntil([&] { return programEnds == 1; }));

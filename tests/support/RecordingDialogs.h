@@ -68,6 +68,10 @@ public:
     QList<Input> inputs;
     QQueue<QString> inputAnswers;  // an empty text answers as Cancel does
 
+protected:
+    // Every box is answered as it is asked: none is up to dismiss.
+    void dismissForExit() override {}
+
 private:
     // Records the box and answers it.
     qm::BoxResult answer(const Message& shown);

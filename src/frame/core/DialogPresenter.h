@@ -74,10 +74,29 @@ public:
     // or an empty text on Cancel.
     virtual QString inputText(QWidget* owner, const QString& prompt, const QString& title,
                               const QString& defaultText) = 0;
+
+    // The program is closing and waits for no one (a stop signal): what this presenter has up goes as Escape
+    // takes it down, and from now on dialogs() answers in its place: every box at once, unseen, as Escape would
+    // (escapeAnswer), its text logged; a file or font dialog as cancelled, an input box as Cancel.
+    void closeForExit();
+    bool closedForExit() const { return closedForExit_; }
+
+protected:
+    // Every box, dialog and notice up now goes, as Escape (or a Cancel) takes it down, and so does one that opens
+    // from now on. A presenter that answers at once has nothing up.
+    virtual void dismissForExit() = 0;
+
+private:
+    bool closedForExit_ = false;
 };
 
-// The presenter in use: the one installed last, else the base presenter. Asking before either is installed is a
-// programming error and stops the program with a message saying so.
+// The button Escape presses in a box of `style`: Cancel where the box has one, else its only button, else No
+// (Yes, No), else Abort (Abort, Retry, Ignore).
+BoxResult escapeAnswer(int style);
+
+// The presenter in use: the one installed last, else the base presenter; once that one is closed for the exit,
+// what answers in its place (see DialogPresenter::closeForExit). Asking before either is installed is a programming
+// error and stops the program with a message saying so.
 DialogPresenter& dialogs();
 // Installs a presenter (nullptr restores the base one); returns the previous one.
 DialogPresenter* setDialogPresenter(DialogPresenter* presenter);

@@ -1,5 +1,6 @@
 #include "frame/widgets/QtDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
@@ -7,6 +8,7 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace qm {
 
@@ -79,6 +82,30 @@ void fillBox(QMessageBox& mb, const QString& text, int style, const QString& tit
     makeRoomForTitle(mb);  // last: setting the icon lays the box out anew
 }
 
+// Takes a modal window down as Escape does, from the event loop: by then the window's own loop runs and ends.
+void escapeLater(QWidget* window) {
+    QTimer::singleShot(0, window, [window] {
+        if (!window->isVisible()) return;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &escape);
+    });
+}
+
+bool isModalWindow(const QObject* object) {
+    if (!object->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    return widget->isWindow() && widget->isModal();
+}
+
+// While the program closes: a modal window that opens (the options, the device picker) goes as Escape takes it.
+class ModalEscaper final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && isModalWindow(watched)) escapeLater(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class QtDialogPresenter final : public DialogPresenter {
 public:
     BoxResult message(QWidget* owner, const QString& text, int style, const QString& title) override {
@@ -106,7 +133,7 @@ public:
         const auto pressed = mb.standardButton(mb.clickedButton());
         for (const auto& c : choices)
             if (c.button == pressed) return c.result;
-        return hasCancel(choices) ? ResultCancel : choices.back().result;
+        return escapeAnswer(style);
     }
 
     void showNotice(QWidget* owner, const QString& key, const QString& text, int style,
@@ -155,6 +182,16 @@ public:
         return ok ? text : QString();
     }
 
+protected:
+    void dismissForExit() override {
+        for (const QString& key : notices_.keys()) closeNotice(key);
+        // Every modal window, the boxes of this presenter among them, whoever opened it.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && isModalWindow(window)) escapeLater(window);
+        escaper_ = std::make_unique<ModalEscaper>();
+        QCoreApplication::instance()->installEventFilter(escaper_.get());
+    }
+
 private:
     static QString startPath(const FileDialogRequest& r) {
         if (r.fileName.isEmpty()) return r.folder;
@@ -162,13 +199,16 @@ private:
     }
 
     QHash<QString, QPointer<QMessageBox>> notices_;  // the notices up now, by key; gone when closed
+    std::unique_ptr<ModalEscaper> escaper_;           // once closed for the exit
 };
 
 }  // namespace
 
+std::unique_ptr<DialogPresenter> newQtDialogs() { return std::make_unique<QtDialogPresenter>(); }
+
 void installQtDialogs() {
-    static QtDialogPresenter presenter;
-    setBaseDialogPresenter(&presenter);
+    static const std::unique_ptr<DialogPresenter> presenter = newQtDialogs();
+    setBaseDialogPresenter(presenter.get());
 }
 
 }  // namespace qm
