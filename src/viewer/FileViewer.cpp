@@ -2,8 +2,10 @@
 #include "viewer/FileViewer.h"
 
 #include "frame/core/ByteText.h"
+#include "frame/core/DialogPresenter.h"
 #include "frame/core/FileHelpers.h"
 #include "frame/core/Language.h"
+#include "frame/core/LogSink.h"
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +47,22 @@ constexpr int kDesignHeight = 3465;
 const QStringList kStatusPanelDesignTexts = {QStringLiteral("state"),   QStringLiteral("TotalMsgs"),
                                              QStringLiteral("Logging"), QStringLiteral("VIN"),
                                              QStringLiteral("Battery"), QStringLiteral("i/k bus")};
+
+// The program closes for a stop signal and nobody answers the save question: the edits go to a copy beside the
+// file, never over the file itself, and the log says where they went or why they could not be kept.
+void keepEditsBesideFile(const QString& file, const QString& text) {
+    const QString copy = file + QStringLiteral(".unsaved");
+    const QString named = QDir::toNativeSeparators(file);
+    try {
+        // A copy from an earlier stop is replaced whole or stays as it was.
+        WriteBinaryFile(copy, text);
+        WriteLogFile(QStringLiteral("! Unsaved edits of %1 kept in %2").arg(named, QDir::toNativeSeparators(copy)));
+    } catch (const QmError& e) {
+        QStringList reason = textLines(e.description());
+        reason.removeAll(QString());
+        WriteLogFile(QStringLiteral("! Unsaved edits of %1 could not be kept: %2").arg(named, reason.join(u"; ")));
+    }
+}
 
 // Passes activation of MDI children on to the viewers: the window that loses activation hears of it before
 // the one that gains it, so the menu state ends as the newly active viewer sets it.
@@ -301,6 +320,11 @@ void FileViewer::keyPressEvent(QKeyEvent* event) {
 bool FileViewer::Form_QueryUnload() {
     try {
         if (viewerMode != qmTextEditor || !Text1->document()->isModified()) return true;
+        // Escape would answer Cancel and hold the program's close up for good.
+        if (dialogsClosedForExit()) {
+            keepEditsBesideFile(CurrentFileName, editorText());
+            return true;
+        }
         const QString caption = windowTitle();
         QString question = LoadResString(1130);
         if (caption.contains(QLatin1Char(' '))) question.replace(QStringLiteral("%%"), QStringLiteral("\"%%\""));

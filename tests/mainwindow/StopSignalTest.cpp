@@ -11,14 +11,19 @@
 #include "frame/widgets/WindowJob.h"
 #include "link/LinkEngine.h"
 #include "platform/StopSignals.h"
+#include "viewer/FileViewer.h"
 #include "support/ErrorMatchers.h"
 #include "support/EventWait.h"
+#include "support/FileBytes.h"
 #include "support/Frames.h"
 #include "support/PtyBus.h"
 #include "support/TestData.h"
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -313,13 +318,18 @@ public:
     bool taken = false;
 };
 
+// The lines of the one bus log in `folder`.
+QStringList logLines(const QString& folder) {
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*_Log_*.log")}, QDir::Files);
+    if (files.size() != 1) return {};
+    QFile log(QDir(folder).filePath(files.first()));
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
 // The one bus log in `folder` ends with its closing lines.
 bool logClosed(const QString& folder) {
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*_Log_*.log")}, QDir::Files);
-    if (files.size() != 1) return false;
-    QFile log(QDir(folder).filePath(files.first()));
-    if (!log.open(QIODevice::ReadOnly)) return false;
-    const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = logLines(folder);
     return lines.size() >= 2 && lines[lines.size() - 2].endsWith(QStringLiteral(":  ") + kClosingLine) &&
            lines.last().endsWith(QStringLiteral(":  !"));
 }
@@ -377,6 +387,42 @@ TEST_F(MainFormTest, AStopSignalDuringABusJobClosesOnceTheJobHasEnded) {
     ASSERT_TRUE(waitUntil([&] { return programEnds == 1; }));
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(logClosed(data_.path()));
+}
+
+// A script edited and not saved: its save question has no answer that is harmless to give unseen (Escape would
+// keep the program open), so the close keeps the edits beside the file, writes where to the log before its closing
+// line, and goes on; the file itself is left as it was.
+TEST_F(MainFormTest, AStopSignalKeepsUnsavedTextBesideItsFileAndCloses) {
+    loadForm();
+    WiredStop stop(*form);
+    ASSERT_TRUE(stop.stops.installed());
+    QTemporaryDir folder;
+    const QString script = folder.filePath(QStringLiteral("door.qsc"));
+    const QByteArray saved("ONLOADEVENT()\r\nBEEP\r\n");
+    qmtest::writeFileBytes(script, saved);
+    dialogs.openAnswers.enqueue(script);
+    form->runCommand(QStringLiteral("mnuTSLoadScript(3)"));  // Edit Script
+    const QList<QMdiSubWindow*> windows = form->mdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    auto* editor = qobject_cast<qm::FileViewer*>(windows.first()->widget());
+    ASSERT_TRUE(editor);
+    editor->Text1->moveCursor(QTextCursor::End);
+    editor->Text1->insertPlainText(QStringLiteral("BEEP"));
+
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([&] { return programEnds == 1; }));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(qmtest::readFileBytes(script), saved);
+    EXPECT_EQ(qmtest::readFileBytes(script + QStringLiteral(".unsaved")), saved + "BEEP");
+    EXPECT_TRUE(logClosed(data_.path()));
+    const QStringList log = logLines(data_.path());
+    const auto at = [&](const QString& text) {
+        return std::find_if(log.begin(), log.end(), [&](const QString& line) { return line.endsWith(text); }) -
+               log.begin();
+    };
+    const qsizetype kept = at(QStringLiteral(":  ! Unsaved edits of %1 kept in %1.unsaved").arg(script));
+    EXPECT_LT(at(stopLine(SIGTERM)), kept);
+    EXPECT_LT(kept, at(kClosingLine)) << log.join(u'\n');
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "frame/core/Cp1252.h"
 #include "support/FileBytes.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace qm;
 using qmtest::ViewerTest;
@@ -295,6 +298,73 @@ TEST_F(LifeCycleTest, FailedSaveKeepsTheWindowAndTheEdits) {
     EXPECT_TRUE(v->isVisible());
     EXPECT_TRUE(v->Text1->document()->isModified());
     EXPECT_FALSE(v->IsUnloading);
+}
+
+// The program closes for a stop signal: nobody answers the save question, so it is not asked. The edits go to a copy
+// beside the file, which replaces an earlier copy whole or, the disk full, leaves it as it was; the log says where
+// they went or why they could not be kept; the window closes; the user's file is never written.
+TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
+    const QByteArray original("first line\r\nsecond line\r\n");
+    const QByteArray edited = original + '!';
+    const QByteArray earlier("kept at an earlier stop\r\n");
+    const struct {
+        const char* name;
+        bool edit;
+        bool earlierCopy;
+        std::optional<qint64> diskRoom;  // set: the disk takes this many bytes of a new file
+        std::optional<QByteArray> copy;  // the copy afterwards; none: there is no copy
+        std::optional<int> notKept;      // the copy could not be written: the text saying what became of it
+    } cases[] = {
+        {"edits kept beside the file", true, false, {}, edited, {}},
+        {"an earlier copy replaced", true, true, {}, edited, {}},
+        {"a full disk leaves the earlier copy", true, true, 4, earlier, 3110},
+        {"a full disk at once leaves no copy", true, false, 0, {}, 3111},
+        {"no edits: nothing written", false, true, {}, earlier, {}},
+    };
+    dialogs.closeForExit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = qmtest::writeFileBytes(folder + QStringLiteral("/notes.txt"), original);
+        const QString copy = path + QStringLiteral(".unsaved");
+        if (c.earlierCopy) qmtest::writeFileBytes(copy, earlier);
+        FileViewer* v = c.edit ? editedTextEditor(path) : makeViewer(qmTextEditor, path);
+        v->show();
+        log.lines.clear();
+        {
+            std::optional<qmtest::FullDisk> disk;
+            if (c.diskRoom) disk.emplace(*c.diskRoom);
+            EXPECT_TRUE(v->close());
+        }
+        EXPECT_FALSE(v->isVisible());
+        EXPECT_EQ(readFile(path), original);
+        if (c.copy) {
+            EXPECT_EQ(readFile(copy), *c.copy);
+        } else {
+            EXPECT_FALSE(QFile::exists(copy));
+        }
+        QStringList files{QStringLiteral("notes.txt")};
+        if (c.copy) files.append(QStringLiteral("notes.txt.unsaved"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files) << "nothing else beside it";
+
+        const QString edits = QStringLiteral("! Unsaved edits of ") + path;
+        const QStringList logged = log.lines.filter(QStringLiteral("! Unsaved edits"));
+        if (!c.edit) {
+            EXPECT_TRUE(logged.isEmpty()) << logged;
+        } else if (!c.notKept) {
+            EXPECT_EQ(logged, QStringList{edits + QStringLiteral(" kept in ") + copy});
+        } else {
+            ASSERT_EQ(logged.size(), 1) << log.lines;
+            const QString& line = logged.first();
+            EXPECT_TRUE(line.startsWith(edits + QStringLiteral(" could not be kept: Path/File access error: ") + copy))
+                << line;
+            const QString outcome = LoadResString(*c.notKept).replace(QStringLiteral("%%"), copy);
+            EXPECT_TRUE(line.endsWith(QStringLiteral("; ") + outcome)) << line;
+        }
+        EXPECT_TRUE(log.lines.filter(QStringLiteral("Not shown")).isEmpty()) << "the question was not asked";
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
 }
 
 TEST_F(LifeCycleTest, OnlyTheLiveKindSavesBoundsAndColumnWidthsOnClosing) {

@@ -49,6 +49,8 @@ DialogPresenter& dialogs() {
     return exitAnswers;
 }
 
+bool dialogsClosedForExit() { return inUse().closedForExit(); }
+
 void DialogPresenter::closeForExit() {
     if (closedForExit_) return;
     closedForExit_ = true;

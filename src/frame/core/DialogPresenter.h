@@ -98,6 +98,9 @@ BoxResult escapeAnswer(int style);
 // what answers in its place (see DialogPresenter::closeForExit). Asking before either is installed is a programming
 // error and stops the program with a message saying so.
 DialogPresenter& dialogs();
+// True once the presenter in use has been closed for the exit (dialogs() then answers in its place): a caller whose
+// question has no harmless Escape answer does the safe thing without asking.
+bool dialogsClosedForExit();
 // Installs a presenter (nullptr restores the base one); returns the previous one.
 DialogPresenter* setDialogPresenter(DialogPresenter* presenter);
 // The presenter used when none is installed: the Qt one, set at start.
