@@ -72,6 +72,33 @@ protected:
     }
 };
 
+// Read Nav and Code Nav in the order a row says.
+class NavGtJobs : public NavGtOnTheLine {
+protected:
+    JobEnd run(qmtest::Job job) override {
+        NavCodingWindow& w = *NavCodingWindow::instance();
+        const qsizetype before = dialogs.messages.size();
+        if (job == qmtest::Job::Read) {
+            w.Cmd_ReadNav_Click();
+        } else {
+            dialogs.answers.enqueue(ResultOk);  // the warning before the coding
+            w.Cmd_CodeNav_Click();
+        }
+        const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
+        const bool done = job == qmtest::Job::Read ? box.startsWith(LoadResString(1447)) : box == LoadResString(1461);
+        return {box, done, box == LoadResString(1533)};
+    }
+};
+
+using qmtest::Ends;
+using qmtest::Job;
+
+// A GT that answers at once. The blank SMS number and hotline answer alike: the hotline's read is confirmed in
+// Read, and in Code each of their reads and read-backs.
+const qmtest::DeviceRow kGtJobRows[] = {
+    {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 18}}},
+};
+
 }  // namespace
 
 TEST_P(NavGtOnTheLine, ReadThenCodeShowAndWriteEachNumberAsTheGtHoldsItOrSayHowItAnswered) {
@@ -111,6 +138,13 @@ TEST_P(NavGtOnTheLine, ReadThenCodeShowAndWriteEachNumberAsTheGtHoldsItOrSayHowI
     // Every write carried what the GT holds.
     EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
 }
+
+TEST_P(NavGtJobs, EachJobEndsAndIsSentAsTheRowSays) {
+    deviceAnswers(tableOf(gtWithBlankNumbers()));
+    runSteps();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(kGtJobRows), qmtest::rowName);
 
 // Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
 // shows: no late row must read.
