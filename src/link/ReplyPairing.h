@@ -65,6 +65,7 @@ struct FrameSettles {
     bool pending = true;
     std::optional<quint64> request;  // the request whose attempt's turn it took
     int attempt = 0;                 // that attempt, from 1
+    bool mayBeLate = false;          // it may be an earlier request's late reply all the same
 };
 
 // A frame cut from the line while a request runs, with its place on the line.
@@ -101,8 +102,13 @@ public:
     // How long an echo may take before an interface whose line is quiet counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
     static constexpr int kOwedQuietMs = 1000;
-    // The longest wait a slow device's pace gives an attempt.
+    // The longest wait a slow device's pace gives an attempt, and the longest lateness the program accepts: a send
+    // of a request that ended unanswered is owed its reply this long after its echo.
     static constexpr int kLongestPaceMs = 2500;
+    // A device's pace is the most of the latenesses it showed in its last this many late answers.
+    static constexpr int kPaceShown = 4;
+    // The longest wait for a device to fall quiet and owe nothing before a request is asked again.
+    static constexpr int kAccountedBoundMs = 3 * kOwedQuietMs + kLongestPaceMs;
     // The replies remembered per device, the oldest forgotten first, and of each question.
     static constexpr int kRememberedPerDevice = 256;
     static constexpr int kRememberedPerQuestion = 4;
@@ -116,12 +122,16 @@ public:
     quint64 begin(const BusRequest& request, bool simulated, int replyWaitMs, bool askedAgain = false);
     // The wait of the request's next attempt: its own, or longer for a device seen answering late.
     int replyWait(quint64 serial) const;
-    // An attempt went out as `lineFrame`, written when `linePosition` bytes had reached the program, the port or
-    // the system. The device owes it a reply once the echo has come.
-    void attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition);
+    // An attempt went out as `lineFrame`, written at `writtenAt` (on the pairing's clock) when `linePosition` bytes
+    // had reached the program, the port or the system. The device owes it a reply once the echo has come.
+    void attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition, qint64 writtenAt);
     // Every frame cut from the line, in order (`ik`: its I/K form, empty when it has none): echoes are known and
-    // owed replies settled. `nothingBehind`: no byte waits unread behind it (see `lineQuiet`).
-    StackedFrame heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition, bool nothingBehind);
+    // owed replies settled. `nothingBehind`: no byte waits unread behind it (see `lineQuiet`). `readAt`: when its
+    // last bytes were read from the port, on the pairing's clock.
+    StackedFrame heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition, bool nothingBehind,
+                       qint64 readAt);
+    // The pairing's clock: steady milliseconds.
+    qint64 now() const { return clockMs_(); }
     // Nothing waits unread (in the cutter, the port or the system): an echo overdue now is not coming.
     void lineQuiet();
     // The request took `reply` (I/K form) as its answer. Its attempts that had no frame yet are owed a reply as
@@ -185,7 +195,6 @@ private:
         int ambiguousAt = 0;  // attempts sent when an ambiguous answer was first met; 0: none
         int answeredBy = 0;   // the attempt whose turn the taken answer took; 0: none
         bool agreed = false;  // the answer is what frames in the turns of two attempts agreed on
-        quint64 answerOrder = 0;  // the place of the frame taken
         std::optional<Tentative> tentative;  // the answer, until the attempt's wait is over
         bool takenAtWaitsEnd = false;        // the answer was tentative
         int waitsEnded = 0;  // attempts whose wait ended without an answer
@@ -215,28 +224,32 @@ private:
         quint64 heardBefore = 0;  // frames cut before it was written
         qint64 sentAt = 0;
         int replyWaitMs = 0;               // its request's own wait
+        int waitMs = 0;                    // the wait it got, paced or not
         std::optional<quint64> echoOrder;  // the echo's place, once it came
+        qint64 echoAt = 0;                 // when the echo was read (or, without one, when it was written)
         bool noEcho = false;               // the interface does not echo: its place is the write's
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool settled = false;
         bool settledByAmbiguous = false;  // by a frame that could be another question's reply
         QByteArray settledWith;           // the frame (I/K form) that took its turn
-        qint64 settledAt = 0;
+        qint64 settledAt = 0;             // when that frame was read
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;
-        // Once its request ended unanswered: how long the device may still take, counted from when the device
-        // has been heard to get it (its echo, or the line's word that the interface does not echo).
+        bool answerMayBeACopy = false;  // that answer was tentative: the device's own, any value, may still come
+        // Once its request ended: how long the device may still take, counted from its echo (or, where the
+        // interface does not echo, from when the line said so).
         int owedMs = 0;
         std::optional<qint64> expiresAt;
-        void startOwedClock(qint64 now) {
-            if (owedMs > 0 && !expiresAt && (echoOrder || noEcho)) expiresAt = now + owedMs;
+        void startOwedClock() {
+            if (owedMs > 0 && !expiresAt && (echoOrder || noEcho)) expiresAt = echoAt + owedMs;
         }
     };
     enum class Place { Before, After, NotKnown };
     struct Pending {
         quint64 order;
         qint64 endPosition;
+        qint64 readAt;
         QByteArray ik;
         std::shared_ptr<FrameSettles> settles;
     };
@@ -284,8 +297,9 @@ private:
     void settlePending(quint8 device);
     // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
     bool settle(quint8 device, const Pending& p);
-    // The attempt `a` took a frame in its turn now: how late it came tells the device's pace.
-    void notePace(Attempt& a, bool running);
+    // The attempt `a` took the frame `p` in its turn: a frame that came after the request's wait shows the device's
+    // pace.
+    void notePace(const Attempt& a, const Pending& p, bool running);
     // The frame `p` of `device` took no send's turn: a request to it that runs does not account for it.
     void noTurnFor(quint8 device, const Pending& p);
     // The device answered the attempt at `index` of attempts_: the older attempts of requests to it that ended
@@ -301,7 +315,8 @@ private:
     QHash<quint8, std::deque<Pending>> pending_;
     QHash<quint8, std::deque<Remembered>> remembered_;
     QHash<quint8, qint64> copiesOrLateAt_;  // by device, on clockMs_: when it was last seen so
-    QHash<quint8, int> paceMs_;             // by device: how late it answered lately, where later than its wait
+    // By device: how late it answered lately, where later than its wait, since it last answered within it.
+    QHash<quint8, std::deque<int>> paceMs_;
     // By device: the frames it sent lately while the line was kept account of, each with the place it was first
     // heard at. An answer none of them equals is no copy.
     QHash<quint8, std::deque<std::pair<QByteArray, quint64>>> sent_;
