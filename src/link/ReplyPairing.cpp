@@ -68,7 +68,6 @@ void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint
     Attempt a{serial, ++w->attemptsSent, w->request, lineFrame, linePosition, framesHeard_};
     a.sentAt = writtenAt;
     a.replyWaitMs = w->replyWaitMs;
-    a.waitMs = replyWait(serial);
     a.simulated = w->simulated;
     attempts_.push_back(std::move(a));
 }
@@ -264,9 +263,9 @@ void ReplyPairing::notePace(const Attempt& a, const Pending& p, bool running) {
         if (b.serial == a.serial && b.echoOrder && *b.echoOrder < p.order && b.echoAt > latest->echoAt) latest = &b;
     qint64 lateness = p.readAt - latest->echoAt;
     if (!running && !a.answer) {
-        // After its request ended unanswered: after every wait it had.
+        // After its request ended unanswered: later than its wait.
         if (a.serial == lastUnanswered_.serial) lastUnanswered_.answeredLate = true;
-        lateness = std::max<qint64>(lateness, latest->waitMs + 1);
+        lateness = std::max<qint64>(lateness, a.replyWaitMs + 1);
     }
     if (lateness <= a.replyWaitMs) return;
     std::deque<int>& shown = paceMs_[a.request.receiver];
@@ -341,7 +340,8 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         Attempt& a = *it;
         if (a.request.receiver != device || a.settled || a.lost || !sentTo(p.ik, a.request)) continue;
-        // An answered request's attempt can only be given its answer again.
+        // An answered request's attempt takes only its answer again; where that answer was tentative, a frame that
+        // differs may be its late reply all the same.
         const bool again = a.answer && p.ik == *a.answer;
         if (a.answer && !again) {
             if (a.answerMayBeACopy && couldAnswer(a.request, p.ik)) {

@@ -1,51 +1,32 @@
 #pragma once
-// Which request a frame from a device answers. The bytes reach the program in the order the bus carried them,
-// however late the program reads them, and the interface echoes every frame the program sends: a request and its
-// reply are paired by that order, never by when the program happened to read them. The line decides what it can;
-// where it cannot, the device is asked again; nothing is guessed.
+// Which request a frame from a device answers, by the line's order: the interface echoes every frame the program
+// writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
+// line cannot tell, the device is asked again; nothing is guessed.
 //
-// - A frame's place is decided from the line alone: after an attempt's echo, before it (cut before the echo, or
-//   held by the program, the port or the system when the attempt was written), or not known yet while the echo may
-//   still be among the bytes waiting behind it. An interface that does not echo is recognised only on a quiet line:
-//   no echo within kEchoBoundMs of the write and nothing waiting unread (`lineQuiet`). An echo that never came while
-//   a later attempt's did marks its attempt as never sent.
-// - Every attempt is known until its echo and its reply came, the line shows it never went out, or the device is
-//   seen to have skipped it (it answered a later attempt while this one had no frame). A device answers in order:
-//   each frame of it takes the turn of the oldest attempt it could answer, once its place is known, frames of one
-//   device in line order. A frame in the turn of a request still waiting belongs to that request; one in the turn
-//   of an ended request's attempt is its late reply, whatever its value, also where a later request asks the same
-//   question again: a value that changed since is dropped as late, never passed on.
-// - An answered request's attempts that had no frame are owed its answer still, as is one whose turn only another
-//   question's reply, or a frame equal to the answer taken on its own, took (it may have been a copy): the device
-//   may answer them late, and every frame equal to the answer is taken as that request's late reply, or a copy of
-//   it, until they are given up, also while the same question is asked again. Where the device was seen answering
-//   late or sending copies (in the request, or lately), or the answer was taken at the end of its wait (below),
-//   any frame in the request's turns may have been one, the answer too: all of its attempts stay owed. They hold
-//   up nothing: the next request to the device goes out at once. An attempt of a request that ended unanswered
-//   holds up the next request to the device until its late reply came or kOwedQuietMs (one reply wait if longer)
-//   passed from its echo (`owes`).
-// - An answer is taken when it is unambiguous: the first frame after an attempt's echo that fits the request and
-//   equals no reply the device gave another question. A frame equal to such a reply (remembered per device, for
-//   good, whether taken in time or late) is ambiguous: the request is sent once more, and takes the bytes two of
-//   its frames agree on across that confirmation, or the confirmation's own unambiguous answer. Frames agree only
-//   where the line accounts for the device while the request runs, and did lately: each of its frames took the
-//   turn of an attempt of the request, in that attempt's own turn, and none was a late reply, a frame from before
-//   the request, a frame of another shape or one more frame than the attempts could take. Copies of another
-//   question's reply agree only while no frame that fits equals none. A poll (the same question asked again), a
-//   write and a read of the same value (their replies repeat the value's id, or the requests name one value), and
-//   a bare status reply stay unambiguous; from a device seen answering late or sending copies, a write's
-//   acknowledgement is no answer to its read-back. A simulated reply is never suspected.
-// - From a device seen answering late or sending copies (lately, or at the pace it showed), an answer it sent before
-//   and what frames agree on are taken only at the end of the attempt's wait, if no frame that says otherwise came
-//   in it: a copy right after the echo and the device's own answer then show as two. A frame it sent before that
-//   no request took as its question's reply is a copy of something, and agrees with nothing.
-// - Distrust passes. A request that ends without an answer while its device sent frames that could have been it
-//   (ambiguous, another request's late reply, a copy) does not give up: it waits until the device is accounted for
-//   again (quiet for the owed time, nothing owed, nothing seen late or copied lately), then asks once more
-//   (`unanswered`). Only what the line still cannot tell then ends without an answer, and says why.
-// - A device seen answering after its wait gets, for its next requests, a wait that covers the lateness it showed
-//   (never shorter than the request's own, at most kLongestPaceMs), until it answers within the request's own wait
-//   again (`replyWait`).
+// - Place: a frame stands after an attempt's echo or before it; while the echo may still wait unread behind it,
+//   its place is not known. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places it after the write.
+// - Turns: a device answers in order. Each of its frames takes the turn of its oldest attempt still owed that it
+//   could answer: in a running request's turn the request judges it; in an ended request's turn it is that
+//   request's late reply, whatever its value, unless it equals another question's reply. An answered request's
+//   other attempts take only frames equal to its answer and hold up nothing; where that answer was taken at the
+//   end of its wait, a frame that differs may be their late reply too, and is no later request's answer unconfirmed.
+// - Owed: the attempts of a request that ended unanswered hold up the next request to the device until it answers
+//   them or a later send, or kLongestPaceMs, the longest lateness the program accepts, has passed since their echo.
+//   A device later than that is beyond what the line can tell: its answer may stand in the next request's turn.
+// - Answer: the first frame after an attempt's echo that fits the request and equals no reply the device gave
+//   another question. A write and a read of one value are one question, but from a device seen late or copying the
+//   write's acknowledgement is no answer to its read-back. An ambiguous frame is confirmed by one more send, whose
+//   frame agrees with an equal one; frames equal to another question's reply agree only where every frame of the
+//   device took a turn of the request.
+// - From a device seen late or copying (lately, or at its pace), an answer it sent before, or an agreed one, is
+//   taken at the end of the attempt's wait only if every frame that fits in that wait equals it.
+// - A request that met frames it could not tell apart waits, once its retries are spent, until the device owes
+//   nothing and is quiet, then asks once more (`unanswered`). Its box says whether the device answered late.
+// - Pace: a frame that took a turn shows the device's lateness after the latest echo of its request's sends before
+//   it (a retry's prompt answer shows none; a late reply to a request that ended unanswered, at least its wait). The
+//   device is waited for the most of its last kPaceShown late answers and half again, at most kLongestPaceMs, until
+//   a request takes an answer read within its own wait of the write, in that send's turn (and alone in its wait,
+//   where taken at the end of it).
 #include "bus/BusRequester.h"
 #include "bus/Reply.h"
 
@@ -89,7 +70,7 @@ public:
         ForOtherRequest,  // for a request that is still waiting, interrupted by this one
         Ambiguous,        // fits, but could be another question's reply: the request is sent again to confirm
         Tentative,        // the answer from a device seen late or copying: taken at the end of the attempt's wait
-                          // if no other frame came in it (`tentativeHolds`)
+                          // if every frame that fits in it is the same (`tentativeHolds`)
         Undecided,        // its place is not known yet: the echo may still be among the bytes waiting behind it
     };
     // What a request does once an attempt's wait ended without an answer taken.
@@ -101,6 +82,8 @@ public:
 
     // How long an echo may take before an interface whose line is quiet counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
+    // How long a device seen answering late or sending copies counts as such, and how long an answered request's
+    // other sends (one reply wait, if longer) take its answer again.
     static constexpr int kOwedQuietMs = 1000;
     // The longest wait a slow device's pace gives an attempt, and the longest lateness the program accepts: a send
     // of a request that ended unanswered is owed its reply this long after its echo.
@@ -222,9 +205,8 @@ private:
         QByteArray lineFrame;
         qint64 linePosition = 0;
         quint64 heardBefore = 0;  // frames cut before it was written
-        qint64 sentAt = 0;
+        qint64 sentAt = 0;                 // when it was written
         int replyWaitMs = 0;               // its request's own wait
-        int waitMs = 0;                    // the wait it got, paced or not
         std::optional<quint64> echoOrder;  // the echo's place, once it came
         qint64 echoAt = 0;                 // when the echo was read (or, without one, when it was written)
         bool noEcho = false;               // the interface does not echo: its place is the write's
@@ -297,8 +279,8 @@ private:
     void settlePending(quint8 device);
     // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
     bool settle(quint8 device, const Pending& p);
-    // The attempt `a` took the frame `p` in its turn: a frame that came after the request's wait shows the device's
-    // pace.
+    // The attempt `a` took the frame `p` in its turn: how long after the latest echo of its request's sends it
+    // came shows the device's pace.
     void notePace(const Attempt& a, const Pending& p, bool running);
     // The frame `p` of `device` took no send's turn: a request to it that runs does not account for it.
     void noTurnFor(quint8 device, const Pending& p);
