@@ -23,8 +23,6 @@ constexpr int kIdleChecks = 10;
 constexpr int kIdleCheckPause = 100;
 constexpr int kLongestPause = 65535;
 constexpr int kSimulatedDeliveryGraceMs = 2000;
-// The longest wait for a device to fall quiet and owe nothing before it is asked again.
-constexpr int kAccountedBoundMs = 3 * ReplyPairing::kOwedQuietMs + ReplyPairing::kLongestPaceMs;
 
 // The trace line of a frame the reply wait removes, up to its hex text.
 QString droppedLine(ReplyPairing::Verdict verdict) {
@@ -120,14 +118,15 @@ QByteArray LinkEngine::request(const BusRequest& r) {
                 verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
                 const QByteArray lineFrame = buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol);
                 const int waitMs = pairing_.replyWait(serial);
-                qint64 linePosition = 0;
+                qint64 linePosition = 0, writtenAt = 0;
                 // The device's time to answer counts from the write, whatever the program does right after it.
                 std::optional<QDeadlineTimer> deadline;
                 const bool sent = sendWhenIdle(lineFrame, false, [&] {
                     linePosition = bytesOnLine();
+                    writtenAt = pairing_.now();
                     deadline.emplace(waitMs, Qt::PreciseTimer);
                 });
-                if (sent) pairing_.attemptSent(serial, lineFrame, linePosition);
+                if (sent) pairing_.attemptSent(serial, lineFrame, linePosition, writtenAt);
                 if (!deadline) deadline.emplace(waitMs, Qt::PreciseTimer);
                 reply = waitForReply(serial, canned, *deadline);
                 canned.clear();  // the canned reply comes once per request, never for its retries
@@ -190,7 +189,7 @@ void LinkEngine::waitUntilAccounted(quint8 device) {
             .arg(ByteHex(device));
     });
     // A device that never falls quiet is asked again all the same once this passes.
-    const QDeadlineTimer bound(kAccountedBoundMs);
+    const QDeadlineTimer bound(ReplyPairing::kAccountedBoundMs);
     for (;;) {
         takeWhatArrived();
         noteLineQuiet();
