@@ -62,6 +62,16 @@ int ReplyPairing::replyWait(quint64 serial) const {
     return std::max(w->replyWaitMs, covering);
 }
 
+std::optional<qint64> ReplyPairing::echoDelay(quint64 serial) const {
+    for (auto a = attempts_.rbegin(); a != attempts_.rend(); ++a) {
+        if (a->serial != serial) continue;
+        if (a->echoOrder) return std::max<qint64>(a->echoAt - a->sentAt, 0);
+        if (a->noEcho || a->lost || a->simulated) return 0;
+        return std::nullopt;
+    }
+    return 0;
+}
+
 void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition, qint64 writtenAt) {
     Waiting* w = waiting(serial);
     if (!w) return;

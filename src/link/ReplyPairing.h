@@ -105,6 +105,9 @@ public:
     quint64 begin(const BusRequest& request, bool simulated, int replyWaitMs, bool askedAgain = false);
     // The wait of the request's next attempt: its own, or longer for a device seen answering late.
     int replyWait(quint64 serial) const;
+    // How long after its write the echo of the request's latest attempt was read: 0 where none comes (the interface
+    // does not echo, the attempt never went out, or none was written); nothing while it may still come.
+    std::optional<qint64> echoDelay(quint64 serial) const;
     // An attempt went out as `lineFrame`, written at `writtenAt` (on the pairing's clock) when `linePosition` bytes
     // had reached the program, the port or the system. The device owes it a reply once the echo has come.
     void attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition, qint64 writtenAt);

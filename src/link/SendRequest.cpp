@@ -243,8 +243,16 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
         // this wait runs inside the handling that would take them).
         const QDeadlineTimer simulatedDeliveryBound(pairing_.replyWait(serial) + kSimulatedDeliveryGraceMs);
         // A frame whose place is not known at the deadline is known once its echo is cut or the line is quiet;
-        // this bounds that wait in case the line never is.
+        // this bounds that wait in case the line never is, and the wait for an echo not read by the deadline.
         std::optional<QDeadlineTimer> placeBound;
+        // The device's time counts from the write, and lasts as long from when the attempt's echo was read: a
+        // program or an interface that passes the bytes on late gives the device no less time.
+        const auto echoCameLate = [&] {
+            if (app::SimulationMode) return false;
+            if (const std::optional<qint64> delay = pairing_.echoDelay(serial)) return !(deadline + *delay).hasExpired();
+            if (!placeBound) placeBound.emplace(ReplyPairing::kEchoBoundMs + kLineIdleResolveMs);
+            return !placeBound->hasExpired();
+        };
         // The answer from a device seen late or copying, if no other frame comes in this attempt's wait.
         QByteArray tentative;
         const auto found = [](const QByteArray& answer) {
@@ -267,7 +275,7 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
             const bool simulatedPending =
                 app::SimulationMode && !TestRxBuffer.empty() && !simulatedDeliveryBound.hasExpired();
             // Bytes that came before the time-out are still received and judged in the turn that notices it.
-            const bool lastTurn = deadline.hasExpired() && !simulatedPending;
+            const bool lastTurn = deadline.hasExpired() && !simulatedPending && !echoCameLate();
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);
             if (lastTurn) {
                 // Every byte that reached the port before the deadline, and a frame behind bytes that may still
