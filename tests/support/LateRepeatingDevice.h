@@ -56,6 +56,11 @@ enum class Ends {
     SucceedsOrSaysLate,
     Refuses,             // in the window's refusal to code what was not read, sending nothing
 };
+// When a job starts after the one before.
+enum class Start {
+    AsTheBoxCloses,      // as soon as the device has sent what it was to send (RepeatingDeviceTest::userPause)
+    AfterReadingTheBox,  // a while later, as a user clicks who has read the box
+};
 // One job of a row, and what the device receives for it.
 struct Step {
     Job job;
@@ -63,8 +68,10 @@ struct Step {
     int sends = 0;               // the requests the device receives for the job; 0: not counted
     bool sendsAtMost = false;    // `sends` is the most it may receive
     bool readBacksOnce = false;  // every request right after a write is sent once
-    bool atOnce = false;         // the job starts right after the one before, as its box is closed
+    Start start = Start::AsTheBoxCloses;
 };
+// How long a user reads a box before the next click.
+inline constexpr int kReadingTheBoxMs = 2000;
 
 // How a device answers its table, the program's ComRetries, and what the window must make of it.
 struct DeviceRow {
@@ -166,11 +173,12 @@ protected:
         return {};
     }
 
-    // Runs the row's jobs in order, the user reading each box before the next job unless the step starts at once:
-    // each ends as its step says, and the device receives for it the requests the step counts.
+    // Runs the row's jobs in order, each started as its step says: each ends as its step says, and the device
+    // receives for it the requests the step counts.
     void runSteps() {
         for (const Step& step : row().steps) {
-            if (&step != &row().steps.front() && !step.atOnce) userPause();
+            if (&step != &row().steps.front()) userPause();
+            if (step.start == Start::AfterReadingTheBox) waitUntil([] { return false; }, kReadingTheBoxMs);
             const qsizetype from = link_.bus.written().size();
             const JobEnd end = run(step.job);
             const std::vector<QByteArray> sent = framesFrom(from);
