@@ -97,9 +97,15 @@ protected:
 
 using qmtest::Ends;
 using qmtest::Job;
+using qmtest::Once;
 
 const qmtest::DeviceRow kTvJobRows[] = {
     {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 2}, {Job::Code, Ends::Succeeds, 4}}},
+    // Once the late read is behind it, the module is waited for as a prompt one: each request answered in its own
+    // wait, the coding written once.
+    {.name = "CodingReadAnswered450msLateOnce",
+     .once = Once{Once::Does::AnswersLate, "06 03 00 00 00 02", 450},
+     .steps = {{Job::Read}, {Job::Code}, {Job::Read, Ends::Succeeds, 2}, {Job::Code, Ends::Succeeds, 4}}},
     // Without retries the identity's answer comes after the wait: the Read says so, nothing is coded from it, and
     // the next Read waits for the module.
     {.name = "Late600ms_ComRetries0",
