@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 using namespace qm;
@@ -93,11 +94,21 @@ protected:
 using qmtest::Ends;
 using qmtest::Job;
 
-// A GT that answers at once. The blank SMS number and hotline answer alike: the hotline's read is confirmed in
-// Read, and in Code each of their reads and read-backs.
-const qmtest::DeviceRow kGtJobRows[] = {
-    {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 18}}},
-};
+// A GT that answers at once, and one answering every send far past the reply wait, once: the first Read may meet
+// its lateness only after the wait and say so; then it is waited for, and the GT holds what it held. The blank SMS
+// number and hotline answer alike: the hotline's read is confirmed in Read, and in Code each of their reads and
+// read-backs.
+std::vector<qmtest::DeviceRow> gtJobRows() {
+    std::vector<qmtest::DeviceRow> rows{
+        {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 18}}}};
+    for (int delay : {1600, 2200})
+        for (int retries : {0, 2})
+            rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries" + std::to_string(retries),
+                            .retries = retries,
+                            .delayMs = delay,
+                            .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}, {Job::Code}}});
+    return rows;
+}
 
 }  // namespace
 
@@ -144,7 +155,7 @@ TEST_P(NavGtJobs, EachJobEndsAndIsSentAsTheRowSays) {
     runSteps();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(kGtJobRows), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(gtJobRows()), qmtest::rowName);
 
 // Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
 // shows: no late row must read.
