@@ -498,15 +498,16 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // Accounted for: the frame took the turn of the attempt whose echo it follows. One that took an earlier
     // attempt's came late; one that took none is one frame more than the attempts could take.
     const bool ownTurn = settled == serial && frame.settles->attempt == after;
-    if (!ownTurn || frame.settles->mayBeLate) unaccounted(*me, true);
+    // It may be an earlier request's late reply: the device is not accounted for, and it is no known answer.
+    const bool mayBeLate = frame.settles && frame.settles->mayBeLate;
+    if (!ownTurn || mayBeLate) unaccounted(*me, true);
 
     // From a device seen late or copying, a write's acknowledgement may have been copied into its read-back's turn.
     const bool copies = me->copiesOrLate || seenCopyingOrLate(from);
     const quint64 firstEcho = firstEchoOf(serial).value_or(frame.order);
     const bool suspect = waitsOutItsAttempts(serial);
     const bool copyOfUnknown = suspect && sentBeforeUnasked(ik, firstEcho);
-    const bool ambiguous = copyOfUnknown || frame.settles->mayBeLate ||
-                           couldBeAnotherReply(r, me->simulated, ik, copies, serial);
+    const bool ambiguous = copyOfUnknown || mayBeLate || couldBeAnotherReply(r, me->simulated, ik, copies, serial);
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });
     me->candidates.append(Candidate{ik, after, ambiguous, copyOfUnknown});

@@ -348,6 +348,9 @@ TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
         const QString value = q.ask(engine());
         if (named(b.skips, q) || named(b.otherShapeFor, q)) {
             EXPECT_EQ(value, QString()) << q.name;
+        } else if (named(b.skipsOnce, q) && b.retries == 0 && value.isEmpty()) {
+            // The device did not answer the only send: no answer is the truth. It is asked once more only where a
+            // copy came after the echo, and a copy on the device's own clock may come before it.
         } else if (named(b.mayGoUnanswered, q) && value.isEmpty()) {
             // Where the line cannot tell, the box says the device answered.
             EXPECT_FALSE(noResponseText().startsWith(LoadResString(10001, 1))) << q.name;

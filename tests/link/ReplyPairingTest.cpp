@@ -302,6 +302,39 @@ TEST(ReplyPairingOnTheLine, AnUnansweredRequestsSendsStayOwedAsLongAsTheProgramA
     EXPECT_EQ(line.judge(line.hear(v2), second), Verdict::Reply);
 }
 
+// A device seen late, whose values changed: Q0 was read as V and Q3 as B, and Q0 now holds B. Asked again, Q0's
+// wait holds a repeat of V right after its echo and the device's own B 450 ms later. Two frames that differ in one
+// wait leave it unanswered: V was once Q0's own answer, B equals Q3's, and neither tells which is the copy.
+TEST(ReplyPairingOnTheLine, TwoFramesThatDifferInOneWaitLeaveItUnanswered) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    BusRequest q0 = ask(kGt, "08 00 10 0E"), q1 = ask(kGt, "08 00 30 0E"), q3 = ask(kGt, "08 00 70 0E");
+    const QByteArray v = answer(kGt, "2B 34 39 31 37"), b = answer(kGt, "20 20 20 20 20");
+    line.answeredAtOnce(q0, v);
+    clock = 10;
+    line.answeredAtOnce(q3, b);
+    // Q1 answered 450 ms after its echo, once it had ended: the device's pace.
+    clock = 20;
+    const quint64 late = line.start(q1);
+    line.send(late, q1);
+    clock = 320;
+    ASSERT_EQ(line.pairing.unanswered(late, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(late);
+    clock = 470;
+    line.hear(answer(kGt, "30 31 32 33 34"), true);
+
+    clock = 480;
+    const quint64 again = line.start(q0);
+    ASSERT_GT(line.pairing.replyWait(again), 450);
+    line.send(again, q0);
+    const StackedFrame repeat = line.hear(v);
+    EXPECT_NE(line.pairing.judge(repeat, repeat.frame, again), Verdict::Reply) << "V, the device's reply before";
+    clock = 930;
+    const StackedFrame own = line.hear(b);
+    EXPECT_NE(line.pairing.judge(own, own.frame, again), Verdict::Reply) << "B, equal to Q3's answer";
+    EXPECT_FALSE(line.pairing.tentativeHolds(again)) << "the wait ends with two frames that differ";
+}
+
 // A device that answers every send it heard, late, and sends every reply again right after the next echo: the
 // request answered by its first send's late answer still owes the answer to its second send. That answer, and the
 // copies of the first, are the SMSC's late replies, never the SMS number's answer, nor two frames that agree into
