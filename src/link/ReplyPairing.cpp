@@ -28,6 +28,11 @@ constexpr int kBareStatusLength = 5;
 
 bool bareStatus(const QByteArray& ik) { return ik.size() <= kBareStatusLength; }
 
+// The request wrote what the reply (I/K form) gives back: its data holds the reply's, from after the status on.
+bool wrote(const BusRequest& r, const QByteArray& ik) {
+    return !bareStatus(ik) && r.data.contains(ik.mid(4, ik.size() - kBareStatusLength));
+}
+
 }  // namespace
 
 ReplyPairing::ReplyPairing(int echoBoundMs, std::function<qint64()> clockMs)
@@ -327,7 +332,7 @@ bool ReplyPairing::couldBeAnotherReply(const BusRequest& question, bool simulate
         if (m.reply != ik) return false;
         if (!sameQuestion(m.question, question)) return true;
         // A write's acknowledgement that repeats the value is no read-back of it from a device that copies.
-        return copies && m.serial != serial && m.question.data != question.data;
+        return copies && m.serial != serial && m.question.data != question.data && wrote(m.question, ik);
     });
 }
 
