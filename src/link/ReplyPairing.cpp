@@ -28,6 +28,11 @@ constexpr int kBareStatusLength = 5;
 
 bool bareStatus(const QByteArray& ik) { return ik.size() <= kBareStatusLength; }
 
+// The request wrote what the reply (I/K form) gives back: its data holds the reply's, from after the status on.
+bool wrote(const BusRequest& r, const QByteArray& ik) {
+    return !bareStatus(ik) && r.data.contains(ik.mid(4, ik.size() - kBareStatusLength));
+}
+
 }  // namespace
 
 ReplyPairing::ReplyPairing(int echoBoundMs, std::function<qint64()> clockMs)
@@ -165,8 +170,6 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     for (Attempt& a : attempts_) {
         if (a.serial != serial) continue;
         a.answer = reply;
-        // A tentative answer may have been a copy: the device's own, whatever its value, may still come.
-        a.answerMayBeACopy = w->takenAtWaitsEnd;
     }
     settlePending(device);
 }
@@ -329,7 +332,7 @@ bool ReplyPairing::couldBeAnotherReply(const BusRequest& question, bool simulate
         if (m.reply != ik) return false;
         if (!sameQuestion(m.question, question)) return true;
         // A write's acknowledgement that repeats the value is no read-back of it from a device that copies.
-        return copies && m.serial != serial && m.question.data != question.data;
+        return copies && m.serial != serial && m.question.data != question.data && wrote(m.question, ik);
     });
 }
 
@@ -345,22 +348,12 @@ void ReplyPairing::settlePending(quint8 device) {
 }
 
 bool ReplyPairing::settle(quint8 device, const Pending& p) {
-    // It may be the late reply of an answered request's send whose answer may have been a copy.
-    bool mayBeLate = false;
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         Attempt& a = *it;
         if (a.request.receiver != device || a.settled || a.lost || !sentTo(p.ik, a.request)) continue;
-        // An answered request's attempt takes only its answer again; where that answer was tentative, a frame that
-        // differs may be its late reply all the same.
+        // An answered request's attempt takes only its answer again.
         const bool again = a.answer && p.ik == *a.answer;
-        if (a.answer && !again) {
-            if (a.answerMayBeACopy && couldAnswer(a.request, p.ik)) {
-                const Place place = placeOf(p.order, p.endPosition, a);
-                if (place == Place::NotKnown) return false;
-                mayBeLate = mayBeLate || place == Place::After;
-            }
-            continue;
-        }
+        if (a.answer && !again) continue;
         if (!a.answer && !couldAnswer(a.request, p.ik)) continue;
         const Place place = placeOf(p.order, p.endPosition, a);
         if (place == Place::NotKnown) return false;
@@ -391,7 +384,7 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         // A frame that could be another question's reply is no known answer. It takes a running request's turn
         // (that request judges it), but never ends the wait for an ended request's late reply, which the next
         // request would then take for its own.
-        const bool ambiguous = mayBeLate || couldBeAnotherReply(a.request, a.simulated, p.ik, false, a.serial);
+        const bool ambiguous = couldBeAnotherReply(a.request, a.simulated, p.ik, false, a.serial);
         if (ambiguous && !running) {
             // It may have been the late reply all the same, or a copy: the device answers late or copies.
             if (a.serial == lastUnanswered_.serial) lastUnanswered_.doubt = true;
@@ -404,7 +397,6 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         a.settledAt = p.readAt;
         p.settles->request = a.serial;
         p.settles->attempt = a.number;
-        p.settles->mayBeLate = mayBeLate;
         const std::size_t index = std::size_t(it - attempts_.begin());
         if (running) {
             if (ambiguous) return true;
@@ -498,16 +490,14 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // Accounted for: the frame took the turn of the attempt whose echo it follows. One that took an earlier
     // attempt's came late; one that took none is one frame more than the attempts could take.
     const bool ownTurn = settled == serial && frame.settles->attempt == after;
-    // It may be an earlier request's late reply: the device is not accounted for, and it is no known answer.
-    const bool mayBeLate = frame.settles && frame.settles->mayBeLate;
-    if (!ownTurn || mayBeLate) unaccounted(*me, true);
+    if (!ownTurn) unaccounted(*me, true);
 
     // From a device seen late or copying, a write's acknowledgement may have been copied into its read-back's turn.
     const bool copies = me->copiesOrLate || seenCopyingOrLate(from);
     const quint64 firstEcho = firstEchoOf(serial).value_or(frame.order);
     const bool suspect = waitsOutItsAttempts(serial);
     const bool copyOfUnknown = suspect && sentBeforeUnasked(ik, firstEcho);
-    const bool ambiguous = copyOfUnknown || mayBeLate || couldBeAnotherReply(r, me->simulated, ik, copies, serial);
+    const bool ambiguous = copyOfUnknown || couldBeAnotherReply(r, me->simulated, ik, copies, serial);
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });
     me->candidates.append(Candidate{ik, after, ambiguous, copyOfUnknown});

@@ -3,30 +3,25 @@
 // writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
 // line cannot tell, the device is asked again; nothing is guessed.
 //
-// - Place: a frame stands after an attempt's echo or before it; while the echo may still wait unread behind it,
-//   its place is not known. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places it after the write.
-// - Turns: a device answers in order. Each of its frames takes the turn of its oldest attempt still owed that it
-//   could answer: in a running request's turn the request judges it; in an ended request's turn it is that
-//   request's late reply, whatever its value, unless it equals another question's reply. An answered request's
-//   other attempts take only frames equal to its answer and hold up nothing; where that answer was taken at the
-//   end of its wait, a frame that differs may be their late reply too, and is no later request's answer unconfirmed.
-// - Owed: the attempts of a request that ended unanswered hold up the next request to the device until it answers
-//   them or a later send, or kLongestPaceMs, the longest lateness the program accepts, has passed since their echo.
-//   A device later than that is beyond what the line can tell: its answer may stand in the next request's turn.
-// - Answer: the first frame after an attempt's echo that fits the request and equals no reply the device gave
-//   another question. A write and a read of one value are one question, but from a device seen late or copying the
-//   write's acknowledgement is no answer to its read-back. An ambiguous frame is confirmed by one more send, whose
-//   frame agrees with an equal one; frames equal to another question's reply agree only where every frame of the
-//   device took a turn of the request.
-// - From a device seen late or copying (lately, or at its pace), an answer it sent before, or an agreed one, is
-//   taken at the end of the attempt's wait only if every frame that fits in that wait equals it.
-// - A request that met frames it could not tell apart waits, once its retries are spent, until the device owes
-//   nothing and is quiet, then asks once more (`unanswered`). Its box says whether the device answered late.
-// - Pace: a frame that took a turn shows the device's lateness after the latest echo of its request's sends before
-//   it (a retry's prompt answer shows none; a late reply to a request that ended unanswered, at least its wait). The
-//   device is waited for the most of its last kPaceShown late answers and half again, at most kLongestPaceMs, until
-//   a request takes an answer read within its own wait of the write, in that send's turn (and alone in its wait,
-//   where taken at the end of it).
+// - Place: a frame stands after an attempt's echo or before it, and is not placed while the echo may still wait
+//   unread behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places it after the write.
+// - Turns: a device answers in order. Its frame takes the turn of its oldest owed attempt it could answer. In a
+//   running request's turn the request judges it; in an ended request's it is that request's late reply, unless it
+//   equals another question's reply. An answered request's other attempts take only its answer again and hold up
+//   nothing.
+// - Owed: an unanswered request's attempts hold up the next request to the device until it answers them or a later
+//   send, or kLongestPaceMs (the longest lateness accepted) has passed since their echo. A device later than that is
+//   beyond what the line can tell.
+// - Answer: the first frame after an attempt's echo that fits and equals no reply the device gave another question
+//   (a write and a read of one value are one question, but never the write's own acknowledgement from a device seen
+//   late or copying). An ambiguous frame is confirmed by one more send.
+// - From a device seen late or copying, or paced, an answer it sent before, or an agreed one, is taken at the end of
+//   the attempt's wait, and only if no frame that fits differs from it there.
+// - A request that met frames it could not tell apart, its retries spent, waits until the device owes nothing and is
+//   quiet, then asks once more (`unanswered`).
+// - Pace: an answer in a send's turn shows the lateness after the latest echo of its request before it (a late reply
+//   to an unanswered request, more than its wait). A device is waited for the most of its last kPaceShown late
+//   answers and a margin, at most kLongestPaceMs, until an answer is read within its request's own wait of its send.
 #include "bus/BusRequester.h"
 #include "bus/Reply.h"
 
@@ -46,7 +41,6 @@ struct FrameSettles {
     bool pending = true;
     std::optional<quint64> request;  // the request whose attempt's turn it took
     int attempt = 0;                 // that attempt, from 1
-    bool mayBeLate = false;          // it may be an earlier request's late reply all the same
 };
 
 // A frame cut from the line while a request runs, with its place on the line.
@@ -221,7 +215,6 @@ private:
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;
-        bool answerMayBeACopy = false;  // that answer was tentative: the device's own, any value, may still come
         // Once its request ended: how long the device may still take, counted from its echo (or, where the
         // interface does not echo, from when the line said so).
         int owedMs = 0;
