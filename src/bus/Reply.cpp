@@ -10,16 +10,13 @@ namespace qm {
 namespace {
 bool (*repliesSimulated)() = nullptr;
 NoAnswer (*noAnswerWhy)() = nullptr;
-}  // namespace
 
-void setRepliesSimulatedQuery(bool (*simulated)()) { repliesSimulated = simulated; }
+bool repliesAreSimulated() { return repliesSimulated && repliesSimulated(); }
+NoAnswer lastNoAnswer() { return noAnswerWhy ? noAnswerWhy() : NoAnswer{}; }
 
-void setNoAnswerQuery(NoAnswer (*why)()) { noAnswerWhy = why; }
-
-QString noResponseText() {
+QString noResponseText(const NoAnswer& answer) {
     const QString gap = QStringLiteral("\r\n\r\n");
-    if (repliesSimulated && repliesSimulated()) return LoadResString(10001, 1) + gap + LoadResString(10030);
-    const NoAnswer answer = noAnswerWhy ? noAnswerWhy() : NoAnswer{};
+    if (repliesAreSimulated()) return LoadResString(10001, 1) + gap + LoadResString(10030);
     switch (answer.why) {
     case NoAnswer::Why::Unclear: return LoadResString(10032, 1) + gap + LoadResString(10032, 2);
     case NoAnswer::Why::Late:
@@ -31,13 +28,30 @@ QString noResponseText() {
     return LoadResString(10001, 1) + gap + LoadResString(10001, 2);
 }
 
+[[noreturn]] void raiseNoResponse(const NoAnswer& answer) {
+    throw QmError(err::errNoResponse, noResponseText(answer) + u'\t',
+                  QStringLiteral("CheckResponse.") + currentErrorSource());
+}
+}  // namespace
+
+void setRepliesSimulatedQuery(bool (*simulated)()) { repliesSimulated = simulated; }
+
+void setNoAnswerQuery(NoAnswer (*why)()) { noAnswerWhy = why; }
+
+QString noResponseText() { return noResponseText(lastNoAnswer()); }
+
 void CheckResponse(const QByteArray& reply, int minimumLength) {
     if (minimumLength == 0) minimumLength = 5;
-    const QString source = QStringLiteral("CheckResponse.") + currentErrorSource();
-    if (reply.isEmpty())
-        throw QmError(err::errNoResponse, noResponseText() + u'\t', source);
+    if (reply.isEmpty()) raiseNoResponse(lastNoAnswer());
     if (reply.size() < minimumLength)
-        throw QmError(err::errResponseTooShort, LoadResString(10004, 1) + u'\t' + fromCp1252(reply), source);
+        throw QmError(err::errResponseTooShort, LoadResString(10004, 1) + u'\t' + fromCp1252(reply),
+                      QStringLiteral("CheckResponse.") + currentErrorSource());
+}
+
+void CheckResponseUnlessSilent(const QByteArray& reply) {
+    if (!reply.isEmpty() || repliesAreSimulated()) return;
+    const NoAnswer answer = lastNoAnswer();
+    if (answer.why != NoAnswer::Why::Silent) raiseNoResponse(answer);
 }
 
 }  // namespace qm

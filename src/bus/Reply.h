@@ -40,5 +40,9 @@ QString noResponseText();
 // An empty reply raises errNoResponse, one shorter than `minimumLength` (0 meaning 5, the shortest I/K frame)
 // raises errResponseTooShort; source "CheckResponse." + the source of the error being handled (normally none).
 void CheckResponse(const QByteArray& reply, int minimumLength = 0);
+// For a request a device may leave unanswered (an identity some devices do not give): an empty reply passes where
+// the device sent nothing that could have answered it; where it did answer, late or more than once, the error is
+// CheckResponse's, whose text says so.
+void CheckResponseUnlessSilent(const QByteArray& reply);
 
 }  // namespace qm

@@ -320,6 +320,10 @@ private:
     void deliverSimulated(int timerIndex);
     void restartCheckForWaitingBytes();
     void parseLeftoverLater();
+    // When the bytes just put in the cutter were read, and when those up to `endPosition` were: a frame's place in
+    // time on the line, which a late program does not move.
+    void noteRead();
+    qint64 readTimeOf(qint64 endPosition);
 
     // ---- A device that went away ----
     // Closes the port whose device failed or vanished and shows it in the status bar; true the first time, so
@@ -349,6 +353,7 @@ private:
     int collectingDepth_ = 0;
     std::function<void(const QByteArray&)> afterWrite_;
     ReplyPairing pairing_;
+    std::deque<std::pair<qint64, qint64>> readTimes_;  // the bytes read up to a position, and when
     SimulatedCar car_;
     // A job starts with no reply of an earlier request queued.
     BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};

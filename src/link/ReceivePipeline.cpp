@@ -196,6 +196,7 @@ void LinkEngine::restartCheckForWaitingBytes() {
 void LinkEngine::receiveBytes(const QByteArray& bytes, bool findProtocol) {
     const LogLineBatch oneWrite;  // the log lines of every frame cut from these bytes
     cutter_.append(bytes);
+    noteRead();
     verboseTrace([&] { return QStringLiteral("! DataBuffer updated, now %1 bytes").arg(cutter_.size()); });
     try {
         dataBufferParser(HeldFrames::Wait, findProtocol);
@@ -253,6 +254,19 @@ void LinkEngine::resolveDataBufferNow() {
     }
 }
 
+void LinkEngine::noteRead() {
+    if (app::SimulationMode) return;
+    readTimes_.push_back({cutter_.position() + cutter_.size(), pairing_.now()});
+    // Pieces whose bytes have all been cut say nothing more.
+    while (readTimes_.size() > 1 && readTimes_.front().first <= cutter_.position()) readTimes_.pop_front();
+}
+
+qint64 LinkEngine::readTimeOf(qint64 endPosition) {
+    while (!readTimes_.empty() && readTimes_.front().first < endPosition) readTimes_.pop_front();
+    // Made-up bytes (simulation) were read just now.
+    return readTimes_.empty() ? pairing_.now() : readTimes_.front().second;
+}
+
 void LinkEngine::takeWhatArrived() {
     constexpr int kTurnsAtMost = 20;  // a line that never pauses must not hold the caller
     pumpEvents();
@@ -285,6 +299,7 @@ void LinkEngine::logUnreadAtExit() {
             if (bytes.isEmpty()) break;
             const LogLineBatch oneWrite;
             cutter_.append(bytes);
+            noteRead();
             dataBufferParser(HeldFrames::Wait, false);
             if (deadline.hasExpired()) break;
         }
@@ -454,7 +469,8 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, HeldFr
         // Its place on the line: an echo, or the reply a device owed, is known as it is cut.
         const bool pairing = !pairing_.idle();
         StackedFrame placed = pairing_.heard(cut.frame, pairing ? ikFormOrNothing(cut.frame) : QByteArray(),
-                                             cutter_.position(), pairing && nothingUnread());
+                                             cutter_.position(), pairing && nothingUnread(),
+                                             readTimeOf(cutter_.position()));
         if (ReceiveMsgStackEnabled()) {
             state = u"popping into ReceiveMsgStack";
             verboseTrace([&] {

@@ -28,6 +28,11 @@ constexpr int kBareStatusLength = 5;
 
 bool bareStatus(const QByteArray& ik) { return ik.size() <= kBareStatusLength; }
 
+// The request wrote what the reply (I/K form) gives back: its data holds the reply's, from after the status on.
+bool wrote(const BusRequest& r, const QByteArray& ik) {
+    return !bareStatus(ik) && r.data.contains(ik.mid(4, ik.size() - kBareStatusLength));
+}
+
 }  // namespace
 
 ReplyPairing::ReplyPairing(int echoBoundMs, std::function<qint64()> clockMs)
@@ -54,25 +59,36 @@ quint64 ReplyPairing::begin(const BusRequest& request, bool simulated, int reply
 int ReplyPairing::replyWait(quint64 serial) const {
     const Waiting* w = waiting(serial);
     if (!w) return 0;
-    const int pace = w->simulated ? 0 : paceMs_.value(w->request.receiver, 0);
+    const auto shown = paceMs_.constFind(w->request.receiver);
+    const int pace = w->simulated || shown == paceMs_.constEnd() ? 0 : *std::max_element(shown->begin(), shown->end());
     if (pace <= 0) return w->replyWaitMs;
     // The lateness shown, with room for a device whose pace varies.
     const int covering = std::min(kLongestPaceMs, pace + std::max(200, pace / 2));
     return std::max(w->replyWaitMs, covering);
 }
 
-void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition) {
+std::optional<qint64> ReplyPairing::echoDelay(quint64 serial) const {
+    for (auto a = attempts_.rbegin(); a != attempts_.rend(); ++a) {
+        if (a->serial != serial) continue;
+        if (a->echoOrder) return std::max<qint64>(a->echoAt - a->sentAt, 0);
+        if (a->noEcho || a->lost || a->simulated) return 0;
+        return std::nullopt;
+    }
+    return 0;
+}
+
+void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition, qint64 writtenAt) {
     Waiting* w = waiting(serial);
     if (!w) return;
     Attempt a{serial, ++w->attemptsSent, w->request, lineFrame, linePosition, framesHeard_};
-    a.sentAt = clockMs_();
+    a.sentAt = writtenAt;
     a.replyWaitMs = w->replyWaitMs;
     a.simulated = w->simulated;
     attempts_.push_back(std::move(a));
 }
 
 StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition,
-                                 bool nothingBehind) {
+                                 bool nothingBehind, qint64 readAt) {
     StackedFrame f{lineFrame, ++framesHeard_, endPosition};
     if (attempts_.empty()) return f;
     // The echo of the oldest attempt still waiting for one with these bytes (an interface that lags may bring it
@@ -81,7 +97,8 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         if (it->echoOrder || it->lost || it->lineFrame != lineFrame) continue;
         it->echoOrder = f.order;
-        it->startOwedClock(clockMs_());
+        it->echoAt = readAt;
+        it->startOwedClock();
         for (auto older = attempts_.begin(); older != it; ++older)
             if (!older->echoOrder) older->lost = true;
         f.echo = true;
@@ -101,7 +118,7 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     if (!owedBy(from) && !pending_.contains(from) && !waitedFor(from, 0)) return f;
     auto settles = std::make_shared<FrameSettles>();
     f.settles = settles;
-    pending_[from].push_back(Pending{f.order, endPosition, ik, std::move(settles)});
+    pending_[from].push_back(Pending{f.order, endPosition, readAt, ik, std::move(settles)});
     settlePending(from);
     return f;
 }
@@ -112,7 +129,8 @@ void ReplyPairing::lineQuiet() {
     for (Attempt& a : attempts_) {
         if (a.simulated || a.echoOrder || a.noEcho || a.lost || now - a.sentAt < echoBoundMs_) continue;
         a.noEcho = true;
-        a.startOwedClock(now);
+        a.echoAt = a.sentAt;
+        a.startOwedClock();
         decided = true;
     }
     if (decided) settleAllPending();
@@ -125,11 +143,6 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     if (!w || reply.size() < 4) return;
     w->answered = true;
     const quint8 device = quint8(reply[0]);
-    // An answer the device never sent before is no copy: how soon it came tells the device's pace.
-    const auto sent = sent_.constFind(device);
-    const bool fresh = sent == sent_.constEnd() || std::none_of(sent->begin(), sent->end(), [&](const auto& f) {
-                           return f.first == reply && f.second < w->answerOrder;
-                       });
     if (!w->simulated) remember(w->request, reply, serial);
     // From a device seen answering late or sending copies (lately: a send owed its reply is given up after
     // kOwedQuietMs), each frame in the request's turns may have been a late reply to another send or a copy of
@@ -142,10 +155,8 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     const bool allOwed = w->copiesOrLate || seenCopyingOrLate(device) || w->takenAtWaitsEnd;
     for (Attempt& a : attempts_) {
         if (a.serial != serial || !a.settled) continue;
-        // A device that answers within the request's own wait again is waited for so again.
-        if (fresh && a.number == w->answeredBy && a.number == w->attemptsSent &&
-            a.settledAt - a.sentAt <= w->replyWaitMs)
-            paceMs_.remove(device);
+        // A device that answered its own send within the request's own wait is waited for so again.
+        if (a.number == w->answeredBy && a.settledAt - a.sentAt <= w->replyWaitMs) paceMs_.remove(device);
         const bool metAnother = a.settledByAmbiguous && a.settledWith != reply;
         const bool metACopy = a.settledWith == reply && !w->agreed;
         if (allOwed || (a.number != w->answeredBy && (metAnother || metACopy))) a.settled = false;
@@ -156,8 +167,10 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
         return a.request.receiver == device && !a.answer && !waiting(a.serial);
     });
     // The others may still be answered, late: with this answer, by a device that answers every send it heard.
-    for (Attempt& a : attempts_)
-        if (a.serial == serial) a.answer = reply;
+    for (Attempt& a : attempts_) {
+        if (a.serial != serial) continue;
+        a.answer = reply;
+    }
     settlePending(device);
 }
 
@@ -180,13 +193,16 @@ ReplyPairing::Next ReplyPairing::unanswered(quint64 serial, int retries) {
 void ReplyPairing::remember(const BusRequest& question, const QByteArray& reply, quint64 serial) {
     if (bareStatus(reply)) return;
     std::deque<Remembered>& replies = remembered_[quint8(reply[0])];
-    // Known already: it keeps the request that first got it, which a copy of it may not be.
+    // Known already: it keeps the request that first got it and its question (a write, whose acknowledgement a
+    // copy in its read-back's turn may be), and is the latest.
     const auto known = std::find_if(replies.begin(), replies.end(), [&](const Remembered& m) {
         return m.reply == reply && sameQuestion(m.question, question);
     });
     if (known != replies.end()) {
-        serial = known->serial;
+        const Remembered first = *known;
         replies.erase(known);
+        replies.push_back(first);
+        return;
     }
     // A few of each question, the oldest forgotten first: a polled value that keeps changing crowds out nothing.
     const auto sameAsked = [&](const Remembered& m) { return sameQuestion(m.question, question); };
@@ -198,9 +214,10 @@ void ReplyPairing::remember(const BusRequest& question, const QByteArray& reply,
 
 void ReplyPairing::end(quint64 serial) {
     const Waiting* w = waiting(serial);
-    // An echo still on its way: the device's time starts only once it has been heard. An answered request's
-    // attempt is given up as one that ended unanswered, without holding anything up.
-    const int owedMs = std::max(replyWait(serial), kOwedQuietMs);
+    // An echo still on its way: the device's time starts only once it has been heard. A send of a request that
+    // ended unanswered is owed for as long as the program accepts lateness; one of an answered request, which
+    // holds up nothing, for the owed time.
+    const int owedMs = w && w->answered ? std::max(replyWait(serial), kOwedQuietMs) : kLongestPaceMs;
     if (w && !w->answered && !w->simulated) {
         lastUnanswered_ =
             UnansweredRecord{serial, w->request.receiver, w->replyWaitMs, w->doubt, w->answeredLateBefore};
@@ -214,7 +231,7 @@ void ReplyPairing::end(quint64 serial) {
             it = attempts_.erase(it);
         } else {
             it->owedMs = owedMs;
-            it->startOwedClock(clockMs_());
+            it->startOwedClock();
             ++it;
         }
     }
@@ -250,14 +267,23 @@ bool ReplyPairing::seenCopyingOrLate(quint8 device) const {
     return seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs;
 }
 
-void ReplyPairing::notePace(Attempt& a, bool running) {
-    a.settledAt = clockMs_();
+void ReplyPairing::notePace(const Attempt& a, const Pending& p, bool running) {
     if (a.simulated) return;
-    const qint64 lateness = a.settledAt - a.sentAt;
+    // At least how late: after the latest echo of its request's sends that came before it, as a retry's prompt
+    // answer in an earlier send's turn would be.
+    const Attempt* latest = &a;
+    for (const Attempt& b : attempts_)
+        if (b.serial == a.serial && b.echoOrder && *b.echoOrder < p.order && b.echoAt > latest->echoAt) latest = &b;
+    qint64 lateness = p.readAt - latest->echoAt;
+    if (!running && !a.answer) {
+        // After its request ended unanswered: later than its wait.
+        if (a.serial == lastUnanswered_.serial) lastUnanswered_.answeredLate = true;
+        lateness = std::max<qint64>(lateness, a.replyWaitMs + 1);
+    }
     if (lateness <= a.replyWaitMs) return;
-    int& pace = paceMs_[a.request.receiver];
-    pace = int(std::max<qint64>(pace, std::min<qint64>(lateness, kLongestPaceMs)));
-    if (!running && a.serial == lastUnanswered_.serial) lastUnanswered_.answeredLate = true;
+    std::deque<int>& shown = paceMs_[a.request.receiver];
+    shown.push_back(int(std::min<qint64>(lateness, kLongestPaceMs)));
+    if (shown.size() > std::size_t(kPaceShown)) shown.pop_front();
 }
 
 bool ReplyPairing::owedBy(quint8 device) const {
@@ -306,7 +332,7 @@ bool ReplyPairing::couldBeAnotherReply(const BusRequest& question, bool simulate
         if (m.reply != ik) return false;
         if (!sameQuestion(m.question, question)) return true;
         // A write's acknowledgement that repeats the value is no read-back of it from a device that copies.
-        return copies && m.serial != serial && m.question.data != question.data;
+        return copies && m.serial != serial && m.question.data != question.data && wrote(m.question, ik);
     });
 }
 
@@ -325,8 +351,10 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         Attempt& a = *it;
         if (a.request.receiver != device || a.settled || a.lost || !sentTo(p.ik, a.request)) continue;
-        // An answered request's attempt can only be given its answer again.
-        if (a.answer ? p.ik != *a.answer : !couldAnswer(a.request, p.ik)) continue;
+        // An answered request's attempt takes only its answer again.
+        const bool again = a.answer && p.ik == *a.answer;
+        if (a.answer && !again) continue;
+        if (!a.answer && !couldAnswer(a.request, p.ik)) continue;
         const Place place = placeOf(p.order, p.endPosition, a);
         if (place == Place::NotKnown) return false;
         // From before this attempt, and so before every later one.
@@ -338,10 +366,11 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         // so the attempt takes every one while it is owed, and none of them is another question's, also where the
         // same question is asked again: by the device's order it is this attempt's. A bare status, which carries
         // no value, is any request's.
-        if (a.answer) {
+        if (again) {
             if (bareStatus(*a.answer)) continue;
             p.settles->request = a.serial;
             p.settles->attempt = a.number;
+            notePace(a, p, waiting(a.serial) != nullptr);
             copiesOrLateAt_[device] = clockMs_();
             // The request that ended last without an answer may have been answered by it.
             const bool couldBeLast = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& b) {
@@ -365,13 +394,13 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         a.settled = true;
         a.settledByAmbiguous = ambiguous;
         a.settledWith = p.ik;
-        a.settledAt = clockMs_();
+        a.settledAt = p.readAt;
         p.settles->request = a.serial;
         p.settles->attempt = a.number;
         const std::size_t index = std::size_t(it - attempts_.begin());
         if (running) {
             if (ambiguous) return true;
-            notePace(a, true);
+            notePace(a, p, true);
             // Its answer, or a reply it met beside another that fits: the device gave it to this question.
             if (!a.simulated) remember(a.request, p.ik, a.serial);
             dropSkippedBefore(device, index);
@@ -379,7 +408,7 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         }
         // A late reply is the device's answer to that question as much as one taken in time: a copy of it after
         // another request's echo is no answer to that one.
-        notePace(a, false);
+        notePace(a, p, false);
         if (!a.simulated) {
             remember(a.request, p.ik, a.serial);
             copiesOrLateAt_[device] = clockMs_();
@@ -482,7 +511,6 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         }
     }
     const int attempt = settled == serial ? frame.settles->attempt : 0;
-    me->answerOrder = frame.order;
     // A frame the device never sent before is no copy.
     if (suspect && (!taken || sentBefore(ik, firstEcho))) {
         me->tentative = Tentative{ik, after, attempt, !taken};
@@ -522,18 +550,20 @@ bool ReplyPairing::tentativeHolds(quint64 serial) {
     Waiting* w = waiting(serial);
     if (!w || !w->tentative) return false;
     const Tentative t = *std::exchange(w->tentative, std::nullopt);
-    // Another question's reply beside it is a copy of that reply, and says nothing against it.
-    const bool alone = std::all_of(w->candidates.begin(), w->candidates.end(), [&](const Candidate& c) {
-        return c.attempt != t.after || c.ik == t.ik || c.ambiguous;
-    });
-    if (!alone || (t.agreed && answerOf(*w) != t.ik)) {
-        // Two frames that differ in one attempt's wait: one was a copy, and neither is known.
+    const auto inItsWait = std::count_if(w->candidates.begin(), w->candidates.end(),
+                                         [&](const Candidate& c) { return c.attempt == t.after; });
+    const bool differ = std::any_of(w->candidates.begin(), w->candidates.end(),
+                                    [&](const Candidate& c) { return c.attempt == t.after && c.ik != t.ik; });
+    if (differ || (t.agreed && answerOf(*w) != t.ik)) {
+        // Two frames that differ in one attempt's wait: one was a copy or a late reply, and neither is known,
+        // whatever was remembered of either.
         w->doubt = true;
         if (w->ambiguousAt == 0) w->ambiguousAt = w->attemptsSent;
         return false;
     }
     w->agreed = t.agreed;
-    w->answeredBy = t.attempt;
+    // Where it came with a copy of itself, which of the two came when says nothing of the device's pace.
+    w->answeredBy = inItsWait == 1 ? t.attempt : 0;
     w->takenAtWaitsEnd = true;
     return true;
 }

@@ -1,51 +1,27 @@
 #pragma once
-// Which request a frame from a device answers. The bytes reach the program in the order the bus carried them,
-// however late the program reads them, and the interface echoes every frame the program sends: a request and its
-// reply are paired by that order, never by when the program happened to read them. The line decides what it can;
-// where it cannot, the device is asked again; nothing is guessed.
+// Which request a frame from a device answers, by the line's order: the interface echoes every frame the program
+// writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
+// line cannot tell, the device is asked again; nothing is guessed.
 //
-// - A frame's place is decided from the line alone: after an attempt's echo, before it (cut before the echo, or
-//   held by the program, the port or the system when the attempt was written), or not known yet while the echo may
-//   still be among the bytes waiting behind it. An interface that does not echo is recognised only on a quiet line:
-//   no echo within kEchoBoundMs of the write and nothing waiting unread (`lineQuiet`). An echo that never came while
-//   a later attempt's did marks its attempt as never sent.
-// - Every attempt is known until its echo and its reply came, the line shows it never went out, or the device is
-//   seen to have skipped it (it answered a later attempt while this one had no frame). A device answers in order:
-//   each frame of it takes the turn of the oldest attempt it could answer, once its place is known, frames of one
-//   device in line order. A frame in the turn of a request still waiting belongs to that request; one in the turn
-//   of an ended request's attempt is its late reply, whatever its value, also where a later request asks the same
-//   question again: a value that changed since is dropped as late, never passed on.
-// - An answered request's attempts that had no frame are owed its answer still, as is one whose turn only another
-//   question's reply, or a frame equal to the answer taken on its own, took (it may have been a copy): the device
-//   may answer them late, and every frame equal to the answer is taken as that request's late reply, or a copy of
-//   it, until they are given up, also while the same question is asked again. Where the device was seen answering
-//   late or sending copies (in the request, or lately), or the answer was taken at the end of its wait (below),
-//   any frame in the request's turns may have been one, the answer too: all of its attempts stay owed. They hold
-//   up nothing: the next request to the device goes out at once. An attempt of a request that ended unanswered
-//   holds up the next request to the device until its late reply came or kOwedQuietMs (one reply wait if longer)
-//   passed from its echo (`owes`).
-// - An answer is taken when it is unambiguous: the first frame after an attempt's echo that fits the request and
-//   equals no reply the device gave another question. A frame equal to such a reply (remembered per device, for
-//   good, whether taken in time or late) is ambiguous: the request is sent once more, and takes the bytes two of
-//   its frames agree on across that confirmation, or the confirmation's own unambiguous answer. Frames agree only
-//   where the line accounts for the device while the request runs, and did lately: each of its frames took the
-//   turn of an attempt of the request, in that attempt's own turn, and none was a late reply, a frame from before
-//   the request, a frame of another shape or one more frame than the attempts could take. Copies of another
-//   question's reply agree only while no frame that fits equals none. A poll (the same question asked again), a
-//   write and a read of the same value (their replies repeat the value's id, or the requests name one value), and
-//   a bare status reply stay unambiguous; from a device seen answering late or sending copies, a write's
-//   acknowledgement is no answer to its read-back. A simulated reply is never suspected.
-// - From a device seen answering late or sending copies (lately, or at the pace it showed), an answer it sent before
-//   and what frames agree on are taken only at the end of the attempt's wait, if no frame that says otherwise came
-//   in it: a copy right after the echo and the device's own answer then show as two. A frame it sent before that
-//   no request took as its question's reply is a copy of something, and agrees with nothing.
-// - Distrust passes. A request that ends without an answer while its device sent frames that could have been it
-//   (ambiguous, another request's late reply, a copy) does not give up: it waits until the device is accounted for
-//   again (quiet for the owed time, nothing owed, nothing seen late or copied lately), then asks once more
-//   (`unanswered`). Only what the line still cannot tell then ends without an answer, and says why.
-// - A device seen answering after its wait gets, for its next requests, a wait that covers the lateness it showed
-//   (never shorter than the request's own, at most kLongestPaceMs), until it answers within the request's own wait
-//   again (`replyWait`).
+// - Place: a frame stands after an attempt's echo or before it, and is not placed while the echo may still wait
+//   unread behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places it after the write.
+// - Turns: a device answers in order. Its frame takes the turn of its oldest owed attempt it could answer. In a
+//   running request's turn the request judges it; in an ended request's it is that request's late reply, unless it
+//   equals another question's reply. An answered request's other attempts take only its answer again and hold up
+//   nothing.
+// - Owed: an unanswered request's attempts hold up the next request to the device until it answers them or a later
+//   send, or kLongestPaceMs (the longest lateness accepted) has passed since their echo. A device later than that is
+//   beyond what the line can tell.
+// - Answer: the first frame after an attempt's echo that fits and equals no reply the device gave another question
+//   (a write and a read of one value are one question, but never the write's own acknowledgement from a device seen
+//   late or copying). An ambiguous frame is confirmed by one more send.
+// - From a device seen late or copying, or paced, an answer it sent before, or an agreed one, is taken at the end of
+//   the attempt's wait, and only if no frame that fits differs from it there.
+// - A request that met frames it could not tell apart, its retries spent, waits until the device owes nothing and is
+//   quiet, then asks once more (`unanswered`).
+// - Pace: an answer in a send's turn shows the lateness after the latest echo of its request before it (a late reply
+//   to an unanswered request, more than its wait). A device is waited for the most of its last kPaceShown late
+//   answers and a margin, at most kLongestPaceMs, until an answer is read within its request's own wait of its send.
 #include "bus/BusRequester.h"
 #include "bus/Reply.h"
 
@@ -88,7 +64,7 @@ public:
         ForOtherRequest,  // for a request that is still waiting, interrupted by this one
         Ambiguous,        // fits, but could be another question's reply: the request is sent again to confirm
         Tentative,        // the answer from a device seen late or copying: taken at the end of the attempt's wait
-                          // if no other frame came in it (`tentativeHolds`)
+                          // if every frame that fits in it is the same (`tentativeHolds`)
         Undecided,        // its place is not known yet: the echo may still be among the bytes waiting behind it
     };
     // What a request does once an attempt's wait ended without an answer taken.
@@ -100,9 +76,16 @@ public:
 
     // How long an echo may take before an interface whose line is quiet counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
+    // How long a device seen answering late or sending copies counts as such, and how long an answered request's
+    // other sends (one reply wait, if longer) take its answer again.
     static constexpr int kOwedQuietMs = 1000;
-    // The longest wait a slow device's pace gives an attempt.
+    // The longest wait a slow device's pace gives an attempt, and the longest lateness the program accepts: a send
+    // of a request that ended unanswered is owed its reply this long after its echo.
     static constexpr int kLongestPaceMs = 2500;
+    // A device's pace is the most of the latenesses it showed in its last this many late answers.
+    static constexpr int kPaceShown = 4;
+    // The longest wait for a device to fall quiet and owe nothing before a request is asked again.
+    static constexpr int kAccountedBoundMs = 3 * kOwedQuietMs + kLongestPaceMs;
     // The replies remembered per device, the oldest forgotten first, and of each question.
     static constexpr int kRememberedPerDevice = 256;
     static constexpr int kRememberedPerQuestion = 4;
@@ -116,12 +99,19 @@ public:
     quint64 begin(const BusRequest& request, bool simulated, int replyWaitMs, bool askedAgain = false);
     // The wait of the request's next attempt: its own, or longer for a device seen answering late.
     int replyWait(quint64 serial) const;
-    // An attempt went out as `lineFrame`, written when `linePosition` bytes had reached the program, the port or
-    // the system. The device owes it a reply once the echo has come.
-    void attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition);
+    // How long after its write the echo of the request's latest attempt was read: 0 where none comes (the interface
+    // does not echo, the attempt never went out, or none was written); nothing while it may still come.
+    std::optional<qint64> echoDelay(quint64 serial) const;
+    // An attempt went out as `lineFrame`, written at `writtenAt` (on the pairing's clock) when `linePosition` bytes
+    // had reached the program, the port or the system. The device owes it a reply once the echo has come.
+    void attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition, qint64 writtenAt);
     // Every frame cut from the line, in order (`ik`: its I/K form, empty when it has none): echoes are known and
-    // owed replies settled. `nothingBehind`: no byte waits unread behind it (see `lineQuiet`).
-    StackedFrame heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition, bool nothingBehind);
+    // owed replies settled. `nothingBehind`: no byte waits unread behind it (see `lineQuiet`). `readAt`: when its
+    // last bytes were read from the port, on the pairing's clock.
+    StackedFrame heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition, bool nothingBehind,
+                       qint64 readAt);
+    // The pairing's clock: steady milliseconds.
+    qint64 now() const { return clockMs_(); }
     // Nothing waits unread (in the cutter, the port or the system): an echo overdue now is not coming.
     void lineQuiet();
     // The request took `reply` (I/K form) as its answer. Its attempts that had no frame yet are owed a reply as
@@ -185,7 +175,6 @@ private:
         int ambiguousAt = 0;  // attempts sent when an ambiguous answer was first met; 0: none
         int answeredBy = 0;   // the attempt whose turn the taken answer took; 0: none
         bool agreed = false;  // the answer is what frames in the turns of two attempts agreed on
-        quint64 answerOrder = 0;  // the place of the frame taken
         std::optional<Tentative> tentative;  // the answer, until the attempt's wait is over
         bool takenAtWaitsEnd = false;        // the answer was tentative
         int waitsEnded = 0;  // attempts whose wait ended without an answer
@@ -213,30 +202,32 @@ private:
         QByteArray lineFrame;
         qint64 linePosition = 0;
         quint64 heardBefore = 0;  // frames cut before it was written
-        qint64 sentAt = 0;
+        qint64 sentAt = 0;                 // when it was written
         int replyWaitMs = 0;               // its request's own wait
         std::optional<quint64> echoOrder;  // the echo's place, once it came
+        qint64 echoAt = 0;                 // when the echo was read (or, without one, when it was written)
         bool noEcho = false;               // the interface does not echo: its place is the write's
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool settled = false;
         bool settledByAmbiguous = false;  // by a frame that could be another question's reply
         QByteArray settledWith;           // the frame (I/K form) that took its turn
-        qint64 settledAt = 0;
+        qint64 settledAt = 0;             // when that frame was read
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;
-        // Once its request ended unanswered: how long the device may still take, counted from when the device
-        // has been heard to get it (its echo, or the line's word that the interface does not echo).
+        // Once its request ended: how long the device may still take, counted from its echo (or, where the
+        // interface does not echo, from when the line said so).
         int owedMs = 0;
         std::optional<qint64> expiresAt;
-        void startOwedClock(qint64 now) {
-            if (owedMs > 0 && !expiresAt && (echoOrder || noEcho)) expiresAt = now + owedMs;
+        void startOwedClock() {
+            if (owedMs > 0 && !expiresAt && (echoOrder || noEcho)) expiresAt = echoAt + owedMs;
         }
     };
     enum class Place { Before, After, NotKnown };
     struct Pending {
         quint64 order;
         qint64 endPosition;
+        qint64 readAt;
         QByteArray ik;
         std::shared_ptr<FrameSettles> settles;
     };
@@ -284,8 +275,9 @@ private:
     void settlePending(quint8 device);
     // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
     bool settle(quint8 device, const Pending& p);
-    // The attempt `a` took a frame in its turn now: how late it came tells the device's pace.
-    void notePace(Attempt& a, bool running);
+    // The attempt `a` took the frame `p` in its turn: how long after the latest echo of its request's sends it
+    // came shows the device's pace.
+    void notePace(const Attempt& a, const Pending& p, bool running);
     // The frame `p` of `device` took no send's turn: a request to it that runs does not account for it.
     void noTurnFor(quint8 device, const Pending& p);
     // The device answered the attempt at `index` of attempts_: the older attempts of requests to it that ended
@@ -301,7 +293,8 @@ private:
     QHash<quint8, std::deque<Pending>> pending_;
     QHash<quint8, std::deque<Remembered>> remembered_;
     QHash<quint8, qint64> copiesOrLateAt_;  // by device, on clockMs_: when it was last seen so
-    QHash<quint8, int> paceMs_;             // by device: how late it answered lately, where later than its wait
+    // By device: how late it answered lately, where later than its wait, since it last answered within it.
+    QHash<quint8, std::deque<int>> paceMs_;
     // By device: the frames it sent lately while the line was kept account of, each with the place it was first
     // heard at. An answer none of them equals is no copy.
     QHash<quint8, std::deque<std::pair<QByteArray, quint64>>> sent_;

@@ -23,8 +23,6 @@ constexpr int kIdleChecks = 10;
 constexpr int kIdleCheckPause = 100;
 constexpr int kLongestPause = 65535;
 constexpr int kSimulatedDeliveryGraceMs = 2000;
-// The longest wait for a device to fall quiet and owe nothing before it is asked again.
-constexpr int kAccountedBoundMs = 3 * ReplyPairing::kOwedQuietMs + ReplyPairing::kLongestPaceMs;
 
 // The trace line of a frame the reply wait removes, up to its hex text.
 QString droppedLine(ReplyPairing::Verdict verdict) {
@@ -123,14 +121,15 @@ QByteArray LinkEngine::request(const BusRequest& r) {
                 verboseTrace(QStringLiteral("! Enabling ReceiveMsgStack..."));
                 const QByteArray lineFrame = buildSerialPacket(r.sender, r.receiver, r.data, app::BusProtocol);
                 const int waitMs = pairing_.replyWait(serial);
-                qint64 linePosition = 0;
+                qint64 linePosition = 0, writtenAt = 0;
                 // The device's time to answer counts from the write, whatever the program does right after it.
                 std::optional<QDeadlineTimer> deadline;
                 const bool sent = sendWhenIdle(lineFrame, false, [&] {
                     linePosition = bytesOnLine();
+                    writtenAt = pairing_.now();
                     deadline.emplace(waitMs, Qt::PreciseTimer);
                 });
-                if (sent) pairing_.attemptSent(serial, lineFrame, linePosition);
+                if (sent) pairing_.attemptSent(serial, lineFrame, linePosition, writtenAt);
                 if (!deadline) deadline.emplace(waitMs, Qt::PreciseTimer);
                 reply = waitForReply(serial, canned, *deadline);
                 canned.clear();  // the canned reply comes once per request, never for its retries
@@ -193,7 +192,7 @@ void LinkEngine::waitUntilAccounted(quint8 device) {
             .arg(ByteHex(device));
     });
     // A device that never falls quiet is asked again all the same once this passes.
-    const QDeadlineTimer bound(kAccountedBoundMs);
+    const QDeadlineTimer bound(ReplyPairing::kAccountedBoundMs);
     for (;;) {
         takeWhatArrived();
         noteLineQuiet();
@@ -247,8 +246,16 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
         // this wait runs inside the handling that would take them).
         const QDeadlineTimer simulatedDeliveryBound(pairing_.replyWait(serial) + kSimulatedDeliveryGraceMs);
         // A frame whose place is not known at the deadline is known once its echo is cut or the line is quiet;
-        // this bounds that wait in case the line never is.
+        // this bounds that wait in case the line never is, and the wait for an echo not read by the deadline.
         std::optional<QDeadlineTimer> placeBound;
+        // The device's time counts from the write, and lasts as long from when the attempt's echo was read: a
+        // program or an interface that passes the bytes on late gives the device no less time.
+        const auto echoCameLate = [&] {
+            if (app::SimulationMode) return false;
+            if (const std::optional<qint64> delay = pairing_.echoDelay(serial)) return !(deadline + *delay).hasExpired();
+            if (!placeBound) placeBound.emplace(ReplyPairing::kEchoBoundMs + kLineIdleResolveMs);
+            return !placeBound->hasExpired();
+        };
         // The answer from a device seen late or copying, if no other frame comes in this attempt's wait.
         QByteArray tentative;
         const auto found = [](const QByteArray& answer) {
@@ -271,7 +278,7 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
             const bool simulatedPending =
                 app::SimulationMode && !TestRxBuffer.empty() && !simulatedDeliveryBound.hasExpired();
             // Bytes that came before the time-out are still received and judged in the turn that notices it.
-            const bool lastTurn = deadline.hasExpired() && !simulatedPending;
+            const bool lastTurn = deadline.hasExpired() && !simulatedPending && !echoCameLate();
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);
             if (lastTurn) {
                 // Every byte that reached the port before the deadline, and a frame behind bytes that may still

@@ -8,7 +8,9 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Frame.h"
+#include "bus/Reply.h"
 #include "frame/core/ByteText.h"
+#include "frame/core/Language.h"
 #include "support/Frames.h"
 
 #include <QThread>
@@ -153,9 +155,8 @@ struct Behaviour {
     int strayTimes = 1;
     const char* noise = "";  // bytes before every reply
     int busyMs = 0;          // the program's main thread is blocked this long right after every frame it writes
-    // A question may end without an answer (the device answers too late, or its copies may come before the echo):
-    // each value is its own or none.
-    bool mayGoUnanswered = false;
+    // The question the line cannot decide: it may end without an answer, in a box that says the device answered.
+    const char* mayGoUnanswered = nullptr;
 };
 
 constexpr auto kAfterMs = RepeatWhen::AfterMs;
@@ -215,43 +216,49 @@ const Behaviour kBehaviours[] = {
     {.id = "BusyProgram", .name = "answers twice while the program is busy elsewhere",
      .repeat = kAfterMs, .repeatAfterMs = 150, .busyMs = 600},
     // Copies of other questions' replies where the line cannot tell them from an answer.
+    // Each wait of the hotline read holds two blanks, its own and the copy of the blank before it, which equals the
+    // SMS number's: either may be a copy, so no two frames agree into its answer, and the line cannot tell it.
     {.id = "SkipsOnceCopyAfterEchoNoRetries",
      .name = "skips the SMS number once and repeats each reply right after the next echo, no retries",
-     .questions = blankGtNumbers, .retries = 0, .repeat = RepeatWhen::AfterNextEcho, .skipsOnce = "SMS number"},
+     .questions = blankGtNumbers, .retries = 0, .repeat = RepeatWhen::AfterNextEcho, .skipsOnce = "SMS number",
+     .mayGoUnanswered = "hotline"},
     {.id = "SkipsOnceCopyAfterEchoTwoRetries",
      .name = "skips the SMS number once and repeats each reply right after the next echo, two retries",
-     .questions = blankGtNumbers, .retries = 2, .repeat = RepeatWhen::AfterNextEcho, .skipsOnce = "SMS number"},
+     .questions = blankGtNumbers, .retries = 2, .repeat = RepeatWhen::AfterNextEcho, .skipsOnce = "SMS number",
+     .mayGoUnanswered = "hotline"},
     {.id = "SkipsOnceCopy150NoRetries",
      .name = "skips the SMS number once and repeats each reply 150 ms later, no retries",
      .questions = blankGtNumbers, .retries = 0, .repeat = kAfterMs, .repeatAfterMs = 150, .skipsOnce = "SMS number",
-     .mayGoUnanswered = true},
+     .mayGoUnanswered = "hotline"},
     {.id = "SkipsOnceCopy150TwoRetries",
      .name = "skips the SMS number once and repeats each reply 150 ms later, two retries",
-     .questions = blankGtNumbers, .retries = 2, .repeat = kAfterMs, .repeatAfterMs = 150, .skipsOnce = "SMS number"},
+     .questions = blankGtNumbers, .retries = 2, .repeat = kAfterMs, .repeatAfterMs = 150, .skipsOnce = "SMS number",
+     .mayGoUnanswered = "hotline"},
     {.id = "StrayCopyBeforeBlankNoRetries",
      .name = "sends one copy of the SMSC right after the hotline read's echo, before the blank, no retries",
      .questions = blankGtNumbers, .retries = 0, .strayBefore = "hotline", .strayOf = "SMSC"},
     {.id = "StrayCopyBeforeBlankTwoRetries",
      .name = "sends one copy of the SMSC right after the hotline read's echo, before the blank, two retries",
      .questions = blankGtNumbers, .retries = 2, .strayBefore = "hotline", .strayOf = "SMSC"},
-    // The copy comes again right after the echo of the request sent to confirm: two copies agree, and so do the
-    // two answers of its own.
+    // The copy comes again right after the echo of the request sent to confirm: in each wait it and the own answer
+    // differ, and the request asks once more when the device is quiet, which is answered alone.
     {.id = "StrayCopyAfterEachEchoNoRetries",
      .name = "sends a copy of the SMSC right after each echo of the hotline read, before its own reply, no retries",
      .questions = gtNumbers, .retries = 0, .strayBefore = "hotline", .strayOf = "SMSC", .strayTimes = 2},
     {.id = "StrayCopyAfterEachEchoTwoRetries",
      .name = "sends a copy of the SMSC right after each echo of the hotline read, before its own reply, two retries",
      .questions = gtNumbers, .retries = 2, .strayBefore = "hotline", .strayOf = "SMSC", .strayTimes = 2},
+    // Without retries, the first question's answer comes after its wait, before the device's pace is known: its
+    // box says the device answered late.
     {.id = "LateRepeatBusyNoRetries",
      .name = "answers 450 ms late and repeats right before the next request, the program busy after each write, "
              "no retries",
      .questions = gtNumbers, .retries = 0, .delayMs = 450, .repeat = RepeatWhen::BeforeNextEcho, .busyMs = 200,
-     .mayGoUnanswered = true},
+     .mayGoUnanswered = "SMSC"},
     {.id = "LateRepeatBusyTwoRetries",
      .name = "answers 450 ms late and repeats right before the next request, the program busy after each write, "
              "two retries",
-     .questions = gtNumbers, .retries = 2, .delayMs = 450, .repeat = RepeatWhen::BeforeNextEcho, .busyMs = 200,
-     .mayGoUnanswered = true},
+     .questions = gtNumbers, .retries = 2, .delayMs = 450, .repeat = RepeatWhen::BeforeNextEcho, .busyMs = 200},
     {.id = "SkipsOnceRetryAnswered", .name = "skips the screen mode once and answers its retry", .retries = 2,
      .skipsOnce = "screen mode"},
     // No copies: the SMS number's retry is answered, and the hotline's blank is confirmed by asking again.
@@ -336,15 +343,17 @@ TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
     SaveSetting(QStringLiteral("ComTimeout"), b.replyWaitMs);
     SaveSetting(QStringLiteral("ComRetries"), b.retries);
     PtyBus& bus = deviceFor(b);
-    // A device that sends copies of its replies is not trusted to agree on an answer that could be another
-    // question's: the honest end of such a request is no answer.
     const bool copies = b.repeat != RepeatWhen::Never || b.strayBefore;
     for (const Question& q : b.questions()) {
         const QString value = q.ask(engine());
         if (named(b.skips, q) || named(b.otherShapeFor, q)) {
             EXPECT_EQ(value, QString()) << q.name;
-        } else if ((b.mayGoUnanswered || (q.confirmed && copies)) && value.isEmpty()) {
-            SUCCEED();
+        } else if (named(b.skipsOnce, q) && b.retries == 0 && value.isEmpty()) {
+            // The device did not answer the only send: no answer is the truth. It is asked once more only where a
+            // copy came after the echo, and a copy on the device's own clock may come before it.
+        } else if (named(b.mayGoUnanswered, q) && value.isEmpty()) {
+            // Where the line cannot tell, the box says the device answered.
+            EXPECT_FALSE(noResponseText().startsWith(LoadResString(10001, 1))) << q.name;
         } else {
             EXPECT_EQ(value, q.value) << q.name;
         }
@@ -354,15 +363,17 @@ TEST_P(DeviceBehaviours, EveryRequestGetsItsOwnReplyOrNone) {
     }
     // An answer taken is not asked again, unless it could be another question's reply: then once, to confirm it.
     // Where the device sends copies of its replies, a copy right after the echo costs that confirmation too, and
-    // an answer that cannot be confirmed is asked as often as the retries allow. Where the device's frames could
-    // not be told apart, the request waits until the device is quiet and asks once more, and confirms that.
+    // an answer that cannot be confirmed is asked as often as the retries allow, and once more to confirm. Where
+    // the device's frames could not be told apart (a copy and the own answer differ in the confirmation's wait as
+    // well), the request waits until the device is quiet and asks once more, and confirms that.
     for (const Question& q : b.questions()) {
         const int sends = bus.timesWritten(onLine(q, lineForm(b)));
         if (answeredInTime(b, q) || named(b.strayBefore, q)) {
             EXPECT_GE(sends, q.confirmed && !copies ? 2 : 1) << q.name;
-            int most = q.confirmed && copies ? std::max(2, b.retries + 1) : q.confirmed || copies ? 2 : 1;
+            int most = q.confirmed && copies ? b.retries + 2 : q.confirmed || copies ? 2 : 1;
             if (!copies && afterASkippedTwin(b, q)) most = std::max(most, b.retries + 2);
-            const bool mayAskAgain = q.confirmed && (copies || afterASkippedTwin(b, q));
+            const bool mayAskAgain = (q.confirmed && (copies || afterASkippedTwin(b, q))) ||
+                                     (named(b.strayBefore, q) && b.strayTimes > 1);
             EXPECT_LE(sends, most + (mayAskAgain ? 2 : 0)) << q.name;
         }
     }

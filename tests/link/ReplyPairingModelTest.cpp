@@ -42,6 +42,7 @@ struct Habits {
     int changePercent = 0;                // before a request, a question's value changes
     int nestedPercent = 0;                // a request to the same device starts inside another's wait
     int skipsOnce = -1;                   // the device ignores this send (counted from 0) and no other
+    std::vector<unsigned> seeds = {};     // seeds past the ones every run takes that once showed a fault
 };
 
 // Five questions of one shape; the last three have one answer, as blank numbers do.
@@ -80,6 +81,8 @@ public:
         }
         ask(question);
     }
+    // The device now gives `question` this value.
+    void setValue(std::size_t question, const QByteArray& value) { questions_[question].value = value; }
 
     struct Asked {
         std::size_t question;
@@ -123,7 +126,7 @@ private:
             note(QStringLiteral("unanswered -> %1").arg(int(next)));
             if (next == ReplyPairing::Next::WaitThenAskAgain) {
                 pairing_.end(serial);
-                const qint64 bound = now_ + 3 * ReplyPairing::kOwedQuietMs + ReplyPairing::kLongestPaceMs;
+                const qint64 bound = now_ + ReplyPairing::kAccountedBoundMs;
                 runWhile([&] { return !pairing_.accountsFor(kDevice, false) && now_ < bound; });
                 serial = pairing_.begin(r, false, kReplyWaitMs, true);
                 note(QStringLiteral("asked again"));
@@ -167,7 +170,7 @@ private:
             now_ = std::max(now_, until);
         }
         const QByteArray frame = buildSerialPacket(r.sender, r.receiver, r.data, 1);
-        pairing_.attemptSent(serial, frame, position_);
+        pairing_.attemptSent(serial, frame, position_, now_);
         note(QStringLiteral("write #%1 (wait %2)").arg(id).arg(pairing_.replyWait(serial)));
         // What the device holds for the program's next frame goes out right before or right after its echo.
         const std::vector<QByteArray> held = std::exchange(heldForNextEcho_, {});
@@ -186,7 +189,7 @@ private:
 
     void hear(const QByteArray& frame) {
         position_ += frame.size();
-        StackedFrame placed = pairing_.heard(frame, frame, position_, false);
+        StackedFrame placed = pairing_.heard(frame, frame, position_, false, now_);
         if (tracing_) {
             const QString settles = placed.settles ? QStringLiteral(" -> serial %1 attempt %2")
                                                          .arg(placed.settles->request.value_or(0))
@@ -336,8 +339,15 @@ const Habits kHabits[] = {
      .changePercent = 40},
     {.name = "SlowChangingTwoRetries", .retries = 2, .shortestDelayMs = 400, .longestDelayMs = 450,
      .wellBehaved = true, .changePercent = 40},
+    // Later still, within the longest lateness the program accepts: every send answered once, 1.5 to 2.5 s after it.
+    {.name = "VeryLateChangingNoRetries", .retries = 0, .shortestDelayMs = 1500, .longestDelayMs = 2500,
+     .changePercent = 40},
+    {.name = "VeryLateChangingTwoRetries", .retries = 2, .shortestDelayMs = 1500, .longestDelayMs = 2500,
+     .changePercent = 40},
     {.name = "LateAndRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
-     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40,
+     .seeds = {3173, 5398, 5435, 6209, 8463, 8466, 8937, 9079, 11035, 11980, 13746, 14868, 14949, 15294, 15484, 15824,
+               16113, 17803, 19606, 19829}},
     {.name = "LateRepeatingBeforeTheNextEchoChanging", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightBeforeTheNextEcho, .changePercent = 40},
     {.name = "InTimeRepeatingBeforeTheNextEchoChanging", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
@@ -367,8 +377,13 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
     int answered = 0, requests = 0;
     // QM_MODEL_SEED runs one seed alone, with QM_MODEL_TRACE its line printed; QM_MODEL_SEEDS runs more than 400.
     const unsigned only = qEnvironmentVariableIntValue("QM_MODEL_SEED");
-    const unsigned seeds = std::max(400u, unsigned(qEnvironmentVariableIntValue("QM_MODEL_SEEDS")));
-    for (unsigned seed = only ? only : 1; seed <= (only ? only : seeds); ++seed) {
+    const unsigned count = std::max(400u, unsigned(qEnvironmentVariableIntValue("QM_MODEL_SEEDS")));
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; !only && seed <= count; ++seed) seeds.push_back(seed);
+    for (const unsigned seed : habits.seeds)
+        if (!only && seed > count) seeds.push_back(seed);
+    if (only) seeds.push_back(only);
+    for (const unsigned seed : seeds) {
         SimulatedLine line(habits, seed);
         std::mt19937 order(seed * 7919u);
         for (int i = 0; i < 12; ++i) line.askTopLevel(std::size_t(std::uniform_int_distribution<int>(0, 4)(order)));
@@ -396,3 +411,26 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, ReplyPairingModel, ::testing::ValuesIn(kHabits),
                          [](const ::testing::TestParamInfo<Habits>& info) { return std::string(info.param.name); });
+
+// A device that answers every send 450 ms after its echo and sends every reply once more right after the next echo,
+// asked with two retries: Q0 is read as V and Q3 as B; Q0's value becomes B; Q2, whose value is V, ends without an
+// answer. Q0 asked again meets the repeat of V right after its echo and the device's own B later in the same wait:
+// two frames that differ, whatever was remembered of either, so neither is taken, least of all V.
+TEST(ReplyPairingModelRow, ACopyAndTheOwnAnswerInOneWaitLeaveTheRequestUnanswered) {
+    const QByteArray v = valueReply(hexBytes("2B 34 39 31 37")), b = valueReply(hexBytes("20 20 20 20 20"));
+    SimulatedLine line({.name = "Late450Repeating", .retries = 2, .shortestDelayMs = 450, .longestDelayMs = 450,
+                        .repeat = Repeat::RightAfterTheNextEcho},
+                       1);
+    line.setValue(0, v);
+    line.setValue(2, v);
+    line.setValue(3, b);
+    line.askTopLevel(0);
+    line.askTopLevel(3);
+    line.setValue(0, b);
+    line.askTopLevel(2);
+    line.askTopLevel(0);
+    ASSERT_EQ(line.asked.size(), 4u);
+    EXPECT_EQ(line.asked[0].taken, v) << line.trace.toStdString();
+    EXPECT_EQ(line.asked[1].taken, b) << line.trace.toStdString();
+    EXPECT_NE(line.asked[3].taken, v) << line.trace.toStdString();
+}

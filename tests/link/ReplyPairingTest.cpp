@@ -32,18 +32,18 @@ QByteArray answer(quint8 device, const char* data) { return replyToTester(device
 // before it and itself.
 class Line {
 public:
-    explicit Line(std::function<qint64()> clockMs = {}) : pairing(0, std::move(clockMs)) {}
+    explicit Line(std::function<qint64()> clockMs = [] { return qint64(0); }) : pairing(0, clockMs), clock_(clockMs) {}
     quint64 start(const BusRequest& r, bool simulated = false) { return pairing.begin(r, simulated, 300); }
     // An attempt of `serial` written now, and (unless `echoed` is false) its echo on the line.
     void send(quint64 serial, const BusRequest& r, bool echoed = true) {
         const QByteArray frame = buildSerialPacket(r.sender, r.receiver, r.data, 1);
-        pairing.attemptSent(serial, frame, position_);
+        pairing.attemptSent(serial, frame, position_, clock_());
         if (echoed) hear(frame);
     }
     // `nothingBehind`: no byte waits unread behind the frame.
     StackedFrame hear(const QByteArray& frame, bool nothingBehind = false) {
         position_ += frame.size();
-        return pairing.heard(frame, frame, position_, nothingBehind);
+        return pairing.heard(frame, frame, position_, nothingBehind, clock_());
     }
     // An answer from a device seen late or copying is taken at the end of its attempt's wait: here, unless the
     // test hears more, right after it.
@@ -69,6 +69,7 @@ public:
     ReplyPairing pairing;
 
 private:
+    std::function<qint64()> clock_;
     qint64 position_ = 0;
 };
 
@@ -165,6 +166,34 @@ TEST(ReplyPairingOnTheLine, AReadBackIsNotTheCopiedAcknowledgementOfADeviceThatR
     EXPECT_EQ(line.judge(line.hear(kept), readBack), Verdict::Reply);
 }
 
+// A unit that keeps its old name acknowledges the new one; after its read-back's echo come a copy of its identity
+// reply (it is now seen copying) and a copy of the acknowledgement, and its kept name only after the wait. The copy
+// is the write's: the read-back never takes it, and reads the kept name once it asks again.
+TEST(ReplyPairingOnTheLine, AReadBackNeverTakesACopyOfItsWritesAcknowledgement) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    constexpr quint8 kUlf = 0xC8;
+    BusRequest nameWrite = ask(kUlf, "09 03 4E 45 57"), nameRead = ask(kUlf, "08 03");
+    nameWrite.replyData = nameRead.replyData = hexBytes("03");
+    const QByteArray identity = answer(kUlf, "86 92 79 10 03 02 32 12 05 04 20 88");
+    const QByteArray acknowledged = answer(kUlf, "03 4E 45 57"), kept = answer(kUlf, "03 4F 4C 44");
+    line.answeredAtOnce(ask(kUlf, "00"), identity);
+    clock = 2000;
+    line.answeredAtOnce(nameWrite, acknowledged);
+
+    clock = 2010;
+    const quint64 readBack = line.start(nameRead);
+    line.send(readBack, nameRead);
+    EXPECT_EQ(line.judge(line.hear(identity), readBack), Verdict::OtherShape);
+    EXPECT_NE(line.judge(line.hear(acknowledged), readBack), Verdict::Reply) << "the write's, once more";
+    ASSERT_TRUE(line.pairing.wantsConfirmation(readBack));
+    clock = 2400;  // after the wait
+    EXPECT_NE(line.judge(line.hear(kept), readBack), Verdict::Reply) << "one frame more than the send could take";
+    line.send(readBack, nameRead);
+    clock = 2410;
+    EXPECT_EQ(line.judge(line.hear(kept), readBack), Verdict::Reply);
+}
+
 // Frames that could be other questions' replies are taken only where two attempts agree, each frame in its own
 // attempt's turn; a device that sends one frame more than the attempts account for is not trusted to agree. Without
 // agreement the request has no answer, never one of the frames.
@@ -222,6 +251,88 @@ TEST(ReplyPairingOnTheLine, ALateReplySettlesWhatTheDeviceOwed) {
     EXPECT_EQ(line.judge(late, second), Verdict::LateReply);
     EXPECT_FALSE(line.pairing.owes(kRadio, false));
     EXPECT_EQ(line.judge(line.hear(answer(kRadio, "01 02")), second), Verdict::Reply);
+}
+
+// A device that answers every send 2,000 ms after its echo, in order, to a program that waits 300 ms and sends
+// twice more: the request ends unanswered, and its sends stay owed while the program accepts lateness, a second
+// after the last echo too. Each late answer is its own send's, never the next question's; it teaches the device's
+// pace, and the request's box says the device answered late.
+TEST(ReplyPairingOnTheLine, AnUnansweredRequestsSendsStayOwedAsLongAsTheProgramAcceptsLateness) {
+    using Next = ReplyPairing::Next;
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    BusRequest q1 = ask(kRadio, "08 00 30 0E"), q2 = ask(kRadio, "08 00 50 0E");
+    q1.replyLength = q2.replyLength = 10;
+    const QByteArray v1 = answer(kRadio, "31 20 20 20 41"), v2 = answer(kRadio, "33 20 20 20 43");
+    ASSERT_EQ(BytesToHex(v1), QStringLiteral("68 08 3F A0 31 20 20 20 41 AF"));
+
+    const quint64 first = line.start(q1);
+    for (const qint64 at : {0, 310, 620}) {
+        clock = at;
+        line.send(first, q1);
+        clock = at + 300;
+        EXPECT_EQ(line.pairing.unanswered(first, 2), at < 620 ? Next::SendAgain : Next::GiveUp);
+    }
+    clock = 930;
+    line.pairing.end(first);
+    clock = 1930;
+    line.pairing.lineQuiet();
+    EXPECT_TRUE(line.pairing.owes(kRadio, false)) << "a second after the last echo";
+
+    clock = 2002;
+    const StackedFrame toSend1 = line.hear(v1, true);
+    ASSERT_TRUE(toSend1.settles);
+    EXPECT_EQ(toSend1.settles->request, first);
+    EXPECT_EQ(toSend1.settles->attempt, 1);
+    EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, NoAnswer::Why::Late);
+    clock = 2230;
+    EXPECT_TRUE(line.pairing.owes(kRadio, false)) << "sends 2 and 3 are still owed";
+
+    // Sent anyway (the program waits for what is owed; here the line decides).
+    const quint64 second = line.start(q2);
+    clock = 2232;
+    line.send(second, q2);
+    clock = 2312;
+    EXPECT_EQ(line.judge(line.hear(v1), second), Verdict::LateReply) << "the answer to Q1's send 2";
+    clock = 2622;
+    EXPECT_EQ(line.judge(line.hear(v1), second), Verdict::LateReply) << "the answer to Q1's send 3";
+    EXPECT_FALSE(line.pairing.owes(kRadio, false));
+    EXPECT_GE(line.pairing.replyWait(second), 2000) << "the device's pace";
+    clock = 4232;
+    EXPECT_EQ(line.judge(line.hear(v2), second), Verdict::Reply);
+}
+
+// A device seen late, whose values changed: Q0 was read as V and Q3 as B, and Q0 now holds B. Asked again, Q0's
+// wait holds a repeat of V right after its echo and the device's own B 450 ms later. Two frames that differ in one
+// wait leave it unanswered: V was once Q0's own answer, B equals Q3's, and neither tells which is the copy.
+TEST(ReplyPairingOnTheLine, TwoFramesThatDifferInOneWaitLeaveItUnanswered) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    BusRequest q0 = ask(kGt, "08 00 10 0E"), q1 = ask(kGt, "08 00 30 0E"), q3 = ask(kGt, "08 00 70 0E");
+    const QByteArray v = answer(kGt, "2B 34 39 31 37"), b = answer(kGt, "20 20 20 20 20");
+    line.answeredAtOnce(q0, v);
+    clock = 10;
+    line.answeredAtOnce(q3, b);
+    // Q1 answered 450 ms after its echo, once it had ended: the device's pace.
+    clock = 20;
+    const quint64 late = line.start(q1);
+    line.send(late, q1);
+    clock = 320;
+    ASSERT_EQ(line.pairing.unanswered(late, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(late);
+    clock = 470;
+    line.hear(answer(kGt, "30 31 32 33 34"), true);
+
+    clock = 480;
+    const quint64 again = line.start(q0);
+    ASSERT_GT(line.pairing.replyWait(again), 450);
+    line.send(again, q0);
+    const StackedFrame repeat = line.hear(v);
+    EXPECT_NE(line.pairing.judge(repeat, repeat.frame, again), Verdict::Reply) << "V, the device's reply before";
+    clock = 930;
+    const StackedFrame own = line.hear(b);
+    EXPECT_NE(line.pairing.judge(own, own.frame, again), Verdict::Reply) << "B, equal to Q3's answer";
+    EXPECT_FALSE(line.pairing.tentativeHolds(again)) << "the wait ends with two frames that differ";
 }
 
 // A device that answers every send it heard, late, and sends every reply again right after the next echo: the
@@ -467,12 +578,15 @@ TEST(ReplyPairingOnTheLine, ALateDevicesAnswerStaysWithItsOwnSendWhenTheSameQues
             // Equal to the first request's answer, from a device that answers late: it may be a copy of it.
             EXPECT_NE(own, Verdict::Reply);
             line.pairing.end(b);
-            // The next request to the device waits for what it still owes, for the owed time at most: the
-            // first send's answer may have been taken as the first request's copy.
+            // The next request to the device waits for what it still owes, as long as the program accepts lateness
+            // at most: each answer to its sends may have been taken as the first request's copy.
             EXPECT_TRUE(line.pairing.owes(kGt, false));
             clock = 1270;
             line.hear(now);
-            clock = 910 + ReplyPairing::kOwedQuietMs;
+            clock = 820 + ReplyPairing::kLongestPaceMs - 1;
+            line.pairing.lineQuiet();
+            EXPECT_TRUE(line.pairing.owes(kGt, false));
+            clock = 820 + ReplyPairing::kLongestPaceMs;
             line.pairing.lineQuiet();
             EXPECT_FALSE(line.pairing.owes(kGt, false));
         }
@@ -505,9 +619,11 @@ TEST(ReplyPairingOnTheLine, ANestedRequestToTheSameDeviceTakesOnlyTheFrameInItsO
     EXPECT_EQ(line.judge(first, outer), Verdict::Reply);
 }
 
-// A device seen answering after its wait is waited for at the pace it showed, and at the request's own wait again
-// once it answers within that.
-TEST(ReplyPairingOnTheLine, ASlowDeviceIsWaitedForAtThePaceItShowed) {
+// A device's pace is the lateness it showed lately, after its own send's echo: an answer that came after a later
+// send's echo shows no more than the time since that echo, as a prompt answer to the retry would. A device that
+// answers within the request's own wait is waited for so again, whatever its bytes; one that answered 2,000 ms late
+// once and 450 ms late in each of its late answers since is waited for at 450 ms.
+TEST(ReplyPairingOnTheLine, ADevicesPaceIsTheLatenessItShowedLately) {
     qint64 clock = 0;
     Line line([&clock] { return clock; });
     const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
@@ -517,23 +633,57 @@ TEST(ReplyPairingOnTheLine, ASlowDeviceIsWaitedForAtThePaceItShowed) {
     clock = 300;
     line.send(first, identity);  // the first send's wait ended
     clock = 450;
-    ASSERT_EQ(line.judge(line.hear(kIdentity), first), Verdict::Reply);  // the first send's answer, 450 ms late
+    ASSERT_EQ(line.judge(line.hear(kIdentity), first), Verdict::Reply);  // the first send's answer
     line.taken(first, kIdentity);
 
     clock = 460;
     const quint64 second = line.start(block);
+    EXPECT_EQ(line.pairing.replyWait(second), 300) << "the answer came 150 ms after the retry's echo";
+    line.send(second, block);
+    clock = 750;
+    EXPECT_EQ(line.judge(line.hear(kIdentity), second), Verdict::LateReply);  // the second send's answer
     const int paced = line.pairing.replyWait(second);
     EXPECT_GE(paced, 450 + 200);
-    EXPECT_LE(paced, ReplyPairing::kLongestPaceMs);
-    line.send(second, block);
-    clock = 480;
-    ASSERT_EQ(line.judge(line.hear(kBlock), second), Verdict::Reply);  // within the request's own wait
+    EXPECT_LE(paced, 1000);
+    clock = 910;
+    ASSERT_EQ(line.judge(line.hear(kBlock), second), Verdict::Reply);
     line.taken(second, kBlock);
-    EXPECT_EQ(line.pairing.replyWait(line.start(identity)), 300);
+
+    // Asked again once its first sends are given up, the device answers at once with the bytes it sent before.
+    clock = 1400;
+    line.pairing.lineQuiet();
+    const quint64 third = line.start(identity);
+    EXPECT_EQ(line.pairing.replyWait(third), paced);
+    line.send(third, identity);
+    clock = 1420;
+    ASSERT_EQ(line.judge(line.hear(kIdentity), third), Verdict::Reply);
+    line.taken(third, kIdentity);
+    EXPECT_EQ(line.pairing.replyWait(line.start(block)), 300);
+
+    // 2,000 ms late once, then 450 ms within waits that cover it.
+    clock = 5000;
+    const quint64 unanswered = line.start(block);
+    line.send(unanswered, block);
+    line.pairing.end(unanswered);
+    clock = 7000;
+    line.hear(kBlock, true);  // its late reply
+    for (int late = 1; late <= ReplyPairing::kPaceShown; ++late) {
+        SCOPED_TRACE(late);
+        const BusRequest numbered = ask(kRadio, QByteArray("08 0" + QByteArray::number(late)).constData());
+        const QByteArray reply = answer(kRadio, QByteArray("0" + QByteArray::number(late) + " 11 22").constData());
+        const quint64 serial = line.start(numbered);
+        EXPECT_GE(line.pairing.replyWait(serial), 2000);
+        line.send(serial, numbered);
+        clock += 450;
+        ASSERT_EQ(line.judge(line.hear(reply), serial), Verdict::Reply);
+        line.taken(serial, reply);
+        clock += 10;
+    }
+    EXPECT_EQ(line.pairing.replyWait(line.start(block)), paced);
 }
 
 // A request that met frames it could not tell apart does not give up: it waits until its device is accounted for,
-// quiet for the owed time and owing nothing, and asks once more, then once more to confirm. One that met nothing
+// owing nothing and quiet, and asks once more, then once more to confirm. One that met nothing
 // gives up after its retries, and says the device was silent; one whose late reply came after it ended says so.
 TEST(ReplyPairingOnTheLine, ARequestThatCouldNotTellItsAnswersApartAsksAgainOnceTheDeviceIsQuiet) {
     using Next = ReplyPairing::Next;
@@ -554,8 +704,9 @@ TEST(ReplyPairingOnTheLine, ARequestThatCouldNotTellItsAnswersApartAsksAgainOnce
     EXPECT_EQ(line.judge(line.hear(kSmsc), serial), Verdict::Ambiguous);
     EXPECT_EQ(line.pairing.unanswered(serial, 0), Next::WaitThenAskAgain);
     line.pairing.end(serial);
+    clock += ReplyPairing::kLongestPaceMs - 1;
     EXPECT_FALSE(line.pairing.accountsFor(kGt, false)) << "its sends are owed";
-    clock += ReplyPairing::kOwedQuietMs;
+    clock += 1;
     EXPECT_TRUE(line.pairing.accountsFor(kGt, false));
 
     serial = line.pairing.begin(hotline, false, 300, true);

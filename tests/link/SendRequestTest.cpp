@@ -83,7 +83,8 @@ TEST_F(SendRequest, NoReplySendsRetriesPlusOneTimesAndGivesNothing) {
 }
 
 // The retry count as stored: 0 or less (no number reads as 0) sends once; a count no type takes sends the default
-// three times; the request returns whatever it is.
+// three times; the request returns whatever it is. Each case asks a device of its own: a device that left a
+// request unanswered is owed its late reply for a while, and the next request to it waits for that.
 TEST_F(SendRequest, TheRetryCountIsReadAsStoredAndOneNoTypeTakesGivesTheDefault) {
     const struct {
         const char* retries;
@@ -91,16 +92,17 @@ TEST_F(SendRequest, TheRetryCountIsReadAsStoredAndOneNoTypeTakesGivesTheDefault)
     } cases[] = {{"0", 1}, {"1", 2}, {"5", 6}, {"1e308", 3}, {"-1e308", 3}, {"-1", 1}, {"NaN", 1}, {"abc", 1}};
     SaveSetting(QStringLiteral("ComTimeout"), 40);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
+    quint8 device = 0x60;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.retries);
         SaveSetting(QStringLiteral("ComRetries"), QString::fromLatin1(c.retries));
-        const int before = bus.timesWritten(request);
+        ++device;
+        const QByteArray request = buildSerialPacket(0x3F, device, hexBytes("00"), qm::app::BusProtocol);
         QByteArray reply = "not asked";
         const qint64 ms = elapsedMs(
-            [&] { reply = engine().request({.receiver = 0x68, .data = hexBytes("00"), .replyTo = 0x3F}); });
+            [&] { reply = engine().request({.receiver = device, .data = hexBytes("00"), .replyTo = 0x3F}); });
         EXPECT_TRUE(reply.isEmpty());
-        EXPECT_EQ(bus.timesWritten(request) - before, c.sends);
+        EXPECT_EQ(bus.timesWritten(request), c.sends);
         EXPECT_LT(ms, 2000);
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());

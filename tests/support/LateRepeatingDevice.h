@@ -34,6 +34,45 @@ struct Exchange {
     QByteArray reply;
 };
 
+// What a device does the first time the program sends it one request of its table; it answers every other send
+// as its row says.
+struct Once {
+    enum class Does {
+        Skips,         // takes it off the line unanswered
+        AnswersLate,   // answers it `lateMs` after it was seen
+        AnswersTwice,  // answers it, and once more right after the echo of the program's next frame
+    };
+    Does does;
+    const char* data;  // the request's data (hex)
+    int lateMs = 0;
+};
+
+// A job of the window, in the order a row runs them.
+enum class Job { Read, Code, ReadId };
+// How a job of a row must end.
+enum class Ends {
+    Succeeds,            // in its success box
+    SaysLate,            // in the box that says the device answered after the reply time-out
+    SucceedsOrSaysLate,
+    Refuses,             // in the window's refusal to code what was not read, sending nothing
+};
+// When a job starts after the one before.
+enum class Start {
+    AsTheBoxCloses,      // as soon as the device has sent what it was to send (RepeatingDeviceTest::userPause)
+    AfterReadingTheBox,  // a while later, as a user clicks who has read the box
+};
+// One job of a row, and what the device receives for it.
+struct Step {
+    Job job;
+    Ends ends = Ends::Succeeds;
+    int sends = 0;               // the requests the device receives for the job; 0: not counted
+    bool sendsAtMost = false;    // `sends` is the most it may receive
+    bool readBacksOnce = false;  // every request right after a write is sent once
+    Start start = Start::AsTheBoxCloses;
+};
+// How long a user reads a box before the next click.
+inline constexpr int kReadingTheBoxMs = 2000;
+
 // How a device answers its table, the program's ComRetries, and what the window must make of it.
 struct DeviceRow {
     std::string name;
@@ -41,10 +80,12 @@ struct DeviceRow {
     int delayMs = 5;  // a reply goes out this long after its request is seen ...
     int spreadMs = 0;  // ... and up to this much later, fixed for each request of the table
     PtyBus::RepeatWhen repeat = PtyBus::RepeatWhen::Never;  // every reply sent once more
-    const char* skipsOnce = nullptr;  // the data (hex) of the request taken off the line unanswered the first time
+    std::optional<Once> once;
     // The line decides every request: Read and Code end in their success boxes. Otherwise each ends in its
     // success box or in one that says the device answered in a way the line could not settle.
     bool mustReadAndCode = false;
+    // The jobs a test of the window's jobs runs (runSteps), in order, each ending and counted as it says.
+    std::vector<Step> steps;
 };
 inline void PrintTo(const DeviceRow& r, std::ostream* os) { *os << r.name; }
 inline std::string rowName(const ::testing::TestParamInfo<DeviceRow>& info) { return info.param.name; }
@@ -87,7 +128,7 @@ inline std::vector<DeviceRow> skipsOnceRows(std::initializer_list<Skipped> skipp
     std::vector<DeviceRow> rows;
     for (const Skipped& s : skipped)
         rows.push_back({.name = std::string("Skips") + s.name + "Once", .retries = 2, .delayMs = 5, .spreadMs = 3,
-                        .skipsOnce = s.data, .mustReadAndCode = true});
+                        .once = Once{Once::Does::Skips, s.data}, .mustReadAndCode = true});
     return rows;
 }
 
@@ -100,20 +141,78 @@ protected:
     // The device answers every request of `table`, each time it is asked, as the row says.
     void deviceAnswers(const std::vector<Exchange>& table) {
         const DeviceRow& r = row();
-        if (r.skipsOnce) {
-            const QByteArray skipped = qm::HexToBytes(QString::fromLatin1(r.skipsOnce));
+        // Spread over the range by the request's place, the same in every run.
+        const auto delayOf = [&r](std::size_t i) {
+            return r.delayMs + (r.spreadMs > 0 ? int(i * 13) % (r.spreadMs + 1) : 0);
+        };
+        if (r.once) {
+            const QByteArray data = qm::HexToBytes(QString::fromLatin1(r.once->data));
             const auto it = std::find_if(table.begin(), table.end(),
-                                         [&](const Exchange& e) { return dataOf(e.request) == skipped; });
-            EXPECT_NE(it, table.end()) << "the table asks no " << r.skipsOnce;
-            if (it != table.end()) bus().answer(it->request, PtyBus::Reply{.times = 1});
+                                         [&](const Exchange& e) { return dataOf(e.request) == data; });
+            EXPECT_NE(it, table.end()) << "the table asks no " << r.once->data;
+            if (it != table.end())
+                bus().answer(it->request, onceReply(*r.once, it->reply, delayOf(std::size_t(it - table.begin()))));
         }
         for (std::size_t i = 0; i < table.size(); ++i) {
-            // Spread over the range by the request's place, the same in every run.
-            const int delay = r.delayMs + (r.spreadMs > 0 ? int(i * 13) % (r.spreadMs + 1) : 0);
             bus().answer(table[i].request,
-                         PtyBus::Reply{.bytes = table[i].reply, .delayMs = delay, .repeat = r.repeat});
+                         PtyBus::Reply{.bytes = table[i].reply, .delayMs = delayOf(i), .repeat = r.repeat});
             table_.push_back(table[i].request);
         }
+    }
+
+    // What a job of the window ended in: its box (none where it shows none), and whether that is the job's success,
+    // or its refusal to code what was not read.
+    struct JobEnd {
+        QString box;
+        bool succeeded = false;
+        bool refused = false;
+    };
+    // Runs `job` in the window under test; a test of the window's jobs gives it.
+    virtual JobEnd run(Job job) {
+        ADD_FAILURE() << "no job " << int(job) << " in this window";
+        return {};
+    }
+
+    // Runs the row's jobs in order, each started as its step says: each ends as its step says, and the device
+    // receives for it the requests the step counts.
+    void runSteps() {
+        for (const Step& step : row().steps) {
+            if (&step != &row().steps.front()) userPause();
+            if (step.start == Start::AfterReadingTheBox) waitUntil([] { return false; }, kReadingTheBoxMs);
+            const qsizetype from = link_.bus.written().size();
+            const JobEnd end = run(step.job);
+            const std::vector<QByteArray> sent = framesFrom(from);
+            const std::string job = jobName(step.job) + " #" + std::to_string(&step - &row().steps.front() + 1);
+            const std::string what = "\n" + job + " said: " + end.box.toStdString() + "\nIt wrote: " + hexOf(sent);
+            switch (step.ends) {
+            case Ends::Succeeds: EXPECT_TRUE(end.succeeded) << what; break;
+            case Ends::SaysLate: EXPECT_TRUE(saysLate(end.box)) << what; break;
+            case Ends::SucceedsOrSaysLate: EXPECT_TRUE(end.succeeded || saysLate(end.box)) << what; break;
+            case Ends::Refuses:
+                EXPECT_TRUE(end.refused) << what;
+                EXPECT_TRUE(sent.empty()) << what;
+                break;
+            }
+            EXPECT_FALSE(isNoResponse(end.box)) << what;
+            if (step.sends > 0) {
+                if (step.sendsAtMost) {
+                    EXPECT_LE(int(sent.size()), step.sends) << what;
+                } else {
+                    EXPECT_EQ(int(sent.size()), step.sends) << what;
+                }
+            }
+            for (std::size_t i = 1; step.readBacksOnce && i + 1 < sent.size(); ++i) {
+                if (isWrite(sent[i - 1])) {
+                    EXPECT_NE(sent[i], sent[i + 1]) << "a read-back sent twice" << what;
+                }
+            }
+        }
+        EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{});
+    }
+
+    // The box that says the device answered only after the reply time-out.
+    static bool saysLate(const QString& text) {
+        return text.startsWith(qm::LoadResString(10033, 1).section(QStringLiteral("%%"), 0, 0));
     }
 
     // Every frame the program wrote that is no request of the table, as hex text: a write of bytes the device
@@ -164,6 +263,43 @@ protected:
 
 private:
     static QByteArray dataOf(const QByteArray& frame) { return frame.mid(3, frame.size() - 4); }
+    // A frame the program wrote that writes a device's memory or values.
+    static bool isWrite(const QByteArray& frame) {
+        const QByteArray data = dataOf(frame);
+        return !data.isEmpty() && QByteArray("\x07\x09\x1C\x41", 4).contains(data[0]);
+    }
+    static std::string jobName(Job job) {
+        switch (job) {
+        case Job::Read: return "Read";
+        case Job::Code: return "Code";
+        case Job::ReadId: return "Read ID";
+        }
+        return {};
+    }
+    static PtyBus::Reply onceReply(const Once& once, const QByteArray& reply, int delayMs) {
+        switch (once.does) {
+        case Once::Does::Skips: break;
+        case Once::Does::AnswersLate: return {.bytes = reply, .delayMs = once.lateMs, .times = 1};
+        case Once::Does::AnswersTwice:
+            return {.bytes = reply, .delayMs = delayMs, .times = 1, .repeat = PtyBus::RepeatWhen::AfterNextEcho};
+        }
+        return {.times = 1};
+    }
+    // The frames the program wrote from the byte `from` of what it wrote on, in order.
+    std::vector<QByteArray> framesFrom(qsizetype from) const {
+        std::vector<QByteArray> out;
+        const QByteArray bytes = link_.bus.written();
+        for (qsizetype at = from; at + 1 < bytes.size();) {
+            out.push_back(bytes.mid(at, quint8(bytes[at + 1]) + 2));
+            at += out.back().size();
+        }
+        return out;
+    }
+    static std::string hexOf(const std::vector<QByteArray>& frames) {
+        std::string out;
+        for (const QByteArray& f : frames) out += (out.empty() ? "" : " | ") + qm::BytesToHex(f).toStdString();
+        return out;
+    }
 
     std::vector<QByteArray> table_;
 };

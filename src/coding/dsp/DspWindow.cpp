@@ -133,7 +133,9 @@ void DspWindow::clearFields() {
 QList<QWidget*> DspWindow::jobControls() { return {Cmd_Read, Frm_Vehicle, Frm_Controller, Frm_Sound, Cmd_Close}; }
 
 void DspWindow::Cmd_Read_Click() {
-    runJob(&DspWindow::Cmd_Read_Click, u"Cmd_Read_Click", app::AppTitle, [this](WindowJob& job) {
+    // Its error boxes carry the program's title; one that says how the DSP answered names the step.
+    const ErrorTitle title = ErrorTitle::program(Cmd_Read->text());
+    runJob(&DspWindow::Cmd_Read_Click, u"Cmd_Read_Click", title, [this](WindowJob& job) {
         clearFields();
         const coding::CodingDevice& device = dsp::dspDevice();
         const DeviceIdentity identity = getIdentity(link_, dev::kDsp, device.readCanned.identity);

@@ -49,8 +49,8 @@ void LcmWindow::checkSameModule(const DeviceIdentity& identity) const {
 
 void LcmWindow::Cmd_Code_Click() {
     // The coding job takes the bus itself.
-    runJob(&LcmWindow::Cmd_Code_Click, u"Cmd_Code_Click", app::AppTitle, [this](WindowJob& job) { codeModule(job); },
-           JobBus::Own);
+    runJob(&LcmWindow::Cmd_Code_Click, u"Cmd_Code_Click", ErrorTitle::program(Cmd_Code->text()),
+           [this](WindowJob& job) { codeModule(job); }, JobBus::Own);
 }
 
 void LcmWindow::codeModule(WindowJob& job) {
@@ -81,7 +81,9 @@ void LcmWindow::codeModule(WindowJob& job) {
     end.successTitle = caption;
     end.handlerName = QStringLiteral("Cmd_Code_Click");
     // A refusal of the module itself is titled with the button, like the success.
-    end.errorTitleOf = [&](const CodingJob&, const QmError& e) { return e.number() == 0 ? caption : app::AppTitle; };
+    end.errorTitleOf = [&](const CodingJob&, const QmError& e) {
+        return e.number() == 0 ? caption : ErrorTitle::program(caption).of(e);
+    };
     // Once a block has been sent, the box names the block and says what the module holds.
     end.boxError = [&](const CodingJob& job, const QmError& e) {
         return unsupported(e) ? withCodingIndexText(e) : codingError(job, e);

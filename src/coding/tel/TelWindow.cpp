@@ -3,6 +3,7 @@
 #include "bus/DeviceAddresses.h"
 #include "bus/DiagRequests.h"
 #include "bus/Identity.h"
+#include "bus/Reply.h"
 #include "coding/CodingEnd.h"
 #include "coding/tel/TelTypes.h"
 #include "frame/core/Rounding.h"
@@ -403,6 +404,9 @@ void TelWindow::Cmd_SetStdName_Click() {
 void TelWindow::Cmd_ReadID_Click() {
     runJob(&TelWindow::Cmd_ReadID_Click, u"Cmd_ReadID_Click", Cmd_ReadID->text(), [this] {
         const DeviceIdentity identity = getIdentity(link_, dev::kTelephone, ulf::canned::kIdentity);
+        // A unit that sent nothing is of no known type; one that answered late, or more than once, leaves the
+        // window as it was and says so.
+        CheckResponseUnlessSilent(identity.RawData);
         Txt_ID->setText(formatIdentity(identity, 0));
         setTelType(tel::DetermineTELtype(identity.PartNumber));
     });

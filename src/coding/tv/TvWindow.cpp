@@ -23,11 +23,6 @@
 
 namespace qm {
 
-namespace {
-
-
-}  // namespace
-
 TvWindow::TvWindow(QWidget* owner, BusRequester& link)
     : OneInstanceWindow(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       link_(link) {
@@ -164,6 +159,9 @@ void TvWindow::Cmd_Read_Click() {
                setEnabledAfterJob(Cmd_Code, true);
                const coding::CodingDevice& device = tvDevice();
                const DeviceIdentity identity = getIdentity(link_, dev::kVideoModule, device.readCanned.identity);
+               // A module that gives no identity is read all the same; one that answered it late, or more than
+               // once, ends the Read in the box that says so, as every other window's Read does.
+               CheckResponseUnlessSilent(identity.RawData);
                Txt_ID->setText(formatIdentity(identity, 0));
                const int ci = codingIndexNumber(identity);
                showCodingBytes(ci, coding::readCodingBlocks(link_, device, ci, device.readCanned).value(0));
@@ -200,8 +198,11 @@ void TvWindow::Cmd_Code_Click() {
                                  LoadResString(1565)) == ResultYes;
             };
             plan.checkIdentity = [&](const DeviceIdentity& identity) {
-                // Another module than the one read is never coded from this one's settings.
-                if (!sim && identity.PartNumber != readPartNumber_) refuseCoding(refusal(1563));
+                // Another module than the one read is never coded from this one's settings; nor is one the last
+                // Read got no identity of, which may or may not be it.
+                if (sim || identity.PartNumber == readPartNumber_) return;
+                if (!readPartNumber_.isEmpty()) refuseCoding(refusal(1563));
+                refuseCoding({LoadResString(1573).replace(QStringLiteral("%%"), identity.PartNumber), app::AppTitle});
             };
             CodingJob coding(link_, std::move(plan));
             CodingEnd end;

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 class QWidget;
 
 namespace qm {
@@ -47,24 +49,42 @@ void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& t
 // handler's name in front of the source, as runHandler shows it. Error 18 shows nothing.
 void reportError(QWidget* owner, QStringView handlerName, const QString& title, const QmError& error);
 
+// The title of a handler's error boxes: the one given, which names the handler's step (a button's caption). A
+// window whose boxes carry the program's title (ErrorTitle::program) still names the step in the box of a missing
+// answer that says how the device answered (late, or more than once), as every other window's box does.
+class ErrorTitle {
+public:
+    ErrorTitle(QString title) : title_(std::move(title)) {}  // a title converts implicitly
+    static ErrorTitle program(QString step) {
+        ErrorTitle title(std::move(step));
+        title.program_ = true;
+        return title;
+    }
+    QString of(const QmError& error) const;
+
+private:
+    QString title_;
+    bool program_ = false;
+};
+
 // Runs an event or menu handler's body and ends any error it raises in the common error box.
 template <class Body>
-void runHandler(QWidget* owner, QStringView handlerName, const QString& title, Body&& body) {
+void runHandler(QWidget* owner, QStringView handlerName, const ErrorTitle& title, Body&& body) {
     try {
         std::forward<Body>(body)();
     } catch (const QmError& e) {
-        reportError(owner, handlerName, title, e);
+        reportError(owner, handlerName, title.of(e), e);
     }
 }
 
 // As runHandler, for a handler whose error recurs: shown once while its box is open (ShowErrorMsgOnce).
 template <class Body>
-void runHandlerOnce(QWidget* owner, QStringView handlerName, const QString& title, Body&& body) {
+void runHandlerOnce(QWidget* owner, QStringView handlerName, const ErrorTitle& title, Body&& body) {
     try {
         std::forward<Body>(body)();
     } catch (const QmError& e) {
         const HandlingError handling(e);
-        ShowErrorMsgOnce(owner, e, title, handlerName);
+        ShowErrorMsgOnce(owner, e, title.of(e), handlerName);
     }
 }
 

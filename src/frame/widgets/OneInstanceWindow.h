@@ -163,11 +163,11 @@ protected:
     // Runs `body` as the window's bus job. While it runs, `jobControls()` are locked (nothing enables them), the
     // bus is held (JobBus::Hold) or the body takes it (JobBus::Own), a second job of the window is refused with a
     // box without touching the first one's lock, and closing follows kCloseDuringJob; the window is never
-    // deleted under the job. An error ends in the common error box titled `title`. While a poll's turn holds the
-    // bus, the job waits for it: `again` (the handler itself) runs once the turn has ended. The body takes a
-    // WindowJob& or nothing.
+    // deleted under the job. An error ends in the common error box titled as `title` says. While a poll's turn
+    // holds the bus, the job waits for it: `again` (the handler itself) runs once the turn has ended. The body
+    // takes a WindowJob& or nothing.
     template <class Body>
-    void runJob(void (W::*again)(), QStringView handlerName, const QString& title, Body&& body,
+    void runJob(void (W::*again)(), QStringView handlerName, const ErrorTitle& title, Body&& body,
                 JobBus bus = JobBus::Hold) {
         if (jobRunning()) {
             runHandler(boxParent(), handlerName, title, [] { detail::refuseSecondJob(); });

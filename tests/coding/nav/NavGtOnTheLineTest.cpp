@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 using namespace qm;
@@ -72,6 +73,43 @@ protected:
     }
 };
 
+// Read Nav and Code Nav in the order a row says.
+class NavGtJobs : public NavGtOnTheLine {
+protected:
+    JobEnd run(qmtest::Job job) override {
+        NavCodingWindow& w = *NavCodingWindow::instance();
+        const qsizetype before = dialogs.messages.size();
+        if (job == qmtest::Job::Read) {
+            w.Cmd_ReadNav_Click();
+        } else {
+            dialogs.answers.enqueue(ResultOk);  // the warning before the coding
+            w.Cmd_CodeNav_Click();
+        }
+        const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
+        const bool done = job == qmtest::Job::Read ? box.startsWith(LoadResString(1447)) : box == LoadResString(1461);
+        return {box, done, box == LoadResString(1533)};
+    }
+};
+
+using qmtest::Ends;
+using qmtest::Job;
+
+// A GT that answers at once, and one answering every send far past the reply wait, once: the first Read may meet
+// its lateness only after the wait and say so; then it is waited for, and the GT holds what it held. The blank SMS
+// number and hotline answer alike: the hotline's read is confirmed in Read, and in Code each of their reads and
+// read-backs.
+std::vector<qmtest::DeviceRow> gtJobRows() {
+    std::vector<qmtest::DeviceRow> rows{
+        {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 18}}}};
+    for (int delay : {1600, 2200})
+        for (int retries : {0, 2})
+            rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries" + std::to_string(retries),
+                            .retries = retries,
+                            .delayMs = delay,
+                            .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}, {Job::Code}}});
+    return rows;
+}
+
 }  // namespace
 
 TEST_P(NavGtOnTheLine, ReadThenCodeShowAndWriteEachNumberAsTheGtHoldsItOrSayHowItAnswered) {
@@ -111,6 +149,13 @@ TEST_P(NavGtOnTheLine, ReadThenCodeShowAndWriteEachNumberAsTheGtHoldsItOrSayHowI
     // Every write carried what the GT holds.
     EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{}) << "Code said: " << code.toStdString();
 }
+
+TEST_P(NavGtJobs, EachJobEndsAndIsSentAsTheRowSays) {
+    deviceAnswers(tableOf(gtWithBlankNumbers()));
+    runSteps();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(gtJobRows()), qmtest::rowName);
 
 // Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
 // shows: no late row must read.

@@ -3,13 +3,9 @@
 // of the new name, and it sends every reply once more right after the echo of the next request, where the
 // read-back waits: late, past the reply wait, or in time. Code never says that every value read back matches what
 // was written: it ends in "Verification failed", or in a box that says how the ULF answered.
-#include "FakeTelUnits.h"
+#include "UlfOnTheLine.h"
 
-#include "coding/tel/TelWindow.h"
-#include "coding/tel/UlfCodec.h"
 #include "frame/core/Language.h"
-#include "frame/widgets/ProgressLogWindow.h"
-#include "support/LateRepeatingDevice.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,38 +14,11 @@
 #include <vector>
 
 using namespace qm;
-using qmtest::Exchange;
 using qmtest::FakeUlf;
-using qmtest::hexBytes;
 
 namespace {
 
-class UlfKeepingItsName : public qmtest::DeviceOnTheLineTest {
-protected:
-    UlfKeepingItsName() { dialogs.questionsAnswerNo = true; }  // no error report
-    ~UlfKeepingItsName() override {
-        delete TelWindow::loaded();
-        delete ProgressLogWindow::loaded();
-    }
-
-    // What Read ULF and Code ULF ask of a unit holding `held`, answered as it answers: its reads, the name
-    // `newName` written and acknowledged, and every other value written as it holds it. Whatever is written, the
-    // reads give what it held.
-    static std::vector<Exchange> tableOf(const FakeUlf& held, const QByteArray& newName) {
-        std::vector<Exchange> table;
-        const auto answered = [&](FakeUlf unit, const QByteArray& data) {
-            BusRequest r;
-            r.receiver = 0xC8;
-            r.data = data;
-            table.push_back({toDevice(0xC8, data), *unit.answer(r)});
-        };
-        for (const char* read : {"00", "08 03", "1B 86", "1B 85", "08 01", "08 02"}) answered(held, hexBytes(read));
-        FakeUlf renamed = held;
-        renamed.name = newName;
-        for (const QByteArray& write : qmtest::ulfWrites(renamed)) answered(held, write);
-        return table;
-    }
-};
+class UlfKeepingItsName : public qmtest::UlfOnTheLine {};
 
 }  // namespace
 

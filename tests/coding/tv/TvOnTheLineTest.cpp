@@ -1,7 +1,8 @@
 // Read then Code against a TV module that answers every request from a table: at once, or slow, with the program's
 // default settings. Its write's acknowledgement carries the bytes written, as its read's reply does: the same
 // answer to the write and the read of one value. The settings show as the module holds them and Code writes back
-// exactly those bytes; a module that answers at once is written once and read back once.
+// exactly those bytes; a module that answers at once is written once and read back once. Read and Code in the order
+// a row says end as it says, the module getting the requests it counts.
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
 #include "frame/core/Language.h"
@@ -77,6 +78,42 @@ protected:
 // A module that answers every request once, at once.
 class TvAnsweringAtOnce : public TvOnTheLine {};
 
+// Read and Code in the order a row says, against a module that misbehaves and then answers at once.
+class TvJobs : public TvOnTheLine {
+protected:
+    JobEnd run(qmtest::Job job) override {
+        TvWindow& w = *TvWindow::instance();
+        const qsizetype before = dialogs.messages.size();
+        if (job == qmtest::Job::Read) w.Cmd_Read_Click();
+        else w.Cmd_Code_Click();
+        const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
+        const auto twoLines = [](int id) {
+            return LoadResString(id) + QStringLiteral("\r\n\r\n") + LoadResString(id + 1);
+        };
+        const QString done = twoLines(job == qmtest::Job::Read ? 1561 : 1570);
+        return {box, box == done, box == LoadResString(1572)};
+    }
+};
+
+using qmtest::Ends;
+using qmtest::Job;
+using qmtest::Once;
+
+const qmtest::DeviceRow kTvJobRows[] = {
+    {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 2}, {Job::Code, Ends::Succeeds, 4}}},
+    // Once the late read is behind it, the module is waited for as a prompt one: each request answered in its own
+    // wait, the coding written once.
+    {.name = "CodingReadAnswered450msLateOnce",
+     .once = Once{Once::Does::AnswersLate, "06 03 00 00 00 02", 450},
+     .steps = {{Job::Read}, {Job::Code}, {Job::Read, Ends::Succeeds, 2}, {Job::Code, Ends::Succeeds, 4}}},
+    // Without retries the identity's answer comes after the wait: the Read says so, nothing is coded from it, and
+    // the next Read waits for the module.
+    {.name = "Late600ms_ComRetries0",
+     .retries = 0,
+     .delayMs = 600,
+     .steps = {{Job::Read, Ends::SaysLate, 1}, {Job::Code, Ends::Refuses}, {Job::Read}}},
+};
+
 }  // namespace
 
 TEST_P(TvOnTheLine, ReadThenCodeShowAndWriteTheBytesAsTheModuleHoldsThem) { readThenCode(); }
@@ -89,7 +126,13 @@ TEST_P(TvAnsweringAtOnce, CodeReadsTheCodingWritesItOnceAndReadsItBackOnce) {
                                                    << framesWritten();
 }
 
+TEST_P(TvJobs, EachJobEndsAndIsSentAsTheRowSays) {
+    moduleAnswers();
+    runSteps();
+}
+
 INSTANTIATE_TEST_SUITE_P(Slow, TvOnTheLine, ::testing::ValuesIn(qmtest::slowRows()), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, TvJobs, ::testing::ValuesIn(kTvJobRows), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(InTime, TvAnsweringAtOnce,
                          ::testing::Values(qmtest::DeviceRow{.name = "Answers5ms", .mustReadAndCode = true}),
                          qmtest::rowName);

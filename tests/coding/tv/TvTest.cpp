@@ -3,6 +3,7 @@
 #include "../radio/RadioFixture.h"
 
 #include "bus/DeviceNames.h"
+#include "bus/Identity.h"
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
 #include "frame/core/MessageBoxes.h"
@@ -311,6 +312,25 @@ TEST_F(Tv, AnotherModuleThanTheOneReadIsNotCoded) {
     EXPECT_EQ(link.requests.size(), 1u);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, T(1563));
+}
+
+TEST_F(Tv, AModuleTheLastReadGotNoIdentityOfIsNotCodedAndTheRefusalSaysWhy) {
+    // The module gave no identity: its coding is read all the same, but the module answering Code may be another.
+    link.answerWithSimulatedReply = false;
+    link.replies = {QByteArray(), hexBytes("ED 05 3F A0 1C 80 EB")};
+    w().Cmd_Read_Click();
+    EXPECT_EQ(w().Txt_ID->text(), QStringLiteral("--"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, T(1561) + QStringLiteral("\r\n\r\n") + T(1562));
+    dialogs.messages.clear();
+    link.requests.clear();
+
+    link.replies = {kIdentity};
+    w().Cmd_Code_Click();
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_EQ(link.requests.size(), 1u);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, T(1573).replace(QStringLiteral("%%"), DecodeIdentity(kIdentity).PartNumber));
 }
 
 TEST_F(Tv, CloseEscAndTheTitleBarCloseTheWindowAndDuringAJobItGoesOnceTheJobHasEnded) {
