@@ -177,6 +177,8 @@ void LinkEngine::waitWhileOwed(quint8 device) {
         takeWhatArrived();
         noteLineQuiet();
         if (!pairing_.owes(device, bytesWaiting())) return;
+        // A stop of the jobs does not wait out a late device.
+        jobs_.checkNotStopped();
         if (first) {
             verboseTrace([&] {
                 return QStringLiteral("! Waiting for the late reply device %1 still owes...").arg(ByteHex(device));
@@ -197,6 +199,7 @@ void LinkEngine::waitUntilAccounted(quint8 device) {
         takeWhatArrived();
         noteLineQuiet();
         if (pairing_.accountsFor(device, bytesWaiting()) || bound.hasExpired()) return;
+        jobs_.checkNotStopped();
         pumpTurn();
     }
 }
