@@ -159,7 +159,10 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
         if (a.number == w->answeredBy && a.settledAt - a.sentAt <= w->replyWaitMs) paceMs_.remove(device);
         const bool metAnother = a.settledByAmbiguous && a.settledWith != reply;
         const bool metACopy = a.settledWith == reply && !w->agreed;
-        if (allOwed || (a.number != w->answeredBy && (metAnother || metACopy))) a.settled = false;
+        // Where the request itself met copies or late frames, the frame of the send's turn may not be its own.
+        const bool ownDoubt = w->copiesOrLate || (a.number != w->answeredBy && (metAnother || metACopy));
+        if (allOwed || ownDoubt) a.settled = false;
+        if (ownDoubt) a.settledWith.clear();
     }
     // Its attempts that had a frame are done; a device that answered a later request will not answer ended ones.
     std::erase_if(attempts_, [&](const Attempt& a) {
@@ -351,9 +354,10 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         Attempt& a = *it;
         if (a.request.receiver != device || a.settled || a.lost || !sentTo(p.ik, a.request)) continue;
-        // An answered request's attempt takes only its answer again.
+        // An answered request's attempt takes only its answer again. One that had its own frame yields it to a
+        // running ask of the same question whose echo it follows: there it is that ask's answer.
         const bool again = a.answer && p.ik == *a.answer;
-        if (a.answer && !again) continue;
+        if (a.answer && (!again || (!a.settledWith.isEmpty() && ownTurnOfLaterAsk(a, p)))) continue;
         if (!a.answer && !couldAnswer(a.request, p.ik)) continue;
         const Place place = placeOf(p.order, p.endPosition, a);
         if (place == Place::NotKnown) return false;
@@ -419,6 +423,15 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
     }
     noTurnFor(device, p);
     return true;
+}
+
+bool ReplyPairing::ownTurnOfLaterAsk(const Attempt& answered, const Pending& p) const {
+    return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& b) {
+        return b.serial != answered.serial && b.request.receiver == answered.request.receiver && !b.settled &&
+               !b.lost && !b.answer && waiting(b.serial) && sameQuestion(b.request, answered.request) &&
+               sentTo(p.ik, b.request) && couldAnswer(b.request, p.ik) &&
+               placeOf(p.order, p.endPosition, b) == Place::After;
+    });
 }
 
 void ReplyPairing::noTurnFor(quint8 device, const Pending& p) {
@@ -488,9 +501,13 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         return Verdict::OtherShape;
     }
     // Accounted for: the frame took the turn of the attempt whose echo it follows. One that took an earlier
-    // attempt's came late; one that took none is one frame more than the attempts could take.
+    // attempt's is the retry's prompt answer or the earlier send's late one: this question's answer either way,
+    // showing no copy, and the later send stays owed it. One that took none is one frame more than the attempts
+    // could take.
     const bool ownTurn = settled == serial && frame.settles->attempt == after;
-    if (!ownTurn) unaccounted(*me, true);
+    const bool earlierTurn = settled == serial && frame.settles->attempt < after;
+    if (earlierTurn) me->unaccounted = true;
+    else if (!ownTurn) unaccounted(*me, true);
 
     // From a device seen late or copying, a write's acknowledgement may have been copied into its read-back's turn.
     const bool copies = me->copiesOrLate || seenCopyingOrLate(from);

@@ -8,7 +8,8 @@
 // - Turns: a device answers in order. Its frame takes the turn of its oldest owed attempt it could answer. In a
 //   running request's turn the request judges it; in an ended request's it is that request's late reply, unless it
 //   equals another question's reply. An answered request's other attempts take only its answer again and hold up
-//   nothing.
+//   nothing; one that had its own frame, in a request that met no copy, yields it to a running ask of the same
+//   question after whose echo it comes. A frame in an earlier send's turn after a later echo shows no copy.
 // - Owed: an unanswered request's attempts hold up the next request to the device until it answers them or a later
 //   send, or kLongestPaceMs (the longest lateness accepted) has passed since their echo. A device later than that is
 //   beyond what the line can tell.
@@ -186,9 +187,8 @@ private:
         // The device sent, while the request runs, a frame the request's attempts do not account for: frames of
         // it do not agree into an answer.
         bool unaccounted = false;
-        // Of those, one was a late reply, a frame in the turn of a send after a later send's echo, one more frame
-        // than the sends could take, or a frame from before the request's echo: the device answers late or sends
-        // copies.
+        // Of those, one was a late reply, one more frame than the sends could take, or a frame from before the
+        // request's echo: the device answers late or sends copies.
         bool copiesOrLate = false;
         // A frame of the device that could have been the answer was not taken: ambiguous, another request's late
         // reply, a copy.
@@ -210,7 +210,9 @@ private:
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool settled = false;
         bool settledByAmbiguous = false;  // by a frame that could be another question's reply
-        QByteArray settledWith;           // the frame (I/K form) that took its turn
+        // The frame (I/K form) that took its turn; cleared once its answered request met copies or late frames, so
+        // that the frame may not have been its own.
+        QByteArray settledWith;
         qint64 settledAt = 0;             // when that frame was read
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
@@ -247,9 +249,8 @@ private:
     Waiting* waiting(quint64 serial);
     const Waiting* waiting(quint64 serial) const;
     bool waitedFor(quint8 device, quint64 except) const;
-    // The request's device sent a frame its sends do not account for; `copiesOrLate`: a late reply, a frame in
-    // the turn of a send after a later send's echo, one more frame than the sends could take, or a frame from
-    // before the request's echo.
+    // The request's device sent a frame its sends do not account for; `copiesOrLate`: a late reply, one more
+    // frame than the sends could take, or a frame from before the request's echo.
     void unaccounted(Waiting& w, bool copiesOrLate);
     // True when `device` was seen answering late or sending copies within kOwedQuietMs.
     bool seenCopyingOrLate(quint8 device) const;
@@ -278,6 +279,8 @@ private:
     // The attempt `a` took the frame `p` in its turn: how long after the latest echo of its request's sends it
     // came shows the device's pace.
     void notePace(const Attempt& a, const Pending& p, bool running);
+    // True when `p` follows the echo of a send of a later request, running, that asks what `answered` asked.
+    bool ownTurnOfLaterAsk(const Attempt& answered, const Pending& p) const;
     // The frame `p` of `device` took no send's turn: a request to it that runs does not account for it.
     void noTurnFor(quint8 device, const Pending& p);
     // The device answered the attempt at `index` of attempts_: the older attempts of requests to it that ended

@@ -682,6 +682,63 @@ TEST(ReplyPairingOnTheLine, ADevicesPaceIsTheLatenessItShowedLately) {
     EXPECT_EQ(line.pairing.replyWait(line.start(block)), paced);
 }
 
+// A unit that skipped its identity read once, its retry answered at once, or that sent one stray copy of its
+// identity reply, is asked at once again: the answer right after each request's own echo is that request's, also
+// where it repeats what the unit sent before (the status read again, a read-back equal to its write's
+// acknowledgement). After the skip, nothing waits for the end of an attempt's wait.
+TEST(ReplyPairingOnTheLine, TheAnswerRightAfterARequestsOwnEchoIsItsOnceTheUnitBehavesAgain) {
+    constexpr quint8 kUlf = 0xC8;
+    const BusRequest identify = ask(kUlf, "00");
+    BusRequest status = ask(kUlf, "08 01"), nameRead = ask(kUlf, "08 03"), nameWrite = ask(kUlf, "09 03 4E 45 57");
+    status.replyData = hexBytes("01");
+    nameWrite.replyData = nameRead.replyData = hexBytes("03");
+    const QByteArray identity = answer(kUlf, "86 92 79 10 03 02 32 12 05 04 20 88");
+    const QByteArray statuses = answer(kUlf, "01 0C 00 07"), name = answer(kUlf, "03 4E 45 57");
+    for (const bool skipsOnce : {true, false}) {
+        SCOPED_TRACE(skipsOnce ? "the identity read skipped once" : "a copy of the identity reply once");
+        qint64 clock = 0;
+        Line line([&clock] { return clock; });
+        const quint64 id = line.start(identify);
+        line.send(id, identify);
+        if (skipsOnce) {
+            clock = 300;
+            line.send(id, identify);  // the first send's wait ended
+        }
+        clock += 5;
+        ASSERT_EQ(line.judge(line.hear(identity), id), Verdict::Reply);
+        line.taken(id, identity);
+        clock += 10;
+        const quint64 read = line.start(nameRead);
+        line.send(read, nameRead);
+        if (!skipsOnce) EXPECT_EQ(line.judge(line.hear(identity), read), Verdict::OtherShape);
+        clock += 5;
+        EXPECT_EQ(line.judge(line.hear(name), read), Verdict::Reply);
+        line.taken(read, name);
+        line.answeredAtOnce(status, statuses);
+
+        // The status asked again while the first answer's send is still owed it, the name written and read back
+        // once the copy is a second behind.
+        const struct {
+            qint64 at;
+            BusRequest question;
+            QByteArray reply;
+        } asked[] = {{600, status, statuses}, {1100, nameWrite, name}, {1120, nameRead, name}};
+        for (const auto& [at, question, reply] : asked) {
+            SCOPED_TRACE(question.data.toHex(' ').toStdString());
+            clock = at;
+            line.pairing.lineQuiet();
+            const quint64 serial = line.start(question);
+            EXPECT_EQ(line.pairing.replyWait(serial), 300);
+            line.send(serial, question);
+            clock += 5;
+            const StackedFrame own = line.hear(reply);
+            if (skipsOnce) EXPECT_FALSE(line.pairing.waitsOutItsAttempts(serial));
+            EXPECT_EQ(line.judge(own, serial), Verdict::Reply);
+            line.taken(serial, reply);
+        }
+    }
+}
+
 // A request that met frames it could not tell apart does not give up: it waits until its device is accounted for,
 // owing nothing and quiet, and asks once more, then once more to confirm. One that met nothing
 // gives up after its retries, and says the device was silent; one whose late reply came after it ended says so.

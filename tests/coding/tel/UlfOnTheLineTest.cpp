@@ -17,9 +17,19 @@ class UlfJobs : public qmtest::UlfOnTheLine {};
 
 const qmtest::DeviceRow kUlfJobRows[] = {
     {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 6}, {Job::Code, Ends::Succeeds, 12}}},
+    // A retry's prompt answer shows no lateness: Code asks as of a prompt unit, clicked as Read's box closes or
+    // once the user has read it.
+    {.name = "IgnoresTheSdvReadOnce_CodeAtOnce",
+     .once = Once{Once::Does::Skips, "08 02"},
+     .steps = {{Job::Read}, {Job::Code, Ends::Succeeds, 12}}},
     {.name = "IgnoresTheSdvReadOnce_CodeAfterReadingTheBox",
      .once = Once{Once::Does::Skips, "08 02"},
      .steps = {{Job::Read}, {.job = Job::Code, .sends = 12, .start = Start::AfterReadingTheBox}}},
+    // One stray copy of the identity's reply in Read, Code clicked as Read's box closes: the unit is asked as a
+    // prompt one is, in Code and in the Read after it.
+    {.name = "CopiesItsIdentityOnce",
+     .once = Once{Once::Does::AnswersTwice, "00"},
+     .steps = {{Job::Read}, {Job::Code, Ends::Succeeds, 12}, {Job::Read, Ends::Succeeds, 6}}},
     // Read shows how late the unit answers: Code waits for it, each read-back sent once.
     {.name = "Slow400to450ms",
      .delayMs = 400,
