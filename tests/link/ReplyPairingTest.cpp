@@ -710,7 +710,9 @@ TEST(ReplyPairingOnTheLine, TheAnswerRightAfterARequestsOwnEchoIsItsOnceTheUnitB
         clock += 10;
         const quint64 read = line.start(nameRead);
         line.send(read, nameRead);
-        if (!skipsOnce) EXPECT_EQ(line.judge(line.hear(identity), read), Verdict::OtherShape);
+        if (!skipsOnce) {
+            EXPECT_EQ(line.judge(line.hear(identity), read), Verdict::OtherShape);
+        }
         clock += 5;
         EXPECT_EQ(line.judge(line.hear(name), read), Verdict::Reply);
         line.taken(read, name);
@@ -732,7 +734,9 @@ TEST(ReplyPairingOnTheLine, TheAnswerRightAfterARequestsOwnEchoIsItsOnceTheUnitB
             line.send(serial, question);
             clock += 5;
             const StackedFrame own = line.hear(reply);
-            if (skipsOnce) EXPECT_FALSE(line.pairing.waitsOutItsAttempts(serial));
+            if (skipsOnce) {
+                EXPECT_FALSE(line.pairing.waitsOutItsAttempts(serial));
+            }
             EXPECT_EQ(line.judge(own, serial), Verdict::Reply);
             line.taken(serial, reply);
         }

@@ -69,8 +69,9 @@ QByteArray frameOfRequest(const BusRequest& r) {
     return buildSerialPacket(r.sender, r.receiver, r.data, app::ProtocolIK);
 }
 
-// How the device answers one request: `reply` (one or more frames) `delayMs` after each time it is asked, the
-// first `times` times (< 0: every time).
+// How the device answers one request: `reply` (one or more frames) `delayMs` after each time it is asked, or right
+// after the request's echo where `delayMs` is 0, the first `times` times (< 0: every time). A prompt answer is an
+// event of the line, not a few milliseconds that a loaded machine may stretch past the reply wait.
 struct DeviceAnswer {
     BusRequest request;
     QByteArray reply;
@@ -101,40 +102,40 @@ const PairingCase kCases[] = {
     {"FrameFromBeforeTheRequest", "a frame the device sent before it was asked is not its reply",
      0,
      // The GT's frame comes behind the cluster's reply and stays queued.
-     {{identity(kCluster), kClusterIdentity + kGtScreenText, 5}, {identity(kGt), kGtIdentity, 40}},
+     {{identity(kCluster), kClusterIdentity + kGtScreenText, 0}, {identity(kGt), kGtIdentity, 0}},
      {{identity(kCluster), kClusterIdentity}, {identity(kGt), kGtIdentity}}},
     {"OtherLengthThenRight", "a reply of another length is passed over for the right one",
      0,
-     {{codingRead(), acknowledgement(kGt, "47 4C 39") + kGtCoding, 5}},
+     {{codingRead(), acknowledgement(kGt, "47 4C 39") + kGtCoding, 0}},
      {{codingRead(), kGtCoding}}},
     {"OtherBlockThenRight", "a block of another number is passed over for the right one",
      0,
-     {{blockRead(2), block(1) + block(2), 5}},
+     {{blockRead(2), block(1) + block(2), 0}},
      {{blockRead(2), block(2)}}},
     {"OtherShapeAlone", "a reply of another shape alone leaves the request unanswered, and the next request its own",
      1,
-     {{blockRead(2), block(1), 5}, {identity(kLightModule), kLightModuleIdentity, 5}},
+     {{blockRead(2), block(1), 0}, {identity(kLightModule), kLightModuleIdentity, 0}},
      {{blockRead(2), {}}, {identity(kLightModule), kLightModuleIdentity}}},
     {"LateReplyAfterGivingUp", "the late reply to a request that gave up is not the next request's",
      0,
      // The screen text waits long enough to see the late identity reply, then its own.
-     {{identity(kGt), kGtIdentity, 250}, {screenText(), kGtScreenText, 5}},
+     {{identity(kGt), kGtIdentity, 250}, {screenText(), kGtScreenText, 0}},
      {{identity(kGt), {}}, {withWait(screenText(), 600), kGtScreenText}}},
     {"AskedAgainAtOnce", "a question asked again at once (a poll) takes the same reply again",
      0,
-     {{identity(kGt), kGtIdentity, 5}},
+     {{identity(kGt), kGtIdentity, 0}},
      {{identity(kGt), kGtIdentity}, {identity(kGt), kGtIdentity}}},
     {"SkippedRequest", "a device that skips a request answers the next one at once",
      0,
-     {{identity(kGt), kGtIdentity, 5}},
+     {{identity(kGt), kGtIdentity, 0}},
      {{screenText(), {}}, {identity(kGt), kGtIdentity}}},
     {"OldCopyAfterAShapelessRequestsEcho",
      "a copy of a reply given seconds ago, right after the echo of a request without a shape, is not its answer",
      0,
      // The copy and the identity right after the first echo; the identity alone to the request sent again.
-     {{blockRead(1), block(1), 5},
+     {{blockRead(1), block(1), 0},
       {acknowledged(kLightModule, "00"), block(1) + kLightModuleIdentity, 0, 1},
-      {acknowledged(kLightModule, "00"), kLightModuleIdentity, 5}},
+      {acknowledged(kLightModule, "00"), kLightModuleIdentity, 0}},
      {{blockRead(1), block(1)}, {acknowledged(kLightModule, "00"), kLightModuleIdentity, 3500}}},
     {"LateReplysCopyAfterTheNextEcho",
      "the copy of a late reply, right after the echo of the next request of its shape, is not that one's answer",
@@ -142,7 +143,7 @@ const PairingCase kCases[] = {
      // The copy and its own reply right after the first echo; its own alone to the request sent again.
      {{codingRead(), kGtCoding, 500},
       {codingRead("08 00 40 07"), kGtCoding + kGtOtherCoding, 0, 1},
-      {codingRead("08 00 40 07"), kGtOtherCoding, 5}},
+      {codingRead("08 00 40 07"), kGtOtherCoding, 0}},
      {{codingRead(), {}}, {codingRead("08 00 40 07"), kGtOtherCoding}}},
 };
 
@@ -156,7 +157,13 @@ TEST_P(RequestPairing, EachRequestGetsItsOwnReplyOrNone) {
     const PairingCase& c = GetParam();
     SaveSetting(QStringLiteral("ComRetries"), c.retries);
     PtyBus& bus = idleBus();
-    for (const DeviceAnswer& a : c.device) bus.answer(frameOfRequest(a.request), a.reply, a.delayMs, a.times);
+    for (const DeviceAnswer& a : c.device) {
+        bus.answer(frameOfRequest(a.request),
+                   PtyBus::Reply{.bytes = a.reply,
+                                 .when = a.delayMs == 0 ? PtyBus::ReplyWhen::RightAfterEcho : PtyBus::ReplyWhen::AfterMs,
+                                 .delayMs = a.delayMs,
+                                 .times = a.times});
+    }
     for (std::size_t i = 0; i < c.asks.size(); ++i) {
         const Ask& ask = c.asks[i];
         if (ask.pauseBeforeMs > 0) pumpFor(ask.pauseBeforeMs);
