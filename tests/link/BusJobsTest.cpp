@@ -15,6 +15,10 @@ using namespace qmtest;
 namespace {
 
 BusRequest identityOf(quint8 device) { return {.receiver = device, .data = hexBytes("00"), .replyTo = dev::kTester}; }
+// The identity request to `device` as it goes out on the line.
+QByteArray identityFrameTo(quint8 device) {
+    return buildSerialPacket(0x3F, device, hexBytes("00"), qm::app::BusProtocol);
+}
 
 class BusJobs : public LinkTest {};
 }  // namespace
@@ -23,8 +27,8 @@ TEST_F(BusJobs, ASecondJobWhileOneRunsIsRefusedWithABoxAndSendsNothing) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 1000);
     PtyBus& bus = idleBus();
-    const QByteArray firstRequest = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
-    const QByteArray secondRequest = buildSerialPacket(0x3F, 0x80, hexBytes("00"), qm::app::BusProtocol);
+    const QByteArray firstRequest = identityFrameTo(0x68);
+    const QByteArray secondRequest = identityFrameTo(0x80);
     const QByteArray firstReply = qmtest::frameOf("68 04 3F A0 01");
     bus.answer(firstRequest, firstReply, 250, 1);
     bus.answer(secondRequest, qmtest::frameOf("80 04 3F A0 02"), 5, 1);
@@ -91,7 +95,7 @@ TEST_F(BusJobs, AJobStartsWithoutRepliesLeftFromEarlierRequests) {
     SaveSetting(QStringLiteral("ComRetries"), 0);
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
-    const QByteArray request = buildSerialPacket(0x3F, 0x80, hexBytes("00"), qm::app::BusProtocol);
+    const QByteArray request = identityFrameTo(0x80);
     const QByteArray stray = qmtest::frameOf("68 04 3F A0 09");
     // The frame behind the reply stays queued once the reply is taken.
     bus.answer(request, qmtest::frameOf("80 04 3F A0 01") + stray, 0, 1);
@@ -113,8 +117,8 @@ TEST_F(BusJobs, AStopEndsAJobAtItsNextRequestUnlessItRunsToItsEnd) {
     SaveSetting(QStringLiteral("ComRetries"), 2);
     SaveSetting(QStringLiteral("ComTimeout"), 150);
     PtyBus& bus = idleBus();
-    const QByteArray unanswered = buildSerialPacket(0x3F, 0x68, hexBytes("00"), qm::app::BusProtocol);
-    const QByteArray next = buildSerialPacket(0x3F, 0x80, hexBytes("00"), qm::app::BusProtocol);
+    const QByteArray unanswered = identityFrameTo(0x68);
+    const QByteArray next = identityFrameTo(0x80);
     const QByteArray nextReply = qmtest::frameOf("80 04 3F A0 02");
     bus.answer(next, nextReply);
     {
