@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
@@ -30,6 +31,15 @@ QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 const QString kNoDeviceNotice = QStringLiteral("link/no-serial-device");
 // The notice that a first start opened a port built into the computer: it goes once a port is opened after it.
 const QString kBuiltInPortNotice = QStringLiteral("link/built-in-port");
+
+// Runs a step of a port's probing, its errors ignored as a scan ignores them.
+template <class Step>
+void ignoringPortErrors(Step&& step) {
+    try {
+        std::forward<Step>(step)();
+    } catch (const QmError&) {
+    }
+}
 
 // The port number of a device named "COM<n>" (any case); 0 for any other device.
 int comNumberOf(int deviceType, const QString& deviceName) {
@@ -125,13 +135,7 @@ void LinkEngine::scanComPorts() {
     const int previous = port_->commPort();
     WriteStartupLog(QStringLiteral("COM port scan started, current Com Port = ") + QString::number(previous));
     const QString scanCaption = scanEntryCaption();
-    const auto quietly = [](auto&& step) {
-        try {
-            step();
-        } catch (const QmError&) {
-        }
-    };
-    quietly([&] {
+    ignoringPortErrors([&] {
         if (port_->isOpen()) port_->close();
     });
     shell_.setComPortText(QString());
@@ -144,34 +148,19 @@ void LinkEngine::scanComPorts() {
         WriteStartupLog(status);
         shell_.setPanelText(panel::State, status);
         QCoreApplication::processEvents();
-        bool numbered = false;
-        quietly([&] {
-            port_->setCommPort(n);
-            numbered = true;
-        });
-        if (!numbered) continue;
-        try {
-            port_->open();
-        } catch (const QmError& e) {
-            // A device that is there but cannot be opened now (another program holds it, this user may not open
-            // it) stays listed: choosing it tries again and says why it fails.
-            if (e.number() == comerr::PortAlreadyOpen) {
-                WriteStartupLog(comName(n) + QStringLiteral(" found, but it cannot be opened: ") + e.description());
-                shell_.comInsert(shell_.comCount(), comName(n), n);
-                heldPorts_.insert(n);
-            }
-            continue;
-        }
-        if (port_->isOpen()) {
+        const PortProbe found = probeComPort(n);
+        // A device that is there but cannot be opened now (another program holds it, this user may not open it)
+        // stays listed: choosing it tries again and says why it fails.
+        if (found == PortProbe::Held)
+            WriteStartupLog(comName(n) + QStringLiteral(" found, but it cannot be opened: ") + heldPorts_.value(n));
+        else if (found == PortProbe::Opens)
             WriteStartupLog(comName(n) + QStringLiteral(" found."));
-            shell_.comInsert(shell_.comCount(), comName(n), n);
-            quietly([&] { port_->close(); });
-        }
+        if (found != PortProbe::Absent) shell_.comInsert(shell_.comCount(), comName(n), n);
     }
     shell_.comInsert(shell_.comCount(), scanCaption, 0);
     WriteStartupLog(QStringLiteral("COM port check done."));
     bool reopened = false;
-    quietly([&] {
+    ignoringPortErrors([&] {
         port_->setCommPort(previous);
         port_->open();
         reopened = port_->isOpen();
@@ -196,7 +185,7 @@ void LinkEngine::scanComPorts() {
             selectComEntry(first);
         }
     }
-    quietly([&] { StatusReady(); });
+    ignoringPortErrors([&] { StatusReady(); });
     WriteStartupLog(QStringLiteral("COM port scan done."));
 }
 
@@ -209,6 +198,21 @@ int LinkEngine::firstComIndexWhere(const std::function<bool(int)>& fits, bool op
 }
 
 int LinkEngine::comIndexToOpen() const { return std::max(firstComIndexWhere({}, true), 0); }
+
+LinkEngine::PortProbe LinkEngine::probeComPort(int number) {
+    heldPorts_.remove(number);
+    try {
+        port_->setCommPort(number);
+        port_->open();
+    } catch (const QmError& e) {
+        if (e.number() != comerr::PortAlreadyOpen) return PortProbe::Absent;
+        heldPorts_.insert(number, e.description());
+        return PortProbe::Held;
+    }
+    if (!port_->isOpen()) return PortProbe::Absent;
+    ignoringPortErrors([&] { port_->close(); });
+    return PortProbe::Opens;
+}
 
 QString LinkEngine::scanEntryCaption() const {
     for (int i = 0; i < shell_.comCount(); ++i)

@@ -27,7 +27,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QTimer>
 
@@ -282,12 +282,17 @@ private:
     void selectComEntry(int index);
     // The COM list's entry of the port; -1 when it is not listed.
     int comIndexOf(int portNumber) const;
-    // The first port entry that `fits` (any, when empty), with `openedOnly` one whose port opened when the scan
-    // listed it; -1 when none does.
+    // The first port entry that `fits` (any, when empty), with `openedOnly` one whose port opened when it was last
+    // tried; -1 when none does.
     int firstComIndexWhere(const std::function<bool(int)>& fits, bool openedOnly) const;
-    // The entry the program opens by itself: the first port that opened when the scan listed it, else entry 0 (a
+    // The entry the program opens by itself: the first port that opened when it was last tried, else entry 0 (a
     // device that cannot be opened, named with its reason when chosen, or the scan entry).
     int comIndexToOpen() const;
+    // What trying a port as a scan does (opened and closed again) shows of it.
+    enum class PortProbe { Absent, Held, Opens };
+    // Tries COM<number> and leaves it closed; a device that is there but cannot be opened is kept in heldPorts_
+    // with the system's reason.
+    PortProbe probeComPort(int number);
     // The caption of the list's scan entry ("Scan for COM ports").
     QString scanEntryCaption() const;
     void addComPortOnce(int portNumber);
@@ -364,7 +369,9 @@ private:
     bool closing_ = false;
     int lostPort_ = 0;      // the port whose device went away, until a port opens
     QString lostDevice_;    // its device path then
-    QSet<int> heldPorts_;   // ports the scan listed though they did not open, until one opens
+    // Listed ports that did not open when last tried (another program holds the device, this user may not open
+    // it), with the system's reason, until one opens.
+    QHash<int, QString> heldPorts_;
 };
 
 }  // namespace qm
