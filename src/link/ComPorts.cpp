@@ -214,6 +214,23 @@ LinkEngine::PortProbe LinkEngine::probeComPort(int number) {
     return PortProbe::Opens;
 }
 
+void LinkEngine::recheckListedPorts(int passOver) {
+    const SerialDeviceListSnapshot oneDeviceList;
+    const int current = port_->commPort();
+    ignoringPortErrors([&] {
+        if (port_->isOpen()) port_->close();
+    });
+    for (int i = 0; i < shell_.comCount();) {
+        const int number = shell_.comItemValue(i);
+        if (number > 0 && number != passOver && probeComPort(number) == PortProbe::Absent) {
+            shell_.comRemove(i);  // the device is no longer there: a scan would not list it
+            continue;
+        }
+        ++i;
+    }
+    ignoringPortErrors([&] { port_->setCommPort(current); });
+}
+
 QString LinkEngine::scanEntryCaption() const {
     for (int i = 0; i < shell_.comCount(); ++i)
         if (shell_.comItemValue(i) == 0) return shell_.comCaption(i);
@@ -309,35 +326,57 @@ void LinkEngine::onDeviceRemoval(int deviceType, const QString& deviceName) {
     const int number = comNumberOf(deviceType, deviceName);
     if (number <= 0) return;
     // The device under the open port vanished before a read or write noticed.
-    if (port_->isOpen() && port_->commPort() == number && notePortLost())
-        ShowErrorMsg(shell_.shellWidget(), portGoneError(number), QString(), u"SysInfo1_DeviceRemoval");
+    if (port_->isOpen() && port_->commPort() == number) {
+        if (const QString gone = notePortLost(); !gone.isEmpty())
+            ShowErrorMsg(shell_.shellWidget(), portGoneError(gone), QString(), u"SysInfo1_DeviceRemoval");
+    }
     const int selected = shell_.comSelectedIndex();
     const bool wasSelected = selected >= 0 && shell_.comItemValue(selected) == number;
     removeComPort(number);
-    if (wasSelected || shell_.comSelectedIndex() < 0) selectComEntry(comIndexToOpen());
+    if (wasSelected || shell_.comSelectedIndex() < 0) {
+        // Whether a port opens is asked of each anew: another program may have taken one or let one go since.
+        recheckListedPorts(0);
+        selectComEntry(comIndexToOpen());
+    }
 }
 
 // ---- A device that went away ----
 
-bool LinkEngine::notePortLost() {
+QString LinkEngine::notePortLost() {
     const int number = port_->commPort();
-    try {
+    ignoringPortErrors([&] {
         if (port_->isOpen()) port_->close();
-    } catch (const QmError&) {
-    }
-    if (lostPort_ == number) return false;
+    });
+    if (lostPort_ == number) return {};
     lostPort_ = number;
     lostDevice_ = comDevicePath(number);
+    const QString lost = comName(number);
+    QString told = LoadResString(3054, 1).replace(QStringLiteral("%%"), lost);
+    // Each listed port is tried anew, as a scan tries it: a device another program took since the list was made
+    // is passed over as one it held then.
+    recheckListedPorts(number);
+    const auto another = [number](int listed) { return listed != number; };
+    if (const int index = firstComIndexWhere(another, true); index >= 0) selectComEntry(index);
+    if (port_->isOpen()) {
+        // Opening it forgot the lost port: its device, when back, is offered as any other.
+        return told + QLatin1Char(' ') +
+               LoadResString(3054, 2).replace(QStringLiteral("##"), comName(port_->commPort()));
+    }
     showPortGone();
-    return true;
+    told += QLatin1Char(' ') + LoadResString(3054, 3).replace(QStringLiteral("%%"), lost);
+    // A device another program holds is named in this box, the only one, and chosen in the list without being
+    // tried again: that would only say the same once more.
+    const auto held = [&](int listed) { return another(listed) && heldPorts_.contains(listed); };
+    if (const int index = firstComIndexWhere(held, false); index >= 0) {
+        const QString why = heldPorts_.value(shell_.comItemValue(index));
+        told += QLatin1Char(' ') + LoadResString(3054, 4) + QLatin1Char(' ') + why;
+        shell_.setComSelectedIndex(index);
+    }
+    return told;
 }
 
-QString LinkEngine::portGoneText(int portNumber) const {
-    return LoadResString(3054).replace(QStringLiteral("%%"), comName(portNumber));
-}
-
-QmError LinkEngine::portGoneError(int portNumber) const {
-    return QmError(err::errComPortClosed, portGoneText(portNumber), QStringLiteral("MSComm1"));
+QmError LinkEngine::portGoneError(const QString& text) {
+    return QmError(err::errComPortClosed, text, QStringLiteral("MSComm1"));
 }
 
 void LinkEngine::showPortGone() {
@@ -360,9 +399,9 @@ bool LinkEngine::writeToPort(const QByteArray& frame) {
         return true;
     } catch (const QmError& e) {
         if (e.number() != comerr::WriteFailed) throw;
-        const int number = port_->commPort();
-        if (!notePortLost()) return false;  // reported already
-        throw portGoneError(number);
+        const QString gone = notePortLost();
+        if (gone.isEmpty()) return false;  // reported already
+        throw portGoneError(gone);
     }
 }
 

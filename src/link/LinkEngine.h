@@ -293,6 +293,9 @@ private:
     // Tries COM<number> and leaves it closed; a device that is there but cannot be opened is kept in heldPorts_
     // with the system's reason.
     PortProbe probeComPort(int number);
+    // Tries every listed port but `passOver` afresh, as a scan does: one that cannot be opened now is marked as
+    // held, one whose device is no longer there leaves the list. The port number is left as it was.
+    void recheckListedPorts(int passOver);
     // The caption of the list's scan entry ("Scan for COM ports").
     QString scanEntryCaption() const;
     void addComPortOnce(int portNumber);
@@ -331,11 +334,12 @@ private:
     qint64 readTimeOf(qint64 endPosition);
 
     // ---- A device that went away ----
-    // Closes the port whose device failed or vanished and shows it in the status bar; true the first time, so
-    // the loss is reported once. The device watcher opens the port again when the same device is back.
-    bool notePortLost();
-    QString portGoneText(int portNumber) const;
-    QmError portGoneError(int portNumber) const;
+    // Closes the port whose device failed or vanished and opens the first other listed port that opens now in
+    // its place; when none does, the loss shows in the status bar, a device another program holds is chosen in
+    // the list, and the device watcher opens the port again when the same device is back. Gives what the user is
+    // told of it: what went and what was done. Empty after the first time, so the loss is reported once.
+    QString notePortLost();
+    static QmError portGoneError(const QString& text);
     // Panel 7 shows the port gone, in place of the bus state, until a port opens.
     void showPortGone();
     // False when the write failed and the frame was not sent: the device has gone, reported once.

@@ -349,9 +349,9 @@ QByteArray LinkEngine::comGetRxDataFmComPort(QString testRxMsg) {
         return bytes;
     } catch (const QmError& e) {
         if (e.number() != comerr::ReadFailed) throw e.passedOnBy(u"comGetRxDataFmComPort");
-        const int number = port_->commPort();
-        if (!notePortLost()) return {};  // reported already
-        throw QmError(err::errComRead, LoadResString(10014) + QLatin1Char(' ') + portGoneText(number), app::AppTitle);
+        const QString gone = notePortLost();
+        if (gone.isEmpty()) return {};  // reported already
+        throw QmError(err::errComRead, LoadResString(10014) + QLatin1Char(' ') + gone, app::AppTitle);
     }
 }
 

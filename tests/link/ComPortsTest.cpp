@@ -385,6 +385,101 @@ TEST_F(ComPorts, AListedDeviceAnotherProgramHoldsIsPassedOverForAPortThatOpened)
     }
 }
 
+// The open port's device goes, told first by the system or by a failing read: each other listed port is tried
+// anew and the first that opens takes its place, so a device another program took after the list was made is
+// passed over as one it held then. The one box says what was done: the port opened in its place, or that the port
+// opens again when its device is back, naming the device another program holds. The device that comes back is then
+// treated as the box said: offered, or opened again without a question.
+TEST_F(ComPorts, WhenTheOpenPortGoesTheFirstOtherPortThatOpensNowTakesItsPlaceAndTheBoxSaysSo) {
+    enum class Held { SinceTheScan, TakenAfterIt };
+    enum class Noticed { ByTheSystem, ByARead };
+    for (const Held held : {Held::SinceTheScan, Held::TakenAfterIt})
+        for (const bool freePortAfter : {true, false})
+            for (const Noticed noticed : {Noticed::ByTheSystem, Noticed::ByARead}) {
+                SCOPED_TRACE(QStringLiteral("COM1 held %1, %2 free port after it, noticed by %3")
+                                 .arg(held == Held::SinceTheScan ? "since the scan" : "from after it")
+                                 .arg(freePortAfter ? "a" : "no")
+                                 .arg(noticed == Noticed::ByTheSystem ? "the system" : "a read")
+                                 .toStdString());
+                engine_.reset();
+                shell.com = {{scanCaption(), 0}};
+                shell.selected = 0;
+                dialogs.messages.clear();
+                for (int n = 1; n <= 3; ++n) DeleteSetting(QStringLiteral("ComDevice%1").arg(n));
+                PtyBus& taken = deviceOn(1);
+                if (freePortAfter) deviceOn(2);
+                QTemporaryDir dir;
+                // The interface's device, under a name the system keeps while it is away.
+                const QString device = dir.filePath(QStringLiteral("ttyInterface"));
+                auto interface = std::make_unique<PtyBus>();
+                ASSERT_TRUE(QFile::link(interface->slavePath(), device));
+                SaveSetting(QStringLiteral("ComDevice3"), device);
+                QSerialPort other(taken.portPath());
+                const auto takeCom1 = [&] {
+                    ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
+                };
+                if (held == Held::SinceTheScan) {
+                    ASSERT_NO_FATAL_FAILURE(takeCom1());
+                }
+                engine().scanComPorts();
+                shell.selected = int(shell.comValues().indexOf(3));  // the user chooses COM3
+                engine().Cbo_COM_Click(true);
+                ASSERT_TRUE(engine().MSComm1().isOpen());
+                ASSERT_EQ(engine().MSComm1().commPort(), 3);
+                if (held == Held::TakenAfterIt) {
+                    ASSERT_NO_FATAL_FAILURE(takeCom1());
+                }
+                const QString com1InUse = cannotOpenText(taken, 1, 3057);
+                dialogs.messages.clear();
+
+                interface->hangUp();
+                ASSERT_TRUE(QFile::remove(device));
+                if (noticed == Noticed::ByARead) {
+                    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); }, 5000)) << "the read failed";
+                }
+                engine().onDeviceRemoval(3, QStringLiteral("COM3"));
+
+                QString told = (noticed == Noticed::ByARead ? LoadResString(10014) + QLatin1Char(' ') : QString()) +
+                               LoadResString(3054, 1).replace(QStringLiteral("%%"), QStringLiteral("COM3")) +
+                               QLatin1Char(' ');
+                if (freePortAfter)
+                    told += LoadResString(3054, 2).replace(QStringLiteral("##"), QStringLiteral("COM2"));
+                else
+                    told += LoadResString(3054, 3).replace(QStringLiteral("%%"), QStringLiteral("COM3")) +
+                            QLatin1Char(' ') + LoadResString(3054, 4) + QLatin1Char(' ') + com1InUse;
+                ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.value(1).text.toStdString();
+                EXPECT_EQ(dialogs.messages[0].text, told);
+                EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(9900))) << "no error report offered";
+                const QStringList listed = freePortAfter ? QStringList{"COM1", "COM2", scanCaption()}
+                                                         : QStringList{"COM1", scanCaption()};
+                EXPECT_EQ(shell.comCaptions(), listed);
+                EXPECT_EQ(engine().MSComm1().isOpen(), freePortAfter);
+                if (freePortAfter) {
+                    EXPECT_EQ(shell.portText, QStringLiteral("COM2"));
+                }
+                EXPECT_EQ(shell.comValues().value(shell.selected), freePortAfter ? 2 : 1)
+                    << "the port opened, or the device named, is the one chosen in the list";
+
+                // The same device is back.
+                PtyBus back;
+                ASSERT_TRUE(QFile::link(back.slavePath(), device));
+                engine().onDeviceArrival(3, QStringLiteral("COM3"));  // the question is answered No
+                ASSERT_TRUE(engine().MSComm1().isOpen());
+                if (freePortAfter) {
+                    ASSERT_EQ(dialogs.messages.size(), 2);
+                    EXPECT_EQ(dialogs.messages[1].text, LoadResString(3051)
+                                                                .replace(QStringLiteral("%%"), QStringLiteral("COM3"))
+                                                                .replace(QStringLiteral("##"), device) +
+                                                            QLatin1Char(' ') + LoadResString(3052));
+                    EXPECT_EQ(engine().MSComm1().commPort(), 2);
+                } else {
+                    EXPECT_EQ(dialogs.messages.size(), 1) << "no question";
+                    EXPECT_EQ(engine().MSComm1().commPort(), 3);
+                }
+                engine().MSComm1().close();
+            }
+}
+
 TEST_F(ComPorts, ADeviceThisUserMayNotOpenIsListedNamedWithTheReasonAndOpensOnceAllowed) {
     if (::geteuid() == 0) GTEST_SKIP() << "running as root: a device's permissions do not stop root opening it";
     PtyBus& bus = deviceOn(1);
@@ -544,9 +639,11 @@ TEST_F(ComPorts, ADeviceThatGoesAwayIsReportedOnceAndOpenedAgainWhenItIsBack) {
     ASSERT_TRUE(waitUntil([&] { return shell.comCaptions() == QStringList{scanCaption()}; }, 2000))
         << "the watcher saw the device go";
     pumpFor(100);
-    const QString gone = LoadResString(3054).replace(QStringLiteral("%%"), QStringLiteral("COM3"));
+    // No other port is listed: the box says the port opens again when its device is back.
+    const QString gone = LoadResString(3054, 1).replace(QStringLiteral("%%"), QStringLiteral("COM3")) +
+                         QLatin1Char(' ') + LoadResString(3054, 3).replace(QStringLiteral("%%"), QStringLiteral("COM3"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(gone)) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(gone)) << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(dialogs.messages[0].text.contains(LoadResString(9900))) << "no error report offered";
     EXPECT_EQ(box::buttonsOf(dialogs.messages[0].style), box::OkOnly);
     EXPECT_EQ(linesWith(QStringLiteral("! ERROR: ")), 2) << log.lines.join(QLatin1Char('\n')).toStdString();

@@ -12,6 +12,13 @@ TEST(LinkLanguageTexts, AllPresentInEnglish) {
     for (const int id : {1023, 3051, 3054, 10007})
         EXPECT_TRUE(LoadResString(QStringLiteral("EN"), id).contains(QStringLiteral("%%"))) << id;
     EXPECT_FALSE(LoadResString(QStringLiteral("EN"), 10024, 2).contains(QStringLiteral("not found")));
+    // A port gone: the port opened in its place, or the lost port opened again when back and the device named that
+    // another program holds.
+    for (const auto& [part, token] : {std::pair{2, "##"}, std::pair{3, "%%"}, std::pair{4, ""}}) {
+        const QString text = LoadResString(QStringLiteral("EN"), 3054, part);
+        EXPECT_FALSE(text.contains(QStringLiteral("not found"))) << part;
+        EXPECT_TRUE(text.contains(QLatin1String(token))) << part;
+    }
     // A device that cannot be opened is named with its port and the system's reason.
     for (const int id : {3057, 3058, 3059})
         for (const char* token : {"%%device", "%%port", "%%reason"})
