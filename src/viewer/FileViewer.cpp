@@ -206,11 +206,9 @@ bool FileViewer::Form_Load() {
             break;
         case qmTextEditor: {
             SetFont(Text1, GetSetting(QStringLiteral("AppFontTextEditor"), getDefaultDataViewerFont()));
-            if (!CurrentFileName.isEmpty()) {
-                const QString text = FileText(CurrentFileName);
-                editorUsesCrLf_ = text.contains(QStringLiteral("\r\n"));
-                Text1->setPlainText(text);
-            }
+            const QString text = CurrentFileName.isEmpty() ? QString() : FileText(CurrentFileName);
+            takeEditorFileText(text);
+            Text1->setPlainText(text);
             Text1->document()->setModified(false);
             break;
         }
@@ -333,12 +331,11 @@ bool FileViewer::Form_QueryUnload() {
         case ResultYes:
             // A failed save keeps the window, so the edits are not lost.
             try {
-                WriteBinaryFile(CurrentFileName, editorText());
+                writeEditorText(CurrentFileName);
             } catch (const QmError& e) {
                 ShowErrorMsg(this, e, app::AppTitle, u"Form_QueryUnload");
                 return false;
             }
-            Text1->document()->setModified(false);
             return true;
         case ResultCancel:
             return false;

@@ -12,6 +12,9 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -74,6 +77,69 @@ TEST_F(LifeCycleTest, TextEditorLoadsItsFileUnchangedAndSavesItBackWithItsLineEn
     EXPECT_EQ(v->windowTitle(), QStringLiteral("notes.txt"));
     EXPECT_EQ(v->Tag(), QString());
     EXPECT_EQ(toCp1252(v->editorText()), QByteArray("first line\r\nsecond \xE4 line\r\n"));
+}
+
+// Every character the user did not change goes back to the file as it was read: bytes the code page leaves
+// undefined and the no-break space among them, and each line end the user left where it was; a line end the user
+// made is the file's first (LF in a file that has none). Each written text is what the next write starts from.
+TEST_F(LifeCycleTest, TheTextEditorWritesBackEveryCharacterTheUserDidNotChange) {
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') everyByte += char(b);
+    enum Action { Type, RemoveLine, Write };
+    struct Step {
+        Action action;
+        int line = 0;
+        int column = -1;  // -1: the line's end
+        QString text;
+    };
+    const QString shiftEnter(QChar::LineSeparator);
+    const struct {
+        const char* name;
+        QByteArray file;
+        QList<Step> steps;
+        QByteArray written;
+    } cases[] = {
+        {"a line added after undefined bytes and a no-break space", "\xFC\x81\x8D\x90\x9D\xA0\r\n",
+         {{Type, 1, -1, "BEEP\n"}}, "\xFC\x81\x8D\x90\x9D\xA0\r\nBEEP\r\n"},
+        {"every byte but the line ends, a line added", everyByte + "\r\n", {{Type, 1, -1, "x\n"}},
+         everyByte + "\r\nx\r\n"},
+        {"mixed line ends, a line put between", "one\ntwo\rthree\r\nfour\n", {{Type, 1, -1, "\nnew"}},
+         "one\ntwo\rnew\nthree\r\nfour\n"},
+        {"a changed line keeps its line end", "a\rb\r\nc\n", {{Type, 1, 1, "X"}}, "a\rbX\r\nc\n"},
+        {"a line removed", "a\r\nb\nc\rd\n", {{RemoveLine, 1}}, "a\r\nc\rd\n"},
+        {"the last line had no line end", "a\r\nb", {{Type, 1, -1, "\nc"}}, "a\r\nb\r\nc"},
+        {"Shift+Enter breaks a line", "ab\r\ncd\n", {{Type, 0, 1, shiftEnter}}, "a\r\nb\r\ncd\n"},
+        {"a file without line ends", "ab", {{Type, 0, -1, "\nc"}}, "ab\nc"},
+        {"an empty file", "", {{Type, 0, -1, "a\nb"}}, "a\nb"},
+        {"the second write keeps what the first wrote", "a\rb\nc",
+         {{Type, 0, -1, "\nX"}, {Write}, {Type, 2, -1, "\nY"}}, "a\rX\rb\nY\rc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QStringLiteral("edited.qsc"), c.file);
+        FileViewer* v = makeViewer(qmTextEditor, path);
+        for (const Step& step : c.steps) {
+            QTextCursor cursor(v->Text1->document()->findBlockByNumber(step.line));
+            switch (step.action) {
+            case Type:
+                if (step.column < 0) cursor.movePosition(QTextCursor::EndOfBlock);
+                else cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, step.column);
+                cursor.insertText(step.text);
+                break;
+            case RemoveLine:
+                cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                break;
+            case Write:
+                v->writeEditorText(path);
+                EXPECT_FALSE(v->Text1->document()->isModified());
+                break;
+            }
+        }
+        v->writeEditorText(path);
+        EXPECT_EQ(readFile(path), c.written);
+    }
 }
 
 TEST_F(LifeCycleTest, UnreadableFileIsReportedWithItsNameAndTheWindowCloses) {
