@@ -522,7 +522,12 @@ FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMo
 FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
                              const QIcon& icon) {
     FileViewer* viewer = createViewerWindow(area, host, viewerMode, fileName, icon);
-    if (viewer) viewer->subWindow()->show();
+    if (!viewer) return nullptr;
+    QMdiSubWindow* sub = viewer->subWindow();
+    sub->show();
+    // The window asked for is the one worked in next: in front of the others, with the keyboard in its text.
+    area->setActiveSubWindow(sub);
+    viewer->focusView();
     return viewer;
 }
 

@@ -165,6 +165,8 @@ public:
     QString editorText() const;
     // Writes editorText to `path`, which then holds the text as it is now; the text counts as unchanged.
     void writeEditorText(const QString& path);
+    // Gives the keyboard to the control that shows the window's content.
+    void focusView();
 
     // --- Log pages (the log view, LogView.cpp) ---
     // Indexes CurrentFileName and prepares the paging; the first resize loads the first page.

@@ -1,5 +1,6 @@
 // The text views: the events of the text box and the script listing, the listing itself, the editor's text as it
-// goes back to its file, a new file name after Save As, and the title-bar buttons that only the active viewer shows.
+// goes back to its file, a new file name after Save As, the keyboard for the shown view, and the title-bar buttons
+// that only the active viewer shows.
 #include "viewer/FileViewer.h"
 
 #include "frame/core/FileHelpers.h"
@@ -8,6 +9,7 @@
 #include "frame/core/Paths.h"
 #include "frame/core/ProgramState.h"
 #include "frame/core/QmError.h"
+#include "viewer/FlexGrid.h"
 
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -116,6 +118,13 @@ void FileViewer::writeEditorText(const QString& path) {
     WriteBinaryFile(path, text);
     takeEditorFileText(text);
     Text1->document()->setModified(false);
+}
+
+void FileViewer::focusView() {
+    QWidget* view = Text1;
+    if (viewerMode == qmLoadedScript) view = RichTextBox1;
+    else if ((viewerMode == qmLiveData || viewerMode == qmLogFile) && DataViewStyle == 0) view = MSFlexGrid1;
+    view->setFocus();
 }
 
 }  // namespace qm
