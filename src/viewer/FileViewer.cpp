@@ -16,11 +16,11 @@
 #include "frame/widgets/PanelBarLayout.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
+#include "viewer/KeptEdits.h"
 #include "viewer/TextMetrics.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,22 +47,6 @@ constexpr int kDesignHeight = 3465;
 const QStringList kStatusPanelDesignTexts = {QStringLiteral("state"),   QStringLiteral("TotalMsgs"),
                                              QStringLiteral("Logging"), QStringLiteral("VIN"),
                                              QStringLiteral("Battery"), QStringLiteral("i/k bus")};
-
-// The program closes for a stop signal and nobody answers the save question: the edits go to a copy beside the
-// file, never over the file itself, and the log says where they went or why they could not be kept.
-void keepEditsBesideFile(const QString& file, const QString& text) {
-    const QString copy = file + QStringLiteral(".unsaved");
-    const QString named = QDir::toNativeSeparators(file);
-    try {
-        // A copy from an earlier stop is replaced whole or stays as it was.
-        WriteBinaryFile(copy, text);
-        WriteLogFile(QStringLiteral("! Unsaved edits of %1 kept in %2").arg(named, QDir::toNativeSeparators(copy)));
-    } catch (const QmError& e) {
-        QStringList reason = textLines(e.description());
-        reason.removeAll(QString());
-        WriteLogFile(QStringLiteral("! Unsaved edits of %1 could not be kept: %2").arg(named, reason.join(u"; ")));
-    }
-}
 
 // Passes activation of MDI children on to the viewers: the window that loses activation hears of it before
 // the one that gains it, so the menu state ends as the newly active viewer sets it.
@@ -528,6 +512,7 @@ FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode
     // The window asked for is the one worked in next: in front of the others, with the keyboard in its text.
     area->setActiveSubWindow(sub);
     viewer->focusView();
+    if (viewerMode == qmTextEditor) tellKeptEdits(viewer, fileName);
     return viewer;
 }
 

@@ -114,7 +114,8 @@ public:
     void Form_Deactivate();
     void Form_KeyDown(int keyCode, int shift);
     // Asks about unsaved text; returns true when the window may close. While the program closes for a stop signal
-    // it does not ask: the text goes to a copy beside its file (the name with ".unsaved" added) and the window closes.
+    // it does not ask: the text goes to a copy beside its file that no earlier stop's copy gave its name to
+    // (KeptEdits.h), and the window closes.
     bool Form_QueryUnload();
     void Form_Resize() override;
     void Form_Unload();

@@ -1,6 +1,7 @@
 // The viewer window's life cycle: load by kind, activation, its keys, the save prompt, layout and unload.
 #include "ViewerTestSupport.h"
 
+#include "frame/core/ByteText.h"
 #include "frame/core/Cp1252.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
@@ -367,8 +368,9 @@ TEST_F(LifeCycleTest, FailedSaveKeepsTheWindowAndTheEdits) {
 }
 
 // The program closes for a stop signal: nobody answers the save question, so it is not asked. The edits go to a copy
-// beside the file, which replaces an earlier copy whole or, the disk full, leaves it as it was; the log says where
-// they went or why they could not be kept; the window closes; the user's file is never written.
+// beside the file, under the next name that no file has, so a copy kept at an earlier stop stays as it was; a copy
+// the full disk cut short is removed again; the log says where they went or why they could not be kept; the window
+// closes; the user's file is never written.
 TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
     const QByteArray original("first line\r\nsecond line\r\n");
     const QByteArray edited = original + '!';
@@ -376,16 +378,21 @@ TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
     const struct {
         const char* name;
         bool edit;
-        bool earlierCopy;
+        QStringList earlierCopies;       // beside the file before the stop
         std::optional<qint64> diskRoom;  // set: the disk takes this many bytes of a new file
-        std::optional<QByteArray> copy;  // the copy afterwards; none: there is no copy
-        std::optional<int> notKept;      // the copy could not be written: the text saying what became of it
+        const char* copy;                // the copy the edits go to; none: nothing is written
+        bool kept;                       // the copy holds the edits afterwards
     } cases[] = {
-        {"edits kept beside the file", true, false, {}, edited, {}},
-        {"an earlier copy replaced", true, true, {}, edited, {}},
-        {"a full disk leaves the earlier copy", true, true, 4, earlier, 3110},
-        {"a full disk at once leaves no copy", true, false, 0, {}, 3111},
-        {"no edits: nothing written", false, true, {}, earlier, {}},
+        {"edits kept beside the file", true, {}, {}, "notes.txt.unsaved", true},
+        {"an earlier copy stays, the edits take the next name", true, {"notes.txt.unsaved"}, {},
+         "notes.txt_2.unsaved", true},
+        {"the first free name after two", true, {"notes.txt.unsaved", "notes.txt_2.unsaved"}, {},
+         "notes.txt_3.unsaved", true},
+        {"a name left free by a copy removed", true, {"notes.txt_2.unsaved"}, {}, "notes.txt.unsaved", true},
+        {"a full disk leaves the earlier copy and no new one", true, {"notes.txt.unsaved"}, 4, "notes.txt_2.unsaved",
+         false},
+        {"a full disk at once leaves no copy", true, {}, 0, "notes.txt.unsaved", false},
+        {"no edits: nothing written", false, {"notes.txt.unsaved"}, {}, nullptr, false},
     };
     dialogs.closeForExit();
     for (const auto& c : cases) {
@@ -393,8 +400,7 @@ TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
         const QString folder = dir.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = qmtest::writeFileBytes(folder + QStringLiteral("/notes.txt"), original);
-        const QString copy = path + QStringLiteral(".unsaved");
-        if (c.earlierCopy) qmtest::writeFileBytes(copy, earlier);
+        for (const QString& name : c.earlierCopies) qmtest::writeFileBytes(folder + u'/' + name, earlier);
         FileViewer* v = c.edit ? editedTextEditor(path) : makeViewer(qmTextEditor, path);
         v->show();
         log.lines.clear();
@@ -405,32 +411,90 @@ TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
         }
         EXPECT_FALSE(v->isVisible());
         EXPECT_EQ(readFile(path), original);
-        if (c.copy) {
-            EXPECT_EQ(readFile(copy), *c.copy);
-        } else {
-            EXPECT_FALSE(QFile::exists(copy));
-        }
-        QStringList files{QStringLiteral("notes.txt")};
-        if (c.copy) files.append(QStringLiteral("notes.txt.unsaved"));
+        for (const QString& name : c.earlierCopies) EXPECT_EQ(readFile(folder + u'/' + name), earlier) << name;
+        QStringList files = QStringList{QStringLiteral("notes.txt")} + c.earlierCopies;
+        if (c.kept) files.append(QString::fromLatin1(c.copy));
+        files.sort();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files) << "nothing else beside it";
+        const QString copy = c.copy ? folder + u'/' + QString::fromLatin1(c.copy) : QString();
+        if (c.kept) {
+            EXPECT_EQ(readFile(copy), edited);
+        }
 
         const QString edits = QStringLiteral("! Unsaved edits of ") + path;
         const QStringList logged = log.lines.filter(QStringLiteral("! Unsaved edits"));
         if (!c.edit) {
             EXPECT_TRUE(logged.isEmpty()) << logged;
-        } else if (!c.notKept) {
+        } else if (c.kept) {
             EXPECT_EQ(logged, QStringList{edits + QStringLiteral(" kept in ") + copy});
         } else {
             ASSERT_EQ(logged.size(), 1) << log.lines;
             const QString& line = logged.first();
             EXPECT_TRUE(line.startsWith(edits + QStringLiteral(" could not be kept: Path/File access error: ") + copy))
                 << line;
-            const QString outcome = LoadResString(*c.notKept).replace(QStringLiteral("%%"), copy);
-            EXPECT_TRUE(line.endsWith(QStringLiteral("; ") + outcome)) << line;
+            EXPECT_TRUE(line.endsWith(QStringLiteral("; ") + LoadResString(3111).replace(QStringLiteral("%%"), copy)))
+                << line;
         }
         EXPECT_TRUE(log.lines.filter(QStringLiteral("Not shown")).isEmpty()) << "the question was not asked";
         EXPECT_TRUE(dialogs.messages.empty());
     }
+}
+
+// Two stops in a row, each with other edits of one file: both copies stay, each with its edits, and opening the
+// file says in a notice, one for the file, which copies lie beside it; a file without copies opens without one.
+TEST_F(LifeCycleTest, TwoStopsKeepBothCopiesAndOpeningTheFileSaysWhereTheyLie) {
+    const QByteArray original("ONLOADEVENT()\r\n");
+    const QString path = writeFile(QStringLiteral("door.qsc"), original);
+    QMdiArea area;
+    area.resize(800, 500);
+    area.show();
+    const auto open = [&] {
+        dialogs.messages.clear();
+        FileViewer* v = openViewerWindow(&area, &host, qmTextEditor, path, QIcon());
+        EXPECT_NE(v, nullptr);
+        return v;
+    };
+    const auto stopWithEdit = [&](FileViewer* v, const QString& edit) {
+        v->Text1->setReadOnly(false);
+        v->Text1->moveCursor(QTextCursor::End);
+        v->Text1->insertPlainText(edit);
+        qmtest::RecordingDialogs stopping;  // the program closing, as a stop signal closes it
+        stopping.closeForExit();
+        EXPECT_TRUE(v->subWindow()->close());
+    };
+
+    stopWithEdit(open(), QStringLiteral("BEEP\n"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "no copy before the first stop";
+    FileViewer* second = open();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString first = path + QStringLiteral(".unsaved");
+    const QString notice = QStringLiteral("Changes to %1 that were not saved when the program was stopped have been "
+                                          "kept beside it:\r\n\r\n")
+                               .arg(path);
+    EXPECT_EQ(dialogs.messages[0].text, notice + first);
+    EXPECT_EQ(dialogs.messages[0].style, box::Information | box::OkOnly);
+    EXPECT_FALSE(dialogs.messages[0].notice.isEmpty()) << "a notice: the program goes on beneath it";
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! ") + app::AppTitle + QStringLiteral(" - ") +
+                                   QString(notice).replace(kCrLf, QStringLiteral(" ")) + first))
+        << log.lines;
+
+    stopWithEdit(second, QStringLiteral("WAIT 100\n"));
+    const QString next = path + QStringLiteral("_2.unsaved");
+    EXPECT_EQ(readFile(first), original + "BEEP\r\n");
+    EXPECT_EQ(readFile(next), original + "WAIT 100\r\n");
+    EXPECT_EQ(readFile(path), original);
+    open();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, notice + first + kCrLf + next);
+    EXPECT_TRUE(dialogs.noticeUp(dialogs.messages[0].notice));
+
+    // Only the copies of this file: another file's, or a name of another form, tell nothing.
+    const QString other = writeFile(QStringLiteral("door.qsc.txt"), original);
+    for (const char* name : {"door.qsc.txt_x.unsaved", "door.qsc.txt_1.unsaved", "door.qsc.txt_02.unsaved"})
+        writeFile(QString::fromLatin1(name), original);
+    dialogs.messages.clear();
+    ASSERT_NE(openViewerWindow(&area, &host, qmTextEditor, other, QIcon()), nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
 }
 
 TEST_F(LifeCycleTest, OnlyTheLiveKindSavesBoundsAndColumnWidthsOnClosing) {
