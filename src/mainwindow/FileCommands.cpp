@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 
 #include <cmath>
 
@@ -288,16 +287,14 @@ void QuillmarMainForm::mnuFSave_Click(int Index) {
         if (!viewer->checkLogFile()) return;
         exportLog(log, qint16(chosen.filterIndex + 2), chosen.path);
     } else if (viewer->viewerMode == qmTextEditor && !saveAs) {
-        WriteBinaryFile(viewer->CurrentFileName, viewer->editorText());
-        viewer->Text1->document()->setModified(false);
+        viewer->writeEditorText(viewer->CurrentFileName);
     } else if (viewer->viewerMode == qmTextEditor) {
         const QString filter = buildFileFilter(kTextSavePairs);
         const QString seed = viewer->CurrentFileName;
         const FileDialogResult chosen = showSaveDialog(seed, filter, filterIndexForName(filter, seed), title);
         if (chosen.path.isEmpty()) return;
-        WriteBinaryFile(chosen.path, viewer->editorText());
+        viewer->writeEditorText(chosen.path);
         viewer->changeFilename(chosen.path);
-        viewer->Text1->document()->setModified(false);
     }
 }
 

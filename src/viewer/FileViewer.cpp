@@ -16,11 +16,11 @@
 #include "frame/widgets/PanelBarLayout.h"
 #include "viewer/FlexGrid.h"
 #include "viewer/FontString.h"
+#include "viewer/KeptEdits.h"
 #include "viewer/TextMetrics.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,22 +47,6 @@ constexpr int kDesignHeight = 3465;
 const QStringList kStatusPanelDesignTexts = {QStringLiteral("state"),   QStringLiteral("TotalMsgs"),
                                              QStringLiteral("Logging"), QStringLiteral("VIN"),
                                              QStringLiteral("Battery"), QStringLiteral("i/k bus")};
-
-// The program closes for a stop signal and nobody answers the save question: the edits go to a copy beside the
-// file, never over the file itself, and the log says where they went or why they could not be kept.
-void keepEditsBesideFile(const QString& file, const QString& text) {
-    const QString copy = file + QStringLiteral(".unsaved");
-    const QString named = QDir::toNativeSeparators(file);
-    try {
-        // A copy from an earlier stop is replaced whole or stays as it was.
-        WriteBinaryFile(copy, text);
-        WriteLogFile(QStringLiteral("! Unsaved edits of %1 kept in %2").arg(named, QDir::toNativeSeparators(copy)));
-    } catch (const QmError& e) {
-        QStringList reason = textLines(e.description());
-        reason.removeAll(QString());
-        WriteLogFile(QStringLiteral("! Unsaved edits of %1 could not be kept: %2").arg(named, reason.join(u"; ")));
-    }
-}
 
 // Passes activation of MDI children on to the viewers: the window that loses activation hears of it before
 // the one that gains it, so the menu state ends as the newly active viewer sets it.
@@ -206,11 +190,9 @@ bool FileViewer::Form_Load() {
             break;
         case qmTextEditor: {
             SetFont(Text1, GetSetting(QStringLiteral("AppFontTextEditor"), getDefaultDataViewerFont()));
-            if (!CurrentFileName.isEmpty()) {
-                const QString text = FileText(CurrentFileName);
-                editorUsesCrLf_ = text.contains(QStringLiteral("\r\n"));
-                Text1->setPlainText(text);
-            }
+            const QString text = CurrentFileName.isEmpty() ? QString() : FileText(CurrentFileName);
+            takeEditorFileText(text);
+            Text1->setPlainText(text);
             Text1->document()->setModified(false);
             break;
         }
@@ -333,12 +315,11 @@ bool FileViewer::Form_QueryUnload() {
         case ResultYes:
             // A failed save keeps the window, so the edits are not lost.
             try {
-                WriteBinaryFile(CurrentFileName, editorText());
+                writeEditorText(CurrentFileName);
             } catch (const QmError& e) {
                 ShowErrorMsg(this, e, app::AppTitle, u"Form_QueryUnload");
                 return false;
             }
-            Text1->document()->setModified(false);
             return true;
         case ResultCancel:
             return false;
@@ -525,7 +506,13 @@ FileViewer* createViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMo
 FileViewer* openViewerWindow(QMdiArea* area, ViewerHost* host, qint16 viewerMode, const QString& fileName,
                              const QIcon& icon) {
     FileViewer* viewer = createViewerWindow(area, host, viewerMode, fileName, icon);
-    if (viewer) viewer->subWindow()->show();
+    if (!viewer) return nullptr;
+    QMdiSubWindow* sub = viewer->subWindow();
+    sub->show();
+    // The window asked for is the one worked in next: in front of the others, with the keyboard in its text.
+    area->setActiveSubWindow(sub);
+    viewer->focusView();
+    if (viewerMode == qmTextEditor) tellKeptEdits(viewer, fileName);
     return viewer;
 }
 

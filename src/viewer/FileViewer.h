@@ -27,6 +27,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -113,7 +114,8 @@ public:
     void Form_Deactivate();
     void Form_KeyDown(int keyCode, int shift);
     // Asks about unsaved text; returns true when the window may close. While the program closes for a stop signal
-    // it does not ask: the text goes to a copy beside its file (the name with ".unsaved" added) and the window closes.
+    // it does not ask: the text goes to a copy beside its file that no earlier stop's copy gave its name to
+    // (KeptEdits.h), and the window closes.
     bool Form_QueryUnload();
     void Form_Resize() override;
     void Form_Unload();
@@ -159,8 +161,13 @@ public:
     void loadScriptDetails(QPlainTextEdit* control);
     void changeFilename(const QString& newFilename);
     void ControlBoxVisible(bool show);
-    // The text editor's text with the line ends of the file it came from, ready to be written back.
+    // The text editor's text, ready to be written back: every line comes as it was read, its line end too where
+    // the user left it; a line end the user made is the file's first one (LF in a file that has none).
     QString editorText() const;
+    // Writes editorText to `path`, which then holds the text as it is now; the text counts as unchanged.
+    void writeEditorText(const QString& path);
+    // Gives the keyboard to the control that shows the window's content.
+    void focusView();
 
     // --- Log pages (the log view, LogView.cpp) ---
     // Indexes CurrentFileName and prepares the paging; the first resize loads the first page.
@@ -366,7 +373,11 @@ private:
     QList<qint32> rememberedColWidths;
     QList<QLabel*> statusPanels_;
     bool suppressTextChangeEvents = false;
-    bool editorUsesCrLf_ = false;
+    // The text editor's file as read or last written: its lines and the line end after each (none after the last).
+    void takeEditorFileText(const QString& text);
+    QStringList fileLines_;
+    QStringList fileLineEnds_;
+    QString fileLineEnd_;  // the file's first line end
     bool textCaretToEnd_ = false;  // live lines came in while the text view was hidden
 };
 

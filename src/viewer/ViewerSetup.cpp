@@ -77,6 +77,9 @@ void FileViewer::MSFlexGridLoadHeadings(const QString& languageCode) {
 }
 
 void FileViewer::setDataViewerStyle(int viewStyle) {
+    // The style is the bus views' choice of grid or text; the text editor and the script listing show their text,
+    // whichever of them is active when the style is set.
+    if (viewerMode != qmLiveData && viewerMode != qmLogFile) return;
     MSFlexGrid1->setVisible(viewStyle == 0);
     StatusBar1->setVisible(MSFlexGrid1->isVisibleTo(this));
     if (viewStyle == 0) host_->EnableCtrlNavigationControls(MSFlexGrid1, false);

@@ -1,6 +1,7 @@
 // The viewer window's life cycle: load by kind, activation, its keys, the save prompt, layout and unload.
 #include "ViewerTestSupport.h"
 
+#include "frame/core/ByteText.h"
 #include "frame/core/Cp1252.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
@@ -12,6 +13,9 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -74,6 +78,69 @@ TEST_F(LifeCycleTest, TextEditorLoadsItsFileUnchangedAndSavesItBackWithItsLineEn
     EXPECT_EQ(v->windowTitle(), QStringLiteral("notes.txt"));
     EXPECT_EQ(v->Tag(), QString());
     EXPECT_EQ(toCp1252(v->editorText()), QByteArray("first line\r\nsecond \xE4 line\r\n"));
+}
+
+// Every character the user did not change goes back to the file as it was read: bytes the code page leaves
+// undefined and the no-break space among them, and each line end the user left where it was; a line end the user
+// made is the file's first (LF in a file that has none). Each written text is what the next write starts from.
+TEST_F(LifeCycleTest, TheTextEditorWritesBackEveryCharacterTheUserDidNotChange) {
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') everyByte += char(b);
+    enum Action { Type, RemoveLine, Write };
+    struct Step {
+        Action action;
+        int line = 0;
+        int column = -1;  // -1: the line's end
+        QString text;
+    };
+    const QString shiftEnter(QChar::LineSeparator);
+    const struct {
+        const char* name;
+        QByteArray file;
+        QList<Step> steps;
+        QByteArray written;
+    } cases[] = {
+        {"a line added after undefined bytes and a no-break space", "\xFC\x81\x8D\x90\x9D\xA0\r\n",
+         {{Type, 1, -1, "BEEP\n"}}, "\xFC\x81\x8D\x90\x9D\xA0\r\nBEEP\r\n"},
+        {"every byte but the line ends, a line added", everyByte + "\r\n", {{Type, 1, -1, "x\n"}},
+         everyByte + "\r\nx\r\n"},
+        {"mixed line ends, a line put between", "one\ntwo\rthree\r\nfour\n", {{Type, 1, -1, "\nnew"}},
+         "one\ntwo\rnew\nthree\r\nfour\n"},
+        {"a changed line keeps its line end", "a\rb\r\nc\n", {{Type, 1, 1, "X"}}, "a\rbX\r\nc\n"},
+        {"a line removed", "a\r\nb\nc\rd\n", {{RemoveLine, 1}}, "a\r\nc\rd\n"},
+        {"the last line had no line end", "a\r\nb", {{Type, 1, -1, "\nc"}}, "a\r\nb\r\nc"},
+        {"Shift+Enter breaks a line", "ab\r\ncd\n", {{Type, 0, 1, shiftEnter}}, "a\r\nb\r\ncd\n"},
+        {"a file without line ends", "ab", {{Type, 0, -1, "\nc"}}, "ab\nc"},
+        {"an empty file", "", {{Type, 0, -1, "a\nb"}}, "a\nb"},
+        {"the second write keeps what the first wrote", "a\rb\nc",
+         {{Type, 0, -1, "\nX"}, {Write}, {Type, 2, -1, "\nY"}}, "a\rX\rb\nY\rc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QStringLiteral("edited.qsc"), c.file);
+        FileViewer* v = makeViewer(qmTextEditor, path);
+        for (const Step& step : c.steps) {
+            QTextCursor cursor(v->Text1->document()->findBlockByNumber(step.line));
+            switch (step.action) {
+            case Type:
+                if (step.column < 0) cursor.movePosition(QTextCursor::EndOfBlock);
+                else cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, step.column);
+                cursor.insertText(step.text);
+                break;
+            case RemoveLine:
+                cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                break;
+            case Write:
+                v->writeEditorText(path);
+                EXPECT_FALSE(v->Text1->document()->isModified());
+                break;
+            }
+        }
+        v->writeEditorText(path);
+        EXPECT_EQ(readFile(path), c.written);
+    }
 }
 
 TEST_F(LifeCycleTest, UnreadableFileIsReportedWithItsNameAndTheWindowCloses) {
@@ -301,8 +368,9 @@ TEST_F(LifeCycleTest, FailedSaveKeepsTheWindowAndTheEdits) {
 }
 
 // The program closes for a stop signal: nobody answers the save question, so it is not asked. The edits go to a copy
-// beside the file, which replaces an earlier copy whole or, the disk full, leaves it as it was; the log says where
-// they went or why they could not be kept; the window closes; the user's file is never written.
+// beside the file, under the next name that no file has, so a copy kept at an earlier stop stays as it was; a copy
+// the full disk cut short is removed again; the log says where they went or why they could not be kept; the window
+// closes; the user's file is never written.
 TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
     const QByteArray original("first line\r\nsecond line\r\n");
     const QByteArray edited = original + '!';
@@ -310,16 +378,21 @@ TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
     const struct {
         const char* name;
         bool edit;
-        bool earlierCopy;
+        QStringList earlierCopies;       // beside the file before the stop
         std::optional<qint64> diskRoom;  // set: the disk takes this many bytes of a new file
-        std::optional<QByteArray> copy;  // the copy afterwards; none: there is no copy
-        std::optional<int> notKept;      // the copy could not be written: the text saying what became of it
+        const char* copy;                // the copy the edits go to; none: nothing is written
+        bool kept;                       // the copy holds the edits afterwards
     } cases[] = {
-        {"edits kept beside the file", true, false, {}, edited, {}},
-        {"an earlier copy replaced", true, true, {}, edited, {}},
-        {"a full disk leaves the earlier copy", true, true, 4, earlier, 3110},
-        {"a full disk at once leaves no copy", true, false, 0, {}, 3111},
-        {"no edits: nothing written", false, true, {}, earlier, {}},
+        {"edits kept beside the file", true, {}, {}, "notes.txt.unsaved", true},
+        {"an earlier copy stays, the edits take the next name", true, {"notes.txt.unsaved"}, {},
+         "notes.txt_2.unsaved", true},
+        {"the first free name after two", true, {"notes.txt.unsaved", "notes.txt_2.unsaved"}, {},
+         "notes.txt_3.unsaved", true},
+        {"a name left free by a copy removed", true, {"notes.txt_2.unsaved"}, {}, "notes.txt.unsaved", true},
+        {"a full disk leaves the earlier copy and no new one", true, {"notes.txt.unsaved"}, 4, "notes.txt_2.unsaved",
+         false},
+        {"a full disk at once leaves no copy", true, {}, 0, "notes.txt.unsaved", false},
+        {"no edits: nothing written", false, {"notes.txt.unsaved"}, {}, nullptr, false},
     };
     dialogs.closeForExit();
     for (const auto& c : cases) {
@@ -327,8 +400,7 @@ TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
         const QString folder = dir.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = qmtest::writeFileBytes(folder + QStringLiteral("/notes.txt"), original);
-        const QString copy = path + QStringLiteral(".unsaved");
-        if (c.earlierCopy) qmtest::writeFileBytes(copy, earlier);
+        for (const QString& name : c.earlierCopies) qmtest::writeFileBytes(folder + u'/' + name, earlier);
         FileViewer* v = c.edit ? editedTextEditor(path) : makeViewer(qmTextEditor, path);
         v->show();
         log.lines.clear();
@@ -339,32 +411,90 @@ TEST_F(LifeCycleTest, ClosingForAStopSignalKeepsTheEditsBesideTheFile) {
         }
         EXPECT_FALSE(v->isVisible());
         EXPECT_EQ(readFile(path), original);
-        if (c.copy) {
-            EXPECT_EQ(readFile(copy), *c.copy);
-        } else {
-            EXPECT_FALSE(QFile::exists(copy));
-        }
-        QStringList files{QStringLiteral("notes.txt")};
-        if (c.copy) files.append(QStringLiteral("notes.txt.unsaved"));
+        for (const QString& name : c.earlierCopies) EXPECT_EQ(readFile(folder + u'/' + name), earlier) << name;
+        QStringList files = QStringList{QStringLiteral("notes.txt")} + c.earlierCopies;
+        if (c.kept) files.append(QString::fromLatin1(c.copy));
+        files.sort();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files) << "nothing else beside it";
+        const QString copy = c.copy ? folder + u'/' + QString::fromLatin1(c.copy) : QString();
+        if (c.kept) {
+            EXPECT_EQ(readFile(copy), edited);
+        }
 
         const QString edits = QStringLiteral("! Unsaved edits of ") + path;
         const QStringList logged = log.lines.filter(QStringLiteral("! Unsaved edits"));
         if (!c.edit) {
             EXPECT_TRUE(logged.isEmpty()) << logged;
-        } else if (!c.notKept) {
+        } else if (c.kept) {
             EXPECT_EQ(logged, QStringList{edits + QStringLiteral(" kept in ") + copy});
         } else {
             ASSERT_EQ(logged.size(), 1) << log.lines;
             const QString& line = logged.first();
             EXPECT_TRUE(line.startsWith(edits + QStringLiteral(" could not be kept: Path/File access error: ") + copy))
                 << line;
-            const QString outcome = LoadResString(*c.notKept).replace(QStringLiteral("%%"), copy);
-            EXPECT_TRUE(line.endsWith(QStringLiteral("; ") + outcome)) << line;
+            EXPECT_TRUE(line.endsWith(QStringLiteral("; ") + LoadResString(3111).replace(QStringLiteral("%%"), copy)))
+                << line;
         }
         EXPECT_TRUE(log.lines.filter(QStringLiteral("Not shown")).isEmpty()) << "the question was not asked";
         EXPECT_TRUE(dialogs.messages.empty());
     }
+}
+
+// Two stops in a row, each with other edits of one file: both copies stay, each with its edits, and opening the
+// file says in a notice, one for the file, which copies lie beside it; a file without copies opens without one.
+TEST_F(LifeCycleTest, TwoStopsKeepBothCopiesAndOpeningTheFileSaysWhereTheyLie) {
+    const QByteArray original("ONLOADEVENT()\r\n");
+    const QString path = writeFile(QStringLiteral("door.qsc"), original);
+    QMdiArea area;
+    area.resize(800, 500);
+    area.show();
+    const auto open = [&] {
+        dialogs.messages.clear();
+        FileViewer* v = openViewerWindow(&area, &host, qmTextEditor, path, QIcon());
+        EXPECT_NE(v, nullptr);
+        return v;
+    };
+    const auto stopWithEdit = [&](FileViewer* v, const QString& edit) {
+        v->Text1->setReadOnly(false);
+        v->Text1->moveCursor(QTextCursor::End);
+        v->Text1->insertPlainText(edit);
+        qmtest::RecordingDialogs stopping;  // the program closing, as a stop signal closes it
+        stopping.closeForExit();
+        EXPECT_TRUE(v->subWindow()->close());
+    };
+
+    stopWithEdit(open(), QStringLiteral("BEEP\n"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "no copy before the first stop";
+    FileViewer* second = open();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString first = path + QStringLiteral(".unsaved");
+    const QString notice = QStringLiteral("Changes to %1 that were not saved when the program was stopped have been "
+                                          "kept beside it:\r\n\r\n")
+                               .arg(path);
+    EXPECT_EQ(dialogs.messages[0].text, notice + first);
+    EXPECT_EQ(dialogs.messages[0].style, box::Information | box::OkOnly);
+    EXPECT_FALSE(dialogs.messages[0].notice.isEmpty()) << "a notice: the program goes on beneath it";
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("! ") + app::AppTitle + QStringLiteral(" - ") +
+                                   QString(notice).replace(kCrLf, QStringLiteral(" ")) + first))
+        << log.lines;
+
+    stopWithEdit(second, QStringLiteral("WAIT 100\n"));
+    const QString next = path + QStringLiteral("_2.unsaved");
+    EXPECT_EQ(readFile(first), original + "BEEP\r\n");
+    EXPECT_EQ(readFile(next), original + "WAIT 100\r\n");
+    EXPECT_EQ(readFile(path), original);
+    open();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, notice + first + kCrLf + next);
+    EXPECT_TRUE(dialogs.noticeUp(dialogs.messages[0].notice));
+
+    // Only the copies of this file: another file's, or a name of another form, tell nothing.
+    const QString other = writeFile(QStringLiteral("door.qsc.txt"), original);
+    for (const char* name : {"door.qsc.txt_x.unsaved", "door.qsc.txt_1.unsaved", "door.qsc.txt_02.unsaved"})
+        writeFile(QString::fromLatin1(name), original);
+    dialogs.messages.clear();
+    ASSERT_NE(openViewerWindow(&area, &host, qmTextEditor, other, QIcon()), nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
 }
 
 TEST_F(LifeCycleTest, OnlyTheLiveKindSavesBoundsAndColumnWidthsOnClosing) {

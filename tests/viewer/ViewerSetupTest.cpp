@@ -241,6 +241,29 @@ TEST_F(ViewerTest, ViewStyleShowsOneViewAndSetsTheCommands) {
     EXPECT_TRUE(host.calls.isEmpty());
 }
 
+// The style chooses between the bus views' grid and text; set while a text editor or the script listing is the
+// active window, it leaves that window showing its text.
+TEST_F(ViewerTest, ViewStyleLeavesATextWindowShowingItsText) {
+    for (const qint16 kind : {qmTextEditor, qmLoadedScript}) {
+        SCOPED_TRACE(kind);
+        host.listing = QStringLiteral("ONLOADEVENT()");
+        FileViewer* v = makeViewer(kind);
+        if (kind == qmTextEditor) v->Text1->setPlainText(QStringLiteral("BEEP"));
+        v->show();
+        QApplication::processEvents();
+        QPlainTextEdit* text = kind == qmTextEditor ? v->Text1 : v->RichTextBox1;
+        for (const int style : {0, 1, 0}) {
+            host.calls.clear();
+            v->setDataViewerStyle(style);
+            EXPECT_TRUE(text->isVisible()) << style;
+            for (const QWidget* other : std::initializer_list<const QWidget*>{
+                     v->MSFlexGrid1, v->StatusBar1, kind == qmTextEditor ? v->RichTextBox1 : v->Text1})
+                EXPECT_FALSE(other->isVisible()) << style << " " << other->objectName().toStdString();
+            EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join(u'|').toStdString();
+        }
+    }
+}
+
 TEST_F(ViewerTest, SelectRangeSpansWholeRowsColumnsOrAllCells) {
     FileViewer* v = makeViewer();
     for (int i = 0; i < 8; ++i) v->AddItem(QStringLiteral("t"), QStringLiteral("c"), qmItemComment);
