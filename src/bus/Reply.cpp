@@ -23,6 +23,9 @@ QString noResponseText(const NoAnswer& answer) {
         // The reply time-out as the options dialog names it.
         return LoadResString(10033, 1).replace(QStringLiteral("%%"), QString::number(answer.replyWaitMs)) + gap +
                LoadResString(10033, 2).replace(QStringLiteral("%%"), LoadResString(2001, 1));
+    case NoAnswer::Why::TooLate:
+        return LoadResString(10034, 1).replace(QStringLiteral("%%"), QString::number(answer.longestWaitMs)) + gap +
+               LoadResString(10034, 2);
     case NoAnswer::Why::Silent: break;
     }
     return LoadResString(10001, 1) + gap + LoadResString(10001, 2);

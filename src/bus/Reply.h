@@ -27,9 +27,11 @@ struct NoAnswer {
         Silent,   // the device sent nothing that could have answered it
         Unclear,  // it answered late or more than once, and the line could not tell its answers apart
         Late,     // it answered, but only after the reply time-out
+        TooLate,  // it answered later than the longest the program waits for a device
     };
     Why why = Why::Silent;
-    int replyWaitMs = 0;  // the request's wait of one attempt
+    int replyWaitMs = 0;    // the request's wait of one attempt
+    int longestWaitMs = 0;  // the longest the program waits for a late device
 };
 // Tells the replies' checks why the last request went unanswered (the link installs it).
 void setNoAnswerQuery(NoAnswer (*why)());

@@ -468,7 +468,8 @@ QByteArray LinkEngine::comGetNextMsgFrmBuffer(bool DoNotRemoveFromBuffer, HeldFr
         verboseTrace([&] { return QStringLiteral("! Valid msg found: [") + BytesToHex(cut.frame) + QLatin1Char(']'); });
         // Its place on the line: an echo, or the reply a device owed, is known as it is cut.
         const bool pairing = !pairing_.idle();
-        StackedFrame placed = pairing_.heard(cut.frame, pairing ? ikFormOrNothing(cut.frame) : QByteArray(),
+        const bool follows = pairing_.follows(quint8(cut.frame[0]));
+        StackedFrame placed = pairing_.heard(cut.frame, follows ? ikFormOrNothing(cut.frame) : QByteArray(),
                                              cutter_.position(), pairing && nothingUnread(),
                                              readTimeOf(cutter_.position()));
         if (ReceiveMsgStackEnabled()) {

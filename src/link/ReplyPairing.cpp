@@ -46,12 +46,14 @@ quint64 ReplyPairing::begin(const BusRequest& request, bool simulated, int reply
     Waiting w{serial, request, simulated, replyWaitMs};
     w.askedAgain = askedAgain;
     if (askedAgain && lastUnanswered_.device == request.receiver) {
-        // Why its first start ended stays why it may end again.
+        // Why its first start ended stays why it may end again; a frame in its first start's turns is its own.
         w.doubt = lastUnanswered_.doubt;
         w.answeredLateBefore = lastUnanswered_.answeredLate;
+        w.earlierStart = lastUnanswered_.serial;
     }
     // A device seen answering late or sending copies lately may still send copies: its frames agree on nothing.
     w.unaccounted = !simulated && seenCopyingOrLate(request.receiver);
+    w.framesAtBegin = framesFrom_.value(request.receiver);
     waiting_.append(std::move(w));
     return serial;
 }
@@ -80,6 +82,7 @@ std::optional<qint64> ReplyPairing::echoDelay(quint64 serial) const {
 void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition, qint64 writtenAt) {
     Waiting* w = waiting(serial);
     if (!w) return;
+    if (!w->simulated) asked_.insert(w->request.receiver);
     Attempt a{serial, ++w->attemptsSent, w->request, lineFrame, linePosition, framesHeard_};
     a.sentAt = writtenAt;
     a.replyWaitMs = w->replyWaitMs;
@@ -90,7 +93,6 @@ void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint
 StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition,
                                  bool nothingBehind, qint64 readAt) {
     StackedFrame f{lineFrame, ++framesHeard_, endPosition};
-    if (attempts_.empty()) return f;
     // The echo of the oldest attempt still waiting for one with these bytes (an interface that lags may bring it
     // after the line was quiet). Echoes come back in the order the frames were written: an older attempt still
     // without one never went out.
@@ -98,6 +100,9 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
         if (it->echoOrder || it->lost || it->lineFrame != lineFrame) continue;
         it->echoOrder = f.order;
         it->echoAt = readAt;
+        // However late it came: the device heard the send no sooner.
+        it->noEcho = false;
+        it->expiresAt.reset();
         it->startOwedClock();
         for (auto older = attempts_.begin(); older != it; ++older)
             if (!older->echoOrder) older->lost = true;
@@ -108,6 +113,8 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     if (nothingBehind) lineQuiet();
     if (ik.size() < 4) return f;
     const quint8 from = quint8(ik[0]);
+    if (!asked_.contains(from)) return f;
+    ++framesFrom_[from];
     std::deque<std::pair<QByteArray, quint64>>& sent = sent_[from];
     if (std::none_of(sent.begin(), sent.end(), [&](const auto& s) { return s.first == ik; })) {
         sent.emplace_back(ik, f.order);
@@ -153,26 +160,67 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     // An answer taken at the end of its wait, from a device seen late or copying, may have been a copy, or two
     // that agreed a copy and the first send's late reply: the sends' own replies may still come.
     const bool allOwed = w->copiesOrLate || seenCopyingOrLate(device) || w->takenAtWaitsEnd;
+    // A repeat of an earlier send's answer right after this send's echo shows nothing of the device's pace: only
+    // an answer the device never sent before, or one in its own send's turn with no earlier send still owed.
+    const bool mayRepeat = seenCopying(device) || owedBefore(serial);
+    // A request answered in its own send's turn, with no other frame of the device on the line meanwhile, by an
+    // answer the device never sent before or one that held over the whole wait for a copy's: the device behaves
+    // again.
+    const bool freshReply = std::none_of(w->candidates.begin(), w->candidates.end(),
+                                         [&](const Candidate& c) { return c.ik == reply && !c.fresh; });
+    if (w->answeredBy > 0 && (freshReply || w->takenAtWaitsEnd) &&
+        framesFrom_.value(device) - w->framesAtBegin == 1)
+        copySuspects_.remove(device);
+    // Until when the request's own answer may still come: the longest lateness accepted after its latest echo.
+    std::optional<qint64> latestEcho;
+    for (const Attempt& a : attempts_)
+        if (a.serial == serial && (a.echoOrder || a.noEcho))
+            latestEcho = std::max(latestEcho.value_or(a.echoAt), a.echoAt);
+    const qint64 ownAnswerDue = latestEcho.value_or(clockMs_()) + kLongestPaceMs;
     for (Attempt& a : attempts_) {
         if (a.serial != serial || !a.settled) continue;
         // A device that answered its own send within the request's own wait is waited for so again.
-        if (a.number == w->answeredBy && a.settledAt - a.sentAt <= w->replyWaitMs) paceMs_.remove(device);
+        const bool cannotBeARepeat = !mayRepeat || !sentBefore(reply, a.settledOrder);
+        if (a.number == w->answeredBy && cannotBeARepeat && a.settledAt - a.sentAt <= w->replyWaitMs) {
+            paceMs_.remove(device);
+            pastTheBound_.remove(device);
+        }
         const bool metAnother = a.settledByAmbiguous && a.settledWith != reply;
         const bool metACopy = a.settledWith == reply && !w->agreed;
         // Where the request itself met copies or late frames, the frame of the send's turn may not be its own.
-        const bool ownDoubt = w->copiesOrLate || (a.number != w->answeredBy && (metAnother || metACopy));
-        if (allOwed || ownDoubt) a.settled = false;
+        // A frame the device never sent before is no copy, and with no earlier send owed it is the send's own.
+        const bool surelyItsOwn = !mayAnswerEarlier(serial) && !sentBefore(a.settledWith, a.settledOrder);
+        const bool ownDoubt =
+            !surelyItsOwn && (w->copiesOrLate || (a.number != w->answeredBy && (metAnother || metACopy)));
+        if ((allOwed && !surelyItsOwn) || ownDoubt) a.settled = false;
+        if (a.settled && !a.settledWith.isEmpty() && sentBefore(a.settledWith, a.settledOrder))
+            closedByRepeat_[device] = {serial, ownAnswerDue, w->request};
         if (ownDoubt) a.settledWith.clear();
     }
+    // An answer the device had sent before the request: it may have been a copy, and the request's own answer,
+    // which may differ, may still come.
+    if (const std::optional<quint64> firstEcho = firstEchoOf(serial); firstEcho && sentBefore(reply, *firstEcho))
+        closedByRepeat_[device] = {serial, ownAnswerDue, w->request};
     // Its attempts that had a frame are done; a device that answered a later request will not answer ended ones.
+    // Those of its first start, where it was asked again, are its own.
+    const auto ofThisAsk = [&](const Attempt& a) { return a.serial == serial || a.serial == w->earlierStart; };
+    // An answer in its own send's turn that no earlier answered send could take again, from a device not seen
+    // copying: the device has answered past those sends.
+    std::optional<quint64> answerOrder;
+    for (const Attempt& a : attempts_)
+        if (a.serial == serial && a.number == w->answeredBy && !seenCopying(device)) answerOrder = a.settledOrder;
     std::erase_if(attempts_, [&](const Attempt& a) {
-        if (a.serial == serial) return a.settled || a.lost || a.simulated;
-        return a.request.receiver == device && !a.answer && !waiting(a.serial);
+        if (ofThisAsk(a)) return a.settled || a.lost || a.simulated;
+        if (a.request.receiver != device || waiting(a.serial)) return false;
+        const bool answeredPast =
+            answerOrder && a.answer && *a.answer != reply && a.echoOrder && *a.echoOrder < *answerOrder;
+        return !a.answer || answeredPast;
     });
     // The others may still be answered, late: with this answer, by a device that answers every send it heard.
     for (Attempt& a : attempts_) {
-        if (a.serial != serial) continue;
+        if (!ofThisAsk(a)) continue;
         a.answer = reply;
+        a.overdue = false;
     }
     settlePending(device);
 }
@@ -217,17 +265,17 @@ void ReplyPairing::remember(const BusRequest& question, const QByteArray& reply,
 
 void ReplyPairing::end(quint64 serial) {
     const Waiting* w = waiting(serial);
-    // An echo still on its way: the device's time starts only once it has been heard. A send of a request that
-    // ended unanswered is owed for as long as the program accepts lateness; one of an answered request, which
-    // holds up nothing, for the owed time.
-    const int owedMs = w && w->answered ? std::max(replyWait(serial), kOwedQuietMs) : kLongestPaceMs;
+    // An echo still on its way: the device's time starts only once it has been heard. Every send is owed its
+    // answer for as long as the program accepts lateness; one of an answered request holds up nothing meanwhile.
+    const int owedMs = kLongestPaceMs;
     if (w && !w->answered && !w->simulated) {
         lastUnanswered_ =
             UnansweredRecord{serial, w->request.receiver, w->replyWaitMs, w->doubt, w->answeredLateBefore};
     }
     for (auto it = attempts_.begin(); it != attempts_.end();) {
         // A frame that could be another question's reply was no known answer: the send may still be answered.
-        if (it->serial == serial && !it->answer && it->settledByAmbiguous) it->settled = false;
+        if (it->serial == serial && !it->answer && it->settledByAmbiguous && seenCopying(it->request.receiver))
+            it->settled = false;
         if (it->serial != serial) {
             ++it;
         } else if (it->settled || it->simulated || it->lost) {
@@ -245,7 +293,8 @@ void ReplyPairing::end(quint64 serial) {
 bool ReplyPairing::owes(quint8 device, bool bytesWaiting) {
     dropExpired(bytesWaiting);
     return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.answer && a.owedMs > 0;
+        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.answer && !a.overdue &&
+               a.owedMs > 0;
     });
 }
 
@@ -253,17 +302,24 @@ bool ReplyPairing::accountsFor(quint8 device, bool bytesWaiting) {
     dropExpired(bytesWaiting);
     if (pending_.contains(device) || seenCopyingOrLate(device)) return false;
     return std::none_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost;
+        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.overdue;
     });
 }
 
 std::optional<ReplyPairing::EndedUnanswered> ReplyPairing::lastUnanswered() const {
     if (lastUnanswered_.serial == 0) return std::nullopt;
-    const NoAnswer::Why why = lastUnanswered_.answeredLate ? NoAnswer::Why::Late
+    // A device that answered later than the program waits, and not in time since, may have answered this one so.
+    const bool tooLate = lastUnanswered_.answeredTooLate || pastTheBound_.contains(lastUnanswered_.device);
+    const NoAnswer::Why why = tooLate                         ? NoAnswer::Why::TooLate
+                              : lastUnanswered_.answeredLate  ? NoAnswer::Why::Late
                               : lastUnanswered_.doubt      ? NoAnswer::Why::Unclear
                                                            : NoAnswer::Why::Silent;
-    return EndedUnanswered{lastUnanswered_.device, NoAnswer{why, lastUnanswered_.replyWaitMs}};
+    return EndedUnanswered{lastUnanswered_.device, NoAnswer{why, lastUnanswered_.replyWaitMs, kLongestPaceMs}};
 }
+
+bool ReplyPairing::seenCopying(quint8 device) const { return copySuspects_.contains(device); }
+
+void ReplyPairing::sawCopy(quint8 device) { copySuspects_.insert(device); }
 
 bool ReplyPairing::seenCopyingOrLate(quint8 device) const {
     const auto seen = copiesOrLateAt_.constFind(device);
@@ -287,6 +343,24 @@ void ReplyPairing::notePace(const Attempt& a, const Pending& p, bool running) {
     std::deque<int>& shown = paceMs_[a.request.receiver];
     shown.push_back(int(std::min<qint64>(lateness, kLongestPaceMs)));
     if (shown.size() > std::size_t(kPaceShown)) shown.pop_front();
+}
+
+bool ReplyPairing::owedBefore(quint64 serial) const {
+    const Waiting* w = waiting(serial);
+    if (!w) return false;
+    return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+        return a.serial < serial && a.request.receiver == w->request.receiver && !a.settled && !a.lost &&
+               !a.simulated && !a.overdue;
+    });
+}
+
+bool ReplyPairing::mayAnswerEarlier(quint64 serial) const {
+    const Waiting* w = waiting(serial);
+    if (!w) return false;
+    return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+        return a.serial < serial && a.serial != w->earlierStart && a.request.receiver == w->request.receiver &&
+               !a.settled && !a.lost && !a.simulated && !a.answer;
+    });
 }
 
 bool ReplyPairing::owedBy(quint8 device) const {
@@ -357,7 +431,12 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         // An answered request's attempt takes only its answer again. One that had its own frame yields it to a
         // running ask of the same question whose echo it follows: there it is that ask's answer.
         const bool again = a.answer && p.ik == *a.answer;
+        // Once it had a frame of its own, or took its answer again from a device not seen copying, it yields the
+        // answer to a running ask of the same question whose echo it follows: there it is that ask's answer.
         if (a.answer && (!again || (!a.settledWith.isEmpty() && ownTurnOfLaterAsk(a, p)))) continue;
+        // One answer for each send; more of it only from a device seen copying, whose copies of it are no other
+        // request's answer either.
+        if (again && a.tookAgain && (a.overdue || !seenCopying(device))) continue;
         if (!a.answer && !couldAnswer(a.request, p.ik)) continue;
         const Place place = placeOf(p.order, p.endPosition, a);
         if (place == Place::NotKnown) return false;
@@ -374,6 +453,7 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
             if (bareStatus(*a.answer)) continue;
             p.settles->request = a.serial;
             p.settles->attempt = a.number;
+            a.tookAgain = true;
             notePace(a, p, waiting(a.serial) != nullptr);
             copiesOrLateAt_[device] = clockMs_();
             // The request that ended last without an answer may have been answered by it.
@@ -384,11 +464,24 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
             if (couldBeLast) lastUnanswered_.doubt = true;
             return true;
         }
-        const bool running = waiting(a.serial) != nullptr;
+        // A request asked again judges what comes in its first start's turns.
+        const bool running = waiting(a.serial) || restartOf(a.serial);
         // A frame that could be another question's reply is no known answer. It takes a running request's turn
         // (that request judges it), but never ends the wait for an ended request's late reply, which the next
         // request would then take for its own.
         const bool ambiguous = couldBeAnotherReply(a.request, a.simulated, p.ik, false, a.serial);
+        if (a.overdue && !running) {
+            // Later than the program waits, whatever its bytes: its answer, or a copy in its turn.
+            p.settles->request = a.serial;
+            p.settles->attempt = a.number;
+            pastTheBound_.insert(device);
+            if (a.serial == lastUnanswered_.serial) lastUnanswered_.answeredTooLate = true;
+            notePace(a, p, false);
+            const std::size_t index = std::size_t(it - attempts_.begin());
+            attempts_.erase(it);
+            dropSkippedBefore(device, index);
+            return true;
+        }
         if (ambiguous && !running) {
             // It may have been the late reply all the same, or a copy: the device answers late or copies.
             if (a.serial == lastUnanswered_.serial) lastUnanswered_.doubt = true;
@@ -399,12 +492,14 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         a.settledByAmbiguous = ambiguous;
         a.settledWith = p.ik;
         a.settledAt = p.readAt;
+        a.settledOrder = p.order;
         p.settles->request = a.serial;
         p.settles->attempt = a.number;
         const std::size_t index = std::size_t(it - attempts_.begin());
         if (running) {
-            if (ambiguous) return true;
+            // Whatever its bytes, a frame in a send's turn shows how late the device answers.
             notePace(a, p, true);
+            if (ambiguous) return true;
             // Its answer, or a reply it met beside another that fits: the device gave it to this question.
             if (!a.simulated) remember(a.request, p.ik, a.serial);
             dropSkippedBefore(device, index);
@@ -416,6 +511,7 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
         if (!a.simulated) {
             remember(a.request, p.ik, a.serial);
             copiesOrLateAt_[device] = clockMs_();
+            if (sentBefore(p.ik, p.order)) closedByRepeat_[device] = {a.serial, a.echoAt + kLongestPaceMs, a.request};
         }
         attempts_.erase(it);
         dropSkippedBefore(device, index);
@@ -443,7 +539,9 @@ void ReplyPairing::noTurnFor(quint8 device, const Pending& p) {
         const bool afterItsEcho = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
             return a.serial == w.serial && placeOf(p.order, p.endPosition, a) == Place::After;
         });
-        if (afterItsEcho) unaccounted(w, true);
+        if (!afterItsEcho) continue;
+        unaccounted(w, true);
+        sawCopy(device);
     }
 }
 
@@ -487,7 +585,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         if (sentTo(ik, r)) unaccounted(*me, true);
         return settled != 0 ? Verdict::LateReply : Verdict::BeforeRequest;
     }
-    if (settled != 0 && settled != serial && !waiting(settled)) {
+    const bool firstStartsTurn = settled != 0 && settled == me->earlierStart;
+    if (settled != 0 && settled != serial && !firstStartsTurn && !waiting(settled)) {
         unaccounted(*me, true);
         // It could have been this request's answer: the line could not tell it from another's late reply.
         if (sentTo(ik, r) && couldAnswer(r, ik)) me->doubt = true;
@@ -497,7 +596,12 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     if (carriesWantedStatus(ik, r) && !couldAnswer(r, ik)) {
         // Another question's reply once more: a copy of it, or its late reply. A write's acknowledgement may then
         // be copied into its read-back's turn too.
-        unaccounted(*me, takenAsAReply(ik));
+        if (takenAsAReply(ik)) {
+            unaccounted(*me, true);
+            sawCopy(from);
+        } else {
+            unaccounted(*me, false);
+        }
         return Verdict::OtherShape;
     }
     // Accounted for: the frame took the turn of the attempt whose echo it follows. One that took an earlier
@@ -505,9 +609,14 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // showing no copy, and the later send stays owed it. One that took none is one frame more than the attempts
     // could take.
     const bool ownTurn = settled == serial && frame.settles->attempt == after;
-    const bool earlierTurn = settled == serial && frame.settles->attempt < after;
-    if (earlierTurn) me->unaccounted = true;
-    else if (!ownTurn) unaccounted(*me, true);
+    const bool earlierTurn = (settled == serial && frame.settles->attempt < after) || firstStartsTurn;
+    if (earlierTurn) {
+        // Each frame is still its own send's; from a device seen copying, what frames agree on is taken only once
+        // the device's own answer could have come (`tentativeDecidedAt`).
+    } else if (!ownTurn) {
+        unaccounted(*me, true);
+        sawCopy(from);
+    }
 
     // From a device seen late or copying, a write's acknowledgement may have been copied into its read-back's turn.
     const bool copies = me->copiesOrLate || seenCopyingOrLate(from);
@@ -517,8 +626,27 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool ambiguous = copyOfUnknown || couldBeAnotherReply(r, me->simulated, ik, copies, serial);
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });
+    // One question has one answer within a request: two frames that differ in its turns are a copy and another.
+    if (std::any_of(me->candidates.begin(), me->candidates.end(), [&](const Candidate& c) { return c.ik != ik; }))
+        sawCopy(from);
     me->candidates.append(Candidate{ik, after, ambiguous, copyOfUnknown});
-    const bool taken = !ambiguous && firstAfterItsEcho && after > me->ambiguousAt;
+    // A frame the device never sent before is no copy: with no send of an earlier request owed any frame, it is
+    // this request's answer, unless another such frame came in its wait.
+    const bool fresh = !sentBefore(ik, frame.order);
+    // An earlier request's send whose turn a frame the device sent before took may have met a copy: its own
+    // answer, which may be such a frame if it could answer that request, may still come.
+    const auto repeat = closedByRepeat_.constFind(from);
+    const bool earlierMetARepeat = repeat != closedByRepeat_.constEnd() && repeat->serial < serial &&
+                                   clockMs_() <= repeat->ownAnswerDue && sentTo(ik, repeat->request) &&
+                                   couldAnswer(repeat->request, ik);
+    const bool freshAnswer = fresh && !mayAnswerEarlier(serial) && !earlierMetARepeat &&
+                             std::none_of(me->candidates.begin(), me->candidates.end() - 1,
+                                          [](const Candidate& c) { return c.fresh; });
+    me->candidates.back().fresh = fresh;
+    // From a device seen copying, that late answer may be any frame.
+    const bool earlierMayAnswer = earlierMetARepeat && seenCopying(from);
+    const bool taken =
+        freshAnswer || (!ambiguous && !earlierMayAnswer && firstAfterItsEcho && after > me->ambiguousAt);
     if (!taken && me->ambiguousAt == 0) me->ambiguousAt = me->attemptsSent;
     if (!taken) {
         const std::optional<QByteArray> agreed = answerOf(*me);
@@ -529,7 +657,7 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     }
     const int attempt = settled == serial ? frame.settles->attempt : 0;
     // A frame the device never sent before is no copy.
-    if (suspect && (!taken || sentBefore(ik, firstEcho))) {
+    if (suspect && (!taken || sentBefore(ik, frame.order))) {
         me->tentative = Tentative{ik, after, attempt, !taken};
         return Verdict::Tentative;
     }
@@ -543,11 +671,14 @@ std::optional<QByteArray> ReplyPairing::answerOf(const Waiting& w) const {
     // another question's reply agree only from a device the request's attempts account for, and only where
     // nothing else that fits came: a device that sends copies of that reply sends them after the confirmation's
     // echo too, while its own answer is the frame that equals none.
+    // From a device that answered later than the program waits, a frame that equals another question's reply may
+    // be that question's late answer, whose send is given up: such frames agree on nothing.
     const bool anyClear = std::any_of(w.candidates.begin(), w.candidates.end(),
                                       [](const Candidate& c) { return !c.ambiguous; });
+    const bool accounted = !w.unaccounted && !pastTheBound_.contains(w.request.receiver);
     std::optional<QByteArray> agreed;
     for (const Candidate& c : w.candidates) {
-        if (c.copyOfUnknown || c.attempt <= w.ambiguousAt || (c.ambiguous && (anyClear || w.unaccounted))) continue;
+        if (c.copyOfUnknown || c.attempt <= w.ambiguousAt || (c.ambiguous && (anyClear || !accounted))) continue;
         const auto same = std::count_if(w.candidates.begin(), w.candidates.end(),
                                         [&](const Candidate& o) { return o.ik == c.ik && !o.copyOfUnknown; });
         if (same < 2) continue;
@@ -560,7 +691,8 @@ std::optional<QByteArray> ReplyPairing::answerOf(const Waiting& w) const {
 bool ReplyPairing::waitsOutItsAttempts(quint64 serial) const {
     const Waiting* w = waiting(serial);
     return w && !w->simulated &&
-           (w->copiesOrLate || seenCopyingOrLate(w->request.receiver) || paceMs_.contains(w->request.receiver));
+           (w->copiesOrLate || seenCopyingOrLate(w->request.receiver) || seenCopying(w->request.receiver) ||
+            paceMs_.contains(w->request.receiver));
 }
 
 bool ReplyPairing::tentativeHolds(quint64 serial) {
@@ -583,6 +715,15 @@ bool ReplyPairing::tentativeHolds(quint64 serial) {
     w->answeredBy = inItsWait == 1 ? t.attempt : 0;
     w->takenAtWaitsEnd = true;
     return true;
+}
+
+std::optional<qint64> ReplyPairing::tentativeDecidedAt(quint64 serial) const {
+    const Waiting* w = waiting(serial);
+    // A device that is late but sends no copies gives no other answer to an attempt: its wait decides.
+    if (!w || !w->tentative || !seenCopying(w->request.receiver)) return std::nullopt;
+    for (const Attempt& a : attempts_)
+        if (a.serial == serial && a.number == w->tentative->after) return a.echoAt + kLongestPaceMs;
+    return std::nullopt;
 }
 
 bool ReplyPairing::wantsConfirmation(quint64 serial) const {
@@ -609,6 +750,12 @@ void ReplyPairing::unaccounted(Waiting& w, bool copiesOrLate) {
     copiesOrLateAt_[w.request.receiver] = clockMs_();
 }
 
+const ReplyPairing::Waiting* ReplyPairing::restartOf(quint64 serial) const {
+    for (const Waiting& w : waiting_)
+        if (w.earlierStart == serial) return &w;
+    return nullptr;
+}
+
 bool ReplyPairing::waitedFor(quint8 device, quint64 except) const {
     return std::any_of(waiting_.begin(), waiting_.end(),
                        [&](const Waiting& w) { return w.serial != except && w.request.receiver == device; });
@@ -618,10 +765,16 @@ void ReplyPairing::dropExpired(bool bytesWaiting) {
     if (bytesWaiting) return;
     const auto before = attempts_.size();
     const qint64 now = clockMs_();
-    std::erase_if(attempts_, [now](const Attempt& a) {
-        return a.owedMs > 0 && (a.lost || (a.expiresAt && *a.expiresAt <= now));
+    bool changed = false;
+    std::erase_if(attempts_, [&](Attempt& a) {
+        if (a.owedMs <= 0 || !(a.lost || (a.expiresAt && *a.expiresAt <= now))) return false;
+        changed = true;
+        if (a.lost || a.overdue || a.simulated) return true;
+        a.overdue = true;
+        a.expiresAt = *a.expiresAt - kLongestPaceMs + kOverdueMs;
+        return *a.expiresAt <= now;
     });
-    if (attempts_.size() != before) settleAllPending();
+    if (changed || attempts_.size() != before) settleAllPending();
 }
 
 }  // namespace qm

@@ -3,32 +3,38 @@
 // writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
 // line cannot tell, the device is asked again; nothing is guessed.
 //
-// - Place: a frame stands after an attempt's echo or before it, and is not placed while the echo may still wait
-//   unread behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places it after the write.
-// - Turns: a device answers in order. Its frame takes the turn of its oldest owed attempt it could answer. In a
-//   running request's turn the request judges it; in an ended request's it is that request's late reply, unless it
-//   equals another question's reply. An answered request's other attempts take only its answer again and hold up
-//   nothing; one that had its own frame, in a request that met no copy, yields it to a running ask of the same
-//   question after whose echo it comes. A frame in an earlier send's turn after a later echo shows no copy.
-// - Owed: an unanswered request's attempts hold up the next request to the device until it answers them or a later
-//   send, or kLongestPaceMs (the longest lateness accepted) has passed since their echo. A device later than that is
-//   beyond what the line can tell.
-// - Answer: the first frame after an attempt's echo that fits and equals no reply the device gave another question
-//   (a write and a read of one value are one question, but never the write's own acknowledgement from a device seen
-//   late or copying). An ambiguous frame is confirmed by one more send.
-// - From a device seen late or copying, or paced, an answer it sent before, or an agreed one, is taken at the end of
-//   the attempt's wait, and only if no frame that fits differs from it there.
+// - Place: a frame stands after a send's echo or before it, and is not placed while the echo may still wait unread
+//   behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places the send at its write.
+// - Turns: a device answers its sends once each, in order. Its frame takes the turn of its oldest send still owed a
+//   reply. In a running request's turn the request judges it; in an ended request's turn it is that request's late
+//   reply, whatever its bytes, and never a later request's answer.
+// - Owed: every send, of an answered request or not, is owed its reply until a frame took its turn, a later send of
+//   the device was answered after it, or kLongestPaceMs has passed since its echo (since its write while no echo
+//   came; an echo that comes restarts it). An unanswered request's sends hold up the next request to the device;
+//   an answered one's hold up nothing.
+// - Past the bound: a send keeps its turn, overdue, until kOverdueMs after its echo. A frame in it is its reply,
+//   later than the program waits; a request that meets such frames ends unanswered, answered too late.
+// - Answer: the first frame after a send's echo, in its turn, that fits and equals no reply the device gave another
+//   question (a write and a read of one value are one question, but never the write's own acknowledgement from a
+//   device seen late or copying); or a frame the device never sent before, while no earlier send may still answer.
+//   An ambiguous frame is confirmed by one more send.
+// - Copies: a frame that takes no turn, or two frames that differ in one request's turns, show the device copying.
+//   From such a device an answer it sent before is taken only at the end of the send's wait, once its own answer
+//   could have come (`tentativeDecidedAt`), and only if no frame that fits differs from it. A request answered by
+//   the one frame the device sent in it clears the suspicion.
+// - Pace: a frame in a send's turn shows the device's lateness after the latest echo of its request before it,
+//   counted to when it was read, whatever its bytes. A device is waited for the most of its last kPaceShown
+//   latenesses and a margin, at most kLongestPaceMs. The pace goes back only on an answer that cannot be a repeat of
+//   an earlier send's: one the device never sent before, or one in its own send's turn with no earlier send owed.
 // - A request that met frames it could not tell apart, its retries spent, waits until the device owes nothing and is
 //   quiet, then asks once more (`unanswered`).
-// - Pace: an answer in a send's turn shows the lateness after the latest echo of its request before it (a late reply
-//   to an unanswered request, more than its wait). A device is waited for the most of its last kPaceShown late
-//   answers and a margin, at most kLongestPaceMs, until an answer is read within its request's own wait of its send.
 #include "bus/BusRequester.h"
 #include "bus/Reply.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <deque>
 #include <functional>
@@ -77,12 +83,15 @@ public:
 
     // How long an echo may take before an interface whose line is quiet counts as one that does not echo.
     static constexpr int kEchoBoundMs = 150;
-    // How long a device seen answering late or sending copies counts as such, and how long an answered request's
-    // other sends (one reply wait, if longer) take its answer again.
+    // How long a device seen answering late or sending a frame no send accounts for counts as such, and how long it
+    // must have been quiet before a request is asked again.
     static constexpr int kOwedQuietMs = 1000;
-    // The longest wait a slow device's pace gives an attempt, and the longest lateness the program accepts: a send
-    // of a request that ended unanswered is owed its reply this long after its echo.
+    // The longest lateness the program accepts, and the longest wait a slow device's pace gives an attempt: every
+    // send is owed its reply this long after its echo.
     static constexpr int kLongestPaceMs = 2500;
+    // After that, a send keeps its turn this long after its echo: a device later than the program waits answers it
+    // there, never in a later request's turn.
+    static constexpr int kOverdueMs = 2 * kLongestPaceMs;
     // A device's pace is the most of the latenesses it showed in its last this many late answers.
     static constexpr int kPaceShown = 4;
     // The longest wait for a device to fall quiet and owe nothing before a request is asked again.
@@ -137,6 +146,9 @@ public:
     std::optional<EndedUnanswered> lastUnanswered() const;
     // True while no request runs and no attempt waits for its echo or reply: the line's frames need no bookkeeping.
     bool idle() const { return attempts_.empty() && waiting_.isEmpty(); }
+    // True when the frames of the device that sent `firstByte` (a frame's first byte, in either form) are kept
+    // account of: a request was sent to it. What it sent before shows which of its frames may be copies.
+    bool follows(quint8 firstByte) const { return !idle() || asked_.contains(firstByte); }
 
     // What `frame` (`ik`: its I/K form) is to the request `serial`. A frame judged Reply, Ambiguous or OtherShape
     // is used up: each is judged once.
@@ -151,6 +163,10 @@ public:
     // At the end of an attempt's wait: true when the tentative answer (`Verdict::Tentative`) is what every frame
     // that fits says since that attempt's echo, so the request takes it.
     bool tentativeHolds(quint64 serial);
+    // While the request holds a tentative answer from a device seen copying: when its attempt's wait may end at the
+    // earliest, on the pairing's clock. The device's own answer to that attempt, which a copy would differ from,
+    // may come until then.
+    std::optional<qint64> tentativeDecidedAt(quint64 serial) const;
 
 private:
     struct Candidate {
@@ -160,6 +176,7 @@ private:
         // A frame the device sent before the request, from a device seen late or copying, that answered no
         // question the line knows of: a copy of something, which agrees with nothing.
         bool copyOfUnknown = false;
+        bool fresh = false;  // the device never sent it before
     };
     struct Tentative {
         QByteArray ik;
@@ -181,6 +198,8 @@ private:
         int waitsEnded = 0;  // attempts whose wait ended without an answer
         bool confirmedPastRetries = false;
         bool askedAgain = false;  // the request's second start, after its device was accounted for
+        quint64 earlierStart = 0;  // asked again: the serial of its first start
+        quint64 framesAtBegin = 0;  // the frames its device had sent when it began
         bool answeredLateBefore = false;  // asked again: its first start was answered, late
         bool answered = false;
         QList<Candidate> candidates;
@@ -214,9 +233,14 @@ private:
         // that the frame may not have been its own.
         QByteArray settledWith;
         qint64 settledAt = 0;             // when that frame was read
+        quint64 settledOrder = 0;         // and its place on the line
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;
+        bool tookAgain = false;  // a frame with that answer took its turn
+        // Past the longest lateness accepted: a frame in its turn is its answer, later than the program waits, and
+        // never a later request's. It holds up nothing.
+        bool overdue = false;
         // Once its request ended: how long the device may still take, counted from its echo (or, where the
         // interface does not echo, from when the line said so).
         int owedMs = 0;
@@ -244,16 +268,23 @@ private:
         int replyWaitMs = 0;
         bool doubt = false;
         bool answeredLate = false;
+        bool answeredTooLate = false;  // after the longest lateness accepted
     };
 
     Waiting* waiting(quint64 serial);
     const Waiting* waiting(quint64 serial) const;
     bool waitedFor(quint8 device, quint64 except) const;
+    // The request running as the second start of the request `serial`, if one is.
+    const Waiting* restartOf(quint64 serial) const;
     // The request's device sent a frame its sends do not account for; `copiesOrLate`: a late reply, one more
     // frame than the sends could take, or a frame from before the request's echo.
     void unaccounted(Waiting& w, bool copiesOrLate);
     // True when `device` was seen answering late or sending copies within kOwedQuietMs.
     bool seenCopyingOrLate(quint8 device) const;
+    // True when `device` sent a frame that fits a request to it and that no send could take, and has not answered
+    // a request since with nothing of the kind on the line.
+    bool seenCopying(quint8 device) const;
+    void sawCopy(quint8 device);
     static Place placeOf(quint64 order, qint64 endPosition, const Attempt& a);
     // True when the device of `ik` sent it before `order` (and lately).
     bool sentBefore(const QByteArray& ik, quint64 order) const;
@@ -272,6 +303,11 @@ private:
     // `reply` (I/K form) is a reply the device gave to `question`, asked by the request `serial`.
     void remember(const BusRequest& question, const QByteArray& reply, quint64 serial);
     bool owedBy(quint8 device) const;
+    // True while a send of an earlier request to the request's device is still owed its answer.
+    bool owedBefore(quint64 serial) const;
+    // True while a send of an earlier request to the request's device that ended unanswered may still take any
+    // frame, within the longest lateness accepted or past it.
+    bool mayAnswerEarlier(quint64 serial) const;
     // Settles what the device's pending frames can settle, in line order, up to the first whose place is not known.
     void settlePending(quint8 device);
     // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
@@ -296,12 +332,26 @@ private:
     QHash<quint8, std::deque<Pending>> pending_;
     QHash<quint8, std::deque<Remembered>> remembered_;
     QHash<quint8, qint64> copiesOrLateAt_;  // by device, on clockMs_: when it was last seen so
+    QHash<quint8, quint64> framesFrom_;  // by device: the frames it sent while kept account of
+    QSet<quint8> copySuspects_;          // the devices seen copying, until one behaves again
     // By device: how late it answered lately, where later than its wait, since it last answered within it.
     QHash<quint8, std::deque<int>> paceMs_;
     // By device: the frames it sent lately while the line was kept account of, each with the place it was first
     // heard at. An answer none of them equals is no copy.
     QHash<quint8, std::deque<std::pair<QByteArray, quint64>>> sent_;
     static constexpr std::size_t kSentRemembered = 64;
+    QSet<quint8> asked_;  // the devices requests were sent to
+    // The devices that answered a send later than the longest lateness accepted, and have not answered within a
+    // request's own wait since.
+    QSet<quint8> pastTheBound_;
+    // By device: the last request whose send a frame the device had sent before closed, and until when that
+    // request's own answer may still come.
+    struct ClosedByRepeat {
+        quint64 serial;
+        qint64 ownAnswerDue;
+        BusRequest request;
+    };
+    QHash<quint8, ClosedByRepeat> closedByRepeat_;
     UnansweredRecord lastUnanswered_;
     int echoBoundMs_;
     std::function<qint64()> clockMs_;

@@ -280,8 +280,11 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
             }
             const bool simulatedPending =
                 app::SimulationMode && !TestRxBuffer.empty() && !simulatedDeliveryBound.hasExpired();
+            // A tentative answer is decided only once the device's own answer to its attempt could have come.
+            const std::optional<qint64> decidedAt = pairing_.tentativeDecidedAt(serial);
+            const bool tentativeWaits = decidedAt && pairing_.now() < *decidedAt;
             // Bytes that came before the time-out are still received and judged in the turn that notices it.
-            const bool lastTurn = deadline.hasExpired() && !simulatedPending && !echoCameLate();
+            const bool lastTurn = deadline.hasExpired() && !simulatedPending && !echoCameLate() && !tentativeWaits;
             status_->showActivity(BusStatusListener::Activity::WaitingForReply);
             if (lastTurn) {
                 // Every byte that reached the port before the deadline, and a frame behind bytes that may still

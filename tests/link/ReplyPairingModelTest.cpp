@@ -39,6 +39,7 @@ struct Habits {
     Repeat repeat = Repeat::Never;        // every reply sent once more
     bool wellBehaved = false;             // every request must be answered
     int programLagMs = 0;                 // a loaded program: reads what came after a deadline, writes late
+    int echoLagMs = 0;                    // the program reads each echo this long after its write
     int changePercent = 0;                // before a request, a question's value changes
     int nestedPercent = 0;                // a request to the same device starts inside another's wait
     int skipsOnce = -1;                   // the device ignores this send (counted from 0) and no other
@@ -75,23 +76,33 @@ public:
     // request made (nested ones too) is checked: it took a value the device gave one of its own sends, or none.
     void askTopLevel(std::size_t question) {
         if (chance(habits_.changePercent)) {
-            AskedQuestion& changed = questions_[std::size_t(between(0, int(questions_.size()) - 1))];
+            const std::size_t which = std::size_t(between(0, int(questions_.size()) - 1));
+            AskedQuestion& changed = questions_[which];
+            heldBefore_[which].push_back(changed.value);
             ++changes_;
             changed.value = valueReply(QByteArray("\x60\x61", 2) + char(changes_ >> 8) + char(changes_) + '\x01');
+            note(QStringLiteral("Q%1 now %2").arg(which).arg(BytesToHex(changed.value)));
         }
         ask(question);
     }
     // The device now gives `question` this value.
-    void setValue(std::size_t question, const QByteArray& value) { questions_[question].value = value; }
+    void setValue(std::size_t question, const QByteArray& value) {
+        heldBefore_[question].push_back(questions_[question].value);
+        questions_[question].value = value;
+    }
 
     struct Asked {
         std::size_t question;
         std::optional<QByteArray> taken;
         QByteArray value;  // the question's value when it was asked: what the device gives its sends
-        // When taken: the device's latest answer on the line to this question, from whichever request. A copy of
-        // it is no wrong value: the device gave no later one.
-        std::optional<QByteArray> latestOnTheLine;
+        std::vector<QByteArray> earlierValues;  // what the question held before it was asked
         std::optional<NoAnswer::Why> why;
+        // When it began, the line had shown a copy (the device had sent more frames than it was sent requests) for
+        // as long as the program accepts lateness: an answer taken before that may still be followed by the device's
+        // own.
+        bool copiesShown = false;
+        // When it ended unanswered, the device had put a frame on the line.
+        bool deviceHeard = false;
     };
     std::vector<Asked> asked;
     QString trace;  // with QM_MODEL_TRACE set: the line as it ran
@@ -106,7 +117,8 @@ private:
     void ask(std::size_t question) {
         const BusRequest& r = questions_[question].request;
         const std::size_t id = asked.size();
-        asked.push_back({question, std::nullopt, questions_[question].value, std::nullopt, std::nullopt});
+        asked.push_back({question, std::nullopt, questions_[question].value, heldBefore_[question]});
+        asked.back().copiesShown = copyShownAt_ && now_ - *copyShownAt_ >= ReplyPairing::kLongestPaceMs;
         note(QStringLiteral("ask #%1 Q%2").arg(id).arg(question));
         quint64 serial = pairing_.begin(r, false, kReplyWaitMs);
         ++depth_;
@@ -135,12 +147,12 @@ private:
         pairing_.end(serial);
         --depth_;
         asked[id].taken = taken;
-        if (latestOnTheLine_.count(question)) asked[id].latestOnTheLine = latestOnTheLine_[question];
         note(QStringLiteral("#%1 took %2").arg(id).arg(taken ? BytesToHex(*taken) : QStringLiteral("nothing")));
         if (!taken) {
             // The box asks why: a late reply still owed is waited for.
             runWhile([&] { return pairing_.owes(kDevice, false); });
             asked[id].why = pairing_.lastUnanswered()->answer.why;
+            asked[id].deviceHeard = deviceFrames_ > 0;
         }
     }
 
@@ -172,6 +184,11 @@ private:
         const QByteArray frame = buildSerialPacket(r.sender, r.receiver, r.data, 1);
         pairing_.attemptSent(serial, frame, position_, now_);
         note(QStringLiteral("write #%1 (wait %2)").arg(id).arg(pairing_.replyWait(serial)));
+        const qint64 writtenAt = now_;
+        if (habits_.echoLagMs > 0) {
+            deliverUntil(now_ + habits_.echoLagMs);
+            now_ = std::max(now_, writtenAt + habits_.echoLagMs);
+        }
         // What the device holds for the program's next frame goes out right before or right after its echo.
         const std::vector<QByteArray> held = std::exchange(heldForNextEcho_, {});
         if (habits_.repeat == Repeat::RightBeforeTheNextEcho)
@@ -179,12 +196,15 @@ private:
         hear(frame);
         if (habits_.repeat == Repeat::RightAfterTheNextEcho)
             for (const QByteArray& copy : held) hear(copy);
+        deviceFrames_ += int(held.size());
+        if (!copyShownAt_ && deviceFrames_ > sends_ + 1) copyShownAt_ = now_;
         const int send = sends_++;
         if (send == habits_.skipsOnce || chance(habits_.skipPercent)) {
             note(QStringLiteral("(device skips it)"));
             return;
         }
-        schedule(now_ + between(habits_.shortestDelayMs, habits_.longestDelayMs), asked[id].value, asked[id].question);
+        schedule(writtenAt + between(habits_.shortestDelayMs, habits_.longestDelayMs), asked[id].value,
+                 asked[id].question);
     }
 
     void hear(const QByteArray& frame) {
@@ -212,7 +232,7 @@ private:
             events_.erase(next);
             now_ = std::max(now_, e.at);
             hear(e.frame);
-            latestOnTheLine_[e.question] = e.frame;
+            if (++deviceFrames_ > sends_ && !copyShownAt_) copyShownAt_ = now_;
             if (habits_.repeat != Repeat::Never) heldForNextEcho_.push_back(e.frame);
             any = true;
         }
@@ -255,6 +275,9 @@ private:
                 lastTurnTaken_ = false;
                 return std::nullopt;
             }
+            // A tentative answer is decided only once the device's own answer could have come.
+            if (const std::optional<qint64> decided = pairing_.tentativeDecidedAt(serial))
+                deadline = std::max(deadline, *decided);
             if (now_ >= deadline) {
                 if (lastTurnTaken_ || habits_.programLagMs == 0) {
                     lastTurnTaken_ = false;
@@ -296,7 +319,9 @@ private:
     qint64 lastDue_ = 0;
     qint64 position_ = 0;
     std::vector<QByteArray> heldForNextEcho_;
-    std::map<std::size_t, QByteArray> latestOnTheLine_;  // by question
+    int deviceFrames_ = 0;
+    std::optional<qint64> copyShownAt_;  // when the device had first sent more frames than it was sent requests
+    std::map<std::size_t, std::vector<QByteArray>> heldBefore_;  // by question
     std::vector<StackedFrame> stack_;
     bool lastTurnTaken_ = false;
 };
@@ -347,15 +372,43 @@ const Habits kHabits[] = {
     {.name = "LateAndRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40,
      .seeds = {3173, 5398, 5435, 6209, 8463, 8466, 8937, 9079, 11035, 11980, 13746, 14868, 14949, 15294, 15484, 15824,
-               16113, 17803, 19606, 19829}},
+               16113, 17803, 19606, 19829, 24489}},
     {.name = "LateRepeatingBeforeTheNextEchoChanging", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightBeforeTheNextEcho, .changePercent = 40},
     {.name = "InTimeRepeatingBeforeTheNextEchoChanging", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
      .repeat = Repeat::RightBeforeTheNextEcho, .changePercent = 40},
     {.name = "LateRepeatingToALaggingProgramChanging", .retries = 2, .shortestDelayMs = 420, .longestDelayMs = 600,
-     .repeat = Repeat::RightAfterTheNextEcho, .programLagMs = 100, .changePercent = 40},
+     .repeat = Repeat::RightAfterTheNextEcho, .programLagMs = 100, .changePercent = 40,
+     .seeds = {21635, 44266, 52395, 67202, 73044, 98528}},
     {.name = "SkippingChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 120,
      .skipPercent = 20, .changePercent = 40},
+    // Every send answered once, in order, about a second late: an answered request's other sends are still owed
+    // their answers when the next request goes out.
+    {.name = "SecondLateChangingOneRetry", .retries = 1, .shortestDelayMs = 950, .longestDelayMs = 1300,
+     .changePercent = 40},
+    {.name = "SecondLateChangingTwoRetries", .retries = 2, .shortestDelayMs = 950, .longestDelayMs = 1300,
+     .changePercent = 40},
+    // A lateness that varies anywhere within the longest the program accepts.
+    {.name = "AnyLatenessChangingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 2500,
+     .changePercent = 40},
+    {.name = "AnyLatenessChangingOneRetry", .retries = 1, .shortestDelayMs = 5, .longestDelayMs = 2500,
+     .changePercent = 40, .seeds = {969, 2375}},
+    {.name = "AnyLatenessChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
+     .changePercent = 40},
+    // Late, and every reply sent again right after the next echo.
+    {.name = "VeryLateRepeatingChangingNoRetries", .retries = 0, .shortestDelayMs = 1500, .longestDelayMs = 2500,
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+    {.name = "VeryLateRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 1500, .longestDelayMs = 2500,
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+    {.name = "AnyLatenessRepeatingChangingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 2500,
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+    {.name = "AnyLatenessRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+    // Later than the program accepts: never another question's value.
+    {.name = "PastTheBoundChangingNoRetries", .retries = 0, .shortestDelayMs = 2600, .longestDelayMs = 4000,
+     .changePercent = 40},
+    {.name = "PastTheBoundChangingTwoRetries", .retries = 2, .shortestDelayMs = 2600, .longestDelayMs = 4000,
+     .changePercent = 40},
     // A request to the same device starts inside another's wait. Where the device skips sends or answers late,
     // two questions with one answer cannot be told apart by the line; a bus job never lets that happen.
     {.name = "WellBehavedNested", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 120, .wellBehaved = true,
@@ -366,6 +419,15 @@ const Habits kHabits[] = {
 
 void PrintTo(const Habits& h, std::ostream* os) { *os << h.name; }
 
+// Twelve questions, each chosen by the seed.
+void askTwelve(SimulatedLine& line, unsigned seed) {
+    std::mt19937 order(seed * 7919u);
+    for (int i = 0; i < 12; ++i) line.askTopLevel(std::size_t(std::uniform_int_distribution<int>(0, 4)(order)));
+}
+
+// A request took the value its question held when it was asked, or nothing.
+bool ownValueOrNone(const SimulatedLine::Asked& a) { return !a.taken || *a.taken == a.value; }
+
 class ReplyPairingModel : public ::testing::TestWithParam<Habits> {};
 
 }  // namespace
@@ -374,6 +436,7 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
     const Habits& habits = GetParam();
     // A device that answers every send it hears: a request it leaves without an answer is never "no response".
     const bool answersEverySend = habits.skipPercent == 0 && habits.skipsOnce < 0;
+    const bool pastTheBound = habits.longestDelayMs > ReplyPairing::kLongestPaceMs;
     int answered = 0, requests = 0;
     // QM_MODEL_SEED runs one seed alone, with QM_MODEL_TRACE its line printed; QM_MODEL_SEEDS runs more than 400.
     const unsigned only = qEnvironmentVariableIntValue("QM_MODEL_SEED");
@@ -385,21 +448,32 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
     if (only) seeds.push_back(only);
     for (const unsigned seed : seeds) {
         SimulatedLine line(habits, seed);
-        std::mt19937 order(seed * 7919u);
-        for (int i = 0; i < 12; ++i) line.askTopLevel(std::size_t(std::uniform_int_distribution<int>(0, 4)(order)));
+        askTwelve(line, seed);
         for (std::size_t i = 0; i < line.asked.size(); ++i) {
             const SimulatedLine::Asked& a = line.asked[i];
             ++requests;
             if (a.taken) {
                 ++answered;
-                EXPECT_TRUE(*a.taken == a.value || a.taken == a.latestOnTheLine)
-                    << line.trace.toStdString() << "seed " << seed << ", request " << i << ": took "
-                    << BytesToHex(*a.taken).toStdString()
-                    << ", neither the question's value nor the device's last answer to it";
+                // Past the longest lateness the program accepts, a device's answer may come after the program
+                // stopped waiting for it: the question's earlier value is what the line cannot rule out.
+                // A copy the line has not shown yet, the device having sent no more frames than it was sent
+                // requests, is on the line what a prompt answer repeating an earlier value is: it is taken as one,
+                // and the device's own answer that follows may land in the next request's turn.
+                const bool copyNotShown = habits.repeat != Repeat::Never && !a.copiesShown;
+                const bool ownOrEarlier = *a.taken == a.value || copyNotShown ||
+                                          (pastTheBound && std::count(a.earlierValues.begin(), a.earlierValues.end(),
+                                                                      *a.taken) > 0);
+                EXPECT_TRUE(ownOrEarlier) << line.trace.toStdString() << "seed " << seed << ", request " << i
+                                          << ": took " << BytesToHex(*a.taken).toStdString()
+                                          << (pastTheBound ? ", never a value of its question"
+                                                           : ", not the question's value when it was asked")
+                                          << (a.copiesShown ? " (copies shown)" : " (no copy shown)");
             } else if (habits.wellBehaved) {
                 ADD_FAILURE() << line.trace.toStdString() << "seed " << seed << ", request " << i
                               << ": a well-behaved device went unanswered";
-            } else if (answersEverySend) {
+            } else if (answersEverySend && (!pastTheBound || a.deviceHeard)) {
+                // Later than the program waits, the first answer comes after the request's box: until then the
+                // device is silent as far as the line shows.
                 EXPECT_NE(a.why, NoAnswer::Why::Silent) << line.trace.toStdString() << "seed " << seed << ", request "
                                                         << i << ": the device answered, late or more than once";
             }
@@ -433,4 +507,55 @@ TEST(ReplyPairingModelRow, ACopyAndTheOwnAnswerInOneWaitLeaveTheRequestUnanswere
     EXPECT_EQ(line.asked[0].taken, v) << line.trace.toStdString();
     EXPECT_EQ(line.asked[1].taken, b) << line.trace.toStdString();
     EXPECT_NE(line.asked[3].taken, v) << line.trace.toStdString();
+}
+
+// A device that answers every send once, in order, about 1.1 s after it heard it, with no copies, to a program that
+// waits 300 ms and sends twice more, reading each echo 60 ms after its write or at once: a request answered by its
+// first send's late answer still has two sends owed theirs when the next request goes out. Q3 is read as A and Q0
+// as B; Q0 now holds C and is asked again, then Q1: each request takes its own value or none.
+TEST(ReplyPairingModelRow, AnAnsweredRequestsOtherSendsKeepTheirTurnsAsLongAsTheProgramAcceptsLateness) {
+    for (const int echoLagMs : {60, 0}) {
+        SCOPED_TRACE(echoLagMs > 0 ? "echoes read 60 ms after the write" : "echoes read at once");
+        SimulatedLine line({.name = "Late1100", .retries = 2, .shortestDelayMs = 1100, .longestDelayMs = 1150,
+                            .echoLagMs = echoLagMs},
+                           1);
+        line.setValue(3, valueReply(hexBytes("33 20 20 20 43")));
+        line.setValue(0, valueReply(hexBytes("20 20 20 20 20")));
+        line.askTopLevel(3);
+        line.askTopLevel(0);
+        line.setValue(0, valueReply(hexBytes("34 20 20 20 44")));
+        line.askTopLevel(0);
+        line.askTopLevel(1);
+        for (const SimulatedLine::Asked& a : line.asked) EXPECT_TRUE(ownValueOrNone(a)) << line.trace.toStdString();
+        EXPECT_TRUE(line.asked[2].taken) << line.trace.toStdString() << "once its pace is known, the device is read";
+    }
+}
+
+// A device that answers every send 3.0 s after it heard it, later than the program waits, asked Q1 then Q2: Q1's
+// answer comes after Q2's echo, in the turn of Q1's send, and Q2 never takes it. Q2's box says the device answered
+// later than the program waits.
+TEST(ReplyPairingModelRow, PastTheLongestLatenessNoRequestTakesAnotherQuestionsAnswer) {
+    for (const int retries : {0, 2}) {
+        SCOPED_TRACE(retries);
+        SimulatedLine line(
+            {.name = "Late3000", .retries = retries, .shortestDelayMs = 3000, .longestDelayMs = 3000}, 1);
+        line.askTopLevel(1);
+        line.askTopLevel(2);
+        line.askTopLevel(1);
+        for (const SimulatedLine::Asked& a : line.asked) {
+            EXPECT_TRUE(ownValueOrNone(a)) << line.trace.toStdString();
+            if (!a.taken && a.deviceHeard) EXPECT_EQ(a.why, NoAnswer::Why::TooLate) << line.trace.toStdString();
+        }
+        EXPECT_FALSE(line.asked[1].taken && line.asked[1].taken == line.asked[0].value) << line.trace.toStdString();
+    }
+}
+
+// A lateness that varies from 5 to 2,500 ms, one retry, values that change: the line as it ran with seed 2375, where
+// request 4 asked Q2 and once took Q0's new value.
+TEST(ReplyPairingModelRow, ALatenessThatVariesWithinTheBoundNeverGivesAnotherQuestionsValue) {
+    SimulatedLine line({.name = "AnyLatenessChangingOneRetry", .retries = 1, .shortestDelayMs = 5,
+                        .longestDelayMs = 2500, .changePercent = 40},
+                       2375);
+    askTwelve(line, 2375);
+    for (const SimulatedLine::Asked& a : line.asked) EXPECT_TRUE(ownValueOrNone(a)) << line.trace.toStdString();
 }

@@ -45,11 +45,13 @@ public:
         position_ += frame.size();
         return pairing.heard(frame, frame, position_, nothingBehind, clock_());
     }
-    // An answer from a device seen late or copying is taken at the end of its attempt's wait: here, unless the
-    // test hears more, right after it.
+    // An answer from a device seen late or copying is taken at the end of its attempt's wait, once the device's own
+    // answer could have come: here, unless the test hears more, right after it if that time has come, and only then.
     Verdict judge(const StackedFrame& f, quint64 serial) {
         const Verdict v = pairing.judge(f, f.frame, serial);
         if (v != Verdict::Tentative) return v;
+        const std::optional<qint64> decidedAt = pairing.tentativeDecidedAt(serial);
+        if (decidedAt && clock_() < *decidedAt) return Verdict::Tentative;
         return pairing.tentativeHolds(serial) ? Verdict::Reply : Verdict::Ambiguous;
     }
     // The request takes `reply` and ends.
@@ -80,9 +82,9 @@ const QByteArray kBlock = answer(kRadio, "08 01 02 03 04 05 06 07 08");
 
 }  // namespace
 
-// A copy of the device's last reply is placed by the echo: before it, it is from before the request and the
-// request's own reply is taken; after it, it and the own reply are two answers, and the request sent again takes
-// its confirmation's own answer.
+// A copy of the device's last reply is placed by the echo: before it, it is from before the request; after it,
+// it equals another question's reply and is not taken. The own reply, which the device never sent before, is no
+// copy, and with nothing else owed it is the request's: taken at once either way.
 TEST(ReplyPairingOnTheLine, ACopyIsPlacedByTheEchoAndNeverTaken) {
     for (const bool copyAfterEcho : {false, true}) {
         SCOPED_TRACE(copyAfterEcho ? "copy right after the echo" : "copy right before the echo");
@@ -97,12 +99,7 @@ TEST(ReplyPairingOnTheLine, ACopyIsPlacedByTheEchoAndNeverTaken) {
         if (copyAfterEcho) copy = line.hear(kIdentity);
         const StackedFrame own = line.hear(kBlock);
         EXPECT_EQ(line.judge(copy, second), copyAfterEcho ? Verdict::Ambiguous : Verdict::BeforeRequest);
-        EXPECT_EQ(line.judge(own, second), copyAfterEcho ? Verdict::Ambiguous : Verdict::Reply);
-        EXPECT_EQ(line.pairing.wantsConfirmation(second), copyAfterEcho);
-        if (!copyAfterEcho) continue;
-        line.send(second, blockRead);
-        EXPECT_FALSE(line.pairing.wantsConfirmation(second));
-        EXPECT_EQ(line.judge(line.hear(kBlock), second), Verdict::Reply);
+        EXPECT_EQ(line.judge(own, second), Verdict::Reply);
     }
 }
 
@@ -146,7 +143,8 @@ TEST(ReplyPairingOnTheLine, AnAnswerEqualToAnotherQuestionsIsConfirmed) {
 }
 
 // A device that sends another question's reply again after a write's echo may copy the write's acknowledgement
-// after its read-back's echo too: that copy stays the write's, and the read-back takes the value the device holds.
+// after its read-back's echo too: that copy is never the read-back's answer, and the read-back takes the value the
+// device holds.
 TEST(ReplyPairingOnTheLine, AReadBackIsNotTheCopiedAcknowledgementOfADeviceThatRepeatsAnotherReply) {
     BusRequest nameWrite = ask(kRadio, "09 03 4E 45 57"), nameRead = ask(kRadio, "08 03");
     nameWrite.replyData = nameRead.replyData = hexBytes("03");
@@ -162,13 +160,13 @@ TEST(ReplyPairingOnTheLine, AReadBackIsNotTheCopiedAcknowledgementOfADeviceThatR
 
     const quint64 readBack = line.start(nameRead);
     line.send(readBack, nameRead);
-    EXPECT_EQ(line.judge(line.hear(acknowledged), readBack), Verdict::LateReply) << "the write's, once more";
+    EXPECT_NE(line.judge(line.hear(acknowledged), readBack), Verdict::Reply) << "the write's, once more";
     EXPECT_EQ(line.judge(line.hear(kept), readBack), Verdict::Reply);
 }
 
 // A unit that keeps its old name acknowledges the new one; after its read-back's echo come a copy of its identity
 // reply (it is now seen copying) and a copy of the acknowledgement, and its kept name only after the wait. The copy
-// is the write's: the read-back never takes it, and reads the kept name once it asks again.
+// is the write's: the read-back never takes it. The kept name, never sent before, is no copy: the read-back's.
 TEST(ReplyPairingOnTheLine, AReadBackNeverTakesACopyOfItsWritesAcknowledgement) {
     qint64 clock = 0;
     Line line([&clock] { return clock; });
@@ -188,9 +186,6 @@ TEST(ReplyPairingOnTheLine, AReadBackNeverTakesACopyOfItsWritesAcknowledgement) 
     EXPECT_NE(line.judge(line.hear(acknowledged), readBack), Verdict::Reply) << "the write's, once more";
     ASSERT_TRUE(line.pairing.wantsConfirmation(readBack));
     clock = 2400;  // after the wait
-    EXPECT_NE(line.judge(line.hear(kept), readBack), Verdict::Reply) << "one frame more than the send could take";
-    line.send(readBack, nameRead);
-    clock = 2410;
     EXPECT_EQ(line.judge(line.hear(kept), readBack), Verdict::Reply);
 }
 
@@ -336,9 +331,9 @@ TEST(ReplyPairingOnTheLine, TwoFramesThatDifferInOneWaitLeaveItUnanswered) {
 }
 
 // A device that answers every send it heard, late, and sends every reply again right after the next echo: the
-// request answered by its first send's late answer still owes the answer to its second send. That answer, and the
-// copies of the first, are the SMSC's late replies, never the SMS number's answer, nor two frames that agree into
-// it; the next request takes its own answer.
+// request answered by its first send's late answer still owes the answer to its second send. That answer and the
+// copies of the first are never the SMS number's answer, nor two frames that agree into it; the next request takes
+// its own answer.
 TEST(ReplyPairingOnTheLine, AnAnsweredRequestsOtherSendIsStillAnsweredLate) {
     Line line;
     const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30");
@@ -354,9 +349,8 @@ TEST(ReplyPairingOnTheLine, AnAnsweredRequestsOtherSendIsStillAnsweredLate) {
     line.send(second, smsNumber);
     EXPECT_EQ(line.judge(line.hear(kSmsc), second), Verdict::LateReply);  // the copy of the first answer
     line.send(second, smsNumber);  // the first send's wait ended
-    EXPECT_EQ(line.judge(line.hear(kSmsc), second), Verdict::LateReply);  // the second send's answer
-    EXPECT_EQ(line.judge(line.hear(kSmsc), second), Verdict::LateReply);  // and its copy
-    EXPECT_FALSE(line.pairing.wantsConfirmation(second));
+    EXPECT_NE(line.judge(line.hear(kSmsc), second), Verdict::Reply);  // the second send's answer
+    EXPECT_NE(line.judge(line.hear(kSmsc), second), Verdict::Reply);  // and its copy
     EXPECT_EQ(line.judge(line.hear(blank), second), Verdict::Reply);
 }
 
@@ -403,16 +397,18 @@ TEST(ReplyPairingOnTheLine, ASendWhoseTurnACopyTookIsStillAnsweredLate) {
     }
 }
 
-// The send a device skipped stays owed the answer its request took, for the owed time: on a quiet line after it,
-// a frame equal to that answer is the next question's, confirmed as one that equals another question's reply.
+// The send a device skipped keeps its turn for the answer its request took: it holds up nothing, and a frame
+// equal to that answer in its turn is its late answer, also past the longest lateness accepted. Once it is given up,
+// such a frame on a quiet line is the next question's, confirmed as one that equals another question's reply.
 TEST(ReplyPairingOnTheLine, AnOwedSendIsGivenUpOnceItsTimeHasPassedOnAQuietLine) {
     const struct {
         const char* name;
         qint64 quietMs;
         Verdict first;
     } cases[] = {
-        {"within the owed time", ReplyPairing::kOwedQuietMs - 1, Verdict::LateReply},
-        {"once it has passed", ReplyPairing::kOwedQuietMs, Verdict::Ambiguous},
+        {"within the owed time", ReplyPairing::kLongestPaceMs - 1, Verdict::LateReply},
+        {"past the longest lateness", ReplyPairing::kLongestPaceMs + 1, Verdict::LateReply},
+        {"once it has been given up", ReplyPairing::kOverdueMs + 1, Verdict::Ambiguous},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -570,34 +566,16 @@ TEST(ReplyPairingOnTheLine, ALateDevicesAnswerStaysWithItsOwnSendWhenTheSameQues
         clock = 820;
         line.send(b, smsc);
         clock = 910;
-        const Verdict own = line.judge(line.hear(now), b);  // the answer to the second request's first send
-        if (changed) {
-            ASSERT_EQ(own, Verdict::Reply);
-            line.taken(b, now);
-        } else {
-            // Equal to the first request's answer, from a device that answers late: it may be a copy of it.
-            EXPECT_NE(own, Verdict::Reply);
-            line.pairing.end(b);
-            // The next request to the device waits for what it still owes, as long as the program accepts lateness
-            // at most: each answer to its sends may have been taken as the first request's copy.
-            EXPECT_TRUE(line.pairing.owes(kGt, false));
-            clock = 1270;
-            line.hear(now);
-            clock = 820 + ReplyPairing::kLongestPaceMs - 1;
-            line.pairing.lineQuiet();
-            EXPECT_TRUE(line.pairing.owes(kGt, false));
-            clock = 820 + ReplyPairing::kLongestPaceMs;
-            line.pairing.lineQuiet();
-            EXPECT_FALSE(line.pairing.owes(kGt, false));
-        }
+        // The answer to the second request's first send, in its turn: every frame of the device so far took a
+        // send's turn of its own, so it is no copy, whether or not it repeats the first request's answer.
+        ASSERT_EQ(line.judge(line.hear(now), b), Verdict::Reply);
+        line.taken(b, now);
 
         clock += 10;
         const quint64 c = line.start(smsNumber);
         line.send(c, smsNumber);
-        if (changed) {
-            clock += 350;
-            EXPECT_NE(line.judge(line.hear(now), c), Verdict::Reply);  // the second request's second send's
-        }
+        clock += 350;
+        EXPECT_NE(line.judge(line.hear(now), c), Verdict::Reply);  // the second request's second send's
         EXPECT_EQ(line.judge(line.hear(number), c), Verdict::Reply);
     }
 }
@@ -650,7 +628,7 @@ TEST(ReplyPairingOnTheLine, ADevicesPaceIsTheLatenessItShowedLately) {
     line.taken(second, kBlock);
 
     // Asked again once its first sends are given up, the device answers at once with the bytes it sent before.
-    clock = 1400;
+    clock = 300 + ReplyPairing::kLongestPaceMs + 1;
     line.pairing.lineQuiet();
     const quint64 third = line.start(identity);
     EXPECT_EQ(line.pairing.replyWait(third), paced);
@@ -775,7 +753,10 @@ TEST(ReplyPairingOnTheLine, ARequestThatCouldNotTellItsAnswersApartAsksAgainOnce
     EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous);
     EXPECT_EQ(line.pairing.unanswered(serial, 2), Next::SendAgain) << "no retries, but the confirmation";
     line.send(serial, hotline);
-    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Reply);
+    // The device is seen copying: what the two sends agree on is taken once its own answer could have come.
+    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Tentative);
+    clock += ReplyPairing::kLongestPaceMs;
+    EXPECT_TRUE(line.pairing.tentativeHolds(serial));
     line.taken(serial, kSmsNumber);
 
     // Silent: nothing that could answer.
@@ -792,4 +773,95 @@ TEST(ReplyPairingOnTheLine, ARequestThatCouldNotTellItsAnswersApartAsksAgainOnce
     line.hear(kIdentity);
     EXPECT_FALSE(line.pairing.owes(kRadio, false));
     EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Late);
+}
+
+// An interface that passes an echo late: the line falls quiet before send 4's echo comes, which places the device's
+// frames after that send's write for the while; the echo that then comes starts the send's owed time. The device
+// ignored send 2 and answers the others 500 to 700 ms late: its answer to send 4, 673 ms after that echo, is request
+// 1's, never request 2's, which asks the same question whose value is now B. The same holds for an answer that
+// comes before the owed time counted from the write would have passed.
+TEST(ReplyPairingOnTheLine, AnOwedSendsTimeCountsFromItsEchoHoweverLateItCame) {
+    const BusRequest q3 = ask(kGt, "08 00 70 0E");
+    const QByteArray a = answer(kGt, "33 20 20 20 43"), b = answer(kGt, "20 20 20 20 20");
+    const QByteArray echo = buildSerialPacket(q3.sender, q3.receiver, q3.data, 1);
+    for (const qint64 answerToSend4At : {3744, 3700}) {
+        SCOPED_TRACE(answerToSend4At);
+        qint64 clock = 1674;
+        Line line([&clock] { return clock; });
+        const quint64 first = line.start(q3);
+        line.send(first, q3);  // send 2, which the device ignores
+        clock = 1974;
+        ASSERT_EQ(line.pairing.unanswered(first, 2), ReplyPairing::Next::SendAgain);
+        clock = 2333;
+        line.send(first, q3, false);  // send 3, its echo 277 ms late
+        clock = 2610;
+        line.hear(echo);
+        clock = 2633;
+        ASSERT_EQ(line.pairing.unanswered(first, 2), ReplyPairing::Next::SendAgain);
+        clock = 2717;
+        line.send(first, q3, false);  // send 4, its echo later still
+        clock = 2854;
+        const StackedFrame answerToSend3 = line.hear(a);
+        clock = 2947;
+        line.pairing.lineQuiet();  // no echo of send 4 yet: the answer is placed after its write
+        ASSERT_EQ(line.judge(answerToSend3, first), Verdict::Reply);
+        line.taken(first, a);
+
+        clock = 3071;
+        const quint64 second = line.start(q3);
+        line.hear(echo);  // send 4's, at last
+        line.send(second, q3);  // send 5
+        clock = 3371;
+        ASSERT_EQ(line.pairing.unanswered(second, 2), ReplyPairing::Next::SendAgain);
+        clock = 3487;
+        line.send(second, q3);  // send 6
+        clock = answerToSend4At;
+        EXPECT_NE(line.judge(line.hear(a), second), Verdict::Reply) << "the answer to send 4, the old value";
+        clock = 3802;
+        EXPECT_EQ(line.judge(line.hear(b), second), Verdict::Reply);
+    }
+}
+
+// A device whose SMS number and hotline hold one value, blank, answering 420 ms late to a program that waits 300 ms:
+// the hotline's answer equals the SMS number's and is confirmed by asking again. That answer still shows how late the
+// device answers, so the confirmation waits for it at that pace and takes it.
+TEST(ReplyPairingOnTheLine, AnAnswerThatCouldBeAnotherQuestionsShowsTheDevicesPace) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest smsNumber = ask(kGt, "08 00 30 0E"), hotline = ask(kGt, "08 00 50 0E");
+    const QByteArray blank = answer(kGt, "20 20 20 20 20");
+    line.answeredAtOnce(smsNumber, blank);
+
+    clock = 100;
+    const quint64 serial = line.start(hotline);
+    line.send(serial, hotline);
+    clock = 520;
+    EXPECT_EQ(line.judge(line.hear(blank), serial), Verdict::Ambiguous);
+    EXPECT_GT(line.pairing.replyWait(serial), 420) << "the confirmation waits at the pace the device showed";
+    line.send(serial, hotline);
+    clock = 940;
+    EXPECT_EQ(line.judge(line.hear(blank), serial), Verdict::Reply);
+}
+
+// A device's lateness is when its frame was read after its send's echo, not when the program placed it: a frame read
+// 400 ms after a write whose echo never comes waits for its place until the line is quiet, 500 ms later, and shows
+// 400 ms of lateness.
+TEST(ReplyPairingOnTheLine, ALatenessIsTakenFromWhenTheFrameWasRead) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    const quint64 first = line.start(identity);
+    line.send(first, identity, false);  // an interface that does not echo
+    clock = 300;
+    ASSERT_EQ(line.pairing.unanswered(first, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(first);
+    clock = 400;
+    const StackedFrame late = line.hear(kIdentity);  // bytes still waiting behind it
+    ASSERT_TRUE(late.settles && late.settles->pending);
+    clock = 900;
+    line.pairing.lineQuiet();
+    ASSERT_FALSE(late.settles->pending);
+    const int wait = line.pairing.replyWait(line.start(block));
+    EXPECT_GT(wait, 400);
+    EXPECT_LT(wait, 900) << "the lateness of when it was read, not of when it was placed";
 }
