@@ -205,8 +205,8 @@ TEST_F(CodingWindowEnd, EveryCodingWindowEndsInOneBoxThatSaysWhatTheDeviceHolds)
         {0, RefusedBeforeWriting, "Code", LoadResString(1322), 0, {}, true, false},
         {0, WriteRefused, "Code", QStringLiteral("The light module answered the coding with status 0xA2."), 1680, {},
          false, false},
-        {0, WriteUnanswered, "Quillmar - Error", noResponse, 1683, QStringLiteral("Coding block 0"), false, false},
-        {0, ReadBackDiffers, "Quillmar - Error", differs, 1683, QStringLiteral("Coding block 0"), false, false},
+        {0, WriteUnanswered, "Code - Error", noResponse, 1683, QStringLiteral("Coding block 0"), false, false},
+        {0, ReadBackDiffers, "Code - Error", differs, 1683, QStringLiteral("Coding block 0"), false, false},
 
         {1, RefusedBeforeWriting, "Quillmar", LoadResString(68), 0, {}, false, false},
         // The radio's own refusal says that nothing was changed.

@@ -133,8 +133,7 @@ void DspWindow::clearFields() {
 QList<QWidget*> DspWindow::jobControls() { return {Cmd_Read, Frm_Vehicle, Frm_Controller, Frm_Sound, Cmd_Close}; }
 
 void DspWindow::Cmd_Read_Click() {
-    // Its error boxes carry the program's title; one that says how the DSP answered names the step.
-    const ErrorTitle title = ErrorTitle::program(Cmd_Read->text());
+    const ErrorTitle title = Cmd_Read->text();
     runJob(&DspWindow::Cmd_Read_Click, u"Cmd_Read_Click", title, [this](WindowJob& job) {
         clearFields();
         const coding::CodingDevice& device = dsp::dspDevice();

@@ -49,7 +49,7 @@ void LcmWindow::checkSameModule(const DeviceIdentity& identity) const {
 
 void LcmWindow::Cmd_Code_Click() {
     // The coding job takes the bus itself.
-    runJob(&LcmWindow::Cmd_Code_Click, u"Cmd_Code_Click", ErrorTitle::program(Cmd_Code->text()),
+    runJob(&LcmWindow::Cmd_Code_Click, u"Cmd_Code_Click", Cmd_Code->text(),
            [this](WindowJob& job) { codeModule(job); }, JobBus::Own);
 }
 
@@ -80,10 +80,7 @@ void LcmWindow::codeModule(WindowJob& job) {
     end.successText = LoadResString(1333) + kCrLf + kCrLf + LoadResString(1334) + kCrLf + kCrLf + LoadResString(1335);
     end.successTitle = caption;
     end.handlerName = QStringLiteral("Cmd_Code_Click");
-    // A refusal of the module itself is titled with the button, like the success.
-    end.errorTitleOf = [&](const CodingJob&, const QmError& e) {
-        return e.number() == 0 ? caption : ErrorTitle::program(caption).of(e);
-    };
+    end.errorTitle = caption;
     // Once a block has been sent, the box names the block and says what the module holds.
     end.boxError = [&](const CodingJob& job, const QmError& e) {
         return unsupported(e) ? withCodingIndexText(e) : codingError(job, e);

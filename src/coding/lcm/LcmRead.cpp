@@ -92,7 +92,7 @@ void LcmWindow::DisplayLCMdata(const QString& LCMtype, int CodingIndex, const Co
 }
 
 void LcmWindow::Cmd_Read_Click() {
-    runJob(&LcmWindow::Cmd_Read_Click, u"Cmd_Read_Click", ErrorTitle::program(Cmd_Read->text()),
+    runJob(&LcmWindow::Cmd_Read_Click, u"Cmd_Read_Click", Cmd_Read->text(),
            [this](WindowJob& job) { readModule(job); });
 }
 
@@ -136,7 +136,7 @@ void LcmWindow::readModule(WindowJob& job) {
                                                                           : description.left(tab);
         const QString message = text + kCrLf + QStringLiteral("ID.RawData=") + BytesToHex(identity.RawData) + kCrLf +
                                 (tab >= 0 ? description.mid(tab) : QString());
-        runHandler(boxParent(), u"Cmd_Read_Click", ErrorTitle::program(caption),
+        runHandler(boxParent(), u"Cmd_Read_Click", caption,
                    [&] { throw QmError(e.number(), message, e.source(), e.helpRef()); });
         return;
     }

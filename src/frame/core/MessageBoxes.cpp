@@ -35,14 +35,6 @@ QString thanksText() {
 }
 }  // namespace
 
-QString ErrorTitle::of(const QmError& error) const {
-    // Only the plain text of a missing answer, "No response from the device", starts with its number's own text;
-    // the others say how the device answered.
-    const bool saysHowItAnswered = error.number() == err::errNoResponse &&
-                                   !error.description().startsWith(LoadResString(errorTextId(error.number()), 1));
-    return program_ && !saysHowItAnswered ? app::AppTitle : title_;
-}
-
 void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title) { ShowInfoMsg(owner, text, title, text); }
 
 void ShowInfoMsg(QWidget* owner, const QString& text, const QString& title, const QString& loggedText) {

@@ -49,22 +49,15 @@ void ShowErrorMsgFallback(QWidget* owner, const QmError& error, const QString& t
 // handler's name in front of the source, as runHandler shows it. Error 18 shows nothing.
 void reportError(QWidget* owner, QStringView handlerName, const QString& title, const QmError& error);
 
-// The title of a handler's error boxes: the one given, which names the handler's step (a button's caption). A
-// window whose boxes carry the program's title (ErrorTitle::program) still names the step in the box of a missing
-// answer that says how the device answered (late, or more than once), as every other window's box does.
+// The title of a handler's error boxes: the one given, which names the handler's step (a button's caption), in
+// every window and for every error.
 class ErrorTitle {
 public:
     ErrorTitle(QString title) : title_(std::move(title)) {}  // a title converts implicitly
-    static ErrorTitle program(QString step) {
-        ErrorTitle title(std::move(step));
-        title.program_ = true;
-        return title;
-    }
-    QString of(const QmError& error) const;
+    QString of(const QmError&) const { return title_; }
 
 private:
     QString title_;
-    bool program_ = false;
 };
 
 // Runs an event or menu handler's body and ends any error it raises in the common error box.
