@@ -63,8 +63,7 @@ BusJob BusJobGuard::tryTurn() {
 void BusJobGuard::stopJobs() { stopping_ = true; }
 
 void BusJobGuard::checkNotStopped() const {
-    if (stopping_ && !(held_ && runsToEnd_))
-        raiseError(err::UserInterrupt, QString(), QStringLiteral("checkNotStopped."));
+    if (stopped()) raiseError(err::UserInterrupt, QString(), QStringLiteral("checkNotStopped."));
 }
 
 }  // namespace qm

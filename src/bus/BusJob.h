@@ -24,7 +24,7 @@ public:
     // Ends the hold before the end of the scope (a poll's pause must not hold the bus).
     void release();
     // From here on the job is not cut short when the program stops its jobs (a coding whose writes have begun:
-    // no area is left written and not read back); its requests go on until it ends.
+    // no area is left written and not read back); its requests and pauses go on until it ends.
     void runToEnd();
 
 private:
@@ -56,6 +56,8 @@ public:
     // request ends the job that makes it as the user's cancel does (error 18, never shown), unless the job runs
     // to its end. The request under way finishes.
     void stopJobs();
+    // True once the jobs are stopped, except while a job that runs to its end holds the bus.
+    bool stopped() const { return stopping_ && !(held_ && runsToEnd_); }
     // Called before a request's every attempt: raises the user's cancel once the jobs are stopped.
     void checkNotStopped() const;
 

@@ -162,9 +162,10 @@ public:
                                quint8 RxFilterAdr);
     // Tests: called right after each frame is written to the port, as other work of the program would run then.
     void setAfterWrite(std::function<void(const QByteArray& frame)> afterWrite) { afterWrite_ = std::move(afterWrite); }
-    // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after.
-    // 0 or less returns at once; above 65535 raises 380.
-    void Wait(int milliseconds) override;
+    // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after. It ends at once,
+    // false, once the program is closing (`stopBusJobs`, `shutdown`), unless a job that runs to its end pauses, or
+    // when `goOn` turns false. 0 or less returns at once; above 65535 raises 380.
+    bool Wait(int milliseconds, const std::function<bool()>& goOn = {}) override;
     // Frames cut while a request waits, with their places on the line; the oldest first.
     QList<StackedFrame> ReceiveMsgStack;
     QList<QByteArray> receiveMsgStackFrames() const;
@@ -258,6 +259,8 @@ private:
     bool backgroundPollSkips() const;
     void pumpTurn();
     void pumpEvents();
+    // The program is closing: its pauses end, except those of a job that runs to its end.
+    bool pausesEnd() const { return shutDown_ || jobs_.stopped(); }
     bool sendWhenIdle(const QByteArray& TxMsg, bool SentByScript, const std::function<void()>& beforeSending);
     // Waits until `deadline` (its own, so a request nested inside another cannot end the other's wait) for the
     // answer to the request `serial`; every frame that came before the time-out is judged. Ends early, empty, when
@@ -362,6 +365,7 @@ private:
     bool leftoverParsePending_ = false;
     bool waitingBytesCheckPending_ = false;
     bool closing_ = false;
+    bool shutDown_ = false;  // the unload has run
     int lostPort_ = 0;      // the port whose device went away, until a port opens
     QString lostDevice_;    // its device path then
     QSet<int> heldPorts_;   // ports the scan listed though they did not open, until one opens
