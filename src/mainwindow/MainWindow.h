@@ -70,6 +70,7 @@ public:
     // ---- Load, unload and the window's own events (MainWindow.cpp) ----
     // Runs once, when start-up shows the window; the window is shown by it.
     void MDIForm_Load();
+    // Emits `unloading` first: from then on the program is closing.
     void MDIForm_Unload();
     void MDIForm_Resize();
     // Mouse press on the empty MDI background; X, Y in twips from its top left corner.
@@ -377,6 +378,10 @@ public:
     void setLoggingPanelText(const QString& text) override;
     bool protocolListVisible() const override;
     void logWriteFailed(const QmError& error) override;
+
+signals:
+    // The unload begins: the program is closing and takes no later start (SingleInstance::stopAnswering).
+    void unloading();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtSerialPort/QSerialPort>
 
@@ -96,23 +97,34 @@ protected:
     }
 
     // The executable itself; with clicks, the program driven from outside, which clicks them once it is up.
-    void start(const QString& clicks = {}) {
+    void start(const QString& clicks = {}, const QStringList& switches = {}) {
         const QString binary =
             clicks.isEmpty() ? binary_ : QFileInfo(binary_).path() + QStringLiteral("/QuillmarDriven");
+        output_.clear();
+        // "-m": another instance on the machine (a test beside this one) must not take this one over.
+        launch(program_, binary, QStringList{QStringLiteral("-sd"), QStringLiteral("-m")} + switches, dataDir(),
+               clicks);
+    }
+
+    // A start as a user makes it, beside the program in the same home: one instance at a time. Its files go to a
+    // data folder of its own.
+    void startAnother(QProcess& process, const QString& data) { launch(process, binary_, {QStringLiteral("-sd")}, data); }
+
+    void launch(QProcess& process, const QString& binary, const QStringList& arguments, const QString& data,
+                const QString& clicks = {}) {
         ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home_.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QUILLMAR_DATA_DIR"), dataDir());
+        env.insert(QStringLiteral("QUILLMAR_DATA_DIR"), data);
         env.remove(QStringLiteral("QUILLMAR_PROGRAM_DIR"));
         env.insert(QStringLiteral("QUILLMAR_TEST_CLICKS"), clicks);
-        program_.setProcessEnvironment(env);
-        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        output_.clear();
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // As a session starts it: the stop signals handled by default, whatever this test program was given.
-        program_.setChildProcessModifier([] {
+        process.setChildProcessModifier([] {
             sigset_t stops;
             sigemptyset(&stops);
             for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
@@ -121,9 +133,8 @@ protected:
             }
             ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
         });
-        // "-m": another instance on the machine (a test beside this one) must not take this one over.
-        program_.start(binary, {QStringLiteral("-sd"), QStringLiteral("-m")});
-        ASSERT_TRUE(program_.waitForStarted());
+        process.start(binary, arguments);
+        ASSERT_TRUE(process.waitForStarted());
     }
 
     // The driven program has announced the click: what it opens is up before the program reads its next events.
@@ -154,6 +165,17 @@ protected:
         EXPECT_EQ(bus.timesWritten(toTv(qm::tvReadCommand())), 1);
     }
 
+    // A start as a user makes it came up with a window of its own, not handed to another instance; it is ended.
+    void expectAWindowOfItsOwn(QProcess& later, const QString& data) {
+        ASSERT_TRUE(eventually([&] {
+            return startupLogHas(data, QStringLiteral("Showing GUI...")) || later.state() == QProcess::NotRunning;
+        }));
+        EXPECT_EQ(later.state(), QProcess::Running);
+        EXPECT_FALSE(startupLogHas(data, QStringLiteral("Previous instance found")));
+        later.kill();
+        later.waitForFinished(10'000);
+    }
+
     void sendSignal(int signalNumber) { ASSERT_EQ(::kill(pid_t(program_.processId()), signalNumber), 0); }
 
     // The process's state letter in /proc ('T': stopped); 0 once it has gone.
@@ -165,8 +187,9 @@ protected:
         return close >= 0 && close + 2 < text.size() ? text[close + 2] : 0;
     }
 
-    bool startupLogHas(const QString& line) const {
-        QFile log(dataDir() + QStringLiteral("/_StartupLog.log"));
+    bool startupLogHas(const QString& line) const { return startupLogHas(dataDir(), line); }
+    static bool startupLogHas(const QString& data, const QString& line) {
+        QFile log(data + QStringLiteral("/_StartupLog.log"));
         return log.open(QIODevice::ReadOnly) && QString::fromLatin1(log.readAll()).contains(line);
     }
 
@@ -303,6 +326,99 @@ TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseWaits) {
     EXPECT_FALSE(busLog().contains(kClosingLine));
     const QSettings saved(settingsFile(), QSettings::IniFormat);
     EXPECT_FALSE(saved.contains(QStringLiteral("Settings/AppStartUpMainWindowBounds")));
+}
+
+// A message list's pause (W30000) or a status readout's poll (every 30 s, a silent port) under way when the program
+// is closed, by a stop signal or by File > Exit: the pause ends with the close and the process right after its
+// closing line, nothing of the list after it is sent and no poll follows. A start made as it closes is not handed
+// to it: it opens a window of its own.
+TEST_F(ProgramOnABus, APauseEndsWithTheCloseAndALaterStartOpensAWindowOfItsOwn) {
+    const QByteArray listFirst = qmtest::hexBytes("80 04 BF 11 01 2B");
+    const QByteArray listNext = qmtest::hexBytes("80 04 BF 11 02 28");
+    const QByteArray navStatus = qmtest::withLengthAndChecksum(qmtest::hexBytes("3F 00 7F 0B"));
+    // Far below the pause's 30 s; far above what the close and the exit take on a loaded machine.
+    constexpr int kGoneAfterTheClosingLineMs = 10'000;
+    // The list's pause follows its first frame; the readout's, the end of its status request, traced in the log
+    // (verbose debug mode, "-dd") with no event run between them.
+    const auto listPausing = [&](const PtyBus& bus) { return bus.timesWritten(listFirst) == 1; };
+    const auto readoutPausing = [&](const PtyBus&) {
+        const QStringList log = busLog();
+        const qsizetype asked = log.indexOf(QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
+                                            qm::BytesToHex(navStatus) + u']');
+        return asked >= 0 && log.indexOf(QStringLiteral("! Exiting comSendTxGetRx with no data..."), asked) > asked;
+    };
+    struct Case {
+        const char* name;
+        QString clicks;
+        QString settings;
+        std::function<bool(const PtyBus&)> pausing;
+        QByteArray sentOnce;  // the last frame sent before the pause
+        bool fileExit;        // File > Exit, else SIGTERM
+    };
+    const QString list = QStringLiteral("AppIbusTestMsg=\"80 04 BF 11 01 CK, W30000, 80 04 BF 11 02 CK\"\n");
+    const QString poll = QStringLiteral("AppStatusPollingIntervalms=30000\nComTimeout=100\nComRetries=0\n");
+    const QString editor = QStringLiteral("mnuMsgEditor,MsgEditer/Cmd_TransmitMsg");
+    const Case cases[] = {
+        {"message list, SIGTERM", editor, list, listPausing, listFirst, false},
+        {"message list, File > Exit", editor, list, listPausing, listFirst, true},
+        {"status readout, SIGTERM", QStringLiteral("mnuSNav"), poll, readoutPausing, navStatus, false},
+        {"status readout, File > Exit", QStringLiteral("mnuSNav"), poll, readoutPausing, navStatus, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endProgram();
+        ASSERT_TRUE(QDir(dataDir()).removeRecursively());
+        PtyBus bus;
+        ASSERT_TRUE(bus.isOpen());
+        writeSettings(QStringLiteral("ComPort=3\nComDevice3=%1\nComBusProtocol=1\n").arg(bus.portPath()) + c.settings);
+        start(c.clicks, {QStringLiteral("-dd")});
+        ASSERT_TRUE(eventually([&] { return c.pausing(bus); }));
+
+        if (c.fileExit) {
+            const QByteArray exit("menuFileClose\n");
+            ASSERT_EQ(program_.write(exit), exit.size());
+        } else {
+            sendSignal(SIGTERM);
+        }
+        ASSERT_TRUE(eventually([&] { return busLog().contains(kClosingLine); }));
+        // A start as the program closes.
+        const QTemporaryDir laterData;
+        QProcess later;
+        ASSERT_NO_FATAL_FAILURE(startAnother(later, laterData.path()));
+
+        EXPECT_TRUE(program_.waitForFinished(kGoneAfterTheClosingLineMs)) << "gone right after its closing line";
+        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program_.exitCode(), 0);
+        const QStringList log = busLog();
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log.mid(log.size() - 2), (QStringList{kClosingLine, QStringLiteral("!")}));
+        EXPECT_EQ(log.contains(stopLine(SIGTERM)), !c.fileExit);
+        EXPECT_EQ(bus.timesWritten(listNext), 0);
+        EXPECT_EQ(bus.timesWritten(c.sentOnce), 1) << "nothing sent after the close";
+
+        expectAWindowOfItsOwn(later, laterData.path());
+    }
+}
+
+// The close waits for the answer to a Read's request under way: a start meanwhile is not handed to the closing
+// program, which would never show it; it opens a window of its own, and the first still closes as it would.
+TEST_F(ProgramOnABus, AStartWhileTheProgramClosesOpensAWindowOfItsOwn) {
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    ASSERT_NO_FATAL_FAILURE(startReadingTv(bus));
+    sendSignal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return busLog().contains(stopLine(SIGTERM)); }));
+
+    const QTemporaryDir laterData;
+    QProcess later;
+    ASSERT_NO_FATAL_FAILURE(startAnother(later, laterData.path()));
+    expectAWindowOfItsOwn(later, laterData.path());
+    EXPECT_EQ(program_.state(), QProcess::Running) << "still closing";
+
+    bus.send(kTvCoding);
+    ASSERT_TRUE(program_.waitForFinished(60'000));
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_TRUE(busLog().contains(kClosingLine));
 }
 
 // In this test program: the signal raised here, the close wired as start-up wires it, and a note once the close
