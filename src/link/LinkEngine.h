@@ -35,6 +35,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -181,6 +182,10 @@ public:
     // The program is closing: the bus job under way ends at its next request, unless it runs to its end, and
     // none starts (BusJobGuard::stopJobs).
     void stopBusJobs() { jobs_.stopJobs(); }
+    // The job that runs to its end (a coding whose writes have begun), while one holds the bus: how far it has come.
+    std::optional<JobStep> jobRunningToEnd() const { return jobs_.runningToEnd(); }
+    // `watch` runs whenever that job says how far it has come, and when it ends.
+    void watchJobRunningToEnd(std::function<void()> watch) { jobs_.watchRunningToEnd(std::move(watch)); }
 
     // ---- Bus protocol ----
     void setBusProtocol(int newProtocolSetting);

@@ -253,6 +253,8 @@ public:
     // Status texts, kept for the bus link and the status bar.
     QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec, txtReady, txtSendingMessage,
         txtWaitingForReply, txtReceivingMessage, txtBattery, txtClosing;
+    // "Closing: finishing the coding, %%step of %%steps".
+    QString txtClosingFinishingCoding;
 
     // ---- Status bar and pop-up menus (StatusBarAndPopups.cpp) ----
     static constexpr int PanelCount = 7;
@@ -268,7 +270,8 @@ public:
 
     void StatusReady();
     // The program closes on its own (a stop signal): status panel 1 says so from now on, whatever the bus does,
-    // until the window has gone.
+    // until the window has gone; while a coding being written holds the close, with how far the coding has come.
+    // Called again whenever that changes.
     void showClosing();
     // Status panel 5: the battery voltage.
     void showBatteryVoltage(const QString& Lng, int millivolts);

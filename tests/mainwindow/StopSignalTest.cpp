@@ -7,7 +7,11 @@
 
 #include "mainwindow/StopSignalClose.h"
 
+#include "coding/nav/NavCodingWindow.h"
+#include "coding/nav/NavGtModel.h"
 #include "coding/tv/TvCoding.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/widgets/ProgressLogWindow.h"
 #include "frame/widgets/WindowJob.h"
 #include "link/LinkEngine.h"
 #include "platform/StopSignals.h"
@@ -35,6 +39,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <signal.h>
 
@@ -540,5 +545,94 @@ TEST_F(MainFormTest, AStopSignalKeepsUnsavedTextBesideItsFileAndCloses) {
     EXPECT_LT(at(stopLine(SIGTERM)), kept);
     EXPECT_LT(kept, at(kClosingLine)) << log.join(u'\n');
 }
+
+// A graphics driver of coding index 8: its navigation block and three numbers are the navigation coding's four
+// areas.
+qmtest::NavGtModel gtWithNumbers() {
+    qmtest::NavGtModel gt;
+    gt.identity = qmtest::withFreshChecksum(qmtest::hexBytes(
+        "3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 30 34 30 31 34 35 30 36 37 2E 31 30 30 30 00"));
+    gt.memory.replace(0, 0x20, QByteArray(0x20, char(0x5A)));
+    const QByteArray block = qmtest::hexBytes("03 FF FF FF 57 42 41 31 32 33 34 23 FF 03");
+    gt.memory.replace(0, int(block.size()), block);
+    gt.memory.replace(0x10, 14, QByteArray("+491721234567\0", 14));
+    gt.memory.replace(0x30, 14, QByteArray("+491760000000\0", 14));
+    gt.memory.replace(0x50, 14, QByteArray("0800123456    ", 14));
+    return gt;
+}
+
+// A stop at a coding's first write, to a unit that answers late (ms): the coding is finished, never left
+// half-written, while the status bar says that the program is closing once the coding is done, and how far it has
+// come; then the program closes as at any stop.
+class AStopDuringACoding : public MainFormTest, public ::testing::WithParamInterface<int> {
+protected:
+    ~AStopDuringACoding() override {
+        qmtest::processDeletes();
+        delete qm::NavCodingWindow::loaded();
+        delete qm::ProgressBarWindow::loaded();
+        delete qm::ProgressLogWindow::loaded();
+    }
+};
+
+TEST_P(AStopDuringACoding, FinishesItWholeAndTheStatusBarSaysHowFarItHasCome) {
+    writeTexts(qmtest::mainWindowTexts() << QStringLiteral("36;Closing: finishing the coding, %%step of %%steps"));
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
+    qm::SaveSetting(QStringLiteral("ComPort"), 1);
+    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 1);
+    const qmtest::PtyGt gt(bus, gtWithNumbers(), GetParam());
+    loadForm();
+    ASSERT_TRUE(form->link().portOpen());
+    WiredStop stop(*form);
+    ASSERT_TRUE(stop.stops.installed());
+
+    // The first Read may meet the unit's lateness only after its wait and say so; the next is paced to it.
+    qm::NavCodingWindow& w = *qm::NavCodingWindow::instance();
+    const auto readDone = [&] {
+        return !dialogs.messages.isEmpty() && dialogs.messages.last().text.startsWith(qm::LoadResString(1447));
+    };
+    for (int read = 0; read < 2 && !readDone(); ++read) w.Cmd_ReadNav_Click();
+    ASSERT_TRUE(readDone()) << dialogs.messages.value(dialogs.messages.size() - 1).text.toStdString();
+    w.Txt_Hotline->setText(QStringLiteral("112"));
+    QByteArray expected = gt.model().memory;
+    expected.replace(0x50, 14, QByteArray("112           ", 14));
+
+    // Status panel 1 as each frame after the first write goes out.
+    QStringList shownAtWrites;
+    bool stopped = false;
+    form->link().setAfterWrite([&](const QByteArray& frame) {
+        if (stopped) {
+            shownAtWrites.append(form->panelText(1));
+        } else if (frame.size() > 4 && quint8(frame[2]) == 0x3B && quint8(frame[3]) == 0x09) {
+            stopped = true;
+            ::raise(SIGTERM);
+        }
+    });
+    dialogs.answers.enqueue(qm::ResultOk);  // the warning before the coding
+    w.Cmd_CodeNav_Click();
+    ASSERT_TRUE(waitUntil([&] { return programEnds == 1; }, 60'000));
+    form->link().setAfterWrite({});
+
+    EXPECT_TRUE(stop.taken);
+    EXPECT_EQ(qm::BytesToHex(gt.model().memory), qm::BytesToHex(expected)) << "the whole new coding";
+    QStringList steps = shownAtWrites;
+    steps.removeDuplicates();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("Closing: finishing the coding, 1 of 4"),
+                                  QStringLiteral("Closing: finishing the coding, 2 of 4"),
+                                  QStringLiteral("Closing: finishing the coding, 3 of 4"),
+                                  QStringLiteral("Closing: finishing the coding, 4 of 4")}))
+        << shownAtWrites.join(u'\n').toStdString();
+    EXPECT_EQ(form->panelText(1), QStringLiteral("Closing") + QChar(0x2026)) << "once the coding is done";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(logClosed(data_.path()));
+    const QStringList log = logLines(data_.path());
+    EXPECT_EQ(log.filter(kNotShown).filter(qm::LoadResString(1461)).size(), 1) << "the coding's success";
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitLate, AStopDuringACoding, ::testing::Values(450, 1600),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "ms";
+                         });
 
 }  // namespace
