@@ -333,16 +333,16 @@ TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseWaits) {
     EXPECT_FALSE(saved.contains(QStringLiteral("Settings/AppStartUpMainWindowBounds")));
 }
 
-// A message list's pause (W30000) or a status readout's poll (every 30 s, a silent port) under way when the program
+// A message list's pause (W60000) or a status readout's poll (every 60 s, a silent port) under way when the program
 // is closed, by a stop signal or by File > Exit: the pause ends with the close and the process right after its
-// closing line, nothing of the list after it is sent and no poll follows. A start made as it closes is not handed
-// to it: it opens a window of its own.
+// closing line, nothing of the list after it is sent and no poll follows. A start made after the signal opens a
+// window of its own.
 TEST_F(ProgramOnABus, APauseEndsWithTheCloseAndALaterStartOpensAWindowOfItsOwn) {
     const QByteArray listFirst = qmtest::hexBytes("80 04 BF 11 01 2B");
     const QByteArray listNext = qmtest::hexBytes("80 04 BF 11 02 28");
     const QByteArray navStatus = qmtest::withLengthAndChecksum(qmtest::hexBytes("3F 00 7F 0B"));
-    // Far below the pause's 30 s; far above what the close and the exit take on a loaded machine.
-    constexpr int kGoneAfterTheClosingLineMs = 10'000;
+    // Half the pause's 60 s; far above what the close and the exit (with its leak check) take on a loaded machine.
+    constexpr int kGoneAfterTheClosingLineMs = 30'000;
     // The list's pause follows its first frame; the readout's, the end of its status request, traced in the log
     // (verbose debug mode, "-dd") with no event run between them.
     const auto listPausing = [&](const PtyBus& bus) { return bus.timesWritten(listFirst) == 1; };
@@ -360,8 +360,8 @@ TEST_F(ProgramOnABus, APauseEndsWithTheCloseAndALaterStartOpensAWindowOfItsOwn) 
         QByteArray sentOnce;  // the last frame sent before the pause
         bool fileExit;        // File > Exit, else SIGTERM
     };
-    const QString list = QStringLiteral("AppIbusTestMsg=\"80 04 BF 11 01 CK, W30000, 80 04 BF 11 02 CK\"\n");
-    const QString poll = QStringLiteral("AppStatusPollingIntervalms=30000\nComTimeout=100\nComRetries=0\n");
+    const QString list = QStringLiteral("AppIbusTestMsg=\"80 04 BF 11 01 CK, W60000, 80 04 BF 11 02 CK\"\n");
+    const QString poll = QStringLiteral("AppStatusPollingIntervalms=60000\nComTimeout=100\nComRetries=0\n");
     const QString editor = QStringLiteral("mnuMsgEditor,MsgEditer/Cmd_TransmitMsg");
     const Case cases[] = {
         {"message list, SIGTERM", editor, list, listPausing, listFirst, false},
@@ -386,11 +386,6 @@ TEST_F(ProgramOnABus, APauseEndsWithTheCloseAndALaterStartOpensAWindowOfItsOwn) 
             sendSignal(SIGTERM);
         }
         ASSERT_TRUE(eventually([&] { return busLog().contains(kClosingLine); }));
-        // A start as the program closes.
-        const QTemporaryDir laterData;
-        QProcess later;
-        ASSERT_NO_FATAL_FAILURE(startAnother(later, laterData.path()));
-
         EXPECT_TRUE(program_.waitForFinished(kGoneAfterTheClosingLineMs)) << "gone right after its closing line";
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program_.exitCode(), 0);
@@ -401,6 +396,10 @@ TEST_F(ProgramOnABus, APauseEndsWithTheCloseAndALaterStartOpensAWindowOfItsOwn) 
         EXPECT_EQ(bus.timesWritten(listNext), 0);
         EXPECT_EQ(bus.timesWritten(c.sentOnce), 1) << "nothing sent after the close";
 
+        // A start once it has gone (one during the close: AStartWhileTheProgramClosesOpensAWindowOfItsOwn).
+        const QTemporaryDir laterData;
+        QProcess later;
+        ASSERT_NO_FATAL_FAILURE(startAnother(later, laterData.path()));
         expectAWindowOfItsOwn(later, laterData.path());
     }
 }
