@@ -21,10 +21,18 @@ void BusJob::runToEnd() {
     if (guard_) guard_->runsToEnd_ = true;
 }
 
+void BusJob::reached(int step, int steps) {
+    if (!guard_ || !guard_->runsToEnd_) return;
+    guard_->reached_ = {step, steps};
+    if (guard_->watchRunningToEnd_) guard_->watchRunningToEnd_();
+}
+
 void BusJobGuard::ended() {
+    const bool ranToEnd = std::exchange(runsToEnd_, false);
     held_ = false;
     turn_ = false;
-    runsToEnd_ = false;
+    reached_ = {};
+    if (ranToEnd && watchRunningToEnd_) watchRunningToEnd_();
     // A callback may take the bus again; later ones then wait for that hold.
     while (!held_ && !whenFree_.empty()) {
         const std::function<void()> next = std::move(whenFree_.front());
@@ -63,8 +71,12 @@ BusJob BusJobGuard::tryTurn() {
 void BusJobGuard::stopJobs() { stopping_ = true; }
 
 void BusJobGuard::checkNotStopped() const {
-    if (stopping_ && !(held_ && runsToEnd_))
-        raiseError(err::UserInterrupt, QString(), QStringLiteral("checkNotStopped."));
+    if (stopped()) raiseError(err::UserInterrupt, QString(), QStringLiteral("checkNotStopped."));
+}
+
+std::optional<JobStep> BusJobGuard::runningToEnd() const {
+    if (!held_ || !runsToEnd_) return std::nullopt;
+    return reached_;
 }
 
 }  // namespace qm

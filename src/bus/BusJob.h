@@ -3,6 +3,7 @@
 // request/reply sequences of two jobs never interleave; a poll holds it one turn at a time and skips a turn while
 // a job runs. Frames sent without waiting for a reply need no hold.
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,13 +25,22 @@ public:
     // Ends the hold before the end of the scope (a poll's pause must not hold the bus).
     void release();
     // From here on the job is not cut short when the program stops its jobs (a coding whose writes have begun:
-    // no area is left written and not read back); its requests go on until it ends.
+    // no area is left written and not read back); its requests and pauses go on until it ends.
     void runToEnd();
+    // How far a job that runs to its end has come: its step `step` of `steps` (a coding: the area being written),
+    // for a close that waits for it to say so.
+    void reached(int step, int steps);
 
 private:
     friend class BusJobGuard;
     explicit BusJob(BusJobGuard* guard) : guard_(guard) {}
     BusJobGuard* guard_ = nullptr;
+};
+
+// How far a job that runs to its end has come; `steps` 0 until it says.
+struct JobStep {
+    int step = 0;
+    int steps = 0;
 };
 
 // The program's one guard; the link owns it. Every hold must end before the guard does.
@@ -56,8 +66,16 @@ public:
     // request ends the job that makes it as the user's cancel does (error 18, never shown), unless the job runs
     // to its end. The request under way finishes.
     void stopJobs();
+    // True once the jobs are stopped, except while a job that runs to its end holds the bus.
+    bool stopped() const { return stopping_ && !(held_ && runsToEnd_); }
     // Called before a request's every attempt: raises the user's cancel once the jobs are stopped.
     void checkNotStopped() const;
+
+    // The job that runs to its end, while one holds the bus: how far it has come.
+    std::optional<JobStep> runningToEnd() const;
+    // `watch` runs whenever a job that runs to its end says how far it has come, and when it ends. One watch at a
+    // time; an empty one removes it.
+    void watchRunningToEnd(std::function<void()> watch) { watchRunningToEnd_ = std::move(watch); }
 
 private:
     friend class BusJob;
@@ -69,6 +87,8 @@ private:
     bool turn_ = false;
     bool stopping_ = false;
     bool runsToEnd_ = false;  // the hold is a job's that a stop lets finish
+    JobStep reached_;
+    std::function<void()> watchRunningToEnd_;
 };
 
 }  // namespace qm

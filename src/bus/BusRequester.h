@@ -84,8 +84,10 @@ public:
     virtual QByteArray request(const BusRequest& request) = 0;
     // Sends one complete frame once the bus is idle; false when it was empty or dropped on a busy bus.
     virtual bool comSendTxMsg(const QByteArray& TxMsg, bool SentByScript = false) = 0;
-    // A pause of at least `milliseconds` while events keep running.
-    virtual void Wait(int milliseconds) = 0;
+    // A pause of at least `milliseconds` while events keep running. It ends at once when the program is closing
+    // (unless a job that runs to its end pauses), and when `goOn`, where given, turns false: the window that runs
+    // the pause has gone. True when the whole pause ran; a caller whose pause was cut short goes no further.
+    virtual bool Wait(int milliseconds, const std::function<bool()>& goOn = {}) = 0;
     // True when the device has sent on the bus since the bus last fell asleep.
     virtual bool deviceSeen(quint8 address) const = 0;
 

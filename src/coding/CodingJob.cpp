@@ -260,6 +260,7 @@ void CodingJob::runSteps() {
     const QStringList names = areaNames(snapshot.areas);
     for (size_t i = 0; i < snapshot.areas.size(); ++i) {
         at_.where = names[int(i)];
+        hold.reached(int(i) + 1, int(snapshot.areas.size()));
         write(snapshot.areas[i]);
         verify(snapshot.areas[i]);
         // The area holds what was written (a restore or a refusal would have ended the job).

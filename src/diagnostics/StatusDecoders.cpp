@@ -184,8 +184,7 @@ QString getNavStatus(BusRequester& link, const std::function<bool()>& keepAsking
         for (int attempt = 1; attempt <= 5; ++attempt) {
             reply = getIOStatus(link, dev::kNavComputer, cannedReadoutStatus(dev::kNavComputer, attempt));
             if (reply.size() < 4 || quint8(reply.at(3)) != diag::kBusy) break;
-            link.Wait(100);
-            if (keepAsking && !keepAsking()) break;
+            if (!link.Wait(100, keepAsking)) break;
         }
         return decodeNavStatus(reply);
     });

@@ -118,9 +118,10 @@ void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr,
             // The window may have been closed or taken over while the request waited: nothing more is written.
             if (!view.stillOwned()) break;
             if (turnTaken) view.write(readoutText(identityPart, status));
+            // A pause cut short (the window gone, the program closing) ends the readout.
             const int pause = statusPollingInterval();
-            if (pause > 0) link.Wait(pause);
-            else if (!asked) link.Wait(kIdleTurnPauseMs);
+            if (pause > 0 && !link.Wait(pause, owned)) break;
+            if (pause <= 0 && !asked && !link.Wait(kIdleTurnPauseMs, owned)) break;
         }
     });
 }

@@ -29,8 +29,8 @@ int statusPollingInterval();
 // One readout of the device at `DeviceAdr` (0x7F, 0x12 and 0x68 have a status; any other address shows its
 // identity only), titled `resultsTitle`. Each turn takes the bus for its requests and is skipped while another
 // job holds it; the pause holds nothing. Every turn lets events run, through its request's wait or a pause, even
-// with no pause set. Returns when the window is closed or taken over, or after an error, which it reports itself
-// in the common error box.
+// with no pause set. Returns when the window is closed or taken over, when the program closes (its pause ends at
+// once), or after an error, which it reports itself in the common error box.
 void showDeviceIOstatus(BusRequester& link, ReadoutView& view, quint8 DeviceAdr, const QString& resultsTitle);
 
 // Puts the vehicle's VIN into panel 4 of the status bar, read from the light module (as the cluster and itself)

@@ -115,6 +115,7 @@ void LinkEngine::startDeviceWatcher() {
 }
 
 void LinkEngine::shutdown() {
+    shutDown_ = true;
     Tmr(TmrReplyTimeout).setEnabled(false);
     if (watcher_) watcher_->stop();
     const auto closePort = qScopeGuard([this] {

@@ -35,6 +35,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -162,9 +163,10 @@ public:
                                quint8 RxFilterAdr);
     // Tests: called right after each frame is written to the port, as other work of the program would run then.
     void setAfterWrite(std::function<void(const QByteArray& frame)> afterWrite) { afterWrite_ = std::move(afterWrite); }
-    // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after.
-    // 0 or less returns at once; above 65535 raises 380.
-    void Wait(int milliseconds) override;
+    // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after. It ends at once,
+    // false, once the program is closing (`stopBusJobs`, `shutdown`), unless a job that runs to its end pauses, or
+    // when `goOn` turns false. 0 or less returns at once; above 65535 raises 380.
+    bool Wait(int milliseconds, const std::function<bool()>& goOn = {}) override;
     // Frames cut while a request waits, with their places on the line; the oldest first.
     QList<StackedFrame> ReceiveMsgStack;
     QList<QByteArray> receiveMsgStackFrames() const;
@@ -180,6 +182,10 @@ public:
     // The program is closing: the bus job under way ends at its next request, unless it runs to its end, and
     // none starts (BusJobGuard::stopJobs).
     void stopBusJobs() { jobs_.stopJobs(); }
+    // The job that runs to its end (a coding whose writes have begun), while one holds the bus: how far it has come.
+    std::optional<JobStep> jobRunningToEnd() const { return jobs_.runningToEnd(); }
+    // `watch` runs whenever that job says how far it has come, and when it ends.
+    void watchJobRunningToEnd(std::function<void()> watch) { jobs_.watchRunningToEnd(std::move(watch)); }
 
     // ---- Bus protocol ----
     void setBusProtocol(int newProtocolSetting);
@@ -258,6 +264,8 @@ private:
     bool backgroundPollSkips() const;
     void pumpTurn();
     void pumpEvents();
+    // The program is closing: its pauses end, except those of a job that runs to its end.
+    bool pausesEnd() const { return shutDown_ || jobs_.stopped(); }
     bool sendWhenIdle(const QByteArray& TxMsg, bool SentByScript, const std::function<void()>& beforeSending);
     // Waits until `deadline` (its own, so a request nested inside another cannot end the other's wait) for the
     // answer to the request `serial`; every frame that came before the time-out is judged. Ends early, empty, when
@@ -371,6 +379,7 @@ private:
     bool leftoverParsePending_ = false;
     bool waitingBytesCheckPending_ = false;
     bool closing_ = false;
+    bool shutDown_ = false;  // the unload has run
     int lostPort_ = 0;      // the port whose device went away, until a port opens
     QString lostDevice_;    // its device path then
     // Listed ports that did not open when last tried (another program holds the device, this user may not open

@@ -71,12 +71,15 @@ bool LinkEngine::sendWhenIdle(const QByteArray& TxMsg, bool SentByScript,
                         ScriptFramesAwaitingEcho.pop_front();
                 }
                 sent = app::SimulationMode || writeToPort(TxMsg);
-            } else {
-                Wait(kIdleCheckPause);
+            } else if (!Wait(kIdleCheckPause)) {
+                break;  // the program is closing
             }
         }
         // Callers expect no error for a busy bus, but the drop must not pass unnoticed.
-        if (!idleFound) WriteLogFile(QStringLiteral("! WARNING: bus busy, frame dropped: [") + BytesToHex(TxMsg) + u']');
+        if (!idleFound && pausesEnd())
+            WriteLogFile(QStringLiteral("! The program is closing, frame not sent: [") + BytesToHex(TxMsg) + u']');
+        else if (!idleFound)
+            WriteLogFile(QStringLiteral("! WARNING: bus busy, frame dropped: [") + BytesToHex(TxMsg) + u']');
         StatusReady();
         if (app::SimulationMode) {
             putTestMsginTestRxBuffer(TxMsg);
@@ -370,12 +373,18 @@ bool LinkEngine::comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 T
     });
 }
 
-void LinkEngine::Wait(int milliseconds) {
-    if (milliseconds <= 0) return;
+bool LinkEngine::Wait(int milliseconds, const std::function<bool()>& goOn) {
+    const auto goesOn = [&] { return !pausesEnd() && (!goOn || goOn()); };
+    if (milliseconds <= 0) return goesOn();
     if (milliseconds > kLongestPause) raiseError(err::InvalidPropertyValue);
     // A deadline of its own: a pause nested in another (a tick that waits) cannot cut the outer one short.
     const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
-    while (!deadline.hasExpired()) pumpTurn();
+    // The close runs inside a turn: the pause ends right after it, not at its deadline.
+    while (goesOn()) {
+        if (deadline.hasExpired()) return true;
+        pumpTurn();
+    }
+    return false;
 }
 
 }  // namespace qm

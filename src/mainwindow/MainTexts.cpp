@@ -151,6 +151,7 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
         txtBusSec = LoadResString(Lng, 1014);
         txtReady = LoadResString(Lng, 33);
         txtClosing = LoadResString(Lng, 35) + kEllipsis;
+        txtClosingFinishingCoding = LoadResString(Lng, 36);
         txtSendingMessage = LoadResString(Lng, 30) + kEllipsis;
         txtWaitingForReply = LoadResString(Lng, 31) + kEllipsis;
         txtReceivingMessage = LoadResString(Lng, 32) + kEllipsis;

@@ -401,6 +401,7 @@ void QuillmarMainForm::setScriptingState(bool turnedOn) { mainServices().setScri
 void QuillmarMainForm::MDIForm_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    emit unloading();
     // Every step runs whatever an earlier one did; a failed save is reported, the shutdown goes on.
     const auto reported = [this](QStringView step, const std::function<void()>& body) {
         try {

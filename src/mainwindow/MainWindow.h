@@ -70,6 +70,7 @@ public:
     // ---- Load, unload and the window's own events (MainWindow.cpp) ----
     // Runs once, when start-up shows the window; the window is shown by it.
     void MDIForm_Load();
+    // Emits `unloading` first: from then on the program is closing.
     void MDIForm_Unload();
     void MDIForm_Resize();
     // Mouse press on the empty MDI background; X, Y in twips from its top left corner.
@@ -252,6 +253,8 @@ public:
     // Status texts, kept for the bus link and the status bar.
     QString txtBusStatus, txtBusBusy, txtBusIdle, txtBusSleep, txtBusSec, txtReady, txtSendingMessage,
         txtWaitingForReply, txtReceivingMessage, txtBattery, txtClosing;
+    // "Closing: finishing the coding, %%step of %%steps".
+    QString txtClosingFinishingCoding;
 
     // ---- Status bar and pop-up menus (StatusBarAndPopups.cpp) ----
     static constexpr int PanelCount = 7;
@@ -267,7 +270,8 @@ public:
 
     void StatusReady();
     // The program closes on its own (a stop signal): status panel 1 says so from now on, whatever the bus does,
-    // until the window has gone.
+    // until the window has gone; while a coding being written holds the close, with how far the coding has come.
+    // Called again whenever that changes.
     void showClosing();
     // Status panel 5: the battery voltage.
     void showBatteryVoltage(const QString& Lng, int millivolts);
@@ -377,6 +381,10 @@ public:
     void setLoggingPanelText(const QString& text) override;
     bool protocolListVisible() const override;
     void logWriteFailed(const QmError& error) override;
+
+signals:
+    // The unload begins: the program is closing and takes no later start (SingleInstance::stopAnswering).
+    void unloading();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -30,6 +30,8 @@ int runProgram(int argc, char* argv[], const std::function<void(QuillmarMainForm
     });
     dismissDialogsOnStopSignals(stopSignals);
     SingleInstance instance;
+    // A closing program takes no later start: that start opens a window of its own.
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &instance, &SingleInstance::stopAnswering);
     std::unique_ptr<QuillmarMainForm> window;
     const auto exitNow = Main(CommandLineFromArguments(QApplication::arguments()), instance, [&] {
         window = std::make_unique<QuillmarMainForm>();
@@ -37,6 +39,7 @@ int runProgram(int argc, char* argv[], const std::function<void(QuillmarMainForm
         return window.get();
     });
     if (exitNow) return *exitNow;
+    QObject::connect(window.get(), &QuillmarMainForm::unloading, &instance, &SingleInstance::stopAnswering);
     closeOnStopSignals(stopSignals, *window);
     if (started) QTimer::singleShot(0, window.get(), [&] { started(*window); });
     return QApplication::exec();

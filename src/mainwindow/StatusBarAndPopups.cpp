@@ -16,6 +16,7 @@
 #include "frame/core/QmError.h"
 #include "frame/core/Settings.h"
 #include "frame/core/SettingsKeys.h"
+#include "link/LinkEngine.h"
 #include "link/LinkState.h"
 #include "viewer/FlexGrid.h"
 
@@ -32,6 +33,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
+
+#include <optional>
 
 namespace qm {
 
@@ -104,7 +107,13 @@ void QuillmarMainForm::StatusReady() {
 }
 
 void QuillmarMainForm::showClosing() {
-    setPanelText(panel::State, txtClosing);
+    QString text = txtClosing;
+    if (const std::optional<JobStep> coding = link_->jobRunningToEnd(); coding && coding->steps > 0)
+        text = QString(txtClosingFinishingCoding)
+                   .replace(QStringLiteral("%%steps"), QString::number(coding->steps))
+                   .replace(QStringLiteral("%%step"), QString::number(coding->step));
+    showsClosing_ = false;
+    setPanelText(panel::State, text);
     showsClosing_ = true;
 }
 

@@ -30,8 +30,10 @@ public:
         if (!stopped_) {
             stopped_ = true;
             WriteLogFile(QStringLiteral("! Stop signal %1 received, closing").arg(StopSignals::name(signalNumber)));
-            form_.showClosing();
             form_.link().stopBusJobs();
+            // A coding being written holds the close: the status bar follows it to its end.
+            form_.link().watchJobRunningToEnd([this] { form_.showClosing(); });
+            form_.showClosing();
             // A job that shows its progress stops as its Cancel stops it, where it can be stopped.
             if (ProgressBarWindow* progress = ProgressBarWindow::loaded()) progress->reject();
         }

@@ -4,9 +4,9 @@
 // settings are saved. From the signal on nothing waits for a user: an open box or dialog goes as Escape takes it
 // down and a later one is answered so at once (DialogPresenter::closeForExit). The status bar says the program is
 // closing; a bus job ends as its Cancel ends it, or at its next request (a coding being written runs to its end,
-// BusJobGuard::stopJobs); the window closes once no modal window stands in the way (the code that opened it runs
-// on first) and, inside the window's own close, once the bus job has ended. Meanwhile a second signal ends the
-// program at once.
+// BusJobGuard::stopJobs, and the status bar says how far it has come); a pause ends at once. The window closes
+// once no modal window stands in the way (the code that opened it runs on first) and, inside the window's own
+// close, once the bus job has ended. Meanwhile a second signal ends the program at once.
 namespace qm {
 
 class QuillmarMainForm;

@@ -283,7 +283,9 @@ QByteArray MsgEditorWindow::prepareMsg(const QString& UserMsg) {
             return {};
         }
         if (entry.waitMs > 0) {
-            link_.Wait(entry.waitMs);
+            // A pause cut short, by the window's close or the program's, ends the list as a cancel does.
+            const QPointer<MsgEditorWindow> self(this);
+            if (!link_.Wait(entry.waitMs, [self] { return self && loaded() == self; })) raiseError(err::UserInterrupt);
             return {};
         }
         if (!entry.frame.isEmpty() && app::VerboseDebugMode)

@@ -42,7 +42,8 @@ public:
     // Prepares and shows (`ShowOnly`) or transmits every entry of the list, in order; a refused entry shows its
     // warning and the rest still go.
     void sendMsgs(const QString& UserMsgs, bool ShowOnly);
-    // One entry: the checked frame, or empty after a pause, for a blank entry or after the warning box.
+    // One entry: the checked frame, or empty after a pause, for a blank entry or after the warning box. A pause
+    // that the window's close or the program's cuts short raises the user's cancel (18): the list goes no further.
     QByteArray prepareMsg(const QString& UserMsg);
     // The click of function button 1 to 5 (transmits its list) or of the Program button (0).
     void CmdFn_Click(int Index);

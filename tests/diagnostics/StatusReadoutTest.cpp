@@ -54,9 +54,10 @@ public:
         QCoreApplication::processEvents();
         return RecordingRequester::request(r);
     }
-    void Wait(int milliseconds) override {
+    bool Wait(int milliseconds, const std::function<bool()>& goOn = {}) override {
         RecordingRequester::Wait(milliseconds);
         QCoreApplication::processEvents();
+        return pauseGoesOn(goOn);
     }
 };
 
@@ -299,6 +300,28 @@ TEST_F(StatusReadout, TheNavigationComputerStopsBeingAskedOnceTheWindowIsClosed)
     showDeviceIOstatus(link, scanReadoutView(), 0x7F, QStringLiteral("Navigation"));
     EXPECT_EQ(statusRequests(link), 1);
     EXPECT_EQ(ScanWindow::loaded(), nullptr);
+}
+
+// The program closing ends the readout in its pause: no turn follows, and nothing is said.
+TEST_F(StatusReadout, TheProgramsCloseEndsTheReadoutInItsPause) {
+    struct Case {
+        quint8 device;
+        const char* setting;
+        int pause;
+    };
+    for (const Case& c : {Case{0x12, "2000", 2000}, Case{0x3B, "2000", 2000}, Case{0x3B, "0", 50}}) {
+        SCOPED_TRACE(std::to_string(c.device) + ", pause " + c.setting);
+        SaveSetting(QStringLiteral("AppStatusPollingIntervalms"), QString::fromLatin1(c.setting));
+        RecordingRequester closing;
+        closing.simulating = true;
+        closing.onWait = [&closing](int) { closing.jobs.stopJobs(); };
+        FakeView v;
+        v.turns = 100;
+        showDeviceIOstatus(closing, v, c.device, QStringLiteral("Readout"));
+        EXPECT_EQ(v.texts.size(), 1);
+        EXPECT_EQ(closing.waits, QList<int>{c.pause});
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
 }
 
 TEST_F(StatusReadout, ALaterReadoutTakesTheWindowAndTheEarlierOneEnds) {

@@ -75,6 +75,23 @@ TEST_F(SingleInstanceTest, ActivateReachesTheRunningInstance) {
     EXPECT_FALSE(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
+// A closing instance takes no later start: that start finds none running and answers later starts itself.
+TEST_F(SingleInstanceTest, AClosingInstanceTakesNoLaterStart) {
+    SingleInstance closing(name());
+    ASSERT_TRUE(closing.listen());
+    ActivateCounter activated(closing);
+    closing.stopAnswering();
+    EXPECT_FALSE(closing.isListening());
+
+    SingleInstance next(name());
+    EXPECT_FALSE(next.activateRunningInstance(200));
+    EXPECT_TRUE(next.listen());
+    SingleInstance third(name());
+    EXPECT_TRUE(third.activateRunningInstance());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(activated.count, 0);
+}
+
 TEST_F(SingleInstanceTest, NoRunningInstanceFound) {
     SingleInstance lone(name());
     EXPECT_FALSE(lone.activateRunningInstance(200));

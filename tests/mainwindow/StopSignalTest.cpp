@@ -7,7 +7,11 @@
 
 #include "mainwindow/StopSignalClose.h"
 
+#include "coding/nav/NavCodingWindow.h"
+#include "coding/nav/NavGtModel.h"
 #include "coding/tv/TvCoding.h"
+#include "frame/widgets/ProgressBarWindow.h"
+#include "frame/widgets/ProgressLogWindow.h"
 #include "frame/widgets/WindowJob.h"
 #include "link/LinkEngine.h"
 #include "platform/StopSignals.h"
@@ -27,6 +31,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtSerialPort/QSerialPort>
 
@@ -34,6 +39,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <signal.h>
 
@@ -96,23 +102,34 @@ protected:
     }
 
     // The executable itself; with clicks, the program driven from outside, which clicks them once it is up.
-    void start(const QString& clicks = {}) {
+    void start(const QString& clicks = {}, const QStringList& switches = {}) {
         const QString binary =
             clicks.isEmpty() ? binary_ : QFileInfo(binary_).path() + QStringLiteral("/QuillmarDriven");
+        output_.clear();
+        // "-m": another instance on the machine (a test beside this one) must not take this one over.
+        launch(program_, binary, QStringList{QStringLiteral("-sd"), QStringLiteral("-m")} + switches, dataDir(),
+               clicks);
+    }
+
+    // A start as a user makes it, beside the program in the same home: one instance at a time. Its files go to a
+    // data folder of its own.
+    void startAnother(QProcess& process, const QString& data) { launch(process, binary_, {QStringLiteral("-sd")}, data); }
+
+    void launch(QProcess& process, const QString& binary, const QStringList& arguments, const QString& data,
+                const QString& clicks = {}) {
         ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home_.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QUILLMAR_DATA_DIR"), dataDir());
+        env.insert(QStringLiteral("QUILLMAR_DATA_DIR"), data);
         env.remove(QStringLiteral("QUILLMAR_PROGRAM_DIR"));
         env.insert(QStringLiteral("QUILLMAR_TEST_CLICKS"), clicks);
-        program_.setProcessEnvironment(env);
-        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        output_.clear();
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // As a session starts it: the stop signals handled by default, whatever this test program was given.
-        program_.setChildProcessModifier([] {
+        process.setChildProcessModifier([] {
             sigset_t stops;
             sigemptyset(&stops);
             for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
@@ -121,9 +138,8 @@ protected:
             }
             ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
         });
-        // "-m": another instance on the machine (a test beside this one) must not take this one over.
-        program_.start(binary, {QStringLiteral("-sd"), QStringLiteral("-m")});
-        ASSERT_TRUE(program_.waitForStarted());
+        process.start(binary, arguments);
+        ASSERT_TRUE(process.waitForStarted());
     }
 
     // The driven program has announced the click: what it opens is up before the program reads its next events.
@@ -154,6 +170,17 @@ protected:
         EXPECT_EQ(bus.timesWritten(toTv(qm::tvReadCommand())), 1);
     }
 
+    // A start as a user makes it came up with a window of its own, not handed to another instance; it is ended.
+    void expectAWindowOfItsOwn(QProcess& later, const QString& data) {
+        ASSERT_TRUE(eventually([&] {
+            return startupLogHas(data, QStringLiteral("Showing GUI...")) || later.state() == QProcess::NotRunning;
+        }));
+        EXPECT_EQ(later.state(), QProcess::Running);
+        EXPECT_FALSE(startupLogHas(data, QStringLiteral("Previous instance found")));
+        later.kill();
+        later.waitForFinished(10'000);
+    }
+
     void sendSignal(int signalNumber) { ASSERT_EQ(::kill(pid_t(program_.processId()), signalNumber), 0); }
 
     // The process's state letter in /proc ('T': stopped); 0 once it has gone.
@@ -165,8 +192,9 @@ protected:
         return close >= 0 && close + 2 < text.size() ? text[close + 2] : 0;
     }
 
-    bool startupLogHas(const QString& line) const {
-        QFile log(dataDir() + QStringLiteral("/_StartupLog.log"));
+    bool startupLogHas(const QString& line) const { return startupLogHas(dataDir(), line); }
+    static bool startupLogHas(const QString& data, const QString& line) {
+        QFile log(data + QStringLiteral("/_StartupLog.log"));
         return log.open(QIODevice::ReadOnly) && QString::fromLatin1(log.readAll()).contains(line);
     }
 
@@ -305,6 +333,98 @@ TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseWaits) {
     EXPECT_FALSE(saved.contains(QStringLiteral("Settings/AppStartUpMainWindowBounds")));
 }
 
+// A message list's pause (W60000) or a status readout's poll (every 60 s, a silent port) under way when the program
+// is closed, by a stop signal or by File > Exit: the pause ends with the close and the process right after its
+// closing line, nothing of the list after it is sent and no poll follows. A start made after the signal opens a
+// window of its own.
+TEST_F(ProgramOnABus, APauseEndsWithTheCloseAndALaterStartOpensAWindowOfItsOwn) {
+    const QByteArray listFirst = qmtest::hexBytes("80 04 BF 11 01 2B");
+    const QByteArray listNext = qmtest::hexBytes("80 04 BF 11 02 28");
+    const QByteArray navStatus = qmtest::withLengthAndChecksum(qmtest::hexBytes("3F 00 7F 0B"));
+    // Half the pause's 60 s; far above what the close and the exit (with its leak check) take on a loaded machine.
+    constexpr int kGoneAfterTheClosingLineMs = 30'000;
+    // The list's pause follows its first frame; the readout's, the end of its status request, traced in the log
+    // (verbose debug mode, "-dd") with no event run between them.
+    const auto listPausing = [&](const PtyBus& bus) { return bus.timesWritten(listFirst) == 1; };
+    const auto readoutPausing = [&](const PtyBus&) {
+        const QStringList log = busLog();
+        const qsizetype asked = log.indexOf(QStringLiteral("! Entered comSendTxGetRx with msg to send: [") +
+                                            qm::BytesToHex(navStatus) + u']');
+        return asked >= 0 && log.indexOf(QStringLiteral("! Exiting comSendTxGetRx with no data..."), asked) > asked;
+    };
+    struct Case {
+        const char* name;
+        QString clicks;
+        QString settings;
+        std::function<bool(const PtyBus&)> pausing;
+        QByteArray sentOnce;  // the last frame sent before the pause
+        bool fileExit;        // File > Exit, else SIGTERM
+    };
+    const QString list = QStringLiteral("AppIbusTestMsg=\"80 04 BF 11 01 CK, W60000, 80 04 BF 11 02 CK\"\n");
+    const QString poll = QStringLiteral("AppStatusPollingIntervalms=60000\nComTimeout=100\nComRetries=0\n");
+    const QString editor = QStringLiteral("mnuMsgEditor,MsgEditer/Cmd_TransmitMsg");
+    const Case cases[] = {
+        {"message list, SIGTERM", editor, list, listPausing, listFirst, false},
+        {"message list, File > Exit", editor, list, listPausing, listFirst, true},
+        {"status readout, SIGTERM", QStringLiteral("mnuSNav"), poll, readoutPausing, navStatus, false},
+        {"status readout, File > Exit", QStringLiteral("mnuSNav"), poll, readoutPausing, navStatus, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endProgram();
+        ASSERT_TRUE(QDir(dataDir()).removeRecursively());
+        PtyBus bus;
+        ASSERT_TRUE(bus.isOpen());
+        writeSettings(QStringLiteral("ComPort=3\nComDevice3=%1\nComBusProtocol=1\n").arg(bus.portPath()) + c.settings);
+        start(c.clicks, {QStringLiteral("-dd")});
+        ASSERT_TRUE(eventually([&] { return c.pausing(bus); }));
+
+        if (c.fileExit) {
+            const QByteArray exit("menuFileClose\n");
+            ASSERT_EQ(program_.write(exit), exit.size());
+        } else {
+            sendSignal(SIGTERM);
+        }
+        ASSERT_TRUE(eventually([&] { return busLog().contains(kClosingLine); }));
+        EXPECT_TRUE(program_.waitForFinished(kGoneAfterTheClosingLineMs)) << "gone right after its closing line";
+        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program_.exitCode(), 0);
+        const QStringList log = busLog();
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log.mid(log.size() - 2), (QStringList{kClosingLine, QStringLiteral("!")}));
+        EXPECT_EQ(log.contains(stopLine(SIGTERM)), !c.fileExit);
+        EXPECT_EQ(bus.timesWritten(listNext), 0);
+        EXPECT_EQ(bus.timesWritten(c.sentOnce), 1) << "nothing sent after the close";
+
+        // A start once it has gone (one during the close: AStartWhileTheProgramClosesOpensAWindowOfItsOwn).
+        const QTemporaryDir laterData;
+        QProcess later;
+        ASSERT_NO_FATAL_FAILURE(startAnother(later, laterData.path()));
+        expectAWindowOfItsOwn(later, laterData.path());
+    }
+}
+
+// The close waits for the answer to a Read's request under way: a start meanwhile is not handed to the closing
+// program, which would never show it; it opens a window of its own, and the first still closes as it would.
+TEST_F(ProgramOnABus, AStartWhileTheProgramClosesOpensAWindowOfItsOwn) {
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    ASSERT_NO_FATAL_FAILURE(startReadingTv(bus));
+    sendSignal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return busLog().contains(stopLine(SIGTERM)); }));
+
+    const QTemporaryDir laterData;
+    QProcess later;
+    ASSERT_NO_FATAL_FAILURE(startAnother(later, laterData.path()));
+    expectAWindowOfItsOwn(later, laterData.path());
+    EXPECT_EQ(program_.state(), QProcess::Running) << "still closing";
+
+    bus.send(kTvCoding);
+    ASSERT_TRUE(program_.waitForFinished(60'000));
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_TRUE(busLog().contains(kClosingLine));
+}
+
 // In this test program: the signal raised here, the close wired as start-up wires it, and a note once the close
 // has had the signal.
 class WiredStop {
@@ -424,5 +544,94 @@ TEST_F(MainFormTest, AStopSignalKeepsUnsavedTextBesideItsFileAndCloses) {
     EXPECT_LT(at(stopLine(SIGTERM)), kept);
     EXPECT_LT(kept, at(kClosingLine)) << log.join(u'\n');
 }
+
+// A graphics driver of coding index 8: its navigation block and three numbers are the navigation coding's four
+// areas.
+qmtest::NavGtModel gtWithNumbers() {
+    qmtest::NavGtModel gt;
+    gt.identity = qmtest::withFreshChecksum(qmtest::hexBytes(
+        "3B 22 3F A0 36 39 34 32 39 30 38 31 30 30 38 30 36 31 34 31 38 30 34 30 31 34 35 30 36 37 2E 31 30 30 30 00"));
+    gt.memory.replace(0, 0x20, QByteArray(0x20, char(0x5A)));
+    const QByteArray block = qmtest::hexBytes("03 FF FF FF 57 42 41 31 32 33 34 23 FF 03");
+    gt.memory.replace(0, int(block.size()), block);
+    gt.memory.replace(0x10, 14, QByteArray("+491721234567\0", 14));
+    gt.memory.replace(0x30, 14, QByteArray("+491760000000\0", 14));
+    gt.memory.replace(0x50, 14, QByteArray("0800123456    ", 14));
+    return gt;
+}
+
+// A stop at a coding's first write, to a unit that answers late (ms): the coding is finished, never left
+// half-written, while the status bar says that the program is closing once the coding is done, and how far it has
+// come; then the program closes as at any stop.
+class AStopDuringACoding : public MainFormTest, public ::testing::WithParamInterface<int> {
+protected:
+    ~AStopDuringACoding() override {
+        qmtest::processDeletes();
+        delete qm::NavCodingWindow::loaded();
+        delete qm::ProgressBarWindow::loaded();
+        delete qm::ProgressLogWindow::loaded();
+    }
+};
+
+TEST_P(AStopDuringACoding, FinishesItWholeAndTheStatusBarSaysHowFarItHasCome) {
+    writeTexts(qmtest::mainWindowTexts() << QStringLiteral("36;Closing: finishing the coding, %%step of %%steps"));
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
+    qm::SaveSetting(QStringLiteral("ComPort"), 1);
+    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 1);
+    const qmtest::PtyGt gt(bus, gtWithNumbers(), GetParam());
+    loadForm();
+    ASSERT_TRUE(form->link().portOpen());
+    WiredStop stop(*form);
+    ASSERT_TRUE(stop.stops.installed());
+
+    // The first Read may meet the unit's lateness only after its wait and say so; the next is paced to it.
+    qm::NavCodingWindow& w = *qm::NavCodingWindow::instance();
+    const auto readDone = [&] {
+        return !dialogs.messages.isEmpty() && dialogs.messages.last().text.startsWith(qm::LoadResString(1447));
+    };
+    for (int read = 0; read < 2 && !readDone(); ++read) w.Cmd_ReadNav_Click();
+    ASSERT_TRUE(readDone()) << dialogs.messages.value(dialogs.messages.size() - 1).text.toStdString();
+    w.Txt_Hotline->setText(QStringLiteral("112"));
+    QByteArray expected = gt.model().memory;
+    expected.replace(0x50, 14, QByteArray("112           ", 14));
+
+    // Status panel 1 as each frame after the first write goes out.
+    QStringList shownAtWrites;
+    bool stopped = false;
+    form->link().setAfterWrite([&](const QByteArray& frame) {
+        if (stopped) {
+            shownAtWrites.append(form->panelText(1));
+        } else if (frame.size() > 4 && quint8(frame[2]) == 0x3B && quint8(frame[3]) == 0x09) {
+            stopped = true;
+            ::raise(SIGTERM);
+        }
+    });
+    dialogs.answers.enqueue(qm::ResultOk);  // the warning before the coding
+    w.Cmd_CodeNav_Click();
+    ASSERT_TRUE(waitUntil([&] { return programEnds == 1; }, 60'000));
+    form->link().setAfterWrite({});
+
+    EXPECT_TRUE(stop.taken);
+    EXPECT_EQ(qm::BytesToHex(gt.model().memory), qm::BytesToHex(expected)) << "the whole new coding";
+    QStringList steps = shownAtWrites;
+    steps.removeDuplicates();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("Closing: finishing the coding, 1 of 4"),
+                                  QStringLiteral("Closing: finishing the coding, 2 of 4"),
+                                  QStringLiteral("Closing: finishing the coding, 3 of 4"),
+                                  QStringLiteral("Closing: finishing the coding, 4 of 4")}))
+        << shownAtWrites.join(u'\n').toStdString();
+    EXPECT_EQ(form->panelText(1), QStringLiteral("Closing") + QChar(0x2026)) << "once the coding is done";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(logClosed(data_.path()));
+    const QStringList log = logLines(data_.path());
+    EXPECT_EQ(log.filter(kNotShown).filter(qm::LoadResString(1461)).size(), 1) << "the coding's success";
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitLate, AStopDuringACoding, ::testing::Values(450, 1600),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "ms";
+                         });
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+#include <utility>
+
 using namespace qm;
 using namespace qmtest;
 
@@ -50,6 +53,28 @@ TEST_F(MsgEditorTest, DecodeShowsWithoutSendingAndStillWaits) {
     EXPECT_TRUE(link.sent.isEmpty());
     EXPECT_EQ(link.waits, QList<int>{500});
     EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// A pause that the window's close or the program's cuts short ends the list as a cancel does: nothing after it is
+// sent, and nothing is said.
+TEST_F(MsgEditorTest, AListEndsWhereItsPauseIsCutShort) {
+    const std::pair<const char*, std::function<void()>> cuts[] = {
+        {"the window closed", [this] { editor().close(); }},
+        {"the program closing", [this] { link.jobs.stopJobs(); }},
+    };
+    for (const auto& [name, cut] : cuts) {
+        SCOPED_TRACE(name);
+        link.sent.clear();
+        link.waits = {};
+        link.onWait = [&cut](int) { cut(); };
+        editor().Txt_IbusMsg->setText(QStringLiteral("80 LL BF 11 01 CK, W30000, 80 LL BF 11 02 CK"));
+        editor().Cmd_TransmitMsg_Click();
+        EXPECT_EQ(hexList(link.sent), QStringList{"80 04 BF 11 01 2B"});
+        EXPECT_EQ(link.waits, QList<int>{30000});
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
+    }
+    link.onWait = {};
 }
 
 TEST_F(MsgEditorTest, VerboseDebugModeTracesTheListAndEachPreparedFrame) {
@@ -246,7 +271,7 @@ TEST_F(MsgEditorTest, StartAndStopSendTheirCharactersOneByteEach) {
 class FailingLink : public RecordingRequester {
 public:
     bool comSendTxMsg(const QByteArray&, bool) override { throw QmError(err::Overflow, QStringLiteral("Overflow"), QStringLiteral("comSendTxMsg")); }
-    void Wait(int) override { throw QmError(err::InvalidPropertyValue, QStringLiteral("Invalid property value"), QStringLiteral("Wait")); }
+    bool Wait(int, const std::function<bool()>& = {}) override { throw QmError(err::InvalidPropertyValue, QStringLiteral("Invalid property value"), QStringLiteral("Wait")); }
 };
 
 TEST_F(MsgEditorTest, ErrorsEndInTheErrorBoxWithTheHandlersTitleAndName) {

@@ -22,9 +22,10 @@ bool RecordingRequester::comSendTxMsg(const QByteArray& frame, bool sentByScript
     return !frame.isEmpty();
 }
 
-void RecordingRequester::Wait(int milliseconds) {
+bool RecordingRequester::Wait(int milliseconds, const std::function<bool()>& goOn) {
     waits.append(milliseconds);
     if (onWait) onWait(milliseconds);
+    return pauseGoesOn(goOn);
 }
 bool RecordingRequester::deviceSeen(quint8 address) const { return seen.count(address) > 0; }
 bool RecordingRequester::simulationMode() const { return simulating; }

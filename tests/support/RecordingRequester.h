@@ -25,7 +25,10 @@ public:
 
     QByteArray request(const qm::BusRequest& r) override;
     bool comSendTxMsg(const QByteArray& frame, bool sentByScript = false) override;
-    void Wait(int milliseconds) override;
+    // Records the pause without sleeping; cut short, as the link's, once the jobs are stopped or `goOn` is false.
+    bool Wait(int milliseconds, const std::function<bool()>& goOn = {}) override;
+    // What the link's pause checks at each turn: the jobs not stopped, and `goOn`.
+    bool pauseGoesOn(const std::function<bool()>& goOn) const { return !jobs.stopped() && (!goOn || goOn()); }
     bool deviceSeen(quint8 address) const override;
     bool simulationMode() const override;
     bool portOpen() const override { return portIsOpen; }

@@ -95,7 +95,7 @@ qint16 NavCodingWindow::AnswerCommand(const QString& cmd, const QByteArray& answ
     const qint64 start = QDateTime::currentSecsSinceEpoch();
     while (cmd != kAwaitedCommand) {
         if (QDateTime::currentSecsSinceEpoch() >= start + waitTime) return 1;
-        link.Wait(kAnswerTurnMs);
+        if (!link.Wait(kAnswerTurnMs)) return 1;  // the program is closing
     }
     if (!answer.isEmpty()) link.comSendTxMsg(answer, false);
     return 0;

@@ -61,6 +61,8 @@ bool SingleInstance::listen() {
 
 bool SingleInstance::isListening() const { return server_->isListening(); }
 
+void SingleInstance::stopAnswering() { server_->close(); }
+
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

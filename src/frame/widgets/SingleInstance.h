@@ -24,6 +24,9 @@ public:
     // Answers the requests of later starts from now on. False when another running instance already does.
     bool listen();
     bool isListening() const;
+    // The program is closing: it answers no later start, which then finds none running and opens a window of its
+    // own, rather than handing itself to a window about to go.
+    void stopAnswering();
 
 signals:
     void activateRequested();
