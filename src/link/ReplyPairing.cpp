@@ -589,7 +589,11 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     if (settled != 0 && settled != serial && !firstStartsTurn && !waiting(settled)) {
         unaccounted(*me, true);
         // It could have been this request's answer: the line could not tell it from another's late reply.
-        if (sentTo(ik, r) && couldAnswer(r, ik)) me->doubt = true;
+        if (sentTo(ik, r) && couldAnswer(r, ik)) {
+            me->doubt = true;
+            // From a device seen copying it may be this attempt's own answer as well, and a copy took its turn.
+            if (seenCopying(from)) me->inOtherTurns.append(Candidate{ik, after, false});
+        }
         return Verdict::LateReply;
     }
     if (!sentTo(ik, r)) return Verdict::NotWanted;
@@ -701,8 +705,9 @@ bool ReplyPairing::tentativeHolds(quint64 serial) {
     const Tentative t = *std::exchange(w->tentative, std::nullopt);
     const auto inItsWait = std::count_if(w->candidates.begin(), w->candidates.end(),
                                          [&](const Candidate& c) { return c.attempt == t.after; });
-    const bool differ = std::any_of(w->candidates.begin(), w->candidates.end(),
-                                    [&](const Candidate& c) { return c.attempt == t.after && c.ik != t.ik; });
+    const auto differs = [&](const Candidate& c) { return c.attempt == t.after && c.ik != t.ik; };
+    const bool differ = std::any_of(w->candidates.begin(), w->candidates.end(), differs) ||
+                        std::any_of(w->inOtherTurns.begin(), w->inOtherTurns.end(), differs);
     if (differ || (t.agreed && answerOf(*w) != t.ik)) {
         // Two frames that differ in one attempt's wait: one was a copy or a late reply, and neither is known,
         // whatever was remembered of either.

@@ -203,6 +203,9 @@ private:
         bool answeredLateBefore = false;  // asked again: its first start was answered, late
         bool answered = false;
         QList<Candidate> candidates;
+        // Frames that fit, from a device seen copying, that took an ended request's turn after an attempt's echo:
+        // the attempt's own answer may be among them.
+        QList<Candidate> inOtherTurns;
         // The device sent, while the request runs, a frame the request's attempts do not account for: frames of
         // it do not agree into an answer.
         bool unaccounted = false;

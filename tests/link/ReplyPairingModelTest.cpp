@@ -402,8 +402,9 @@ const Habits kHabits[] = {
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
     {.name = "AnyLatenessRepeatingChangingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 2500,
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+    // A copy of an old value right after the echo, the own answer taken by an earlier send of the same question.
     {.name = "AnyLatenessRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
-     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40, .seeds = {12532, 53994, 59341, 60733, 70920}},
     // Later than the program accepts: never another question's value.
     {.name = "PastTheBoundChangingNoRetries", .retries = 0, .shortestDelayMs = 2600, .longestDelayMs = 4000,
      .changePercent = 40},
