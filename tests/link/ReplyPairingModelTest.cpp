@@ -545,7 +545,9 @@ TEST(ReplyPairingModelRow, PastTheLongestLatenessNoRequestTakesAnotherQuestionsA
         line.askTopLevel(1);
         for (const SimulatedLine::Asked& a : line.asked) {
             EXPECT_TRUE(ownValueOrNone(a)) << line.trace.toStdString();
-            if (!a.taken && a.deviceHeard) EXPECT_EQ(a.why, NoAnswer::Why::TooLate) << line.trace.toStdString();
+            if (!a.taken && a.deviceHeard) {
+                EXPECT_EQ(a.why, NoAnswer::Why::TooLate) << line.trace.toStdString();
+            }
         }
         EXPECT_FALSE(line.asked[1].taken && line.asked[1].taken == line.asked[0].value) << line.trace.toStdString();
     }
