@@ -185,6 +185,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(gtJobRows()), qmte
 // Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
 // shows: no late row must read.
 INSTANTIATE_TEST_SUITE_P(LateRepeating, NavGtOnTheLine, ::testing::ValuesIn(qmtest::lateRows()), qmtest::rowName);
+// In time, 50 to 250 ms after each request, and every reply once more right after the echo of the program's next
+// request. The copy that follows a number's echo is the answer to the read before, which that read's send takes;
+// the SMSC and the block are read and written as the GT holds them. The blank SMS number and hotline are not always:
+// a blank read that equals the other's answer is asked again, and every send of it is followed by two blanks, the
+// copy of the blank before and its own, one frame more than the GT was sent, each of which it gave before as
+// another question's answer. Which of them is the number's own the line cannot tell, so Read or Code may end in the
+// box that says so, nothing taken.
+INSTANTIATE_TEST_SUITE_P(
+    InTimeRepeating, NavGtOnTheLine,
+    ::testing::Values(qmtest::DeviceRow{.name = "InTime50to250ms_ComRetries0", .retries = 0, .delayMs = 50,
+                                        .spreadMs = 200, .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho},
+                      qmtest::DeviceRow{.name = "InTime50to250ms_ComRetries2", .retries = 2, .delayMs = 50,
+                                        .spreadMs = 200, .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho}),
+    qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(Slow, NavGtOnTheLine, ::testing::ValuesIn(qmtest::slowRows()), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SkipsOnce, NavGtOnTheLine,
                          ::testing::ValuesIn(qmtest::skipsOnceRows({{"TheIdentity", "00"},
