@@ -2,9 +2,10 @@
 // A window against a device on a pseudo-terminal that answers every request from a fixed table, in one of the ways
 // a device on a real bus does: late, past the reply wait of 300 ms, so that where retries are allowed a request
 // goes out again and each attempt gets a reply of its own; repeating every reply right after the echo of the
-// program's next request, where that request waits for its own answer; slow, answering well after the wait; or
-// leaving one request unanswered once. The device holds the same afterwards whatever happens: Read then Code with
-// no change may write only the table's writes, which carry what the device holds.
+// program's next request, where that request waits for its own answer; slow, answering well after the wait, some
+// requests later than the others, up to past the longest the program waits for any device; or leaving one request
+// unanswered once. The device holds the same afterwards whatever happens: Read then Code with no change may write
+// only the table's writes, which carry what the device holds.
 //
 // Such a device answered every request. A job against it ends in its success box where the line decides (a row
 // says so), and otherwise in the true values or a box that says how the device answered; never in "No response".
@@ -53,6 +54,8 @@ enum class Job { Read, Code, ReadId };
 enum class Ends {
     Succeeds,            // in its success box
     SaysLate,            // in the box that says the device answered after the reply time-out
+    SaysTooLate,         // in the box that says it answered later than the program waits for any device, titled
+                         // with the job's step
     SucceedsOrSaysLate,
     Refuses,             // in the window's refusal to code what was not read, sending nothing
 };
@@ -73,12 +76,19 @@ struct Step {
 // How long a user reads a box before the next click.
 inline constexpr int kReadingTheBoxMs = 2000;
 
+// Requests whose data begin with `data` (hex) are answered this late instead of as the row's others are.
+struct Later {
+    const char* data;
+    int delayMs;
+};
+
 // How a device answers its table, the program's ComRetries, and what the window must make of it.
 struct DeviceRow {
     std::string name;
     int retries = 2;  // ComRetries
     int delayMs = 5;  // a reply goes out this long after its request is seen ...
     int spreadMs = 0;  // ... and up to this much later, fixed for each request of the table
+    std::vector<Later> later;  // requests answered later than the others
     PtyBus::RepeatWhen repeat = PtyBus::RepeatWhen::Never;  // every reply sent once more
     std::optional<Once> once;
     // The line decides every request: Read and Code end in their success boxes. Otherwise each ends in its
@@ -142,7 +152,9 @@ protected:
     void deviceAnswers(const std::vector<Exchange>& table) {
         const DeviceRow& r = row();
         // Spread over the range by the request's place, the same in every run.
-        const auto delayOf = [&r](std::size_t i) {
+        const auto delayOf = [&r, &table](std::size_t i) {
+            for (const Later& l : r.later)
+                if (dataOf(table[i].request).startsWith(qm::HexToBytes(QString::fromLatin1(l.data)))) return l.delayMs;
             return r.delayMs + (r.spreadMs > 0 ? int(i * 13) % (r.spreadMs + 1) : 0);
         };
         if (r.once) {
@@ -161,11 +173,12 @@ protected:
     }
 
     // What a job of the window ended in: its box (none where it shows none), and whether that is the job's success,
-    // or its refusal to code what was not read.
+    // or its refusal to code what was not read, and whether the box's title names the job's step.
     struct JobEnd {
         QString box;
         bool succeeded = false;
         bool refused = false;
+        bool titledWithItsStep = false;
     };
     // Runs `job` in the window under test; a test of the window's jobs gives it.
     virtual JobEnd run(Job job) {
@@ -187,6 +200,10 @@ protected:
             switch (step.ends) {
             case Ends::Succeeds: EXPECT_TRUE(end.succeeded) << what; break;
             case Ends::SaysLate: EXPECT_TRUE(saysLate(end.box)) << what; break;
+            case Ends::SaysTooLate:
+                EXPECT_TRUE(saysTooLate(end.box)) << what;
+                EXPECT_TRUE(end.titledWithItsStep) << what;
+                break;
             case Ends::SucceedsOrSaysLate: EXPECT_TRUE(end.succeeded || saysLate(end.box)) << what; break;
             case Ends::Refuses:
                 EXPECT_TRUE(end.refused) << what;
@@ -213,6 +230,11 @@ protected:
     // The box that says the device answered only after the reply time-out.
     static bool saysLate(const QString& text) {
         return text.startsWith(qm::LoadResString(10033, 1).section(QStringLiteral("%%"), 0, 0));
+    }
+
+    // The box that says the device answered later than the program waits for any device.
+    static bool saysTooLate(const QString& text) {
+        return text.startsWith(qm::LoadResString(10034, 1).section(QStringLiteral("%%"), 0, 0));
     }
 
     // Every frame the program wrote that is no request of the table, as hex text: a write of bytes the device

@@ -12,6 +12,7 @@
 #include "support/LateRepeatingDevice.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 
 #include <string>
@@ -86,9 +87,14 @@ protected:
             w.Cmd_CodeNav_Click();
         }
         const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
+        const QString title = dialogs.messages.size() > before ? dialogs.messages.last().title : QString();
         const bool done = job == qmtest::Job::Read ? box.startsWith(LoadResString(1447)) : box == LoadResString(1461);
-        return {box, done, box == LoadResString(1533)};
+        if (job == qmtest::Job::Read) readDone_ = done;
+        const QPushButton* step = job == qmtest::Job::Read ? w.Cmd_ReadNav : w.Cmd_CodeNav;
+        return {box, done, box == LoadResString(1533), title.startsWith(step->text())};
     }
+
+    bool readDone_ = false;  // the last Read Nav ended in its information box
 };
 
 using qmtest::Ends;
@@ -97,16 +103,26 @@ using qmtest::Job;
 // A GT that answers at once, and one answering every send far past the reply wait, once: the first Read may meet
 // its lateness only after the wait and say so; then it is waited for, and the GT holds what it held. The blank SMS
 // number and hotline answer alike: the hotline's read is confirmed in Read, and in Code each of their reads and
-// read-backs.
+// read-backs. A GT 1.1 s late with retries answers a request's first send while a retry waits: the retries'
+// answers come in the next request's wait, and are never taken for its own.
+// A GT later than the program waits for any device is not read: the answer to the identity's first send comes
+// while its last retry is still owed; Read says the GT answered too late, shows nothing, and Code refuses.
 std::vector<qmtest::DeviceRow> gtJobRows() {
     std::vector<qmtest::DeviceRow> rows{
-        {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 18}}}};
+        {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 18}}},
+        {.name = "Late1100ms_ComRetries2",
+         .delayMs = 1100,
+         .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}, {Job::Code}}}};
     for (int delay : {1600, 2200})
         for (int retries : {0, 2})
             rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries" + std::to_string(retries),
                             .retries = retries,
                             .delayMs = delay,
                             .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}, {Job::Code}}});
+    for (int delay : {2600, 3000})
+        rows.push_back({.name = "TooLate" + std::to_string(delay) + "ms_ComRetries2",
+                        .delayMs = delay,
+                        .steps = {{Job::Read, Ends::SaysTooLate, 3}, {Job::Code, Ends::Refuses}}});
     return rows;
 }
 
@@ -152,7 +168,16 @@ TEST_P(NavGtOnTheLine, ReadThenCodeShowAndWriteEachNumberAsTheGtHoldsItOrSayHowI
 
 TEST_P(NavGtJobs, EachJobEndsAndIsSentAsTheRowSays) {
     deviceAnswers(tableOf(gtWithBlankNumbers()));
+    NavCodingWindow& w = *NavCodingWindow::instance();
+    const nav::NavCodingFields before = w.codingFields();
     runSteps();
+    // The numbers as the GT holds them once a Read has ended; nothing shown while none has.
+    if (readDone_) {
+        EXPECT_EQ(numbers(w), (QStringList{QString::fromLatin1(kGtSmsc), QString(), QString()}))
+            << numbers(w).join(u'|').toStdString();
+    } else {
+        EXPECT_EQ(w.codingFields(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(gtJobRows()), qmtest::rowName);
@@ -160,6 +185,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(gtJobRows()), qmte
 // Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
 // shows: no late row must read.
 INSTANTIATE_TEST_SUITE_P(LateRepeating, NavGtOnTheLine, ::testing::ValuesIn(qmtest::lateRows()), qmtest::rowName);
+// In time, 50 to 250 ms after each request, and every reply once more right after the echo of the program's next
+// request. The copy that follows a number's echo is the answer to the read before, which that read's send takes;
+// the SMSC and the block are read and written as the GT holds them. The blank SMS number and hotline are not always:
+// a blank read that equals the other's answer is asked again, and every send of it is followed by two blanks, the
+// copy of the blank before and its own, one frame more than the GT was sent, each of which it gave before as
+// another question's answer. Which of them is the number's own the line cannot tell, so Read or Code may end in the
+// box that says so, nothing taken.
+INSTANTIATE_TEST_SUITE_P(
+    InTimeRepeating, NavGtOnTheLine,
+    ::testing::Values(qmtest::DeviceRow{.name = "InTime50to250ms_ComRetries0", .retries = 0, .delayMs = 50,
+                                        .spreadMs = 200, .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho},
+                      qmtest::DeviceRow{.name = "InTime50to250ms_ComRetries2", .retries = 2, .delayMs = 50,
+                                        .spreadMs = 200, .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho}),
+    qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(Slow, NavGtOnTheLine, ::testing::ValuesIn(qmtest::slowRows()), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SkipsOnce, NavGtOnTheLine,
                          ::testing::ValuesIn(qmtest::skipsOnceRows({{"TheIdentity", "00"},

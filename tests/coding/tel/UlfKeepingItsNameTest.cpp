@@ -1,8 +1,10 @@
 // Code ULF against a ULF that acknowledges a new name with the bytes written but keeps its old one: every read of
 // the name afterwards gives the old name. Its acknowledgement of the write and a copy of it look like the read-back
 // of the new name, and it sends every reply once more right after the echo of the next request, where the
-// read-back waits: late, past the reply wait, or in time. Code never says that every value read back matches what
-// was written: it ends in "Verification failed", or in a box that says how the ULF answered.
+// read-back waits: late, past the reply wait, or in time; or it answers a second late, and its name's write and read
+// later still, so that the acknowledgements of the write's retries come while the read-back waits. Code never says
+// that a value read back matches what was written: it ends in "Verification failed", or in a box that says how the
+// ULF answered.
 #include "UlfOnTheLine.h"
 
 #include "frame/core/Language.h"
@@ -38,7 +40,12 @@ TEST_P(UlfKeepingItsName, CodeNeverSaysTheNameItKeptWasReadBackAsWritten) {
         ASSERT_EQ(dialogs.messages.size(), 1);
         const QString box = dialogs.messages[0].text;
         readDone = box.startsWith(qmtest::telReadDone("ULF"));
-        EXPECT_TRUE(endsAsTheRowAllows("Read ULF", box, readDone));
+        // A unit late past the reply wait may show it only in the first Read: the reads may say so where the line
+        // decides Code.
+        EXPECT_TRUE(endsAsTheRowAllows("Read ULF", box, readDone) || (row().mustReadAndCode && isHonest(box)));
+    }
+    if (row().mustReadAndCode) {
+        ASSERT_TRUE(readDone) << "the unit was not read in three Reads";
     }
     if (!readDone) {
         // Nothing to code from.
@@ -54,13 +61,22 @@ TEST_P(UlfKeepingItsName, CodeNeverSaysTheNameItKeptWasReadBackAsWritten) {
     w.Cmd_CodeTel_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString code = dialogs.messages[0].text;
-    EXPECT_FALSE(code.contains(LoadResString(1637).replace(QStringLiteral("%%"), QStringLiteral("ULF"))))
-        << "Code said the name it kept was read back as written: " << code.toStdString()
-        << "\nThe program wrote: " << framesWritten();
+    // The name is the first value written: no value is verified before it fails.
+    const int verified[] = {1637, 1682, 1686, 1687};
+    for (int text : verified) {
+        EXPECT_FALSE(code.contains(LoadResString(text).section(QStringLiteral("%%"), 0, 0)))
+            << "Code said a value was read back as written: " << code.toStdString()
+            << "\nThe program wrote: " << framesWritten();
+    }
+    if (row().mustReadAndCode) {
+        // The name's read-back, late as it is, is taken: it differs from what was written.
+        EXPECT_TRUE(code.startsWith(LoadResString(10005)))
+            << "Code said: " << code.toStdString() << "\nThe program wrote: " << framesWritten();
+    }
     // A Read whose identity request went unanswered leaves no part number: Code then refuses, writing nothing,
     // until the unit is read again.
     const bool refusedAsAnotherUnit = code.startsWith(LoadResString(1677).section(QStringLiteral("%%"), 0, 0));
-    EXPECT_TRUE(code.startsWith(LoadResString(10005)) || isHonest(code) || refusedAsAnotherUnit)
+    EXPECT_TRUE(code.startsWith(LoadResString(10005)) || isHonest(code) || saysTooLate(code) || refusedAsAnotherUnit)
         << "Code said: " << code.toStdString() << "\nThe program wrote: " << framesWritten();
     if (refusedAsAnotherUnit) {
         EXPECT_EQ(framesWritten().find(" C8 09 "), std::string::npos) << "no write went out";
@@ -77,4 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                                         .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho},
                       qmtest::DeviceRow{.name = "InTime5ms_ComRetries2", .retries = 2,
                                         .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho}),
+    qmtest::rowName);
+
+// Every request 1.0 s late, the name's write and its read 2.4 s late, with the program's default retries: within
+// the longest lateness the program accepts, each send keeps its turn until its own answer came, the write's
+// retries' acknowledgements are never taken for the read-back, and Code finds the old name. At 2.8 s the write is
+// answered later than the program waits: Code may say so, never that a value was verified.
+INSTANTIATE_TEST_SUITE_P(
+    NameLaterThanTheRest, UlfKeepingItsName,
+    ::testing::Values(qmtest::DeviceRow{.name = "Late1000ms_Name2400ms_ComRetries2", .retries = 2, .delayMs = 1000,
+                                        .later = {{"09 03", 2400}, {"08 03", 2400}}, .mustReadAndCode = true},
+                      qmtest::DeviceRow{.name = "Late1000ms_Name2800ms_ComRetries2", .retries = 2, .delayMs = 1000,
+                                        .later = {{"09 03", 2800}, {"08 03", 2800}}}),
     qmtest::rowName);
