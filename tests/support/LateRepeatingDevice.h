@@ -12,6 +12,7 @@
 // The device runs in the bus's own thread; the test waits for the window's boxes, never for a time.
 #include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
+#include "link/ReplyPairing.h"
 #include "support/RepeatingDeviceTest.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,12 @@ protected:
     // The box that says the device answered later than the program waits for any device.
     static bool saysTooLate(const QString& text) {
         return text.startsWith(qm::LoadResString(10034, 1).section(QStringLiteral("%%"), 0, 0));
+    }
+    // True when the row's device answers some request later than the program waits for any device.
+    bool answersPastTheLongestWait() const {
+        const auto past = [](int ms) { return ms > qm::ReplyPairing::kLongestPaceMs; };
+        return past(row().delayMs) ||
+               std::any_of(row().later.begin(), row().later.end(), [&](const Later& l) { return past(l.delayMs); });
     }
 
     // Every frame the program wrote that is no request of the table, as hex text: a write of bytes the device

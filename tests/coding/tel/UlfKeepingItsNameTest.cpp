@@ -41,8 +41,12 @@ TEST_P(UlfKeepingItsName, CodeNeverSaysTheNameItKeptWasReadBackAsWritten) {
         const QString box = dialogs.messages[0].text;
         readDone = box.startsWith(qmtest::telReadDone("ULF"));
         // A unit late past the reply wait may show it only in the first Read: the reads may say so where the line
-        // decides Code.
-        EXPECT_TRUE(endsAsTheRowAllows("Read ULF", box, readDone) || (row().mustReadAndCode && isHonest(box)));
+        // decides Code, and a unit that answers its name later than the program waits may say that.
+        const bool saysHowItAnswered =
+            (row().mustReadAndCode && isHonest(box)) || (answersPastTheLongestWait() && saysTooLate(box));
+        if (!saysHowItAnswered) {
+            EXPECT_TRUE(endsAsTheRowAllows("Read ULF", box, readDone));
+        }
     }
     if (row().mustReadAndCode) {
         ASSERT_TRUE(readDone) << "the unit was not read in three Reads";
@@ -76,7 +80,8 @@ TEST_P(UlfKeepingItsName, CodeNeverSaysTheNameItKeptWasReadBackAsWritten) {
     // A Read whose identity request went unanswered leaves no part number: Code then refuses, writing nothing,
     // until the unit is read again.
     const bool refusedAsAnotherUnit = code.startsWith(LoadResString(1677).section(QStringLiteral("%%"), 0, 0));
-    EXPECT_TRUE(code.startsWith(LoadResString(10005)) || isHonest(code) || saysTooLate(code) || refusedAsAnotherUnit)
+    EXPECT_TRUE(code.startsWith(LoadResString(10005)) || isHonest(code) ||
+                (answersPastTheLongestWait() && saysTooLate(code)) || refusedAsAnotherUnit)
         << "Code said: " << code.toStdString() << "\nThe program wrote: " << framesWritten();
     if (refusedAsAnotherUnit) {
         EXPECT_EQ(framesWritten().find(" C8 09 "), std::string::npos) << "no write went out";
