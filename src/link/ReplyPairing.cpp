@@ -363,6 +363,25 @@ bool ReplyPairing::mayAnswerEarlier(quint64 serial) const {
     });
 }
 
+bool ReplyPairing::owedDifferingBefore(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const {
+    // Its request's sends still kept account of outnumber the frames they took: one of them had no frame yet.
+    const auto frameShort = [&](quint64 serial) {
+        int sends = 0, frames = 0;
+        for (const Attempt& b : attempts_) {
+            if (b.serial != serial || b.lost || b.simulated) continue;
+            ++sends;
+            frames += b.framesTaken;
+        }
+        return frames < sends;
+    };
+    return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+        return a.serial < w.serial && a.serial != w.earlierStart && a.request.receiver == w.request.receiver &&
+               a.answer && *a.answer != ik && !a.tookAgain && !a.settled && !a.lost && !a.simulated &&
+               sentTo(ik, a.request) && couldAnswer(a.request, ik) &&
+               placeOf(frame.order, frame.endPosition, a) == Place::After && frameShort(a.serial);
+    });
+}
+
 bool ReplyPairing::owedBy(quint8 device) const {
     return std::any_of(attempts_.begin(), attempts_.end(),
                        [&](const Attempt& a) { return a.request.receiver == device && !a.settled && !a.lost; });
@@ -428,12 +447,31 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         Attempt& a = *it;
         if (a.request.receiver != device || a.settled || a.lost || !sentTo(p.ik, a.request)) continue;
-        // An answered request's attempt takes only its answer again. One that had its own frame yields it to a
-        // running ask of the same question whose echo it follows: there it is that ask's answer.
+        // An answered request's attempt takes its answer again, and other bytes only where no later send could.
         const bool again = a.answer && p.ik == *a.answer;
+        if (a.answer && !again) {
+            // Other bytes, before any later send's echo: its late reply, the value changed since, or a copy; no
+            // other send's. After a later send's echo the line cannot tell it from that send's answer: the send
+            // stays owed, and a running request that meets it confirms it.
+            if (!couldAnswer(a.request, p.ik)) continue;
+            const Place place = placeOf(p.order, p.endPosition, a);
+            if (place == Place::NotKnown) return false;
+            if (place == Place::Before) continue;
+            const std::optional<bool> later = afterALaterSend(it, p);
+            if (!later) return false;
+            if (*later) continue;
+            p.settles->request = a.serial;
+            p.settles->attempt = a.number;
+            notePace(a, p, false);
+            copiesOrLateAt_[device] = clockMs_();
+            const std::size_t index = std::size_t(it - attempts_.begin());
+            attempts_.erase(it);
+            dropSkippedBefore(device, index);
+            return true;
+        }
         // Once it had a frame of its own, or took its answer again from a device not seen copying, it yields the
         // answer to a running ask of the same question whose echo it follows: there it is that ask's answer.
-        if (a.answer && (!again || (!a.settledWith.isEmpty() && ownTurnOfLaterAsk(a, p)))) continue;
+        if (again && !a.settledWith.isEmpty() && ownTurnOfLaterAsk(a, p)) continue;
         // One answer for each send; more of it only from a device seen copying, whose copies of it are no other
         // request's answer either.
         if (again && a.tookAgain && (a.overdue || !seenCopying(device))) continue;
@@ -454,6 +492,7 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
             p.settles->request = a.serial;
             p.settles->attempt = a.number;
             a.tookAgain = true;
+            ++a.framesTaken;
             notePace(a, p, waiting(a.serial) != nullptr);
             copiesOrLateAt_[device] = clockMs_();
             // The request that ended last without an answer may have been answered by it.
@@ -489,6 +528,7 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
             continue;
         }
         a.settled = true;
+        ++a.framesTaken;
         a.settledByAmbiguous = ambiguous;
         a.settledWith = p.ik;
         a.settledAt = p.readAt;
@@ -528,6 +568,20 @@ bool ReplyPairing::ownTurnOfLaterAsk(const Attempt& answered, const Pending& p) 
                sentTo(p.ik, b.request) && couldAnswer(b.request, p.ik) &&
                placeOf(p.order, p.endPosition, b) == Place::After;
     });
+}
+
+std::optional<bool> ReplyPairing::afterALaterSend(std::deque<Attempt>::const_iterator sent, const Pending& p) const {
+    bool after = false;
+    for (auto it = std::next(sent); it != attempts_.end(); ++it) {
+        const Attempt& b = *it;
+        if (b.request.receiver != sent->request.receiver || b.lost || b.simulated || !sentTo(p.ik, b.request) ||
+            !couldAnswer(b.request, p.ik))
+            continue;
+        const Place place = placeOf(p.order, p.endPosition, b);
+        if (place == Place::NotKnown) return std::nullopt;
+        after = after || place == Place::After;
+    }
+    return after;
 }
 
 void ReplyPairing::noTurnFor(quint8 device, const Pending& p) {
@@ -643,14 +697,19 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool earlierMetARepeat = repeat != closedByRepeat_.constEnd() && repeat->serial < serial &&
                                    clockMs_() <= repeat->ownAnswerDue && sentTo(ik, repeat->request) &&
                                    couldAnswer(repeat->request, ik);
-    const bool freshAnswer = fresh && !mayAnswerEarlier(serial) && !earlierMetARepeat &&
+    // An earlier request's send still owed its reply, answered with another value: a late device whose value
+    // changed between two sends of it answers it so. Whether the frame is that reply or the answer of a device
+    // that skipped that send, the line cannot tell: it is confirmed. From a device not seen late or copying, the
+    // retry's answer was its prompt one after a lost frame, and the next request takes its own at once.
+    const bool earlierOwedMayTakeIt = suspect && owedDifferingBefore(*me, frame, ik);
+    const bool freshAnswer = fresh && !mayAnswerEarlier(serial) && !earlierMetARepeat && !earlierOwedMayTakeIt &&
                              std::none_of(me->candidates.begin(), me->candidates.end() - 1,
                                           [](const Candidate& c) { return c.fresh; });
     me->candidates.back().fresh = fresh;
     // From a device seen copying, that late answer may be any frame.
     const bool earlierMayAnswer = earlierMetARepeat && seenCopying(from);
-    const bool taken =
-        freshAnswer || (!ambiguous && !earlierMayAnswer && firstAfterItsEcho && after > me->ambiguousAt);
+    const bool taken = freshAnswer || (!ambiguous && !earlierMayAnswer && !earlierOwedMayTakeIt && firstAfterItsEcho &&
+                                       after > me->ambiguousAt);
     if (!taken && me->ambiguousAt == 0) me->ambiguousAt = me->attemptsSent;
     if (!taken) {
         const std::optional<QByteArray> agreed = answerOf(*me);

@@ -7,7 +7,9 @@
 //   behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places the send at its write.
 // - Turns: a device answers its sends once each, in order. Its frame takes the turn of its oldest send still owed a
 //   reply. In a running request's turn the request judges it; in an ended request's turn it is that request's late
-//   reply, whatever its bytes, and never a later request's answer.
+//   reply, whatever its bytes, and never a later request's answer. An answered request's send takes a frame with
+//   other bytes than its answer only before any later send's echo: after one, the frame may be that send's answer
+//   from a device that skipped the answered one.
 // - Owed: every send, of an answered request or not, is owed its reply until a frame took its turn, a later send of
 //   the device was answered after it, or kLongestPaceMs has passed since its echo (since its write while no echo
 //   came; an echo that comes restarts it). An unanswered request's sends hold up the next request to the device;
@@ -17,7 +19,9 @@
 // - Answer: the first frame after a send's echo, in its turn, that fits and equals no reply the device gave another
 //   question (a write and a read of one value are one question, but never the write's own acknowledgement from a
 //   device seen late or copying); or a frame the device never sent before, while no earlier send may still answer.
-//   An ambiguous frame is confirmed by one more send.
+//   An ambiguous frame is confirmed by one more send, and so is one from a device seen late or copying while an
+//   earlier request's sends, answered with other bytes, took fewer frames than they were: it may be the late reply
+//   of one, the value changed since that request's first send.
 // - Copies: a frame that takes no turn, or two frames that differ in one request's turns, show the device copying.
 //   From such a device an answer it sent before is taken only at the end of the send's wait, once its own answer
 //   could have come (`tentativeDecidedAt`), and only if no frame that fits differs from it. A request answered by
@@ -241,6 +245,7 @@ private:
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;
         bool tookAgain = false;  // a frame with that answer took its turn
+        int framesTaken = 0;     // the frames that took its turn, its own or again
         // Past the longest lateness accepted: a frame in its turn is its answer, later than the program waits, and
         // never a later request's. It holds up nothing.
         bool overdue = false;
@@ -311,6 +316,9 @@ private:
     // True while a send of an earlier request to the request's device that ended unanswered may still take any
     // frame, within the longest lateness accepted or past it.
     bool mayAnswerEarlier(quint64 serial) const;
+    // True while a send of an earlier request to the device of `w`, answered with other bytes than `ik`, is still
+    // owed its own reply (within the longest lateness accepted or past it), and `frame` stands after its echo.
+    bool owedDifferingBefore(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
     // Settles what the device's pending frames can settle, in line order, up to the first whose place is not known.
     void settlePending(quint8 device);
     // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
@@ -320,6 +328,9 @@ private:
     void notePace(const Attempt& a, const Pending& p, bool running);
     // True when `p` follows the echo of a send of a later request, running, that asks what `answered` asked.
     bool ownTurnOfLaterAsk(const Attempt& answered, const Pending& p) const;
+    // True when `p` stands after the echo of a send to the same device written after `sent` that it could
+    // answer; nothing while a place is not known.
+    std::optional<bool> afterALaterSend(std::deque<Attempt>::const_iterator sent, const Pending& p) const;
     // The frame `p` of `device` took no send's turn: a request to it that runs does not account for it.
     void noTurnFor(quint8 device, const Pending& p);
     // The device answered the attempt at `index` of attempts_: the older attempts of requests to it that ended

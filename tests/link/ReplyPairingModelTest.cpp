@@ -41,6 +41,7 @@ struct Habits {
     int programLagMs = 0;                 // a loaded program: reads what came after a deadline, writes late
     int echoLagMs = 0;                    // the program reads each echo this long after its write
     int changePercent = 0;                // before a request, a question's value changes
+    int retryChangePercent = 0;           // before a retry, the question's value changes
     int nestedPercent = 0;                // a request to the same device starts inside another's wait
     int skipsOnce = -1;                   // the device ignores this send (counted from 0) and no other
     std::vector<unsigned> seeds = {};     // seeds past the ones every run takes that once showed a fault
@@ -75,14 +76,7 @@ public:
     // One request as the link makes it, at the top level: before it, a question's value may change. Every
     // request made (nested ones too) is checked: it took a value the device gave one of its own sends, or none.
     void askTopLevel(std::size_t question) {
-        if (chance(habits_.changePercent)) {
-            const std::size_t which = std::size_t(between(0, int(questions_.size()) - 1));
-            AskedQuestion& changed = questions_[which];
-            heldBefore_[which].push_back(changed.value);
-            ++changes_;
-            changed.value = valueReply(QByteArray("\x60\x61", 2) + char(changes_ >> 8) + char(changes_) + '\x01');
-            note(QStringLiteral("Q%1 now %2").arg(which).arg(BytesToHex(changed.value)));
-        }
+        if (chance(habits_.changePercent)) changeValue(std::size_t(between(0, int(questions_.size()) - 1)));
         ask(question);
     }
     // The device now gives `question` this value.
@@ -96,6 +90,8 @@ public:
         std::optional<QByteArray> taken;
         QByteArray value;  // the question's value when it was asked: what the device gives its sends
         std::vector<QByteArray> earlierValues;  // what the question held before it was asked
+        std::vector<QByteArray> retryValues;    // what the device gave its retries, where the value changed
+        int sends = 0;
         std::optional<NoAnswer::Why> why;
         // When it began, the line had shown a copy (the device had sent more frames than it was sent requests) for
         // as long as the program accepts lateness: an answer taken before that may still be followed by the device's
@@ -108,6 +104,15 @@ public:
     QString trace;  // with QM_MODEL_TRACE set: the line as it ran
 
 private:
+    // The unit changes the question's value.
+    void changeValue(std::size_t which) {
+        AskedQuestion& changed = questions_[which];
+        heldBefore_[which].push_back(changed.value);
+        ++changes_;
+        changed.value = valueReply(QByteArray("\x60\x61", 2) + char(changes_ >> 8) + char(changes_) + '\x01');
+        note(QStringLiteral("Q%1 now %2").arg(which).arg(BytesToHex(changed.value)));
+    }
+
     void note(const QString& text) {
         if (tracing_)
             trace += QStringLiteral("%1 %2%3\n").arg(now_ - 1'000'000, 7).arg(QString(depth_ * 2, u' '), text);
@@ -203,8 +208,13 @@ private:
             note(QStringLiteral("(device skips it)"));
             return;
         }
-        schedule(writtenAt + between(habits_.shortestDelayMs, habits_.longestDelayMs), asked[id].value,
-                 asked[id].question);
+        QByteArray value = asked[id].value;
+        if (asked[id].sends++ > 0 && chance(habits_.retryChangePercent)) {
+            changeValue(asked[id].question);
+            value = questions_[asked[id].question].value;
+            asked[id].retryValues.push_back(value);
+        }
+        schedule(writtenAt + between(habits_.shortestDelayMs, habits_.longestDelayMs), value, asked[id].question);
     }
 
     void hear(const QByteArray& frame) {
@@ -388,6 +398,12 @@ const Habits kHabits[] = {
      .changePercent = 40},
     {.name = "SecondLateChangingTwoRetries", .retries = 2, .shortestDelayMs = 950, .longestDelayMs = 1300,
      .changePercent = 40},
+    // A second or more late, and the unit changes a value between two sends of one request: the retry's answer
+    // differs from the first send's, and is still owed when the next request goes out.
+    {.name = "VeryLateChangingBetweenSendsOneRetry", .retries = 1, .shortestDelayMs = 1000,
+     .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30},
+    {.name = "VeryLateChangingBetweenSendsTwoRetries", .retries = 2, .shortestDelayMs = 1000,
+     .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30},
     // A lateness that varies anywhere within the longest the program accepts.
     {.name = "AnyLatenessChangingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 2500,
      .changePercent = 40},
@@ -427,7 +443,11 @@ void askTwelve(SimulatedLine& line, unsigned seed) {
 }
 
 // A request took the value its question held when it was asked, or nothing.
-bool ownValueOrNone(const SimulatedLine::Asked& a) { return !a.taken || *a.taken == a.value; }
+// The value the device gave one of the request's sends.
+bool givenToItsSends(const SimulatedLine::Asked& a, const QByteArray& taken) {
+    return taken == a.value || std::count(a.retryValues.begin(), a.retryValues.end(), taken) > 0;
+}
+bool ownValueOrNone(const SimulatedLine::Asked& a) { return !a.taken || givenToItsSends(a, *a.taken); }
 
 class ReplyPairingModel : public ::testing::TestWithParam<Habits> {};
 
@@ -461,7 +481,7 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
                 // requests, is on the line what a prompt answer repeating an earlier value is: it is taken as one,
                 // and the device's own answer that follows may land in the next request's turn.
                 const bool copyNotShown = habits.repeat != Repeat::Never && !a.copiesShown;
-                const bool ownOrEarlier = *a.taken == a.value || copyNotShown ||
+                const bool ownOrEarlier = givenToItsSends(a, *a.taken) || copyNotShown ||
                                           (pastTheBound && std::count(a.earlierValues.begin(), a.earlierValues.end(),
                                                                       *a.taken) > 0);
                 EXPECT_TRUE(ownOrEarlier) << line.trace.toStdString() << "seed " << seed << ", request " << i

@@ -454,9 +454,8 @@ TEST(ReplyPairingOnTheLine, ALaggingEchoStaysWithTheAnsweredRequestsRetry) {
         const StackedFrame retrysAnswer = line.hear(sameAnswer ? earlier : answer(kRadio, "01 15"));
         line.hear(echo);  // the second request's
         const StackedFrame own = line.hear(now);
-        // The retry's answer, also where the same question is asked again: its late reply, or a frame from
-        // before the second request's echo.
-        EXPECT_EQ(line.judge(retrysAnswer, second), sameAnswer ? Verdict::LateReply : Verdict::BeforeRequest);
+        // The retry's answer, also where the same question is asked again and the value changed: its late reply.
+        EXPECT_EQ(line.judge(retrysAnswer, second), Verdict::LateReply);
         EXPECT_EQ(line.judge(own, second), Verdict::Reply);
     }
 }
@@ -817,7 +816,13 @@ TEST(ReplyPairingOnTheLine, AnOwedSendsTimeCountsFromItsEchoHoweverLateItCame) {
         line.send(second, q3);  // send 6
         clock = answerToSend4At;
         EXPECT_NE(line.judge(line.hear(a), second), Verdict::Reply) << "the answer to send 4, the old value";
+        // B, after send 6's echo. By the books send 2 took A and send 4 is still owed: B may be its late reply,
+        // the value changed between sends 3 and 4, so it is confirmed by one more send.
         clock = 3802;
+        EXPECT_EQ(line.judge(line.hear(b), second), Verdict::Ambiguous);
+        clock = 4087;
+        line.send(second, q3);  // send 7
+        clock = 4700;
         EXPECT_EQ(line.judge(line.hear(b), second), Verdict::Reply);
     }
 }
