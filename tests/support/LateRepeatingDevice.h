@@ -59,6 +59,9 @@ enum class Ends {
                          // with the job's step
     SucceedsOrSaysLate,
     Refuses,             // in the window's refusal to code what was not read, sending nothing
+    // The first job to a device later than the program waits, with no retry: nothing came while it waited, and its
+    // answer comes after the box, which may say there was no response, or that it answered too late
+    NothingCameInTime,
 };
 // When a job starts after the one before.
 enum class Start {
@@ -210,8 +213,14 @@ protected:
                 EXPECT_TRUE(end.refused) << what;
                 EXPECT_TRUE(sent.empty()) << what;
                 break;
+            case Ends::NothingCameInTime:
+                EXPECT_TRUE(isNoResponse(end.box) || saysTooLate(end.box)) << what;
+                EXPECT_TRUE(end.titledWithItsStep) << what;
+                break;
             }
-            EXPECT_FALSE(isNoResponse(end.box)) << what;
+            if (step.ends != Ends::NothingCameInTime) {
+                EXPECT_FALSE(isNoResponse(end.box)) << what;
+            }
             if (step.sends > 0) {
                 if (step.sendsAtMost) {
                     EXPECT_LE(int(sent.size()), step.sends) << what;

@@ -34,6 +34,12 @@ public:
         const std::lock_guard lock(lock_);
         return state_;
     }
+    // Changes the state between two frames, as the device itself might.
+    template <class Change>
+    void change(Change&& change) {
+        const std::lock_guard lock(lock_);
+        std::forward<Change>(change)(state_);
+    }
 
 private:
     PtyBus& bus_;

@@ -16,6 +16,11 @@
 
 namespace qmtest {
 
+// The reads of the three numbers.
+inline const QByteArray kSmscRead = hexBytes("08 00 10 0E");
+inline const QByteArray kSmsNumberRead = hexBytes("08 00 30 0E");
+inline const QByteArray kHotlineRead = hexBytes("08 00 50 0E");
+
 class NavGtModel {
 public:
     QByteArray identity;                         // the whole reply frame to 00
@@ -61,15 +66,25 @@ struct GtCopy {
     QByteArray after;
 };
 
+// A value the unit itself changes on the GT while the program talks to it: once the GT has answered the first
+// request with the data `afterReplyTo`, its memory from `at` holds `bytes`.
+struct GtChange {
+    QByteArray afterReplyTo;
+    int at = 0;
+    QByteArray bytes;
+};
+
 // How the GT on the bus behaves beyond answering. Its replies go out right after the request's echo unless it says
 // otherwise.
 struct GtHabits {
-    int delayMs = 0;                      // every reply goes out this long after its request is seen
+    int delayMs = 0;                      // every reply goes out this long after its request is seen ...
+    QHash<QByteArray, int> delayMsFor;    // ... except the replies to requests with these data
     std::optional<int> repeatAfterMs;     // each reply is sent again this long after it went out
     std::optional<quint8> skips;          // requests to the GT with this command byte get no reply at all
     bool repeatsOnTheNextRequest = false;  // each reply is sent again right after the next request's echo
     std::optional<QByteArray> skipsOnce;   // the first request with these data gets no reply
     std::optional<GtCopy> copy;
+    std::optional<GtChange> change;
 };
 
 // The model on a pseudo-terminal bus, answering in the bus's thread: every frame the program writes is answered
@@ -78,22 +93,27 @@ class PtyGt {
 public:
     PtyGt(PtyBus& bus, NavGtModel model, int delayMs = 0) : PtyGt(bus, std::move(model), GtHabits{.delayMs = delayMs}) {}
     PtyGt(PtyBus& bus, NavGtModel model, GtHabits habits)
-        : device_(bus, Gt{std::move(model)}, [habits = std::move(habits)](Gt& gt, const QByteArray& frame) {
-              return gt.answer(habits, frame);
-          }) {}
+        : device_(bus, Gt{.model = std::move(model), .habits = std::move(habits)},
+                  [](Gt& gt, const QByteArray& frame) { return gt.answer(frame); }) {}
 
     // What the GT holds now.
     NavGtModel model() const { return device_.state().model; }
+    // The GT behaves as `habits` say for every frame from now on; replies already on their way keep their time.
+    void behaveFromNowOn(GtHabits habits) {
+        device_.change([&habits](Gt& gt) { gt.habits = std::move(habits); });
+    }
 
 private:
     struct Gt {
         NavGtModel model;
+        GtHabits habits;
         QHash<QByteArray, QByteArray> lastReplies;  // by the request's data
         bool copied = false;
         bool skipped = false;
+        bool changed = false;
 
         // The GT's replies to `f`: 3F, LL, receiver, data, checksum.
-        QList<PtyBus::Reply> answer(const GtHabits& habits, const QByteArray& f) {
+        QList<PtyBus::Reply> answer(const QByteArray& f) {
             QList<PtyBus::Reply> out;
             const QByteArray data = f.mid(3, f.size() - 4);
             // A copy goes out right after the echo; the GT's own reply comes after it.
@@ -105,10 +125,12 @@ private:
             const std::optional<QByteArray> reply = model.reply(quint8(f[2]), data);
             if (!reply) return out;
             lastReplies.insert(data, *reply);
+            if (habits.change && data == habits.change->afterReplyTo && !std::exchange(changed, true))
+                model.memory.replace(habits.change->at, int(habits.change->bytes.size()), habits.change->bytes);
             PtyBus::Reply r{.bytes = *reply, .when = PtyBus::ReplyWhen::RightAfterEcho};
-            if (habits.delayMs > 0) {
+            if (const int delayMs = habits.delayMsFor.value(data, habits.delayMs); delayMs > 0) {
                 r.when = PtyBus::ReplyWhen::AfterMs;
-                r.delayMs = habits.delayMs;
+                r.delayMs = delayMs;
             }
             if (habits.repeatsOnTheNextRequest) r.repeat = PtyBus::RepeatWhen::AfterNextEcho;
             if (habits.repeatAfterMs) {

@@ -26,6 +26,8 @@ namespace {
 
 const QByteArray kGtSmsc("+491721234567\0", 14);
 const QByteArray kGtBlank(14, ' ');
+using qmtest::kSmscRead;
+using qmtest::kSmsNumberRead;
 
 // A GT of nav type 2 and coding index 8 (it holds the numbers): navigation block, SMSC, blank SMS number and
 // hotline.
@@ -106,7 +108,9 @@ using qmtest::Job;
 // read-backs. A GT 1.1 s late with retries answers a request's first send while a retry waits: the retries'
 // answers come in the next request's wait, and are never taken for its own.
 // A GT later than the program waits for any device is not read: the answer to the identity's first send comes
-// while its last retry is still owed; Read says the GT answered too late, shows nothing, and Code refuses.
+// while its last retry is still owed; Read says the GT answered too late, shows nothing, and Code refuses. With no
+// retry, nothing has come from it when the first Read's wait ends: the box may say there was no response, and the
+// Read after it, once its answer has come, that it answered too late.
 std::vector<qmtest::DeviceRow> gtJobRows() {
     std::vector<qmtest::DeviceRow> rows{
         {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 18}}},
@@ -119,10 +123,17 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
                             .retries = retries,
                             .delayMs = delay,
                             .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}, {Job::Code}}});
-    for (int delay : {2600, 3000})
+    for (int delay : {2600, 3000}) {
         rows.push_back({.name = "TooLate" + std::to_string(delay) + "ms_ComRetries2",
                         .delayMs = delay,
                         .steps = {{Job::Read, Ends::SaysTooLate, 3}, {Job::Code, Ends::Refuses}}});
+        rows.push_back({.name = "TooLate" + std::to_string(delay) + "ms_ComRetries0",
+                        .retries = 0,
+                        .delayMs = delay,
+                        .steps = {{Job::Read, Ends::NothingCameInTime, 1},
+                                  {Job::Read, Ends::SaysTooLate, 1},
+                                  {Job::Code, Ends::Refuses}}});
+    }
     return rows;
 }
 
@@ -205,4 +216,68 @@ INSTANTIATE_TEST_SUITE_P(SkipsOnce, NavGtOnTheLine,
                                                                     {"TheBlock", "08 00 00 20"},
                                                                     {"TheSmsc", "08 00 10 0E"},
                                                                     {"TheSmsNumber", "08 00 30 0E"}})),
+                         qmtest::rowName);
+
+namespace {
+
+// A GT answering every request a second late and the reads of its SMSC and SMS number 2.4 s late, within the
+// longest the program waits, with the program's default settings: each read's first send is answered while its
+// retries are still owed, and their answers come in the next read's wait. The unit changes the SMSC between the
+// read's first send and its retry, so that the SMSC's retries are answered with a number of their own. From Code on
+// the GT answers at once.
+class NavGtLateWhileItsSmscChanges : public NavGtOnTheLine {};
+
+const QByteArray kChangedSmsc("+491721294567\0", 14);
+
+}  // namespace
+
+TEST_P(NavGtLateWhileItsSmscChanges, TheBlankSmsNumberIsNeverShownOrWrittenAsTheSmscs) {
+    qmtest::PtyGt gt(bus(), gtWithBlankNumbers(),
+                     qmtest::GtHabits{.delayMs = 1000,
+                                      .delayMsFor = {{kSmscRead, 2400}, {kSmsNumberRead, 2400}},
+                                      .change = qmtest::GtChange{kSmscRead, 0x10, kChangedSmsc}});
+    NavCodingWindow& w = *NavCodingWindow::instance();
+    const nav::NavCodingFields before = w.codingFields();
+
+    w.Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString read = dialogs.messages[0].text;
+    const bool readDone = read.startsWith(LoadResString(1447));
+    EXPECT_TRUE(endsAsTheRowAllows("Read Nav", read, readDone));
+    const QStringList shown = numbers(w);
+    if (readDone) {
+        // The SMSC as the GT held it at one of its answers; the blanks as blanks.
+        EXPECT_TRUE(shown[0] == QString::fromLatin1(kGtSmsc) || shown[0] == QString::fromLatin1(kChangedSmsc))
+            << shown.join(u'|').toStdString();
+        EXPECT_EQ(shown.mid(1), (QStringList{QString(), QString()})) << shown.join(u'|').toStdString();
+    } else {
+        EXPECT_EQ(w.codingFields(), before);
+    }
+
+    gt.behaveFromNowOn({});
+    userPause();
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(ResultOk);
+    w.Cmd_CodeNav_Click();
+    const QString code = dialogs.messages.empty() ? QString() : dialogs.messages.last().text;
+    if (!readDone) {
+        EXPECT_EQ(code, LoadResString(1533)) << code.toStdString();
+    } else {
+        EXPECT_TRUE(endsAsTheRowAllows("Code Nav", code, code == LoadResString(1461)));
+    }
+    // Each number written as Read showed it: the SMS number and the hotline blank, never the SMSC's digits.
+    const qmtest::NavGtModel after = gt.model();
+    for (const QByteArray& write : after.writes) {
+        if (write.startsWith(hexBytes("09 00 30")) || write.startsWith(hexBytes("09 00 50"))) {
+            EXPECT_EQ(write.mid(3), kGtBlank) << BytesToHex(write).toStdString() << "\nCode said: " << code.toStdString();
+        } else if (write.startsWith(hexBytes("09 00 10"))) {
+            EXPECT_EQ(QString::fromLatin1(write.mid(3)), shown[0]) << BytesToHex(write).toStdString();
+        }
+    }
+    EXPECT_EQ(after.memory.mid(0x30, 14), kGtBlank);
+    EXPECT_EQ(after.memory.mid(0x50, 14), kGtBlank);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NavGtLateWhileItsSmscChanges,
+                         ::testing::Values(qmtest::DeviceRow{.name = "Late1000ms_NumbersAt2400ms_ComRetries2"}),
                          qmtest::rowName);

@@ -241,10 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Habits, NavGtHabitRows, ::testing::ValuesIn(kHabitRows)
 
 namespace {
 
-// The reads of the three numbers.
-const QByteArray kSmscRead = hexBytes("08 00 10 0E");
-const QByteArray kSmsNumberRead = hexBytes("08 00 30 0E");
-const QByteArray kHotlineRead = hexBytes("08 00 50 0E");
+using qmtest::kHotlineRead;
+using qmtest::kSmscRead;
+using qmtest::kSmsNumberRead;
 const QByteArray kSmsc("+491721234567\0", 14);
 
 // A GT whose SMS number and hotline are both blank: it answers the reads at 0x30 and 0x50 with identical frames.
