@@ -110,7 +110,9 @@ using qmtest::Job;
 // A GT later than the program waits for any device is not read: the answer to the identity's first send comes
 // while its last retry is still owed; Read says the GT answered too late, shows nothing, and Code refuses. With no
 // retry, nothing has come from it when the first Read's wait ends: the box may say there was no response, and the
-// Read after it, once its answer has come, that it answered too late.
+// Read after it, once its answer has come, that it answered too late. That Read's wait is the longest the program
+// gives: a GT only just later than that (2.6 s) may be read by a loaded program whose wait ends late, so the row takes
+// one that answers well after it.
 std::vector<qmtest::DeviceRow> gtJobRows() {
     std::vector<qmtest::DeviceRow> rows{
         {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 18}}},
@@ -123,17 +125,16 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
                             .retries = retries,
                             .delayMs = delay,
                             .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}, {Job::Code}}});
-    for (int delay : {2600, 3000}) {
+    for (int delay : {2600, 3000})
         rows.push_back({.name = "TooLate" + std::to_string(delay) + "ms_ComRetries2",
                         .delayMs = delay,
                         .steps = {{Job::Read, Ends::SaysTooLate, 3}, {Job::Code, Ends::Refuses}}});
-        rows.push_back({.name = "TooLate" + std::to_string(delay) + "ms_ComRetries0",
-                        .retries = 0,
-                        .delayMs = delay,
-                        .steps = {{Job::Read, Ends::NothingCameInTime, 1},
-                                  {Job::Read, Ends::SaysTooLate, 1},
-                                  {Job::Code, Ends::Refuses}}});
-    }
+    rows.push_back({.name = "TooLate3000ms_ComRetries0",
+                    .retries = 0,
+                    .delayMs = 3000,
+                    .steps = {{Job::Read, Ends::NothingCameInTime, 1},
+                              {Job::Read, Ends::SaysTooLate, 1},
+                              {Job::Code, Ends::Refuses}}});
     return rows;
 }
 
