@@ -161,8 +161,9 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     // that agreed a copy and the first send's late reply: the sends' own replies may still come.
     const bool allOwed = w->copiesOrLate || seenCopyingOrLate(device) || w->takenAtWaitsEnd;
     // A repeat of an earlier send's answer right after this send's echo shows nothing of the device's pace: only
-    // an answer the device never sent before, or one in its own send's turn with no earlier send still owed.
-    const bool mayRepeat = seenCopying(device) || owedBefore(serial);
+    // an answer the device never sent before, or one in its own send's turn with no earlier send still owed. Nor
+    // does an answer after a frame that may have been an earlier send's late reply: its turn may be that send's.
+    const bool mayRepeat = seenCopying(device) || owedBefore(serial) || w->metEarlierOwed;
     // A request answered in its own send's turn, with no other frame of the device on the line meanwhile, by an
     // answer the device never sent before or one that held over the whole wait for a copy's: the device behaves
     // again.
@@ -188,8 +189,10 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
         const bool metAnother = a.settledByAmbiguous && a.settledWith != reply;
         const bool metACopy = a.settledWith == reply && !w->agreed;
         // Where the request itself met copies or late frames, the frame of the send's turn may not be its own.
-        // A frame the device never sent before is no copy, and with no earlier send owed it is the send's own.
-        const bool surelyItsOwn = !mayAnswerEarlier(serial) && !sentBefore(a.settledWith, a.settledOrder);
+        // A frame the device never sent before is no copy, and with no earlier send owed, nor met in the request,
+        // it is the send's own.
+        const bool surelyItsOwn =
+            !w->metEarlierOwed && !mayAnswerEarlier(serial) && !sentBefore(a.settledWith, a.settledOrder);
         const bool ownDoubt =
             !surelyItsOwn && (w->copiesOrLate || (a.number != w->answeredBy && (metAnother || metACopy)));
         if ((allOwed && !surelyItsOwn) || ownDoubt) a.settled = false;
@@ -370,7 +373,7 @@ bool ReplyPairing::owedDifferingBefore(const Waiting& w, const StackedFrame& fra
         for (const Attempt& b : attempts_) {
             if (b.serial != serial || b.lost || b.simulated) continue;
             ++sends;
-            frames += b.framesTaken;
+            frames += b.framesTaken - (b.frameMayBeEarlier ? 1 : 0);
         }
         return frames < sends;
     };
@@ -702,6 +705,13 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // that skipped that send, the line cannot tell: it is confirmed. From a device not seen late or copying, the
     // retry's answer was its prompt one after a lost frame, and the next request takes its own at once.
     const bool earlierOwedMayTakeIt = suspect && owedDifferingBefore(*me, frame, ik);
+    if (earlierOwedMayTakeIt) {
+        me->metEarlierOwed = true;
+        for (Attempt& a : attempts_) {
+            if (settled == serial && a.serial == serial && a.number == frame.settles->attempt)
+                a.frameMayBeEarlier = true;
+        }
+    }
     const bool freshAnswer = fresh && !mayAnswerEarlier(serial) && !earlierMetARepeat && !earlierOwedMayTakeIt &&
                              std::none_of(me->candidates.begin(), me->candidates.end() - 1,
                                           [](const Candidate& c) { return c.fresh; });

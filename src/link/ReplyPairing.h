@@ -29,7 +29,8 @@
 // - Pace: a frame in a send's turn shows the device's lateness after the latest echo of its request before it,
 //   counted to when it was read, whatever its bytes. A device is waited for the most of its last kPaceShown
 //   latenesses and a margin, at most kLongestPaceMs. The pace goes back only on an answer that cannot be a repeat of
-//   an earlier send's: one the device never sent before, or one in its own send's turn with no earlier send owed.
+//   an earlier send's: one the device never sent before, or one in its own send's turn with no earlier send owed,
+//   by a request that met no frame that may have been the late reply of an earlier request's send.
 // - A request that met frames it could not tell apart, its retries spent, waits until the device owes nothing and is
 //   quiet, then asks once more (`unanswered`).
 #include "bus/BusRequester.h"
@@ -219,6 +220,9 @@ private:
         // A frame of the device that could have been the answer was not taken: ambiguous, another request's late
         // reply, a copy.
         bool doubt = false;
+        // It met a frame that may have been the late reply of an earlier request's send, answered with other
+        // bytes: the turns of its own sends may be a send behind.
+        bool metEarlierOwed = false;
     };
     // One attempt sent, from its write until its reply came or it is no longer expected.
     struct Attempt {
@@ -246,6 +250,7 @@ private:
         std::optional<QByteArray> answer;
         bool tookAgain = false;  // a frame with that answer took its turn
         int framesTaken = 0;     // the frames that took its turn, its own or again
+        bool frameMayBeEarlier = false;  // one of them may have been an earlier request's send's late reply
         // Past the longest lateness accepted: a frame in its turn is its answer, later than the program waits, and
         // never a later request's. It holds up nothing.
         bool overdue = false;
