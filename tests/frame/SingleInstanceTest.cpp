@@ -1,5 +1,7 @@
 #include "frame/widgets/SingleInstance.h"
 
+#include "support/EventWait.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -90,6 +96,169 @@ TEST_F(SingleInstanceTest, AClosingInstanceTakesNoLaterStart) {
     EXPECT_TRUE(third.activateRunningInstance());
     QCoreApplication::processEvents();
     EXPECT_EQ(activated.count, 0);
+}
+
+namespace {
+// A path for a socket: a fresh Unix socket's address.
+sockaddr_un socketAddress(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::copy_n(bytes.begin(), std::min<qsizetype>(bytes.size(), sizeof(address.sun_path) - 1), address.sun_path);
+    return address;
+}
+
+// The name of the socket on which a closing instance of process `pid` says what it holds.
+QString closingSocket(const QString& instanceName, qint64 pid) {
+    return instanceName + QStringLiteral(".closing.%1").arg(pid);
+}
+
+// An instance that closes in a thread of its own, answering while the test waits, as another process would. A start
+// never asks its own process, so its socket is also put under another process's number (a link to it).
+class ClosingElsewhere {
+public:
+    ClosingElsewhere(const QString& name, const ClosingHold& hold)
+        : instance_(new SingleInstance(name)), link_(closingSocket(name, ::getppid())) {
+        instance_->setClosingHold([hold] { return hold; });
+        instance_->moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(instance_, &SingleInstance::stopAnswering, Qt::BlockingQueuedConnection);
+        QFile::link(closingSocket(name, QCoreApplication::applicationPid()), link_);
+    }
+    ~ClosingElsewhere() { end(); }
+    // The instance ends, and its connections with it, as at the end of its process.
+    void end() {
+        if (!thread_.isRunning()) return;
+        instance_->deleteLater();
+        thread_.quit();
+        thread_.wait();
+        QFile::remove(link_);
+    }
+
+private:
+    QThread thread_;
+    SingleInstance* instance_;
+    QString link_;
+};
+
+// A peer on a closing socket's name that says `answer` to the first start that asks, and keeps the connection until
+// that start lets it go.
+class PeerElsewhere {
+public:
+    PeerElsewhere(const QString& path, const QByteArray& answer) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        QFile::remove(path);  // an earlier peer's
+        const sockaddr_un address = socketAddress(path);
+        listening_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 && ::listen(fd_, 4) == 0;
+        thread_ = std::thread([this, answer] {
+            const int peer = ::accept(fd_, nullptr, nullptr);
+            if (peer < 0) return;
+            [[maybe_unused]] const ssize_t written = ::write(peer, answer.constData(), size_t(answer.size()));
+            char byte = 0;
+            [[maybe_unused]] const ssize_t read = ::read(peer, &byte, 1);  // until the start lets it go
+            ::close(peer);
+        });
+    }
+    ~PeerElsewhere() {
+        ::shutdown(fd_, SHUT_RDWR);  // an accept still waiting returns
+        thread_.join();
+        ::close(fd_);
+    }
+    bool listening() const { return listening_; }
+
+private:
+    int fd_;
+    bool listening_ = false;
+    std::thread thread_;
+};
+}  // namespace
+
+// A closing instance tells a later start which device it still holds, whatever link either names it by, and whether
+// it is finishing a coding there; the start learns that it has gone when its process ends. An instance that is not
+// closing, or one that holds another device, holds nothing the start waits for.
+TEST_F(SingleInstanceTest, AClosingInstanceTellsALaterStartWhatItHoldsUntilItHasGone) {
+    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
+    const QString byId = dir.filePath(QStringLiteral("usb-adapter"));  // as /dev/serial/by-id names it
+    const QString other = dir.filePath(QStringLiteral("ttyUSB1"));
+    for (const QString& path : {device, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(device, byId));
+    SingleInstance running(name());
+    ASSERT_TRUE(running.listen());
+    EXPECT_FALSE(ClosingInstanceWatch::find(name(), device)) << "it answers later starts: it is not closing";
+
+    ClosingElsewhere closing(name(), ClosingHold{byId, true});
+    EXPECT_FALSE(ClosingInstanceWatch::find(name(), other));
+    const std::unique_ptr<ClosingInstanceWatch> watch = ClosingInstanceWatch::find(name(), device);
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(watch->finishingCoding());
+    int gone = 0;
+    QObject::connect(watch.get(), &ClosingInstanceWatch::gone, [&] { ++gone; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gone, 0);
+
+    closing.end();
+    EXPECT_TRUE(qmtest::waitUntil([&] { return gone == 1; }, 10'000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gone, 1) << "once";
+    EXPECT_FALSE(ClosingInstanceWatch::find(name(), device));
+}
+
+// What a closing socket says is checked: only one of the instance's own lines naming the device counts. A socket
+// left behind by a process that has ended is removed; one of a process still there is left alone.
+TEST_F(SingleInstanceTest, ALaterStartTakesOnlyAClosingInstancesOwnWordForTheDevice) {
+    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
+    {
+        QFile file(device);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QByteArray answer;
+        bool holds;
+        bool finishingCoding;
+    };
+    const QByteArray path = QFile::encodeName(device);
+    const Case cases[] = {
+        {"closing " + path + "\n", true, false},
+        {"coding " + path + "\n", true, true},
+        {"coding " + path, false, false},  // no end of line: the answer never ends
+        {"coding " + path + "X\n", false, false},
+        {"coding\n", false, false},
+        {"closing\n", false, false},
+        {"holding " + path + "\n", false, false},
+        {"CODING " + path + "\n", false, false},
+        {QByteArray(5000, 'a') + "\n", false, false},
+        {"\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.left(40).toStdString());
+        const PeerElsewhere peer(closingSocket(name(), ::getppid()), c.answer);
+        ASSERT_TRUE(peer.listening());
+        const std::unique_ptr<ClosingInstanceWatch> watch = ClosingInstanceWatch::find(name(), device, 500);
+        EXPECT_EQ(bool(watch), c.holds);
+        if (watch) {
+            EXPECT_EQ(watch->finishingCoding(), c.finishingCoding);
+        }
+    }
+
+    // Sockets bound by processes that no longer listen: one ended, one still there.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    for (const qint64 pid : {endedPid, qint64(::getppid())}) {
+        const QString path = closingSocket(name(), pid);
+        QFile::remove(path);  // the last peer's
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = socketAddress(path);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+    }
+    EXPECT_FALSE(ClosingInstanceWatch::find(name(), device, 500));
+    EXPECT_FALSE(QFileInfo::exists(closingSocket(name(), endedPid))) << "left behind: removed";
+    EXPECT_TRUE(QFileInfo::exists(closingSocket(name(), ::getppid())));
 }
 
 TEST_F(SingleInstanceTest, NoRunningInstanceFound) {
