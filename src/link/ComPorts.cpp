@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace qm {
@@ -31,6 +32,13 @@ QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
 const QString kNoDeviceNotice = QStringLiteral("link/no-serial-device");
 // The notice that a first start opened a port built into the computer: it goes once a port is opened after it.
 const QString kBuiltInPortNotice = QStringLiteral("link/built-in-port");
+// The notice that a closing start of this program holds the port: it goes once the port is opened or another chosen.
+const QString kClosingHolderNotice = QStringLiteral("link/closing-holder");
+// Its text: what the closing start does (finishing a coding there, or holding the port while it closes), a semicolon,
+// which a language text cannot hold, and what follows.
+constexpr int kTextFinishingCoding = 3046;
+constexpr int kTextClosingHolds = 3047;
+constexpr int kTextOpensOnceClosed = 3048;
 
 // Runs a step of a port's probing, its errors ignored as a scan ignores them.
 template <class Step>
@@ -90,6 +98,7 @@ void LinkEngine::Txt_ComSettings_Enter() {
 // Configures and opens the port with `settingsText`; failures end in the error box and leave the port closed.
 // With `keepSettings` the text the port accepted is stored as "ComSettings".
 void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, bool keepSettings) {
+    stopAwaitingClosingHolder();
     try {
         WriteLogFile(QStringLiteral("! Setting COM port parameters for ") + comName(ComPortNumber));
         WriteStartupLog(QStringLiteral("Setting COM port parameters for ") + comName(ComPortNumber));
@@ -115,6 +124,16 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
             status_->showBusIdle();
         }
     } catch (const QmError& e) {
+        // A closing start of this program holds the device (it finishes a coding there, say): the port opens once
+        // that start has gone, and meanwhile a notice that needs no answer says so. The user is not sent to end it:
+        // that could cut a coding short.
+        if (e.number() == comerr::PortAlreadyOpen) {
+            if (const std::optional<QString> told = awaitClosingHolder(ComPortNumber)) {
+                shell_.setComPortText(QString());
+                ShowInfoNotice(shell_.shellWidget(), kClosingHolderNotice, *told, app::AppTitle);
+                return;
+            }
+        }
         const QString port = LoadResString(10007).replace(QStringLiteral("%%"), QString::number(port_->commPort()));
         const QmError shown(e.number(), port + QStringLiteral(" - ") + e.description(), e.source(), e.helpRef());
         shell_.setComPortText(QString());
@@ -132,6 +151,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
 
 void LinkEngine::scanComPorts() {
     const SerialDeviceListSnapshot oneDeviceList;  // listing the devices costs more than probing a port
+    stopAwaitingClosingHolder();  // the port the scan opens is chosen afresh
     const int previous = port_->commPort();
     WriteStartupLog(QStringLiteral("COM port scan started, current Com Port = ") + QString::number(previous));
     const QString scanCaption = scanEntryCaption();
@@ -368,7 +388,9 @@ QString LinkEngine::notePortLost() {
     // tried again: that would only say the same once more.
     const auto held = [&](int listed) { return another(listed) && heldPorts_.contains(listed); };
     if (const int index = firstComIndexWhere(held, false); index >= 0) {
-        const QString why = heldPorts_.value(shell_.comItemValue(index));
+        // One a closing start of this program holds opens once that start has gone.
+        const int number = shell_.comItemValue(index);
+        const QString why = awaitClosingHolder(number).value_or(heldPorts_.value(number));
         told += QLatin1Char(' ') + LoadResString(3054, 4) + QLatin1Char(' ') + why;
         shell_.setComSelectedIndex(index);
     }
@@ -403,6 +425,37 @@ bool LinkEngine::writeToPort(const QByteArray& frame) {
         if (gone.isEmpty()) return false;  // reported already
         throw portGoneError(gone);
     }
+}
+
+// ---- A device that a closing start of this program holds ----
+
+QString LinkEngine::openDevice() const { return port_->isOpen() ? comDevicePath(port_->commPort()) : QString(); }
+
+std::optional<QString> LinkEngine::awaitClosingHolder(int number) {
+    const QString device = comDevicePath(number);
+    if (!closingInstances_ || device.isEmpty()) return std::nullopt;
+    std::optional<ClosingInstances::Holder> holder =
+        closingInstances_->holderOf(device, [this, number] { closingHolderGone(number); });
+    if (!holder || !holder->watch) return std::nullopt;
+    closingHolder_ = std::move(holder->watch);
+    QString told = LoadResString(holder->finishingCoding ? kTextFinishingCoding : kTextClosingHolds) +
+                   QStringLiteral("; ") + LoadResString(kTextOpensOnceClosed);
+    return told.replace(QStringLiteral("%%port"), comName(number));
+}
+
+void LinkEngine::closingHolderGone(int number) {
+    // Called by the watch's own signal: it goes once that has returned.
+    if (QObject* watch = closingHolder_.release()) watch->deleteLater();
+    CloseNotice(kClosingHolderNotice);
+    // Unless the user has chosen another port meanwhile, or this program is closing too.
+    if (shutDown_ || port_->isOpen() || shell_.selectedComValue() != number) return;
+    setComPort(number);
+}
+
+void LinkEngine::stopAwaitingClosingHolder() {
+    if (!closingHolder_) return;
+    closingHolder_.reset();
+    CloseNotice(kClosingHolderNotice);
 }
 
 }  // namespace qm

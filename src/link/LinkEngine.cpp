@@ -118,6 +118,7 @@ void LinkEngine::shutdown() {
     shutDown_ = true;
     Tmr(TmrReplyTimeout).setEnabled(false);
     if (watcher_) watcher_->stop();
+    stopAwaitingClosingHolder();
     const auto closePort = qScopeGuard([this] {
         if (port_->isOpen()) port_->close();
     });

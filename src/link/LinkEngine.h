@@ -99,11 +99,16 @@ public:
     void startMousePoll();
     // Watches the system for serial devices plugged in or removed.
     void startDeviceWatcher();
+    // The other starts of this program that are closing; until set, a device one of them holds is named as any
+    // other program's.
+    void setClosingInstances(ClosingInstances* instances) { closingInstances_ = instances; }
     // The unload: timer 5 off, what still waits in the port logged, and the port closed.
     void shutdown();
 
     // ---- Serial port and COM list ----
     SerialPortIo& MSComm1() { return *port_; }
+    // The device of the open port; empty when none is open.
+    QString openDevice() const;
     // The COM list's choice: a port opens, the scan entry scans. `byUser`: the user chose it, and a scan that finds
     // nothing says so.
     void Cbo_COM_Click(bool byUser = false);
@@ -355,6 +360,14 @@ private:
     // A send needs an open port outside simulation.
     void requireOpenPort() const;
 
+    // ---- A device that a closing start of this program holds ----
+    // When a closing start holds COM<number>'s device, it is watched and the port is opened once it has gone;
+    // gives what the user is told of it. Nothing when none holds the device.
+    std::optional<QString> awaitClosingHolder(int number);
+    void closingHolderGone(int number);
+    // No longer waited for: another port is opened or the list made anew. Its notice goes.
+    void stopAwaitingClosingHolder();
+
     MainShell& shell_;
     BusStatusListener* status_;
     std::unique_ptr<SerialPortIo> port_;
@@ -385,6 +398,8 @@ private:
     // Listed ports that did not open when last tried (another program holds the device, this user may not open
     // it), with the system's reason, until one opens.
     QHash<int, QString> heldPorts_;
+    ClosingInstances* closingInstances_ = nullptr;
+    std::unique_ptr<QObject> closingHolder_;  // the watch of the closing start whose device is waited for
 };
 
 }  // namespace qm

@@ -2,7 +2,12 @@
 // What the link needs of the main window. The link never includes a window header: the main window implements
 // MainShell, and the windows that take received frames register with its frame source (bus/FrameSource.h).
 // Tests implement it with a recording fake.
+#include <QObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -75,6 +80,21 @@ public:
     virtual void MDIForm_Resize() = 0;
     // Status panel 5: the battery voltage.
     virtual void showBatteryVoltage(const QString& languageCode, int millivolts) = 0;
+};
+
+// Other starts of this program that are closing. One that still holds a serial device (it finishes a coding there
+// first) is waited for: the user is not sent to close it.
+class ClosingInstances {
+public:
+    virtual ~ClosingInstances() = default;
+
+    struct Holder {
+        bool finishingCoding = false;
+        std::unique_ptr<QObject> watch;  // watches it until it has gone; destroyed, it stops
+    };
+    // The closing start that holds `devicePath`, if one does; `gone` runs once, from the event loop, when it has
+    // gone and the device is free.
+    virtual std::optional<Holder> holderOf(const QString& devicePath, std::function<void()> gone) = 0;
 };
 
 // What the link reports to the main window's bus-status view, which draws it: the activity in status panel 1,

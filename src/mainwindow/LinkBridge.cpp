@@ -9,6 +9,7 @@
 
 #include "frame/core/MessageBoxes.h"
 #include "frame/widgets/OneInstanceWindow.h"
+#include "frame/widgets/SingleInstance.h"
 #include "frame/core/ProgramState.h"
 #include "link/LinkEngine.h"
 
@@ -21,11 +22,27 @@
 
 namespace qm {
 
+namespace {
+// The closing starts of this program, found beside the one-instance socket (SingleInstance::stopAnswering).
+class ClosingStarts final : public ClosingInstances {
+public:
+    std::optional<Holder> holderOf(const QString& devicePath, std::function<void()> gone) override {
+        std::unique_ptr<ClosingInstanceWatch> watch =
+            ClosingInstanceWatch::find(SingleInstance::defaultServerName(), devicePath);
+        if (!watch) return std::nullopt;
+        QObject::connect(watch.get(), &ClosingInstanceWatch::gone, watch.get(), std::move(gone));
+        return Holder{watch->finishingCoding(), std::move(watch)};
+    }
+};
+}  // namespace
+
 void QuillmarMainForm::createLink() {
     busStatus_ = std::make_unique<BusStatusView>(*this);
     linkShell_ = std::make_unique<LinkShell>(*this);
     link_ = std::make_unique<LinkEngine>(*linkShell_);
     link_->setBusStatus(busStatus_.get());
+    static ClosingStarts closingStarts;  // holds nothing of its own
+    link_->setClosingInstances(&closingStarts);
     setWindowRequester(link_.get());
 }
 

@@ -8,9 +8,11 @@
 #include "frame/widgets/SingleInstance.h"
 #include "frame/core/StartupLog.h"
 #include "frame/widgets/Startup.h"
+#include "link/LinkEngine.h"
 #include "platform/StopSignals.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -40,6 +42,12 @@ int runProgram(int argc, char* argv[], const std::function<void(QuillmarMainForm
     });
     if (exitNow) return *exitNow;
     QObject::connect(window.get(), &QuillmarMainForm::unloading, &instance, &SingleInstance::stopAnswering);
+    // While it closes, a later start that finds the port held learns that this program holds it, and when it is
+    // free: such a start waits rather than send its user to end a coding half-written.
+    instance.setClosingHold([form = QPointer<QuillmarMainForm>(window.get())] {
+        if (!form) return ClosingHold{};
+        return ClosingHold{form->link().openDevice(), form->link().jobRunningToEnd().has_value()};
+    });
     closeOnStopSignals(stopSignals, *window);
     if (started) QTimer::singleShot(0, window.get(), [&] { started(*window); });
     return QApplication::exec();

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtSerialPort/QSerialPort>
 
 #include <unistd.h>
@@ -44,6 +46,35 @@ public:
     bool open_ = false;
 };
 
+// The closing starts of this program as the link asks for them: one holds the device `held` (it finishes a coding
+// there, or closes) until it leaves.
+class ClosingStartStandIn : public ClosingInstances {
+public:
+    std::optional<Holder> holderOf(const QString& devicePath, std::function<void()> gone) override {
+        if (devicePath != held) return std::nullopt;
+        auto watch = std::make_unique<QObject>();
+        watched = watch.get();
+        gone_ = std::move(gone);
+        return Holder{finishingCoding, std::move(watch)};
+    }
+    // The start has gone: its watch says so from the event loop, as the system tells it.
+    void leave() {
+        if (watched) QTimer::singleShot(0, watched.data(), gone_);
+    }
+    QString held;
+    bool finishingCoding = true;
+    QPointer<QObject> watched;  // null once the link has let the watch go
+
+private:
+    std::function<void()> gone_;
+};
+
+// What the user is told of a closing start that holds COM1's device.
+const QString kFinishingOnCom1 = QStringLiteral(
+    "Quillmar, closing in another window, is still finishing a coding on COM1; the port opens here once it has closed.");
+const QString kClosingOnCom1 =
+    QStringLiteral("Quillmar, closing in another window, still holds COM1; the port opens here once it has closed.");
+
 class ComPorts : public LinkTest {
 protected:
     void SetUp() override {
@@ -73,6 +104,14 @@ protected:
             .replace(QStringLiteral("%%port"), QStringLiteral("COM%1").arg(number))
             .replace(QStringLiteral("%%device"), bus.portPath())
             .replace(QStringLiteral("%%reason"), probe.errorString());
+    }
+    // The start with COM1 stored, which lists it and tries to open it.
+    void startWithCom1Stored() {
+        SaveSetting(QStringLiteral("ComPort"), 1);
+        shell.loading = true;
+        engine().scanComPorts();
+        shell.loading = false;
+        engine().setIntialComPort();
     }
     // The device of COM1 cannot be opened until `release`: the start lists it and names it with the system's
     // reason (text `textId`) in place of "no device"; chosen again once released, it opens.
@@ -487,6 +526,111 @@ TEST_F(ComPorts, ADeviceThisUserMayNotOpenIsListedNamedWithTheReasonAndOpensOnce
     const QFileDevice::Permissions mode = device.permissions();
     ASSERT_TRUE(device.setPermissions({}));
     expectNamedAtTheStartAndOpenedOnceReleased(bus, 3058, [&] { device.setPermissions(mode); });
+}
+
+// A start of this program that is closing holds the stored port's device: it finishes a coding there, or it closes
+// with the port still open. The start says so in a notice that needs no answer, never sends the user to close that
+// program (which would leave the device half-coded), and opens the port by itself once that start has gone; the
+// notice goes then. A device another program holds is named as before.
+TEST_F(ComPorts, APortAClosingStartHoldsOpensOnceThatStartHasGoneAndANoticeSaysSoMeanwhile) {
+    struct Case {
+        const char* name;
+        bool closingStartHolds;
+        bool finishingCoding;
+        QString told;  // empty: the box that names the device another program holds
+    };
+    const Case cases[] = {
+        {"finishing a coding", true, true, kFinishingOnCom1},
+        {"closing", true, false, kClosingOnCom1},
+        {"another program", false, false, {}},
+    };
+    ClosingStartStandIn closing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.com = {{scanCaption(), 0}};
+        shell.selected = 0;
+        dialogs.messages.clear();
+        PtyBus& bus = deviceOn(1);
+        closing.held = c.closingStartHolds ? bus.portPath() : QStringLiteral("/dev/ttyElsewhere");
+        closing.finishingCoding = c.finishingCoding;
+        engine().setClosingInstances(&closing);
+        QSerialPort holder(bus.portPath());  // the closing start's open port
+        ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+        const QString inUse = cannotOpenText(bus, 1, 3057);
+        startWithCom1Stored();
+
+        EXPECT_FALSE(engine().MSComm1().isOpen());
+        EXPECT_EQ(shell.portText, QString());
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(dialogs.messages[0].text,
+                      LoadResString(10007).replace(QStringLiteral("%%"), QStringLiteral("1")) + QStringLiteral(" - ") +
+                          inUse);
+            EXPECT_TRUE(dialogs.messages[0].notice.isEmpty());
+            EXPECT_FALSE(closing.watched);
+        } else {
+            EXPECT_EQ(dialogs.messages[0].text, c.told);
+            EXPECT_EQ(dialogs.messages[0].style, box::Information | box::OkOnly);
+            const QString notice = dialogs.messages[0].notice;
+            EXPECT_FALSE(notice.isEmpty()) << "the program goes on beneath it";
+            EXPECT_TRUE(dialogs.noticeUp(notice));
+
+            holder.close();
+            closing.leave();
+            ASSERT_TRUE(waitUntil([&] { return engine().MSComm1().isOpen(); }));
+            EXPECT_EQ(engine().MSComm1().commPort(), 1);
+            EXPECT_EQ(shell.portText, QStringLiteral("COM1"));
+            EXPECT_FALSE(dialogs.noticeUp(notice));
+            EXPECT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(waitUntil([&] { return !closing.watched; })) << "the watch is let go";
+        }
+        EXPECT_EQ(linesWith(QStringLiteral("Close that program")), c.told.isEmpty() ? 1 : 0);
+        engine_.reset();
+        log.lines.clear();
+    }
+}
+
+// While the port waits for a closing start, the user chooses another port, or the open port's device goes: the
+// port chosen is the one that stays open, and a box that names the held device says that it opens once the closing
+// start has gone, and it does.
+TEST_F(ComPorts, WhatTheUserOrTheLineDoesWhileAClosingStartHoldsAPort) {
+    ClosingStartStandIn closing;
+    PtyBus& held = deviceOn(1);
+    PtyBus& other = deviceOn(2);
+    closing.held = held.portPath();
+    engine().setClosingInstances(&closing);
+    QSerialPort holder(held.portPath());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+    startWithCom1Stored();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString notice = dialogs.messages[0].notice;
+    ASSERT_TRUE(dialogs.noticeUp(notice));
+
+    // The user chooses COM2: no longer waited for, the notice goes, and COM1 is not opened when the start goes.
+    shell.selected = int(shell.comValues().indexOf(2));
+    engine().Cbo_COM_Click(true);
+    ASSERT_TRUE(engine().MSComm1().isOpen());
+    EXPECT_FALSE(dialogs.noticeUp(notice));
+    EXPECT_FALSE(closing.watched);
+    closing.leave();  // nothing is watched: nothing happens
+
+    // COM2's device goes while COM1 is held: the box names the closing start, and COM1 opens once it has gone.
+    other.hangUp();
+    ASSERT_TRUE(QFile::remove(other.portPath()));
+    engine().onDeviceRemoval(3, QStringLiteral("COM2"));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text,
+              LoadResString(3054, 1).replace(QStringLiteral("%%"), QStringLiteral("COM2")) + QLatin1Char(' ') +
+                  LoadResString(3054, 3).replace(QStringLiteral("%%"), QStringLiteral("COM2")) + QLatin1Char(' ') +
+                  LoadResString(3054, 4) + QLatin1Char(' ') + kFinishingOnCom1);
+    EXPECT_FALSE(engine().MSComm1().isOpen());
+    holder.close();
+    closing.leave();
+    ASSERT_TRUE(waitUntil([&] { return engine().MSComm1().isOpen(); }));
+    EXPECT_EQ(engine().MSComm1().commPort(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(linesWith(QStringLiteral("Close that program")), 0);
+    engine().MSComm1().close();
 }
 
 // The notice that no serial device is there stays while none opens and goes once one does: it is no longer true.

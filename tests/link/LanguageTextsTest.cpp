@@ -19,6 +19,12 @@ TEST(LinkLanguageTexts, AllPresentInEnglish) {
         EXPECT_FALSE(text.contains(QStringLiteral("not found"))) << part;
         EXPECT_TRUE(text.contains(QLatin1String(token))) << part;
     }
+    // A port a closing start of the program holds: what that start does, on the port named, and what follows.
+    for (const auto& [id, token] : {std::pair{3046, "%%port"}, std::pair{3047, "%%port"}, std::pair{3048, ""}}) {
+        const QString text = LoadResString(QStringLiteral("EN"), id);
+        EXPECT_FALSE(text.contains(QStringLiteral("not found"))) << id;
+        EXPECT_TRUE(text.contains(QLatin1String(token))) << id;
+    }
     // A device that cannot be opened is named with its port and the system's reason.
     for (const int id : {3057, 3058, 3059})
         for (const char* token : {"%%device", "%%port", "%%reason"})
