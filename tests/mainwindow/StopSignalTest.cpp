@@ -10,6 +10,7 @@
 #include "coding/nav/NavCodingWindow.h"
 #include "coding/nav/NavGtModel.h"
 #include "coding/tv/TvCoding.h"
+#include "frame/core/Language.h"
 #include "frame/widgets/ProgressBarWindow.h"
 #include "frame/widgets/ProgressLogWindow.h"
 #include "frame/widgets/WindowJob.h"
@@ -142,6 +143,12 @@ protected:
         ASSERT_TRUE(process.waitForStarted());
     }
 
+    // Lines for the driven program's standard input: controls to click, text to type, boxes to answer.
+    void tell(const QString& lines) {
+        const QByteArray bytes = (lines + u'\n').toUtf8();
+        ASSERT_EQ(program_.write(bytes), bytes.size());
+    }
+
     // The driven program has announced the click: what it opens is up before the program reads its next events.
     bool clicked(const QString& name) {
         output_ += program_.readAllStandardOutput();
@@ -198,11 +205,13 @@ protected:
         return log.open(QIODevice::ReadOnly) && QString::fromLatin1(log.readAll()).contains(line);
     }
 
-    // The text of every line of the bus log, the time stamp taken off.
-    QStringList busLog() const {
-        const QStringList files = QDir(dataDir()).entryList({QStringLiteral("*_Log_*.log")}, QDir::Files);
+    // The text of every line of the bus log, the time stamp taken off: the program's, or that of a start whose files
+    // go to `data`.
+    QStringList busLog() const { return busLog(dataDir()); }
+    static QStringList busLog(const QString& data) {
+        const QStringList files = QDir(data).entryList({QStringLiteral("*_Log_*.log")}, QDir::Files);
         if (files.size() != 1) return {};
-        QFile log(QDir(dataDir()).filePath(files.first()));
+        QFile log(QDir(data).filePath(files.first()));
         if (!log.open(QIODevice::ReadOnly)) return {};
         static const QRegularExpression stamp(QStringLiteral("^\\S+ \\S+:  "));
         QStringList texts;
@@ -633,5 +642,57 @@ INSTANTIATE_TEST_SUITE_P(UnitLate, AStopDuringACoding, ::testing::Values(450, 16
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "ms";
                          });
+
+// The program started again with the same settings while an earlier start finishes a coding after a stop: the GT
+// keeps its answer to the coding's first write until the later start is up, so the port is still held then. The
+// later start never tells its user to close the program that writes the coding (that would leave the GT
+// half-coded): a notice says that the port opens once that program has closed, and it opens in the later start's
+// window once the first has gone, with the whole coding in the GT.
+TEST_F(ProgramOnABus, AStartDuringACodingsCloseOpensThePortOnceTheCodingIsDoneAndItsProgramHasGone) {
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    const qmtest::PtyGt gt(bus, gtWithNumbers(), qmtest::GtHabits{.holdsFirstReplyTo = 0x09});
+    writeSettings(
+        QStringLiteral("ComPort=1\nComDevice1=%1\nComBusProtocol=1\nComTimeout=60000\n").arg(bus.portPath()));
+    const auto text = [](int id, int part = 1) { return qm::LoadResString(QStringLiteral("EN"), id, part); };
+    start(QStringLiteral("menuCodeNav,NAVE/Cmd_ReadNav"));
+    tell(QStringLiteral("box/Ok"));
+    ASSERT_TRUE(eventually([&] { return !busLog().filter(text(1447)).isEmpty(); }));
+    tell(QStringLiteral("NAVE/Txt_Hotline=112\nNAVE/Cmd_CodeNav\nbox/Ok"));
+    ASSERT_TRUE(eventually([&] { return !gt.heldReply().isEmpty(); })) << "the coding's first write";
+    sendSignal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return busLog().contains(stopLine(SIGTERM)); }));
+
+    const QTemporaryDir laterData;
+    QProcess later;
+    ASSERT_NO_FATAL_FAILURE(startAnother(later, laterData.path()));
+    const QString told = QStringLiteral("! Quillmar - Quillmar, closing in another window, is still finishing a coding "
+                                        "on COM1; the port opens here once it has closed.");
+    const QString cannotOpen = text(10007).replace(QStringLiteral("%%"), QStringLiteral("1"));
+    ASSERT_TRUE(eventually([&] {
+        const QStringList log = busLog(laterData.path());
+        return log.contains(told) || !log.filter(cannotOpen).isEmpty() || later.state() == QProcess::NotRunning;
+    }));
+    EXPECT_TRUE(busLog(laterData.path()).contains(told)) << busLog(laterData.path()).join(u'\n').toStdString();
+    EXPECT_EQ(later.state(), QProcess::Running);
+    EXPECT_TRUE(busLog(laterData.path()).filter(QStringLiteral("Close that program")).isEmpty());
+    EXPECT_FALSE(busLog(laterData.path()).contains(QStringLiteral("! COM1 opened")));
+    EXPECT_EQ(program_.state(), QProcess::Running) << "still finishing the coding";
+
+    bus.send(gt.heldReply());
+    ASSERT_TRUE(eventually([&] { return busLog(laterData.path()).contains(QStringLiteral("! COM1 opened")); }));
+    EXPECT_TRUE(busLog().contains(kClosingLine)) << "opened once the first had closed";
+    ASSERT_TRUE(program_.waitForFinished(60'000));
+    EXPECT_EQ(program_.exitCode(), 0);
+    QByteArray expected = gtWithNumbers().memory;
+    expected.replace(0x50, 14, QByteArray("112           ", 14));
+    EXPECT_EQ(qm::BytesToHex(gt.model().memory), qm::BytesToHex(expected)) << "the whole new coding";
+    EXPECT_EQ(gt.model().writes.size(), 4);
+    EXPECT_EQ(busLog().filter(kNotShown).filter(text(1461)).size(), 1) << "the coding's success";
+    EXPECT_EQ(later.state(), QProcess::Running);
+    EXPECT_TRUE(busLog(laterData.path()).filter(QStringLiteral("Close that program")).isEmpty());
+    later.kill();
+    later.waitForFinished(10'000);
+}
 
 }  // namespace

@@ -3,14 +3,21 @@
 // window's button as "Window/Button") are clicked in turn. Each click is announced on standard output first, so a
 // test knows that what the click opens is up by the time the program next reads its events. A control named on a
 // line of standard input is clicked as the line is read, from the event loop: while an earlier click still runs
-// (a pause, a request), as a user's click comes.
+// (a pause, a request, a box), as a user's click comes. There a line may also type into a window's text box
+// ("Window/Box=text"), or answer a message box ("box/Ok": Ok, Cancel, Yes, No or Retry): the one up, or else the next
+// one to show.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramMain.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -41,11 +48,79 @@ bool click(qm::QuillmarMainForm& window, const QString& name) {
     return true;
 }
 
-// Clicks the controls named on standard input, a line each, as the lines come.
+// Types `text` into the text box `box` of `window`; false when there is none.
+bool type(const QString& window, const QString& box, const QString& text) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != window) continue;
+        if (auto* edit = top->findChild<QLineEdit*>(box)) {
+            std::printf("typing %s/%s\n", qPrintable(window), qPrintable(box));
+            std::fflush(stdout);
+            edit->setText(text);
+            return true;
+        }
+    }
+    std::fprintf(stderr, "nothing to type into: %s/%s\n", qPrintable(window), qPrintable(box));
+    return false;
+}
+
+// Presses a standard button of the message box that is up, or else of the next one to show.
+class BoxAnswerer : public QObject {
+public:
+    explicit BoxAnswerer(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+    void answer(const QString& buttonName) {
+        static const QHash<QString, QMessageBox::StandardButton> kButtons{
+            {QStringLiteral("Ok"), QMessageBox::Ok},     {QStringLiteral("Cancel"), QMessageBox::Cancel},
+            {QStringLiteral("Yes"), QMessageBox::Yes},   {QStringLiteral("No"), QMessageBox::No},
+            {QStringLiteral("Retry"), QMessageBox::Retry}};
+        if (!kButtons.contains(buttonName)) {
+            std::fprintf(stderr, "no such button: %s\n", qPrintable(buttonName));
+            return;
+        }
+        pending_.append(kButtons.value(buttonName));
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) pressLater(box);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !pending_.isEmpty())
+            if (auto* box = qobject_cast<QMessageBox*>(watched); box && box->isModal()) pressLater(box);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // From the event loop: the box's own loop runs by then.
+    void pressLater(QMessageBox* box) {
+        QTimer::singleShot(0, box, [this, box] {
+            if (pending_.isEmpty() || !box->isVisible()) return;
+            QAbstractButton* button = box->button(pending_.takeFirst());
+            if (!button) return;
+            std::printf("answering the box with %s\n", qPrintable(button->text()));
+            std::fflush(stdout);
+            button->click();
+        });
+    }
+
+    QList<QMessageBox::StandardButton> pending_;
+};
+
+// What a line of standard input names: a control to click, a text box to type into, or a box to answer.
+void act(qm::QuillmarMainForm& window, BoxAnswerer& boxes, const QString& line) {
+    const qsizetype typed = line.indexOf(u'=');
+    const QString name = typed < 0 ? line : line.left(typed);
+    const QStringList path = name.split(u'/');
+    if (path.size() == 2 && path[0] == QLatin1String("box")) boxes.answer(path[1]);
+    else if (typed >= 0 && path.size() == 2) type(path[0], path[1], line.mid(typed + 1));
+    else click(window, name);
+}
+
+// Acts on what standard input names, a line each, as the lines come; each from the event loop of its own, so a
+// click that opens a box holds up none of the lines after it.
 void clickWhatStandardInputNames(qm::QuillmarMainForm& window) {
+    auto* boxes = new BoxAnswerer(&window);
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
     auto pending = std::make_shared<QByteArray>();
-    QObject::connect(input, &QSocketNotifier::activated, &window, [&window, input, pending] {
+    QObject::connect(input, &QSocketNotifier::activated, &window, [&window, boxes, input, pending] {
         char chunk[256];
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (n <= 0) {
@@ -56,7 +131,8 @@ void clickWhatStandardInputNames(qm::QuillmarMainForm& window) {
         for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
             const QString name = QString::fromUtf8(pending->left(end)).trimmed();
             pending->remove(0, end + 1);
-            if (!name.isEmpty()) click(window, name);
+            if (!name.isEmpty())
+                QTimer::singleShot(0, &window, [&window, boxes, name] { act(window, *boxes, name); });
         }
     });
 }

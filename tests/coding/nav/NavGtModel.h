@@ -85,6 +85,9 @@ struct GtHabits {
     std::optional<QByteArray> skipsOnce;   // the first request with these data gets no reply
     std::optional<GtCopy> copy;
     std::optional<GtChange> change;
+    // The first request to the GT with this command byte is carried out, and its reply kept until the test sends it
+    // (PtyGt::heldReply): the program waits for it as long as the test likes.
+    std::optional<quint8> holdsFirstReplyTo;
 };
 
 // The model on a pseudo-terminal bus, answering in the bus's thread: every frame the program writes is answered
@@ -98,6 +101,8 @@ public:
 
     // What the GT holds now.
     NavGtModel model() const { return device_.state().model; }
+    // The reply the GT keeps (GtHabits::holdsFirstReplyTo) once it has been asked; empty until then.
+    QByteArray heldReply() const { return device_.state().heldReply; }
     // The GT behaves as `habits` say for every frame from now on; replies already on their way keep their time.
     void behaveFromNowOn(GtHabits habits) {
         device_.change([&habits](Gt& gt) { gt.habits = std::move(habits); });
@@ -111,6 +116,7 @@ private:
         bool copied = false;
         bool skipped = false;
         bool changed = false;
+        QByteArray heldReply;
 
         // The GT's replies to `f`: 3F, LL, receiver, data, checksum.
         QList<PtyBus::Reply> answer(const QByteArray& f) {
@@ -127,6 +133,11 @@ private:
             lastReplies.insert(data, *reply);
             if (habits.change && data == habits.change->afterReplyTo && !std::exchange(changed, true))
                 model.memory.replace(habits.change->at, int(habits.change->bytes.size()), habits.change->bytes);
+            if (habits.holdsFirstReplyTo && quint8(f[2]) == 0x3B && !data.isEmpty() &&
+                quint8(data[0]) == *habits.holdsFirstReplyTo && heldReply.isEmpty()) {
+                heldReply = *reply;
+                return out;
+            }
             PtyBus::Reply r{.bytes = *reply, .when = PtyBus::ReplyWhen::RightAfterEcho};
             if (const int delayMs = habits.delayMsFor.value(data, habits.delayMs); delayMs > 0) {
                 r.when = PtyBus::ReplyWhen::AfterMs;
