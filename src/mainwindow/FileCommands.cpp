@@ -287,7 +287,9 @@ void QuillmarMainForm::mnuFSave_Click(int Index) {
         if (!viewer->checkLogFile()) return;
         exportLog(log, qint16(chosen.filterIndex + 2), chosen.path);
     } else if (viewer->viewerMode == qmTextEditor && !saveAs) {
-        viewer->writeEditorText(viewer->CurrentFileName);
+        // A text opened to be read is not written back; the status bar says how to edit it.
+        if (viewer->isReadOnlyText()) viewer->showReadOnlyNote();
+        else viewer->writeEditorText(viewer->CurrentFileName);
     } else if (viewer->viewerMode == qmTextEditor) {
         const QString filter = buildFileFilter(kTextSavePairs);
         const QString seed = viewer->CurrentFileName;

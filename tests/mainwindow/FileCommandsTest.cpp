@@ -290,6 +290,7 @@ TEST_F(FileCommands, SaveWritesExactlyTheTextAndClearsTheChangedFlag) {
     const QString path = writeFile(QStringLiteral("notes.txt"), "a much longer first line\r\nsecond line\r\n");
     qm::FileViewer* v = open(path);
     ASSERT_NE(v, nullptr);
+    v->Text1->setReadOnly(false);  // as Edit Script File opens it
     form->mdiArea()->setActiveSubWindow(v->subWindow());
     v->Text1->setPlainText(QStringLiteral("short \u00E4\n"));
     v->Text1->document()->setModified(true);
@@ -305,6 +306,7 @@ TEST_F(FileCommands, SaveAsOfATextTakesTheNewNameAndCancelIsQuiet) {
     const QString path = writeFile(QStringLiteral("notes.txt"), "text\r\n");
     qm::FileViewer* v = open(path);
     ASSERT_NE(v, nullptr);
+    v->Text1->setReadOnly(false);
     form->mdiArea()->setActiveSubWindow(v->subWindow());
     v->Text1->document()->setModified(true);
 

@@ -75,7 +75,7 @@ TEST_F(LifeCycleTest, TextEditorLoadsItsFileUnchangedAndSavesItBackWithItsLineEn
     EXPECT_FALSE(v->Text1->document()->isModified());
     EXPECT_TRUE(v->Text1->isReadOnly());
     EXPECT_EQ(v->Text1->font().pointSizeF(), 11);
-    EXPECT_EQ(v->windowTitle(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("notes.txt (read-only)"));
     EXPECT_EQ(v->Tag(), QString());
     EXPECT_EQ(toCp1252(v->editorText()), QByteArray("first line\r\nsecond \xE4 line\r\n"));
 }
