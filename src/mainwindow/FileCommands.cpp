@@ -19,6 +19,7 @@
 #include "link/LinkEngine.h"
 #include "viewer/CaptureReplay.h"
 #include "viewer/FileViewer.h"
+#include "viewer/KeptEdits.h"
 #include "viewer/LogExport.h"
 
 #include <QAction>
@@ -88,11 +89,13 @@ void QuillmarMainForm::openFile(QString& FileName) {
         const QString lastFour = FileName.right(4).toUpper();
         const auto type = std::find_if(std::begin(kFileTypes), std::end(kFileTypes),
                                        [&](const FileType& t) { return lastFour == QLatin1String(t.lastFour); });
-        if (type == std::end(kFileTypes)) {
+        // A copy of edits kept at a stop is a text, whatever the file it was kept of; it opens under its own name.
+        const bool keptCopy = isKeptEditsCopy(FileName);
+        if (type == std::end(kFileTypes) && !keptCopy) {
             MsgBoxApi(this, QStringLiteral("File type not supported"), box::OkOnly, app::AppTitle);
             return;
         }
-        switch (type->action) {
+        switch (keptCopy ? OpenAction::TextEditor : type->action) {
         case OpenAction::Replay:
             mainServices().readBinFile(*this, FileName);
             break;
@@ -287,7 +290,9 @@ void QuillmarMainForm::mnuFSave_Click(int Index) {
         if (!viewer->checkLogFile()) return;
         exportLog(log, qint16(chosen.filterIndex + 2), chosen.path);
     } else if (viewer->viewerMode == qmTextEditor && !saveAs) {
-        viewer->writeEditorText(viewer->CurrentFileName);
+        // A text opened to be read is not written back; the status bar says how to edit it.
+        if (viewer->isReadOnlyText()) viewer->showReadOnlyNote();
+        else viewer->writeEditorText(viewer->CurrentFileName);
     } else if (viewer->viewerMode == qmTextEditor) {
         const QString filter = buildFileFilter(kTextSavePairs);
         const QString seed = viewer->CurrentFileName;

@@ -14,10 +14,13 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>
+#include <QStatusBar>
 
 namespace qm {
 
 namespace {
+constexpr int kStatusNoteMs = 10000;
+
 QString itemName(const QString& name, int index) {
     return index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
 }
@@ -28,6 +31,8 @@ int ViewerBridge::ViewerStyle() const { return app::ViewerStyle; }
 void ViewerBridge::setViewerStyle(int style) { form_.setViewerStyle(style); }
 
 void ViewerBridge::KeyDown(int keyCode, int shift) { form_.KeyDown(keyCode, shift); }
+
+void ViewerBridge::showStatusNote(const QString& text) { form_.statusBar()->showMessage(text, kStatusNoteMs); }
 
 bool ViewerBridge::isMenuChecked(const QString& name, int index) const {
     const QAction* item = form_.menuItem(itemName(name, index));

@@ -32,6 +32,7 @@ public:
     void ShowItemDetails(FlexGrid* grid, int row) override;
     void EnableCtrlNavigationControls(QWidget* control, bool isUnloading) override;
     void EnableParentNavigationControls(bool childIsActive, FileViewer* form) override;
+    void showStatusNote(const QString& text) override;
     FrameSource* liveFrames() override;
 
     QString ScriptFileName() const override;

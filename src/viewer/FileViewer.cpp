@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +48,27 @@ constexpr int kDesignHeight = 3465;
 const QStringList kStatusPanelDesignTexts = {QStringLiteral("state"),   QStringLiteral("TotalMsgs"),
                                              QStringLiteral("Logging"), QStringLiteral("VIN"),
                                              QStringLiteral("Battery"), QStringLiteral("i/k bus")};
+
+// A key that would change a text: one that types (a character, a blank, a tab), a line break, a deletion, or
+// the clipboard's and the undo history's keys.
+bool keyEditsText(const QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    for (const QKeySequence::StandardKey edit : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
+                                                 QKeySequence::Redo, QKeySequence::DeleteEndOfLine})
+        if (key->matches(edit)) return true;
+    const QString typed = key->text();
+    if (typed.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return typed.front().isPrint() || typed.front() == u'\t';
+}
 
 // Passes activation of MDI children on to the viewers: the window that loses activation hears of it before
 // the one that gains it, so the menu state ends as the newly active viewer sets it.
@@ -458,7 +480,18 @@ bool FileViewer::eventFilter(QObject* watched, QEvent* event) {
             if (watched == box) textControlEvent(box, isText ? u"Text1_GotFocus" : u"RichTextBox1_GotFocus");
             break;
         case QEvent::KeyPress:
-            if (watched == box) textControlEvent(box, isText ? u"Text1_KeyDown" : u"RichTextBox1_KeyDown");
+            if (watched != box) break;
+            textControlEvent(box, isText ? u"Text1_KeyDown" : u"RichTextBox1_KeyDown");
+            // The key changes nothing: the status bar says how to edit the text instead.
+            if (isText && isReadOnlyText() && keyEditsText(static_cast<QKeyEvent*>(event))) {
+                runHandler(this, u"Text1_KeyDown", app::AppTitle, [this] { showReadOnlyNote(); });
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::ReadOnlyChange:
+            if (watched == Text1)
+                runHandler(this, u"Text1_ReadOnlyChange", app::AppTitle, [this] { textReadOnlyChanged(); });
             break;
         case QEvent::KeyRelease:
             if (watched == box) textControlEvent(box, isText ? u"Text1_KeyUp" : u"RichTextBox1_KeyUp");

@@ -168,6 +168,11 @@ public:
     void writeEditorText(const QString& path);
     // Gives the keyboard to the control that shows the window's content.
     void focusView();
+    // A text opened to be read (File > Open) has a read-only text box; only Edit Script File makes one writable.
+    // Its caption says it is read-only, the keys that move through a text move its caret, and a key that would
+    // change it, or Save, tells in the status bar how to edit it.
+    bool isReadOnlyText() const;
+    void showReadOnlyNote();
 
     // --- Log pages (the log view, LogView.cpp) ---
     // Indexes CurrentFileName and prepares the paging; the first resize loads the first page.
@@ -326,6 +331,10 @@ private:
     // Scrolls the live grid so that its newest row is the last one the view holds whole.
     void showNewestLiveRow();
     void textControlEvent(QPlainTextEdit* control, QStringView handlerName);
+    // The caption of a window with a file: the file's name, and for a read-only text that it is read-only.
+    QString fileCaption(const QString& languageCode) const;
+    // The text box became read-only or writable: the caption follows, and a read-only text keeps a caret.
+    void textReadOnlyChanged();
     // Grid input: the key bindings the grid and the window share, the grid's events tied to the handlers, and
     // the focus and key events of the grid (true when the event has been dealt with).
     void gridKeyBinding(int keyCode, int shift);

@@ -24,6 +24,7 @@ namespace qm {
 
 namespace {
 constexpr int kKeptEditsText = 1131;
+constexpr int kOpenKeptCopyText = 1132;
 constexpr int kCopyNotWrittenText = 3111;
 constexpr int kMaxKeptCopies = 999;
 const QString kKeptEditsSuffix = QStringLiteral(".unsaved");
@@ -81,6 +82,8 @@ void keepEditsBesideFile(const QString& file, const QString& text) {
     }
 }
 
+bool isKeptEditsCopy(const QString& path) { return path.endsWith(kKeptEditsSuffix, Qt::CaseInsensitive); }
+
 QStringList keptEditsBeside(const QString& file) {
     const QFileInfo info(file);
     const QString name = info.fileName();
@@ -113,7 +116,7 @@ void tellKeptEdits(QWidget* owner, const QString& file) {
     QStringList where;
     for (const QString& copy : copies) where.append(QDir::toNativeSeparators(copy));
     const QString text = LoadResString(kKeptEditsText).replace(QStringLiteral("%%"), QDir::toNativeSeparators(file)) +
-                         kCrLf + kCrLf + where.join(kCrLf);
+                         kCrLf + kCrLf + where.join(kCrLf) + kCrLf + kCrLf + LoadResString(kOpenKeptCopyText);
     // One notice for each file; opening it again shows it anew.
     ShowInfoNotice(owner, QStringLiteral("keptEdits:") + QFileInfo(file).absoluteFilePath(), text, app::AppTitle);
 }

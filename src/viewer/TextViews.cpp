@@ -17,6 +17,11 @@
 
 namespace qm {
 
+namespace {
+constexpr int kReadOnlyCaptionText = 1133;
+constexpr int kReadOnlyNoteText = 1134;
+}  // namespace
+
 void FileViewer::textControlEvent(QPlainTextEdit* control, QStringView handlerName) {
     try {
         host_->EnableEditingControls();
@@ -40,7 +45,7 @@ void FileViewer::loadScriptDetails(QPlainTextEdit* control) {
 void FileViewer::changeFilename(const QString& newFilename) {
     chain(u"changeFilename", [&] {
         CurrentFileName = newFilename;
-        setWindowTitle(fileNamePart(newFilename));
+        setWindowTitle(fileCaption(app::CurrentLanguage));
     });
 }
 
@@ -119,6 +124,24 @@ void FileViewer::writeEditorText(const QString& path) {
     takeEditorFileText(text);
     Text1->document()->setModified(false);
 }
+
+QString FileViewer::fileCaption(const QString& languageCode) const {
+    const QString name = fileNamePart(CurrentFileName);
+    if (!isReadOnlyText()) return name;
+    return LoadResString(languageCode, kReadOnlyCaptionText).replace(QStringLiteral("%%"), name);
+}
+
+bool FileViewer::isReadOnlyText() const { return viewerMode == qmTextEditor && Text1->isReadOnly(); }
+
+void FileViewer::textReadOnlyChanged() {
+    if (viewerMode != qmTextEditor) return;
+    // Read-only, the box would take no key at all: it keeps a caret that the arrow, Home/End and page keys move.
+    if (Text1->isReadOnly())
+        Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (!CurrentFileName.isEmpty()) setWindowTitle(fileCaption(app::CurrentLanguage));
+}
+
+void FileViewer::showReadOnlyNote() { host_->showStatusNote(LoadResString(kReadOnlyNoteText)); }
 
 void FileViewer::focusView() {
     QWidget* view = Text1;

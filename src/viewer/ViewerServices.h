@@ -59,6 +59,9 @@ public:
     virtual QIcon imageListPicture(const QString& /*key*/) const { return {}; }
     // Menus and toolbar for the viewer that was activated, minimised or is closing (none: `form` null).
     virtual void EnableParentNavigationControls(bool /*childIsActive*/, FileViewer* /*form*/) {}
+    // A short note in the main window's status bar, in place of its first panel until the next note or a while
+    // later: no box to dismiss.
+    virtual void showStatusNote(const QString& /*text*/) {}
 
     // The link's received frames, which the live-data viewer takes while it is open; none: it takes nothing.
     virtual FrameSource* liveFrames() { return nullptr; }

@@ -62,8 +62,8 @@ void FileViewer::loadLngResource(const QString& languageCode) {
             if (windowTitle().isEmpty()) setWindowTitle(LoadResString(languageCode, 1026));
             // Only the live viewer takes in live records; a script listing has no file name either.
             if (viewerMode == qmLiveData) setControlTag(this, kLiveDataTag);
-        } else if (windowTitle().isEmpty()) {
-            setWindowTitle(fileNamePart(CurrentFileName));
+        } else if (windowTitle().isEmpty() || viewerMode == qmTextEditor) {
+            setWindowTitle(fileCaption(languageCode));
         }
         MSFlexGridLoadHeadings(languageCode);
     });

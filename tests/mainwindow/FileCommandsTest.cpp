@@ -77,6 +77,9 @@ TEST_F(FileCommands, OpenFileActsByTheLastFourCharactersInAnyCase) {
         {"day.log", qm::qmLogFile, false},  {"DAY2.LOG", qm::qmLogFile, false},
         {"notes.txt", qm::qmTextEditor, false}, {"run.qsc", qm::qmTextEditor, false},
         {"car.Sim", qm::qmTextEditor, false}, {"cap.bin", -1, true}, {"cap.HEX", -1, true},
+        // A copy of edits kept at a stop is a text, whatever its file was.
+        {"run.qsc.unsaved", qm::qmTextEditor, false}, {"day.log_2.unsaved", qm::qmTextEditor, false},
+        {"cap.bin.UNSAVED", qm::qmTextEditor, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +103,7 @@ TEST_F(FileCommands, OpenFileActsByTheLastFourCharactersInAnyCase) {
 }
 
 TEST_F(FileCommands, UnsupportedTypeIsToldAfterThePathWasListed) {
-    for (const char* name : {"old.bak", "noextension", "a.l"}) {
+    for (const char* name : {"old.bak", "noextension", "a.l", "run.qsc.unsaved.bak"}) {
         SCOPED_TRACE(name);
         dialogs.messages.clear();
         const QString path = writeFile(QString::fromLatin1(name));
@@ -290,6 +293,7 @@ TEST_F(FileCommands, SaveWritesExactlyTheTextAndClearsTheChangedFlag) {
     const QString path = writeFile(QStringLiteral("notes.txt"), "a much longer first line\r\nsecond line\r\n");
     qm::FileViewer* v = open(path);
     ASSERT_NE(v, nullptr);
+    v->Text1->setReadOnly(false);  // as Edit Script File opens it
     form->mdiArea()->setActiveSubWindow(v->subWindow());
     v->Text1->setPlainText(QStringLiteral("short \u00E4\n"));
     v->Text1->document()->setModified(true);
@@ -305,6 +309,7 @@ TEST_F(FileCommands, SaveAsOfATextTakesTheNewNameAndCancelIsQuiet) {
     const QString path = writeFile(QStringLiteral("notes.txt"), "text\r\n");
     qm::FileViewer* v = open(path);
     ASSERT_NE(v, nullptr);
+    v->Text1->setReadOnly(false);
     form->mdiArea()->setActiveSubWindow(v->subWindow());
     v->Text1->document()->setModified(true);
 

@@ -38,16 +38,27 @@ TEST(FileFilters, OpenDialogFilterFromTheLanguageText) {
         EXPECT_EQ(qm::openDialogFilter(QString::fromUtf8(c.text)), QString::fromUtf8(c.filter)) << c.text;
 }
 
-TEST(FileFilters, ShippedOpenFilterStartsWithLogsAndOffersBothCaptureKinds) {
+// File > Open and Edit Script File list what they open: the Open dialog starts with logs and offers both capture
+// kinds; both list the copies kept at a stop, after the filters a remembered filter index may name.
+TEST(FileFilters, ShippedOpenFiltersOfferWhatTheDialogsOpen) {
     QFile file(QStringLiteral(QUILLMAR_SOURCE_DIR "/lng/QuillmarEN.lng"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QString text;
-    for (const QString& line : qm::fromCp1252(file.readAll()).split(QStringLiteral("\r\n")))
-        if (line.startsWith(QStringLiteral("1101;"))) text = line.section(QLatin1Char(';'), 1, 1);
-    const QStringList filters = qm::dialogFilters(qm::openDialogFilter(text));
+    QString openText, scriptText;
+    for (const QString& line : qm::fromCp1252(file.readAll()).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QStringLiteral("1101;"))) openText = line.section(QLatin1Char(';'), 1, 1);
+        if (line.startsWith(QStringLiteral("1102;"))) scriptText = line.section(QLatin1Char(';'), 2, 2);
+    }
+    const QStringList filters = qm::dialogFilters(qm::openDialogFilter(openText));
     ASSERT_FALSE(filters.isEmpty());
     EXPECT_EQ(filters.first(), QStringLiteral("Log files (*.log *.LOG)"));
     EXPECT_TRUE(filters.contains(QStringLiteral("Capture files (*.bin *.BIN *.hex *.HEX)"))) << filters.join(" | ").toStdString();
+    const QString kept = QStringLiteral("Kept copies (*.unsaved *.UNSAVED)");
+    EXPECT_EQ(filters.last(), kept);
+    EXPECT_EQ(filters.value(filters.size() - 2), QStringLiteral("All files (*)"));
+    const QStringList scriptFilters = qm::dialogFilters(qm::openDialogFilter(scriptText));
+    ASSERT_FALSE(scriptFilters.isEmpty());
+    EXPECT_EQ(scriptFilters.first(), QStringLiteral("Script files (*.qsc *.QSC)"));
+    EXPECT_EQ(scriptFilters.last(), kept);
 }
 
 TEST(FileFilters, SaveFiltersFromPairsEndAtTheFirstEmptyDescription) {

@@ -1,6 +1,8 @@
 // Text windows in the main window, driven as a user drives them: a window opened from a menu or File > Open comes to
 // the front with the keyboard in its text while the earlier windows (the live view among them) keep showing their
-// own; and the text editor writes back every byte the user did not change, by Save, Save As and at a stop.
+// own; the text editor writes back every byte the user did not change, by Save, Save As and at a stop; a text opened
+// with File > Open is read, and its keys say how to edit it; the copies kept at a stop open the ways their notice
+// names.
 #include "MainFormFixture.h"
 
 #include "support/EventWait.h"
@@ -10,6 +12,8 @@
 #include "viewer/FlexGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,7 +35,13 @@ protected:
     TextWindows() {
         writeTexts(qmtest::mainWindowTexts() +
                    QStringList{"114;Save &As", "1101;Log files,log!Text files,txt!Script files,qsc!All files,*",
-                               "1102;Read Log File;Script files,qsc!Text files,txt!All files,*"});
+                               "1102;Read Log File;Script files,qsc!Text files,txt!All files,*",
+                               "1131;Changes to %% that were not saved when the program was stopped have been kept "
+                               "beside it:",
+                               "1132;Open a kept copy with File > Open (file type \"Kept copies\") to read it, or with "
+                               "Tools > Scripting > Edit Script File to edit it.",
+                               "1133;%% (read-only)",
+                               "1134;Read-only. To edit, use Tools > Scripting > Edit Script File (Ctrl+F11)."});
     }
 
     // The window loaded and in front, with the live view open in it, as the program starts.
@@ -198,6 +208,112 @@ TEST_F(TextWindows, TheEditorWritesBackEveryByteTheUserDidNotType) {
         form.reset();
         for (const QString& name : QDir(files.path()).entryList(QDir::Files)) QFile::remove(files.filePath(name));
     }
+}
+
+// File > Open of a script: its caption says it is read-only; the keys that move through a text move its caret; a
+// key that would change it, and Save, change nothing (no file written) and say in the status bar how to edit it, with
+// no box. The way the note names, Edit Script File, opens it to edit: its keys type and Save writes the file.
+TEST_F(TextWindows, AScriptOpenedWithFileOpenSaysItIsReadOnlyAndItsKeysTellHowToEditIt) {
+    load();
+    const QByteArray bytes("ONLOADEVENT()\r\nBEEP\r\nWAIT 100\r\n");
+    const QString path = writeFile(QStringLiteral("door.qsc"), bytes);
+    qm::FileViewer* viewer = openWith(QStringLiteral("mnuFOpen"), path);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("door.qsc (read-only)"));
+    QPlainTextEdit* text = viewer->Text1;
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == text; }));
+    const QString shown = text->toPlainText();
+
+    press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().position(), shown.size());
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(text->textCursor().blockNumber(), 1);
+    press(Qt::Key_End);
+    EXPECT_EQ(text->textCursor().positionInBlock(), 4);
+    press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().position(), 0);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(text->textCursor().position(), shown.size()) << "the last page of a short text is its end";
+
+    const QString note = QStringLiteral("Read-only. To edit, use Tools > Scripting > Edit Script File (Ctrl+F11).");
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"a letter", Qt::Key_X, Qt::NoModifier},           {"a blank", Qt::Key_Space, Qt::NoModifier},
+        {"Return", Qt::Key_Return, Qt::NoModifier},        {"Backspace", Qt::Key_Backspace, Qt::NoModifier},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier},        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+        {"Ctrl+S (Save)", Qt::Key_S, Qt::ControlModifier},
+    };
+    // Save writes nothing: with the file gone, nothing makes it again.
+    ASSERT_TRUE(QFile::remove(path));
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        form->statusBar()->clearMessage();
+        press(k.key, k.modifiers);
+        EXPECT_EQ(form->statusBar()->currentMessage(), note);
+        EXPECT_EQ(text->toPlainText(), shown);
+        EXPECT_FALSE(text->document()->isModified());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+    writeFile(QStringLiteral("door.qsc"), bytes);
+
+    qm::FileViewer* editor = openWith(QStringLiteral("mnuTSLoadScript(3)"), path);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, viewer);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("door.qsc"));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor->Text1; }));
+    form->statusBar()->clearMessage();
+    type(QStringLiteral("x"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(qmtest::readFileBytes(path), "x" + bytes);
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("door.qsc (read-only)")) << "the first window is still read";
+}
+
+// Copies kept at two stops: opening the script, the notice names them and the ways to open one, and both ways open
+// a copy under the copy's own name: File > Open to read it, Edit Script File to edit it, whose Save writes the copy
+// and never the script nor the other copy.
+TEST_F(TextWindows, TheKeptCopiesNoticeNamesTheWaysThatOpenACopy) {
+    load();
+    const QByteArray original("ONLOADEVENT()\r\n");
+    const QString path = writeFile(QStringLiteral("door.qsc"), original);
+    const QString kept = writeFile(QStringLiteral("door.qsc.unsaved"), original + "BEEP\r\n");
+    const QString keptNext = writeFile(QStringLiteral("door.qsc_2.unsaved"), original + "WAIT 100\r\n");
+    ASSERT_NE(openWith(QStringLiteral("mnuFOpen"), path), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("Changes to %1 that were not saved when the program was stopped have been kept beside "
+                             "it:\r\n\r\n%2\r\n%3\r\n\r\nOpen a kept copy with File > Open (file type \"Kept copies\") "
+                             "to read it, or with Tools > Scripting > Edit Script File to edit it.")
+                  .arg(path, kept, keptNext));
+    dialogs.messages.clear();
+
+    qm::FileViewer* reader = openWith(QStringLiteral("mnuFOpen"), keptNext);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+    EXPECT_EQ(reader->viewerMode, qm::qmTextEditor);
+    EXPECT_EQ(reader->CurrentFileName, keptNext);
+    EXPECT_EQ(reader->windowTitle(), QStringLiteral("door.qsc_2.unsaved (read-only)"));
+    EXPECT_EQ(reader->Text1->toPlainText(), QStringLiteral("ONLOADEVENT()\nWAIT 100\n"));
+
+    qm::FileViewer* editor = openWith(QStringLiteral("mnuTSLoadScript(3)"), kept);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->CurrentFileName, kept);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("door.qsc.unsaved"));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor->Text1; }));
+    press(Qt::Key_End, Qt::ControlModifier);
+    type(QStringLiteral("BEEP"));
+    press(Qt::Key_Return);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(qmtest::readFileBytes(kept), original + "BEEP\r\nBEEP\r\n");
+    EXPECT_EQ(qmtest::readFileBytes(path), original);
+    EXPECT_EQ(qmtest::readFileBytes(keptNext), original + "WAIT 100\r\n");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
-// The text views: their events keep the main window's commands in step; the script listing, a new file name
-// and the title-bar buttons.
+// The text views: their events keep the main window's commands in step; the script listing, a new file name,
+// a text opened to be read and the title-bar buttons.
 #include "ViewerTestSupport.h"
 
+#include "support/FileBytes.h"
+
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
 
 using namespace qm;
 using qmtest::ViewerTest;
@@ -89,11 +95,110 @@ TEST_F(ViewerTest, NewFileNameGivesTheCaptionTheFilePart) {
                  {"trace.txt", "trace.txt"},
                  {"/home/user/", ""}};
     FileViewer* v = makeViewer(qmTextEditor);
+    v->Text1->setReadOnly(false);
     for (const auto& c : cases) {
         v->changeFilename(QString::fromLatin1(c.path));
         EXPECT_EQ(v->CurrentFileName, QString::fromLatin1(c.path));
         EXPECT_EQ(v->windowTitle(), QString::fromLatin1(c.caption)) << c.path;
     }
+    // A read-only text keeps saying so under its new name.
+    v->Text1->setReadOnly(true);
+    v->changeFilename(QStringLiteral("/home/user/logs/trace.txt"));
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("trace.txt (read-only)"));
+}
+
+// A text opened to be read (a file's text editor, read-only until Edit Script File makes it writable): its caption
+// says so; the keys that move through a text move its caret; a key that would change it changes nothing, goes no
+// further, and the status bar says how to edit it; other keys still reach the main window. Writable, it is an editor.
+TEST_F(ViewerTest, ReadOnlyTextSaysSoMovesWithTheKeysAndTellsHowToEditIt) {
+    QTemporaryDir dir;
+    QByteArray bytes;
+    for (int i = 0; i < 60; ++i) bytes += QByteArrayLiteral("line ") + QByteArray::number(i) + "\r\n";
+    const QString path = qmtest::writeFileBytes(dir.filePath(QStringLiteral("door.qsc")), bytes);
+    FileViewer* v = makeViewer(qmTextEditor, path);
+    v->resize(500, 200);
+    v->show();
+    QApplication::processEvents();
+    QPlainTextEdit* text = v->Text1;
+    const QString loaded = text->toPlainText();
+    EXPECT_TRUE(v->isReadOnlyText());
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("door.qsc (read-only)"));
+
+    const auto block = [&] { return text->textCursor().blockNumber(); };
+    const auto column = [&] { return text->textCursor().positionInBlock(); };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int block;   // -1: further down than the next line
+        int column;
+    } moves[] = {
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 60, 0},
+        {"Up", Qt::Key_Up, Qt::NoModifier, 59, 0},
+        {"End", Qt::Key_End, Qt::NoModifier, 59, 7},
+        {"Left", Qt::Key_Left, Qt::NoModifier, 59, 6},
+        {"Home", Qt::Key_Home, Qt::NoModifier, 59, 0},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 0, 0},
+        {"Right", Qt::Key_Right, Qt::NoModifier, 0, 1},
+        {"Down", Qt::Key_Down, Qt::NoModifier, 1, 1},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, -1, 1},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, 1, 1},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        QTest::keyClick(text, m.key, m.modifiers);
+        if (m.block < 0) EXPECT_GT(block(), 2);
+        else EXPECT_EQ(block(), m.block);
+        EXPECT_EQ(column(), m.column);
+    }
+    EXPECT_TRUE(host.callsStartingWith(QStringLiteral("showStatusNote")).isEmpty());
+
+    const QString note =
+        QStringLiteral("showStatusNote Read-only. To edit, use Tools > Scripting > Edit Script File (Ctrl+F11).");
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } edits[] = {
+        {"a letter", Qt::Key_X, Qt::NoModifier},          {"a capital", Qt::Key_X, Qt::ShiftModifier},
+        {"a blank", Qt::Key_Space, Qt::NoModifier},       {"a tab", Qt::Key_Tab, Qt::NoModifier},
+        {"Return", Qt::Key_Return, Qt::NoModifier},       {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier}, {"Delete", Qt::Key_Delete, Qt::NoModifier},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},       {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier},
+        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},       {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+    };
+    QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);  // a selection the deleting keys would take
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        host.calls.clear();
+        QTest::keyClick(text, e.key, e.modifiers);
+        EXPECT_EQ(text->toPlainText(), loaded);
+        EXPECT_FALSE(text->document()->isModified());
+        EXPECT_EQ(host.callsStartingWith(QStringLiteral("showStatusNote")), QStringList{note});
+        // (QTest presses a modifier as a key of its own first, which does go on.)
+        EXPECT_TRUE(host.callsStartingWith(QStringLiteral("KeyDown %1 ").arg(keys::keyCodeOf(e.key))).isEmpty())
+            << "the key went no further";
+    }
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("i")) << "the caret stayed where it was";
+
+    // A key that neither moves nor edits is the main window's, as in every viewer.
+    host.calls.clear();
+    QTest::keyClick(text, Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("KeyDown 115 1"))) << host.calls;
+    EXPECT_TRUE(host.callsStartingWith(QStringLiteral("showStatusNote")).isEmpty());
+
+    // Made writable (Edit Script File), it is the editor: no longer read-only in its caption, and the keys type.
+    text->setReadOnly(false);
+    EXPECT_FALSE(v->isReadOnlyText());
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("door.qsc"));
+    host.calls.clear();
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_X);
+    EXPECT_EQ(text->toPlainText(), QLatin1Char('x') + loaded);
+    EXPECT_TRUE(text->document()->isModified());
+    EXPECT_TRUE(host.callsStartingWith(QStringLiteral("showStatusNote")).isEmpty());
+    text->document()->setModified(false);
 }
 
 TEST_F(ViewerTest, ScriptListingIsReadOnlyUnderItsCaption) {

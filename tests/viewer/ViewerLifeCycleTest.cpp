@@ -75,7 +75,7 @@ TEST_F(LifeCycleTest, TextEditorLoadsItsFileUnchangedAndSavesItBackWithItsLineEn
     EXPECT_FALSE(v->Text1->document()->isModified());
     EXPECT_TRUE(v->Text1->isReadOnly());
     EXPECT_EQ(v->Text1->font().pointSizeF(), 11);
-    EXPECT_EQ(v->windowTitle(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("notes.txt (read-only)"));
     EXPECT_EQ(v->Tag(), QString());
     EXPECT_EQ(toCp1252(v->editorText()), QByteArray("first line\r\nsecond \xE4 line\r\n"));
 }
@@ -471,11 +471,14 @@ TEST_F(LifeCycleTest, TwoStopsKeepBothCopiesAndOpeningTheFileSaysWhereTheyLie) {
     const QString notice = QStringLiteral("Changes to %1 that were not saved when the program was stopped have been "
                                           "kept beside it:\r\n\r\n")
                                .arg(path);
-    EXPECT_EQ(dialogs.messages[0].text, notice + first);
+    // Where the copies lie, then the ways that open one.
+    const QString ways = QStringLiteral("\r\n\r\nOpen a kept copy with File > Open (file type \"Kept copies\") to read "
+                                        "it, or with Tools > Scripting > Edit Script File to edit it.");
+    EXPECT_EQ(dialogs.messages[0].text, notice + first + ways);
     EXPECT_EQ(dialogs.messages[0].style, box::Information | box::OkOnly);
     EXPECT_FALSE(dialogs.messages[0].notice.isEmpty()) << "a notice: the program goes on beneath it";
     EXPECT_TRUE(log.lines.contains(QStringLiteral("! ") + app::AppTitle + QStringLiteral(" - ") +
-                                   QString(notice).replace(kCrLf, QStringLiteral(" ")) + first))
+                                   QString(notice + first + ways).replace(kCrLf, QStringLiteral(" "))))
         << log.lines;
 
     stopWithEdit(second, QStringLiteral("WAIT 100\n"));
@@ -485,7 +488,7 @@ TEST_F(LifeCycleTest, TwoStopsKeepBothCopiesAndOpeningTheFileSaysWhereTheyLie) {
     EXPECT_EQ(readFile(path), original);
     open();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, notice + first + kCrLf + next);
+    EXPECT_EQ(dialogs.messages[0].text, notice + first + kCrLf + next + ways);
     EXPECT_TRUE(dialogs.noticeUp(dialogs.messages[0].notice));
 
     // Only the copies of this file: another file's, or a name of another form, tell nothing.

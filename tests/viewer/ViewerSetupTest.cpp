@@ -156,7 +156,8 @@ TEST_F(ViewerTest, CaptionAndTagByKind) {
     } cases[] = {
         {qmLiveData, "", "Live Data", "LiveData"},
         {qmLogFile, "/var/log/bus/Quillmar_Log_20240501_100000.log", "Quillmar_Log_20240501_100000.log", ""},
-        {qmTextEditor, "C:\\scripts\\door.qsc", "door.qsc", ""},
+        // A text opened to be read says so; Edit Script File makes it writable after the load.
+        {qmTextEditor, "C:\\scripts\\door.qsc", "door.qsc (read-only)", ""},
         // The script listing has no file name, yet it must not take in live records.
         {qmLoadedScript, "", "Loaded Script - ", ""},
     };

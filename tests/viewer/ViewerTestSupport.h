@@ -81,6 +81,7 @@ public:
     void EnableParentNavigationControls(bool active, qm::FileViewer* form) override {
         record(QStringLiteral("EnableParentNavigationControls %1 %2").arg(active).arg(form ? 1 : 0));
     }
+    void showStatusNote(const QString& text) override { record(QStringLiteral("showStatusNote ") + text); }
     QString ScriptFileName() const override { return scriptFileName; }
     QString buildScriptListing() override { return listing; }
     void buildScriptListingRich(QPlainTextEdit* box) override {
