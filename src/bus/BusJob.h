@@ -68,6 +68,8 @@ public:
     void stopJobs();
     // True once the jobs are stopped, except while a job that runs to its end holds the bus.
     bool stopped() const { return stopping_ && !(held_ && runsToEnd_); }
+    // True once the jobs are stopped, also while a job that runs to its end finishes.
+    bool stopping() const { return stopping_; }
     // Called before a request's every attempt: raises the user's cancel once the jobs are stopped.
     void checkNotStopped() const;
 

@@ -28,8 +28,7 @@ bool codeDevice(CodingJob& coding, const CodingEnd& end) {
         ShowWarningMsg(end.owner(), codingFailureText(*failure) + QStringLiteral("\r\n\r\n") + end.unansweredAfterWrites,
                        end.errorTitle);
     } else {
-        const QString title = end.errorTitleOf ? end.errorTitleOf(coding, *error) : end.errorTitle;
-        reportError(end.owner(), end.handlerName, title, end.boxError(coding, *error));
+        reportError(end.owner(), end.handlerName, end.errorTitle, end.boxError(coding, *error));
     }
     if (end.progressOutlivesBox) closeProgress();
     return !error;

@@ -26,9 +26,7 @@ struct CodingEnd {
     QString successTitle;
 
     QString handlerName;  // the error box's handler, in front of the error's source
-    QString errorTitle;
-    // The error box's title from the error that ended the job; none: errorTitle.
-    std::function<QString(const CodingJob& coding, const QmError& error)> errorTitleOf;
+    QString errorTitle;  // the step alone (the button's caption), as every window's error boxes are titled
     // The error the box shows for the one that ended the job.
     std::function<QmError(const CodingJob& coding, const QmError& error)> boxError = codingError;
     // When a step after the writes got no answer, the coding itself is in the device: a warning with this line

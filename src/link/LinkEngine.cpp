@@ -114,6 +114,11 @@ void LinkEngine::startDeviceWatcher() {
     watcher_->start();
 }
 
+void LinkEngine::stopBusJobs() {
+    jobs_.stopJobs();
+    dropQueuedScriptFrames();
+}
+
 void LinkEngine::shutdown() {
     shutDown_ = true;
     Tmr(TmrReplyTimeout).setEnabled(false);
@@ -122,6 +127,7 @@ void LinkEngine::shutdown() {
     const auto closePort = qScopeGuard([this] {
         if (port_->isOpen()) port_->close();
     });
+    dropQueuedScriptFrames();
     logUnreadAtExit();
 }
 

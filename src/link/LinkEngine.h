@@ -185,8 +185,8 @@ public:
     bool portOpen() const override { return port_->isOpen(); }
     void whenBusFree(std::function<void()> callback) override { jobs_.whenFree(std::move(callback)); }
     // The program is closing: the bus job under way ends at its next request, unless it runs to its end, and
-    // none starts (BusJobGuard::stopJobs).
-    void stopBusJobs() { jobs_.stopJobs(); }
+    // none starts (BusJobGuard::stopJobs). The script's frames not yet sent stay off the port.
+    void stopBusJobs();
     // The job that runs to its end (a coding whose writes have begun), while one holds the bus: how far it has come.
     std::optional<JobStep> jobRunningToEnd() const { return jobs_.runningToEnd(); }
     // `watch` runs whenever that job says how far it has come, and when it ends.
@@ -203,7 +203,8 @@ public:
     void Tmr_Timer(int index);
 
     // ---- Script transmit queue ----
-    // The SEND command: one frame, sent by tick 0 at most one per tick, in order.
+    // The SEND command: one frame, sent by tick 0 at most one per tick, in order. From a stop or the unload on, a
+    // script frame stays off the port (also one queued before), and the log says so for each.
     void queueScriptMsg(const QByteArray& frame);
     std::deque<ScriptTxItem> ScriptTxQueue;
 
@@ -271,6 +272,12 @@ private:
     void pumpEvents();
     // The program is closing: its pauses end, except those of a job that runs to its end.
     bool pausesEnd() const { return shutDown_ || jobs_.stopped(); }
+    // The program is closing (a stop, or the unload), whatever job still runs to its end.
+    bool closing() const { return shutDown_ || jobs_.stopping(); }
+    // The log line of a frame the close kept from the port.
+    static void logNotSentAtClose(const QByteArray& frame);
+    // The script frames still queued stay off the port, each logged.
+    void dropQueuedScriptFrames();
     bool sendWhenIdle(const QByteArray& TxMsg, bool SentByScript, const std::function<void()>& beforeSending);
     // Waits until `deadline` (its own, so a request nested inside another cannot end the other's wait) for the
     // answer to the request `serial`; every frame that came before the time-out is judged. Ends early, empty, when

@@ -3,6 +3,7 @@
 #include "link/LinkState.h"
 
 #include "bus/DiagRequests.h"
+#include "frame/core/ByteText.h"
 #include "frame/core/LogSink.h"
 #include "frame/core/MessageBoxes.h"
 #include "frame/core/ProgramState.h"
@@ -41,7 +42,26 @@ void LinkEngine::Tmr_Timer(int index) {
     }
 }
 
-void LinkEngine::queueScriptMsg(const QByteArray& frame) { ScriptTxQueue.push_back(ScriptTxItem{frame, 1}); }
+void LinkEngine::queueScriptMsg(const QByteArray& frame) {
+    // A script's events still run while the program closes (a load event after its box went with the stop).
+    if (closing()) {
+        if (!frame.isEmpty()) logNotSentAtClose(frame);
+        return;
+    }
+    ScriptTxQueue.push_back(ScriptTxItem{frame, 1});
+}
+
+void LinkEngine::logNotSentAtClose(const QByteArray& frame) {
+    WriteLogFile(QStringLiteral("! Frame not sent, the program is closing: [") + BytesToHex(frame) + u']');
+}
+
+void LinkEngine::dropQueuedScriptFrames() {
+    while (!ScriptTxQueue.empty()) {
+        const QByteArray frame = ScriptTxQueue.front().TxMsg;
+        ScriptTxQueue.pop_front();
+        if (!frame.isEmpty()) logNotSentAtClose(frame);
+    }
+}
 
 void LinkEngine::tickBody(int index) {
     switch (index) {

@@ -77,7 +77,7 @@ bool LinkEngine::sendWhenIdle(const QByteArray& TxMsg, bool SentByScript,
         }
         // Callers expect no error for a busy bus, but the drop must not pass unnoticed.
         if (!idleFound && pausesEnd())
-            WriteLogFile(QStringLiteral("! The program is closing, frame not sent: [") + BytesToHex(TxMsg) + u']');
+            logNotSentAtClose(TxMsg);
         else if (!idleFound)
             WriteLogFile(QStringLiteral("! WARNING: bus busy, frame dropped: [") + BytesToHex(TxMsg) + u']');
         StatusReady();

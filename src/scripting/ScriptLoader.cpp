@@ -36,8 +36,9 @@ void loadStartupScript(ScriptEngine& engine, const QString& commandLine) {
 }
 
 void showScriptLoadedMessage(QWidget* owner, int eventCount) {
-    MsgBoxApi(owner, QString::number(eventCount) + QLatin1Char(' ') + LoadResString(3081), box::Information,
-              app::AppTitle);
+    // Text 3085 is the words for a single event.
+    const QString words = eventCount == 1 ? LoadResString(3085) : LoadResString(3081);
+    MsgBoxApi(owner, QString::number(eventCount) + QLatin1Char(' ') + words, box::Information, app::AppTitle);
 }
 
 QmError withFileInFront(const QmError& error, const QString& file) {

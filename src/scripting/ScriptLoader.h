@@ -22,7 +22,8 @@ QString startupScriptName(const QString& commandLine);
 // passed on with the file found in front of its description.
 void loadStartupScript(ScriptEngine& engine, const QString& commandLine);
 
-// The information box after a load: the number of events and text 3081, titled with the program's title.
+// The information box after a load: the number of events and text 3081 (3085 for one event), titled with the
+// program's title.
 void showScriptLoadedMessage(QWidget* owner, int eventCount);
 
 // The error with `file`, two line breaks, then its description; the error as it is when `file` is empty.

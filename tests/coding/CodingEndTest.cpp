@@ -221,9 +221,9 @@ TEST_F(CodingWindowEnd, EveryCodingWindowEndsInOneBoxThatSaysWhatTheDeviceHolds)
         {2, ReadBackDiffers, "Code TV - Error", differs, 1683, theCoding, true, false},
 
         {3, RefusedBeforeWriting, "Code Nav", QStringLiteral("\"VIN\" cannot be coded."), 0, {}, true, false},
-        {3, WriteRefused, "Code Nav Writing coding block\u2026", rejected, 1680, {}, true, false},
-        {3, WriteUnanswered, "Code Nav Writing coding block\u2026 - Error", noResponse, 1683, gtBlock, true, false},
-        {3, ReadBackDiffers, "Code Nav Verifying coding block\u2026 - Error", differs, 1683, gtBlock, true, false},
+        {3, WriteRefused, "Code Nav", rejected, 1680, {}, true, false},
+        {3, WriteUnanswered, "Code Nav - Error", noResponse, 1683, gtBlock, true, false},
+        {3, ReadBackDiffers, "Code Nav - Error", differs, 1683, gtBlock, true, false},
         // The coding is in the GT: a warning, titled with the button.
         {3, AfterWritesUnanswered, "Code Nav", line(1686, LoadResString(1450)), 1686, LoadResString(1450), true,
          false},

@@ -24,7 +24,8 @@ protected:
         writeTexts(qmtest::mainWindowTexts() +
                    QStringList{"50;Error", "1102;Read Log File;" + kScriptFilters, "3080;Line",
                                "3081;script events were loaded.", "3082;Loaded Script", "3083;Script file",
-                               "3084;Events", "9900;Send a report?", "10016;WAIT out of range."});
+                               "3084;Events", "3085;script event was loaded.", "9900;Send a report?",
+                               "10016;WAIT out of range."});
         QDir(program_.path()).mkpath(QStringLiteral("Scripting"));
         dialogs.questionsAnswerNo = true;
     }
@@ -188,7 +189,7 @@ TEST_F(ScriptMenuTest, EnableScriptingSwitchesSavesAndNeverRerunsTheLoadEvents) 
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());  // switching on ran no load event
     choose(2, path);
-    EXPECT_EQ(boxTexts(), (QStringList{"1 script events were loaded.", "Hello"}));
+    EXPECT_EQ(boxTexts(), (QStringList{"1 script event was loaded.", "Hello"}));
 }
 
 TEST_F(ScriptMenuTest, TheLoadedScriptViewerIsFocusedWhenOpenAndFollowsTheNextLoad) {

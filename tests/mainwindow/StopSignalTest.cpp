@@ -554,6 +554,69 @@ TEST_F(MainFormTest, AStopSignalKeepsUnsavedTextBesideItsFileAndCloses) {
     EXPECT_LT(kept, at(kClosingLine)) << log.join(u'\n');
 }
 
+// A script loaded from the menu whose load event sends a frame, and a stop right after: while its box is up (the
+// box goes as Escape takes it down and the load event runs in the close), or once the box is answered, before the
+// tick that sends the frame has come. The frame never reaches the port, and the log says so after the line that
+// says the event sends it, before the closing line.
+class AStopRightAfterAScriptLoad : public MainFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AStopRightAfterAScriptLoad, KeepsItsLoadEventsFrameFromThePortAndTheLogSaysSo) {
+    const bool whileTheBoxIsUp = GetParam();
+    writeTexts(qmtest::mainWindowTexts() << QStringLiteral("3085;script event was loaded."));
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
+    qm::SaveSetting(QStringLiteral("ComPort"), 1);
+    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 1);
+    qm::app::DebugMode = true;  // the line that says the load event sends the frame
+    loadForm();
+    ASSERT_TRUE(form->link().portOpen());
+    WiredStop stop(*form);
+    ASSERT_TRUE(stop.stops.installed());
+    QTemporaryDir folder;
+    const QString script = folder.filePath(QStringLiteral("answer.qsc"));
+    qmtest::writeFileBytes(script, "ONLOADEVENT()\r\nSEND(\"3F 03 68 00 54\")\r\n");
+
+    dialogs.onMessage = [&](const qmtest::RecordingDialogs::Message& m) {
+        if (!whileTheBoxIsUp || m.text != QStringLiteral("1 script event was loaded.")) return;
+        // The box, modal, until the stop takes it down.
+        QDialog box(form.get());
+        box.setWindowModality(Qt::ApplicationModal);
+        QObject::connect(&stop.stops, &qm::StopSignals::stopRequested, &box,
+                         [&box] { QTimer::singleShot(0, &box, [&box] { box.reject(); }); });
+        QTimer::singleShot(0, &box, [] { ::raise(SIGTERM); });
+        box.exec();
+    };
+    if (!whileTheBoxIsUp) form->link().Tmr(qm::LinkEngine::TmrIdleAndScript).setEnabled(false);
+    dialogs.openAnswers.enqueue(script);
+    form->runCommand(QStringLiteral("mnuTSLoadScript(2)"));  // Load Script File
+    dialogs.onMessage = nullptr;
+    ASSERT_EQ(dialogs.messages.value(0).text, QStringLiteral("1 script event was loaded."));
+    if (!whileTheBoxIsUp) {
+        ASSERT_EQ(::raise(SIGTERM), 0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return programEnds == 1; }));
+
+    EXPECT_EQ(bus.timesWritten(qmtest::hexBytes("3F 03 68 00 54")), 0);
+    EXPECT_TRUE(logClosed(data_.path()));
+    const QStringList log = logLines(data_.path());
+    const auto at = [&](const QString& text) {
+        return std::find_if(log.begin(), log.end(), [&](const QString& line) { return line.endsWith(text); }) -
+               log.begin();
+    };
+    const qsizetype sends = at(QStringLiteral(":  ! Script: Executing Line 1 Keyword 2: Send(\"3F 03 68 00 54\")"));
+    const qsizetype notSent = at(QStringLiteral(":  ! Frame not sent, the program is closing: [3F 03 68 00 54]"));
+    EXPECT_LT(sends, notSent) << log.join(u'\n').toStdString();
+    EXPECT_LT(at(stopLine(SIGTERM)), notSent);
+    EXPECT_LT(notSent, at(kClosingLine));
+    EXPECT_EQ(log.filter(QStringLiteral("not sent")).size(), 1) << log.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stop, AStopRightAfterAScriptLoad, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WhileItsBoxIsUp" : "OnceItsBoxIsAnswered";
+                         });
+
 // A graphics driver of coding index 8: its navigation block and three numbers are the navigation coding's four
 // areas.
 qmtest::NavGtModel gtWithNumbers() {

@@ -62,6 +62,27 @@ TEST_F(ScriptLoaderTest, TheStartupScriptIsLookedForBesideTheProgramNeverInTheWo
     EXPECT_EQ(engine.state().ScriptFileName(), QString());
 }
 
+// The box after a load counts in words that agree with the number, in the shipped English texts.
+TEST_F(ScriptLoaderTest, TheLoadBoxCountsTheEventsInWordsThatAgree) {
+    const struct Case {
+        const char* script;
+        const char* box;
+    } cases[] = {
+        {"! no events\n", "0 script events were loaded."},
+        {"ONCOMEVENT(MSG=\"01 01\")\nBEEP\n", "1 script event was loaded."},
+        {"ONCOMEVENT(MSG=\"01 01\")\nBEEP\nONCOMEVENT(MSG=\"02 02\")\nBEEP\n", "2 script events were loaded."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        dialogs.messages.clear();
+        QString path = program.writeScript("counted.qsc", QString::fromUtf8(c.script));
+        engine.loadScriptFile(path, false);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages.first().text, c.box);
+        EXPECT_EQ(dialogs.messages.first().title, app::AppTitle);
+    }
+}
+
 // However a script is read, a reading error leaves no half-read table and names the file and the line.
 TEST_F(ScriptLoaderTest, AReadingErrorEmptiesTheTableAndNamesTheFileAndLine) {
     const QString broken = program.writeScript("broken.qsc", "ONLOADEVENT()\nBEEP\nWAIT(0)\n");

@@ -199,10 +199,6 @@ void NavCodingWindow::Cmd_CodeNav_Click() {
             end.successTitle = caption;
             end.handlerName = QStringLiteral("Cmd_CodeNav");
             end.errorTitle = caption;
-            // The box is titled with the step the job stopped at; once something was sent, it says what the GT holds.
-            end.errorTitleOf = [&](const CodingJob& job, const QmError&) {
-                return job.stepText().isEmpty() ? caption : caption + u' ' + job.stepText();
-            };
             end.unansweredAfterWrites = LoadResString(1513);
             codeDevice(codingJob, end);
         },

@@ -93,7 +93,10 @@ protected:
         const bool done = job == qmtest::Job::Read ? box.startsWith(LoadResString(1447)) : box == LoadResString(1461);
         if (job == qmtest::Job::Read) readDone_ = done;
         const QPushButton* step = job == qmtest::Job::Read ? w.Cmd_ReadNav : w.Cmd_CodeNav;
-        return {box, done, box == LoadResString(1533), title.startsWith(step->text())};
+        // The step alone, never a progress text after it; an error box adds " - Error".
+        const bool titledWithItsStep =
+            title == step->text() || title == step->text() + QStringLiteral(" - ") + LoadResString(50);
+        return {box, done, box == LoadResString(1533), titledWithItsStep};
     }
 
     bool readDone_ = false;  // the last Read Nav ended in its information box

@@ -295,8 +295,8 @@ TEST_F(NavJobs, CodeNavStopsAtAReadBackThatDiffers) {
     w.Cmd_CodeNav_Click();
     EXPECT_EQ(gt.requests.size(), 4u) << "no restart after a failed verify";
     ASSERT_EQ(dialogs.messages.size(), 2);
-    const QString step10 = LoadResString(1454) + u' ' + LoadResString(1456) + QStringLiteral("\u2026");
-    EXPECT_EQ(dialogs.messages[1].title, w.Cmd_CodeNav->text() + u' ' + step10 + QStringLiteral(" - ") + LoadResString(50));
+    // Titled with the step alone, whichever of its progress texts was shown when it stopped.
+    EXPECT_EQ(dialogs.messages[1].title, w.Cmd_CodeNav->text() + QStringLiteral(" - ") + LoadResString(50));
     EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(10005)));
     EXPECT_TRUE(log.lines.filter(QStringLiteral("! ERROR: Quillmar.Cmd_CodeNav")).size() == 1) << log.lines.join(u'|').toStdString();
     EXPECT_FALSE(ProgressBarWindow::isShown());
@@ -337,7 +337,7 @@ TEST_F(NavJobs, CodeNavWritesNothingWhenRefusedCancelledOrUnidentified) {
     EXPECT_EQ(asked(), std::vector<QByteArray>{hexBytes("00")});
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_TRUE(dialogs.messages[1].text.startsWith(LoadResString(10001)));
-    EXPECT_TRUE(dialogs.messages[1].title.startsWith(w.Cmd_CodeNav->text() + u' ' + LoadResString(1452)));
+    EXPECT_EQ(dialogs.messages[1].title, w.Cmd_CodeNav->text() + QStringLiteral(" - ") + LoadResString(50));
     EXPECT_TRUE(buttonsUsable());
 }
 
