@@ -108,6 +108,10 @@ sockaddr_un socketAddress(const QString& path) {
     return address;
 }
 
+// How long a start waits for a closing instance's answer where the test needs that answer: only a guard, on a loaded
+// machine too.
+constexpr int kAnswerGuardMs = 30'000;
+
 // The name of the socket on which a closing instance of process `pid` says what it holds.
 QString closingSocket(const QString& instanceName, qint64 pid) {
     return instanceName + QStringLiteral(".closing.%1").arg(pid);
@@ -190,7 +194,7 @@ TEST_F(SingleInstanceTest, AClosingInstanceTellsALaterStartWhatItHoldsUntilItHas
 
     ClosingElsewhere closing(name(), ClosingHold{byId, true});
     EXPECT_FALSE(ClosingInstanceWatch::find(name(), other));
-    const std::unique_ptr<ClosingInstanceWatch> watch = ClosingInstanceWatch::find(name(), device);
+    const std::unique_ptr<ClosingInstanceWatch> watch = ClosingInstanceWatch::find(name(), device, kAnswerGuardMs);
     ASSERT_TRUE(watch);
     EXPECT_TRUE(watch->finishingCoding());
     int gone = 0;
@@ -235,7 +239,9 @@ TEST_F(SingleInstanceTest, ALaterStartTakesOnlyAClosingInstancesOwnWordForTheDev
         SCOPED_TRACE(c.answer.left(40).toStdString());
         const PeerElsewhere peer(closingSocket(name(), ::getppid()), c.answer);
         ASSERT_TRUE(peer.listening());
-        const std::unique_ptr<ClosingInstanceWatch> watch = ClosingInstanceWatch::find(name(), device, 500);
+        // An answer that never ends its line is given up at the time limit; every other is decided by its line.
+        const int limitMs = c.answer.endsWith('\n') ? kAnswerGuardMs : 500;
+        const std::unique_ptr<ClosingInstanceWatch> watch = ClosingInstanceWatch::find(name(), device, limitMs);
         EXPECT_EQ(bool(watch), c.holds);
         if (watch) {
             EXPECT_EQ(watch->finishingCoding(), c.finishingCoding);
