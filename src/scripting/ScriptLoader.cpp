@@ -36,7 +36,7 @@ void loadStartupScript(ScriptEngine& engine, const QString& commandLine) {
 }
 
 void showScriptLoadedMessage(QWidget* owner, int eventCount) {
-    // Text 3085 is the words for a single event.
+    // The words agree with the number: one event takes the singular.
     const QString words = eventCount == 1 ? LoadResString(3085) : LoadResString(3081);
     MsgBoxApi(owner, QString::number(eventCount) + QLatin1Char(' ') + words, box::Information, app::AppTitle);
 }

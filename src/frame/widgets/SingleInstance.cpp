@@ -111,7 +111,7 @@ void SingleInstance::stopAnswering() {
     connect(closingServer_, &QLocalServer::newConnection, this, &SingleInstance::tellWhatIsHeld);
     const QString name = closingServerName(name_, QCoreApplication::applicationPid());
     QLocalServer::removeServer(name);  // left behind by an earlier process of the same number
-    // Should it fail, a later start takes the device for one another program holds, as before.
+    // If this fails, a later start only names the device as one another program holds.
     closingServer_->listen(name);
 }
 
