@@ -463,6 +463,13 @@ bool logClosed(const QString& folder) {
            lines.last().endsWith(QStringLiteral(":  !"));
 }
 
+// The window opens `bus` as COM1 at its load.
+void storeAsCom1(const PtyBus& bus) {
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
+    qm::SaveSetting(QStringLiteral("ComPort"), 1);
+    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 1);
+}
+
 // A box's caller waits inside it: the close comes once the box is answered and its caller has run on, never
 // under its feet.
 TEST_F(MainFormTest, AStopSignalDuringAModalDialogClosesOnceTheDialogsCallerHasRunOn) {
@@ -565,9 +572,7 @@ TEST_P(AStopRightAfterAScriptLoad, KeepsItsLoadEventsFrameFromThePortAndTheLogSa
     writeTexts(qmtest::mainWindowTexts() << QStringLiteral("3085;script event was loaded."));
     PtyBus bus;
     ASSERT_TRUE(bus.isOpen());
-    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
-    qm::SaveSetting(QStringLiteral("ComPort"), 1);
-    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 1);
+    storeAsCom1(bus);
     qm::app::DebugMode = true;  // the line that says the load event sends the frame
     loadForm();
     ASSERT_TRUE(form->link().portOpen());
@@ -649,9 +654,7 @@ TEST_P(AStopDuringACoding, FinishesItWholeAndTheStatusBarSaysHowFarItHasCome) {
     writeTexts(qmtest::mainWindowTexts() << QStringLiteral("36;Closing: finishing the coding, %%step of %%steps"));
     PtyBus bus;
     ASSERT_TRUE(bus.isOpen());
-    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
-    qm::SaveSetting(QStringLiteral("ComPort"), 1);
-    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 1);
+    storeAsCom1(bus);
     const qmtest::PtyGt gt(bus, gtWithNumbers(), GetParam());
     loadForm();
     ASSERT_TRUE(form->link().portOpen());
