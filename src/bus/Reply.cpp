@@ -26,6 +26,9 @@ QString noResponseText(const NoAnswer& answer) {
     case NoAnswer::Why::TooLate:
         return LoadResString(10034, 1).replace(QStringLiteral("%%"), QString::number(answer.longestWaitMs)) + gap +
                LoadResString(10034, 2);
+    case NoAnswer::Why::NotInTime:
+        return LoadResString(10035, 1).replace(QStringLiteral("%%"), QString::number(answer.replyWaitMs)) + gap +
+               LoadResString(10035, 2).replace(QStringLiteral("%%"), LoadResString(2001, 1));
     case NoAnswer::Why::Silent: break;
     }
     return LoadResString(10001, 1) + gap + LoadResString(10001, 2);

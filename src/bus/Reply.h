@@ -28,6 +28,7 @@ struct NoAnswer {
         Unclear,  // it answered late or more than once, and the line could not tell its answers apart
         Late,     // it answered, but only after the reply time-out
         TooLate,  // it answered later than the longest the program waits for a device
+        NotInTime,  // it answered the job's requests before, and not this one within the wait
     };
     Why why = Why::Silent;
     int replyWaitMs = 0;    // the request's wait of one attempt

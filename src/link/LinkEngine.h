@@ -393,7 +393,10 @@ private:
     std::deque<std::pair<qint64, qint64>> readTimes_;  // the bytes read up to a position, and when
     SimulatedCar car_;
     // A job starts with no reply of an earlier request queued.
-    BusJobGuard jobs_{[this] { ReceiveMsgStack.clear(); }};
+    BusJobGuard jobs_{[this] {
+        ReceiveMsgStack.clear();
+        pairing_.jobStarted();
+    }};
     qint64 framesCut_ = 0;
     bool sendingScriptFrame_ = false;
     bool leftoverParsePending_ = false;

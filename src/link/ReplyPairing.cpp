@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -51,21 +52,28 @@ quint64 ReplyPairing::begin(const BusRequest& request, bool simulated, int reply
         w.answeredLateBefore = lastUnanswered_.answeredLate;
         w.earlierStart = lastUnanswered_.serial;
     }
-    // A device seen answering late or sending copies lately may still send copies: its frames agree on nothing.
-    w.unaccounted = !simulated && seenCopyingOrLate(request.receiver);
+    // A device seen sending copies lately may still send them: its frames agree on nothing.
+    w.unaccounted = !simulated && copiedLately(request.receiver);
     w.framesAtBegin = framesFrom_.value(request.receiver);
     waiting_.append(std::move(w));
     return serial;
 }
 
+int ReplyPairing::paceMargin(int paceMs) { return std::max(200, paceMs / 2); }
+
+bool ReplyPairing::inTime(qint64 lateness, int ownWaitMs) { return lateness * 4 <= qint64(ownWaitMs) * 3; }
+
 int ReplyPairing::replyWait(quint64 serial) const {
     const Waiting* w = waiting(serial);
     if (!w) return 0;
+    // A device that answered later than the program accepts is not asked again before its answer to this send
+    // could have come: a write goes out once, and its late answer ends the request.
+    if (!w->simulated && pastTheBound_.contains(w->request.receiver)) return std::max(w->replyWaitMs, kOverdueMs);
     const auto shown = paceMs_.constFind(w->request.receiver);
     const int pace = w->simulated || shown == paceMs_.constEnd() ? 0 : *std::max_element(shown->begin(), shown->end());
     if (pace <= 0) return w->replyWaitMs;
     // The lateness shown, with room for a device whose pace varies.
-    const int covering = std::min(kLongestPaceMs, pace + std::max(200, pace / 2));
+    const int covering = std::min(kLongestPaceMs, pace + paceMargin(pace));
     return std::max(w->replyWaitMs, covering);
 }
 
@@ -82,17 +90,23 @@ std::optional<qint64> ReplyPairing::echoDelay(quint64 serial) const {
 void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint64 linePosition, qint64 writtenAt) {
     Waiting* w = waiting(serial);
     if (!w) return;
-    if (!w->simulated) asked_.insert(w->request.receiver);
+    if (!w->simulated) {
+        asked_.insert(w->request.receiver);
+        ++sendsTo_[w->request.receiver];
+    }
     Attempt a{serial, ++w->attemptsSent, w->request, lineFrame, linePosition, framesHeard_};
     a.sentAt = writtenAt;
     a.replyWaitMs = w->replyWaitMs;
     a.simulated = w->simulated;
+    // Owed its reply for as long as the program accepts lateness, also while its request still runs.
+    if (!a.simulated) a.owedMs = kLongestPaceMs;
     attempts_.push_back(std::move(a));
 }
 
 StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& ik, qint64 endPosition,
                                  bool nothingBehind, qint64 readAt) {
     StackedFrame f{lineFrame, ++framesHeard_, endPosition};
+    f.readAt = readAt;
     // The echo of the oldest attempt still waiting for one with these bytes (an interface that lags may bring it
     // after the line was quiet). Echoes come back in the order the frames were written: an older attempt still
     // without one never went out.
@@ -100,6 +114,7 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
         if (it->echoOrder || it->lost || it->lineFrame != lineFrame) continue;
         it->echoOrder = f.order;
         it->echoAt = readAt;
+        if (!it->simulated) lastEchoTo_[it->request.receiver] = f.order;
         // However late it came: the device heard the send no sooner.
         it->noEcho = false;
         it->expiresAt.reset();
@@ -115,6 +130,10 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     const quint8 from = quint8(ik[0]);
     if (!asked_.contains(from)) return f;
     ++framesFrom_[from];
+    // More frames than it was sent requests since it last behaved: the device sends copies.
+    if (qint64(framesFrom_.value(from)) - qint64(framesBase_.value(from)) >
+        qint64(sendsTo_.value(from)) - qint64(sendsBase_.value(from)))
+        sawCopy(from);
     std::deque<std::pair<QByteArray, quint64>>& sent = sent_[from];
     if (std::none_of(sent.begin(), sent.end(), [&](const auto& s) { return s.first == ik; })) {
         sent.emplace_back(ik, f.order);
@@ -125,7 +144,9 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     if (!owedBy(from) && !pending_.contains(from) && !waitedFor(from, 0)) return f;
     auto settles = std::make_shared<FrameSettles>();
     f.settles = settles;
-    pending_[from].push_back(Pending{f.order, endPosition, readAt, ik, std::move(settles)});
+    const auto echo = lastEchoTo_.constFind(from);
+    pending_[from].push_back(Pending{f.order, endPosition, readAt, ik, std::move(settles),
+                                     echo != lastEchoTo_.constEnd() ? std::optional<quint64>(*echo) : std::nullopt});
     settlePending(from);
     return f;
 }
@@ -150,16 +171,8 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     if (!w || reply.size() < 4) return;
     w->answered = true;
     const quint8 device = quint8(reply[0]);
+    if (!w->simulated) answeredInJob_.insert(device);
     if (!w->simulated) remember(w->request, reply, serial);
-    // From a device seen answering late or sending copies (lately: a send owed its reply is given up after
-    // kOwedQuietMs), each frame in the request's turns may have been a late reply to another send or a copy of
-    // one, the answer too: each of its sends may still be answered. Otherwise, beside the send whose turn the
-    // answer took, a send whose turn another question's reply may have taken met no answer of its own, and one
-    // whose turn a frame equal to an answer taken on its own took may have met a copy of it (where two sends
-    // agreed, each frame was its send's): either may still be answered.
-    // An answer taken at the end of its wait, from a device seen late or copying, may have been a copy, or two
-    // that agreed a copy and the first send's late reply: the sends' own replies may still come.
-    const bool allOwed = w->copiesOrLate || seenCopyingOrLate(device) || w->takenAtWaitsEnd;
     // A repeat of an earlier send's answer right after this send's echo shows nothing of the device's pace: only
     // an answer the device never sent before, or one in its own send's turn with no earlier send still owed. Nor
     // does an answer after a frame that may have been an earlier send's late reply: its turn may be that send's.
@@ -171,59 +184,86 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
                                          [&](const Candidate& c) { return c.ik == reply && !c.fresh; });
     if (w->answeredBy > 0 && (freshReply || w->takenAtWaitsEnd) &&
         framesFrom_.value(device) - w->framesAtBegin == 1)
+    {
         copySuspects_.remove(device);
+        // The sends still owed may yet be answered: their frames are no copies.
+        const auto owed = std::count_if(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+            return a.request.receiver == device && !a.settled && !a.lost && !a.skipped && !a.simulated;
+        });
+        framesBase_[device] = framesFrom_.value(device) + quint64(owed);
+        sendsBase_[device] = sendsTo_.value(device);
+    }
     // Until when the request's own answer may still come: the longest lateness accepted after its latest echo.
     std::optional<qint64> latestEcho;
     for (const Attempt& a : attempts_)
         if (a.serial == serial && (a.echoOrder || a.noEcho))
             latestEcho = std::max(latestEcho.value_or(a.echoAt), a.echoAt);
     const qint64 ownAnswerDue = latestEcho.value_or(clockMs_()) + kLongestPaceMs;
-    for (Attempt& a : attempts_) {
+    // The send whose turn the answer took, and where the answer stood on the line.
+    const Attempt* answering = nullptr;
+    for (const Attempt& a : attempts_)
+        if (a.serial == serial && a.settled && a.number == w->answeredBy) answering = &a;
+    for (const Attempt& a : attempts_) {
         if (a.serial != serial || !a.settled) continue;
-        // A device that answered its own send within the request's own wait is waited for so again.
-        const bool cannotBeARepeat = !mayRepeat || !sentBefore(reply, a.settledOrder);
-        if (a.number == w->answeredBy && cannotBeARepeat && a.settledAt - a.sentAt <= w->replyWaitMs) {
+        // A device that answered its own send well within the request's own wait is waited for so again.
+        const bool cannotBeARepeat =
+            !sentBefore(reply, a.settledOrder) || (!mayRepeat && !paceMs_.contains(device));
+        // Not after a frame that may have been an earlier send's late reply: this answer's turn may be that send's.
+        if (&a == answering && cannotBeARepeat && !a.mayBeOverduesReply && !w->metEarlierOwed &&
+            inTime(a.settledAt - a.echoAt, w->replyWaitMs)) {
             paceMs_.remove(device);
             pastTheBound_.remove(device);
+            inTimeShown_.insert(device);
         }
-        const bool metAnother = a.settledByAmbiguous && a.settledWith != reply;
-        const bool metACopy = a.settledWith == reply && !w->agreed;
-        // Where the request itself met copies or late frames, the frame of the send's turn may not be its own.
-        // A frame the device never sent before is no copy, and with no earlier send owed, nor met in the request,
-        // it is the send's own.
-        const bool surelyItsOwn =
-            !w->metEarlierOwed && !mayAnswerEarlier(serial) && !sentBefore(a.settledWith, a.settledOrder);
-        const bool ownDoubt =
-            !surelyItsOwn && (w->copiesOrLate || (a.number != w->answeredBy && (metAnother || metACopy)));
-        if ((allOwed && !surelyItsOwn) || ownDoubt) a.settled = false;
-        if (a.settled && !a.settledWith.isEmpty() && sentBefore(a.settledWith, a.settledOrder))
+        if (!a.settledWith.isEmpty() && sentBefore(a.settledWith, a.settledOrder))
             closedByRepeat_[device] = {serial, ownAnswerDue, w->request};
-        if (ownDoubt) a.settledWith.clear();
     }
     // An answer the device had sent before the request: it may have been a copy, and the request's own answer,
     // which may differ, may still come.
     if (const std::optional<quint64> firstEcho = firstEchoOf(serial); firstEcho && sentBefore(reply, *firstEcho))
         closedByRepeat_[device] = {serial, ownAnswerDue, w->request};
-    // Its attempts that had a frame are done; a device that answered a later request will not answer ended ones.
-    // Those of its first start, where it was asked again, are its own.
+    // The answer came after the echo of a later send of the request: whether it answered that send or an earlier
+    // one the line has not shown, so the send left owed may have been answered already.
+    const std::optional<quint64> answerOrder =
+        answering ? std::optional<quint64>(answering->settledOrder) : std::nullopt;
+    const bool answerAfterALaterEcho =
+        answering && std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+            return a.serial == serial && a.number > answering->number && a.echoOrder && *a.echoOrder < *answerOrder;
+        });
+    // Frames in its turns that may have been earlier sends' late replies: as many of its own latest sends may still
+    // be owed theirs, unless the answer came at the device's pace after the latest echo, as the latest send's would,
+    // showing those earlier sends skipped.
+    const auto taken = std::find_if(w->candidates.rbegin(), w->candidates.rend(),
+                                    [&](const Candidate& c) { return c.ik == reply; });
+    const bool answeredAtPace = taken != w->candidates.rend() && !taken->early;
+    if (!answeredAtPace || !paceMs_.contains(device)) reopenLatestSends(serial, w->sendsBehind);
+    // From a device that sends copies, a frame in a send's turn may have been a copy, and the send's own reply, which
+    // may differ, may still come: each send stays owed one more for as long as the program accepts lateness.
+    if (!w->simulated && (w->copies || seenCopying(device))) {
+        for (Attempt& a : attempts_) {
+            if (a.serial != serial || !a.settled) continue;
+            a.settled = false;
+            a.settledWith.clear();
+            a.owedForCopy = true;
+        }
+    }
+    // Its sends that had a frame are done, and so are those before the one the answer took: by the device's order it
+    // skipped them. A device that answered a later request will not answer ended ones. Those of its first start,
+    // where it was asked again, are its own.
     const auto ofThisAsk = [&](const Attempt& a) { return a.serial == serial || a.serial == w->earlierStart; };
-    // An answer in its own send's turn that no earlier answered send could take again, from a device not seen
-    // copying: the device has answered past those sends.
-    std::optional<quint64> answerOrder;
-    for (const Attempt& a : attempts_)
-        if (a.serial == serial && a.number == w->answeredBy && !seenCopying(device)) answerOrder = a.settledOrder;
+    const bool answeredPast = answerOrder && !seenCopying(device);
     std::erase_if(attempts_, [&](const Attempt& a) {
-        if (ofThisAsk(a)) return a.settled || a.lost || a.simulated;
+        if (ofThisAsk(a)) return a.settled || a.lost || a.skipped || a.simulated;
         if (a.request.receiver != device || waiting(a.serial)) return false;
-        const bool answeredPast =
-            answerOrder && a.answer && *a.answer != reply && a.echoOrder && *a.echoOrder < *answerOrder;
-        return !a.answer || answeredPast;
+        const bool past = answeredPast && a.answer && *a.answer != reply && a.echoOrder && *a.echoOrder < *answerOrder;
+        return !a.answer || past;
     });
     // The others may still be answered, late: with this answer, by a device that answers every send it heard.
     for (Attempt& a : attempts_) {
         if (!ofThisAsk(a)) continue;
         a.answer = reply;
         a.overdue = false;
+        a.answerMayBeItsOwn = answerAfterALaterEcho;
     }
     settlePending(device);
 }
@@ -232,6 +272,8 @@ ReplyPairing::Next ReplyPairing::unanswered(quint64 serial, int retries) {
     Waiting* w = waiting(serial);
     if (!w) return Next::GiveUp;
     ++w->waitsEnded;
+    // Answered later than the program accepts: nothing more is asked.
+    if (w->answeredTooLate) return Next::GiveUp;
     // Asked again after a wait: once, and once more to confirm an ambiguous answer.
     const int allowed = w->askedAgain ? 0 : std::max(retries, 0);
     if (w->waitsEnded <= allowed) return Next::SendAgain;
@@ -266,22 +308,40 @@ void ReplyPairing::remember(const BusRequest& question, const QByteArray& reply,
     if (replies.size() > std::size_t(kRememberedPerDevice)) replies.pop_front();
 }
 
+void ReplyPairing::reopenLatestSends(quint64 serial, int sends) {
+    for (; sends > 0; --sends) {
+        Attempt* latest = nullptr;
+        for (Attempt& a : attempts_)
+            if (a.serial == serial && a.settled && (!latest || a.number > latest->number)) latest = &a;
+        if (!latest) return;
+        latest->settled = false;
+        latest->settledWith.clear();
+        latest->owedForDoubt = true;
+    }
+}
+
 void ReplyPairing::end(quint64 serial) {
     const Waiting* w = waiting(serial);
+    // Unanswered after frames that may have been earlier sends' late replies: its latest sends' own may still come.
+    if (w && !w->answered && !w->simulated) reopenLatestSends(serial, w->sendsBehind);
     // An echo still on its way: the device's time starts only once it has been heard. Every send is owed its
     // answer for as long as the program accepts lateness; one of an answered request holds up nothing meanwhile.
     const int owedMs = kLongestPaceMs;
     if (w && !w->answered && !w->simulated) {
-        lastUnanswered_ =
-            UnansweredRecord{serial, w->request.receiver, w->replyWaitMs, w->doubt, w->answeredLateBefore};
+        lastUnanswered_ = UnansweredRecord{serial,   w->request.receiver,   w->replyWaitMs,
+                                           w->doubt, w->answeredLateBefore, w->answeredTooLate};
     }
     for (auto it = attempts_.begin(); it != attempts_.end();) {
-        // A frame that could be another question's reply was no known answer: the send may still be answered.
-        if (it->serial == serial && !it->answer && it->settledByAmbiguous && seenCopying(it->request.receiver))
+        // From a device that sends copies, the frame in a send's turn may have been a copy: the send may still be
+        // answered.
+        if (it->serial == serial && !it->answer && it->settled && !it->tooLate && !it->simulated &&
+            seenCopying(it->request.receiver)) {
             it->settled = false;
+            it->owedForCopy = true;
+        }
         if (it->serial != serial) {
             ++it;
-        } else if (it->settled || it->simulated || it->lost) {
+        } else if (it->settled || it->simulated || it->lost || it->skipped) {
             it = attempts_.erase(it);
         } else {
             it->owedMs = owedMs;
@@ -296,14 +356,14 @@ void ReplyPairing::end(quint64 serial) {
 bool ReplyPairing::owes(quint8 device, bool bytesWaiting) {
     dropExpired(bytesWaiting);
     return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.answer && !a.overdue &&
-               a.owedMs > 0;
+        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.skipped && !a.answer &&
+               !a.overdue && a.owedMs > 0 && !waiting(a.serial);
     });
 }
 
 bool ReplyPairing::accountsFor(quint8 device, bool bytesWaiting) {
     dropExpired(bytesWaiting);
-    if (pending_.contains(device) || seenCopyingOrLate(device)) return false;
+    if (pending_.contains(device) || copiedLately(device)) return false;
     return std::none_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
         return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.overdue;
     });
@@ -313,10 +373,12 @@ std::optional<ReplyPairing::EndedUnanswered> ReplyPairing::lastUnanswered() cons
     if (lastUnanswered_.serial == 0) return std::nullopt;
     // A device that answered later than the program waits, and not in time since, may have answered this one so.
     const bool tooLate = lastUnanswered_.answeredTooLate || pastTheBound_.contains(lastUnanswered_.device);
+    // A device that answered the job's requests before was there: it did not answer this one in time.
     const NoAnswer::Why why = tooLate                         ? NoAnswer::Why::TooLate
                               : lastUnanswered_.answeredLate  ? NoAnswer::Why::Late
-                              : lastUnanswered_.doubt      ? NoAnswer::Why::Unclear
-                                                           : NoAnswer::Why::Silent;
+                              : lastUnanswered_.doubt         ? NoAnswer::Why::Unclear
+                              : answeredInJob_.contains(lastUnanswered_.device) ? NoAnswer::Why::NotInTime
+                                                                                : NoAnswer::Why::Silent;
     return EndedUnanswered{lastUnanswered_.device, NoAnswer{why, lastUnanswered_.replyWaitMs, kLongestPaceMs}};
 }
 
@@ -324,26 +386,33 @@ bool ReplyPairing::seenCopying(quint8 device) const { return copySuspects_.conta
 
 void ReplyPairing::sawCopy(quint8 device) { copySuspects_.insert(device); }
 
-bool ReplyPairing::seenCopyingOrLate(quint8 device) const {
-    const auto seen = copiesOrLateAt_.constFind(device);
-    return seen != copiesOrLateAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs;
+bool ReplyPairing::copiedLately(quint8 device) const {
+    const auto seen = copiesAt_.constFind(device);
+    return seen != copiesAt_.constEnd() && clockMs_() - *seen < kOwedQuietMs;
 }
 
 void ReplyPairing::notePace(const Attempt& a, const Pending& p, bool running) {
     if (a.simulated) return;
-    // At least how late: after the latest echo of its request's sends that came before it, as a retry's prompt
-    // answer in an earlier send's turn would be.
+    // At least how late: in a running request, after the latest echo of its sends that came before the frame, as a
+    // retry's prompt answer in an earlier send's turn would be. A reply that came once its request ended is its own
+    // send's, late.
     const Attempt* latest = &a;
     for (const Attempt& b : attempts_)
-        if (b.serial == a.serial && b.echoOrder && *b.echoOrder < p.order && b.echoAt > latest->echoAt) latest = &b;
+        if (running && b.serial == a.serial && b.echoOrder && *b.echoOrder < p.order && b.echoAt > latest->echoAt)
+            latest = &b;
     qint64 lateness = p.readAt - latest->echoAt;
     if (!running && !a.answer) {
         // After its request ended unanswered: later than its wait.
         if (a.serial == lastUnanswered_.serial) lastUnanswered_.answeredLate = true;
         lateness = std::max<qint64>(lateness, a.replyWaitMs + 1);
     }
-    if (lateness <= a.replyWaitMs) return;
-    std::deque<int>& shown = paceMs_[a.request.receiver];
+    notePace(a.request.receiver, lateness, a.replyWaitMs);
+}
+
+void ReplyPairing::notePace(quint8 device, qint64 lateness, int ownWaitMs) {
+    // Well within the wait: no pace to keep. Near it or past it: the wait covers it with room to spare.
+    if (inTime(lateness, ownWaitMs)) return;
+    std::deque<int>& shown = paceMs_[device];
     shown.push_back(int(std::min<qint64>(lateness, kLongestPaceMs)));
     if (shown.size() > std::size_t(kPaceShown)) shown.pop_front();
 }
@@ -362,27 +431,30 @@ bool ReplyPairing::mayAnswerEarlier(quint64 serial) const {
     if (!w) return false;
     return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
         return a.serial < serial && a.serial != w->earlierStart && a.request.receiver == w->request.receiver &&
-               !a.settled && !a.lost && !a.simulated && !a.answer;
+               !a.settled && !a.lost && !a.skipped && !a.simulated && !a.answer;
     });
 }
 
 bool ReplyPairing::owedDifferingBefore(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const {
-    // Its request's sends still kept account of outnumber the frames they took: one of them had no frame yet.
-    const auto frameShort = [&](quint64 serial) {
-        int sends = 0, frames = 0;
-        for (const Attempt& b : attempts_) {
-            if (b.serial != serial || b.lost || b.simulated) continue;
-            ++sends;
-            frames += b.framesTaken - (b.frameMayBeEarlier ? 1 : 0);
-        }
-        return frames < sends;
-    };
     return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
         return a.serial < w.serial && a.serial != w.earlierStart && a.request.receiver == w.request.receiver &&
-               a.answer && *a.answer != ik && !a.tookAgain && !a.settled && !a.lost && !a.simulated &&
+               a.answer && *a.answer != ik && !a.settled && !a.lost && !a.skipped && !a.simulated && !a.overdue &&
                sentTo(ik, a.request) && couldAnswer(a.request, ik) &&
-               placeOf(frame.order, frame.endPosition, a) == Place::After && frameShort(a.serial);
+               placeOf(frame.order, frame.endPosition, a) == Place::After;
     });
+}
+
+std::optional<qint64> ReplyPairing::owedDifferingUntil(const Waiting& w, const StackedFrame& frame,
+                                                        const QByteArray& ik) const {
+    std::optional<qint64> until;
+    for (const Attempt& a : attempts_) {
+        if (a.serial < w.serial && a.serial != w.earlierStart && a.request.receiver == w.request.receiver &&
+            a.answer && *a.answer != ik && !a.settled && !a.lost && !a.skipped && !a.simulated && !a.overdue &&
+            a.expiresAt && sentTo(ik, a.request) && couldAnswer(a.request, ik) &&
+            placeOf(frame.order, frame.endPosition, a) == Place::After)
+            until = std::min(until.value_or(*a.expiresAt), *a.expiresAt);
+    }
+    return until;
 }
 
 bool ReplyPairing::owedBy(quint8 device) const {
@@ -447,138 +519,223 @@ void ReplyPairing::settlePending(quint8 device) {
 }
 
 bool ReplyPairing::settle(quint8 device, const Pending& p) {
+    // The device's first frame after a send's echo, with the bytes of its reply before that echo: what a device that
+    // sends each reply once more right after the next echo sends.
+    const auto last = lastFrame_.constFind(device);
+    const bool known = last != lastFrame_.constEnd();
+    const bool firstAfterAnEcho = p.echoBefore && (!known || last->order < *p.echoBefore);
+    p.settles->repeatsRightAfterEcho = firstAfterAnEcho && known && last->reply && last->ik == p.ik;
+    if (!settleTurn(device, p)) return false;
+    // A frame no send could take right after such a repeat that took a send's turn: that was the copy, and this the
+    // reply.
+    const bool reply = p.settles->request || (known && last->repeatedInATurn);
+    lastFrame_[device] = {p.ik, p.order, reply, p.settles->repeatsRightAfterEcho && p.settles->request.has_value()};
+    return true;
+}
+
+bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
+    // The sends passed over as skipped: the frame may be the reply of one all the same.
+    QList<quint64> passedOver;
+    int sendsPassedOver = 0;
+    std::optional<qint64> passedOverOwedUntil;
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         Attempt& a = *it;
-        if (a.request.receiver != device || a.settled || a.lost || !sentTo(p.ik, a.request)) continue;
-        // An answered request's attempt takes its answer again, and other bytes only where no later send could.
-        const bool again = a.answer && p.ik == *a.answer;
-        if (a.answer && !again) {
-            // Other bytes, before any later send's echo: its late reply, the value changed since, or a copy; no
-            // other send's. After a later send's echo the line cannot tell it from that send's answer: the send
-            // stays owed, and a running request that meets it confirms it.
-            if (!couldAnswer(a.request, p.ik)) continue;
-            const Place place = placeOf(p.order, p.endPosition, a);
-            if (place == Place::NotKnown) return false;
-            if (place == Place::Before) continue;
-            const std::optional<bool> later = afterALaterSend(it, p);
-            if (!later) return false;
-            if (*later) continue;
-            p.settles->request = a.serial;
-            p.settles->attempt = a.number;
-            notePace(a, p, false);
-            copiesOrLateAt_[device] = clockMs_();
-            const std::size_t index = std::size_t(it - attempts_.begin());
-            attempts_.erase(it);
-            dropSkippedBefore(device, index);
-            return true;
-        }
-        // Once it had a frame of its own, or took its answer again from a device not seen copying, it yields the
-        // answer to a running ask of the same question whose echo it follows: there it is that ask's answer.
-        if (again && !a.settledWith.isEmpty() && ownTurnOfLaterAsk(a, p)) continue;
-        // One answer for each send; more of it only from a device seen copying, whose copies of it are no other
-        // request's answer either.
-        if (again && a.tookAgain && (a.overdue || !seenCopying(device))) continue;
-        if (!a.answer && !couldAnswer(a.request, p.ik)) continue;
+        if (a.request.receiver != device || a.settled || a.lost || a.skipped || !sentTo(p.ik, a.request) ||
+            !couldAnswer(a.request, p.ik))
+            continue;
         const Place place = placeOf(p.order, p.endPosition, a);
         if (place == Place::NotKnown) return false;
-        // From before this attempt, and so before every later one.
-        if (place == Place::Before) {
-            noTurnFor(device, p);
-            return true;
-        }
-        // The answer again: the attempt's late reply, or a copy of it or of the answer. Bytes cannot tell which,
-        // so the attempt takes every one while it is owed, and none of them is another question's, also where the
-        // same question is asked again: by the device's order it is this attempt's. A bare status, which carries
-        // no value, is any request's.
-        if (again) {
-            if (bareStatus(*a.answer)) continue;
-            p.settles->request = a.serial;
-            p.settles->attempt = a.number;
-            a.tookAgain = true;
-            ++a.framesTaken;
-            notePace(a, p, waiting(a.serial) != nullptr);
-            copiesOrLateAt_[device] = clockMs_();
-            // The request that ended last without an answer may have been answered by it.
-            const bool couldBeLast = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& b) {
-                return b.serial == lastUnanswered_.serial && b.request.receiver == device && !b.answer &&
-                       couldAnswer(b.request, p.ik);
-            });
-            if (couldBeLast) lastUnanswered_.doubt = true;
-            return true;
-        }
-        // A request asked again judges what comes in its first start's turns.
+        // From before this send's echo, and so before every later send's: no send's reply.
+        if (place == Place::Before) break;
         const bool running = waiting(a.serial) || restartOf(a.serial);
+        // Past the longest lateness accepted, or later than a pace the device keeps: the answer of a later send at the
+        // device's pace is that send's, and the device skipped this one. Short of the bound, only where both sends
+        // ask one question, whose answer the frame is either way.
+        const bool overdue = a.overdue || (a.expiresAt && *a.expiresAt < p.readAt);
+        if (overdue || beyondItsPace(device, p.readAt - a.echoAt)) {
+            const std::optional<bool> laterAtPace = laterSendAtItsPace(it, p, overdue ? 0 : a.serial);
+            if (!laterAtPace) return false;
+            if (*laterAtPace) {
+                a.skipped = true;
+                passedOver.append(a.serial);
+                ++sendsPassedOver;
+                if (a.expiresAt)
+                    passedOverOwedUntil = std::min(passedOverOwedUntil.value_or(*a.expiresAt), *a.expiresAt);
+                continue;
+            }
+        }
+        if (a.answer) {
+            // A send of an answered request, still owed its reply. A bare status carries no value: it is any
+            // request's. Other bytes than the answer, before any later send's echo, are its late reply with the
+            // value changed since; after one, the line cannot tell them from that send's answer, which takes them.
+            if (bareStatus(*a.answer) && p.ik == *a.answer) continue;
+            if (p.ik != *a.answer) {
+                const std::optional<bool> later = afterALaterSend(it, p);
+                if (!later) return false;
+                if (*later) continue;
+            } else {
+                // The request that ended last without an answer may have been answered by it.
+                const bool couldBeLast = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& b) {
+                    return b.serial == lastUnanswered_.serial && b.request.receiver == device && !b.answer &&
+                           couldAnswer(b.request, p.ik);
+                });
+                if (couldBeLast) lastUnanswered_.doubt = true;
+            }
+            // A second frame in one send's turn: the device sends frames more than its sends. One equal to the
+            // answer may be a copy of it, which says nothing of how late the device answers.
+            if (a.owedForCopy) sawCopy(device);
+            takeTurn(it, p, running, !(a.owedForCopy && p.ik == *a.answer));
+            return true;
+        }
+        if (overdue) {
+            // Its reply, later than the program waits, whatever its bytes, and never a later request's answer.
+            pastTheBound_.insert(device);
+            p.settles->overdue = true;
+            if (a.serial == lastUnanswered_.serial) lastUnanswered_.answeredTooLate = true;
+            if (running) {
+                // The request that still runs ends answered too late.
+                a.settled = true;
+                a.tooLate = true;
+                a.settledWith = p.ik;
+                a.settledAt = p.readAt;
+                a.settledOrder = p.order;
+                p.settles->request = a.serial;
+                p.settles->attempt = a.number;
+                notePace(a, p, true);
+                return true;
+            }
+            takeTurn(it, p, false);
+            return true;
+        }
         // A frame that could be another question's reply is no known answer. It takes a running request's turn
         // (that request judges it), but never ends the wait for an ended request's late reply, which the next
         // request would then take for its own.
         const bool ambiguous = couldBeAnotherReply(a.request, a.simulated, p.ik, false, a.serial);
-        if (a.overdue && !running) {
-            // Later than the program waits, whatever its bytes: its answer, or a copy in its turn.
-            p.settles->request = a.serial;
-            p.settles->attempt = a.number;
-            pastTheBound_.insert(device);
-            if (a.serial == lastUnanswered_.serial) lastUnanswered_.answeredTooLate = true;
-            notePace(a, p, false);
-            const std::size_t index = std::size_t(it - attempts_.begin());
-            attempts_.erase(it);
-            dropSkippedBefore(device, index);
-            return true;
-        }
         if (ambiguous && !running) {
-            // It may have been the late reply all the same, or a copy: the device answers late or copies.
             if (a.serial == lastUnanswered_.serial) lastUnanswered_.doubt = true;
-            copiesOrLateAt_[device] = clockMs_();
             continue;
         }
+        if (!running) {
+            // A late reply is the device's answer to that question as much as one taken in time: a copy of it after
+            // another request's echo is no answer to that one.
+            if (!a.simulated) {
+                remember(a.request, p.ik, a.serial);
+                if (sentBefore(p.ik, p.order))
+                    closedByRepeat_[device] = {a.serial, a.echoAt + kLongestPaceMs, a.request};
+            }
+            takeTurn(it, p, false);
+            return true;
+        }
         a.settled = true;
-        ++a.framesTaken;
         a.settledByAmbiguous = ambiguous;
+        // Past another request's overdue send: that request's reply, later than the program accepts, for all the
+        // line shows. Its request confirms it.
+        // The request's own first start, where it was asked again, asked the same question: its send is no other's.
+        const Waiting* owner = waiting(a.serial);
+        const auto anotherRequest = [&](quint64 serial) {
+            return serial != a.serial && !(owner && owner->earlierStart == serial);
+        };
+        a.mayBeOverduesReply = std::any_of(passedOver.begin(), passedOver.end(), anotherRequest);
+        // Past a send taken as skipped: had the device answered it late, this frame was its reply, and this send's
+        // is still to come.
+        // Past another request's send: had the device answered it late, this frame was its reply, and this send's is
+        // still to come. Past its own request's, the frame is the question's answer either way, and the later send at
+        // the device's pace took it.
+        const auto othersPassedOver = std::count_if(passedOver.begin(), passedOver.end(), anotherRequest);
+        if (othersPassedOver > 0) {
+            if (Waiting* w = waiting(a.serial)) w->behind(int(othersPassedOver), passedOverOwedUntil);
+        }
         a.settledWith = p.ik;
         a.settledAt = p.readAt;
         a.settledOrder = p.order;
         p.settles->request = a.serial;
         p.settles->attempt = a.number;
-        const std::size_t index = std::size_t(it - attempts_.begin());
-        if (running) {
-            // Whatever its bytes, a frame in a send's turn shows how late the device answers.
-            notePace(a, p, true);
-            if (ambiguous) return true;
-            // Its answer, or a reply it met beside another that fits: the device gave it to this question.
-            if (!a.simulated) remember(a.request, p.ik, a.serial);
-            dropSkippedBefore(device, index);
-            return true;
-        }
-        // A late reply is the device's answer to that question as much as one taken in time: a copy of it after
-        // another request's echo is no answer to that one.
-        notePace(a, p, false);
-        if (!a.simulated) {
-            remember(a.request, p.ik, a.serial);
-            copiesOrLateAt_[device] = clockMs_();
-            if (sentBefore(p.ik, p.order)) closedByRepeat_[device] = {a.serial, a.echoAt + kLongestPaceMs, a.request};
-        }
-        attempts_.erase(it);
-        dropSkippedBefore(device, index);
+        // Whatever its bytes, a frame in a send's turn shows how late the device answers.
+        notePace(a, p, true);
+        if (ambiguous) return true;
+        // Its answer, or a reply it met beside another that fits: the device gave it to this question.
+        if (!a.simulated) remember(a.request, p.ik, a.serial);
+        dropSkippedBefore(device, std::size_t(it - attempts_.begin()));
         return true;
     }
     noTurnFor(device, p);
     return true;
 }
 
-bool ReplyPairing::ownTurnOfLaterAsk(const Attempt& answered, const Pending& p) const {
-    return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& b) {
-        return b.serial != answered.serial && b.request.receiver == answered.request.receiver && !b.settled &&
-               !b.lost && !b.answer && waiting(b.serial) && sameQuestion(b.request, answered.request) &&
-               sentTo(p.ik, b.request) && couldAnswer(b.request, p.ik) &&
-               placeOf(p.order, p.endPosition, b) == Place::After;
-    });
+void ReplyPairing::takeTurn(std::deque<Attempt>::iterator sent, const Pending& p, bool running, bool showsPace) {
+    p.settles->request = sent->serial;
+    p.settles->attempt = sent->number;
+    if (showsPace) notePace(*sent, p, running);
+    const quint8 device = sent->request.receiver;
+    const std::size_t index = std::size_t(sent - attempts_.begin());
+    attempts_.erase(sent);
+    dropSkippedBefore(device, index);
+}
+
+std::optional<bool> ReplyPairing::laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p,
+                                                     quint64 ofRequest) const {
+    const quint8 device = overdue->request.receiver;
+    // A device that answered later than the program waits may answer so again.
+    if (pastTheBound_.contains(device)) return false;
+    for (auto it = std::next(overdue); it != attempts_.end(); ++it) {
+        const Attempt& b = *it;
+        if (b.request.receiver != device || b.settled || b.lost || b.skipped || b.simulated ||
+            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik) || (ofRequest != 0 && b.serial != ofRequest))
+            continue;
+        const Place place = placeOf(p.order, p.endPosition, b);
+        if (place == Place::NotKnown) return std::nullopt;
+        if (place == Place::After && atItsPace(device, p.readAt - b.echoAt, b.replyWaitMs)) return true;
+    }
+    return false;
+}
+
+bool ReplyPairing::answersLate(quint8 device) const {
+    const auto shown = paceMs_.constFind(device);
+    return shown != paceMs_.constEnd() && !shown->empty();
+}
+
+bool ReplyPairing::steadyPace(quint8 device) const {
+    const auto shown = paceMs_.constFind(device);
+    if (shown == paceMs_.constEnd() || shown->size() < std::size_t(kPaceShown)) return false;
+    const int lowest = *std::min_element(shown->begin(), shown->end());
+    const int highest = *std::max_element(shown->begin(), shown->end());
+    return highest - lowest <= paceMargin(lowest) / 2;
+}
+
+
+bool ReplyPairing::soonerThanItsPace(quint8 device, qint64 lateness) const {
+    const auto shown = paceMs_.constFind(device);
+    if (shown == paceMs_.constEnd() || shown->empty()) return false;
+    // The middle of what it showed: one frame taken for another's, sooner or later, moves it little.
+    std::vector<int> sorted(shown->begin(), shown->end());
+    const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    return lateness < *middle - paceMargin(*middle);
+}
+
+bool ReplyPairing::beyondItsPace(quint8 device, qint64 lateness) const {
+    // Only a pace the device keeps tells: one whose lateness varies may answer later than it did.
+    if (!steadyPace(device)) return false;
+    const auto shown = paceMs_.constFind(device);
+    const int highest = *std::max_element(shown->begin(), shown->end());
+    return lateness > highest + paceMargin(highest);
+}
+
+bool ReplyPairing::atItsPace(quint8 device, qint64 lateness, int ownWaitMs) const {
+    if (lateness > kLongestPaceMs) return false;
+    const auto shown = paceMs_.constFind(device);
+    if (shown == paceMs_.constEnd() || shown->empty()) return inTimeShown_.contains(device) && lateness <= ownWaitMs;
+    const int lowest = *std::min_element(shown->begin(), shown->end());
+    const int highest = *std::max_element(shown->begin(), shown->end());
+    return lateness >= lowest - paceMargin(lowest) && lateness <= highest + paceMargin(highest);
 }
 
 std::optional<bool> ReplyPairing::afterALaterSend(std::deque<Attempt>::const_iterator sent, const Pending& p) const {
     bool after = false;
     for (auto it = std::next(sent); it != attempts_.end(); ++it) {
         const Attempt& b = *it;
-        if (b.request.receiver != sent->request.receiver || b.lost || b.simulated || !sentTo(p.ik, b.request) ||
-            !couldAnswer(b.request, p.ik))
+        if (b.request.receiver != sent->request.receiver || b.lost || b.skipped || b.simulated ||
+            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik))
             continue;
         const Place place = placeOf(p.order, p.endPosition, b);
         if (place == Place::NotKnown) return std::nullopt;
@@ -615,6 +772,19 @@ void ReplyPairing::settleAllPending() {
     for (const quint8 device : devices) settlePending(device);
 }
 
+bool ReplyPairing::sentOverdue(quint64 serial, int number) const {
+    return std::any_of(attempts_.begin(), attempts_.end(),
+                       [&](const Attempt& a) { return a.serial == serial && a.number == number && a.tooLate; });
+}
+
+void ReplyPairing::notePaceOfAnotherFrame(quint64 serial, int after, const StackedFrame& frame) {
+    const Waiting* w = waiting(serial);
+    if (!w || w->simulated) return;
+    for (const Attempt& a : attempts_)
+        if (a.serial == serial && a.number == after)
+            return notePace(a.request.receiver, frame.readAt - a.echoAt, a.replyWaitMs);
+}
+
 ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByteArray& ik, quint64 serial) {
     Waiting* me = waiting(serial);
     if (!me || frame.echo || ik.size() < 4) return Verdict::NotWanted;
@@ -635,18 +805,17 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         if (place == Place::NotKnown) return Verdict::Undecided;
         if (place == Place::After) after = std::max(after, a.number);
     }
-    // What the device sent before the request's echo (a copy, a late reply), a late reply to an ended request,
-    // a frame of another shape: none is this request's, and each shows a device whose frames its attempts do not
-    // account for.
+    // What the device sent before the request's echo: an ended request's late reply, or a frame no send accounts
+    // for (a copy). Neither is this request's.
     if (after == 0) {
-        if (sentTo(ik, r)) unaccounted(*me, true);
+        if (settled == 0 && sentTo(ik, r)) unaccounted(*me, true);
         return settled != 0 ? Verdict::LateReply : Verdict::BeforeRequest;
     }
     const bool firstStartsTurn = settled != 0 && settled == me->earlierStart;
     if (settled != 0 && settled != serial && !firstStartsTurn && !waiting(settled)) {
-        unaccounted(*me, true);
-        // It could have been this request's answer: the line could not tell it from another's late reply.
-        if (sentTo(ik, r) && couldAnswer(r, ik)) {
+        // An ended request's late reply, by the device's order. It could have been this request's answer, had the
+        // device skipped that send: the line could not tell. Past the longest lateness accepted, it is that send's.
+        if (sentTo(ik, r) && couldAnswer(r, ik) && !frame.settles->overdue) {
             me->doubt = true;
             // From a device seen copying it may be this attempt's own answer as well, and a copy took its turn.
             if (seenCopying(from)) me->inOtherTurns.append(Candidate{ik, after, false});
@@ -665,6 +834,11 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         }
         return Verdict::OtherShape;
     }
+    // Its own send's reply, later than the program accepts: the request ends answered too late, nothing taken.
+    if ((settled == serial || firstStartsTurn) && sentOverdue(settled, frame.settles->attempt)) {
+        me->answeredTooLate = true;
+        return Verdict::TooLate;
+    }
     // Accounted for: the frame took the turn of the attempt whose echo it follows. One that took an earlier
     // attempt's is the retry's prompt answer or the earlier send's late one: this question's answer either way,
     // showing no copy, and the later send stays owed it. One that took none is one frame more than the attempts
@@ -679,18 +853,38 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         sawCopy(from);
     }
 
-    // From a device seen late or copying, a write's acknowledgement may have been copied into its read-back's turn.
-    const bool copies = me->copiesOrLate || seenCopyingOrLate(from);
+    // From a device seen copying, a write's acknowledgement may have been copied into its read-back's turn; from one
+    // answering late, it may be the late acknowledgement of one of the write's retries.
+    const bool copies = me->copies || copiedLately(from) || answersLate(from);
     const quint64 firstEcho = firstEchoOf(serial).value_or(frame.order);
     const bool suspect = waitsOutItsAttempts(serial);
-    const bool copyOfUnknown = suspect && sentBeforeUnasked(ik, firstEcho);
-    const bool ambiguous = copyOfUnknown || couldBeAnotherReply(r, me->simulated, ik, copies, serial);
+    // From a device that sends copies, a repeat of its reply right after the echo, or a frame it sent that answered
+    // nothing the line knows of: a copy, which agrees with nothing.
+    // Sooner after the request's latest echo than the device has shown it answers: a copy, or an earlier send's
+    // reply, as likely as the answer to that send.
+    std::optional<qint64> latestEcho;
+    for (const Attempt& a : attempts_)
+        if (a.serial == serial && a.echoOrder && *a.echoOrder < frame.order)
+            latestEcho = std::max(latestEcho.value_or(a.echoAt), a.echoAt);
+    const bool early = latestEcho && soonerThanItsPace(from, frame.readAt - *latestEcho);
+    const bool copyOfUnknown = suspect && (sentBeforeUnasked(ik, firstEcho) || early);
+    const bool mayBeOverduesReply =
+        settled == serial && std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+            return a.serial == serial && a.number == frame.settles->attempt && a.mayBeOverduesReply;
+        });
+    const bool ambiguous =
+        copyOfUnknown || mayBeOverduesReply || couldBeAnotherReply(r, me->simulated, ik, copies, serial);
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });
     // One question has one answer within a request: two frames that differ in its turns are a copy and another.
     if (std::any_of(me->candidates.begin(), me->candidates.end(), [&](const Candidate& c) { return c.ik != ik; }))
         sawCopy(from);
+    // A second frame after one send's echo: the first may have been a copy, and this the device's own answer, which
+    // shows its pace.
+    if (!firstAfterItsEcho) notePaceOfAnotherFrame(serial, after, frame);
     me->candidates.append(Candidate{ik, after, ambiguous, copyOfUnknown});
+    me->candidates.back().mayBeOverduesReply = mayBeOverduesReply;
+    me->candidates.back().early = early;
     // A frame the device never sent before is no copy: with no send of an earlier request owed any frame, it is
     // this request's answer, unless another such frame came in its wait.
     const bool fresh = !sentBefore(ik, frame.order);
@@ -700,18 +894,11 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool earlierMetARepeat = repeat != closedByRepeat_.constEnd() && repeat->serial < serial &&
                                    clockMs_() <= repeat->ownAnswerDue && sentTo(ik, repeat->request) &&
                                    couldAnswer(repeat->request, ik);
-    // An earlier request's send still owed its reply, answered with another value: a late device whose value
-    // changed between two sends of it answers it so. Whether the frame is that reply or the answer of a device
-    // that skipped that send, the line cannot tell: it is confirmed. From a device not seen late or copying, the
-    // retry's answer was its prompt one after a lost frame, and the next request takes its own at once.
-    const bool earlierOwedMayTakeIt = suspect && owedDifferingBefore(*me, frame, ik);
-    if (earlierOwedMayTakeIt) {
-        me->metEarlierOwed = true;
-        for (Attempt& a : attempts_) {
-            if (settled == serial && a.serial == serial && a.number == frame.settles->attempt)
-                a.frameMayBeEarlier = true;
-        }
-    }
+    // An earlier request's send still owed its reply, answered with another value: a device whose value changed
+    // between two sends of it answers it so. Whether the frame is that reply or the answer of a device that skipped
+    // that send, the line cannot tell: it is confirmed.
+    const bool earlierOwedMayTakeIt = owedDifferingBefore(*me, frame, ik);
+    if (earlierOwedMayTakeIt && !me->metEarlierOwed) me->behind(1, owedDifferingUntil(*me, frame, ik));
     const bool freshAnswer = fresh && !mayAnswerEarlier(serial) && !earlierMetARepeat && !earlierOwedMayTakeIt &&
                              std::none_of(me->candidates.begin(), me->candidates.end() - 1,
                                           [](const Candidate& c) { return c.fresh; });
@@ -730,7 +917,9 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     }
     const int attempt = settled == serial ? frame.settles->attempt : 0;
     // A frame the device never sent before is no copy.
-    if (suspect && (!taken || sentBefore(ik, frame.order))) {
+    // Sooner than the device's pace after the echo: a copy or an earlier send's reply may come so, the device's own
+    // answer at its pace; it is taken only once the attempt's wait is over with no other frame that differs.
+    if ((suspect && (!taken || sentBefore(ik, frame.order))) || (early && sentBefore(ik, frame.order))) {
         me->tentative = Tentative{ik, after, attempt, !taken};
         return Verdict::Tentative;
     }
@@ -751,9 +940,9 @@ std::optional<QByteArray> ReplyPairing::answerOf(const Waiting& w) const {
     const bool accounted = !w.unaccounted && !pastTheBound_.contains(w.request.receiver);
     std::optional<QByteArray> agreed;
     for (const Candidate& c : w.candidates) {
-        if (c.copyOfUnknown || c.attempt <= w.ambiguousAt || (c.ambiguous && (anyClear || !accounted))) continue;
+        if (!c.agrees() || c.attempt <= w.ambiguousAt || (c.ambiguous && (anyClear || !accounted))) continue;
         const auto same = std::count_if(w.candidates.begin(), w.candidates.end(),
-                                        [&](const Candidate& o) { return o.ik == c.ik && !o.copyOfUnknown; });
+                                        [&](const Candidate& o) { return o.ik == c.ik && o.agrees(); });
         if (same < 2) continue;
         if (agreed && *agreed != c.ik) return std::nullopt;  // two answers agree: neither is known
         agreed = c.ik;
@@ -764,8 +953,7 @@ std::optional<QByteArray> ReplyPairing::answerOf(const Waiting& w) const {
 bool ReplyPairing::waitsOutItsAttempts(quint64 serial) const {
     const Waiting* w = waiting(serial);
     return w && !w->simulated &&
-           (w->copiesOrLate || seenCopyingOrLate(w->request.receiver) || seenCopying(w->request.receiver) ||
-            paceMs_.contains(w->request.receiver));
+           (w->copies || copiedLately(w->request.receiver) || seenCopying(w->request.receiver));
 }
 
 bool ReplyPairing::tentativeHolds(quint64 serial) {
@@ -795,8 +983,11 @@ std::optional<qint64> ReplyPairing::tentativeDecidedAt(quint64 serial) const {
     const Waiting* w = waiting(serial);
     // A device that is late but sends no copies gives no other answer to an attempt: its wait decides.
     if (!w || !w->tentative || !seenCopying(w->request.receiver)) return std::nullopt;
+    // Its own answer comes at the pace the device showed; where none is known, it may come as late as the program
+    // accepts.
+    const int wait = kLongestPaceMs;
     for (const Attempt& a : attempts_)
-        if (a.serial == serial && a.number == w->tentative->after) return a.echoAt + kLongestPaceMs;
+        if (a.serial == serial && a.number == w->tentative->after) return a.echoAt + wait;
     return std::nullopt;
 }
 
@@ -817,11 +1008,11 @@ const ReplyPairing::Waiting* ReplyPairing::waiting(quint64 serial) const {
     return nullptr;
 }
 
-void ReplyPairing::unaccounted(Waiting& w, bool copiesOrLate) {
+void ReplyPairing::unaccounted(Waiting& w, bool copies) {
     w.unaccounted = true;
-    if (!copiesOrLate) return;
-    w.copiesOrLate = true;
-    copiesOrLateAt_[w.request.receiver] = clockMs_();
+    if (!copies) return;
+    w.copies = true;
+    copiesAt_[w.request.receiver] = clockMs_();
 }
 
 const ReplyPairing::Waiting* ReplyPairing::restartOf(quint64 serial) const {
@@ -841,7 +1032,14 @@ void ReplyPairing::dropExpired(bool bytesWaiting) {
     const qint64 now = clockMs_();
     bool changed = false;
     std::erase_if(attempts_, [&](Attempt& a) {
-        if (a.owedMs <= 0 || !(a.lost || (a.expiresAt && *a.expiresAt <= now))) return false;
+        if (a.owedMs <= 0 || !(a.lost || (a.expiresAt && *a.expiresAt < now))) return false;
+        // A running request still judges the frame its send took.
+        if (a.settled && waiting(a.serial)) return false;
+        // Owed only while an earlier send it may be a frame behind was, or while a copy may have taken its turn.
+        if (a.owedForDoubt || a.owedForCopy) {
+            changed = true;
+            return true;
+        }
         changed = true;
         if (a.lost || a.overdue || a.simulated) return true;
         a.overdue = true;

@@ -1,36 +1,43 @@
 #pragma once
 // Which request a frame from a device answers, by the line's order: the interface echoes every frame the program
 // writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
-// line cannot tell, the device is asked again; nothing is guessed.
+// line cannot tell, the device is asked again. Two guesses stay by decision, each named where it is made: a device
+// that answered a later send at the pace it keeps skipped the earlier one (`laterSendAtItsPace`), and from a device
+// seen copying, an answer that no other frame contradicted by the end of its wait is taken (`tentativeHolds`).
 //
 // - Place: a frame stands after a send's echo or before it, and is not placed while the echo may still wait unread
 //   behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places the send at its write.
-// - Turns: a device answers its sends once each, in order. Its frame takes the turn of its oldest send still owed a
-//   reply. In a running request's turn the request judges it; in an ended request's turn it is that request's late
-//   reply, whatever its bytes, and never a later request's answer. An answered request's send takes a frame with
-//   other bytes than its answer only before any later send's echo: after one, the frame may be that send's answer
-//   from a device that skipped the answered one.
-// - Owed: every send, of an answered request or not, is owed its reply until a frame took its turn, a later send of
-//   the device was answered after it, or kLongestPaceMs has passed since its echo (since its write while no echo
-//   came; an echo that comes restarts it). An unanswered request's sends hold up the next request to the device;
-//   an answered one's hold up nothing.
-// - Past the bound: a send keeps its turn, overdue, until kOverdueMs after its echo. A frame in it is its reply,
-//   later than the program waits; a request that meets such frames ends unanswered, answered too late.
+// - Turns: a device answers its sends once each, in order, and each send takes one frame: the oldest send still owed
+//   a reply takes the next frame that could answer it. In a running request's turn the request judges the frame. A
+//   send of an answered request takes its answer's bytes, or other bytes before any later send's echo (its reply,
+//   the value changed since); after one, other bytes pass to the later send. An unanswered ended request's send takes
+//   any frame that could answer it but one that equals another question's reply.
+// - Owed: a send is owed its reply until a frame took its turn, a later send was answered at the device's pace after
+//   it, or kLongestPaceMs has passed since its echo (since its write while no echo came; a late echo restarts it).
+//   An unanswered request's sends hold up the next request to the device; an answered one's hold up nothing. Sends
+//   stay owed one more frame where their request's frames may not have been their own: from a device seen copying
+//   (`owedForCopy`), and the latest sends of a request that met a frame that may have been an earlier send's late
+//   reply (`owedForDoubt`), unless its answer came at the device's pace.
+// - Past the bound: a send keeps its turn, overdue, until kOverdueMs after its echo. A frame in it is its reply later
+//   than the program waits: the request ends unanswered, answered too late, whether it still runs or has ended,
+//   unless a later send's answer at the pace the device showed took the frame. A device seen so late is waited for
+//   up to kOverdueMs before a send goes out again, so a write is not sent twice to it.
 // - Answer: the first frame after a send's echo, in its turn, that fits and equals no reply the device gave another
-//   question (a write and a read of one value are one question, but never the write's own acknowledgement from a
-//   device seen late or copying); or a frame the device never sent before, while no earlier send may still answer.
-//   An ambiguous frame is confirmed by one more send, and so is one from a device seen late or copying while an
-//   earlier request's sends, answered with other bytes, took fewer frames than they were: it may be the late reply
-//   of one, the value changed since that request's first send.
-// - Copies: a frame that takes no turn, or two frames that differ in one request's turns, show the device copying.
-//   From such a device an answer it sent before is taken only at the end of the send's wait, once its own answer
-//   could have come (`tentativeDecidedAt`), and only if no frame that fits differs from it. A request answered by
-//   the one frame the device sent in it clears the suspicion.
-// - Pace: a frame in a send's turn shows the device's lateness after the latest echo of its request before it,
-//   counted to when it was read, whatever its bytes. A device is waited for the most of its last kPaceShown
-//   latenesses and a margin, at most kLongestPaceMs. The pace goes back only on an answer that cannot be a repeat of
-//   an earlier send's: one the device never sent before, or one in its own send's turn with no earlier send owed,
-//   by a request that met no frame that may have been the late reply of an earlier request's send.
+//   question (a write and a read of one value are one question, but never the write's acknowledgement from a device
+//   seen late or copying); or a frame the device never sent before, while no earlier send may still answer. An
+//   ambiguous frame is confirmed by one more send, and so is a frame with other bytes than the answer of an earlier
+//   request's send still owed its reply: it may be that send's late reply, the value changed since.
+// - Copies: more frames than sends since the device last behaved, a second frame in one send's turn, or two frames
+//   that differ in one request's turns show the device copying. From such a device an answer it sent before is taken
+//   only at the end of the send's wait (`tentativeDecidedAt`), if no frame that fits differs from it. A request
+//   answered by the one frame the device sent in it clears the suspicion.
+// - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it;
+//   later than three quarters of the request's own wait, it is kept. A device is waited for the most of its last
+//   kPaceShown latenesses and a margin, at most kLongestPaceMs. A frame equal to an answered send's answer shows no
+//   pace. The pace goes back on an answer the device never sent before, in its own send's turn, well within the wait,
+//   by a request that met no frame that may have been an earlier send's late reply.
+// - A device that answered one of the bus job's requests and not this one within the wait did not answer in time;
+//   it is never said to be silent (`NoAnswer::Why::NotInTime`).
 // - A request that met frames it could not tell apart, its retries spent, waits until the device owes nothing and is
 //   quiet, then asks once more (`unanswered`).
 #include "bus/BusRequester.h"
@@ -53,6 +60,9 @@ struct FrameSettles {
     bool pending = true;
     std::optional<quint64> request;  // the request whose attempt's turn it took
     int attempt = 0;                 // that attempt, from 1
+    bool overdue = false;            // later than the program accepts
+    // The device's first frame after a send's echo, repeating its reply before that echo.
+    bool repeatsRightAfterEcho = false;
 };
 
 // A frame cut from the line while a request runs, with its place on the line.
@@ -60,6 +70,7 @@ struct StackedFrame {
     QByteArray frame;        // as received
     quint64 order = 0;       // how many frames were cut before it, plus one
     qint64 endPosition = 0;  // the bytes received up to its last byte
+    qint64 readAt = 0;       // when its last bytes were read, on the pairing's clock
     bool echo = false;       // the echo of an attempt
     // Set for a frame of a device that was owed a reply when it was cut; shared with the pairing, which decides it.
     std::shared_ptr<const FrameSettles> settles;
@@ -78,6 +89,8 @@ public:
         Tentative,        // the answer from a device seen late or copying: taken at the end of the attempt's wait
                           // if every frame that fits in it is the same (`tentativeHolds`)
         Undecided,        // its place is not known yet: the echo may still be among the bytes waiting behind it
+        TooLate,          // the reply to one of the request's own sends, later than the program accepts: the request
+                          // ends unanswered, nothing taken
     };
     // What a request does once an attempt's wait ended without an answer taken.
     enum class Next {
@@ -149,6 +162,8 @@ public:
         NoAnswer answer;  // why, and its own wait of an attempt
     };
     std::optional<EndedUnanswered> lastUnanswered() const;
+    // A bus job starts: which devices answered its requests is counted afresh.
+    void jobStarted() { answeredInJob_.clear(); }
     // True while no request runs and no attempt waits for its echo or reply: the line's frames need no bookkeeping.
     bool idle() const { return attempts_.empty() && waiting_.isEmpty(); }
     // True when the frames of the device that sent `firstByte` (a frame's first byte, in either form) are kept
@@ -166,7 +181,8 @@ public:
     // show as two frames that differ.
     bool waitsOutItsAttempts(quint64 serial) const;
     // At the end of an attempt's wait: true when the tentative answer (`Verdict::Tentative`) is what every frame
-    // that fits says since that attempt's echo, so the request takes it.
+    // that fits says since that attempt's echo, so the request takes it. A guess by decision: no frame contradicted
+    // it, though the device's own answer may yet come later than the wait.
     bool tentativeHolds(quint64 serial);
     // While the request holds a tentative answer from a device seen copying: when its attempt's wait may end at the
     // earliest, on the pairing's clock. The device's own answer to that attempt, which a copy would differ from,
@@ -182,6 +198,12 @@ private:
         // question the line knows of: a copy of something, which agrees with nothing.
         bool copyOfUnknown = false;
         bool fresh = false;  // the device never sent it before
+        // It took the turn of a send past another request's overdue one: it may have been that one's reply.
+        bool mayBeOverduesReply = false;
+        // It came sooner after its send's echo than the device has shown it answers.
+        bool early = false;
+        // Frames that may be no answer to this question agree into none.
+        bool agrees() const { return !copyOfUnknown && !mayBeOverduesReply && !early; }
     };
     struct Tentative {
         QByteArray ik;
@@ -214,15 +236,25 @@ private:
         // The device sent, while the request runs, a frame the request's attempts do not account for: frames of
         // it do not agree into an answer.
         bool unaccounted = false;
-        // Of those, one was a late reply, one more frame than the sends could take, or a frame from before the
-        // request's echo: the device answers late or sends copies.
-        bool copiesOrLate = false;
+        // Of those, one was more than the sends could take: the device sends copies.
+        bool copies = false;
         // A frame of the device that could have been the answer was not taken: ambiguous, another request's late
         // reply, a copy.
         bool doubt = false;
         // It met a frame that may have been the late reply of an earlier request's send, answered with other
         // bytes: the turns of its own sends may be a send behind.
         bool metEarlierOwed = false;
+        // How many of its sends' frames may have been such replies: its latest sends are owed as many still, as long
+        // as those earlier sends were owed theirs.
+        int sendsBehind = 0;
+        std::optional<qint64> behindUntil;
+        void behind(int sends, std::optional<qint64> until) {
+            metEarlierOwed = true;
+            sendsBehind += sends;
+            if (until) behindUntil = std::min(behindUntil.value_or(*until), *until);
+        }
+        // The reply to one of its sends came later than the program accepts.
+        bool answeredTooLate = false;
     };
     // One attempt sent, from its write until its reply came or it is no longer expected.
     struct Attempt {
@@ -238,8 +270,16 @@ private:
         qint64 echoAt = 0;                 // when the echo was read (or, without one, when it was written)
         bool noEcho = false;               // the interface does not echo: its place is the write's
         bool lost = false;                 // a later attempt's echo came first: it never went out
+        bool skipped = false;              // the device answered a later send at its pace: it skipped this one
         bool settled = false;
         bool settledByAmbiguous = false;  // by a frame that could be another question's reply
+        bool mayBeOverduesReply = false;  // by a frame that may have been another request's overdue send's reply
+        bool tooLate = false;             // by its reply, later than the program accepts
+        // Its request took an answer, but a frame in its turns may have been an earlier send's: it is owed one
+        // more only while that send was owed its own.
+        bool owedForDoubt = false;
+        // Its request took an answer from a device that sends copies: the frame in its turn may have been one.
+        bool owedForCopy = false;
         // The frame (I/K form) that took its turn; cleared once its answered request met copies or late frames, so
         // that the frame may not have been its own.
         QByteArray settledWith;
@@ -248,9 +288,8 @@ private:
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;
-        bool tookAgain = false;  // a frame with that answer took its turn
-        int framesTaken = 0;     // the frames that took its turn, its own or again
-        bool frameMayBeEarlier = false;  // one of them may have been an earlier request's send's late reply
+        // The answer came after this send's echo: it may have been this send's own.
+        bool answerMayBeItsOwn = false;
         // Past the longest lateness accepted: a frame in its turn is its answer, later than the program waits, and
         // never a later request's. It holds up nothing.
         bool overdue = false;
@@ -269,6 +308,7 @@ private:
         qint64 readAt;
         QByteArray ik;
         std::shared_ptr<FrameSettles> settles;
+        std::optional<quint64> echoBefore;  // the place of the latest echo of a send to its device before it
     };
     struct Remembered {
         BusRequest question;
@@ -292,8 +332,8 @@ private:
     // The request's device sent a frame its sends do not account for; `copiesOrLate`: a late reply, one more
     // frame than the sends could take, or a frame from before the request's echo.
     void unaccounted(Waiting& w, bool copiesOrLate);
-    // True when `device` was seen answering late or sending copies within kOwedQuietMs.
-    bool seenCopyingOrLate(quint8 device) const;
+    // True when `device` sent a frame no send could take within kOwedQuietMs.
+    bool copiedLately(quint8 device) const;
     // True when `device` sent a frame that fits a request to it and that no send could take, and has not answered
     // a request since with nothing of the kind on the line.
     bool seenCopying(quint8 device) const;
@@ -324,15 +364,50 @@ private:
     // True while a send of an earlier request to the device of `w`, answered with other bytes than `ik`, is still
     // owed its own reply (within the longest lateness accepted or past it), and `frame` stands after its echo.
     bool owedDifferingBefore(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
+    // Until when the earliest of those sends is owed its reply.
+    std::optional<qint64> owedDifferingUntil(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
+    // Frames in the request's turns may have been earlier sends' late replies: its latest `sends` that took one stay
+    // owed their own.
+    void reopenLatestSends(quint64 serial, int sends);
     // Settles what the device's pending frames can settle, in line order, up to the first whose place is not known.
     void settlePending(quint8 device);
     // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
     bool settle(quint8 device, const Pending& p);
+    // The turn-taking part of `settle`: which send's reply the frame is.
+    bool settleTurn(quint8 device, const Pending& p);
     // The attempt `a` took the frame `p` in its turn: how long after the latest echo of its request's sends it
     // came shows the device's pace.
     void notePace(const Attempt& a, const Pending& p, bool running);
-    // True when `p` follows the echo of a send of a later request, running, that asks what `answered` asked.
-    bool ownTurnOfLaterAsk(const Attempt& answered, const Pending& p) const;
+    // `device` answered `lateness` after a send's echo, whose request waits `ownWaitMs`.
+    void notePace(quint8 device, qint64 lateness, int ownWaitMs);
+    // The send `sent` takes the frame `p` in its turn and is done; `showsPace`: how late it came is the device's pace.
+    void takeTurn(std::deque<Attempt>::iterator sent, const Pending& p, bool running, bool showsPace = true);
+    // True when `p` stands after the echo of a later send to the device of the overdue send `overdue`, as late after
+    // it as the device has shown it answers; nothing while a place is not known. A guess by decision: such a frame is
+    // taken for the later send's answer, the earlier send skipped, where the line cannot rule out that it is the
+    // earlier one's late reply.
+    // `ofRequest`: only a send of that request (0: any).
+    std::optional<bool> laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p,
+                                           quint64 ofRequest) const;
+    // True when `lateness` after a send's echo is later than the device, at a pace it keeps, answers.
+    bool beyondItsPace(quint8 device, qint64 lateness) const;
+    // True when `lateness` after a send's echo is one the device has shown (within its own wait `ownWaitMs`, where
+    // it showed none).
+    bool atItsPace(quint8 device, qint64 lateness, int ownWaitMs) const;
+    // True while the device has a pace: it answered later than its requests' own wait lately.
+    bool answersLate(quint8 device) const;
+    // True when the device answered its last kPaceShown late answers about equally late.
+    bool steadyPace(quint8 device) const;
+    // True when `lateness` after a send's echo is sooner than the device has shown it answers its own sends.
+    bool soonerThanItsPace(quint8 device, qint64 lateness) const;
+    // The room left above and below a lateness shown, for a device whose pace varies.
+    static int paceMargin(int paceMs);
+    // True when `lateness` lies well within a request's own wait: such an answer shows a device that answers in time.
+    static bool inTime(qint64 lateness, int ownWaitMs);
+    // True when the send `number` of the request `serial` is past the longest lateness accepted.
+    bool sentOverdue(quint64 serial, int number) const;
+    // A second frame after the echo of the request's send `after` shows the device's pace.
+    void notePaceOfAnotherFrame(quint64 serial, int after, const StackedFrame& frame);
     // True when `p` stands after the echo of a send to the same device written after `sent` that it could
     // answer; nothing while a place is not known.
     std::optional<bool> afterALaterSend(std::deque<Attempt>::const_iterator sent, const Pending& p) const;
@@ -350,8 +425,12 @@ private:
     std::deque<Attempt> attempts_;  // in the order they were written; each device's in its own order
     QHash<quint8, std::deque<Pending>> pending_;
     QHash<quint8, std::deque<Remembered>> remembered_;
-    QHash<quint8, qint64> copiesOrLateAt_;  // by device, on clockMs_: when it was last seen so
+    QHash<quint8, qint64> copiesAt_;  // by device, on clockMs_: when it last sent a frame no send could take
     QHash<quint8, quint64> framesFrom_;  // by device: the frames it sent while kept account of
+    QHash<quint8, quint64> sendsTo_;     // by device: the requests written to it
+    // By device: both counts when it last behaved: more frames than requests since show copies.
+    QHash<quint8, quint64> framesBase_;
+    QHash<quint8, quint64> sendsBase_;
     QSet<quint8> copySuspects_;          // the devices seen copying, until one behaves again
     // By device: how late it answered lately, where later than its wait, since it last answered within it.
     QHash<quint8, std::deque<int>> paceMs_;
@@ -360,9 +439,24 @@ private:
     QHash<quint8, std::deque<std::pair<QByteArray, quint64>>> sent_;
     static constexpr std::size_t kSentRemembered = 64;
     QSet<quint8> asked_;  // the devices requests were sent to
+    // By device: the place of the latest echo of a send to it.
+    QHash<quint8, quint64> lastEchoTo_;
+    // By device: its latest frame placed, its place, whether it was a send's reply, and whether it took a send's turn
+    // as a repeat of the reply before right after an echo.
+    struct LastFrame {
+        QByteArray ik;
+        quint64 order;
+        bool reply;
+        bool repeatedInATurn;
+    };
+    QHash<quint8, LastFrame> lastFrame_;
     // The devices that answered a send later than the longest lateness accepted, and have not answered within a
     // request's own wait since.
     QSet<quint8> pastTheBound_;
+    // The devices that answered a request of their own well within its wait, and have not been late since.
+    QSet<quint8> inTimeShown_;
+    // The devices that answered a request of the bus job under way.
+    QSet<quint8> answeredInJob_;
     // By device: the last request whose send a frame the device had sent before closed, and until when that
     // request's own answer may still come.
     struct ClosedByRepeat {

@@ -34,6 +34,8 @@ QString droppedLine(ReplyPairing::Verdict verdict) {
         return QStringLiteral("! Not the shape of the wanted reply; ignoring and removing from ReceiveMsgStack: [");
     case Verdict::Ambiguous:
         return QStringLiteral("! Could be the reply to another question; not taken unless confirmed: [");
+    case Verdict::TooLate:
+        return QStringLiteral("! Reply later than the program accepts; nothing taken from it: [");
     case Verdict::BeforeRequest:
         return QStringLiteral("! Msg from before the request's echo; removing from ReceiveMsgStack: [");
     default: return QStringLiteral("! Not a wanted msg; ignoring and removing from ReceiveMsgStack: [");
@@ -336,6 +338,8 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
                 }
                 if (verdict == Verdict::Reply) return found(frame.frame);
                 verboseTrace([&] { return droppedLine(verdict) + BytesToHex(frame.frame) + u']'; });
+                // Its own send's reply, later than the program accepts: nothing is taken, nothing asked again.
+                if (verdict == Verdict::TooLate) return QByteArray();
             }
             // From a device seen late or copying, an answer it sent before is taken, and an ambiguous one
             // confirmed, once the attempt's wait is over: a copy and the device's own answer to the same attempt

@@ -140,7 +140,7 @@ struct Behaviour {
     int replyWaitMs = 300;  // "ComTimeout": a repeat or a late reply within one wait is the hard case
     int retries = 1;        // "ComRetries"
     Protocol protocol = IK;
-    // A reply that comes on the line's next frame answers the first attempt only, right after the retry's echo.
+    // A reply that comes on the line's next frame answers each attempt, right after the echo of the frame after it.
     ReplyWhen when = ReplyWhen::AfterMs;
     int delayMs = 20;
     RepeatWhen repeat = RepeatWhen::Never;
@@ -203,7 +203,9 @@ const Behaviour kBehaviours[] = {
     {.id = "Late400", .name = "answers 400 ms late", .delayMs = 400},
     {.id = "Late550", .name = "answers 550 ms late", .delayMs = 550},
     {.id = "Late450TwoRetries", .name = "answers 450 ms late, two retries", .retries = 2, .delayMs = 450},
-    {.id = "LateAfterRetryEcho", .name = "answers the first attempt right after the retry's echo",
+    // Every attempt is answered right after the echo of the program's next frame: the first in the retry's wait, the
+    // retry right after the next request's echo, where it is still the earlier request's by the device's order.
+    {.id = "LateAfterRetryEcho", .name = "answers each attempt right after the echo of the program's next frame",
      .replyWaitMs = 150, .when = ReplyWhen::AfterNextEcho},
     {.id = "OtherShape", .name = "answers the manufacturer data with another reply's shape", .replyWaitMs = 150,
      .otherShapeFor = "manufacturer data"},
@@ -301,7 +303,7 @@ protected:
             bus.answer(onLine(q, form), {.bytes = replyOnLine(reply),
                                          .when = b.when,
                                          .delayMs = b.delayMs,
-                                         .times = b.when == ReplyWhen::AfterNextEcho ? 1 : -1,
+                                         .times = -1,
                                          .repeat = b.repeat,
                                          .repeatAfterMs = b.repeatAfterMs});
         }

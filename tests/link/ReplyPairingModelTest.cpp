@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <random>
@@ -91,7 +92,10 @@ public:
         QByteArray value;  // the question's value when it was asked: what the device gives its sends
         std::vector<QByteArray> earlierValues;  // what the question held before it was asked
         std::vector<QByteArray> retryValues;    // what the device gave its retries, where the value changed
-        int sends = 0;
+        int sends = 0;   // the sends the device heard and answered
+        int writes = 0;  // every send the program wrote for it
+        bool valueShared = false;  // another question holds or held the same value
+        qint64 lineMs = 0;  // from its start to its end, the wait for what the device still owed first included
         std::optional<NoAnswer::Why> why;
         // When it began, the line had shown a copy (the device had sent more frames than it was sent requests) for
         // as long as the program accepts lateness: an answer taken before that may still be followed by the device's
@@ -124,7 +128,14 @@ private:
         const std::size_t id = asked.size();
         asked.push_back({question, std::nullopt, questions_[question].value, heldBefore_[question]});
         asked.back().copiesShown = copyShownAt_ && now_ - *copyShownAt_ >= ReplyPairing::kLongestPaceMs;
+        for (std::size_t other = 0; other < questions_.size(); ++other) {
+            const std::vector<QByteArray>& held = heldBefore_[other];
+            if (other != question && (questions_[other].value == questions_[question].value ||
+                                      std::count(held.begin(), held.end(), questions_[question].value) > 0))
+                asked.back().valueShared = true;
+        }
         note(QStringLiteral("ask #%1 Q%2").arg(id).arg(question));
+        const qint64 startedAt = now_;
         quint64 serial = pairing_.begin(r, false, kReplyWaitMs);
         ++depth_;
         // A late reply the device still owes to an ended request comes before this request's echo.
@@ -152,6 +163,7 @@ private:
         pairing_.end(serial);
         --depth_;
         asked[id].taken = taken;
+        asked[id].lineMs = now_ - startedAt;
         note(QStringLiteral("#%1 took %2").arg(id).arg(taken ? BytesToHex(*taken) : QStringLiteral("nothing")));
         if (!taken) {
             // The box asks why: a late reply still owed is waited for.
@@ -187,6 +199,7 @@ private:
             now_ = std::max(now_, until);
         }
         const QByteArray frame = buildSerialPacket(r.sender, r.receiver, r.data, 1);
+        ++asked[id].writes;
         pairing_.attemptSent(serial, frame, position_, now_);
         note(QStringLiteral("write #%1 (wait %2)").arg(id).arg(pairing_.replyWait(serial)));
         const qint64 writtenAt = now_;
@@ -280,6 +293,10 @@ private:
                     lastTurnTaken_ = false;
                     return f.frame;
                 }
+                if (v == Verdict::TooLate) {
+                    lastTurnTaken_ = false;
+                    return std::nullopt;
+                }
             }
             if (pairing_.wantsConfirmation(serial) && !pairing_.waitsOutItsAttempts(serial) && !tentative) {
                 lastTurnTaken_ = false;
@@ -347,7 +364,7 @@ const Habits kHabits[] = {
     {.name = "LateAndRepeatingTwoRetries", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightAfterTheNextEcho},
     {.name = "LateSkippingRepeating", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
-     .skipPercent = 20, .repeat = Repeat::RightAfterTheNextEcho},
+     .skipPercent = 20, .repeat = Repeat::RightAfterTheNextEcho, .seeds = {7085, 15241}},
     {.name = "LateRepeatingBeforeTheNextEcho", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightBeforeTheNextEcho},
     {.name = "InTimeRepeatingBeforeTheNextEcho", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
@@ -401,9 +418,10 @@ const Habits kHabits[] = {
     // A second or more late, and the unit changes a value between two sends of one request: the retry's answer
     // differs from the first send's, and is still owed when the next request goes out.
     {.name = "VeryLateChangingBetweenSendsOneRetry", .retries = 1, .shortestDelayMs = 1000,
-     .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30},
+     .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30,
+     .seeds = {2539, 22762, 45032, 74067, 75708, 97884}},
     {.name = "VeryLateChangingBetweenSendsTwoRetries", .retries = 2, .shortestDelayMs = 1000,
-     .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30},
+     .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30, .seeds = {2540}},
     // A lateness that varies anywhere within the longest the program accepts.
     {.name = "AnyLatenessChangingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 2500,
      .changePercent = 40},
@@ -581,4 +599,99 @@ TEST(ReplyPairingModelRow, ALatenessThatVariesWithinTheBoundNeverGivesAnotherQue
                        2375);
     askTwelve(line, 2375);
     for (const SimulatedLine::Asked& a : line.asked) EXPECT_TRUE(ownValueOrNone(a)) << line.trace.toStdString();
+}
+
+namespace {
+
+// What the requests of a profile took over many seeds, counted.
+struct Tally {
+    long requests = 0, answered = 0, earlierValue = 0, otherValue = 0, tooLate = 0, silent = 0;
+    // The requests made once the device's pace could be known (from the fourth of a seed on), whose value no other
+    // question held: their sends and time.
+    long paced = 0, pacedWrites = 0;
+    qint64 pacedLineMs = 0, pacedLongestMs = 0;
+    double answeredShare() const { return requests ? 100.0 * answered / requests : 0; }
+};
+
+Tally tallyOf(const Habits& habits, unsigned seeds) {
+    Tally t;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        SimulatedLine line(habits, seed);
+        askTwelve(line, seed);
+        for (std::size_t i = 0; i < line.asked.size(); ++i) {
+            const SimulatedLine::Asked& a = line.asked[i];
+            ++t.requests;
+            if (i >= 3 && !a.valueShared) {
+                ++t.paced;
+                t.pacedWrites += a.writes;
+                t.pacedLineMs += a.lineMs;
+                t.pacedLongestMs = std::max(t.pacedLongestMs, a.lineMs);
+            }
+            if (!a.taken) {
+                t.tooLate += a.why == NoAnswer::Why::TooLate;
+                t.silent += a.why == NoAnswer::Why::Silent;
+                continue;
+            }
+            ++t.answered;
+            if (givenToItsSends(a, *a.taken)) continue;
+            if (std::count(a.earlierValues.begin(), a.earlierValues.end(), *a.taken) > 0)
+                ++t.earlierValue;
+            else
+                ++t.otherValue;
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+// A device that answers every send it hears once, in order, at one lateness from 0.4 to 3.0 s, its values changing
+// between requests, with 0, 1 or 2 retries, and the same device ignoring one send. No request takes a value its sends
+// were not given. Within the longest lateness accepted, the device is never said to have answered later than that,
+// and once its pace is known each request whose value no other question holds goes out once and is taken as its
+// answer comes. Past it, nothing is taken, every request goes out once, and each but the first, sent before the
+// device had answered anything, ends in the box that says the device answered too late.
+TEST(ReplyPairingModelTable, ATrulyAnsweringDeviceIsReadAtItsPace) {
+    const unsigned seeds = std::max(100u, unsigned(qEnvironmentVariableIntValue("QM_MODEL_SEEDS")) / 4);
+    const bool print = qEnvironmentVariableIsSet("QM_MODEL_TABLE");
+    constexpr int kSpreadMs = 50;
+    for (const int lateMs : {400, 700, 1100, 1600, 2200, 2450, 2600, 3000}) {
+        for (const int retries : {0, 1, 2}) {
+            for (const bool skipsOnce : {false, true}) {
+                const std::string name = std::to_string(lateMs) + " ms, ComRetries " + std::to_string(retries) +
+                                         (skipsOnce ? ", send 7 ignored" : "");
+                SCOPED_TRACE(name);
+                const Habits habits{.name = "Table", .retries = retries, .shortestDelayMs = lateMs,
+                                    .longestDelayMs = lateMs + kSpreadMs, .changePercent = 40,
+                                    .skipsOnce = skipsOnce ? 7 : -1};
+                const Tally t = tallyOf(habits, seeds);
+                if (print) {
+                    std::printf("%-34s answered %5.1f %%  earlier %ld  other %ld  too late %ld  silent %ld  "
+                                "paced: %.2f sends %.0f ms, at most %lld ms\n",
+                                name.c_str(), t.answeredShare(), t.earlierValue, t.otherValue, t.tooLate, t.silent,
+                                double(t.pacedWrites) / t.paced, double(t.pacedLineMs) / t.paced, t.pacedLongestMs);
+                }
+                EXPECT_EQ(t.otherValue, 0);
+                EXPECT_EQ(t.earlierValue, 0);
+                if (lateMs + kSpreadMs > ReplyPairing::kLongestPaceMs) {
+                    EXPECT_EQ(t.answered, 0);
+                    EXPECT_EQ(t.tooLate + t.silent, t.requests);
+                    EXPECT_LE(t.silent, long(seeds)) << "only the first request of a line may find nothing come";
+                    if (!skipsOnce) {
+                        EXPECT_EQ(t.pacedWrites, t.paced);
+                    }
+                    continue;
+                }
+                EXPECT_EQ(t.tooLate, 0);
+                if (!skipsOnce) {
+                    EXPECT_EQ(t.pacedWrites, t.paced);
+                    EXPECT_LE(t.pacedLongestMs, lateMs + kSpreadMs);
+                    EXPECT_GE(t.answeredShare(), 91.0);
+                }
+                if (lateMs == 400) {
+                    EXPECT_GE(t.answeredShare(), !skipsOnce ? 84.0 : retries == 0 ? 72.0 : retries == 2 ? 99.0 : 90.0);
+                }
+            }
+        }
+    }
 }

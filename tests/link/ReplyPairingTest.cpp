@@ -378,7 +378,11 @@ TEST(ReplyPairingOnTheLine, ASendWhoseTurnACopyTookIsStillAnsweredLate) {
         EXPECT_EQ(line.judge(line.hear(names), third), Verdict::LateReply);  // its copy
         line.send(third, passkey);
         EXPECT_EQ(line.judge(line.hear(names), third), Verdict::LateReply);  // the confirmation's late answer
-        EXPECT_EQ(line.judge(line.hear(passkeys), third), Verdict::Reply);
+        // Three frames for two sends: the device copies, and its own answer is confirmed before it is taken.
+        EXPECT_EQ(line.judge(line.hear(passkeys), third), Verdict::Ambiguous);
+        line.send(third, passkey);
+        EXPECT_EQ(line.judge(line.hear(passkeys), third), Verdict::Tentative);
+        EXPECT_TRUE(line.pairing.tentativeHolds(third)) << "taken once its wait ends with no frame that differs";
     }
     {
         SCOPED_TRACE("a copy of the answer in the turn of a send written after it");
@@ -392,14 +396,20 @@ TEST(ReplyPairingOnTheLine, ASendWhoseTurnACopyTookIsStillAnsweredLate) {
         line.taken(first, names);
         const quint64 second = line.start(passkey);
         line.send(second, passkey);
-        EXPECT_EQ(line.judge(line.hear(names), second), Verdict::LateReply);  // the second send's late answer
-        EXPECT_EQ(line.judge(line.hear(passkeys), second), Verdict::Reply);
+        // The second send's late answer, or a copy: the line cannot tell, and nothing else is taken in that turn
+        // without a confirming send.
+        EXPECT_EQ(line.judge(line.hear(names), second), Verdict::Ambiguous);
+        EXPECT_EQ(line.judge(line.hear(passkeys), second), Verdict::Ambiguous);
+        line.send(second, passkey);
+        EXPECT_EQ(line.judge(line.hear(passkeys), second), Verdict::Tentative);
+        EXPECT_TRUE(line.pairing.tentativeHolds(second)) << "taken once its wait ends with no frame that differs";
     }
 }
 
 // The send a device skipped keeps its turn for the answer its request took: it holds up nothing, and a frame
-// equal to that answer in its turn is its late answer, also past the longest lateness accepted. Once it is given up,
-// such a frame on a quiet line is the next question's, confirmed as one that equals another question's reply.
+// equal to that answer in its turn is its late answer while the program accepts lateness. Past that, a frame at the
+// device's pace after the next question's echo is that question's, and once the skipped send is given up any such
+// frame is: confirmed either way, as one that equals another question's reply.
 TEST(ReplyPairingOnTheLine, AnOwedSendIsGivenUpOnceItsTimeHasPassedOnAQuietLine) {
     const struct {
         const char* name;
@@ -407,7 +417,7 @@ TEST(ReplyPairingOnTheLine, AnOwedSendIsGivenUpOnceItsTimeHasPassedOnAQuietLine)
         Verdict first;
     } cases[] = {
         {"within the owed time", ReplyPairing::kLongestPaceMs - 1, Verdict::LateReply},
-        {"past the longest lateness", ReplyPairing::kLongestPaceMs + 1, Verdict::LateReply},
+        {"past the longest lateness", ReplyPairing::kLongestPaceMs + 1, Verdict::Ambiguous},
         {"once it has been given up", ReplyPairing::kOverdueMs + 1, Verdict::Ambiguous},
     };
     for (const auto& c : cases) {
@@ -426,6 +436,11 @@ TEST(ReplyPairingOnTheLine, AnOwedSendIsGivenUpOnceItsTimeHasPassedOnAQuietLine)
         line.send(second, hotline);
         EXPECT_EQ(line.judge(line.hear(kSmsNumber), second), c.first);
         if (c.first == Verdict::Ambiguous) {
+            // A frame that may have been the skipped send's confirms nothing: the hotline's own two do.
+            if (c.quietMs < ReplyPairing::kOverdueMs) {
+                line.send(second, hotline);
+                EXPECT_EQ(line.judge(line.hear(kSmsNumber), second), Verdict::Ambiguous);
+            }
             line.send(second, hotline);
             EXPECT_EQ(line.judge(line.hear(kSmsNumber), second), Verdict::Reply);
         }
@@ -597,9 +612,10 @@ TEST(ReplyPairingOnTheLine, ANestedRequestToTheSameDeviceTakesOnlyTheFrameInItsO
 }
 
 // A device's pace is the lateness it showed lately, after its own send's echo: an answer that came after a later
-// send's echo shows no more than the time since that echo, as a prompt answer to the retry would. A device that
-// answers within the request's own wait is waited for so again, whatever its bytes; one that answered 2,000 ms late
-// once and 450 ms late in each of its late answers since is waited for at 450 ms.
+// send's echo shows no more than the time since that echo, as a prompt answer to the retry would. An answer well
+// within the request's own wait that repeats bytes the device sent before may be a copy and shows nothing; one it
+// never sent before shows the device answering in time, and it is waited for so again. One that answered 2,000 ms
+// late once and 450 ms late in each of its late answers since is waited for at 450 ms.
 TEST(ReplyPairingOnTheLine, ADevicesPaceIsTheLatenessItShowedLately) {
     qint64 clock = 0;
     Line line([&clock] { return clock; });
@@ -626,7 +642,8 @@ TEST(ReplyPairingOnTheLine, ADevicesPaceIsTheLatenessItShowedLately) {
     ASSERT_EQ(line.judge(line.hear(kBlock), second), Verdict::Reply);
     line.taken(second, kBlock);
 
-    // Asked again once its first sends are given up, the device answers at once with the bytes it sent before.
+    // Asked again once its first sends are given up, the device answers at once with the bytes it sent before, then
+    // with bytes it never sent.
     clock = 300 + ReplyPairing::kLongestPaceMs + 1;
     line.pairing.lineQuiet();
     const quint64 third = line.start(identity);
@@ -635,6 +652,14 @@ TEST(ReplyPairingOnTheLine, ADevicesPaceIsTheLatenessItShowedLately) {
     clock = 1420;
     ASSERT_EQ(line.judge(line.hear(kIdentity), third), Verdict::Reply);
     line.taken(third, kIdentity);
+    const BusRequest other = ask(kRadio, "08 09");
+    const QByteArray others = answer(kRadio, "09 33 44");
+    const quint64 fourth = line.start(other);
+    EXPECT_EQ(line.pairing.replyWait(fourth), paced) << "a repeat may be a copy: it shows no pace";
+    line.send(fourth, other);
+    clock = 1440;
+    ASSERT_EQ(line.judge(line.hear(others), fourth), Verdict::Reply);
+    line.taken(fourth, others);
     EXPECT_EQ(line.pairing.replyWait(line.start(block)), 300);
 
     // 2,000 ms late once, then 450 ms within waits that cover it.
@@ -691,6 +716,13 @@ TEST(ReplyPairingOnTheLine, TheAnswerRightAfterARequestsOwnEchoIsItsOnceTheUnitB
             EXPECT_EQ(line.judge(line.hear(identity), read), Verdict::OtherShape);
         }
         clock += 5;
+        if (skipsOnce) {
+            // Its retry still owed, answered with other bytes: the line cannot tell the name from that retry's late
+            // reply with a value changed since, and the read confirms it.
+            EXPECT_EQ(line.judge(line.hear(name), read), Verdict::Ambiguous);
+            line.send(read, nameRead);
+            clock += 5;
+        }
         EXPECT_EQ(line.judge(line.hear(name), read), Verdict::Reply);
         line.taken(read, name);
         line.answeredAtOnce(status, statuses);
@@ -742,8 +774,8 @@ TEST(ReplyPairingOnTheLine, ARequestThatCouldNotTellItsAnswersApartAsksAgainOnce
     EXPECT_EQ(line.judge(line.hear(kSmsc), serial), Verdict::Ambiguous);
     EXPECT_EQ(line.pairing.unanswered(serial, 0), Next::WaitThenAskAgain);
     line.pairing.end(serial);
-    clock += ReplyPairing::kLongestPaceMs - 1;
-    EXPECT_FALSE(line.pairing.accountsFor(kGt, false)) << "its sends are owed";
+    clock += ReplyPairing::kLongestPaceMs;
+    EXPECT_FALSE(line.pairing.accountsFor(kGt, false)) << "its sends are owed as long as the program accepts lateness";
     clock += 1;
     EXPECT_TRUE(line.pairing.accountsFor(kGt, false));
 
@@ -869,4 +901,54 @@ TEST(ReplyPairingOnTheLine, ALatenessIsTakenFromWhenTheFrameWasRead) {
     const int wait = line.pairing.replyWait(line.start(block));
     EXPECT_GT(wait, 400);
     EXPECT_LT(wait, 900) << "the lateness of when it was read, not of when it was placed";
+}
+
+// Past the longest lateness accepted, a frame in a send's turn is that send's reply whether its request has ended or
+// still runs: the request ends answered too late, nothing taken, and the device is not asked again before such an
+// answer could come, so a write is never sent to it twice. A device that only skipped a send, its retry answered at
+// the pace it showed, answers that retry: its request is answered, never told it was too late.
+TEST(ReplyPairingOnTheLine, OnlyAFrameThatCouldBeNoLaterSendsIsTooLate) {
+    const BusRequest smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+    {
+        SCOPED_TRACE("answered 2.7 s after the first send's echo, while the request still runs");
+        qint64 now = 0;
+        Line line([&now] { return now; });
+        const quint64 first = line.start(smsNumber);
+        line.send(first, smsNumber);
+        now = 300;
+        ASSERT_EQ(line.pairing.unanswered(first, 2), ReplyPairing::Next::SendAgain);
+        line.send(first, smsNumber);
+        now = ReplyPairing::kLongestPaceMs + 200;
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), first), Verdict::TooLate);
+        line.pairing.end(first);
+        const quint64 next = line.start(hotline);
+        EXPECT_GE(line.pairing.replyWait(next), ReplyPairing::kOverdueMs) << "asked again before its answer could come";
+    }
+    {
+        SCOPED_TRACE("a device 1.1 s late that skipped one send");
+        qint64 now = 0;
+        Line line([&now] { return now; });
+        const quint64 first = line.start(smsNumber);
+        line.send(first, smsNumber);
+        now += 1100;
+        ASSERT_EQ(line.judge(line.hear(kSmsNumber), first), Verdict::Reply);
+        line.taken(first, kSmsNumber);
+        const BusRequest smscRead = ask(kGt, "10");
+        const quint64 skipped = line.start(smscRead);
+        const int wait = line.pairing.replyWait(skipped);
+        EXPECT_GE(wait, 1100) << "waited for at the pace it showed";
+        ASSERT_GT(wait + 1100, ReplyPairing::kLongestPaceMs) << "the retry's answer comes past the skipped send's time";
+        line.send(skipped, smscRead);  // skipped
+        now += wait;
+        ASSERT_EQ(line.pairing.unanswered(skipped, 2), ReplyPairing::Next::SendAgain);
+        line.send(skipped, smscRead);
+        now += 1100;
+        EXPECT_EQ(line.judge(line.hear(kSmsc), skipped), Verdict::Reply);
+        line.taken(skipped, kSmsc);
+        // The next request's answer at the same pace is its own.
+        const quint64 after = line.start(smsNumber);
+        line.send(after, smsNumber);
+        now += 1100;
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), after), Verdict::Reply);
+    }
 }

@@ -53,7 +53,9 @@ TEST_P(LcmPartialWrite, ASecondBlockThatFailsIsNamedAndTheFirstIsSaidToBeInTheMo
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString text = dialogs.messages[0].text;
     const auto block = [](int n) { return LoadResString(1363).replace(QStringLiteral("%%"), QString::number(n)); };
-    EXPECT_TRUE(text.startsWith(LoadResString(answer.textId).replace(QStringLiteral("%%"), QStringLiteral("0xA2"))))
+    const QString expected = LoadResString(answer.textId).replace(QStringLiteral("%%"), QStringLiteral("0xA2"));
+    EXPECT_TRUE(answer.textId == 10035 ? text.startsWith(LoadResString(10035).section(QStringLiteral("%%"), 0, 0))
+                                       : text.startsWith(expected))
         << text.toStdString();
     EXPECT_TRUE(text.contains(LoadResString(1681).replace(QStringLiteral("%%"), block(3)))) << text.toStdString();
     EXPECT_TRUE(text.contains(LoadResString(1682).replace(QStringLiteral("%%"), block(0)))) << text.toStdString();
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SecondBlockAnswer{"refused", {replyToTester(kModule, 0xA2)}, 1, 1340},
                     SecondBlockAnswer{"not_acknowledged", {replyToTester(kModule, 0xFF)}, 1, 1338},
                     SecondBlockAnswer{"busy", QList<QByteArray>(3, replyToTester(kModule, 0xA1)), 3, 1336},
-                    SecondBlockAnswer{"unanswered", {}, 1, 10001}),
+                    // The module answered the job's first block: the box says it did not answer this one in time.
+                    SecondBlockAnswer{"unanswered", {}, 1, 10035}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
@@ -240,7 +243,9 @@ TEST_F(LcmOnPty, AReadThatGetsNoBlockLeavesTheControlsAsTheyWere) {
     dialogs.messages.clear();
     w.Cmd_Read_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10001))) << dialogs.messages[0].text.toStdString();
+    // It answered the identity: the box says the block did not come in time, never that nothing answers.
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(LoadResString(10035).section(QStringLiteral("%%"), 0, 0)))
+        << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(valuesOf(w.panel()), valuesOf(shown));
     EXPECT_FALSE(w.Cmd_Code->isEnabled());
 }
