@@ -952,3 +952,51 @@ TEST(ReplyPairingOnTheLine, OnlyAFrameThatCouldBeNoLaterSendsIsTooLate) {
         EXPECT_EQ(line.judge(line.hear(kSmsNumber), after), Verdict::Reply);
     }
 }
+
+// A unit about 330 ms late that sends each reply once more right after the next echo, its value changing between two
+// asks of one question: the copy of the earlier ask's value right after the second ask's echo is not taken at once,
+// the unit's own answer that follows in the same wait is, and the copy of that answer after another question's echo
+// is never that question's.
+TEST(ReplyPairingOnTheLine, ACopyRightAfterTheEchoNeverGivesAnEarlierAsksOrAnotherQuestionsValue) {
+    const BusRequest secondQuestion = ask(kGt, "08 00 50 0E"), firstQuestion = ask(kGt, "08 00 30 0E");
+    const QByteArray was = answer(kGt, "60 61 00 32 01"), now = answer(kGt, "60 61 00 31 01");
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    // The value the request ends with: its answer at the end of its wait, or nothing.
+    const auto decided = [&line](quint64 serial, Verdict v, const QByteArray& frame) -> std::optional<QByteArray> {
+        if (v == Verdict::Reply) return frame;
+        if (v == Verdict::Tentative && line.pairing.tentativeHolds(serial)) return frame;
+        return std::nullopt;
+    };
+
+    const quint64 first = line.start(secondQuestion);
+    clock = 55;
+    line.send(first, secondQuestion);
+    clock = 330;
+    ASSERT_EQ(line.judge(line.hear(was), first), Verdict::Reply);
+    line.taken(first, was);
+
+    const quint64 second = line.start(secondQuestion);
+    clock = 935;
+    line.send(second, secondQuestion);
+    const StackedFrame copy = line.hear(was);
+    const Verdict copyVerdict = line.pairing.judge(copy, copy.frame, second);
+    EXPECT_NE(copyVerdict, Verdict::Reply) << "the copy of the earlier ask's value, taken at once";
+    clock = 1265;
+    ASSERT_LT(clock - 935, line.pairing.replyWait(second)) << "the unit's own answer comes within the wait";
+    const StackedFrame own = line.hear(now);
+    const Verdict ownVerdict = line.pairing.judge(own, own.frame, second);
+    const std::optional<QByteArray> secondTook = ownVerdict == Verdict::Tentative || ownVerdict == Verdict::Reply
+                                                     ? decided(second, ownVerdict, own.frame)
+                                                     : decided(second, copyVerdict, copy.frame);
+    EXPECT_NE(secondTook, std::optional<QByteArray>(was)) << "an earlier ask's value";
+    if (secondTook) line.taken(second, *secondTook);
+    else line.pairing.end(second);
+
+    const quint64 third = line.start(firstQuestion);
+    clock = 2090;
+    line.send(third, firstQuestion);
+    const StackedFrame copyOfNow = line.hear(now);
+    const Verdict v = line.pairing.judge(copyOfNow, copyOfNow.frame, third);
+    EXPECT_EQ(decided(third, v, copyOfNow.frame), std::nullopt) << "another question's value";
+}
