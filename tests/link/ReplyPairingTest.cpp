@@ -1000,3 +1000,33 @@ TEST(ReplyPairingOnTheLine, ACopyRightAfterTheEchoNeverGivesAnEarlierAsksOrAnoth
     const Verdict v = line.pairing.judge(copyOfNow, copyOfNow.frame, third);
     EXPECT_EQ(decided(third, v, copyOfNow.frame), std::nullopt) << "another question's value";
 }
+
+// A value that changes between two sends of one request: the answer taken came after the retry's echo, so the line
+// has not shown which send it answered, and the retry's own answer, with the new value, may come in the next
+// request's wait. A frame with other bytes there, while that retry is still owed, is confirmed before it is taken,
+// whether or not the device was seen late.
+TEST(ReplyPairingOnTheLine, ARetrysLateAnswerWithAChangedValueIsNeverTheNextQuestions) {
+    constexpr quint8 kDevice = 0x68;
+    const BusRequest third = ask(kDevice, "08 03"), second = ask(kDevice, "08 02");
+    const QByteArray firstValue = answer(kDevice, "03 34"), changedValue = answer(kDevice, "03 32");
+    qint64 clock = 197;
+    Line line([&clock] { return clock; });
+    const quint64 first = line.start(third);
+    line.send(first, third);
+    clock = 614;
+    ASSERT_EQ(line.pairing.unanswered(first, 1), ReplyPairing::Next::SendAgain);
+    line.send(first, third);  // the device's value changes before it hears this one
+    clock = 687;
+    ASSERT_EQ(line.judge(line.hear(firstValue), first), Verdict::Reply);
+    line.taken(first, firstValue);
+
+    const quint64 next = line.start(second);
+    clock = 984;
+    line.send(next, second);
+    clock = 1372;
+    ASSERT_EQ(line.pairing.unanswered(next, 1), ReplyPairing::Next::SendAgain);
+    line.send(next, second, false);
+    clock = 1462;  // the echo read together with the retry's late answer, 848 ms after its echo
+    line.hear(buildSerialPacket(second.sender, second.receiver, second.data, 1));
+    EXPECT_EQ(line.judge(line.hear(changedValue), next), Verdict::Ambiguous);
+}
