@@ -98,8 +98,9 @@ void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint
     a.sentAt = writtenAt;
     a.replyWaitMs = w->replyWaitMs;
     a.simulated = w->simulated;
-    // Owed its reply for as long as the program accepts lateness, also while its request still runs.
-    if (!a.simulated) a.owedMs = kLongestPaceMs;
+    // Owed its reply for as long as the program accepts lateness, also while its request still runs, and never for
+    // less than the request's own wait: a device that answers within the time-out the user set answers in time.
+    if (!a.simulated) a.owedMs = std::max(kLongestPaceMs, a.replyWaitMs);
     attempts_.push_back(std::move(a));
 }
 
@@ -344,7 +345,7 @@ void ReplyPairing::end(quint64 serial) {
         } else if (it->settled || it->simulated || it->lost || it->skipped) {
             it = attempts_.erase(it);
         } else {
-            it->owedMs = owedMs;
+            it->owedMs = std::max(owedMs, it->replyWaitMs);
             it->startOwedClock();
             ++it;
         }
@@ -1043,7 +1044,7 @@ void ReplyPairing::dropExpired(bool bytesWaiting) {
         changed = true;
         if (a.lost || a.overdue || a.simulated) return true;
         a.overdue = true;
-        a.expiresAt = *a.expiresAt - kLongestPaceMs + kOverdueMs;
+        a.expiresAt = *a.expiresAt + (kOverdueMs - kLongestPaceMs);
         return *a.expiresAt <= now;
     });
     if (changed || attempts_.size() != before) settleAllPending();

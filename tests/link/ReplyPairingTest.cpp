@@ -925,6 +925,15 @@ TEST(ReplyPairingOnTheLine, OnlyAFrameThatCouldBeNoLaterSendsIsTooLate) {
         EXPECT_GE(line.pairing.replyWait(next), ReplyPairing::kOverdueMs) << "asked again before its answer could come";
     }
     {
+        SCOPED_TRACE("answered 10 s after its echo, within a reply time-out of a minute");
+        qint64 now = 0;
+        Line line([&now] { return now; });
+        const quint64 serial = line.pairing.begin(smsNumber, false, 60'000);
+        line.send(serial, smsNumber);
+        now = 10'000;
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Reply);
+    }
+    {
         SCOPED_TRACE("a device 1.1 s late that skipped one send");
         qint64 now = 0;
         Line line([&now] { return now; });
