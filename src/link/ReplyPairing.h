@@ -13,7 +13,8 @@
 //   the value changed since); after one, other bytes pass to the later send. An unanswered ended request's send takes
 //   any frame that could answer it but one that equals another question's reply.
 // - Owed: a send is owed its reply until a frame took its turn, a later send was answered at the device's pace after
-//   it, or kLongestPaceMs has passed since its echo (since its write while no echo came; a late echo restarts it).
+//   it, or kLongestPaceMs (its request's own wait, where longer) has passed since its echo (since its write while no
+//   echo came; a late echo restarts it).
 //   An unanswered request's sends hold up the next request to the device; an answered one's hold up nothing. Sends
 //   stay owed one more frame where their request's frames may not have been their own: from a device seen copying
 //   (`owedForCopy`), and the latest sends of a request that met a frame that may have been an earlier send's late
