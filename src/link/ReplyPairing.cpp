@@ -69,8 +69,7 @@ int ReplyPairing::replyWait(quint64 serial) const {
     // A device that answered later than the program accepts is not asked again before its answer to this send
     // could have come: a write goes out once, and its late answer ends the request.
     if (!w->simulated && pastTheBound_.contains(w->request.receiver)) return std::max(w->replyWaitMs, kOverdueMs);
-    const auto shown = paceMs_.constFind(w->request.receiver);
-    const int pace = w->simulated || shown == paceMs_.constEnd() ? 0 : *std::max_element(shown->begin(), shown->end());
+    const int pace = w->simulated ? 0 : paceToWaitFor(w->request.receiver);
     if (pace <= 0) return w->replyWaitMs;
     // The lateness shown, with room for a device whose pace varies.
     const int covering = std::min(kLongestPaceMs, pace + paceMargin(pace));
@@ -688,6 +687,19 @@ std::optional<bool> ReplyPairing::laterSendAtItsPace(std::deque<Attempt>::const_
         if (place == Place::After && atItsPace(device, p.readAt - b.echoAt, b.replyWaitMs)) return true;
     }
     return false;
+}
+
+int ReplyPairing::paceToWaitFor(quint8 device) const {
+    const auto paceOf = [this](quint8 d) {
+        const auto shown = paceMs_.constFind(d);
+        return shown == paceMs_.constEnd() || shown->empty() ? 0 : *std::max_element(shown->begin(), shown->end());
+    };
+    if (paceMs_.contains(device) || inTimeShown_.contains(device)) return paceOf(device);
+    // A device not heard yet answers through the same interface and line as the job's others: it is given the pace
+    // they showed before it is asked again, so a first request to it is not sent twice only for want of its own.
+    int pace = 0;
+    for (quint8 d : answeredInJob_) pace = std::max(pace, paceOf(d));
+    return pace;
 }
 
 bool ReplyPairing::answersLate(quint8 device) const {

@@ -390,6 +390,9 @@ private:
     // `ofRequest`: only a send of that request (0: any).
     std::optional<bool> laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p,
                                            quint64 ofRequest) const;
+    // The lateness a send to `device` is waited for beyond its request's own wait: the most it showed lately; for a
+    // device not heard yet, the most the job's devices showed. 0: none.
+    int paceToWaitFor(quint8 device) const;
     // True when `lateness` after a send's echo is later than the device, at a pace it keeps, answers.
     bool beyondItsPace(quint8 device, qint64 lateness) const;
     // True when `lateness` after a send's echo is one the device has shown (within its own wait `ownWaitMs`, where

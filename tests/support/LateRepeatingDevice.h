@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -76,6 +78,7 @@ struct Step {
     bool sendsAtMost = false;    // `sends` is the most it may receive
     bool readBacksOnce = false;  // every request right after a write is sent once
     Start start = Start::AsTheBoxCloses;
+    int withinMs = 0;            // the job ends within this long; 0: not timed
 };
 // How long a user reads a box before the next click.
 inline constexpr int kReadingTheBoxMs = 2000;
@@ -130,6 +133,44 @@ inline std::vector<DeviceRow> lateRows(std::optional<int> decidedFromRetries = s
 // in the wait of the request's retry: the device is read and coded.
 inline std::vector<DeviceRow> slowRows() {
     return {{.name = "Slow400to450ms", .retries = 2, .delayMs = 400, .spreadMs = 50, .mustReadAndCode = true}};
+}
+
+// The requests a window's Read and Code send to a unit that answers each at once.
+struct WellBehavedCounts {
+    int read = 0;
+    int code = 0;
+};
+
+// Slow units: every request answered once, in order, this late after it was seen, with ComRetries 0 and 2. Up to
+// the longest the program waits for any device, the first Read may meet the lateness only after its wait; the next
+// Read and Code send what they send to a prompt unit, each request waited for at the unit's pace, and Code ends
+// within that pace, with its margin, for each request. Later than that, every Read says the unit answered too late
+// and Code, with nothing read, refuses. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
+inline constexpr int kSlowUnitMs[] = {300, 450, 700, 1600, 2200, 2600, 3000};
+inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts) {
+    const bool all = qgetenv("QM_SLOW_UNIT_ROWS") == "all";
+    std::vector<DeviceRow> rows;
+    for (int late : kSlowUnitMs)
+        for (int retries : {0, 2}) {
+            const bool inCi = (late == 450 && retries == 2) || (late == 2200 && retries == 0) ||
+                              (late == 3000 && retries == 2);
+            if (!all && !inCi) continue;
+            DeviceRow row{.name = "Slow" + std::to_string(late) + "ms_ComRetries" + std::to_string(retries),
+                          .retries = retries,
+                          .delayMs = late};
+            if (late <= qm::ReplyPairing::kLongestPaceMs) {
+                const int paced = late + std::max(200, late / 2);
+                row.steps = {{Job::Read, Ends::SucceedsOrSaysLate},
+                             {Job::Read, Ends::Succeeds, counts.read},
+                             {.job = Job::Code, .sends = counts.code, .withinMs = counts.code * paced + 2000}};
+            } else {
+                row.steps = {{Job::Read, retries == 0 ? Ends::NothingCameInTime : Ends::SaysTooLate},
+                             {Job::Read, Ends::SaysTooLate},
+                             {Job::Code, Ends::Refuses}};
+            }
+            rows.push_back(std::move(row));
+        }
+    return rows;
 }
 
 // One request of the table, named, that a device answering within 5 to 8 ms leaves unanswered once: its retry is
@@ -197,10 +238,19 @@ protected:
             if (&step != &row().steps.front()) userPause();
             if (step.start == Start::AfterReadingTheBox) waitUntil([] { return false; }, kReadingTheBoxMs);
             const qsizetype from = link_.bus.written().size();
+            QElapsedTimer took;
+            took.start();
             const JobEnd end = run(step.job);
+            const qint64 tookMs = took.elapsed();
             const std::vector<QByteArray> sent = framesFrom(from);
             const std::string job = jobName(step.job) + " #" + std::to_string(&step - &row().steps.front() + 1);
-            const std::string what = "\n" + job + " said: " + end.box.toStdString() + "\nIt wrote: " + hexOf(sent);
+            const std::string what = "\n" + job + " took " + std::to_string(tookMs) + " ms and said: " +
+                                     end.box.toStdString() + "\nIt wrote: " + hexOf(sent);
+            if (qEnvironmentVariableIsSet("QM_ROW_FIGURES"))
+                std::printf("%s: %d sends, %lld ms\n", job.c_str(), int(sent.size()), qint64(tookMs));
+            if (step.withinMs > 0) {
+                EXPECT_LE(tookMs, step.withinMs) << what;
+            }
             switch (step.ends) {
             case Ends::Succeeds: EXPECT_TRUE(end.succeeded) << what; break;
             case Ends::SaysLate: EXPECT_TRUE(saysLate(end.box)) << what; break;

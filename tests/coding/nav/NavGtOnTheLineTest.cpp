@@ -122,6 +122,12 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
         {.name = "Late1100ms_ComRetries2",
          .delayMs = 1100,
          .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}, {Job::Code}}}};
+    for (int delay : {300, 450, 700})
+        rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries2",
+                        .delayMs = delay,
+                        .steps = {{Job::Read, Ends::SucceedsOrSaysLate},
+                                  {Job::Read, Ends::Succeeds, 8},
+                                  {.job = Job::Code, .sends = 18, .withinMs = 20000}}});
     for (int delay : {1600, 2200})
         for (int retries : {0, 2})
             rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries" + std::to_string(retries),
@@ -196,6 +202,8 @@ TEST_P(NavGtJobs, EachJobEndsAndIsSentAsTheRowSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(gtJobRows()), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(SlowUnit, NavGtJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 8, .code = 18})),
+                         qmtest::rowName);
 
 // Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
 // shows: no late row must read.
