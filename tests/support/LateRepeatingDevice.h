@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
@@ -61,6 +62,9 @@ enum class Ends {
                          // with the job's step
     SucceedsOrSaysLate,
     Refuses,             // in the window's refusal to code what was not read, sending nothing
+    // Code to a unit later than the program waits, after Reads that said so: the window refuses, sending nothing,
+    // or asks the unit and says it answered too late, writing nothing
+    WritesNothing,
     // The first job to a device later than the program waits, with no retry: nothing came while it waited, and its
     // answer comes after the box, which may say there was no response, or that it answered too late
     NothingCameInTime,
@@ -135,7 +139,9 @@ inline std::vector<DeviceRow> slowRows() {
     return {{.name = "Slow400to450ms", .retries = 2, .delayMs = 400, .spreadMs = 50, .mustReadAndCode = true}};
 }
 
-// The requests a window's Read and Code send to a unit that answers each at once.
+// The most requests a window's Read and Code send to a unit that answers every request once: a prompt unit's
+// count, and one confirming send where two of its blocks hold the same and a late unit's answers to them must be
+// told apart.
 struct WellBehavedCounts {
     int read = 0;
     int code = 0;
@@ -143,9 +149,9 @@ struct WellBehavedCounts {
 
 // Slow units: every request answered once, in order, this late after it was seen, with ComRetries 0 and 2. Up to
 // the longest the program waits for any device, the first Read may meet the lateness only after its wait; the next
-// Read and Code send what they send to a prompt unit, each request waited for at the unit's pace, and Code ends
-// within that pace, with its margin, for each request. Later than that, every Read says the unit answered too late
-// and Code, with nothing read, refuses. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
+// Read and Code send no more than the counts, each request waited for at the unit's pace, and Code ends within that
+// pace and its margin for each request. Later than that, every Read says the unit answered too late and Code writes
+// nothing. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
 inline constexpr int kSlowUnitMs[] = {300, 450, 700, 1600, 2200, 2600, 3000};
 inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts) {
     const bool all = qgetenv("QM_SLOW_UNIT_ROWS") == "all";
@@ -161,12 +167,15 @@ inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts) {
             if (late <= qm::ReplyPairing::kLongestPaceMs) {
                 const int paced = late + std::max(200, late / 2);
                 row.steps = {{Job::Read, Ends::SucceedsOrSaysLate},
-                             {Job::Read, Ends::Succeeds, counts.read},
-                             {.job = Job::Code, .sends = counts.code, .withinMs = counts.code * paced + 2000}};
+                             {.job = Job::Read, .sends = counts.read, .sendsAtMost = true},
+                             {.job = Job::Code,
+                              .sends = counts.code,
+                              .sendsAtMost = true,
+                              .withinMs = counts.code * paced + 2000}};
             } else {
                 row.steps = {{Job::Read, retries == 0 ? Ends::NothingCameInTime : Ends::SaysTooLate},
                              {Job::Read, Ends::SaysTooLate},
-                             {Job::Code, Ends::Refuses}};
+                             {Job::Code, Ends::WritesNothing}};
             }
             rows.push_back(std::move(row));
         }
@@ -263,6 +272,10 @@ protected:
                 EXPECT_TRUE(end.refused) << what;
                 EXPECT_TRUE(sent.empty()) << what;
                 break;
+            case Ends::WritesNothing:
+                EXPECT_TRUE(sent.empty() || saysTooLate(end.box)) << what;
+                EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), isWrite)) << what;
+                break;
             case Ends::NothingCameInTime:
                 EXPECT_TRUE(isNoResponse(end.box) || saysTooLate(end.box)) << what;
                 EXPECT_TRUE(end.titledWithItsStep) << what;
@@ -315,6 +328,15 @@ protected:
             at += frame.size();
         }
         return out;
+    }
+
+    // True when the box last shown after the first `before` boxes is titled with the step `button` starts, alone
+    // or as its error; never with a progress text after it.
+    bool lastBoxTitledWith(qsizetype before, const QAbstractButton& button) const {
+        if (dialogs.messages.size() <= before) return false;
+        const QString title = dialogs.messages.last().title;
+        const QString step = qm::RemoveMenuControlChars(button.text());
+        return title == step || title == step + QStringLiteral(" - ") + qm::LoadResString(50);
     }
 
     // The plain message of a device that gave no answer.

@@ -49,10 +49,10 @@ protected:
         case Job::Read:
             w.setTelType(1);
             w.Cmd_ReadTel_Click();
-            return {box(), box().startsWith(telReadDone("ULF"))};
+            return {box(), box().startsWith(telReadDone("ULF")), false, lastBoxTitledWith(before, *w.Cmd_ReadTel)};
         case Job::Code:
             w.Cmd_CodeTel_Click();
-            return {box(), box() == telCodedAndVerified("ULF")};
+            return {box(), box() == telCodedAndVerified("ULF"), false, lastBoxTitledWith(before, *w.Cmd_CodeTel)};
         case Job::ReadId:
             w.Cmd_ReadID_Click();
             return {box(), box().isEmpty() && w.telType() == 1};

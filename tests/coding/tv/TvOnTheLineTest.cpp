@@ -91,7 +91,8 @@ protected:
             return LoadResString(id) + QStringLiteral("\r\n\r\n") + LoadResString(id + 1);
         };
         const QString done = twoLines(job == qmtest::Job::Read ? 1561 : 1570);
-        return {box, box == done, box == LoadResString(1572)};
+        const QPushButton& step = job == qmtest::Job::Read ? *w.Cmd_Read : *w.Cmd_Code;
+        return {box, box == done, box == LoadResString(1572), lastBoxTitledWith(before, step)};
     }
 };
 
