@@ -61,6 +61,9 @@ enum class Ends {
     SaysTooLate,         // in the box that says it answered later than the program waits for any device, titled
                          // with the job's step
     SucceedsOrSaysLate,
+    // In a box that says the device, which answered the job before, did not answer this request in time, or
+    // answered after the reply time-out or later than the program waits for any device
+    SaysItWasLate,
     Refuses,             // in the window's refusal to code what was not read, sending nothing
     // Code to a unit later than the program waits, after Reads that said so: the window refuses, sending nothing,
     // or asks the unit and says it answered too late, writing nothing
@@ -256,7 +259,8 @@ protected:
             const std::string what = "\n" + job + " took " + std::to_string(tookMs) + " ms and said: " +
                                      end.box.toStdString() + "\nIt wrote: " + hexOf(sent);
             if (qEnvironmentVariableIsSet("QM_ROW_FIGURES"))
-                std::printf("%s: %d sends, %lld ms\n", job.c_str(), int(sent.size()), qint64(tookMs));
+                std::printf("%s: %d sends, %lld ms: %s\n", job.c_str(), int(sent.size()), qint64(tookMs),
+                            end.box.left(90).toUtf8().constData());
             if (step.withinMs > 0) {
                 EXPECT_LE(tookMs, step.withinMs) << what;
             }
@@ -268,6 +272,9 @@ protected:
                 EXPECT_TRUE(end.titledWithItsStep) << what;
                 break;
             case Ends::SucceedsOrSaysLate: EXPECT_TRUE(end.succeeded || saysLate(end.box)) << what; break;
+            case Ends::SaysItWasLate:
+                EXPECT_TRUE(saysNotInTime(end.box) || saysLate(end.box) || saysTooLate(end.box)) << what;
+                break;
             case Ends::Refuses:
                 EXPECT_TRUE(end.refused) << what;
                 EXPECT_TRUE(sent.empty()) << what;
@@ -303,6 +310,11 @@ protected:
     // The box that says the device answered only after the reply time-out.
     static bool saysLate(const QString& text) {
         return text.startsWith(qm::LoadResString(10033, 1).section(QStringLiteral("%%"), 0, 0));
+    }
+
+    // The box that says the device answered the job's requests before, but not this one within its wait.
+    static bool saysNotInTime(const QString& text) {
+        return text.startsWith(qm::LoadResString(10035, 1).section(QStringLiteral("%%"), 0, 0));
     }
 
     // The box that says the device answered later than the program waits for any device.

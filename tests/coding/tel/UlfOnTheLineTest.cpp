@@ -35,6 +35,15 @@ const qmtest::DeviceRow kUlfJobRows[] = {
      .delayMs = 400,
      .spreadMs = 50,
      .steps = {{Job::Read}, {.job = Job::Code, .sends = 13, .sendsAtMost = true, .readBacksOnce = true}}},
+    // Every request answered at once but the name's write, acknowledged 2.8 s late, with no retry: each Code says
+    // the unit did not answer that write in time, or answered it too late; never that there was no response.
+    {.name = "NameWriteAcknowledged2800msLate_ComRetries0",
+     .retries = 0,
+     .later = {{"09 03", 2800}},
+     .steps = {{Job::Read, Ends::Succeeds, 6},
+               {Job::Code, Ends::SaysItWasLate},
+               {Job::Code, Ends::SaysItWasLate},
+               {Job::Code, Ends::SaysItWasLate}}},
     {.name = "Late600ms_ComRetries0",
      .retries = 0,
      .delayMs = 600,
