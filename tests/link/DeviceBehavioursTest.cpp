@@ -179,15 +179,16 @@ const Behaviour kBehaviours[] = {
      .repeatAfterMs = 450},
     {.id = "Twice600", .name = "answers twice, 600 ms apart", .repeat = kAfterMs,
      .repeatAfterMs = 600},
-    // Two questions, one answer.
+    // Two questions, one answer. Each reply comes right after its request's echo on the line, however slowly the
+    // device's thread runs: the counts are what the program makes of the line's order alone.
     {.id = "BlankGtNumbersNoRetries", .name = "answers the blank SMS number and hotline alike, no retries",
-     .questions = blankGtNumbers, .retries = 0},
+     .questions = blankGtNumbers, .retries = 0, .when = ReplyWhen::RightAfterEcho},
     {.id = "BlankGtNumbersTwoRetries", .name = "answers the blank SMS number and hotline alike, two retries",
-     .questions = blankGtNumbers, .retries = 2},
+     .questions = blankGtNumbers, .retries = 2, .when = ReplyWhen::RightAfterEcho},
     {.id = "UlfReadBackNoRetries", .name = "answers a read-back as it acknowledged the write, no retries",
-     .questions = ulfWritesReadBack, .retries = 0},
+     .questions = ulfWritesReadBack, .retries = 0, .when = ReplyWhen::RightAfterEcho},
     {.id = "UlfReadBackTwoRetries", .name = "answers a read-back as it acknowledged the write, two retries",
-     .questions = ulfWritesReadBack, .retries = 2},
+     .questions = ulfWritesReadBack, .retries = 2, .when = ReplyWhen::RightAfterEcho},
     // A request not answered, and the one after it.
     {.id = "SkipsIdentity", .name = "skips the identity", .replyWaitMs = 150, .skips = "identity"},
     {.id = "SkipsScreenMode", .name = "skips the screen mode", .replyWaitMs = 150, .skips = "screen mode"},
@@ -316,11 +317,13 @@ protected:
         return bus;
     }
 
-    // The device answers the question well within the reply wait. A reply due close to the deadline may reach
-    // the line after it on a loaded machine, and then a retry is right.
+    // The device answers the question right after its echo, or well within the reply wait. A reply due close to
+    // the deadline may reach the line after it on a loaded machine, and then a retry is right.
     static bool answeredInTime(const Behaviour& b, const Question& q) {
-        return !named(b.skips, q) && !named(b.skipsOnce, q) && !named(b.otherShapeFor, q) &&
-               b.when == ReplyWhen::AfterMs && b.replyWaitMs - b.delayMs >= 250 && b.busyMs == 0;
+        const bool inTime = b.when == ReplyWhen::RightAfterEcho ||
+                            (b.when == ReplyWhen::AfterMs && b.replyWaitMs - b.delayMs >= 250);
+        return !named(b.skips, q) && !named(b.skipsOnce, q) && !named(b.otherShapeFor, q) && inTime &&
+               b.busyMs == 0;
     }
     // Every question is answered, the ones skipped once at a retry.
     static bool allAnswered(const Behaviour& b) {
