@@ -2,7 +2,8 @@
 // real bus: late, past the reply wait, sending every reply again right after the echo of the next request (one
 // block's copy stands where the other's read waits, a write's acknowledgement where its read-back waits); or slow,
 // with the program's default settings. The blocks show as the module holds them and Code writes back exactly those
-// blocks, or a box says how the module answered; never "No response", and nothing else is written.
+// blocks, or a box says how the module answered; never "No response", and nothing else is written. Read and Code in
+// the order a row says end as it says, the module getting the requests it counts.
 #include "LcmPtyFixture.h"
 
 #include "coding/lcm/CodingMapEngine.h"
@@ -45,15 +46,60 @@ protected:
         }
         return table;
     }
+
+    // An LCM_IV with blocks of its own answering Read and Code: the blocks it holds.
+    CodingBlocks moduleAnswers() {
+        const QList<int> list = lcm::lcmVariant(kLateLcmCi).blocks;
+        CodingBlocks blocks = lcm::emptyBlocksFor(list);
+        for (int b : list) blocks[b] = qmtest::mixedBlock(0x5EED00u + quint32(b));
+        deviceAnswers(tableOf(kLateLcmCiByte, list, blocks));
+        return blocks;
+    }
+
+    // The window's values with `blocks` shown over what it shows now.
+    static std::vector<std::string> shownAsHeld(const LcmWindow& w, const CodingBlocks& blocks) {
+        lcm::LcmPanel asHeld = w.panel();
+        coding::showCodingMap(lcm::lcmMapTable(lcm::LcmFamily::LcmIV), kLateLcmCi, blocks, asHeld);
+        return qmtest::valuesOf(asHeld);
+    }
+};
+
+// Read and Code in the order a row says. Code stays disabled until a Read has ended in its information box: the
+// window has no box that refuses it, and a user's click on it sends nothing.
+class LcmJobs : public LcmOnTheLine {
+protected:
+    JobEnd run(qmtest::Job job) override {
+        LcmWindow& w = *LcmWindow::instance();
+        if (job == qmtest::Job::Code && !w.Cmd_Code->isEnabled()) return {.refused = true};
+        const qsizetype before = dialogs.messages.size();
+        if (job == qmtest::Job::Read) w.Cmd_Read_Click();
+        else w.Cmd_Code_Click();
+        const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
+        const QString title = dialogs.messages.size() > before ? dialogs.messages.last().title : QString();
+        const bool done = box.startsWith(LoadResString(job == qmtest::Job::Read ? 1326 : 1333));
+        if (job == qmtest::Job::Read) readDone_ = done;
+        // The button's caption; an error box adds " - Error".
+        const QString step = (job == qmtest::Job::Read ? w.Cmd_Read : w.Cmd_Code)->text();
+        const bool titledWithItsStep = title == step || title == step + QStringLiteral(" - ") + LoadResString(50);
+        return {box, done, false, titledWithItsStep};
+    }
+
+    bool readDone_ = false;  // the last Read ended in its information box
+};
+
+using qmtest::Ends;
+using qmtest::Job;
+
+// A module that answers at once: Code is refused before a Read, and each job sends what a prompt module is sent.
+const qmtest::DeviceRow kLcmJobRows[] = {
+    {.name = "Answers5ms",
+     .steps = {{Job::Code, Ends::Refuses}, {Job::Read, Ends::Succeeds, 3}, {Job::Code, Ends::Succeeds, 7}}},
 };
 
 }  // namespace
 
 TEST_P(LcmOnTheLine, ReadThenCodeShowAndWriteTheBlocksAsTheModuleHoldsThemOrSayHowItAnswered) {
-    const QList<int> list = lcm::lcmVariant(kLateLcmCi).blocks;
-    CodingBlocks blocks = lcm::emptyBlocksFor(list);
-    for (int b : list) blocks[b] = qmtest::mixedBlock(0x5EED00u + quint32(b));
-    deviceAnswers(tableOf(kLateLcmCiByte, list, blocks));
+    const CodingBlocks blocks = moduleAnswers();
     LcmWindow& w = *LcmWindow::instance();
     w.show();
     const lcm::LcmPanel before = w.panel();
@@ -71,9 +117,7 @@ TEST_P(LcmOnTheLine, ReadThenCodeShowAndWriteTheBlocksAsTheModuleHoldsThemOrSayH
         return;
     }
     // The module's own blocks shown over what the window shows change nothing.
-    lcm::LcmPanel asHeld = w.panel();
-    coding::showCodingMap(lcm::lcmMapTable(lcm::LcmFamily::LcmIV), kLateLcmCi, blocks, asHeld);
-    EXPECT_EQ(qmtest::valuesOf(w.panel()), qmtest::valuesOf(asHeld));
+    EXPECT_EQ(qmtest::valuesOf(w.panel()), shownAsHeld(w, blocks));
 
     userPause();
     dialogs.messages.clear();
@@ -89,3 +133,17 @@ TEST_P(LcmOnTheLine, ReadThenCodeShowAndWriteTheBlocksAsTheModuleHoldsThemOrSayH
 // coded.
 INSTANTIATE_TEST_SUITE_P(LateRepeating, LcmOnTheLine, ::testing::ValuesIn(qmtest::lateRows(1)), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(Slow, LcmOnTheLine, ::testing::ValuesIn(qmtest::slowRows()), qmtest::rowName);
+
+TEST_P(LcmJobs, EachJobEndsAndIsSentAsTheRowSays) {
+    const CodingBlocks blocks = moduleAnswers();
+    LcmWindow& w = *LcmWindow::instance();
+    w.show();
+    const std::vector<std::string> before = qmtest::valuesOf(w.panel());
+    runSteps();
+    // The blocks as the module holds them once a Read has ended; nothing shown while none has.
+    EXPECT_EQ(qmtest::valuesOf(w.panel()), readDone_ ? shownAsHeld(w, blocks) : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LcmJobs, ::testing::ValuesIn(kLcmJobRows), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(SlowUnit, LcmJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 3, .code = 7})),
+                         qmtest::rowName);
