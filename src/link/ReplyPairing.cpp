@@ -92,6 +92,8 @@ void ReplyPairing::attemptSent(quint64 serial, const QByteArray& lineFrame, qint
     if (!w->simulated) {
         asked_.insert(w->request.receiver);
         ++sendsTo_[w->request.receiver];
+        // A request sent again did not show the device prompt.
+        if (w->attemptsSent > 0) promptFirstSend_.remove(w->request.receiver);
     }
     Attempt a{serial, ++w->attemptsSent, w->request, lineFrame, linePosition, framesHeard_};
     a.sentAt = writtenAt;
@@ -214,6 +216,7 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
             paceMs_.remove(device);
             pastTheBound_.remove(device);
             inTimeShown_.insert(device);
+            if (a.number == 1 && w->attemptsSent == 1) promptFirstSend_.insert(device);
         }
         if (!a.settledWith.isEmpty() && sentBefore(a.settledWith, a.settledOrder))
             closedByRepeat_[device] = {serial, ownAnswerDue, w->request};
@@ -412,6 +415,7 @@ void ReplyPairing::notePace(const Attempt& a, const Pending& p, bool running) {
 void ReplyPairing::notePace(quint8 device, qint64 lateness, int ownWaitMs) {
     // Well within the wait: no pace to keep. Near it or past it: the wait covers it with room to spare.
     if (inTime(lateness, ownWaitMs)) return;
+    promptFirstSend_.remove(device);
     std::deque<int>& shown = paceMs_[device];
     shown.push_back(int(std::min<qint64>(lateness, kLongestPaceMs)));
     if (shown.size() > std::size_t(kPaceShown)) shown.pop_front();
@@ -996,9 +1000,17 @@ std::optional<qint64> ReplyPairing::tentativeDecidedAt(quint64 serial) const {
     const Waiting* w = waiting(serial);
     // A device that is late but sends no copies gives no other answer to an attempt: its wait decides.
     if (!w || !w->tentative || !seenCopying(w->request.receiver)) return std::nullopt;
-    // Its own answer comes at the pace the device showed; where none is known, it may come as late as the program
-    // accepts.
-    const int wait = kLongestPaceMs;
+    // Its own answer comes at the pace the device keeps, or within the request's own wait from one whose last
+    // request its first send answered in time; where neither is known, or its lateness varies, it may come as late
+    // as the program accepts.
+    const quint8 device = w->request.receiver;
+    int wait = kLongestPaceMs;
+    if (steadyPace(device)) {
+        const int pace = paceToWaitFor(device);
+        wait = std::max(w->replyWaitMs, std::min(kLongestPaceMs, pace + paceMargin(pace)));
+    } else if (promptFirstSend_.contains(device) && !answersLate(device)) {
+        wait = w->replyWaitMs;
+    }
     for (const Attempt& a : attempts_)
         if (a.serial == serial && a.number == w->tentative->after) return a.echoAt + wait;
     return std::nullopt;

@@ -459,6 +459,8 @@ private:
     QSet<quint8> pastTheBound_;
     // The devices that answered a request of their own well within its wait, and have not been late since.
     QSet<quint8> inTimeShown_;
+    // Devices whose last answered request was answered in time by its first send, with no retry since.
+    QSet<quint8> promptFirstSend_;
     // The devices that answered a request of the bus job under way.
     QSet<quint8> answeredInJob_;
     // By device: the last request whose send a frame the device had sent before closed, and until when that

@@ -118,6 +118,17 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
         {.name = "Late1100ms_ComRetries2",
          .delayMs = 1100,
          .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}, {Job::Code}}}};
+    // One misbehaviour in the first Read: once it is behind it, the GT is waited for as a prompt one, and asked as
+    // one whose blank hotline may cost a confirming send (the prompt GT's is told apart by its place).
+    for (const auto& [name, once] : {std::pair{"SkipsTheSmscReadOnce", qmtest::Once{qmtest::Once::Does::Skips, "08 00 10 0E"}},
+                                     std::pair{"AnswersTheSmscRead450msLateOnce",
+                                               qmtest::Once{qmtest::Once::Does::AnswersLate, "08 00 10 0E", 450}},
+                                     std::pair{"CopiesItsIdentityOnce", qmtest::Once{qmtest::Once::Does::AnswersTwice, "00"}}})
+        rows.push_back({.name = name,
+                        .once = once,
+                        .steps = {{Job::Read},
+                                  {.job = Job::Code, .sends = 18, .withinMs = 4000},
+                                  {.job = Job::Read, .sends = 8, .sendsAtMost = true}}});
     for (int delay : {300, 450, 700})
         rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries2",
                         .delayMs = delay,
