@@ -1000,17 +1000,11 @@ std::optional<qint64> ReplyPairing::tentativeDecidedAt(quint64 serial) const {
     const Waiting* w = waiting(serial);
     // A device that is late but sends no copies gives no other answer to an attempt: its wait decides.
     if (!w || !w->tentative || !seenCopying(w->request.receiver)) return std::nullopt;
-    // Its own answer comes at the pace the device keeps, or within the request's own wait from one whose last
-    // request its first send answered in time; where neither is known, or its lateness varies, it may come as late
-    // as the program accepts.
+    // Its own answer comes within the request's own wait from a device whose last request its first send answered
+    // in time; from any other, it may come as late as the program accepts.
     const quint8 device = w->request.receiver;
-    int wait = kLongestPaceMs;
-    if (steadyPace(device)) {
-        const int pace = paceToWaitFor(device);
-        wait = std::max(w->replyWaitMs, std::min(kLongestPaceMs, pace + paceMargin(pace)));
-    } else if (promptFirstSend_.contains(device) && !answersLate(device)) {
-        wait = w->replyWaitMs;
-    }
+    const int wait =
+        promptFirstSend_.contains(device) && !answersLate(device) ? w->replyWaitMs : kLongestPaceMs;
     for (const Attempt& a : attempts_)
         if (a.serial == serial && a.number == w->tentative->after) return a.echoAt + wait;
     return std::nullopt;

@@ -30,13 +30,15 @@
 //   request's send still owed its reply: it may be that send's late reply, the value changed since.
 // - Copies: more frames than sends since the device last behaved, a second frame in one send's turn, or two frames
 //   that differ in one request's turns show the device copying. From such a device an answer it sent before is taken
-//   only at the end of the send's wait (`tentativeDecidedAt`), if no frame that fits differs from it. A request
+//   only at the end of the send's wait (`tentativeDecidedAt`), if no frame that fits differs from it: the request's
+//   own wait where the device's last request was answered in time by its first send, else kLongestPaceMs. A request
 //   answered by the one frame the device sent in it clears the suspicion.
 // - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it;
 //   later than three quarters of the request's own wait, it is kept. A device is waited for the most of its last
-//   kPaceShown latenesses and a margin, at most kLongestPaceMs. A frame equal to an answered send's answer shows no
-//   pace. The pace goes back on an answer the device never sent before, in its own send's turn, well within the wait,
-//   by a request that met no frame that may have been an earlier send's late reply.
+//   kPaceShown latenesses and a margin, at most kLongestPaceMs; a device not heard yet, the most the job's devices
+//   showed, as it answers through the same interface. A frame equal to an answered send's answer shows no pace. The
+//   pace goes back on an answer the device never sent before, in its own send's turn, well within the wait, by a
+//   request that met no frame that may have been an earlier send's late reply.
 // - A device that answered one of the bus job's requests and not this one within the wait did not answer in time;
 //   it is never said to be silent (`NoAnswer::Why::NotInTime`).
 // - A request that met frames it could not tell apart, its retries spent, waits until the device owes nothing and is

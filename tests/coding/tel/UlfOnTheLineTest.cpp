@@ -44,12 +44,6 @@ const qmtest::DeviceRow kUlfJobRows[] = {
                {Job::Code, Ends::SaysItWasLate},
                {Job::Code, Ends::SaysItWasLate},
                {Job::Code, Ends::SaysItWasLate}}},
-    // A unit 320 ms late that sends each reply once more right after the next echo: Read and Code at its pace, not
-    // the longest wait for each answer it sent before.
-    {.name = "Late320msCopyingEachReply",
-     .delayMs = 320,
-     .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho,
-     .steps = {{Job::Read}, {.job = Job::Read, .withinMs = 6000}, {.job = Job::Code, .withinMs = 15000}}},
     {.name = "Late600ms_ComRetries0",
      .retries = 0,
      .delayMs = 600,

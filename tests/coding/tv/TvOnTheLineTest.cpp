@@ -107,12 +107,6 @@ const qmtest::DeviceRow kTvJobRows[] = {
     {.name = "CodingReadAnswered450msLateOnce",
      .once = Once{Once::Does::AnswersLate, "06 03 00 00 00 02", 450},
      .steps = {{Job::Read}, {Job::Code}, {Job::Read, Ends::Succeeds, 2}, {Job::Code, Ends::Succeeds, 4}}},
-    // A module 320 ms late that sends each reply once more right after the next echo: once its pace is steady, an
-    // answer it sent before is taken at that pace, not after the longest wait.
-    {.name = "Late320msCopyingEachReply",
-     .delayMs = 320,
-     .repeat = qmtest::PtyBus::RepeatWhen::AfterNextEcho,
-     .steps = {{Job::Read}, {Job::Read}, {.job = Job::Code, .withinMs = 6000}}},
     // One stray copy of the identity's reply in the first Read: the next Read, answered at once, is not held for the
     // longest wait.
     {.name = "CopiesItsIdentityOnce",
