@@ -138,14 +138,15 @@ inline std::vector<DeviceRow> slowRows() {
 // The requests a window's Read and Code send to a unit that answers each at once.
 struct WellBehavedCounts {
     int read = 0;
-    int code = 0;
+    int code = 0;  // 0: the window has no Code job, and its rows no Code step
 };
 
 // Slow units: every request answered once, in order, this late after it was seen, with ComRetries 0 and 2. Up to
 // the longest the program waits for any device, the first Read may meet the lateness only after its wait; the next
 // Read and Code send what they send to a prompt unit, each request waited for at the unit's pace, and Code ends
-// within that pace, with its margin, for each request. Later than that, every Read says the unit answered too late
-// and Code, with nothing read, refuses. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
+// within that pace, with its margin, for each request (a window that only reads: its second Read). Later than that,
+// every Read says the unit answered too late and Code, with nothing read, refuses. CI runs a few latenesses;
+// QM_SLOW_UNIT_ROWS=all runs them all.
 inline constexpr int kSlowUnitMs[] = {300, 450, 700, 1600, 2200, 2600, 3000};
 inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts) {
     const bool all = qgetenv("QM_SLOW_UNIT_ROWS") == "all";
@@ -160,13 +161,16 @@ inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts) {
                           .delayMs = late};
             if (late <= qm::ReplyPairing::kLongestPaceMs) {
                 const int paced = late + std::max(200, late / 2);
-                row.steps = {{Job::Read, Ends::SucceedsOrSaysLate},
-                             {Job::Read, Ends::Succeeds, counts.read},
-                             {.job = Job::Code, .sends = counts.code, .withinMs = counts.code * paced + 2000}};
+                row.steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read, Ends::Succeeds, counts.read}};
+                const auto within = [paced](int sends) { return sends * paced + 2000; };
+                if (counts.code > 0)
+                    row.steps.push_back({.job = Job::Code, .sends = counts.code, .withinMs = within(counts.code)});
+                else
+                    row.steps.back().withinMs = within(counts.read);
             } else {
                 row.steps = {{Job::Read, retries == 0 ? Ends::NothingCameInTime : Ends::SaysTooLate},
-                             {Job::Read, Ends::SaysTooLate},
-                             {Job::Code, Ends::Refuses}};
+                             {Job::Read, Ends::SaysTooLate}};
+                if (counts.code > 0) row.steps.push_back({Job::Code, Ends::Refuses});
             }
             rows.push_back(std::move(row));
         }
@@ -225,6 +229,11 @@ protected:
         bool refused = false;
         bool titledWithItsStep = false;
     };
+    // Whether a box's title is the job's step `step` (its button's text) alone, never a progress text after it; an
+    // error box adds " - Error".
+    static bool titledWith(const QString& title, const QString& step) {
+        return title == step || title == step + QStringLiteral(" - ") + qm::LoadResString(50);
+    }
     // Runs `job` in the window under test; a test of the window's jobs gives it.
     virtual JobEnd run(Job job) {
         ADD_FAILURE() << "no job " << int(job) << " in this window";

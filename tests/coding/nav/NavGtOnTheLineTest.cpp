@@ -93,10 +93,7 @@ protected:
         const bool done = job == qmtest::Job::Read ? box.startsWith(LoadResString(1447)) : box == LoadResString(1461);
         if (job == qmtest::Job::Read) readDone_ = done;
         const QPushButton* step = job == qmtest::Job::Read ? w.Cmd_ReadNav : w.Cmd_CodeNav;
-        // The step alone, never a progress text after it; an error box adds " - Error".
-        const bool titledWithItsStep =
-            title == step->text() || title == step->text() + QStringLiteral(" - ") + LoadResString(50);
-        return {box, done, box == LoadResString(1533), titledWithItsStep};
+        return {box, done, box == LoadResString(1533), titledWith(title, step->text())};
     }
 
     bool readDone_ = false;  // the last Read Nav ended in its information box
