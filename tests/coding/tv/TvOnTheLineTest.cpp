@@ -5,12 +5,14 @@
 // a row says end as it says, the module getting the requests it counts.
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
+#include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
 #include "support/Frames.h"
 #include "support/LateRepeatingDevice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include <string>
@@ -86,12 +88,15 @@ protected:
         const qsizetype before = dialogs.messages.size();
         if (job == qmtest::Job::Read) w.Cmd_Read_Click();
         else w.Cmd_Code_Click();
-        const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
+        const bool boxed = dialogs.messages.size() > before;
+        const QString box = boxed ? dialogs.messages.last().text : QString();
+        const QPushButton* step = job == qmtest::Job::Read ? w.Cmd_Read : w.Cmd_Code;
         const auto twoLines = [](int id) {
             return LoadResString(id) + QStringLiteral("\r\n\r\n") + LoadResString(id + 1);
         };
         const QString done = twoLines(job == qmtest::Job::Read ? 1561 : 1570);
-        return {box, box == done, box == LoadResString(1572)};
+        return {box, box == done, box == LoadResString(1572),
+                boxed && titledWith(dialogs.messages.last().title, RemoveMenuControlChars(step->text()))};
     }
 };
 
