@@ -147,14 +147,14 @@ inline std::vector<DeviceRow> slowRows() {
 // told apart.
 struct WellBehavedCounts {
     int read = 0;
-    int code = 0;
+    int code = 0;  // 0: the window has no Code job, and its rows no Code step
 };
 
 // Slow units: every request answered once, in order, this late after it was seen, with ComRetries 0 and 2. Up to
 // the longest the program waits for any device, the first Read may meet the lateness only after its wait; the next
 // Read and Code send no more than the counts, each request waited for at the unit's pace, and Code ends within that
-// pace and its margin for each request. Later than that, every Read says the unit answered too late and Code writes
-// nothing. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
+// pace and its margin for each request (a window that only reads: its second Read). Later than that, every Read says
+// the unit answered too late and Code writes nothing. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
 inline constexpr int kSlowUnitMs[] = {300, 450, 700, 1600, 2200, 2600, 3000};
 inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts) {
     const bool all = qgetenv("QM_SLOW_UNIT_ROWS") == "all";
@@ -169,16 +169,20 @@ inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts) {
                           .delayMs = late};
             if (late <= qm::ReplyPairing::kLongestPaceMs) {
                 const int paced = late + std::max(200, late / 2);
+                const auto within = [paced](int sends) { return sends * paced + 2000; };
                 row.steps = {{Job::Read, Ends::SucceedsOrSaysLate},
-                             {.job = Job::Read, .sends = counts.read, .sendsAtMost = true},
-                             {.job = Job::Code,
-                              .sends = counts.code,
-                              .sendsAtMost = true,
-                              .withinMs = counts.code * paced + 2000}};
+                             {.job = Job::Read, .sends = counts.read, .sendsAtMost = true}};
+                if (counts.code > 0)
+                    row.steps.push_back({.job = Job::Code,
+                                         .sends = counts.code,
+                                         .sendsAtMost = true,
+                                         .withinMs = within(counts.code)});
+                else
+                    row.steps.back().withinMs = within(counts.read);
             } else {
                 row.steps = {{Job::Read, retries == 0 ? Ends::NothingCameInTime : Ends::SaysTooLate},
-                             {Job::Read, Ends::SaysTooLate},
-                             {Job::Code, Ends::WritesNothing}};
+                             {Job::Read, Ends::SaysTooLate}};
+                if (counts.code > 0) row.steps.push_back({Job::Code, Ends::WritesNothing});
             }
             rows.push_back(std::move(row));
         }

@@ -75,13 +75,9 @@ protected:
         if (job == qmtest::Job::Read) w.Cmd_Read_Click();
         else w.Cmd_Code_Click();
         const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
-        const QString title = dialogs.messages.size() > before ? dialogs.messages.last().title : QString();
         const bool done = box.startsWith(LoadResString(job == qmtest::Job::Read ? 1326 : 1333));
         if (job == qmtest::Job::Read) readDone_ = done;
-        // The button's caption; an error box adds " - Error".
-        const QString step = (job == qmtest::Job::Read ? w.Cmd_Read : w.Cmd_Code)->text();
-        const bool titledWithItsStep = title == step || title == step + QStringLiteral(" - ") + LoadResString(50);
-        return {box, done, false, titledWithItsStep};
+        return {box, done, false, lastBoxTitledWith(before, *(job == qmtest::Job::Read ? w.Cmd_Read : w.Cmd_Code))};
     }
 
     bool readDone_ = false;  // the last Read ended in its information box

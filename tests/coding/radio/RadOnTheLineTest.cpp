@@ -71,15 +71,11 @@ protected:
         if (job == qmtest::Job::Read) w.Cmd_Read_Click();
         else w.Cmd_Code_Click();
         const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
-        const QString title = dialogs.messages.size() > before ? dialogs.messages.last().title : QString();
         const bool done = job == qmtest::Job::Read
                               ? box.startsWith(QStringLiteral("Coding successfully read"))
                               : box == LoadResString(60) + QStringLiteral("\r\n\r\n") + LoadResString(64);
         if (job == qmtest::Job::Read) readDone_ = done;
-        // The step alone, as the button's caption without its accelerator; an error box adds " - Error".
-        const QString step = RemoveMenuControlChars((job == qmtest::Job::Read ? w.Cmd_Read : w.Cmd_Code)->text());
-        const bool titledWithItsStep = title == step || title == step + QStringLiteral(" - ") + LoadResString(50);
-        return {box, done, false, titledWithItsStep};
+        return {box, done, false, lastBoxTitledWith(before, *(job == qmtest::Job::Read ? w.Cmd_Read : w.Cmd_Code))};
     }
 
     bool readDone_ = false;  // the last Read ended in its information box

@@ -4,12 +4,9 @@
 // to its passkey, leaving the MAC address's read unanswered once. Each value shows as the TCU holds it and Code
 // writes back exactly what the TCU holds, or a box says how the TCU answered; never "No response", and nothing
 // else is written.
-#include "FakeTelUnits.h"
+#include "TelOnTheLine.h"
 
-#include "coding/tel/TelWindow.h"
 #include "frame/core/Language.h"
-#include "frame/widgets/ProgressLogWindow.h"
-#include "support/LateRepeatingDevice.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,12 +20,9 @@ using qmtest::hexBytes;
 
 namespace {
 
-class TcuOnTheLine : public qmtest::DeviceOnTheLineTest {
+class TcuOnTheLine : public qmtest::TelOnTheLine {
 protected:
-    ~TcuOnTheLine() override {
-        delete TelWindow::loaded();
-        delete ProgressLogWindow::loaded();
-    }
+    TcuOnTheLine() : TelOnTheLine(tel::kTcuImei, "TCU") {}
 
     // What Read TCU and Code TCU ask, answered as `unit` answers: its reads, the IMEI at the telephone, and the
     // writes of what it holds.
@@ -48,9 +42,18 @@ protected:
         return table;
     }
 
+    // A TCU of coding index 5 named `name`, its emergency number 112.
+    static qmtest::FakeTcu named(const char* name) {
+        return qmtest::tcuHolding(5, qmtest::cannedTelBlockData(), name, qmtest::twenty("112"));
+    }
+
     static QStringList values(const TelWindow& w) {
         return {w.Txt_MAC->text(), w.Txt_Name->text(), w.Txt_Passkey->text(), w.Txt_EmergNbr->text(),
                 w.Txt_IMEI_ESN->text(), w.Txt_VIN->text()};
+    }
+    // The values a Read shows of such a TCU.
+    static QStringList shownOf(const QString& name) {
+        return {"02-00-00-00-00-01", name, "1234", "112", "00-101000-000000-1", "SMP0001"};
     }
 
     // Read TCU then Code TCU with no change against a TCU answering as `unit`, named `name`.
@@ -72,8 +75,7 @@ protected:
             EXPECT_TRUE(framesNotInTheTable().empty());
             return;
         }
-        EXPECT_EQ(values(w), (QStringList{"02-00-00-00-00-01", name, "1234", "112", "00-101000-000000-1", "SMP0001"}))
-            << values(w).join(u'|').toStdString();
+        EXPECT_EQ(values(w), shownOf(name)) << values(w).join(u'|').toStdString();
 
         userPause();
         w.Cmd_CodeTel_Click();
@@ -88,20 +90,44 @@ protected:
 // A TCU whose Bluetooth name equals its passkey: two questions with the same true answer.
 class TcuNamedAsItsPasskey : public TcuOnTheLine {};
 
+// Read TCU and Code TCU in the order a row says.
+class TcuJobs : public TcuOnTheLine {};
+
+using qmtest::Ends;
+using qmtest::Job;
+
+// Read asks the identity, the block, the MAC address, the name, the passkey, the emergency number and the IMEI at
+// the telephone; Code the identity and the block, then writes the name, the block and the emergency number, each
+// read back once.
+const qmtest::DeviceRow kTcuJobRows[] = {
+    {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 8}}},
+};
+
 }  // namespace
 
 TEST_P(TcuOnTheLine, ReadThenCodeShowAndWriteEachValueAsTheTcuHoldsItOrSayHowItAnswered) {
-    readThenCode(qmtest::tcuHolding(5, qmtest::cannedTelBlockData(), "TCU-TEST", qmtest::twenty("112")),
-                 QStringLiteral("TCU-TEST"));
+    readThenCode(named("TCU-TEST"), QStringLiteral("TCU-TEST"));
 }
 
 TEST_P(TcuNamedAsItsPasskey, ReadThenCodeShowAndWriteEachValueAsTheTcuHoldsIt) {
-    readThenCode(qmtest::tcuHolding(5, qmtest::cannedTelBlockData(), "1234", qmtest::twenty("112")),
-                 QStringLiteral("1234"));
+    readThenCode(named("1234"), QStringLiteral("1234"));
+}
+
+TEST_P(TcuJobs, EachJobEndsAndIsSentAsTheRowSays) {
+    deviceAnswers(tableOf(named("TCU-TEST")));
+    runSteps();
+    // The values as the TCU holds them once a Read has ended, Code offered; nothing shown while none has.
+    const TelWindow& w = *TelWindow::instance();
+    const QStringList shown = values(w);
+    EXPECT_EQ(shown, w.Cmd_CodeTel->isEnabled() ? shownOf(QStringLiteral("TCU-TEST")) : QStringList(6, QString()))
+        << shown.join(u'|').toStdString();
 }
 
 // With two retries each late reply comes while its request's last attempt waits: the TCU is read and coded.
 INSTANTIATE_TEST_SUITE_P(LateRepeating, TcuOnTheLine, ::testing::ValuesIn(qmtest::lateRows(2)), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(Slow, TcuOnTheLine, ::testing::ValuesIn(qmtest::slowRows()), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, TcuJobs, ::testing::ValuesIn(kTcuJobRows), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(SlowUnit, TcuJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 7, .code = 8})),
+                         qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SkipsOnce, TcuNamedAsItsPasskey,
                          ::testing::ValuesIn(qmtest::skipsOnceRows({{"TheMac", "40 12"}})), qmtest::rowName);

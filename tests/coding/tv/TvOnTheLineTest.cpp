@@ -5,12 +5,14 @@
 // a row says end as it says, the module getting the requests it counts.
 #include "coding/tv/TvCoding.h"
 #include "coding/tv/TvWindow.h"
+#include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
 #include "support/Frames.h"
 #include "support/LateRepeatingDevice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include <string>
