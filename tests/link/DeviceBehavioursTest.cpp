@@ -189,13 +189,16 @@ const Behaviour kBehaviours[] = {
      .questions = ulfWritesReadBack, .retries = 0, .when = ReplyWhen::RightAfterEcho},
     {.id = "UlfReadBackTwoRetries", .name = "answers a read-back as it acknowledged the write, two retries",
      .questions = ulfWritesReadBack, .retries = 2, .when = ReplyWhen::RightAfterEcho},
-    // A request not answered, and the one after it.
-    {.id = "SkipsIdentity", .name = "skips the identity", .replyWaitMs = 150, .skips = "identity"},
-    {.id = "SkipsScreenMode", .name = "skips the screen mode", .replyWaitMs = 150, .skips = "screen mode"},
+    // A request not answered, and the one after it. The other replies come right after their echoes, however slowly
+    // the device's thread runs.
+    {.id = "SkipsIdentity", .name = "skips the identity", .replyWaitMs = 150, .when = ReplyWhen::RightAfterEcho,
+     .skips = "identity"},
+    {.id = "SkipsScreenMode", .name = "skips the screen mode", .replyWaitMs = 150, .when = ReplyWhen::RightAfterEcho,
+     .skips = "screen mode"},
     {.id = "SkipsManufacturerData", .name = "skips the manufacturer data", .replyWaitMs = 150,
-     .skips = "manufacturer data"},
+     .when = ReplyWhen::RightAfterEcho, .skips = "manufacturer data"},
     {.id = "SkipsCommandFiltered", .name = "skips the request with a command filter", .replyWaitMs = 150,
-     .skips = "command filter"},
+     .when = ReplyWhen::RightAfterEcho, .skips = "command filter"},
     // Late, on the clock and on the line.
     {.id = "Late250", .name = "answers 250 ms late", .delayMs = 250},
     // Every attempt is answered after its wait, the first in the retry's wait: the device answers in order, so the
@@ -209,7 +212,7 @@ const Behaviour kBehaviours[] = {
     {.id = "LateAfterRetryEcho", .name = "answers each attempt right after the echo of the program's next frame",
      .replyWaitMs = 150, .when = ReplyWhen::AfterNextEcho},
     {.id = "OtherShape", .name = "answers the manufacturer data with another reply's shape", .replyWaitMs = 150,
-     .otherShapeFor = "manufacturer data"},
+     .when = ReplyWhen::RightAfterEcho, .otherShapeFor = "manufacturer data"},
     {.id = "NoiseByteDBus", .name = "sends a noise byte before each reply on the D-Bus", .protocol = DBus,
      .noise = "55"},
     {.id = "NoiseBytesDBus", .name = "sends noise bytes before each reply on the D-Bus", .protocol = DBus,
