@@ -549,12 +549,12 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
         // From before this send's echo, and so before every later send's: no send's reply.
         if (place == Place::Before) break;
         const bool running = waiting(a.serial) || restartOf(a.serial);
-        // Past the longest lateness accepted, or later than a pace the device keeps: the answer of a later send at the
-        // device's pace is that send's, and the device skipped this one. Short of the bound, only where both sends
-        // ask one question, whose answer the frame is either way.
+        // Past the longest lateness accepted: the answer of a later send at the device's pace is that send's, and the
+        // device skipped this one. Short of it, a device whose lateness varies may have answered this send late: the
+        // frame is this send's, and a later one stays owed its own, which may carry a value changed since.
         const bool overdue = a.overdue || (a.expiresAt && *a.expiresAt < p.readAt);
-        if (overdue || beyondItsPace(device, p.readAt - a.echoAt)) {
-            const std::optional<bool> laterAtPace = laterSendAtItsPace(it, p, overdue ? 0 : a.serial);
+        if (overdue) {
+            const std::optional<bool> laterAtPace = laterSendAtItsPace(it, p);
             if (!laterAtPace) return false;
             if (*laterAtPace) {
                 a.skipped = true;
@@ -673,15 +673,15 @@ void ReplyPairing::takeTurn(std::deque<Attempt>::iterator sent, const Pending& p
     dropSkippedBefore(device, index);
 }
 
-std::optional<bool> ReplyPairing::laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p,
-                                                     quint64 ofRequest) const {
+std::optional<bool> ReplyPairing::laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue,
+                                                     const Pending& p) const {
     const quint8 device = overdue->request.receiver;
     // A device that answered later than the program waits may answer so again.
     if (pastTheBound_.contains(device)) return false;
     for (auto it = std::next(overdue); it != attempts_.end(); ++it) {
         const Attempt& b = *it;
         if (b.request.receiver != device || b.settled || b.lost || b.skipped || b.simulated ||
-            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik) || (ofRequest != 0 && b.serial != ofRequest))
+            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik))
             continue;
         const Place place = placeOf(p.order, p.endPosition, b);
         if (place == Place::NotKnown) return std::nullopt;
@@ -695,15 +695,6 @@ bool ReplyPairing::answersLate(quint8 device) const {
     return shown != paceMs_.constEnd() && !shown->empty();
 }
 
-bool ReplyPairing::steadyPace(quint8 device) const {
-    const auto shown = paceMs_.constFind(device);
-    if (shown == paceMs_.constEnd() || shown->size() < std::size_t(kPaceShown)) return false;
-    const int lowest = *std::min_element(shown->begin(), shown->end());
-    const int highest = *std::max_element(shown->begin(), shown->end());
-    return highest - lowest <= paceMargin(lowest) / 2;
-}
-
-
 bool ReplyPairing::soonerThanItsPace(quint8 device, qint64 lateness) const {
     const auto shown = paceMs_.constFind(device);
     if (shown == paceMs_.constEnd() || shown->empty()) return false;
@@ -712,14 +703,6 @@ bool ReplyPairing::soonerThanItsPace(quint8 device, qint64 lateness) const {
     const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
     std::nth_element(sorted.begin(), middle, sorted.end());
     return lateness < *middle - paceMargin(*middle);
-}
-
-bool ReplyPairing::beyondItsPace(quint8 device, qint64 lateness) const {
-    // Only a pace the device keeps tells: one whose lateness varies may answer later than it did.
-    if (!steadyPace(device)) return false;
-    const auto shown = paceMs_.constFind(device);
-    const int highest = *std::max_element(shown->begin(), shown->end());
-    return lateness > highest + paceMargin(highest);
 }
 
 bool ReplyPairing::atItsPace(quint8 device, qint64 lateness, int ownWaitMs) const {

@@ -2,8 +2,9 @@
 // Which request a frame from a device answers, by the line's order: the interface echoes every frame the program
 // writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
 // line cannot tell, the device is asked again. Two guesses stay by decision, each named where it is made: a device
-// that answered a later send at the pace it keeps skipped the earlier one (`laterSendAtItsPace`), and from a device
-// seen copying, an answer that no other frame contradicted by the end of its wait is taken (`tentativeHolds`).
+// that answered a later send at the pace it showed, past the longest lateness accepted for an earlier one, skipped
+// the earlier one (`laterSendAtItsPace`), and from a device seen copying, an answer that no other frame contradicted
+// by the end of its wait is taken (`tentativeHolds`).
 //
 // - Place: a frame stands after a send's echo or before it, and is not placed while the echo may still wait unread
 //   behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places the send at its write.
@@ -387,18 +388,12 @@ private:
     // it as the device has shown it answers; nothing while a place is not known. A guess by decision: such a frame is
     // taken for the later send's answer, the earlier send skipped, where the line cannot rule out that it is the
     // earlier one's late reply.
-    // `ofRequest`: only a send of that request (0: any).
-    std::optional<bool> laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p,
-                                           quint64 ofRequest) const;
-    // True when `lateness` after a send's echo is later than the device, at a pace it keeps, answers.
-    bool beyondItsPace(quint8 device, qint64 lateness) const;
+    std::optional<bool> laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p) const;
     // True when `lateness` after a send's echo is one the device has shown (within its own wait `ownWaitMs`, where
     // it showed none).
     bool atItsPace(quint8 device, qint64 lateness, int ownWaitMs) const;
     // True while the device has a pace: it answered later than its requests' own wait lately.
     bool answersLate(quint8 device) const;
-    // True when the device answered its last kPaceShown late answers about equally late.
-    bool steadyPace(quint8 device) const;
     // True when `lateness` after a send's echo is sooner than the device has shown it answers its own sends.
     bool soonerThanItsPace(quint8 device, qint64 lateness) const;
     // The room left above and below a lateness shown, for a device whose pace varies.

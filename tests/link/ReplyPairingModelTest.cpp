@@ -419,16 +419,16 @@ const Habits kHabits[] = {
     // differs from the first send's, and is still owed when the next request goes out.
     {.name = "VeryLateChangingBetweenSendsOneRetry", .retries = 1, .shortestDelayMs = 1000,
      .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30,
-     .seeds = {2539, 22762, 45032, 74067, 75708, 97884}},
+     .seeds = {2539, 5550, 7181, 22762, 45032, 74067, 75708, 97884}},
     {.name = "VeryLateChangingBetweenSendsTwoRetries", .retries = 2, .shortestDelayMs = 1000,
-     .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30, .seeds = {2540}},
+     .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30, .seeds = {2540, 5924, 6017, 19232}},
     // A lateness that varies anywhere within the longest the program accepts.
     {.name = "AnyLatenessChangingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 2500,
      .changePercent = 40},
     {.name = "AnyLatenessChangingOneRetry", .retries = 1, .shortestDelayMs = 5, .longestDelayMs = 2500,
-     .changePercent = 40, .seeds = {969, 2375}},
+     .changePercent = 40, .seeds = {969, 2375, 11163}},
     {.name = "AnyLatenessChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
-     .changePercent = 40},
+     .changePercent = 40, .seeds = {6779}},
     // Late, and every reply sent again right after the next echo.
     {.name = "VeryLateRepeatingChangingNoRetries", .retries = 0, .shortestDelayMs = 1500, .longestDelayMs = 2500,
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
