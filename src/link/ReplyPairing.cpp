@@ -232,12 +232,9 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
             return a.serial == serial && a.number > answering->number && a.echoOrder && *a.echoOrder < *answerOrder;
         });
     // Frames in its turns that may have been earlier sends' late replies: as many of its own latest sends may still
-    // be owed theirs, unless the answer came at the device's pace after the latest echo, as the latest send's would,
-    // showing those earlier sends skipped.
-    const auto taken = std::find_if(w->candidates.rbegin(), w->candidates.rend(),
-                                    [&](const Candidate& c) { return c.ik == reply; });
-    const bool answeredAtPace = taken != w->candidates.rend() && !taken->early;
-    if (!answeredAtPace || !paceMs_.contains(device)) reopenLatestSends(serial, w->sendsBehind);
+    // be owed theirs. An answer at the pace the device showed after the latest echo does not show those earlier sends
+    // skipped: a lateness that varies may put it as well after the echo of the send before.
+    reopenLatestSends(serial, w->sendsBehind);
     // From a device that sends copies, a frame in a send's turn may have been a copy, and the send's own reply, which
     // may differ, may still come: each send stays owed one more for as long as the program accepts lateness.
     if (!w->simulated && (w->copies || seenCopying(device))) {

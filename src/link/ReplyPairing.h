@@ -19,7 +19,8 @@
 //   An unanswered request's sends hold up the next request to the device; an answered one's hold up nothing. Sends
 //   stay owed one more frame where their request's frames may not have been their own: from a device seen copying
 //   (`owedForCopy`), and the latest sends of a request that met a frame that may have been an earlier send's late
-//   reply (`owedForDoubt`), unless its answer came at the device's pace.
+//   reply (`owedForDoubt`): however late the answer came, a device whose lateness varies may have sent it to the
+//   send before.
 // - Past the bound: a send keeps its turn, overdue, until kOverdueMs after its echo. A frame in it is its reply later
 //   than the program waits: the request ends unanswered, answered too late, whether it still runs or has ended,
 //   unless a later send's answer at the pace the device showed took the frame. A device seen so late is waited for

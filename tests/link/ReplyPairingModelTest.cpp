@@ -419,7 +419,7 @@ const Habits kHabits[] = {
     // differs from the first send's, and is still owed when the next request goes out.
     {.name = "VeryLateChangingBetweenSendsOneRetry", .retries = 1, .shortestDelayMs = 1000,
      .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30,
-     .seeds = {2539, 5550, 7181, 22762, 45032, 74067, 75708, 97884}},
+     .seeds = {2539, 5416, 5456, 5550, 6017, 7181, 18200, 22762, 45032, 46306, 74067, 75708, 97884}},
     {.name = "VeryLateChangingBetweenSendsTwoRetries", .retries = 2, .shortestDelayMs = 1000,
      .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30, .seeds = {2540, 5924, 6017, 19232}},
     // A lateness that varies anywhere within the longest the program accepts.
