@@ -234,12 +234,9 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
             return a.serial == serial && a.number > answering->number && a.echoOrder && *a.echoOrder < *answerOrder;
         });
     // Frames in its turns that may have been earlier sends' late replies: as many of its own latest sends may still
-    // be owed theirs, unless the answer came at the device's pace after the latest echo, as the latest send's would,
-    // showing those earlier sends skipped.
-    const auto taken = std::find_if(w->candidates.rbegin(), w->candidates.rend(),
-                                    [&](const Candidate& c) { return c.ik == reply; });
-    const bool answeredAtPace = taken != w->candidates.rend() && !taken->early;
-    if (!answeredAtPace || !paceMs_.contains(device)) reopenLatestSends(serial, w->sendsBehind);
+    // be owed theirs. An answer at the pace the device showed after the latest echo does not show those earlier sends
+    // skipped: a lateness that varies may put it as well after the echo of the send before.
+    reopenLatestSends(serial, w->sendsBehind);
     // From a device that sends copies, a frame in a send's turn may have been a copy, and the send's own reply, which
     // may differ, may still come: each send stays owed one more for as long as the program accepts lateness.
     if (!w->simulated && (w->copies || seenCopying(device))) {
@@ -491,6 +488,13 @@ bool ReplyPairing::takenAsAReply(const QByteArray& ik) const {
            std::any_of(known->begin(), known->end(), [&](const Remembered& m) { return m.reply == ik; });
 }
 
+std::optional<BusRequest> ReplyPairing::questionOf(quint64 serial) const {
+    if (const Waiting* w = waiting(serial)) return w->request;
+    for (const Attempt& a : attempts_)
+        if (a.serial == serial) return a.request;
+    return std::nullopt;
+}
+
 std::optional<quint64> ReplyPairing::firstEchoOf(quint64 serial) const {
     std::optional<quint64> first;
     for (const Attempt& a : attempts_)
@@ -525,15 +529,20 @@ void ReplyPairing::settlePending(quint8 device) {
 bool ReplyPairing::settle(quint8 device, const Pending& p) {
     // The device's first frame after a send's echo, with the bytes of its reply before that echo: what a device that
     // sends each reply once more right after the next echo sends.
-    const auto last = lastFrame_.constFind(device);
-    const bool known = last != lastFrame_.constEnd();
-    const bool firstAfterAnEcho = p.echoBefore && (!known || last->order < *p.echoBefore);
-    p.settles->repeatsRightAfterEcho = firstAfterAnEcho && known && last->reply && last->ik == p.ik;
+    const auto found = lastFrame_.constFind(device);
+    const std::optional<LastFrame> last =
+        found != lastFrame_.constEnd() ? std::optional<LastFrame>(*found) : std::nullopt;
+    const bool firstAfterAnEcho = p.echoBefore && (!last || last->order < *p.echoBefore);
+    p.settles->repeatsRightAfterEcho = firstAfterAnEcho && last && last->reply && last->ik == p.ik;
     if (!settleTurn(device, p)) return false;
+    const std::optional<BusRequest> question = p.settles->request ? questionOf(*p.settles->request) : std::nullopt;
+    p.settles->repeatsAnotherQuestion = p.settles->repeatsRightAfterEcho && question && last->question &&
+                                        !sameQuestion(*question, *last->question);
     // A frame no send could take right after such a repeat that took a send's turn: that was the copy, and this the
     // reply.
-    const bool reply = p.settles->request || (known && last->repeatedInATurn);
-    lastFrame_[device] = {p.ik, p.order, reply, p.settles->repeatsRightAfterEcho && p.settles->request.has_value()};
+    const bool reply = p.settles->request || (last && last->repeatedInATurn);
+    lastFrame_[device] = {p.ik, p.order, reply, p.settles->repeatsRightAfterEcho && p.settles->request.has_value(),
+                          question};
     return true;
 }
 
@@ -552,12 +561,12 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
         // From before this send's echo, and so before every later send's: no send's reply.
         if (place == Place::Before) break;
         const bool running = waiting(a.serial) || restartOf(a.serial);
-        // Past the longest lateness accepted, or later than a pace the device keeps: the answer of a later send at the
-        // device's pace is that send's, and the device skipped this one. Short of the bound, only where both sends
-        // ask one question, whose answer the frame is either way.
+        // Past the longest lateness accepted: the answer of a later send at the device's pace is that send's, and the
+        // device skipped this one. Short of it, a device whose lateness varies may have answered this send late: the
+        // frame is this send's, and a later one stays owed its own, which may carry a value changed since.
         const bool overdue = a.overdue || (a.expiresAt && *a.expiresAt < p.readAt);
-        if (overdue || beyondItsPace(device, p.readAt - a.echoAt)) {
-            const std::optional<bool> laterAtPace = laterSendAtItsPace(it, p, overdue ? 0 : a.serial);
+        if (overdue) {
+            const std::optional<bool> laterAtPace = laterSendAtItsPace(it, p);
             if (!laterAtPace) return false;
             if (*laterAtPace) {
                 a.skipped = true;
@@ -676,15 +685,15 @@ void ReplyPairing::takeTurn(std::deque<Attempt>::iterator sent, const Pending& p
     dropSkippedBefore(device, index);
 }
 
-std::optional<bool> ReplyPairing::laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p,
-                                                     quint64 ofRequest) const {
+std::optional<bool> ReplyPairing::laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue,
+                                                     const Pending& p) const {
     const quint8 device = overdue->request.receiver;
     // A device that answered later than the program waits may answer so again.
     if (pastTheBound_.contains(device)) return false;
     for (auto it = std::next(overdue); it != attempts_.end(); ++it) {
         const Attempt& b = *it;
         if (b.request.receiver != device || b.settled || b.lost || b.skipped || b.simulated ||
-            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik) || (ofRequest != 0 && b.serial != ofRequest))
+            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik))
             continue;
         const Place place = placeOf(p.order, p.endPosition, b);
         if (place == Place::NotKnown) return std::nullopt;
@@ -711,15 +720,6 @@ bool ReplyPairing::answersLate(quint8 device) const {
     return shown != paceMs_.constEnd() && !shown->empty();
 }
 
-bool ReplyPairing::steadyPace(quint8 device) const {
-    const auto shown = paceMs_.constFind(device);
-    if (shown == paceMs_.constEnd() || shown->size() < std::size_t(kPaceShown)) return false;
-    const int lowest = *std::min_element(shown->begin(), shown->end());
-    const int highest = *std::max_element(shown->begin(), shown->end());
-    return highest - lowest <= paceMargin(lowest) / 2;
-}
-
-
 bool ReplyPairing::soonerThanItsPace(quint8 device, qint64 lateness) const {
     const auto shown = paceMs_.constFind(device);
     if (shown == paceMs_.constEnd() || shown->empty()) return false;
@@ -728,14 +728,6 @@ bool ReplyPairing::soonerThanItsPace(quint8 device, qint64 lateness) const {
     const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
     std::nth_element(sorted.begin(), middle, sorted.end());
     return lateness < *middle - paceMargin(*middle);
-}
-
-bool ReplyPairing::beyondItsPace(quint8 device, qint64 lateness) const {
-    // Only a pace the device keeps tells: one whose lateness varies may answer later than it did.
-    if (!steadyPace(device)) return false;
-    const auto shown = paceMs_.constFind(device);
-    const int highest = *std::max_element(shown->begin(), shown->end());
-    return lateness > highest + paceMargin(highest);
 }
 
 bool ReplyPairing::atItsPace(quint8 device, qint64 lateness, int ownWaitMs) const {
@@ -875,8 +867,9 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool copies = me->copies || copiedLately(from) || answersLate(from);
     const quint64 firstEcho = firstEchoOf(serial).value_or(frame.order);
     const bool suspect = waitsOutItsAttempts(serial);
-    // From a device that sends copies, a repeat of its reply right after the echo, or a frame it sent that answered
-    // nothing the line knows of: a copy, which agrees with nothing.
+    // From a device that sends copies, a repeat right after the echo of a frame another question's send took, or a
+    // frame it sent that answered nothing the line knows of: a copy, which agrees with nothing. The repeat may equal
+    // a reply remembered for this question, which may itself have been a copy taken before the device showed any.
     // Sooner after the request's latest echo than the device has shown it answers: a copy, or an earlier send's
     // reply, as likely as the answer to that send.
     std::optional<qint64> latestEcho;
@@ -884,7 +877,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         if (a.serial == serial && a.echoOrder && *a.echoOrder < frame.order)
             latestEcho = std::max(latestEcho.value_or(a.echoAt), a.echoAt);
     const bool early = latestEcho && soonerThanItsPace(from, frame.readAt - *latestEcho);
-    const bool copyOfUnknown = suspect && (sentBeforeUnasked(ik, firstEcho) || early);
+    const bool repeatsAnother = frame.settles && frame.settles->repeatsAnotherQuestion && !bareStatus(ik);
+    const bool copyOfUnknown = suspect && (sentBeforeUnasked(ik, firstEcho) || early || repeatsAnother);
     const bool mayBeOverduesReply =
         settled == serial && std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
             return a.serial == serial && a.number == frame.settles->attempt && a.mayBeOverduesReply;

@@ -2,8 +2,9 @@
 // Which request a frame from a device answers, by the line's order: the interface echoes every frame the program
 // writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
 // line cannot tell, the device is asked again. Two guesses stay by decision, each named where it is made: a device
-// that answered a later send at the pace it keeps skipped the earlier one (`laterSendAtItsPace`), and from a device
-// seen copying, an answer that no other frame contradicted by the end of its wait is taken (`tentativeHolds`).
+// that answered a later send at the pace it showed, past the longest lateness accepted for an earlier one, skipped
+// the earlier one (`laterSendAtItsPace`), and from a device seen copying, an answer that no other frame contradicted
+// by the end of its wait is taken (`tentativeHolds`).
 //
 // - Place: a frame stands after a send's echo or before it, and is not placed while the echo may still wait unread
 //   behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places the send at its write.
@@ -18,7 +19,8 @@
 //   An unanswered request's sends hold up the next request to the device; an answered one's hold up nothing. Sends
 //   stay owed one more frame where their request's frames may not have been their own: from a device seen copying
 //   (`owedForCopy`), and the latest sends of a request that met a frame that may have been an earlier send's late
-//   reply (`owedForDoubt`), unless its answer came at the device's pace.
+//   reply (`owedForDoubt`): however late the answer came, a device whose lateness varies may have sent it to the
+//   send before.
 // - Past the bound: a send keeps its turn, overdue, until kOverdueMs after its echo. A frame in it is its reply later
 //   than the program waits: the request ends unanswered, answered too late, whether it still runs or has ended,
 //   unless a later send's answer at the pace the device showed took the frame. A device seen so late is waited for
@@ -31,8 +33,10 @@
 // - Copies: more frames than sends since the device last behaved, a second frame in one send's turn, or two frames
 //   that differ in one request's turns show the device copying. From such a device an answer it sent before is taken
 //   only at the end of the send's wait (`tentativeDecidedAt`), if no frame that fits differs from it: the request's
-//   own wait where the device's last request was answered in time by its first send, else kLongestPaceMs. A request
-//   answered by the one frame the device sent in it clears the suspicion.
+//   own wait where the device's last request was answered in time by its first send, else kLongestPaceMs. Its first
+//   frame after a send's echo, repeating a frame that took the turn of another question's send, is a copy of that
+//   question's reply, whatever was remembered of it (a bare status, any request's, excepted). A request answered by
+//   the one frame the device sent in it clears the suspicion.
 // - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it;
 //   later than three quarters of the request's own wait, it is kept. A device is waited for the most of its last
 //   kPaceShown latenesses and a margin, at most kLongestPaceMs; a device not heard yet, the most the job's devices
@@ -66,6 +70,8 @@ struct FrameSettles {
     bool overdue = false;            // later than the program accepts
     // The device's first frame after a send's echo, repeating its reply before that echo.
     bool repeatsRightAfterEcho = false;
+    // Such a repeat in the turn of a send of one question, of a frame that took the turn of another question's send.
+    bool repeatsAnotherQuestion = false;
 };
 
 // A frame cut from the line while a request runs, with its place on the line.
@@ -198,7 +204,8 @@ private:
         int attempt;  // the latest of the request's attempts whose echo it stands after, from 1
         bool ambiguous;
         // A frame the device sent before the request, from a device seen late or copying, that answered no
-        // question the line knows of: a copy of something, which agrees with nothing.
+        // question the line knows of, or that repeats another question's frame right after the echo: a copy of
+        // something, which agrees with nothing.
         bool copyOfUnknown = false;
         bool fresh = false;  // the device never sent it before
         // It took the turn of a send past another request's overdue one: it may have been that one's reply.
@@ -349,6 +356,8 @@ private:
     bool sentBeforeUnasked(const QByteArray& ik, quint64 order) const;
     // True when a request took `ik` as its question's reply.
     bool takenAsAReply(const QByteArray& ik) const;
+    // The question the request `serial` asks, while it runs or a send of it is still owed.
+    std::optional<BusRequest> questionOf(quint64 serial) const;
     // The place of the first echo of the request's attempts still known.
     std::optional<quint64> firstEchoOf(quint64 serial) const;
     // True when `ik` equals a reply its device gave to a question other than `question`; from a device that
@@ -389,21 +398,15 @@ private:
     // it as the device has shown it answers; nothing while a place is not known. A guess by decision: such a frame is
     // taken for the later send's answer, the earlier send skipped, where the line cannot rule out that it is the
     // earlier one's late reply.
-    // `ofRequest`: only a send of that request (0: any).
-    std::optional<bool> laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p,
-                                           quint64 ofRequest) const;
+    std::optional<bool> laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p) const;
     // The lateness a send to `device` is waited for beyond its request's own wait: the most it showed lately; for a
     // device not heard yet, the most the job's devices showed. 0: none.
     int paceToWaitFor(quint8 device) const;
-    // True when `lateness` after a send's echo is later than the device, at a pace it keeps, answers.
-    bool beyondItsPace(quint8 device, qint64 lateness) const;
     // True when `lateness` after a send's echo is one the device has shown (within its own wait `ownWaitMs`, where
     // it showed none).
     bool atItsPace(quint8 device, qint64 lateness, int ownWaitMs) const;
     // True while the device has a pace: it answered later than its requests' own wait lately.
     bool answersLate(quint8 device) const;
-    // True when the device answered its last kPaceShown late answers about equally late.
-    bool steadyPace(quint8 device) const;
     // True when `lateness` after a send's echo is sooner than the device has shown it answers its own sends.
     bool soonerThanItsPace(quint8 device, qint64 lateness) const;
     // The room left above and below a lateness shown, for a device whose pace varies.
@@ -454,6 +457,7 @@ private:
         quint64 order;
         bool reply;
         bool repeatedInATurn;
+        std::optional<BusRequest> question;  // the question of the send whose turn it took
     };
     QHash<quint8, LastFrame> lastFrame_;
     // The devices that answered a send later than the longest lateness accepted, and have not answered within a
