@@ -488,13 +488,6 @@ bool ReplyPairing::takenAsAReply(const QByteArray& ik) const {
            std::any_of(known->begin(), known->end(), [&](const Remembered& m) { return m.reply == ik; });
 }
 
-std::optional<BusRequest> ReplyPairing::questionOf(quint64 serial) const {
-    if (const Waiting* w = waiting(serial)) return w->request;
-    for (const Attempt& a : attempts_)
-        if (a.serial == serial) return a.request;
-    return std::nullopt;
-}
-
 std::optional<quint64> ReplyPairing::firstEchoOf(quint64 serial) const {
     std::optional<quint64> first;
     for (const Attempt& a : attempts_)
@@ -529,20 +522,15 @@ void ReplyPairing::settlePending(quint8 device) {
 bool ReplyPairing::settle(quint8 device, const Pending& p) {
     // The device's first frame after a send's echo, with the bytes of its reply before that echo: what a device that
     // sends each reply once more right after the next echo sends.
-    const auto found = lastFrame_.constFind(device);
-    const std::optional<LastFrame> last =
-        found != lastFrame_.constEnd() ? std::optional<LastFrame>(*found) : std::nullopt;
-    const bool firstAfterAnEcho = p.echoBefore && (!last || last->order < *p.echoBefore);
-    p.settles->repeatsRightAfterEcho = firstAfterAnEcho && last && last->reply && last->ik == p.ik;
+    const auto last = lastFrame_.constFind(device);
+    const bool known = last != lastFrame_.constEnd();
+    const bool firstAfterAnEcho = p.echoBefore && (!known || last->order < *p.echoBefore);
+    p.settles->repeatsRightAfterEcho = firstAfterAnEcho && known && last->reply && last->ik == p.ik;
     if (!settleTurn(device, p)) return false;
-    const std::optional<BusRequest> question = p.settles->request ? questionOf(*p.settles->request) : std::nullopt;
-    p.settles->repeatsAnotherQuestion = p.settles->repeatsRightAfterEcho && question && last->question &&
-                                        !sameQuestion(*question, *last->question);
     // A frame no send could take right after such a repeat that took a send's turn: that was the copy, and this the
     // reply.
-    const bool reply = p.settles->request || (last && last->repeatedInATurn);
-    lastFrame_[device] = {p.ik, p.order, reply, p.settles->repeatsRightAfterEcho && p.settles->request.has_value(),
-                          question};
+    const bool reply = p.settles->request || (known && last->repeatedInATurn);
+    lastFrame_[device] = {p.ik, p.order, reply, p.settles->repeatsRightAfterEcho && p.settles->request.has_value()};
     return true;
 }
 
@@ -867,9 +855,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool copies = me->copies || copiedLately(from) || answersLate(from);
     const quint64 firstEcho = firstEchoOf(serial).value_or(frame.order);
     const bool suspect = waitsOutItsAttempts(serial);
-    // From a device that sends copies, a repeat right after the echo of a frame another question's send took, or a
-    // frame it sent that answered nothing the line knows of: a copy, which agrees with nothing. The repeat may equal
-    // a reply remembered for this question, which may itself have been a copy taken before the device showed any.
+    // From a device that sends copies, a repeat of its reply right after the echo, or a frame it sent that answered
+    // nothing the line knows of: a copy, which agrees with nothing.
     // Sooner after the request's latest echo than the device has shown it answers: a copy, or an earlier send's
     // reply, as likely as the answer to that send.
     std::optional<qint64> latestEcho;
@@ -877,8 +864,7 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         if (a.serial == serial && a.echoOrder && *a.echoOrder < frame.order)
             latestEcho = std::max(latestEcho.value_or(a.echoAt), a.echoAt);
     const bool early = latestEcho && soonerThanItsPace(from, frame.readAt - *latestEcho);
-    const bool repeatsAnother = frame.settles && frame.settles->repeatsAnotherQuestion && !bareStatus(ik);
-    const bool copyOfUnknown = suspect && (sentBeforeUnasked(ik, firstEcho) || early || repeatsAnother);
+    const bool copyOfUnknown = suspect && (sentBeforeUnasked(ik, firstEcho) || early);
     const bool mayBeOverduesReply =
         settled == serial && std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
             return a.serial == serial && a.number == frame.settles->attempt && a.mayBeOverduesReply;

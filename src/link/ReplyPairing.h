@@ -33,10 +33,8 @@
 // - Copies: more frames than sends since the device last behaved, a second frame in one send's turn, or two frames
 //   that differ in one request's turns show the device copying. From such a device an answer it sent before is taken
 //   only at the end of the send's wait (`tentativeDecidedAt`), if no frame that fits differs from it: the request's
-//   own wait where the device's last request was answered in time by its first send, else kLongestPaceMs. Its first
-//   frame after a send's echo, repeating a frame that took the turn of another question's send, is a copy of that
-//   question's reply, whatever was remembered of it (a bare status, any request's, excepted). A request answered by
-//   the one frame the device sent in it clears the suspicion.
+//   own wait where the device's last request was answered in time by its first send, else kLongestPaceMs. A request
+//   answered by the one frame the device sent in it clears the suspicion.
 // - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it;
 //   later than three quarters of the request's own wait, it is kept. A device is waited for the most of its last
 //   kPaceShown latenesses and a margin, at most kLongestPaceMs; a device not heard yet, the most the job's devices
@@ -70,8 +68,6 @@ struct FrameSettles {
     bool overdue = false;            // later than the program accepts
     // The device's first frame after a send's echo, repeating its reply before that echo.
     bool repeatsRightAfterEcho = false;
-    // Such a repeat in the turn of a send of one question, of a frame that took the turn of another question's send.
-    bool repeatsAnotherQuestion = false;
 };
 
 // A frame cut from the line while a request runs, with its place on the line.
@@ -204,8 +200,7 @@ private:
         int attempt;  // the latest of the request's attempts whose echo it stands after, from 1
         bool ambiguous;
         // A frame the device sent before the request, from a device seen late or copying, that answered no
-        // question the line knows of, or that repeats another question's frame right after the echo: a copy of
-        // something, which agrees with nothing.
+        // question the line knows of: a copy of something, which agrees with nothing.
         bool copyOfUnknown = false;
         bool fresh = false;  // the device never sent it before
         // It took the turn of a send past another request's overdue one: it may have been that one's reply.
@@ -356,8 +351,6 @@ private:
     bool sentBeforeUnasked(const QByteArray& ik, quint64 order) const;
     // True when a request took `ik` as its question's reply.
     bool takenAsAReply(const QByteArray& ik) const;
-    // The question the request `serial` asks, while it runs or a send of it is still owed.
-    std::optional<BusRequest> questionOf(quint64 serial) const;
     // The place of the first echo of the request's attempts still known.
     std::optional<quint64> firstEchoOf(quint64 serial) const;
     // True when `ik` equals a reply its device gave to a question other than `question`; from a device that
@@ -457,7 +450,6 @@ private:
         quint64 order;
         bool reply;
         bool repeatedInATurn;
-        std::optional<BusRequest> question;  // the question of the send whose turn it took
     };
     QHash<quint8, LastFrame> lastFrame_;
     // The devices that answered a send later than the longest lateness accepted, and have not answered within a

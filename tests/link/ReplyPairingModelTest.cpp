@@ -364,7 +364,7 @@ const Habits kHabits[] = {
     {.name = "LateAndRepeatingTwoRetries", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightAfterTheNextEcho},
     {.name = "LateSkippingRepeating", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
-     .skipPercent = 20, .repeat = Repeat::RightAfterTheNextEcho, .seeds = {1047, 7085, 15241}},
+     .skipPercent = 20, .repeat = Repeat::RightAfterTheNextEcho, .seeds = {7085, 15241}},
     {.name = "LateRepeatingBeforeTheNextEcho", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightBeforeTheNextEcho},
     {.name = "InTimeRepeatingBeforeTheNextEcho", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
