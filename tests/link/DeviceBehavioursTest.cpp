@@ -265,12 +265,13 @@ const Behaviour kBehaviours[] = {
      .name = "answers 450 ms late and repeats right before the next request, the program busy after each write, "
              "two retries",
      .questions = gtNumbers, .retries = 2, .delayMs = 450, .repeat = RepeatWhen::BeforeNextEcho, .busyMs = 200},
+    // Every other reply right after its echo, however slowly the device's thread runs.
     {.id = "SkipsOnceRetryAnswered", .name = "skips the screen mode once and answers its retry", .retries = 2,
-     .skipsOnce = "screen mode"},
+     .when = ReplyWhen::RightAfterEcho, .skipsOnce = "screen mode"},
     // No copies: the SMS number's retry is answered, and the hotline's blank is confirmed by asking again.
     {.id = "SkipsSmsNumberOnceTwoRetries",
      .name = "skips the SMS number once and answers its retry, the blank SMS number and hotline alike, two retries",
-     .questions = blankGtNumbers, .retries = 2, .skipsOnce = "SMS number"},
+     .questions = blankGtNumbers, .retries = 2, .when = ReplyWhen::RightAfterEcho, .skipsOnce = "SMS number"},
 };
 
 void PrintTo(const Behaviour& b, std::ostream* os) { *os << b.name; }
