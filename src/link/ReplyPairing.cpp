@@ -195,12 +195,12 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
         framesBase_[device] = framesFrom_.value(device) + quint64(owed);
         sendsBase_[device] = sendsTo_.value(device);
     }
-    // Until when the request's own answer may still come: the longest lateness accepted after its latest echo.
+    // Until when the request's own answer may still come after its latest echo (`ownAnswerWithinMs`).
     std::optional<qint64> latestEcho;
     for (const Attempt& a : attempts_)
         if (a.serial == serial && (a.echoOrder || a.noEcho))
             latestEcho = std::max(latestEcho.value_or(a.echoAt), a.echoAt);
-    const qint64 ownAnswerDue = latestEcho.value_or(clockMs_()) + kLongestPaceMs;
+    const qint64 ownAnswerDue = latestEcho.value_or(clockMs_()) + ownAnswerWithinMs(*w);
     // The send whose turn the answer took, and where the answer stood on the line.
     const Attempt* answering = nullptr;
     for (const Attempt& a : attempts_)
@@ -238,13 +238,16 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     // skipped: a lateness that varies may put it as well after the echo of the send before.
     reopenLatestSends(serial, w->sendsBehind);
     // From a device that sends copies, a frame in a send's turn may have been a copy, and the send's own reply, which
-    // may differ, may still come: each send stays owed one more for as long as the program accepts lateness.
+    // may differ, may still come: each send stays owed one more for as long as the program accepts lateness. Where
+    // the device's own answer comes sooner (`ownAnswerWithinMs`), after that only a copy of the answer is the send's.
     if (!w->simulated && (w->copies || seenCopying(device))) {
+        const int ownAnswerMs = ownAnswerWithinMs(*w);
         for (Attempt& a : attempts_) {
             if (a.serial != serial || !a.settled) continue;
             a.settled = false;
             a.settledWith.clear();
             a.owedForCopy = true;
+            if (ownAnswerMs < kLongestPaceMs && (a.echoOrder || a.noEcho)) a.ownReplyBy = a.echoAt + ownAnswerMs;
         }
     }
     // Its sends that had a frame are done, and so are those before the one the answer took: by the device's order it
@@ -436,25 +439,24 @@ bool ReplyPairing::mayAnswerEarlier(quint64 serial) const {
     });
 }
 
+bool ReplyPairing::owesDiffering(const Attempt& a, const Waiting& w, const StackedFrame& frame,
+                                 const QByteArray& ik) const {
+    return a.serial < w.serial && a.serial != w.earlierStart && a.request.receiver == w.request.receiver &&
+           a.answer && *a.answer != ik && !a.settled && !a.lost && !a.skipped && !a.simulated && !a.overdue &&
+           (!a.ownReplyBy || frame.readAt <= *a.ownReplyBy) && sentTo(ik, a.request) && couldAnswer(a.request, ik) &&
+           placeOf(frame.order, frame.endPosition, a) == Place::After;
+}
+
 bool ReplyPairing::owedDifferingBefore(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const {
-    return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-        return a.serial < w.serial && a.serial != w.earlierStart && a.request.receiver == w.request.receiver &&
-               a.answer && *a.answer != ik && !a.settled && !a.lost && !a.skipped && !a.simulated && !a.overdue &&
-               sentTo(ik, a.request) && couldAnswer(a.request, ik) &&
-               placeOf(frame.order, frame.endPosition, a) == Place::After;
-    });
+    return std::any_of(attempts_.begin(), attempts_.end(),
+                       [&](const Attempt& a) { return owesDiffering(a, w, frame, ik); });
 }
 
 std::optional<qint64> ReplyPairing::owedDifferingUntil(const Waiting& w, const StackedFrame& frame,
                                                         const QByteArray& ik) const {
     std::optional<qint64> until;
-    for (const Attempt& a : attempts_) {
-        if (a.serial < w.serial && a.serial != w.earlierStart && a.request.receiver == w.request.receiver &&
-            a.answer && *a.answer != ik && !a.settled && !a.lost && !a.skipped && !a.simulated && !a.overdue &&
-            a.expiresAt && sentTo(ik, a.request) && couldAnswer(a.request, ik) &&
-            placeOf(frame.order, frame.endPosition, a) == Place::After)
-            until = std::min(until.value_or(*a.expiresAt), *a.expiresAt);
-    }
+    for (const Attempt& a : attempts_)
+        if (a.expiresAt && owesDiffering(a, w, frame, ik)) until = std::min(until.value_or(*a.expiresAt), *a.expiresAt);
     return until;
 }
 
@@ -519,13 +521,17 @@ void ReplyPairing::settlePending(quint8 device) {
     if (frames.empty()) pending_.erase(found);
 }
 
+bool ReplyPairing::firstAfterAnEcho(quint8 device, const Pending& p) const {
+    const auto last = lastFrame_.constFind(device);
+    return p.echoBefore && (last == lastFrame_.constEnd() || last->order < *p.echoBefore);
+}
+
 bool ReplyPairing::settle(quint8 device, const Pending& p) {
     // The device's first frame after a send's echo, with the bytes of its reply before that echo: what a device that
     // sends each reply once more right after the next echo sends.
     const auto last = lastFrame_.constFind(device);
     const bool known = last != lastFrame_.constEnd();
-    const bool firstAfterAnEcho = p.echoBefore && (!known || last->order < *p.echoBefore);
-    p.settles->repeatsRightAfterEcho = firstAfterAnEcho && known && last->reply && last->ik == p.ik;
+    p.settles->repeatsRightAfterEcho = firstAfterAnEcho(device, p) && known && last->reply && last->ik == p.ik;
     if (!settleTurn(device, p)) return false;
     // A frame no send could take right after such a repeat that took a send's turn: that was the copy, and this the
     // reply.
@@ -571,6 +577,12 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
             // value changed since; after one, the line cannot tell them from that send's answer, which takes them.
             if (bareStatus(*a.answer) && p.ik == *a.answer) continue;
             if (p.ik != *a.answer) {
+                const std::optional<bool> later = afterALaterSend(it, p);
+                if (!later) return false;
+                if (*later) continue;
+            } else if (a.ownReplyBy && p.readAt > *a.ownReplyBy && !firstAfterAnEcho(device, p)) {
+                // Past the time its own reply came in, the same bytes are a copy only right after an echo; after a
+                // later send's echo, at the device's pace, they are that send's answer.
                 const std::optional<bool> later = afterALaterSend(it, p);
                 if (!later) return false;
                 if (*later) continue;
@@ -706,6 +718,14 @@ int ReplyPairing::paceToWaitFor(quint8 device) const {
 bool ReplyPairing::answersLate(quint8 device) const {
     const auto shown = paceMs_.constFind(device);
     return shown != paceMs_.constEnd() && !shown->empty();
+}
+
+bool ReplyPairing::steadyPace(quint8 device) const {
+    // Its last kPaceShown latenesses lie close together: a clock's and a reader's jitter, not a lateness that varies.
+    const auto shown = paceMs_.constFind(device);
+    if (shown == paceMs_.constEnd() || shown->size() < std::size_t(kPaceShown)) return false;
+    const auto [lowest, highest] = std::minmax_element(shown->begin(), shown->end());
+    return *highest - *lowest <= std::max(80, *highest / 8);
 }
 
 bool ReplyPairing::soonerThanItsPace(quint8 device, qint64 lateness) const {
@@ -976,17 +996,20 @@ bool ReplyPairing::tentativeHolds(quint64 serial) {
     return true;
 }
 
+int ReplyPairing::ownAnswerWithinMs(const Waiting& w) const {
+    const quint8 device = w.request.receiver;
+    if (w.simulated || (promptFirstSend_.contains(device) && !answersLate(device))) return w.replyWaitMs;
+    // A guess by decision: a device that answered its last sends at one lateness answers this one so too.
+    if (steadyPace(device)) return replyWait(w.serial);
+    return kLongestPaceMs;
+}
+
 std::optional<qint64> ReplyPairing::tentativeDecidedAt(quint64 serial) const {
     const Waiting* w = waiting(serial);
     // A device that is late but sends no copies gives no other answer to an attempt: its wait decides.
     if (!w || !w->tentative || !seenCopying(w->request.receiver)) return std::nullopt;
-    // Its own answer comes within the request's own wait from a device whose last request its first send answered
-    // in time; from any other, it may come as late as the program accepts.
-    const quint8 device = w->request.receiver;
-    const int wait =
-        promptFirstSend_.contains(device) && !answersLate(device) ? w->replyWaitMs : kLongestPaceMs;
     for (const Attempt& a : attempts_)
-        if (a.serial == serial && a.number == w->tentative->after) return a.echoAt + wait;
+        if (a.serial == serial && a.number == w->tentative->after) return a.echoAt + ownAnswerWithinMs(*w);
     return std::nullopt;
 }
 

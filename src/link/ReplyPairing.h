@@ -1,10 +1,11 @@
 #pragma once
 // Which request a frame from a device answers, by the line's order: the interface echoes every frame the program
 // writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
-// line cannot tell, the device is asked again. Two guesses stay by decision, each named where it is made: a device
+// line cannot tell, the device is asked again. Three guesses stay by decision, each named where it is made: a device
 // that answered a later send at the pace it showed, past the longest lateness accepted for an earlier one, skipped
-// the earlier one (`laterSendAtItsPace`), and from a device seen copying, an answer that no other frame contradicted
-// by the end of its wait is taken (`tentativeHolds`).
+// the earlier one (`laterSendAtItsPace`); from a device seen copying, an answer that no other frame contradicted
+// by the end of its wait is taken (`tentativeHolds`); and a device whose last latenesses lie close together answers
+// its next send at that pace (`steadyPace`).
 //
 // - Place: a frame stands after a send's echo or before it, and is not placed while the echo may still wait unread
 //   behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places the send at its write.
@@ -33,8 +34,10 @@
 // - Copies: more frames than sends since the device last behaved, a second frame in one send's turn, or two frames
 //   that differ in one request's turns show the device copying. From such a device an answer it sent before is taken
 //   only at the end of the send's wait (`tentativeDecidedAt`), if no frame that fits differs from it: the request's
-//   own wait where the device's last request was answered in time by its first send, else kLongestPaceMs. A request
-//   answered by the one frame the device sent in it clears the suspicion.
+//   own wait where the device's last request was answered in time by its first send, the wait its pace gives where
+//   that pace is steady, else kLongestPaceMs (`ownAnswerWithinMs`). Past that time, an answered send owed for a copy
+//   takes its answer's bytes only right after an echo or before a later send's, and other bytes are no earlier
+//   send's late reply. A request answered by the one frame the device sent in it clears the suspicion.
 // - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it;
 //   later than three quarters of the request's own wait, it is kept. A device is waited for the most of its last
 //   kPaceShown latenesses and a margin, at most kLongestPaceMs; a device not heard yet, the most the job's devices
@@ -285,6 +288,10 @@ private:
         bool owedForDoubt = false;
         // Its request took an answer from a device that sends copies: the frame in its turn may have been one.
         bool owedForCopy = false;
+        // Owed for a copy: when its own reply had come at the latest, by the device's pace. After that a frame with
+        // its answer's bytes is its copy only right after an echo or before a later send's, and one with other bytes
+        // is no earlier send's late reply.
+        std::optional<qint64> ownReplyBy;
         // The frame (I/K form) that took its turn; cleared once its answered request met copies or late frames, so
         // that the frame may not have been its own.
         QByteArray settledWith;
@@ -369,6 +376,8 @@ private:
     // True while a send of an earlier request to the device of `w`, answered with other bytes than `ik`, is still
     // owed its own reply (within the longest lateness accepted or past it), and `frame` stands after its echo.
     bool owedDifferingBefore(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
+    // True when `a` is such a send.
+    bool owesDiffering(const Attempt& a, const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
     // Until when the earliest of those sends is owed its reply.
     std::optional<qint64> owedDifferingUntil(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
     // Frames in the request's turns may have been earlier sends' late replies: its latest `sends` that took one stay
@@ -378,6 +387,8 @@ private:
     void settlePending(quint8 device);
     // Places the frame `p` of `device` in the turn of an attempt; false while its place is not known.
     bool settle(quint8 device, const Pending& p);
+    // True when `p` is the device's first frame after the latest echo of a send to it.
+    bool firstAfterAnEcho(quint8 device, const Pending& p) const;
     // The turn-taking part of `settle`: which send's reply the frame is.
     bool settleTurn(quint8 device, const Pending& p);
     // The attempt `a` took the frame `p` in its turn: how long after the latest echo of its request's sends it
@@ -400,6 +411,13 @@ private:
     bool atItsPace(quint8 device, qint64 lateness, int ownWaitMs) const;
     // True while the device has a pace: it answered later than its requests' own wait lately.
     bool answersLate(quint8 device) const;
+    // True when the device's last kPaceShown latenesses lie within a clock's jitter of each other. A guess by
+    // decision: such a device answers its next send at that pace too (`ownAnswerWithinMs`).
+    bool steadyPace(quint8 device) const;
+    // How long after a send's echo the device's own answer to the request `w` comes, where a copy may stand in for
+    // it: within the request's own wait from a device whose last request its first send answered in time, within the
+    // wait its pace gives from a device whose pace is steady, else as late as the program accepts.
+    int ownAnswerWithinMs(const Waiting& w) const;
     // True when `lateness` after a send's echo is sooner than the device has shown it answers its own sends.
     bool soonerThanItsPace(quint8 device, qint64 lateness) const;
     // The room left above and below a lateness shown, for a device whose pace varies.

@@ -364,7 +364,7 @@ const Habits kHabits[] = {
     {.name = "LateAndRepeatingTwoRetries", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightAfterTheNextEcho},
     {.name = "LateSkippingRepeating", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
-     .skipPercent = 20, .repeat = Repeat::RightAfterTheNextEcho, .seeds = {7085, 15241}},
+     .skipPercent = 20, .repeat = Repeat::RightAfterTheNextEcho, .seeds = {2473, 7085, 15241}},
     {.name = "LateRepeatingBeforeTheNextEcho", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightBeforeTheNextEcho},
     {.name = "InTimeRepeatingBeforeTheNextEcho", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
@@ -435,10 +435,11 @@ const Habits kHabits[] = {
     {.name = "VeryLateRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 1500, .longestDelayMs = 2500,
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
     {.name = "AnyLatenessRepeatingChangingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 2500,
-     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40, .seeds = {2638, 6038}},
     // A copy of an old value right after the echo, the own answer taken by an earlier send of the same question.
     {.name = "AnyLatenessRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
-     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40, .seeds = {12532, 53994, 59341, 60733, 70920}},
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40,
+     .seeds = {900, 3547, 12532, 17640, 53994, 59341, 60733, 70920}},
     // Later than the program accepts: never another question's value.
     {.name = "PastTheBoundChangingNoRetries", .retries = 0, .shortestDelayMs = 2600, .longestDelayMs = 4000,
      .changePercent = 40},
@@ -693,5 +694,42 @@ TEST(ReplyPairingModelTable, ATrulyAnsweringDeviceIsReadAtItsPace) {
                 }
             }
         }
+    }
+}
+
+// A unit about 320 ms late that sends every reply once more right after the next echo, its values fixed, with 0 and
+// 2 retries. An answer it sent before is no proof it answered: a copy may stand in for it. Once its steady pace is
+// known, such an answer is taken when that pace and its margin have passed, not after the longest lateness the
+// program accepts (a value two questions hold is another matter: a copy of one is the other's answer). Once the line
+// has shown it copying, no request takes a value that is not its own.
+TEST(ReplyPairingModelTable, ACopyingUnitAtASteadyPaceIsReadAtItsPace) {
+    const unsigned seeds = std::max(100u, unsigned(qEnvironmentVariableIntValue("QM_MODEL_SEEDS")) / 4);
+    for (const int retries : {0, 2}) {
+        SCOPED_TRACE(retries);
+        long paced = 0, notOwn = 0;
+        qint64 pacedLineMs = 0;
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
+            SimulatedLine line({.name = "SteadyCopying", .retries = retries, .shortestDelayMs = 320,
+                                .longestDelayMs = 340, .repeat = Repeat::RightAfterTheNextEcho},
+                               seed);
+            askTwelve(line, seed);
+            for (std::size_t i = 0; i < line.asked.size(); ++i) {
+                const SimulatedLine::Asked& a = line.asked[i];
+                if (!a.copiesShown) continue;
+                notOwn += !ownValueOrNone(a);
+                if (i >= 3 && !a.valueShared) {
+                    ++paced;
+                    pacedLineMs += a.lineMs;
+                }
+            }
+        }
+        if (qEnvironmentVariableIsSet("QM_MODEL_TABLE"))
+            std::printf("ComRetries %d: %.0f ms a request\n", retries, double(pacedLineMs) / double(paced));
+        EXPECT_EQ(notOwn, 0);
+        ASSERT_GT(paced, 0);
+        // About 2.8 and 3.2 s a request when every such answer waited the longest lateness. With retries, a question
+        // none of whose answers was taken before still meets a copy equal to its answer in each wait, and is asked
+        // again until the device is quiet.
+        EXPECT_LE(pacedLineMs, paced * (retries == 0 ? 1000 : 2000)) << "on average";
     }
 }

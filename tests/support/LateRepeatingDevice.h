@@ -155,10 +155,27 @@ struct WellBehavedCounts {
 // Read and Code send no more than the counts, each request waited for at the unit's pace, and Code ends within that
 // pace and its margin for each request (a window that only reads: its second Read). Later than that, every Read says
 // the unit answered too late and Code writes nothing. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
+// One more row where `copyingUnit`: a unit 320 ms late that sends every reply once more right after the next echo is
+// read, and coded within a second a request: at its pace, with room for a loaded machine, never at the longest wait
+// for each answer it sent before. (A unit with two blocks that hold the same answer cannot be read so: a copy of one
+// is the other's answer.)
 inline constexpr int kSlowUnitMs[] = {300, 450, 700, 1600, 2200, 2600, 3000};
-inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts) {
+inline constexpr int kCopyingUnitMs = 320;
+inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts, bool copyingUnit = true) {
     const bool all = qgetenv("QM_SLOW_UNIT_ROWS") == "all";
     std::vector<DeviceRow> rows;
+    if (copyingUnit) {
+        DeviceRow copying{.name = "Copying" + std::to_string(kCopyingUnitMs) + "ms_ComRetries2",
+                          .delayMs = kCopyingUnitMs,
+                          .repeat = PtyBus::RepeatWhen::AfterNextEcho,
+                          .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}}};
+        const auto aSecondEach = [](int sends) { return sends * 1000 + 2000; };
+        if (counts.code > 0)
+            copying.steps.push_back({.job = Job::Code, .withinMs = aSecondEach(counts.code)});
+        else
+            copying.steps.back().withinMs = aSecondEach(counts.read);
+        rows.push_back(std::move(copying));
+    }
     for (int late : kSlowUnitMs)
         for (int retries : {0, 2}) {
             const bool inCi = (late == 450 && retries == 2) || (late == 2200 && retries == 0) ||
