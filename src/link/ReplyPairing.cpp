@@ -184,10 +184,16 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     // again.
     const bool freshReply = std::none_of(w->candidates.begin(), w->candidates.end(),
                                          [&](const Candidate& c) { return c.ik == reply && !c.fresh; });
-    if (w->answeredBy > 0 && (freshReply || w->takenAtWaitsEnd) &&
+    // Where one of its own sends is still owed, the device sent one frame for two sends so far: a copy may have
+    // taken the answer's place.
+    const bool ownSendOwed = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+        return a.serial == serial && !a.settled && !a.lost && !a.skipped;
+    });
+    if (w->answeredBy > 0 && (freshReply || w->takenAtWaitsEnd) && !ownSendOwed &&
         framesFrom_.value(device) - w->framesAtBegin == 1)
     {
         copySuspects_.remove(device);
+        contested_.remove(device);
         // The sends still owed may yet be answered: their frames are no copies.
         const auto owed = std::count_if(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
             return a.request.receiver == device && !a.settled && !a.lost && !a.skipped && !a.simulated;
@@ -330,6 +336,11 @@ void ReplyPairing::end(quint64 serial) {
     // An echo still on its way: the device's time starts only once it has been heard. Every send is owed its
     // answer for as long as the program accepts lateness; one of an answered request holds up nothing meanwhile.
     const int owedMs = kLongestPaceMs;
+    if (w && !w->answered && !w->simulated && w->askedAgain) {
+        // Asked again and still without an answer: what it met in its own turns may be its question's as well.
+        for (const Candidate& c : w->candidates)
+            if (c.anothersInItsTurn) contested_[w->request.receiver].insert(c.ik);
+    }
     if (w && !w->answered && !w->simulated) {
         lastUnanswered_ = UnansweredRecord{serial,   w->request.receiver,   w->replyWaitMs,
                                            w->doubt, w->answeredLateBefore, w->answeredTooLate};
@@ -531,7 +542,8 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
     // sends each reply once more right after the next echo sends.
     const auto last = lastFrame_.constFind(device);
     const bool known = last != lastFrame_.constEnd();
-    p.settles->repeatsRightAfterEcho = firstAfterAnEcho(device, p) && known && last->reply && last->ik == p.ik;
+    p.settles->repeatsFrameRightAfterEcho = firstAfterAnEcho(device, p) && known && last->ik == p.ik;
+    p.settles->repeatsRightAfterEcho = p.settles->repeatsFrameRightAfterEcho && last->reply;
     if (!settleTurn(device, p)) return false;
     // A frame no send could take right after such a repeat that took a send's turn: that was the copy, and this the
     // reply.
@@ -889,8 +901,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         settled == serial && std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
             return a.serial == serial && a.number == frame.settles->attempt && a.mayBeOverduesReply;
         });
-    const bool ambiguous =
-        copyOfUnknown || mayBeOverduesReply || couldBeAnotherReply(r, me->simulated, ik, copies, serial);
+    const bool anothersReply = couldBeAnotherReply(r, me->simulated, ik, copies, serial);
+    const bool ambiguous = copyOfUnknown || mayBeOverduesReply || anothersReply;
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });
     // One question has one answer within a request: two frames that differ in its turns are a copy and another.
@@ -902,6 +914,7 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     me->candidates.append(Candidate{ik, after, ambiguous, copyOfUnknown});
     me->candidates.back().mayBeOverduesReply = mayBeOverduesReply;
     me->candidates.back().early = early;
+    me->candidates.back().anothersInItsTurn = anothersReply && ownTurn && !frame.settles->repeatsRightAfterEcho;
     // A frame the device never sent before is no copy: with no send of an earlier request owed any frame, it is
     // this request's answer, unless another such frame came in its wait.
     const bool fresh = !sentBefore(ik, frame.order);
@@ -937,7 +950,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // Sooner than the device's pace after the echo: a copy or an earlier send's reply may come so, the device's own
     // answer at its pace; it is taken only once the attempt's wait is over with no other frame that differs.
     if ((suspect && (!taken || sentBefore(ik, frame.order))) || (early && sentBefore(ik, frame.order))) {
-        me->tentative = Tentative{ik, after, attempt, !taken};
+        const bool repeat = frame.settles && frame.settles->repeatsFrameRightAfterEcho;
+        me->tentative = Tentative{ik, after, attempt, !taken, repeat};
         return Verdict::Tentative;
     }
     me->agreed = !taken;
@@ -982,7 +996,9 @@ bool ReplyPairing::tentativeHolds(quint64 serial) {
     const auto differs = [&](const Candidate& c) { return c.attempt == t.after && c.ik != t.ik; };
     const bool differ = std::any_of(w->candidates.begin(), w->candidates.end(), differs) ||
                         std::any_of(w->inOtherTurns.begin(), w->inOtherTurns.end(), differs);
-    if (differ || (t.agreed && answerOf(*w) != t.ik)) {
+    const auto contested = contested_.constFind(w->request.receiver);
+    const bool heldByTwo = contested != contested_.constEnd() && contested->contains(t.ik);
+    if (differ || heldByTwo || (t.agreed && answerOf(*w) != t.ik)) {
         // Two frames that differ in one attempt's wait: one was a copy or a late reply, and neither is known,
         // whatever was remembered of either.
         w->doubt = true;
@@ -992,7 +1008,7 @@ bool ReplyPairing::tentativeHolds(quint64 serial) {
     w->agreed = t.agreed;
     // Where it came with a copy of itself, which of the two came when says nothing of the device's pace.
     w->answeredBy = inItsWait == 1 ? t.attempt : 0;
-    w->takenAtWaitsEnd = true;
+    w->takenAtWaitsEnd = !t.repeat;
     return true;
 }
 

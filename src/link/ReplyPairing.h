@@ -37,7 +37,11 @@
 //   own wait where the device's last request was answered in time by its first send, the wait its pace gives where
 //   that pace is steady, else kLongestPaceMs (`ownAnswerWithinMs`). Past that time, an answered send owed for a copy
 //   takes its answer's bytes only right after an echo or before a later send's, and other bytes are no earlier
-//   send's late reply. A request answered by the one frame the device sent in it clears the suspicion.
+//   send's late reply. Nor is such an answer taken where a request for another question, asked again, met its
+//   bytes in its own send's turn and ended without: two questions may hold them (`contested_`).
+//   A request answered by the one frame the device sent in it, none of its sends still owed, clears the suspicion;
+//   not one taken at the end of its wait that repeated the device's frame before right after the echo, which is what
+//   a device that skipped the send sends alone.
 // - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it;
 //   later than three quarters of the request's own wait, it is kept. A device is waited for the most of its last
 //   kPaceShown latenesses and a margin, at most kLongestPaceMs; a device not heard yet, the most the job's devices
@@ -71,6 +75,8 @@ struct FrameSettles {
     bool overdue = false;            // later than the program accepts
     // The device's first frame after a send's echo, repeating its reply before that echo.
     bool repeatsRightAfterEcho = false;
+    // The same, repeating its frame before that echo, a reply or not.
+    bool repeatsFrameRightAfterEcho = false;
 };
 
 // A frame cut from the line while a request runs, with its place on the line.
@@ -210,6 +216,8 @@ private:
         bool mayBeOverduesReply = false;
         // It came sooner after its send's echo than the device has shown it answers.
         bool early = false;
+        // It took its own send's turn, not as a repeat right after the echo, and equals another question's reply.
+        bool anothersInItsTurn = false;
         // Frames that may be no answer to this question agree into none.
         bool agrees() const { return !copyOfUnknown && !mayBeOverduesReply && !early; }
     };
@@ -218,6 +226,7 @@ private:
         int after;    // the attempt whose echo it follows
         int attempt;  // whose turn it took; 0: none
         bool agreed;  // what frames of two attempts agree on
+        bool repeat;  // it repeated the device's frame before right after the echo
     };
     struct Waiting {
         quint64 serial;
@@ -229,7 +238,9 @@ private:
         int answeredBy = 0;   // the attempt whose turn the taken answer took; 0: none
         bool agreed = false;  // the answer is what frames in the turns of two attempts agreed on
         std::optional<Tentative> tentative;  // the answer, until the attempt's wait is over
-        bool takenAtWaitsEnd = false;        // the answer was tentative
+        // The answer was tentative, and no repeat of the device's frame before right after the echo: a device that
+        // skipped the send may have copied such a one.
+        bool takenAtWaitsEnd = false;
         int waitsEnded = 0;  // attempts whose wait ended without an answer
         bool confirmedPastRetries = false;
         bool askedAgain = false;  // the request's second start, after its device was accounted for
@@ -452,6 +463,9 @@ private:
     QHash<quint8, quint64> framesBase_;
     QHash<quint8, quint64> sendsBase_;
     QSet<quint8> copySuspects_;          // the devices seen copying, until one behaves again
+    // By device, until it behaves again: replies of one question that a request for another met in its own send's
+    // turn, and ended without. Two questions may hold them: a copy of one is neither's known answer.
+    QHash<quint8, QSet<QByteArray>> contested_;
     // By device: how late it answered lately, where later than its wait, since it last answered within it.
     QHash<quint8, std::deque<int>> paceMs_;
     // By device: the frames it sent lately while the line was kept account of, each with the place it was first
