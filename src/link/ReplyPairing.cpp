@@ -29,6 +29,20 @@ constexpr int kBareStatusLength = 5;
 
 bool bareStatus(const QByteArray& ik) { return ik.size() <= kBareStatusLength; }
 
+// A diagnostic status: a reply that carries one may answer any request to its device (a refusal, an error).
+bool diagnosticStatus(quint8 status) {
+    switch (status) {
+    case diag::kAcknowledged:
+    case diag::kBusy:
+    case diag::kRejected:
+    case diag::kParameterError:
+    case diag::kFunctionError:
+    case diag::kCodingError:
+    case diag::kNotAcknowledged: return true;
+    default: return false;
+    }
+}
+
 // The request wrote what the reply (I/K form) gives back: its data holds the reply's, from after the status on.
 bool wrote(const BusRequest& r, const QByteArray& ik) {
     return !bareStatus(ik) && r.data.contains(ik.mid(4, ik.size() - kBareStatusLength));
@@ -44,6 +58,8 @@ ReplyPairing::ReplyPairing(int echoBoundMs, std::function<qint64()> clockMs)
 quint64 ReplyPairing::begin(const BusRequest& request, bool simulated, int replyWaitMs, bool askedAgain) {
     dropExpired(true);
     const quint64 serial = nextSerial_++;
+    const ReplyShape shape{request.replyTo, request.replyCommand.value_or(diag::kAcknowledged)};
+    if (QList<ReplyShape>& shapes = replyShapes_[request.receiver]; !shapes.contains(shape)) shapes.append(shape);
     Waiting w{serial, request, simulated, replyWaitMs};
     w.askedAgain = askedAgain;
     if (askedAgain && lastUnanswered_.device == request.receiver) {
@@ -130,7 +146,9 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     if (nothingBehind) lineQuiet();
     if (ik.size() < 4) return f;
     const quint8 from = quint8(ik[0]);
-    if (!asked_.contains(from)) return f;
+    // A unit's frames to other units are the bus's normal talk: only one that could answer the program is in its
+    // books.
+    if (!asked_.contains(from) || !couldAnswerTheProgram(ik)) return f;
     ++framesFrom_[from];
     // More frames than it was sent requests since it last behaved: the device sends copies.
     if (qint64(framesFrom_.value(from)) - qint64(framesBase_.value(from)) >
@@ -394,6 +412,15 @@ std::optional<ReplyPairing::EndedUnanswered> ReplyPairing::lastUnanswered() cons
                               : answeredInJob_.contains(lastUnanswered_.device) ? NoAnswer::Why::NotInTime
                                                                                 : NoAnswer::Why::Silent;
     return EndedUnanswered{lastUnanswered_.device, NoAnswer{why, lastUnanswered_.replyWaitMs, kLongestPaceMs}};
+}
+
+bool ReplyPairing::couldAnswerTheProgram(const QByteArray& ik) const {
+    const auto shapes = replyShapes_.constFind(quint8(ik[0]));
+    if (shapes == replyShapes_.constEnd()) return false;
+    const quint8 to = quint8(ik[2]), status = quint8(ik[3]);
+    return std::any_of(shapes->begin(), shapes->end(), [&](const ReplyShape& s) {
+        return (!s.to || *s.to == to) && (status == s.status || diagnosticStatus(status));
+    });
 }
 
 bool ReplyPairing::seenCopying(quint8 device) const { return copySuspects_.contains(device); }
@@ -825,6 +852,7 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // A request takes only a frame in its own sends' turns, also where another asks the same question.
     if (settled != 0 && settled != serial && waiting(settled)) return Verdict::ForOtherRequest;
     if (from != r.receiver) return waitedFor(from, serial) ? Verdict::ForOtherRequest : Verdict::NotWanted;
+    if (!couldAnswerTheProgram(ik)) return Verdict::NotWanted;
     if (pending) return Verdict::Undecided;
 
     int after = 0;  // the latest attempt whose echo it stands after

@@ -7,6 +7,8 @@
 // by the end of its wait is taken (`tentativeHolds`); and a device whose last latenesses lie close together answers
 // its next send at that pace (`steadyPace`).
 //
+// - Books: only a frame that could answer the program (`couldAnswerTheProgram`) is kept account of; a unit's frames
+//   to other units take no turn, show no copy and no pace.
 // - Place: a frame stands after a send's echo or before it, and is not placed while the echo may still wait unread
 //   behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places the send at its write.
 // - Turns: a device answers its sends once each, in order, and each send takes one frame: the oldest send still owed
@@ -355,6 +357,9 @@ private:
     // The request's device sent a frame its sends do not account for; `copiesOrLate`: a late reply, one more
     // frame than the sends could take, or a frame from before the request's echo.
     void unaccounted(Waiting& w, bool copiesOrLate);
+    // True when the frame `ik` (at least 4 bytes) could answer a request the program sent its device: it goes where
+    // such an answer goes, with its status or a diagnostic one. Nothing else of the device is kept account of.
+    bool couldAnswerTheProgram(const QByteArray& ik) const;
     // True when `device` sent a frame no send could take within kOwedQuietMs.
     bool copiedLately(quint8 device) const;
     // True when `device` sent a frame that fits a request to it and that no send could take, and has not answered
@@ -473,6 +478,13 @@ private:
     QHash<quint8, std::deque<std::pair<QByteArray, quint64>>> sent_;
     static constexpr std::size_t kSentRemembered = 64;
     QSet<quint8> asked_;  // the devices requests were sent to
+    // By device: where the answers it was asked for go, and the status they carry.
+    struct ReplyShape {
+        std::optional<quint8> to;  // none: any receiver
+        quint8 status;
+        bool operator==(const ReplyShape&) const = default;
+    };
+    QHash<quint8, QList<ReplyShape>> replyShapes_;
     // By device: the place of the latest echo of a send to it.
     QHash<quint8, quint64> lastEchoTo_;
     // By device: its latest frame placed, its place, whether it was a send's reply, and whether it took a send's turn

@@ -1,6 +1,7 @@
 // The pairing against a device that does what devices on a real bus do, all of it together and at random: it answers
 // late (after the request's wait, after the next request's echo), skips sends, sends replies again right after the
-// next echo, sends stray copies of earlier replies, and gives two questions the same answer. The program's side asks
+// next echo, sends stray copies of earlier replies, and gives two questions the same answer; and it talks to other
+// units all the time, as the radio of a real capture does, among the other units' talk. The program's side asks
 // as the link does: retries, the confirmation of an ambiguous answer, the wait for what a device still owes. Time
 // is the line's own: every event has its place on one clock that nothing else moves, so every run of a seed is the
 // same run. Whatever the device does, a request takes its own value or none; a device that behaves well is read.
@@ -10,6 +11,7 @@
 #include "bus/Frame.h"
 #include "frame/core/ByteText.h"
 #include "support/Frames.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,8 @@ using Verdict = ReplyPairing::Verdict;
 
 namespace {
 
-constexpr quint8 kDevice = dev::kGt;
+// The radio: on a car the busiest sender, and the one most coding windows ask.
+constexpr quint8 kDevice = 0x68;
 constexpr int kReplyWaitMs = 300;
 
 // What the device does besides answering, and how the program asks.
@@ -46,7 +49,20 @@ struct Habits {
     int nestedPercent = 0;                // a request to the same device starts inside another's wait
     int skipsOnce = -1;                   // the device ignores this send (counted from 0) and no other
     std::vector<unsigned> seeds = {};     // seeds past the ones every run takes that once showed a fault
+    bool talks = true;                    // the unit and others talk among themselves, as on a car
 };
+
+// The frames of a real capture, in order: the unit's talk to other units and the others' own. None is for the
+// tester.
+const std::vector<QByteArray>& carTalk() {
+    static const std::vector<QByteArray> frames = [] {
+        std::vector<QByteArray> talk;
+        for (const QByteArray& f : captureFrames(readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin"))))
+            if (quint8(f[2]) != dev::kTester) talk.push_back(f);
+        return talk;
+    }();
+    return frames;
+}
 
 // Five questions of one shape; the last three have one answer, as blank numbers do.
 struct AskedQuestion {
@@ -72,7 +88,12 @@ std::vector<AskedQuestion> questions() {
 // The line: the program's writes and their echoes, the device's frames, in one order on one clock.
 class SimulatedLine {
 public:
-    SimulatedLine(const Habits& habits, unsigned seed) : habits_(habits), random_(seed) {}
+    SimulatedLine(const Habits& habits, unsigned seed) : habits_(habits), random_(seed), talkRandom_(seed * 40503u) {
+        if (habits_.talks) {
+            EXPECT_FALSE(carTalk().empty()) << "the capture is read";
+            scheduleTalk();
+        }
+    }
 
     // One request as the link makes it, at the top level: before it, a question's value may change. Every
     // request made (nested ones too) is checked: it took a value the device gave one of its own sends, or none.
@@ -173,11 +194,12 @@ private:
         }
     }
 
+    enum class Kind { Reply, Talk, Stream };
     struct Event {
         qint64 at;
         quint64 order;
         QByteArray frame;
-        bool reply;  // a reply of its own (not a copy): it may be sent again
+        Kind kind;  // a reply of its own may be sent again; talk and the stream go to other units
         std::size_t question;
     };
 
@@ -188,8 +210,25 @@ private:
         // A device answers in order: never before what it was given to send earlier.
         at = std::max(at, lastDue_ + 1);
         lastDue_ = at;
-        events_.push_back({at, ++scheduled_, frame, true, question});
+        // Often with a frame of its own to another unit right before the reply.
+        if (habits_.talks && talkChance(50)) events_.push_back({at, ++scheduled_, nextTalk(true), Kind::Talk, 0});
+        events_.push_back({at, ++scheduled_, frame, Kind::Reply, question});
     }
+
+    // The next frame of the capture's talk; `ownOnly`: the next the unit sent, as its own.
+    QByteArray nextTalk(bool ownOnly) {
+        const std::vector<QByteArray>& talk = carTalk();
+        for (;;) {
+            QByteArray f = talk[talkAt_++ % talk.size()];
+            if (quint8(f[0]) == kDevice || !ownOnly) return f;
+        }
+    }
+    // The talk on the line goes on, a frame every few tens of milliseconds.
+    void scheduleTalk() {
+        events_.push_back({now_ + std::uniform_int_distribution<int>(20, 300)(talkRandom_), ++scheduled_,
+                           nextTalk(false), Kind::Stream, 0});
+    }
+    bool talkChance(int percent) { return std::uniform_int_distribution<int>(1, 100)(talkRandom_) <= percent; }
 
     // The program writes a send; its echo is on the line at once, the device hears it.
     void write(std::size_t id, quint64 serial, const BusRequest& r) {
@@ -255,9 +294,11 @@ private:
             events_.erase(next);
             now_ = std::max(now_, e.at);
             hear(e.frame);
+            any = true;
+            if (e.kind == Kind::Stream) scheduleTalk();
+            if (e.kind != Kind::Reply) continue;
             if (++deviceFrames_ > sends_ && !copyShownAt_) copyShownAt_ = now_;
             if (habits_.repeat != Repeat::Never) heldForNextEcho_.push_back(e.frame);
-            any = true;
         }
         return any;
     }
@@ -335,6 +376,8 @@ private:
 
     Habits habits_;
     std::mt19937 random_;
+    std::mt19937 talkRandom_;  // apart from the device's own habits: a seed runs the same line with talk or without
+    std::size_t talkAt_ = 0;
     std::vector<AskedQuestion> questions_ = questions();
     int changes_ = 0;
     int sends_ = 0;

@@ -752,6 +752,38 @@ TEST(ReplyPairingOnTheLine, TheAnswerRightAfterARequestsOwnEchoIsItsOnceTheUnitB
     }
 }
 
+// A unit talks to other units all the time: a text for the GT, a status to everyone. Such frames are no answer, no
+// copy and no lateness: each request takes the unit's own answer at once however many come before it, and waits
+// no longer. Where a request takes any receiver (a status asked as the cluster), only the status it wants answers.
+TEST(ReplyPairingOnTheLine, AUnitsFramesToOtherUnitsAreNotInItsBooks) {
+    const QByteArray toTheGt = frameOf("68 0A 3B 23 62 30 52 41 44 49"), toEveryone = frameOf("68 04 FF 02 00");
+    const BusRequest identify = ask(kRadio, "00"), blockRead = ask(kRadio, "08");
+    const BusRequest status{.sender = 0x80, .receiver = kRadio, .data = hexBytes("01"), .replyCommand = 0x02};
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [question, reply] : {std::pair{identify, kIdentity}, std::pair{blockRead, kBlock}}) {
+            SCOPED_TRACE(round);
+            clock += 100;
+            const quint64 serial = line.start(question);
+            EXPECT_EQ(line.pairing.replyWait(serial), 300);
+            line.send(serial, question);
+            clock += 20;
+            for (const QByteArray& talk : {toTheGt, toEveryone, toTheGt})
+                EXPECT_EQ(line.judge(line.hear(talk), serial), Verdict::NotWanted);
+            clock += 30;
+            EXPECT_EQ(line.judge(line.hear(reply), serial), Verdict::Reply);
+            EXPECT_FALSE(line.pairing.waitsOutItsAttempts(serial));
+            line.taken(serial, reply);
+            line.hear(toTheGt);
+        }
+    }
+    const quint64 asked = line.start(status);
+    line.send(asked, status);
+    EXPECT_EQ(line.judge(line.hear(toTheGt), asked), Verdict::NotWanted);
+    EXPECT_EQ(line.judge(line.hear(toEveryone), asked), Verdict::Reply);
+}
+
 // A request that met frames it could not tell apart does not give up: it waits until its device is accounted for,
 // owing nothing and quiet, and asks once more, then once more to confirm. One that met nothing
 // gives up after its retries, and says the device was silent; one whose late reply came after it ended says so.
