@@ -283,8 +283,8 @@ private:
     // answer to the request `serial`; every frame that came before the time-out is judged. Ends early, empty, when
     // an answer that could be another question's needs the request sent again.
     QByteArray waitForReply(quint64 serial, QString testRxMsg, const QDeadlineTimer& deadline);
-    // Lets the line run until `device` owes no reply to an ended request.
-    void waitWhileOwed(quint8 device);
+    // Lets the line run until `device` owes no reply to an ended request (that `next`, about to be sent, could take).
+    void waitWhileOwed(quint8 device, const BusRequest* next = nullptr);
     // Lets the line run until the pairing accounts for `device` again (within a bound).
     void waitUntilAccounted(quint8 device);
     // Why the last request went unanswered: a late reply still owed to it is waited for first.

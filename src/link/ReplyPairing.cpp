@@ -385,11 +385,20 @@ void ReplyPairing::end(quint64 serial) {
     settleAllPending();
 }
 
-bool ReplyPairing::owes(quint8 device, bool bytesWaiting) {
+bool ReplyPairing::owes(quint8 device, bool bytesWaiting, const BusRequest* next) {
     dropExpired(bytesWaiting);
+    // A late reply to a send the device left without a frame, past the longest lateness accepted, would stand in
+    // the next send's turn as that send's answer as well: the line could not tell the two.
+    const auto overdueReplyCouldAnswer = [&](const Attempt& a) {
+        return next && a.overdue && next->replyTo == a.request.replyTo &&
+               next->replyCommand.value_or(diag::kAcknowledged) == a.request.replyCommand.value_or(diag::kAcknowledged);
+    };
+    // An answered request's send holds up nothing, unless a frame that may have been its reply was taken for another
+    // request's.
     return std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.skipped && !a.answer &&
-               !a.overdue && a.owedMs > 0 && !waiting(a.serial);
+        return a.request.receiver == device && !a.settled && !a.simulated && !a.lost && !a.skipped &&
+               (!a.answer || (next && a.passedOver)) && (!a.overdue || overdueReplyCouldAnswer(a)) && a.owedMs > 0 &&
+               !waiting(a.serial);
     });
 }
 
@@ -490,14 +499,6 @@ bool ReplyPairing::owedDifferingBefore(const Waiting& w, const StackedFrame& fra
                        [&](const Attempt& a) { return owesDiffering(a, w, frame, ik); });
 }
 
-std::optional<qint64> ReplyPairing::owedDifferingUntil(const Waiting& w, const StackedFrame& frame,
-                                                        const QByteArray& ik) const {
-    std::optional<qint64> until;
-    for (const Attempt& a : attempts_)
-        if (a.expiresAt && owesDiffering(a, w, frame, ik)) until = std::min(until.value_or(*a.expiresAt), *a.expiresAt);
-    return until;
-}
-
 bool ReplyPairing::owedBy(quint8 device) const {
     return std::any_of(attempts_.begin(), attempts_.end(),
                        [&](const Attempt& a) { return a.request.receiver == device && !a.settled && !a.lost; });
@@ -572,6 +573,8 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
     p.settles->repeatsFrameRightAfterEcho = firstAfterAnEcho(device, p) && known && last->ik == p.ik;
     p.settles->repeatsRightAfterEcho = p.settles->repeatsFrameRightAfterEcho && last->reply;
     if (!settleTurn(device, p)) return false;
+    // A late reply answers the job's request as much as one taken in time: the device is there.
+    if (p.settles->request) answeredInJob_.insert(device);
     // A frame no send could take right after such a repeat that took a send's turn: that was the copy, and this the
     // reply.
     const bool reply = p.settles->request || (known && last->repeatedInATurn);
@@ -580,10 +583,17 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
 }
 
 bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
-    // The sends passed over as skipped: the frame may be the reply of one all the same.
+    // The overdue sends passed over: the frame may be the reply of one all the same, and they keep their turns.
     QList<quint64> passedOver;
-    int sendsPassedOver = 0;
-    std::optional<qint64> passedOverOwedUntil;
+    // The answered requests' sends, still owed their replies, that the frame passed with other bytes than their
+    // answers: it may be the reply of one with the value changed since.
+    std::vector<Attempt*> passedAnswered;
+    // The frame takes an ended request's send's turn: where it may have been another send's reply, nothing is learnt
+    // of that request's question, and the sends it passed keep the next request waiting.
+    const auto mayBeAnothers = [&] {
+        for (Attempt* b : passedAnswered) b->passedOver = true;
+        return !passedOver.isEmpty() || !passedAnswered.empty();
+    };
     for (auto it = attempts_.begin(); it != attempts_.end(); ++it) {
         Attempt& a = *it;
         if (a.request.receiver != device || a.settled || a.lost || a.skipped || !sentTo(p.ik, a.request) ||
@@ -599,14 +609,35 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
         // frame is this send's, and a later one stays owed its own, which may carry a value changed since.
         const bool overdue = a.overdue || (a.expiresAt && *a.expiresAt < p.readAt);
         if (overdue) {
-            const std::optional<bool> laterAtPace = laterSendAtItsPace(it, p);
-            if (!laterAtPace) return false;
-            if (*laterAtPace) {
-                a.skipped = true;
-                passedOver.append(a.serial);
-                ++sendsPassedOver;
-                if (a.expiresAt)
-                    passedOverOwedUntil = std::min(passedOverOwedUntil.value_or(*a.expiresAt), *a.expiresAt);
+            const std::optional<LaterSend> later = laterSendFor(it, p);
+            if (!later) return false;
+            if (later->asks == LaterSend::Asks::SameQuestion && !a.answer) {
+                // It answers that question either way: by the device's order it is this send's reply, and the later
+                // send stays owed its own. Its lateness shows nothing.
+                p.settles->request = a.serial;
+                p.settles->attempt = a.number;
+                p.settles->mayAnswer = later->serial;
+                if (!a.simulated) remember(a.request, p.ik, a.serial);
+                if (a.serial == lastUnanswered_.serial) lastUnanswered_.answeredLate = true;
+                if (running) {
+                    a.settled = true;
+                    a.settledWith = p.ik;
+                    a.settledAt = p.readAt;
+                    a.settledOrder = p.order;
+                    return true;
+                }
+                takeTurn(it, p, false, passedOver.isEmpty(), false);
+                return true;
+            }
+            if (later->asks != LaterSend::Asks::None) {
+                // The later send's answer at the device's pace, the device having skipped this one. Where that send
+                // asked another request's question, the frame may have been this one's late reply.
+                const Waiting* owner = waiting(later->serial);
+                if (a.serial != later->serial && !(owner && owner->earlierStart == a.serial)) passedOver.append(a.serial);
+                if (!a.answer || p.ik == *a.answer)
+                    a.skipped = true;
+                else
+                    passedAnswered.push_back(&a);
                 continue;
             }
         }
@@ -618,7 +649,10 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
             if (p.ik != *a.answer) {
                 const std::optional<bool> later = afterALaterSend(it, p);
                 if (!later) return false;
-                if (*later) continue;
+                if (*later) {
+                    passedAnswered.push_back(&a);
+                    continue;
+                }
             } else if (a.ownReplyBy && p.readAt > *a.ownReplyBy && !firstAfterAnEcho(device, p)) {
                 // Past the time its own reply came in, the same bytes are a copy only right after an echo; after a
                 // later send's echo, at the device's pace, they are that send's answer.
@@ -636,10 +670,12 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
             // A second frame in one send's turn: the device sends frames more than its sends. One equal to the
             // answer may be a copy of it, which says nothing of how late the device answers.
             if (a.owedForCopy) sawCopy(device);
-            takeTurn(it, p, running, !(a.owedForCopy && p.ik == *a.answer));
+            takeTurn(it, p, running, passedOver.isEmpty(), !(a.owedForCopy && p.ik == *a.answer));
             return true;
         }
         if (overdue) {
+            // From a device seen copying, a repeat of what it sent before may be a copy: no reply at all.
+            if (seenCopying(device) && sentBefore(p.ik, p.order)) continue;
             // Its reply, later than the program waits, whatever its bytes, and never a later request's answer.
             pastTheBound_.insert(device);
             p.settles->overdue = true;
@@ -656,7 +692,7 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
                 notePace(a, p, true);
                 return true;
             }
-            takeTurn(it, p, false);
+            takeTurn(it, p, false, passedOver.isEmpty());
             return true;
         }
         // A frame that could be another question's reply is no known answer. It takes a running request's turn
@@ -669,34 +705,34 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
         }
         if (!running) {
             // A late reply is the device's answer to that question as much as one taken in time: a copy of it after
-            // another request's echo is no answer to that one.
-            if (!a.simulated) {
+            // another request's echo is no answer to that one. Past an overdue send it may be that send's late
+            // reply: nothing is learnt of this send's question.
+            const bool doubtful = mayBeAnothers();
+            if (!a.simulated && !passedOver.isEmpty()) {
+                // Had the device answered the send passed over late, this send's reply is still to come.
+                p.settles->request = a.serial;
+                p.settles->attempt = a.number;
+                notePace(a, p, false);
+                a.owedForDoubt = true;
+                return true;
+            }
+            if (!a.simulated && !doubtful) {
                 remember(a.request, p.ik, a.serial);
                 if (sentBefore(p.ik, p.order))
                     closedByRepeat_[device] = {a.serial, a.echoAt + kLongestPaceMs, a.request};
             }
-            takeTurn(it, p, false);
+            takeTurn(it, p, false, !doubtful);
             return true;
         }
         a.settled = true;
-        a.settledByAmbiguous = ambiguous;
+        a.settledByRepeat = p.settles->repeatsFrameRightAfterEcho;
         // Past another request's overdue send: that request's reply, later than the program accepts, for all the
         // line shows. Its request confirms it.
-        // The request's own first start, where it was asked again, asked the same question: its send is no other's.
-        const Waiting* owner = waiting(a.serial);
-        const auto anotherRequest = [&](quint64 serial) {
-            return serial != a.serial && !(owner && owner->earlierStart == serial);
-        };
-        a.mayBeOverduesReply = std::any_of(passedOver.begin(), passedOver.end(), anotherRequest);
-        // Past a send taken as skipped: had the device answered it late, this frame was its reply, and this send's
-        // is still to come.
-        // Past another request's send: had the device answered it late, this frame was its reply, and this send's is
-        // still to come. Past its own request's, the frame is the question's answer either way, and the later send at
-        // the device's pace took it.
-        const auto othersPassedOver = std::count_if(passedOver.begin(), passedOver.end(), anotherRequest);
-        if (othersPassedOver > 0) {
-            if (Waiting* w = waiting(a.serial)) w->behind(int(othersPassedOver), passedOverOwedUntil);
+        // Had the device answered a send passed over late, this frame was its reply, and this send's is still to come.
+        if (!passedOver.isEmpty()) {
+            if (Waiting* w = waiting(a.serial)) w->behind(int(passedOver.size()));
         }
+        a.mayBeOverduesReply = !passedOver.isEmpty();
         a.settledWith = p.ik;
         a.settledAt = p.readAt;
         a.settledOrder = p.order;
@@ -707,38 +743,53 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
         if (ambiguous) return true;
         // Its answer, or a reply it met beside another that fits: the device gave it to this question.
         if (!a.simulated) remember(a.request, p.ik, a.serial);
-        dropSkippedBefore(device, std::size_t(it - attempts_.begin()));
+        if (passedOver.isEmpty()) dropSkippedBefore(device, std::size_t(it - attempts_.begin()));
         return true;
     }
     noTurnFor(device, p);
     return true;
 }
 
-void ReplyPairing::takeTurn(std::deque<Attempt>::iterator sent, const Pending& p, bool running, bool showsPace) {
+void ReplyPairing::takeTurn(std::deque<Attempt>::iterator sent, const Pending& p, bool running, bool inOrder,
+                            bool showsPace) {
     p.settles->request = sent->serial;
     p.settles->attempt = sent->number;
     if (showsPace) notePace(*sent, p, running);
     const quint8 device = sent->request.receiver;
     const std::size_t index = std::size_t(sent - attempts_.begin());
     attempts_.erase(sent);
-    dropSkippedBefore(device, index);
+    if (inOrder) dropSkippedBefore(device, index);
 }
 
-std::optional<bool> ReplyPairing::laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue,
-                                                     const Pending& p) const {
+std::optional<ReplyPairing::LaterSend> ReplyPairing::laterSendFor(std::deque<Attempt>::const_iterator overdue,
+                                                                const Pending& p) const {
     const quint8 device = overdue->request.receiver;
-    // A device that answered later than the program waits may answer so again.
-    if (pastTheBound_.contains(device)) return false;
+    // As late after the overdue send's echo as the device has shown it answers: a device whose pace nears the bound
+    // may have answered that send so.
+    const auto shown = paceMs_.constFind(device);
+    const bool overduesAtItsPace =
+        shown != paceMs_.constEnd() && !shown->empty() &&
+        p.readAt - overdue->echoAt <= [&] {
+            const int highest = *std::max_element(shown->begin(), shown->end());
+            return highest + paceMargin(highest);
+        }();
     for (auto it = std::next(overdue); it != attempts_.end(); ++it) {
         const Attempt& b = *it;
-        if (b.request.receiver != device || b.settled || b.lost || b.skipped || b.simulated ||
-            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik))
+        // A send whose turn a repeat of the device's frame before right after its echo took may still get its own.
+        if (b.request.receiver != device || (b.settled && !b.settledByRepeat) || b.lost || b.skipped ||
+            b.simulated || !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik))
             continue;
         const Place place = placeOf(p.order, p.endPosition, b);
         if (place == Place::NotKnown) return std::nullopt;
-        if (place == Place::After && atItsPace(device, p.readAt - b.echoAt, b.replyWaitMs)) return true;
+        if (place != Place::After) continue;
+        const qint64 lateness = p.readAt - b.echoAt;
+        // A device that answered later than the program waits may answer so again.
+        const bool atPace = !pastTheBound_.contains(device) && atItsPace(device, lateness, b.replyWaitMs);
+        const bool same = sameQuestion(b.request, overdue->request);
+        if (atPace && !(same && overduesAtItsPace)) return LaterSend{LaterSend::Asks::AtItsPace, b.serial};
+        if (same && lateness <= kLongestPaceMs) return LaterSend{LaterSend::Asks::SameQuestion, b.serial};
     }
-    return false;
+    return LaterSend{};
 }
 
 int ReplyPairing::paceToWaitFor(quint8 device) const {
@@ -818,7 +869,8 @@ void ReplyPairing::noTurnFor(quint8 device, const Pending& p) {
 void ReplyPairing::dropSkippedBefore(quint8 device, std::size_t index) {
     const auto end = attempts_.begin() + std::ptrdiff_t(index);
     const auto skipped = std::remove_if(attempts_.begin(), end, [&](const Attempt& a) {
-        return a.request.receiver == device && !a.settled && !a.lost && !a.simulated && !a.answer && !waiting(a.serial);
+        return a.request.receiver == device && !a.settled && !a.lost && !a.simulated && !a.answer && !a.passedOver &&
+               !waiting(a.serial);
     });
     attempts_.erase(skipped, end);
 }
@@ -868,7 +920,10 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         if (settled == 0 && sentTo(ik, r)) unaccounted(*me, true);
         return settled != 0 ? Verdict::LateReply : Verdict::BeforeRequest;
     }
-    const bool firstStartsTurn = settled != 0 && settled == me->earlierStart;
+    // The turn of its first start, where it was asked again, or of an ended request's send that asked the same
+    // question, past the bound, before this request's: its question's answer either way.
+    const bool firstStartsTurn =
+        settled != 0 && (settled == me->earlierStart || (settled != serial && frame.settles->mayAnswer == serial));
     if (settled != 0 && settled != serial && !firstStartsTurn && !waiting(settled)) {
         // An ended request's late reply, by the device's order. It could have been this request's answer, had the
         // device skipped that send: the line could not tell. Past the longest lateness accepted, it is that send's.
@@ -941,7 +996,7 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     if (!firstAfterItsEcho) notePaceOfAnotherFrame(serial, after, frame);
     me->candidates.append(Candidate{ik, after, ambiguous, copyOfUnknown});
     me->candidates.back().mayBeOverduesReply = mayBeOverduesReply;
-    me->candidates.back().early = early;
+    me->candidates.back().early = early && suspect;
     me->candidates.back().anothersInItsTurn = anothersReply && ownTurn && !frame.settles->repeatsRightAfterEcho;
     // A frame the device never sent before is no copy: with no send of an earlier request owed any frame, it is
     // this request's answer, unless another such frame came in its wait.
@@ -956,8 +1011,8 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // between two sends of it answers it so. Whether the frame is that reply or the answer of a device that skipped
     // that send, the line cannot tell: it is confirmed.
     const bool earlierOwedMayTakeIt = owedDifferingBefore(*me, frame, ik);
-    if (earlierOwedMayTakeIt && !me->metEarlierOwed) me->behind(1, owedDifferingUntil(*me, frame, ik));
-    const bool freshAnswer = fresh && !mayAnswerEarlier(serial) && !earlierMetARepeat && !earlierOwedMayTakeIt &&
+    if (earlierOwedMayTakeIt && !me->metEarlierOwed) me->behind(1);
+    const bool freshAnswer = fresh && !mayBeOverduesReply && !mayAnswerEarlier(serial) && !earlierMetARepeat && !earlierOwedMayTakeIt &&
                              std::none_of(me->candidates.begin(), me->candidates.end() - 1,
                                           [](const Candidate& c) { return c.fresh; });
     me->candidates.back().fresh = fresh;
@@ -1102,7 +1157,7 @@ void ReplyPairing::dropExpired(bool bytesWaiting) {
         // A running request still judges the frame its send took.
         if (a.settled && waiting(a.serial)) return false;
         // Owed only while an earlier send it may be a frame behind was, or while a copy may have taken its turn.
-        if (a.owedForDoubt || a.owedForCopy) {
+        if ((a.owedForDoubt && a.answer) || a.owedForCopy) {
             changed = true;
             return true;
         }

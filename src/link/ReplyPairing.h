@@ -3,7 +3,7 @@
 // writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
 // line cannot tell, the device is asked again. Three guesses stay by decision, each named where it is made: a device
 // that answered a later send at the pace it showed, past the longest lateness accepted for an earlier one, skipped
-// the earlier one (`laterSendAtItsPace`); from a device seen copying, an answer that no other frame contradicted
+// the earlier one (`laterSendFor`); from a device seen copying, an answer that no other frame contradicted
 // by the end of its wait is taken (`tentativeHolds`); and a device whose last latenesses lie close together answers
 // its next send at that pace (`steadyPace`).
 //
@@ -75,6 +75,9 @@ struct FrameSettles {
     std::optional<quint64> request;  // the request whose attempt's turn it took
     int attempt = 0;                 // that attempt, from 1
     bool overdue = false;            // later than the program accepts
+    // Past the bound of the send it took, it stands after the echo of a send of this request, which asked the same
+    // question: it answers that request as well.
+    quint64 mayAnswer = 0;
     // The device's first frame after a send's echo, repeating its reply before that echo.
     bool repeatsRightAfterEcho = false;
     // The same, repeating its frame before that echo, a reply or not.
@@ -167,7 +170,9 @@ public:
     void end(quint64 serial);
     // True while `device` still owes a reply to a request that ended unanswered. While `bytesWaiting` (bytes that
     // reached the port are not read yet) the late reply may be among them: nothing owed is given up.
-    bool owes(quint8 device, bool bytesWaiting);
+    // `next`: the request about to be sent to it, which waits also while a reply owed past the longest lateness
+    // accepted could come and be taken for its own answer, from a device that showed no pace yet.
+    bool owes(quint8 device, bool bytesWaiting, const BusRequest* next = nullptr);
     // True when the line accounts for `device` again: it owes nothing, no frame of it waits for its place, and it
     // was not seen answering late or sending copies for kOwedQuietMs.
     bool accountsFor(quint8 device, bool bytesWaiting);
@@ -268,11 +273,9 @@ private:
         // How many of its sends' frames may have been such replies: its latest sends are owed as many still, as long
         // as those earlier sends were owed theirs.
         int sendsBehind = 0;
-        std::optional<qint64> behindUntil;
-        void behind(int sends, std::optional<qint64> until) {
+        void behind(int sends) {
             metEarlierOwed = true;
             sendsBehind += sends;
-            if (until) behindUntil = std::min(behindUntil.value_or(*until), *until);
         }
         // The reply to one of its sends came later than the program accepts.
         bool answeredTooLate = false;
@@ -292,8 +295,10 @@ private:
         bool noEcho = false;               // the interface does not echo: its place is the write's
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool skipped = false;              // the device answered a later send at its pace: it skipped this one
+        // Overdue, a frame that could be a later send's passed it: it may still be answered, past the bound.
+        bool passedOver = false;
         bool settled = false;
-        bool settledByAmbiguous = false;  // by a frame that could be another question's reply
+        bool settledByRepeat = false;  // by a repeat of the device's frame before, right after its echo
         bool mayBeOverduesReply = false;  // by a frame that may have been another request's overdue send's reply
         bool tooLate = false;             // by its reply, later than the program accepts
         // Its request took an answer, but a frame in its turns may have been an earlier send's: it is owed one
@@ -394,8 +399,6 @@ private:
     bool owedDifferingBefore(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
     // True when `a` is such a send.
     bool owesDiffering(const Attempt& a, const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
-    // Until when the earliest of those sends is owed its reply.
-    std::optional<qint64> owedDifferingUntil(const Waiting& w, const StackedFrame& frame, const QByteArray& ik) const;
     // Frames in the request's turns may have been earlier sends' late replies: its latest `sends` that took one stay
     // owed their own.
     void reopenLatestSends(quint64 serial, int sends);
@@ -412,13 +415,20 @@ private:
     void notePace(const Attempt& a, const Pending& p, bool running);
     // `device` answered `lateness` after a send's echo, whose request waits `ownWaitMs`.
     void notePace(quint8 device, qint64 lateness, int ownWaitMs);
-    // The send `sent` takes the frame `p` in its turn and is done; `showsPace`: how late it came is the device's pace.
-    void takeTurn(std::deque<Attempt>::iterator sent, const Pending& p, bool running, bool showsPace = true);
-    // True when `p` stands after the echo of a later send to the device of the overdue send `overdue`, as late after
-    // it as the device has shown it answers; nothing while a place is not known. A guess by decision: such a frame is
-    // taken for the later send's answer, the earlier send skipped, where the line cannot rule out that it is the
-    // earlier one's late reply.
-    std::optional<bool> laterSendAtItsPace(std::deque<Attempt>::const_iterator overdue, const Pending& p) const;
+    // The send `sent` takes the frame `p` in its turn and is done; `inOrder`: no overdue send was passed over, so the
+    // older sends that had no frame were skipped; `showsPace`: how late it came is the device's pace.
+    void takeTurn(std::deque<Attempt>::iterator sent, const Pending& p, bool running, bool inOrder = true,
+                  bool showsPace = true);
+    // The later send to the device of the overdue send `overdue` whose answer `p` could be, standing after its echo:
+    // one as late after it as the device has shown it answers, or else one that asked the same question, within the
+    // longest lateness accepted (`p` answers that question either way); nothing while a place is not known. A guess by
+    // decision, at the device's pace: `p` is taken for the later send's answer, the earlier send skipped, where the
+    // line cannot rule out that it is the earlier one's late reply.
+    struct LaterSend {
+        enum class Asks { None, AtItsPace, SameQuestion } asks = Asks::None;
+        quint64 serial = 0;  // its request
+    };
+    std::optional<LaterSend> laterSendFor(std::deque<Attempt>::const_iterator overdue, const Pending& p) const;
     // The lateness a send to `device` is waited for beyond its request's own wait: the most it showed lately; for a
     // device not heard yet, the most the job's devices showed. 0: none.
     int paceToWaitFor(quint8 device) const;
@@ -503,7 +513,7 @@ private:
     QSet<quint8> inTimeShown_;
     // Devices whose last answered request was answered in time by its first send, with no retry since.
     QSet<quint8> promptFirstSend_;
-    // The devices that answered a request of the bus job under way.
+    // The devices that answered a request of the bus job under way, in time or late.
     QSet<quint8> answeredInJob_;
     // By device: the last request whose send a frame the device had sent before closed, and until when that
     // request's own answer may still come.

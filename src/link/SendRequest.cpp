@@ -115,7 +115,7 @@ QByteArray LinkEngine::request(const BusRequest& r) {
             quint64 serial = pairing_.begin(r, app::SimulationMode, replyWait(r.replyTimeoutMs));
             const auto ended = qScopeGuard([&] { pairing_.end(serial); });
             // A late reply the device still owes to an earlier request comes before this request's echo.
-            waitWhileOwed(r.receiver);
+            waitWhileOwed(r.receiver, &r);
             for (qint64 n = 0;; ++n) {
                 // A stop of the jobs lets the attempt under way finish, and no other.
                 jobs_.checkNotStopped();
@@ -175,13 +175,13 @@ QByteArray LinkEngine::request(const BusRequest& r) {
     });
 }
 
-void LinkEngine::waitWhileOwed(quint8 device) {
-    if (app::SimulationMode || !pairing_.owes(device, true)) return;
+void LinkEngine::waitWhileOwed(quint8 device, const BusRequest* next) {
+    if (app::SimulationMode || !pairing_.owes(device, true, next)) return;
     for (bool first = true;; first = false) {
         // The line as it stands: a late reply that reached the port settles what is owed.
         takeWhatArrived();
         noteLineQuiet();
-        if (!pairing_.owes(device, bytesWaiting())) return;
+        if (!pairing_.owes(device, bytesWaiting(), next)) return;
         // A stop of the jobs does not wait out a late device.
         jobs_.checkNotStopped();
         if (first) {

@@ -48,6 +48,7 @@ struct Habits {
     int retryChangePercent = 0;           // before a retry, the question's value changes
     int nestedPercent = 0;                // a request to the same device starts inside another's wait
     int skipsOnce = -1;                   // the device ignores this send (counted from 0) and no other
+    int skipsOneOfFirst = 0;              // the device ignores one of its first this many sends, chosen by the seed
     std::vector<unsigned> seeds = {};     // seeds past the ones every run takes that once showed a fault
     bool talks = true;                    // the unit and others talk among themselves, as on a car
 };
@@ -88,7 +89,9 @@ std::vector<AskedQuestion> questions() {
 // The line: the program's writes and their echoes, the device's frames, in one order on one clock.
 class SimulatedLine {
 public:
-    SimulatedLine(const Habits& habits, unsigned seed) : habits_(habits), random_(seed), talkRandom_(seed * 40503u) {
+    SimulatedLine(const Habits& habits, unsigned seed)
+        : habits_(habits), random_(seed), talkRandom_(seed * 40503u),
+          skipsOnce_(habits.skipsOneOfFirst > 0 ? int(seed % unsigned(habits.skipsOneOfFirst)) : habits.skipsOnce) {
         if (habits_.talks) {
             EXPECT_FALSE(carTalk().empty()) << "the capture is read";
             scheduleTalk();
@@ -104,6 +107,7 @@ public:
     // The device now gives `question` this value.
     void setValue(std::size_t question, const QByteArray& value) {
         heldBefore_[question].push_back(questions_[question].value);
+        currentHeard_[question] = false;
         questions_[question].value = value;
     }
 
@@ -124,6 +128,9 @@ public:
         bool copiesShown = false;
         // When it ended unanswered, the device had put a frame on the line.
         bool deviceHeard = false;
+        // It took the value an earlier ask of its question was given after the device had put the question's value
+        // of its own ask on the line: a copy taken while the device's own answer stood there.
+        bool earlierOverALaterOne = false;
     };
     std::vector<Asked> asked;
     QString trace;  // with QM_MODEL_TRACE set: the line as it ran
@@ -133,6 +140,7 @@ private:
     void changeValue(std::size_t which) {
         AskedQuestion& changed = questions_[which];
         heldBefore_[which].push_back(changed.value);
+        currentHeard_[which] = false;
         ++changes_;
         changed.value = valueReply(QByteArray("\x60\x61", 2) + char(changes_ >> 8) + char(changes_) + '\x01');
         note(QStringLiteral("Q%1 now %2").arg(which).arg(BytesToHex(changed.value)));
@@ -160,7 +168,7 @@ private:
         quint64 serial = pairing_.begin(r, false, kReplyWaitMs);
         ++depth_;
         // A late reply the device still owes to an ended request comes before this request's echo.
-        runWhile([&] { return pairing_.owes(kDevice, false); });
+        runWhile([&] { return pairing_.owes(kDevice, false, &r); });
         std::optional<QByteArray> taken;
         for (;;) {
             const int waitMs = pairing_.replyWait(serial);
@@ -184,6 +192,14 @@ private:
         pairing_.end(serial);
         --depth_;
         asked[id].taken = taken;
+        std::vector<QByteArray>& given = givenToAsks_[question];
+        const std::vector<QByteArray>& retried = asked[id].retryValues;
+        asked[id].earlierOverALaterOne = taken && *taken != asked[id].value &&
+                                         std::count(retried.begin(), retried.end(), *taken) == 0 &&
+                                         currentHeard_[question] && questions_[question].value == asked[id].value &&
+                                         std::count(given.begin(), given.end(), *taken) > 0;
+        given.push_back(asked[id].value);
+        given.insert(given.end(), retried.begin(), retried.end());
         asked[id].lineMs = now_ - startedAt;
         note(QStringLiteral("#%1 took %2").arg(id).arg(taken ? BytesToHex(*taken) : QStringLiteral("nothing")));
         if (!taken) {
@@ -256,7 +272,7 @@ private:
         deviceFrames_ += int(held.size());
         if (!copyShownAt_ && deviceFrames_ > sends_ + 1) copyShownAt_ = now_;
         const int send = sends_++;
-        if (send == habits_.skipsOnce || chance(habits_.skipPercent)) {
+        if (send == skipsOnce_ || chance(habits_.skipPercent)) {
             note(QStringLiteral("(device skips it)"));
             return;
         }
@@ -297,6 +313,7 @@ private:
             any = true;
             if (e.kind == Kind::Stream) scheduleTalk();
             if (e.kind != Kind::Reply) continue;
+            if (questions_[e.question].value == e.frame) currentHeard_[e.question] = true;
             if (++deviceFrames_ > sends_ && !copyShownAt_) copyShownAt_ = now_;
             if (habits_.repeat != Repeat::Never) heldForNextEcho_.push_back(e.frame);
         }
@@ -378,6 +395,9 @@ private:
     std::mt19937 random_;
     std::mt19937 talkRandom_;  // apart from the device's own habits: a seed runs the same line with talk or without
     std::size_t talkAt_ = 0;
+    int skipsOnce_;
+    std::map<std::size_t, bool> currentHeard_;  // by question: the device put its current value on the line
+    std::map<std::size_t, std::vector<QByteArray>> givenToAsks_;  // by question: the values its asks were given
     std::vector<AskedQuestion> questions_ = questions();
     int changes_ = 0;
     int sends_ = 0;
@@ -398,6 +418,7 @@ private:
 
 const Habits kHabits[] = {
     {.name = "WellBehavedNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120, .wellBehaved = true},
+    {.name = "WellBehavedOneRetry", .retries = 1, .shortestDelayMs = 5, .longestDelayMs = 120, .wellBehaved = true},
     {.name = "WellBehavedTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 120, .wellBehaved = true},
     // Answers every send after its wait and sends every reply again right after the next echo.
     {.name = "LateAndRepeatingNoRetries", .retries = 0, .shortestDelayMs = 320, .longestDelayMs = 600,
@@ -473,6 +494,11 @@ const Habits kHabits[] = {
      .changePercent = 40, .seeds = {969, 2375, 11163}},
     {.name = "AnyLatenessChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
      .changePercent = 40, .seeds = {6779}},
+    // Any lateness within the bound, and the unit changes a value between two sends of one request.
+    {.name = "AnyLatenessChangingBetweenSendsOneRetry", .retries = 1, .shortestDelayMs = 5, .longestDelayMs = 2500,
+     .changePercent = 40, .retryChangePercent = 30, .seeds = {135}},
+    {.name = "AnyLatenessChangingBetweenSendsTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
+     .changePercent = 40, .retryChangePercent = 30, .seeds = {90, 238, 858, 1552, 2303, 2875}},
     // Late, and every reply sent again right after the next echo.
     {.name = "VeryLateRepeatingChangingNoRetries", .retries = 0, .shortestDelayMs = 1500, .longestDelayMs = 2500,
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
@@ -486,6 +512,9 @@ const Habits kHabits[] = {
      .seeds = {900, 3547, 12532, 17640, 53994, 59341, 60733, 70920}},
     // Later than the program accepts: never another question's value.
     {.name = "PastTheBoundChangingNoRetries", .retries = 0, .shortestDelayMs = 2600, .longestDelayMs = 4000,
+     .changePercent = 40},
+    // Some answers within the bound, some past it.
+    {.name = "AcrossTheBoundChangingNoRetries", .retries = 0, .shortestDelayMs = 2000, .longestDelayMs = 3500,
      .changePercent = 40},
     {.name = "PastTheBoundChangingTwoRetries", .retries = 2, .shortestDelayMs = 2600, .longestDelayMs = 4000,
      .changePercent = 40},
@@ -519,7 +548,7 @@ class ReplyPairingModel : public ::testing::TestWithParam<Habits> {};
 TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
     const Habits& habits = GetParam();
     // A device that answers every send it hears: a request it leaves without an answer is never "no response".
-    const bool answersEverySend = habits.skipPercent == 0 && habits.skipsOnce < 0;
+    const bool answersEverySend = habits.skipPercent == 0 && habits.skipsOnce < 0 && habits.skipsOneOfFirst == 0;
     const bool pastTheBound = habits.longestDelayMs > ReplyPairing::kLongestPaceMs;
     int answered = 0, requests = 0;
     // QM_MODEL_SEED runs one seed alone, with QM_MODEL_TRACE its line printed; QM_MODEL_SEEDS runs more than 400.
@@ -552,7 +581,16 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
                                           << (pastTheBound ? ", never a value of its question"
                                                            : ", not the question's value when it was asked")
                                           << (a.copiesShown ? " (copies shown)" : " (no copy shown)");
-            } else if (habits.wellBehaved) {
+                EXPECT_FALSE(!pastTheBound && a.earlierOverALaterOne)
+                    << line.trace.toStdString() << "seed " << seed << ", request " << i << ": took "
+                    << BytesToHex(*a.taken).toStdString() << ", an earlier value, where its own stood on the line";
+                continue;
+            }
+            // Within the longest lateness accepted, no frame of the device could only be later than that.
+            EXPECT_TRUE(pastTheBound || a.why != NoAnswer::Why::TooLate)
+                << line.trace.toStdString() << "seed " << seed << ", request " << i
+                << ": said to have answered later than the program waits";
+            if (habits.wellBehaved) {
                 ADD_FAILURE() << line.trace.toStdString() << "seed " << seed << ", request " << i
                               << ": a well-behaved device went unanswered";
             } else if (answersEverySend && (!pastTheBound || a.deviceHeard)) {
@@ -617,7 +655,8 @@ TEST(ReplyPairingModelRow, AnAnsweredRequestsOtherSendsKeepTheirTurnsAsLongAsThe
 
 // A device that answers every send 3.0 s after it heard it, later than the program waits, asked Q1 then Q2: Q1's
 // answer comes after Q2's echo, in the turn of Q1's send, and Q2 never takes it. Q2's box says the device answered
-// later than the program waits.
+// later than the program waits. With retries, Q1's first answer comes 2.4 s after its last retry's echo: the line
+// cannot tell it from that retry's answer, late but within the bound, and Q1's box says the device answered late.
 TEST(ReplyPairingModelRow, PastTheLongestLatenessNoRequestTakesAnotherQuestionsAnswer) {
     for (const int retries : {0, 2}) {
         SCOPED_TRACE(retries);
@@ -626,10 +665,12 @@ TEST(ReplyPairingModelRow, PastTheLongestLatenessNoRequestTakesAnotherQuestionsA
         line.askTopLevel(1);
         line.askTopLevel(2);
         line.askTopLevel(1);
-        for (const SimulatedLine::Asked& a : line.asked) {
+        for (std::size_t i = 0; i < line.asked.size(); ++i) {
+            const SimulatedLine::Asked& a = line.asked[i];
             EXPECT_TRUE(ownValueOrNone(a)) << line.trace.toStdString();
             if (!a.taken && a.deviceHeard) {
-                EXPECT_EQ(a.why, NoAnswer::Why::TooLate) << line.trace.toStdString();
+                EXPECT_EQ(a.why, i == 0 && retries > 0 ? NoAnswer::Why::Late : NoAnswer::Why::TooLate)
+                    << line.trace.toStdString();
             }
         }
         EXPECT_FALSE(line.asked[1].taken && line.asked[1].taken == line.asked[0].value) << line.trace.toStdString();
@@ -650,7 +691,9 @@ namespace {
 
 // What the requests of a profile took over many seeds, counted.
 struct Tally {
-    long requests = 0, answered = 0, earlierValue = 0, otherValue = 0, tooLate = 0, silent = 0;
+    long requests = 0, answered = 0, earlierValue = 0, otherValue = 0, tooLate = 0, silent = 0, late = 0, unclear = 0;
+    // The most requests of one line that found nothing come, and that ended neither so nor too late.
+    int silentInALine = 0, neitherInALine = 0;
     // The requests made once the device's pace could be known (from the fourth of a seed on), whose value no other
     // question held: their sends and time.
     long paced = 0, pacedWrites = 0;
@@ -663,9 +706,12 @@ Tally tallyOf(const Habits& habits, unsigned seeds) {
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         SimulatedLine line(habits, seed);
         askTwelve(line, seed);
+        int silent = 0, neither = 0;
         for (std::size_t i = 0; i < line.asked.size(); ++i) {
             const SimulatedLine::Asked& a = line.asked[i];
             ++t.requests;
+            silent += !a.taken && a.why == NoAnswer::Why::Silent;
+            neither += a.taken || (a.why != NoAnswer::Why::Silent && a.why != NoAnswer::Why::TooLate);
             if (i >= 3 && !a.valueShared) {
                 ++t.paced;
                 t.pacedWrites += a.writes;
@@ -675,6 +721,8 @@ Tally tallyOf(const Habits& habits, unsigned seeds) {
             if (!a.taken) {
                 t.tooLate += a.why == NoAnswer::Why::TooLate;
                 t.silent += a.why == NoAnswer::Why::Silent;
+                t.late += a.why == NoAnswer::Why::Late || a.why == NoAnswer::Why::NotInTime;
+                t.unclear += a.why == NoAnswer::Why::Unclear;
                 continue;
             }
             ++t.answered;
@@ -684,44 +732,56 @@ Tally tallyOf(const Habits& habits, unsigned seeds) {
             else
                 ++t.otherValue;
         }
+        t.silentInALine = std::max(t.silentInALine, silent);
+        t.neitherInALine = std::max(t.neitherInALine, neither);
     }
     return t;
 }
 
 }  // namespace
 
-// A device that answers every send it hears once, in order, at one lateness from 0.4 to 3.0 s, its values changing
-// between requests, with 0, 1 or 2 retries, and the same device ignoring one send. No request takes a value its sends
-// were not given. Within the longest lateness accepted, the device is never said to have answered later than that,
-// and once its pace is known each request whose value no other question holds goes out once and is taken as its
-// answer comes. Past it, nothing is taken, every request goes out once, and each but the first, sent before the
-// device had answered anything, ends in the box that says the device answered too late.
+// A device that answers every send it hears once, in order, at one lateness from 0.3 to 3.0 s, its values changing
+// between requests, with 0, 1 or 2 retries, and the same device ignoring its first send or one of its first nine. No
+// request takes a value its sends were not given. Within the longest lateness accepted, the device is never said to
+// have answered later than that, and once its pace is known each request whose value no other question holds goes
+// out once and is taken as its answer comes. Past it, no request takes another value than its own, every request
+// goes out once, and all but one of a line (two, where the device ignored a send) end in the box that says the device
+// answered too late or, before the device had answered anything, that nothing came: the answer to a first send that
+// comes within the longest lateness after a retry's echo may be that retry's, late.
 TEST(ReplyPairingModelTable, ATrulyAnsweringDeviceIsReadAtItsPace) {
     const unsigned seeds = std::max(100u, unsigned(qEnvironmentVariableIntValue("QM_MODEL_SEEDS")) / 4);
     const bool print = qEnvironmentVariableIsSet("QM_MODEL_TABLE");
     constexpr int kSpreadMs = 50;
-    for (const int lateMs : {400, 700, 1100, 1600, 2200, 2450, 2600, 3000}) {
+    // The sends ignored: none, the first, one of the first nine.
+    const struct {
+        const char* name;
+        int skipsOnce, skipsOneOfFirst;
+    } ignoring[] = {{"", -1, 0}, {", the first send ignored", 0, 0}, {", one of the first nine ignored", -1, 9}};
+    for (const int lateMs : {300, 400, 700, 1100, 1600, 2000, 2200, 2450, 2600, 3000}) {
         for (const int retries : {0, 1, 2}) {
-            for (const bool skipsOnce : {false, true}) {
-                const std::string name = std::to_string(lateMs) + " ms, ComRetries " + std::to_string(retries) +
-                                         (skipsOnce ? ", send 7 ignored" : "");
+            for (const auto& ignored : ignoring) {
+                const bool skipsOnce = ignored.skipsOnce >= 0 || ignored.skipsOneOfFirst > 0;
+                const std::string name =
+                    std::to_string(lateMs) + " ms, ComRetries " + std::to_string(retries) + ignored.name;
                 SCOPED_TRACE(name);
                 const Habits habits{.name = "Table", .retries = retries, .shortestDelayMs = lateMs,
                                     .longestDelayMs = lateMs + kSpreadMs, .changePercent = 40,
-                                    .skipsOnce = skipsOnce ? 7 : -1};
+                                    .skipsOnce = ignored.skipsOnce, .skipsOneOfFirst = ignored.skipsOneOfFirst};
                 const Tally t = tallyOf(habits, seeds);
                 if (print) {
-                    std::printf("%-34s answered %5.1f %%  earlier %ld  other %ld  too late %ld  silent %ld  "
-                                "paced: %.2f sends %.0f ms, at most %lld ms\n",
+                    std::printf("%-50s answered %5.1f %%  earlier %ld  other %ld  too late %ld  silent %ld  late %ld  "
+                                "unclear %ld  paced: %.2f sends %.0f ms, at most %lld ms\n",
                                 name.c_str(), t.answeredShare(), t.earlierValue, t.otherValue, t.tooLate, t.silent,
+                                t.late, t.unclear,
                                 double(t.pacedWrites) / t.paced, double(t.pacedLineMs) / t.paced, t.pacedLongestMs);
                 }
                 EXPECT_EQ(t.otherValue, 0);
                 EXPECT_EQ(t.earlierValue, 0);
                 if (lateMs + kSpreadMs > ReplyPairing::kLongestPaceMs) {
-                    EXPECT_EQ(t.answered, 0);
-                    EXPECT_EQ(t.tooLate + t.silent, t.requests);
-                    EXPECT_LE(t.silent, long(seeds)) << "only the first request of a line may find nothing come";
+                    EXPECT_LE(t.neitherInALine, skipsOnce ? 2 : 1);
+                    EXPECT_LE(t.silentInALine, skipsOnce ? 2 : 1)
+                        << "only the first request of a line, and the first after an ignored send, may find nothing "
+                           "come";
                     if (!skipsOnce) {
                         EXPECT_EQ(t.pacedWrites, t.paced);
                     }
@@ -733,7 +793,7 @@ TEST(ReplyPairingModelTable, ATrulyAnsweringDeviceIsReadAtItsPace) {
                     EXPECT_LE(t.pacedLongestMs, lateMs + kSpreadMs);
                     EXPECT_GE(t.answeredShare(), 91.0);
                 }
-                if (lateMs == 400) {
+                if (lateMs == 400 && ignored.skipsOnce != 0) {
                     EXPECT_GE(t.answeredShare(), !skipsOnce ? 84.0 : retries == 0 ? 72.0 : retries == 2 ? 99.0 : 90.0);
                 }
             }

@@ -937,12 +937,15 @@ TEST(ReplyPairingOnTheLine, ALatenessIsTakenFromWhenTheFrameWasRead) {
 
 // Past the longest lateness accepted, a frame in a send's turn is that send's reply whether its request has ended or
 // still runs: the request ends answered too late, nothing taken, and the device is not asked again before such an
-// answer could come, so a write is never sent to it twice. A device that only skipped a send, its retry answered at
-// the pace it showed, answers that retry: its request is answered, never told it was too late.
+// answer could come, so a write is never sent to it twice. A frame that could be a later send's answer of the same
+// request within that bound answers it. A device that only skipped a send, its retry answered at the pace it showed,
+// answers that retry: its request is answered, never told it was too late.
 TEST(ReplyPairingOnTheLine, OnlyAFrameThatCouldBeNoLaterSendsIsTooLate) {
     const BusRequest smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
-    {
-        SCOPED_TRACE("answered 2.7 s after the first send's echo, while the request still runs");
+    for (const qint64 afterRetry : {ReplyPairing::kLongestPaceMs - 100, ReplyPairing::kLongestPaceMs + 100}) {
+        const bool tooLate = afterRetry > ReplyPairing::kLongestPaceMs;
+        SCOPED_TRACE(tooLate ? "answered 2.9 s after the first send's echo, 2.6 s after its retry's"
+                             : "answered 2.7 s after the first send's echo, 2.4 s after its retry's");
         qint64 now = 0;
         Line line([&now] { return now; });
         const quint64 first = line.start(smsNumber);
@@ -950,8 +953,9 @@ TEST(ReplyPairingOnTheLine, OnlyAFrameThatCouldBeNoLaterSendsIsTooLate) {
         now = 300;
         ASSERT_EQ(line.pairing.unanswered(first, 2), ReplyPairing::Next::SendAgain);
         line.send(first, smsNumber);
-        now = ReplyPairing::kLongestPaceMs + 200;
-        EXPECT_EQ(line.judge(line.hear(kSmsNumber), first), Verdict::TooLate);
+        now += afterRetry;
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), first), tooLate ? Verdict::TooLate : Verdict::Reply);
+        if (!tooLate) continue;
         line.pairing.end(first);
         const quint64 next = line.start(hotline);
         EXPECT_GE(line.pairing.replyWait(next), ReplyPairing::kOverdueMs) << "asked again before its answer could come";

@@ -153,8 +153,10 @@ struct WellBehavedCounts {
 // Slow units: every request answered once, in order, this late after it was seen, with ComRetries 0 and 2. Up to
 // the longest the program waits for any device, the first Read may meet the lateness only after its wait; the next
 // Read and Code send no more than the counts, each request waited for at the unit's pace, and Code ends within that
-// pace and its margin for each request (a window that only reads: its second Read). Later than that, every Read says
-// the unit answered too late and Code writes nothing. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
+// pace and its margin for each request (a window that only reads: its second Read). Later than that, every Read but
+// the first says the unit answered too late and Code writes nothing; with retries, the first Read's answer to its first
+// send comes within the longest lateness after its last retry's echo, and may be that retry's: it says the unit
+// answered late, or too late where the window reads on. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
 // One more row where `copyingUnit`: a unit 320 ms late that sends every reply once more right after the next echo is
 // read, and coded within a second a request: at its pace, with room for a loaded machine, never at the longest wait
 // for each answer it sent before. (A unit with two blocks that hold the same answer cannot be read so: a copy of one
@@ -197,7 +199,7 @@ inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts, bool copyin
                 else
                     row.steps.back().withinMs = within(counts.read);
             } else {
-                row.steps = {{Job::Read, retries == 0 ? Ends::NothingCameInTime : Ends::SaysTooLate},
+                row.steps = {{Job::Read, retries == 0 ? Ends::NothingCameInTime : Ends::SaysItWasLate},
                              {Job::Read, Ends::SaysTooLate}};
                 if (counts.code > 0) row.steps.push_back({Job::Code, Ends::WritesNothing});
             }

@@ -144,7 +144,7 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
     for (int delay : {2600, 3000})
         rows.push_back({.name = "TooLate" + std::to_string(delay) + "ms_ComRetries2",
                         .delayMs = delay,
-                        .steps = {{Job::Read, Ends::SaysTooLate, 3}, {Job::Code, Ends::Refuses}}});
+                        .steps = {{Job::Read, Ends::SaysLate, 3}, {Job::Code, Ends::Refuses}}});
     rows.push_back({.name = "TooLate3000ms_ComRetries0",
                     .retries = 0,
                     .delayMs = 3000,

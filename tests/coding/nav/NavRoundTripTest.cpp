@@ -346,8 +346,8 @@ struct CopyRow {
         AsTheGtHolds,
         // The copy comes on the GT's clock, not on the line's events: where the line shows it in the read's wait,
         // the read is confirmed; where it shows the GT repeating near the blanks, the end may be a box that says
-        // the GT's answers could not be told apart, or, where the skipped read is not sent again, that it gave
-        // none, with nothing shown.
+        // the GT's answers could not be told apart, or, where the skipped read is not sent again, that the GT,
+        // which answered the Read's requests before, gave none in time, with nothing shown.
         AsTheGtHoldsOrHonest,
     } read;
 };
@@ -407,7 +407,7 @@ TEST_P(NavGtCopies, ACopyOfAnotherReplyIsNeverTakenAndReadThenCodeWritesBackWhat
     if (row.read == CopyRow::Read::AsTheGtHoldsOrHonest && !readBox.startsWith(LoadResString(1447))) {
         // Never another number's value shown, no field changed, and the box says why.
         EXPECT_TRUE(readBox.startsWith(LoadResString(10032, 1)) ||
-                    (retries == 0 && readBox.startsWith(LoadResString(10001, 1))))
+                    (retries == 0 && readBox.startsWith(LoadResString(10035, 1).section(u'%', 0, 0))))
             << readBox.toStdString();
         EXPECT_EQ(w.codingFields(), before);
         EXPECT_EQ(numbers(), numbersBefore);
