@@ -353,7 +353,7 @@ public:
     // ---- The bus link's view of the window (LinkBridge.cpp) ----
     // The COM and protocol lists, panels and menus as the link shows them.
     LinkShell& linkShell() { return *linkShell_; }
-    // After a frame was shown: Edit > Clear All can be used.
+    // After a frame was shown: Edit > Clear All can be used, unless the active viewer is a text opened to be read.
     void enableClearAll();
     // The Edit menu and its buttons follow the focused control.
     void EnableEditingControls() override;
