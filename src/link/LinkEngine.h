@@ -383,6 +383,8 @@ private:
     void closingHolderGone(int number);
     // No longer waited for: another port is opened or the list made anew. Its notice goes.
     void stopAwaitingClosingHolder();
+    // The wait has ended: its notice goes, and the toolbar no longer names the port.
+    void noLongerAwaitingClosingHolder();
 
     MainShell& shell_;
     BusStatusListener* status_;
@@ -420,6 +422,7 @@ private:
     QHash<int, QString> heldPorts_;
     ClosingInstances* closingInstances_ = nullptr;
     std::unique_ptr<QObject> closingHolder_;  // the watch of the closing start whose device is waited for
+    QString closingHolderTold_;               // what its notice says meanwhile
 };
 
 }  // namespace qm
