@@ -51,7 +51,7 @@ public:
     void setComSelectedIndex(int) override {}
     QString comSettingsText() const override { return {}; }
     void setComSettingsText(const QString&) override {}
-    void setComPortText(const QString&) override {}
+    void setComPortText(const QString&, const QString&) override {}
     int busProtocolIndex() const override { return 1; }
     QString busProtocolEntry(int) const override { return {}; }
     void setWaitCursor(bool) override {}

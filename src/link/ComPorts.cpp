@@ -112,7 +112,7 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         WriteStartupLog(QStringLiteral("COM port parameters set to ") + comName(ComPortNumber) +
                         QStringLiteral("  ") + accepted);
         port_->open();
-        shell_.setComPortText(comName(ComPortNumber));  // only a port that opened is named beside the gauge
+        shell_.setComPortText(comName(ComPortNumber), {});  // a port that opened is named beside the gauge as is
         WriteLogFile(QStringLiteral("! ") + comName(ComPortNumber) + QStringLiteral(" opened"));
         CloseNotice(kNoDeviceNotice);  // no longer true
         CloseNotice(kBuiltInPortNotice);
@@ -129,14 +129,13 @@ void LinkEngine::openComPort(int ComPortNumber, const QString& settingsText, boo
         // that could cut a coding short.
         if (e.number() == comerr::PortAlreadyOpen) {
             if (const std::optional<QString> told = awaitClosingHolder(ComPortNumber)) {
-                shell_.setComPortText(QString());
                 ShowInfoNotice(shell_.shellWidget(), kClosingHolderNotice, *told, app::AppTitle);
                 return;
             }
         }
         const QString port = LoadResString(10007).replace(QStringLiteral("%%"), QString::number(port_->commPort()));
         const QmError shown(e.number(), port + QStringLiteral(" - ") + e.description(), e.source(), e.helpRef());
-        shell_.setComPortText(QString());
+        shell_.setComPortText({}, {});
         // A settings text the port refuses (typed into the settings box), a port that is gone or in use: met in
         // normal use, so no error report is offered.
         const bool conditionOfUse = e.number() == err::InvalidPropertyValue || e.number() == comerr::InvalidPortNumber ||
@@ -158,7 +157,7 @@ void LinkEngine::scanComPorts() {
     ignoringPortErrors([&] {
         if (port_->isOpen()) port_->close();
     });
-    shell_.setComPortText(QString());
+    shell_.setComPortText({}, {});
     shell_.comClear();
     heldPorts_.clear();
     WriteStartupLog(QStringLiteral("All COM port entries cleared"));
@@ -409,6 +408,8 @@ void LinkEngine::showPortGone() {
 
 void LinkEngine::requireOpenPort() const {
     if (app::SimulationMode || port_->isOpen()) return;
+    // The port waits for a closing start of this program: said as its notice says it, not as no port chosen.
+    if (closingHolder_) throw QmError(err::errComPortClosed, closingHolderTold_, QStringLiteral("MSComm1"));
     throw QmError(err::errComPortClosed,
                   LoadResString(10024, 1) + QStringLiteral("\r\n\r\n") + LoadResString(10024, 2),
                   QStringLiteral("MSComm1"));
@@ -440,13 +441,16 @@ std::optional<QString> LinkEngine::awaitClosingHolder(int number) {
     closingHolder_ = std::move(holder->watch);
     QString told = LoadResString(holder->finishingCoding ? kTextFinishingCoding : kTextClosingHolds) +
                    QStringLiteral("; ") + LoadResString(kTextOpensOnceClosed);
-    return told.replace(QStringLiteral("%%port"), comName(number));
+    closingHolderTold_ = told.replace(QStringLiteral("%%port"), comName(number));
+    // The toolbar names the port as one that opens later, its tip in the notice's words.
+    shell_.setComPortText(comName(number) + QChar(0x2026), closingHolderTold_);
+    return closingHolderTold_;
 }
 
 void LinkEngine::closingHolderGone(int number) {
     // Called by the watch's own signal: it goes once that has returned.
     if (QObject* watch = closingHolder_.release()) watch->deleteLater();
-    CloseNotice(kClosingHolderNotice);
+    noLongerAwaitingClosingHolder();
     // Unless the user has chosen another port meanwhile, or this program is closing too.
     if (shutDown_ || port_->isOpen() || shell_.selectedComValue() != number) return;
     setComPort(number);
@@ -455,7 +459,13 @@ void LinkEngine::closingHolderGone(int number) {
 void LinkEngine::stopAwaitingClosingHolder() {
     if (!closingHolder_) return;
     closingHolder_.reset();
+    noLongerAwaitingClosingHolder();
+}
+
+void LinkEngine::noLongerAwaitingClosingHolder() {
     CloseNotice(kClosingHolderNotice);
+    closingHolderTold_.clear();
+    shell_.setComPortText({}, {});
 }
 
 }  // namespace qm

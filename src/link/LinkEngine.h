@@ -172,6 +172,13 @@ public:
     // false, once the program is closing (`stopBusJobs`, `shutdown`), unless a job that runs to its end pauses, or
     // when `goOn` turns false. 0 or less returns at once; above 65535 raises 380.
     bool Wait(int milliseconds, const std::function<bool()>& goOn = {}) override;
+    // The reply a request under way waits for: the device asked, and the end of its attempt's wait (the request is
+    // sent no more once the program is closing). `awaitedReplyChanged` says when the wait begins and ends.
+    struct AwaitedReply {
+        quint8 device = 0;
+        QDeadlineTimer until;
+    };
+    std::optional<AwaitedReply> awaitedReply() const { return awaitedReply_; }
     // Frames cut while a request waits, with their places on the line; the oldest first.
     QList<StackedFrame> ReceiveMsgStack;
     QList<QByteArray> receiveMsgStackFrames() const;
@@ -242,6 +249,8 @@ public:
 signals:
     // The bus protocol was set; the message editor, while loaded, reloads its protocol-dependent texts.
     void busProtocolSet(int protocol);
+    // A request began or ended waiting for its reply (awaitedReply).
+    void awaitedReplyChanged();
 
 public:
     // ---- State of the bus (milliseconds since bytes last arrived, saturating) ----
@@ -374,6 +383,8 @@ private:
     void closingHolderGone(int number);
     // No longer waited for: another port is opened or the list made anew. Its notice goes.
     void stopAwaitingClosingHolder();
+    // The wait has ended: its notice goes, and the toolbar no longer names the port.
+    void noLongerAwaitingClosingHolder();
 
     MainShell& shell_;
     BusStatusListener* status_;
@@ -388,6 +399,7 @@ private:
     bool replayReading_ = false;
     bool simulatedBatteryShown_ = false;  // status panel 5 shows the simulated car's battery
     int collectingDepth_ = 0;
+    std::optional<AwaitedReply> awaitedReply_;
     std::function<void(const QByteArray&)> afterWrite_;
     ReplyPairing pairing_;
     std::deque<std::pair<qint64, qint64>> readTimes_;  // the bytes read up to a position, and when
@@ -410,6 +422,7 @@ private:
     QHash<int, QString> heldPorts_;
     ClosingInstances* closingInstances_ = nullptr;
     std::unique_ptr<QObject> closingHolder_;  // the watch of the closing start whose device is waited for
+    QString closingHolderTold_;               // what its notice says meanwhile
 };
 
 }  // namespace qm

@@ -58,10 +58,11 @@ public:
         return index >= 0 ? comItemValue(index) : 0;
     }
 
-    // The settings box `Txt_ComSettings` and the port text `txt_pBarComPort` on the buffer toolbar.
+    // The settings box `Txt_ComSettings`, and the port text `txt_pBarComPort` on the buffer toolbar with its tool
+    // tip.
     virtual QString comSettingsText() const = 0;
     virtual void setComSettingsText(const QString& text) = 0;
-    virtual void setComPortText(const QString& text) = 0;
+    virtual void setComPortText(const QString& text, const QString& toolTip) = 0;
 
     // The protocol list `Cbo_BusProtocol`: the selected index and the caption of an entry (empty when none).
     virtual int busProtocolIndex() const = 0;

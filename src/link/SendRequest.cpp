@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace qm {
 
@@ -136,7 +137,15 @@ QByteArray LinkEngine::request(const BusRequest& r) {
                 });
                 if (sent) pairing_.attemptSent(serial, lineFrame, linePosition, writtenAt);
                 if (!deadline) deadline.emplace(waitMs, Qt::PreciseTimer);
-                reply = waitForReply(serial, canned, *deadline);
+                {
+                    // A request nested in this one's wait gives the wait back to it when it ends.
+                    const std::optional<AwaitedReply> outer =
+                        std::exchange(awaitedReply_, AwaitedReply{r.receiver, *deadline});
+                    const auto restore = qScopeGuard([&] { awaitedReply_ = outer; });
+                    emit awaitedReplyChanged();
+                    reply = waitForReply(serial, canned, *deadline);
+                }
+                emit awaitedReplyChanged();
                 canned.clear();  // the canned reply comes once per request, never for its retries
                 if (!reply.isEmpty()) {
                     const int commandPos = app::BusProtocol == app::ProtocolDBus ? 3 : 4;

@@ -113,7 +113,15 @@ void QuillmarMainForm::mnuEDelete_Click() {
 }
 
 void QuillmarMainForm::mnuEClear_Click() {
-    if (FileViewer* viewer = activeViewer()) viewer->clearDataViewer();
+    FileViewer* viewer = activeViewer();
+    if (!viewer) return;
+    // A text opened to be read is never emptied: the window would show what its file does not hold. The message
+    // editor's F11 comes here whatever the menu item's state.
+    if (viewer->isReadOnlyText()) {
+        viewer->showReadOnlyNote();
+        return;
+    }
+    viewer->clearDataViewer();
 }
 
 void QuillmarMainForm::mnuESelectAll_Click() {
@@ -245,7 +253,8 @@ void QuillmarMainForm::moveGridCursor(FlexGrid* grid, int Index) {
 
 void QuillmarMainForm::EnableEditingControls() {
     chain(u"EnableEditingControls", [&] {
-        if (!activeViewer()) return;
+        const FileViewer* viewer = activeViewer();
+        if (!viewer) return;
         struct {
             bool cut = false, copy = false, paste = false, del = false, clear = false, find = false, selectAll = false;
         } on;
@@ -268,6 +277,8 @@ void QuillmarMainForm::EnableEditingControls() {
             on.selectAll = !(grid->Row() == 1 && grid->Col() == 1 && grid->ColSel() == grid->Cols() - 1 &&
                              grid->RowSel() == grid->Rows() - 1);
         }
+        // Clear All empties the active viewer: never a text opened to be read.
+        if (viewer->isReadOnlyText()) on.clear = false;
         const std::pair<const char*, bool> items[] = {
             {"mnuECut", on.cut},      {"mnuECopy", on.copy},       {"mnuEPaste", on.paste},
             {"mnuEDelete", on.del},   {"mnuEClear", on.clear},     {"mnuEFind(0)", on.find},

@@ -12,6 +12,7 @@
 #include "frame/widgets/SingleInstance.h"
 #include "frame/core/ProgramState.h"
 #include "link/LinkEngine.h"
+#include "viewer/FileViewer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,7 +71,11 @@ void QuillmarMainForm::Tmr_Timer(int index) { link_->Tmr_Timer(index); }
 
 QString QuillmarMainForm::serialSettingsText() const { return link_->MSComm1().settings(); }
 
-void QuillmarMainForm::enableClearAll() { menuItem(QStringLiteral("mnuEClear"))->setEnabled(true); }
+void QuillmarMainForm::enableClearAll() {
+    // Frames shown give the live view something to clear; a text opened to be read stays as its file holds it.
+    const FileViewer* viewer = activeViewer();
+    menuItem(QStringLiteral("mnuEClear"))->setEnabled(!viewer || !viewer->isReadOnlyText());
+}
 
 // ---- The logging switch's controls ----
 

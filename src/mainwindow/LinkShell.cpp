@@ -5,6 +5,8 @@
 #include "mainwindow/Launchers.h"
 #include "mainwindow/MainWindow.h"
 
+#include "frame/widgets/LocaleFont.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +59,10 @@ void LinkShell::setComSelectedIndex(int index) {
 
 QString LinkShell::comSettingsText() const { return form_.Txt_ComSettings()->text(); }
 void LinkShell::setComSettingsText(const QString& text) { form_.Txt_ComSettings()->setText(text); }
-void LinkShell::setComPortText(const QString& text) { form_.txt_pBarComPort()->setText(text); }
+void LinkShell::setComPortText(const QString& text, const QString& toolTip) {
+    form_.txt_pBarComPort()->setText(text);
+    form_.txt_pBarComPort()->setToolTip(PlainToolTip(toolTip));
+}
 int LinkShell::busProtocolIndex() const { return form_.Cbo_BusProtocol()->currentIndex(); }
 
 QString LinkShell::busProtocolEntry(int index) const {

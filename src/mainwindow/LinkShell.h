@@ -36,7 +36,7 @@ public:
 
     QString comSettingsText() const override;
     void setComSettingsText(const QString& text) override;
-    void setComPortText(const QString& text) override;
+    void setComPortText(const QString& text, const QString& toolTip) override;
 
     int busProtocolIndex() const override;
     QString busProtocolEntry(int index) const override;

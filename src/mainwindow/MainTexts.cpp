@@ -152,6 +152,7 @@ void QuillmarMainForm::loadLngResource(const QString& Lng) {
         txtReady = LoadResString(Lng, 33);
         txtClosing = LoadResString(Lng, 35) + kEllipsis;
         txtClosingFinishingCoding = LoadResString(Lng, 36);
+        txtClosingWaitingForReply = LoadResString(Lng, 37);
         txtSendingMessage = LoadResString(Lng, 30) + kEllipsis;
         txtWaitingForReply = LoadResString(Lng, 31) + kEllipsis;
         txtReceivingMessage = LoadResString(Lng, 32) + kEllipsis;

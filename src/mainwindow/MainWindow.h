@@ -255,6 +255,8 @@ public:
         txtWaitingForReply, txtReceivingMessage, txtBattery, txtClosing;
     // "Closing: finishing the coding, %%step of %%steps".
     QString txtClosingFinishingCoding;
+    // "Closing: waiting for a reply from %%device, at most %%seconds s".
+    QString txtClosingWaitingForReply;
 
     // ---- Status bar and pop-up menus (StatusBarAndPopups.cpp) ----
     static constexpr int PanelCount = 7;
@@ -270,8 +272,9 @@ public:
 
     void StatusReady();
     // The program closes on its own (a stop signal): status panel 1 says so from now on, whatever the bus does,
-    // until the window has gone; while a coding being written holds the close, with how far the coding has come.
-    // Called again whenever that changes.
+    // until the window has gone; while a coding being written holds the close, with how far the coding has come,
+    // and while a request under way waits for its reply, which device it waits for and how long at most. Called
+    // again whenever that changes.
     void showClosing();
     // Status panel 5: the battery voltage.
     void showBatteryVoltage(const QString& Lng, int millivolts);
@@ -353,7 +356,7 @@ public:
     // ---- The bus link's view of the window (LinkBridge.cpp) ----
     // The COM and protocol lists, panels and menus as the link shows them.
     LinkShell& linkShell() { return *linkShell_; }
-    // After a frame was shown: Edit > Clear All can be used.
+    // After a frame was shown: Edit > Clear All can be used, unless the active viewer is a text opened to be read.
     void enableClearAll();
     // The Edit menu and its buttons follow the focused control.
     void EnableEditingControls() override;

@@ -4,6 +4,7 @@
 
 #include "mainwindow/Services.h"
 #include "bus/DeviceAddresses.h"
+#include "bus/DeviceNames.h"
 #include "frame/widgets/PanelBarLayout.h"
 #include "frame/widgets/ScreenPace.h"
 #include "frame/widgets/Twips.h"
@@ -34,6 +35,7 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include <algorithm>
 #include <optional>
 
 namespace qm {
@@ -108,10 +110,17 @@ void QuillmarMainForm::StatusReady() {
 
 void QuillmarMainForm::showClosing() {
     QString text = txtClosing;
-    if (const std::optional<JobStep> coding = link_->jobRunningToEnd(); coding && coding->steps > 0)
+    if (const std::optional<JobStep> coding = link_->jobRunningToEnd(); coding && coding->steps > 0) {
         text = QString(txtClosingFinishingCoding)
                    .replace(QStringLiteral("%%steps"), QString::number(coding->steps))
                    .replace(QStringLiteral("%%step"), QString::number(coding->step));
+    } else if (const std::optional<LinkEngine::AwaitedReply> awaited = link_->awaitedReply()) {
+        // Whole seconds, rounded up; past the wait's end the last frames on the line are still read, briefly.
+        const qint64 seconds = std::max<qint64>((awaited->until.remainingTime() + 999) / 1000, 1);
+        text = QString(txtClosingWaitingForReply)
+                   .replace(QStringLiteral("%%device"), getDeviceName(awaited->device, true, app::E31Mode).trimmed())
+                   .replace(QStringLiteral("%%seconds"), QString::number(seconds));
+    }
     showsClosing_ = false;
     setPanelText(panel::State, text);
     showsClosing_ = true;

@@ -33,7 +33,12 @@ public:
             form_.link().stopBusJobs();
             // A coding being written holds the close: the status bar follows it to its end.
             form_.link().watchJobRunningToEnd([this] { form_.showClosing(); });
-            form_.showClosing();
+            // So does a request under way until its reply or the end of its wait: the status bar says which device
+            // it waits for and how long at most, counting down.
+            countdown_.setInterval(kCountdownMs);
+            connect(&countdown_, &QTimer::timeout, this, &StopSignalCloser::followAwaitedReply);
+            connect(&form_.link(), &LinkEngine::awaitedReplyChanged, this, &StopSignalCloser::followAwaitedReply);
+            followAwaitedReply();
             // A job that shows its progress stops as its Cancel stops it, where it can be stopped.
             if (ProgressBarWindow* progress = ProgressBarWindow::loaded()) progress->reject();
         }
@@ -67,6 +72,15 @@ protected:
     }
 
 private:
+    // Often enough that the seconds shown never lag behind by much.
+    static constexpr int kCountdownMs = 250;
+
+    void followAwaitedReply() {
+        form_.showClosing();
+        if (!form_.link().awaitedReply()) countdown_.stop();
+        else if (!countdown_.isActive()) countdown_.start();
+    }
+
     void waitForGoing(QWidget* modal) {
         if (modal_ == modal) return;
         forget();
@@ -94,6 +108,7 @@ private:
     void retryLater() { QTimer::singleShot(0, this, &StopSignalCloser::closeWhenFree); }
 
     QuillmarMainForm& form_;
+    QTimer countdown_;          // while a request under way holds the close
     QWidget* modal_ = nullptr;  // watched until it hides or goes
     QMetaObject::Connection destroyed_;
     bool stopped_ = false;  // the stop's own steps have run

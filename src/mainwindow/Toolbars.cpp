@@ -207,8 +207,9 @@ void QuillmarMainForm::createHostedControls() {
     auto* gaugeRow = new QHBoxLayout(gaugeHost);
     gaugeRow->setContentsMargins(4, 0, 4, 0);
     gaugeRow->setSpacing(twipsToPixelsX(kGaugeLabelGapTwips));
+    // Wide enough for a port that opens later ("COM16…").
     txtPBarComPort_ = makeGaugeLabel(gaugeHost, QStringLiteral("txt_pBarComPort"), Qt::AlignRight | Qt::AlignVCenter,
-                                     QStringLiteral("COM16"));
+                                     QStringLiteral("COM16") + QChar(0x2026));
     pBarBuffer_ = new QProgressBar(gaugeHost);
     pBarBuffer_->setObjectName(QStringLiteral("pBar_Buffer"));
     pBarBuffer_->setTextVisible(false);

@@ -560,7 +560,9 @@ TEST_F(ComPorts, APortAClosingStartHoldsOpensOnceThatStartHasGoneAndANoticeSaysS
         startWithCom1Stored();
 
         EXPECT_FALSE(engine().MSComm1().isOpen());
-        EXPECT_EQ(shell.portText, QString());
+        // A port waited for is named as one that opens later, its tip in the notice's words.
+        EXPECT_EQ(shell.portText, c.told.isEmpty() ? QString() : QStringLiteral("COM1") + QChar(0x2026));
+        EXPECT_EQ(shell.portTip, c.told);
         ASSERT_EQ(dialogs.messages.size(), 1);
         if (c.told.isEmpty()) {
             EXPECT_EQ(dialogs.messages[0].text,
@@ -580,6 +582,7 @@ TEST_F(ComPorts, APortAClosingStartHoldsOpensOnceThatStartHasGoneAndANoticeSaysS
             ASSERT_TRUE(waitUntil([&] { return engine().MSComm1().isOpen(); }));
             EXPECT_EQ(engine().MSComm1().commPort(), 1);
             EXPECT_EQ(shell.portText, QStringLiteral("COM1"));
+            EXPECT_EQ(shell.portTip, QString());
             EXPECT_FALSE(dialogs.noticeUp(notice));
             EXPECT_EQ(dialogs.messages.size(), 1);
             EXPECT_TRUE(waitUntil([&] { return !closing.watched; })) << "the watch is let go";

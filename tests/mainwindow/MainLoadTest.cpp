@@ -8,7 +8,12 @@
 #include "support/FullDisk.h"
 #include "support/PtyBus.h"
 #include "support/RecordingLogSink.h"
+#include "support/TextFit.h"
 #include "frame/widgets/WindowRegistry.h"
+#include "coding/nav/NavCodingWindow.h"
+#include "link/LinkEngine.h"
+#include "link/Seams.h"
+#include "support/EventWait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,6 +23,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QtSerialPort/QSerialPort>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -209,6 +217,75 @@ TEST_F(MainFormTest, AStoredDeviceAnotherProgramHoldsIsNamedAtTheStartAndOpensWh
     EXPECT_TRUE(f.link().MSComm1().isOpen());
     EXPECT_EQ(f.txt_pBarComPort()->text(), QStringLiteral("COM1"));
     EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+// A start of this program that is closing (it finishes a coding there) holds one device until it leaves.
+class ClosingStartHoldingThePort : public qm::ClosingInstances {
+public:
+    explicit ClosingStartHoldingThePort(QString device) : device_(std::move(device)) {}
+    std::optional<Holder> holderOf(const QString& devicePath, std::function<void()> gone) override {
+        if (devicePath != device_) return std::nullopt;
+        auto watch = std::make_unique<QObject>();
+        watch_ = watch.get();
+        gone_ = std::move(gone);
+        return Holder{true, std::move(watch)};
+    }
+    // It has gone: its watch says so from the event loop.
+    void leave() {
+        if (watch_) QTimer::singleShot(0, watch_.data(), gone_);
+    }
+
+private:
+    QString device_;
+    QPointer<QObject> watch_;
+    std::function<void()> gone_;
+};
+
+// The stored port's device is held by a start of this program that is closing: while the port waits for it, the
+// toolbar names the port as one to come, its tip in the notice's words, and a request (Read of the navigation
+// window) says the same in its box, never that no port is open, and sends nothing. Once that start has gone the
+// port opens and is named as any open port.
+TEST_F(MainFormTest, APortWaitingForAClosingStartIsNamedSoInTheToolbarAndInARequestsBox) {
+    writeTexts(qmtest::mainWindowTexts()
+               << QStringLiteral("3046;%%appName, closing in another window, is still finishing a coding on %%port")
+               << QStringLiteral("3048;the port opens here once it has closed.")
+               << QStringLiteral("10024;No COM port is open.;Choose the COM port in the toolbar."));
+    const QString told = QStringLiteral(
+        "Quillmar, closing in another window, is still finishing a coding on COM1; the port opens here once it has "
+        "closed.");
+    qmtest::PtyBus bus;
+    qm::SaveSetting(QStringLiteral("ComDevice1"), bus.portPath());
+    qm::SaveSetting(QStringLiteral("ComPort"), 1);
+    qm::SaveSetting(QStringLiteral("ComBusProtocol"), 1);
+    QSerialPort closingStartsPort(bus.portPath());
+    ASSERT_TRUE(closingStartsPort.open(QIODevice::ReadWrite)) << closingStartsPort.errorString().toStdString();
+    ClosingStartHoldingThePort closing(bus.portPath());
+    auto& f = makeForm();
+    f.link().setClosingInstances(&closing);
+    f.MDIForm_Load();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, told);
+    EXPECT_FALSE(f.link().MSComm1().isOpen());
+    EXPECT_EQ(f.Cbo_COM()->currentText(), QStringLiteral("COM1"));
+    EXPECT_EQ(f.txt_pBarComPort()->text(), QStringLiteral("COM1") + QChar(0x2026));
+    EXPECT_EQ(f.txt_pBarComPort()->toolTip(), told);
+    EXPECT_EQ(qmtest::cutTexts(&f).filter(QStringLiteral("txt_pBarComPort")), QStringList());
+
+    qm::NavCodingWindow::instance()->Cmd_ReadNav_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, told);
+    EXPECT_FALSE(dialogs.messages[1].text.contains(QStringLiteral("No COM port is open")));
+    EXPECT_TRUE(bus.written().isEmpty());
+
+    closingStartsPort.close();
+    closing.leave();
+    ASSERT_TRUE(qmtest::waitUntil([&] { return f.link().MSComm1().isOpen(); }));
+    EXPECT_EQ(f.txt_pBarComPort()->text(), QStringLiteral("COM1"));
+    EXPECT_EQ(f.txt_pBarComPort()->toolTip(), QString());
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    delete qm::NavCodingWindow::loaded();
+    qmtest::processDeletes();
 }
 
 TEST_F(MainFormTest, AnErrorInATrappedStepIsShownAndEndsTheProgram) {

@@ -155,6 +155,15 @@ protected:
         return output_.contains((QStringLiteral("clicking ") + name + u'\n').toUtf8());
     }
 
+    // What the driven program's status panel 1 said, in order, up to now.
+    QStringList statusesShown() {
+        output_ += program_.readAllStandardOutput();
+        QStringList statuses;
+        for (const QByteArray& line : output_.split('\n'))
+            if (line.startsWith("status: ")) statuses.append(QString::fromUtf8(line.mid(8)));
+        return statuses;
+    }
+
     // The program stopped, `held` sent meanwhile and held by the system for it, then the signal.
     void stopWithBytesHeld(PtyBus& bus, const QByteArray& held, int stop) {
         sendSignal(SIGSTOP);
@@ -340,6 +349,49 @@ TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseWaits) {
     EXPECT_FALSE(busLog().contains(kClosingLine));
     const QSettings saved(settingsFile(), QSettings::IniFormat);
     EXPECT_FALSE(saved.contains(QStringLiteral("Settings/AppStartUpMainWindowBounds")));
+}
+
+// A stop while Read Nav waits for the answer to its first request from a GT that never answers: the close waits
+// out that one reply time-out and sends nothing more, while the status bar names the unit waited for and, counting
+// down, how long at most; then the program closes as at any stop, with the frames the bus sent meanwhile logged.
+TEST_F(ProgramOnABus, AStopDuringARequestToASilentUnitSaysWhatTheCloseWaitsForAndHowLong) {
+    PtyBus bus;
+    ASSERT_TRUE(bus.isOpen());
+    constexpr int kReplyTimeoutS = 4;
+    writeSettings(QStringLiteral("ComPort=3\nComDevice3=%1\nComBusProtocol=1\nComTimeout=%2\nComRetries=2\n")
+                      .arg(bus.portPath())
+                      .arg(kReplyTimeoutS * 1000));
+    const QByteArray identity = qmtest::withLengthAndChecksum(qmtest::hexBytes("3F 00 3B 00"));
+    start(QStringLiteral("menuCodeNav,NAVE/Cmd_ReadNav"));
+    // Its echo read: the request waits for its answer.
+    ASSERT_TRUE(eventually([&] { return loggedFrames().contains(identity); }));
+    sendSignal(SIGTERM);
+    ASSERT_TRUE(eventually([&] { return busLog().contains(stopLine(SIGTERM)); }));
+    const QList<QByteArray> meanwhile = capturedFrames().mid(0, 5);
+    bus.send(joined(meanwhile));
+
+    ASSERT_TRUE(program_.waitForFinished(60'000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    const QStringList statuses = statusesShown();
+    static const QRegularExpression waiting(
+        QStringLiteral("^Closing: waiting for a reply from GT, at most (\\d+) s$"));
+    QList<int> secondsShown;
+    for (const QString& status : statuses)
+        if (const QRegularExpressionMatch m = waiting.match(status); m.hasMatch())
+            secondsShown.append(m.captured(1).toInt());
+    ASSERT_FALSE(secondsShown.isEmpty()) << statuses.join(u'\n').toStdString();
+    EXPECT_LE(secondsShown.first(), kReplyTimeoutS);
+    EXPECT_GE(secondsShown.last(), 1);
+    EXPECT_TRUE(std::is_sorted(secondsShown.rbegin(), secondsShown.rend())) << "counting down";
+    EXPECT_EQ(bus.timesWritten(identity), 1) << "not sent again";
+    const QList<QByteArray> logged = loggedFrames();
+    const qsizetype from = logged.indexOf(meanwhile.first());
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(logged.mid(from, meanwhile.size()), meanwhile);
+    const QStringList log = busLog();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{kClosingLine, QStringLiteral("!")}));
 }
 
 // A message list's pause (W60000) or a status readout's poll (every 60 s, a silent port) under way when the program

@@ -275,6 +275,53 @@ TEST_F(TextWindows, AScriptOpenedWithFileOpenSaysItIsReadOnlyAndItsKeysTellHowTo
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("door.qsc (read-only)")) << "the first window is still read";
 }
 
+// Edit > Clear All never empties a text opened to be read (.qsc and .txt alike): its item is greyed, also while
+// frames reach the live view; F11 leaves the text as it is, and the message editor's F11, which runs Clear All
+// whatever the item's state, says in the status bar how to edit it. The file is left as it was. The live view
+// keeps Clear All.
+TEST_F(TextWindows, ClearAllNeverEmptiesATextOpenedToBeRead) {
+    const QString note = QStringLiteral("Read-only. To edit, use Tools > Scripting > Edit Script File (Ctrl+F11).");
+    const QByteArray frame = qm::HexToBytes(QStringLiteral("3F 03 68 00 54"));
+    for (const char* name : {"door.qsc", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        load();
+        qm::FileViewer* live = qm::liveDataViewer();
+        ASSERT_NE(live, nullptr);
+        const QByteArray bytes("ONLOADEVENT()\r\nBEEP\r\n");
+        const QString path = writeFile(QString::fromLatin1(name), bytes);
+        qm::FileViewer* viewer = openWith(QStringLiteral("mnuFOpen"), path);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(viewer->isReadOnlyText());
+        QPlainTextEdit* text = viewer->Text1;
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == text; }));
+        const QString shown = text->toPlainText();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_FALSE(item(QStringLiteral("mnuEClear"))->isEnabled());
+        form->link().showMsg(frame, true);
+        EXPECT_FALSE(item(QStringLiteral("mnuEClear"))->isEnabled()) << "a frame shown on the live view";
+
+        form->statusBar()->clearMessage();
+        press(Qt::Key_F11);
+        EXPECT_EQ(text->toPlainText(), shown);
+        form->mnuEClear_Click();  // the message editor's F11
+        EXPECT_EQ(text->toPlainText(), shown);
+        EXPECT_FALSE(text->document()->isModified());
+        EXPECT_EQ(form->statusBar()->currentMessage(), note);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.value(0).text.toStdString();
+
+        // The live view, in front again, keeps Clear All.
+        form->mdiArea()->setActiveSubWindow(live->subWindow());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shownView(live); }));
+        EXPECT_TRUE(item(QStringLiteral("mnuEClear"))->isEnabled());
+        form->link().showMsg(frame, true);
+        EXPECT_TRUE(item(QStringLiteral("mnuEClear"))->isEnabled());
+        EXPECT_EQ(text->toPlainText(), shown);
+
+        form.reset();  // the program closed: nothing written back
+        EXPECT_EQ(qmtest::readFileBytes(path), bytes);
+    }
+}
+
 // Copies kept at two stops: opening the script, the notice names them and the ways to open one, and both ways open
 // a copy under the copy's own name: File > Open to read it, Edit Script File to edit it, whose Save writes the copy
 // and never the script nor the other copy.

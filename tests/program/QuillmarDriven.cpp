@@ -5,7 +5,7 @@
 // line of standard input is clicked as the line is read, from the event loop: while an earlier click still runs
 // (a pause, a request, a box), as a user's click comes. There a line may also type into a window's text box
 // ("Window/Box=text"), or answer a message box ("box/Ok": Ok, Cancel, Yes, No or Retry): the one up, or else the next
-// one to show.
+// one to show. What status panel 1 says is written to standard output as it changes ("status: text").
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramMain.h"
 
@@ -137,10 +137,26 @@ void clickWhatStandardInputNames(qm::QuillmarMainForm& window) {
     });
 }
 
+// Writes what status panel 1 says whenever it changes, looked at every turn of the event loop's timers (a wait
+// inside a request runs them too).
+void tellStatusChanges(qm::QuillmarMainForm& window) {
+    auto* look = new QTimer(&window);
+    auto shown = std::make_shared<QString>();
+    QObject::connect(look, &QTimer::timeout, &window, [&window, shown] {
+        const QString text = window.panelText(1);
+        if (text == *shown) return;
+        *shown = text;
+        std::printf("status: %s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    look->start(10);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     return qm::runProgram(argc, argv, [](qm::QuillmarMainForm& window) {
+        tellStatusChanges(window);
         clickWhatStandardInputNames(window);
         const QStringList names = qEnvironmentVariable("QUILLMAR_TEST_CLICKS").split(u',', Qt::SkipEmptyParts);
         for (const QString& name : names)

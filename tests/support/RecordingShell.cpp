@@ -39,7 +39,10 @@ int RecordingShell::comSelectedIndex() const { return selected; }
 void RecordingShell::setComSelectedIndex(int i) { selected = i; }
 QString RecordingShell::comSettingsText() const { return settingsBox; }
 void RecordingShell::setComSettingsText(const QString& t) { settingsBox = t; }
-void RecordingShell::setComPortText(const QString& t) { portText = t; }
+void RecordingShell::setComPortText(const QString& t, const QString& tip) {
+    portText = t;
+    portTip = tip;
+}
 int RecordingShell::busProtocolIndex() const { return protocolIndex; }
 QString RecordingShell::busProtocolEntry(int i) const { return protocolEntries.value(i); }
 void RecordingShell::setWaitCursor(bool w) { waitCursor = w; }

@@ -40,7 +40,7 @@ public:
     void setComSelectedIndex(int i) override;
     QString comSettingsText() const override;
     void setComSettingsText(const QString& t) override;
-    void setComPortText(const QString& t) override;
+    void setComPortText(const QString& t, const QString& tip) override;
     int busProtocolIndex() const override;
     QString busProtocolEntry(int i) const override;
     void setWaitCursor(bool w) override;
@@ -72,7 +72,7 @@ public:
     QMap<int, bool> greyed;
     std::vector<ComEntry> com;
     int selected = -1;
-    QString settingsBox, portText;
+    QString settingsBox, portText, portTip;
     int protocolIndex = 0;
     QStringList protocolEntries{QStringLiteral("Auto"), QStringLiteral("I/K-Bus"), QStringLiteral("D-Bus")};
     bool waitCursor = false, dbusMenusHidden = false, simulationChecked = false;
