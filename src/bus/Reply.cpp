@@ -14,7 +14,7 @@ NoAnswer (*noAnswerWhy)() = nullptr;
 bool repliesAreSimulated() { return repliesSimulated && repliesSimulated(); }
 NoAnswer lastNoAnswer() { return noAnswerWhy ? noAnswerWhy() : NoAnswer{}; }
 
-QString noResponseText(const NoAnswer& answer) {
+QString noResponseText(const NoAnswer& answer, WriteSent written) {
     const QString gap = QStringLiteral("\r\n\r\n");
     if (repliesAreSimulated()) return LoadResString(10001, 1) + gap + LoadResString(10030);
     switch (answer.why) {
@@ -25,7 +25,8 @@ QString noResponseText(const NoAnswer& answer) {
                LoadResString(10033, 2).replace(QStringLiteral("%%"), LoadResString(2001, 1));
     case NoAnswer::Why::TooLate:
         return LoadResString(10034, 1).replace(QStringLiteral("%%"), QString::number(answer.longestWaitMs)) + gap +
-               LoadResString(10034, 2);
+               LoadResString(10034, 2) + u' ' +
+               (written == WriteSent::No ? LoadResString(10034, 3) + u' ' : QString()) + LoadResString(10034, 4);
     case NoAnswer::Why::NotInTime:
         return LoadResString(10035, 1).replace(QStringLiteral("%%"), QString::number(answer.replyWaitMs)) + gap +
                LoadResString(10035, 2).replace(QStringLiteral("%%"), LoadResString(2001, 1));
@@ -34,8 +35,8 @@ QString noResponseText(const NoAnswer& answer) {
     return LoadResString(10001, 1) + gap + LoadResString(10001, 2);
 }
 
-[[noreturn]] void raiseNoResponse(const NoAnswer& answer) {
-    throw QmError(err::errNoResponse, noResponseText(answer) + u'\t',
+[[noreturn]] void raiseNoResponse(const NoAnswer& answer, WriteSent written = WriteSent::No) {
+    throw QmError(err::errNoResponse, noResponseText(answer, written) + u'\t',
                   QStringLiteral("CheckResponse.") + currentErrorSource());
 }
 }  // namespace
@@ -44,11 +45,11 @@ void setRepliesSimulatedQuery(bool (*simulated)()) { repliesSimulated = simulate
 
 void setNoAnswerQuery(NoAnswer (*why)()) { noAnswerWhy = why; }
 
-QString noResponseText() { return noResponseText(lastNoAnswer()); }
+QString noResponseText() { return noResponseText(lastNoAnswer(), WriteSent::No); }
 
-void CheckResponse(const QByteArray& reply, int minimumLength) {
+void CheckResponse(const QByteArray& reply, int minimumLength, WriteSent written) {
     if (minimumLength == 0) minimumLength = 5;
-    if (reply.isEmpty()) raiseNoResponse(lastNoAnswer());
+    if (reply.isEmpty()) raiseNoResponse(lastNoAnswer(), written);
     if (reply.size() < minimumLength)
         throw QmError(err::errResponseTooShort, LoadResString(10004, 1) + u'\t' + fromCp1252(reply),
                       QStringLiteral("CheckResponse.") + currentErrorSource());

@@ -40,9 +40,13 @@ void setNoAnswerQuery(NoAnswer (*why)());
 // the device did answer, late or more than once, that, and that nothing was taken from it.
 QString noResponseText();
 
+// Whether the job that checks a reply has sent a write. The text of an answer too late to take says that nothing
+// was written only where none was sent; a job that has sent one says itself what the device holds.
+enum class WriteSent : bool { No, Yes };
+
 // An empty reply raises errNoResponse, one shorter than `minimumLength` (0 meaning 5, the shortest I/K frame)
 // raises errResponseTooShort; source "CheckResponse." + the source of the error being handled (normally none).
-void CheckResponse(const QByteArray& reply, int minimumLength = 0);
+void CheckResponse(const QByteArray& reply, int minimumLength = 0, WriteSent written = WriteSent::No);
 // For a request a device may leave unanswered (an identity some devices do not give): an empty reply passes where
 // the device sent nothing that could have answered it; where it did answer, late or more than once, the error is
 // CheckResponse's, whose text says so.

@@ -105,7 +105,8 @@ QByteArray CodingJob::ask(const CodingStep& step) {
             if (!reply.isEmpty()) break;
             if (step.waitAfterEmptyMs > 0) link_.Wait(step.waitAfterEmptyMs);
         }
-        CheckResponse(reply);
+        // Once a write went out, the failure's text says what the device holds, not the check's.
+        CheckResponse(reply, 0, wroteAny_ ? WriteSent::Yes : WriteSent::No);
         if (step.received) step.received(reply);
         return reply;
     });

@@ -45,25 +45,39 @@ TEST_F(Reply, CheckResponse) {
 }
 
 // The box of a missing answer says how the device answered, as the link saw it: not at all, late or more than once
-// beyond telling apart, or only after the reply time-out, which it names with its value and the option's caption.
+// beyond telling apart, or only after the reply time-out, which it names with its value and the option's caption;
+// later than the program waits for any device, and that nothing was written unless the job checking the reply has
+// sent a write (whose job then says itself what the device holds).
 TEST_F(Reply, TheMissingAnswerSaysHowTheDeviceAnswered) {
     static NoAnswer seen;
     setNoAnswerQuery([] { return seen; });
     struct Case {
         NoAnswer answer;
+        WriteSent written;
         QString text;
     };
     const QString gap = QStringLiteral("\r\n\r\n");
+    const QString late = text(10033, 1).replace(QStringLiteral("%%"), QStringLiteral("450")) + gap +
+                         text(10033, 2).replace(QStringLiteral("%%"), text(2001, 1));
+    const QString tooLate = text(10034, 1).replace(QStringLiteral("%%"), QStringLiteral("2500")) + gap + text(10034, 2);
     const Case cases[] = {
-        {{NoAnswer::Why::Silent, 300}, text(10001, 1) + gap + text(10001, 2)},
-        {{NoAnswer::Why::Unclear, 300}, text(10032, 1) + gap + text(10032, 2)},
-        {{NoAnswer::Why::Late, 450}, text(10033, 1).replace(QStringLiteral("%%"), QStringLiteral("450")) + gap +
-                                         text(10033, 2).replace(QStringLiteral("%%"), text(2001, 1))},
+        {{NoAnswer::Why::Silent, 300}, WriteSent::No, text(10001, 1) + gap + text(10001, 2)},
+        {{NoAnswer::Why::Silent, 300}, WriteSent::Yes, text(10001, 1) + gap + text(10001, 2)},
+        {{NoAnswer::Why::Unclear, 300}, WriteSent::No, text(10032, 1) + gap + text(10032, 2)},
+        {{NoAnswer::Why::Late, 450}, WriteSent::No, late},
+        {{NoAnswer::Why::Late, 450}, WriteSent::Yes, late},
+        {{NoAnswer::Why::TooLate, 300, 2500}, WriteSent::No,
+         tooLate + u' ' + text(10034, 3) + u' ' + text(10034, 4)},
+        {{NoAnswer::Why::TooLate, 300, 2500}, WriteSent::Yes, tooLate + u' ' + text(10034, 4)},
     };
     for (const Case& c : cases) {
         seen = c.answer;
-        EXPECT_EQ(noResponseText(), c.text);
-        EXPECT_FALSE(noResponseText().contains(QStringLiteral("%%"))) << noResponseText().toStdString();
+        const auto e = qmtest::raisedBy([&] { CheckResponse(QByteArray(), 0, c.written); });
+        EXPECT_EQ(e ? e->description() : QString(), c.text + u'\t');
+        if (c.written == WriteSent::No) {
+            EXPECT_EQ(noResponseText(), c.text);
+        }
+        EXPECT_FALSE(c.text.contains(QStringLiteral("%%"))) << c.text.toStdString();
     }
     setNoAnswerQuery(nullptr);
     EXPECT_EQ(noResponseText(), text(10001, 1) + gap + text(10001, 2));

@@ -3,6 +3,7 @@
 #include "coding/CodingJob.h"
 
 #include "bus/DeviceNames.h"
+#include "bus/Reply.h"
 #include "frame/core/ByteText.h"
 #include "frame/core/Language.h"
 #include "support/ErrorMatchers.h"
@@ -12,6 +13,8 @@
 #include "support/Frames.h"
 
 #include <gtest/gtest.h>
+
+#include <QScopeGuard>
 
 #include <functional>
 #include <map>
@@ -458,6 +461,49 @@ TEST_F(ThreeAreas, EachAreaIsReadBackBeforeTheNextAndAFailureSaysWhatTheDeviceHo
                   !c.verified.isEmpty());
         EXPECT_EQ(text.contains(LoadResString(1683).replace(QStringLiteral("%%"), areaName(c.where))), c.changed);
         EXPECT_EQ(text.contains(LoadResString(1680)), f.nothingWritten()) << text.toStdString();
+    }
+}
+
+// A device that answered later than the program waits: its box says that nothing was written only where the job
+// stopped before its first write; once a write went out, what the failure says the device holds takes its place.
+TEST_F(ThreeAreas, AnAnswerTooLateSaysNothingWasWrittenOnlyBeforeTheFirstWrite) {
+    setNoAnswerQuery([] { return NoAnswer{.why = NoAnswer::Why::TooLate, .replyWaitMs = 300, .longestWaitMs = 2500}; });
+    const auto linkGone = qScopeGuard([] { setNoAnswerQuery(nullptr); });
+    const QString nothingWritten = LoadResString(10034, 3);
+    const auto with = [](int id, const QString& name) { return LoadResString(id).replace(QStringLiteral("%%"), name); };
+    struct Case {
+        const char* what;
+        bool readBefore;  // the job reads before its writes (and that read goes unanswered)
+        QStringList replies;
+        QStringList says;  // besides the text of the answer too late
+    };
+    const Case cases[] = {
+        {"the read before the writes", true, {"-"}, {nothingWritten}},
+        {"the first write", false, {"-"}, {with(1683, areaName(1))}},
+        {"the second write",
+         false,
+         {"ack", "rb", "-"},
+         {with(1681, areaName(2)), with(1682, areaName(1)), with(1683, areaName(2))}},
+        {"the second read-back",
+         false,
+         {"ack", "rb", "ack", "-"},
+         {with(1682, areaName(1)), with(1683, areaName(2))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.requests.clear();
+        script(c.replies);
+        CodingJobPlan s = threeAreas();
+        if (c.readBefore) s.readsBefore = plan().readsBefore;
+        CodingJob job(link, s);
+        const std::optional<QmError> error = job.runCaught();
+        ASSERT_TRUE(error.has_value());
+        const QString box = codingError(job, *error).description();
+        EXPECT_TRUE(box.startsWith(LoadResString(10034, 1).section(QStringLiteral("%%"), 0, 0))) << box.toStdString();
+        EXPECT_TRUE(box.contains(LoadResString(10034, 4))) << box.toStdString();
+        for (const QString& text : c.says) EXPECT_TRUE(box.contains(text)) << box.toStdString();
+        EXPECT_EQ(box.count(nothingWritten), c.readBefore ? 1 : 0) << box.toStdString();
+        EXPECT_FALSE(box.contains(LoadResString(1680))) << box.toStdString();
     }
 }
 

@@ -1,7 +1,7 @@
-// A coding window's request that the device answered only after its wait, or more than once, ends the job in the
-// box that says so, titled with the job's step, in the windows whose other boxes carry the program's title too; a
-// device that sent nothing keeps the plain box there. Read TV and Read ID end there as well, leaving the window as
-// it was.
+// A coding window's request that the device answered only after its wait, later than the program waits, or more
+// than once, ends the job in the box that says so (and, nothing being written yet, that nothing was), titled with
+// the job's step, in the windows whose other boxes carry the program's title too; a device that sent nothing keeps
+// the plain box there. Read TV and Read ID end there as well, leaving the window as it was.
 #include "bus/Reply.h"
 #include "coding/dsp/DspWindow.h"
 #include "coding/lcm/LcmWindow.h"
@@ -79,8 +79,11 @@ TEST_F(MissingAnswerBox, SaysHowTheDeviceAnsweredTitledWithTheStepAndChangesNoth
         {"LCM Read", {}, [=] { lcm()->Cmd_Read_Click(); }, Late, "Read - Error", 10033},
         {"LCM Read", {}, [=] { lcm()->Cmd_Read_Click(); }, Unclear, "Read - Error", 10032},
         {"LCM Read", {}, [=] { lcm()->Cmd_Read_Click(); }, Silent, "Read - Error", 10001},
+        {"LCM Read", {}, [=] { lcm()->Cmd_Read_Click(); }, TooLate, "Read - Error", 10034},
         {"LCM Code", [=] { lcm()->Cmd_Read_Click(); }, [=] { lcm()->Cmd_Code_Click(); }, Late, "Code - Error", 10033},
         {"LCM Code", [=] { lcm()->Cmd_Read_Click(); }, [=] { lcm()->Cmd_Code_Click(); }, Silent, "Code - Error", 10001},
+        {"LCM Code", [=] { lcm()->Cmd_Read_Click(); }, [=] { lcm()->Cmd_Code_Click(); }, TooLate, "Code - Error",
+         10034},
         {"DSP Read", {}, [=] { dsp()->Cmd_Read_Click(); }, Late, "Read DSP - Error", 10033},
         {"DSP Read", {}, [=] { dsp()->Cmd_Read_Click(); }, Silent, "Read DSP - Error", 10001},
         {"TV Read", {}, [=] { tv()->Cmd_Read_Click(); }, Late, "Read TV - Error", 10033},
@@ -89,7 +92,7 @@ TEST_F(MissingAnswerBox, SaysHowTheDeviceAnsweredTitledWithTheStepAndChangesNoth
     };
     for (const BoxRow& row : rows) {
         SCOPED_TRACE(std::string(row.job) + ", " + row.title);
-        g_lastWhy = {.why = row.why, .replyWaitMs = 300};
+        g_lastWhy = {.why = row.why, .replyWaitMs = 300, .longestWaitMs = 2500};
         if (row.prepare) {
             deviceAnswers(true);
             row.prepare();
@@ -106,6 +109,8 @@ TEST_F(MissingAnswerBox, SaysHowTheDeviceAnsweredTitledWithTheStepAndChangesNoth
         EXPECT_EQ(box.title, QString::fromLatin1(row.title));
         EXPECT_TRUE(box.text.startsWith(LoadResString(row.textId, 1).section(QStringLiteral("%%"), 0, 0)))
             << box.text.toStdString();
+        // Stopped before anything was written, a device later than the program waits is told so.
+        EXPECT_EQ(box.text.contains(LoadResString(10034, 3)), row.why == TooLate) << box.text.toStdString();
         // Nothing asked after the identity, nothing taken from it.
         EXPECT_EQ(link.requests.size(), 1u);
         EXPECT_EQ(tel()->Txt_ID->text() + tv()->Txt_ID->text(), shownId);

@@ -20,7 +20,9 @@
 #include <QAbstractButton>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +79,16 @@ enum class Start {
     AsTheBoxCloses,      // as soon as the device has sent what it was to send (RepeatingDeviceTest::userPause)
     AfterReadingTheBox,  // a while later, as a user clicks who has read the box
 };
+// A text of the language file as a job's box holds it: `fill` where the text has "%%", or any words there.
+struct BoxText {
+    int id;
+    int part = 1;
+    const char* fill = nullptr;
+};
+// That nothing was written, as the box of an answer too late to take says it, and as a coding job's failure does.
+inline constexpr BoxText kNothingWasWritten{10034, 3};
+inline constexpr BoxText kNothingHasBeenWritten{1680};
+
 // One job of a row, and what the device receives for it.
 struct Step {
     Job job;
@@ -86,6 +98,8 @@ struct Step {
     bool readBacksOnce = false;  // every request right after a write is sent once
     Start start = Start::AsTheBoxCloses;
     int withinMs = 0;            // the job ends within this long; 0: not timed
+    std::vector<BoxText> says;       // the job's whole box holds each of these
+    std::vector<BoxText> neverSays;  // and none of these
 };
 // How long a user reads a box before the next click.
 inline constexpr int kReadingTheBoxMs = 2000;
@@ -200,7 +214,7 @@ inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts, bool copyin
                     row.steps.back().withinMs = within(counts.read);
             } else {
                 row.steps = {{Job::Read, retries == 0 ? Ends::NothingCameInTime : Ends::SaysItWasLate},
-                             {Job::Read, Ends::SaysTooLate}};
+                             {.job = Job::Read, .ends = Ends::SaysTooLate, .says = {kNothingWasWritten}}};
                 if (counts.code > 0) row.steps.push_back({Job::Code, Ends::WritesNothing});
             }
             rows.push_back(std::move(row));
@@ -220,6 +234,32 @@ inline std::vector<DeviceRow> skipsOnceRows(std::initializer_list<Skipped> skipp
         rows.push_back({.name = std::string("Skips") + s.name + "Once", .retries = 2, .delayMs = 5, .spreadMs = 3,
                         .once = Once{Once::Does::Skips, s.data}, .mustReadAndCode = true});
     return rows;
+}
+
+// What a coding that stopped at a write left in the unit, as its box names it: the area of that write, which it may
+// have changed, and the areas written and verified before it (none: the unit's one area, named as the coding).
+struct CodingLeft {
+    const char* stoppedAt;
+    const char* verifiedBefore = nullptr;
+};
+// A unit that answers every request at once but one coding write, whose data begin with `write`, which it
+// acknowledges 2.8 s after it was seen, every time it is sent, with ComRetries 2: no lateness shown before it, the
+// write goes out three times, each acknowledged past the longest the program waits. Read reads as of a prompt unit;
+// Code ends in the box that says the unit answered later than the program waits, and that box says what the coding
+// left in the unit, never that nothing was written.
+inline constexpr int kWriteAcknowledgedLateMs = 2800;
+inline DeviceRow writeAcknowledgedTooLateRow(const char* write, int readSends, CodingLeft left) {
+    std::vector<BoxText> says{{.id = 1683, .fill = left.stoppedAt}};
+    if (left.verifiedBefore)
+        says.insert(says.begin(), {{.id = 1681, .fill = left.stoppedAt}, {.id = 1682, .fill = left.verifiedBefore}});
+    return {.name = "OneWriteAcknowledged" + std::to_string(kWriteAcknowledgedLateMs) + "msLate_ComRetries2",
+            .retries = 2,
+            .later = {{write, kWriteAcknowledgedLateMs}},
+            .steps = {{Job::Read, Ends::Succeeds, readSends},
+                      {.job = Job::Code,
+                       .ends = Ends::SaysTooLate,
+                       .says = std::move(says),
+                       .neverSays = {kNothingWasWritten, kNothingHasBeenWritten}}}};
 }
 
 class DeviceOnTheLineTest : public RepeatingDeviceTest, public ::testing::WithParamInterface<DeviceRow> {
@@ -314,6 +354,8 @@ protected:
             if (step.ends != Ends::NothingCameInTime) {
                 EXPECT_FALSE(isNoResponse(end.box)) << what;
             }
+            for (const BoxText& text : step.says) EXPECT_TRUE(holds(end.box, text)) << what;
+            for (const BoxText& text : step.neverSays) EXPECT_FALSE(holds(end.box, text)) << what;
             if (step.sends > 0) {
                 if (step.sendsAtMost) {
                     EXPECT_LE(int(sent.size()), step.sends) << what;
@@ -344,6 +386,19 @@ protected:
     static bool saysTooLate(const QString& text) {
         return text.startsWith(qm::LoadResString(10034, 1).section(QStringLiteral("%%"), 0, 0));
     }
+    // True when the whole of `box` holds `text` somewhere.
+    static ::testing::AssertionResult holds(const QString& box, const BoxText& text) {
+        const QStringList pieces = qm::LoadResString(text.id, text.part).split(QStringLiteral("%%"));
+        QStringList escaped;
+        for (const QString& piece : pieces) escaped.append(QRegularExpression::escape(piece));
+        const QString fill = text.fill ? QString::fromUtf8(text.fill) : QString();
+        const QString filled = text.fill ? QRegularExpression::escape(fill) : QStringLiteral(".+?");
+        const QRegularExpression pattern(escaped.join(filled), QRegularExpression::DotMatchesEverythingOption);
+        const std::string said = "\"" + pieces.join(text.fill ? fill : QStringLiteral("...")).toStdString() + "\"";
+        if (pattern.match(box).hasMatch()) return ::testing::AssertionSuccess() << "the box says " << said;
+        return ::testing::AssertionFailure() << "the box does not say " << said;
+    }
+
     // True when the row's device answers some request later than the program waits for any device.
     bool answersPastTheLongestWait() const {
         const auto past = [](int ms) { return ms > qm::ReplyPairing::kLongestPaceMs; };

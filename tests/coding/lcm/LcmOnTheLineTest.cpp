@@ -90,6 +90,8 @@ using qmtest::Job;
 const qmtest::DeviceRow kLcmJobRows[] = {
     {.name = "Answers5ms",
      .steps = {{Job::Code, Ends::Refuses}, {Job::Read, Ends::Succeeds, 3}, {Job::Code, Ends::Succeeds, 7}}},
+    // The second block's write acknowledged too late: the box names the first, written before it.
+    qmtest::writeAcknowledgedTooLateRow("09 03", 3, {"Coding block 3", "Coding block 0"}),
 };
 
 }  // namespace

@@ -88,6 +88,8 @@ using qmtest::Job;
 const qmtest::DeviceRow kRadJobRows[] = {
     {.name = "Answers5ms",
      .steps = {{Job::Code, Ends::Refuses}, {Job::Read, Ends::Succeeds, 3}, {Job::Code, Ends::Succeeds, 5}}},
+    // The block's write acknowledged too late: the box says the write may have changed the coding.
+    qmtest::writeAcknowledgedTooLateRow("09", 3, {"the coding"}),
 };
 
 }  // namespace

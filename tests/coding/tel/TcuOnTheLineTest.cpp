@@ -101,6 +101,8 @@ using qmtest::Job;
 // read back once.
 const qmtest::DeviceRow kTcuJobRows[] = {
     {.name = "Answers5ms", .steps = {{Job::Read, Ends::Succeeds, 7}, {Job::Code, Ends::Succeeds, 8}}},
+    // The emergency number's write acknowledged too late: the box names the name and block written before it.
+    qmtest::writeAcknowledgedTooLateRow("09 05", 7, {"\"Emergency number\"", "\"Name\", Coding block 00"}),
 };
 
 }  // namespace

@@ -36,18 +36,25 @@ const qmtest::DeviceRow kUlfJobRows[] = {
      .spreadMs = 50,
      .steps = {{Job::Read}, {.job = Job::Code, .sends = 13, .sendsAtMost = true, .readBacksOnce = true}}},
     // Every request answered at once but the name's write, acknowledged 2.8 s late, with no retry: each Code says
-    // the unit did not answer that write in time, or answered it too late; never that there was no response.
+    // the unit did not answer that write in time, or answered it too late; never that there was no response, and
+    // the first, whose write went out, never that nothing was written.
     {.name = "NameWriteAcknowledged2800msLate_ComRetries0",
      .retries = 0,
      .later = {{"09 03", 2800}},
      .steps = {{Job::Read, Ends::Succeeds, 6},
-               {Job::Code, Ends::SaysItWasLate},
+               {.job = Job::Code,
+                .ends = Ends::SaysItWasLate,
+                .neverSays = {qmtest::kNothingWasWritten, qmtest::kNothingHasBeenWritten}},
                {Job::Code, Ends::SaysItWasLate},
                {Job::Code, Ends::SaysItWasLate}}},
     {.name = "Late600ms_ComRetries0",
      .retries = 0,
      .delayMs = 600,
      .steps = {{Job::ReadId, Ends::SaysLate, 1}, {Job::ReadId}}},
+    // The last write acknowledged too late: the box names the four values written before it.
+    qmtest::writeAcknowledgedTooLateRow(
+        "09 02", 6,
+        {"\"Speed-dependent volume\"", "\"Name\", \"Passkey\", \"Emergency number\", \"Voice recognition\""}),
 };
 
 }  // namespace

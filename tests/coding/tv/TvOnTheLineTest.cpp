@@ -120,6 +120,8 @@ const qmtest::DeviceRow kTvJobRows[] = {
      .retries = 0,
      .delayMs = 600,
      .steps = {{Job::Read, Ends::SaysLate, 1}, {Job::Code, Ends::Refuses}, {Job::Read}}},
+    // The coding's write acknowledged too late: the box says the write may have changed it.
+    qmtest::writeAcknowledgedTooLateRow("07 03", 2, {"the coding"}),
 };
 
 }  // namespace
