@@ -211,6 +211,8 @@ TEST_P(NavGtJobs, EachJobEndsAndIsSentAsTheRowSays) {
 INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(gtJobRows()), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SlowUnit, NavGtJobs,
                          ::testing::ValuesIn(qmtest::slowUnitRows({.read = 8, .code = 18}, false)), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(TalkingUnit, NavGtJobs, ::testing::ValuesIn(qmtest::talkingUnitRows({.read = 8, .code = 18})),
+                         qmtest::rowName);
 
 // Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
 // shows: no late row must read.
