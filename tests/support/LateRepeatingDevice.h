@@ -112,9 +112,9 @@ struct DeviceRow {
     bool mustReadAndCode = false;
     // The jobs a test of the window's jobs runs (runSteps), in order, each ending and counted as it says.
     std::vector<Step> steps;
-    // The steps run twice in one test: the unit answering plainly, then saying a frame of its own to another unit
-    // right before each reply (UnitTalk), as on a car. Talking changes nothing: each step sends what it sent plain
-    // and ends in the same box, within a quarter more of its time and half a second.
+    // The steps run again in the same test with the unit saying a frame of its own to another unit right before
+    // each reply (UnitTalk), as on a car. Talking changes nothing: each step sends what it sent plain and ends in the
+    // same box, within a quarter more of its time and half a second.
     bool thenTalking = false;
 };
 inline void PrintTo(const DeviceRow& r, std::ostream* os) { *os << r.name; }
@@ -358,6 +358,8 @@ protected:
     // The row's steps with the unit answering plainly, then talking to other units before each reply (thenTalking):
     // each plain step succeeds within its count, and each talking one sends as many requests, ends in the same box,
     // within a quarter more of the plain step's time and half a second, and the unit is written only what it holds.
+    // The steps run plain twice, the talking ones compared with the second: a program that has heard the unit in a
+    // job before may confirm an answer a fresh one takes (the GT's blank SMS number, which equals the hotline's).
     void runPlainThenTalking() {
         ASSERT_TRUE(talk_) << "the unit's table is given first (deviceAnswers)";
         struct Done {
@@ -379,6 +381,7 @@ protected:
             }
             return out;
         };
+        const std::vector<Done> first = runAll();
         const std::vector<Done> plain = runAll();
         talk_->setOn(true);
         const std::vector<Done> talking = runAll();
@@ -387,6 +390,11 @@ protected:
             const Step& step = row().steps[i];
             const Done& p = plain[i];
             const Done& t = talking[i];
+            EXPECT_TRUE(first[i].succeeded) << "first plain " << jobName(step.job) << " #" << i + 1
+                                            << " said: " << first[i].box.toStdString();
+            if (step.sends > 0) {
+                EXPECT_LE(int(first[i].sent.size()), step.sends) << "first plain: " << hexOf(first[i].sent);
+            }
             const std::string what = "\n" + jobName(step.job) + " #" + std::to_string(i + 1) + " plain took " +
                                      std::to_string(p.tookMs) + " ms, " + std::to_string(p.sent.size()) +
                                      " requests, and said: " + p.box.toStdString() + "\nIt wrote: " + hexOf(p.sent) +
