@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -124,6 +126,10 @@ struct DeviceRow {
     bool mustReadAndCode = false;
     // The jobs a test of the window's jobs runs (runSteps), in order, each ending and counted as it says.
     std::vector<Step> steps;
+    // The steps run again in the same test with the unit saying a frame of its own to another unit right before
+    // each reply (UnitTalk), as on a car. Talking changes nothing: each step sends what it sent plain and ends in the
+    // same box, within a quarter more of its time and half a second.
+    bool thenTalking = false;
 };
 inline void PrintTo(const DeviceRow& r, std::ostream* os) { *os << r.name; }
 inline std::string rowName(const ::testing::TestParamInfo<DeviceRow>& info) { return info.param.name; }
@@ -222,6 +228,20 @@ inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts, bool copyin
     return rows;
 }
 
+// A unit answering every request 50 ms after its echo, with the program's default settings, plain and then talking
+// to other units before each reply: Read and Code (a window that only reads: two Reads) succeed within the counts,
+// and talking costs nothing.
+inline constexpr int kTalkingUnitMs = 50;
+inline std::vector<DeviceRow> talkingUnitRows(WellBehavedCounts counts) {
+    DeviceRow row{.name = "Answers" + std::to_string(kTalkingUnitMs) + "ms_PlainThenTalking",
+                  .delayMs = kTalkingUnitMs,
+                  .steps = {{.job = Job::Read, .sends = counts.read, .sendsAtMost = true}},
+                  .thenTalking = true};
+    if (counts.code > 0) row.steps.push_back({.job = Job::Code, .sends = counts.code, .sendsAtMost = true});
+    else row.steps.push_back({.job = Job::Read, .sends = counts.read, .sendsAtMost = true});
+    return {row};
+}
+
 // One request of the table, named, that a device answering within 5 to 8 ms leaves unanswered once: its retry is
 // answered, with the program's default settings. The device is read and coded.
 struct Skipped {
@@ -285,9 +305,15 @@ protected:
             if (it != table.end())
                 bus().answer(it->request, onceReply(*r.once, it->reply, delayOf(std::size_t(it - table.begin()))));
         }
+        if (r.thenTalking) {
+            talk_ = std::make_shared<UnitTalk>();
+            EXPECT_EQ(talk_->radioTextFrames(), 504) << "the radio's texts to the GT in the shared capture";
+        }
         for (std::size_t i = 0; i < table.size(); ++i) {
             bus().answer(table[i].request,
-                         PtyBus::Reply{.bytes = table[i].reply, .delayMs = delayOf(i), .repeat = r.repeat});
+                         PtyBus::Reply{.bytes = table[i].reply, .delayMs = delayOf(i), .repeat = r.repeat,
+                                       .before = r.thenTalking ? UnitTalk::before(talk_, quint8(table[i].reply[0]))
+                                                               : std::function<QByteArray()>()});
             table_.push_back(table[i].request);
         }
     }
@@ -309,6 +335,7 @@ protected:
     // Runs the row's jobs in order, each started as its step says: each ends as its step says, and the device
     // receives for it the requests the step counts.
     void runSteps() {
+        if (row().thenTalking) return runPlainThenTalking();
         for (const Step& step : row().steps) {
             if (&step != &row().steps.front()) userPause();
             if (step.start == Start::AfterReadingTheBox) waitUntil([] { return false; }, kReadingTheBoxMs);
@@ -369,6 +396,68 @@ protected:
                 }
             }
         }
+        EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{});
+    }
+
+    // The row's steps with the unit answering plainly, then talking to other units before each reply (thenTalking):
+    // each plain step succeeds within its count, and each talking one sends as many requests, ends in the same box,
+    // within a quarter more of the plain step's time and half a second, and the unit is written only what it holds.
+    // The steps run plain twice, the talking ones compared with the second: a program that has heard the unit in a
+    // job before may confirm an answer a fresh one takes (the GT's blank SMS number, which equals the hotline's).
+    void runPlainThenTalking() {
+        ASSERT_TRUE(talk_) << "the unit's table is given first (deviceAnswers)";
+        struct Done {
+            QString box;
+            bool succeeded = false;
+            std::vector<QByteArray> sent;
+            qint64 tookMs = 0;
+        };
+        const auto runAll = [this] {
+            std::vector<Done> out;
+            for (const Step& step : row().steps) {
+                userPause();
+                const qsizetype from = link_.bus.written().size();
+                QElapsedTimer took;
+                took.start();
+                const JobEnd end = run(step.job);
+                out.push_back({end.box, end.succeeded, {}, took.elapsed()});
+                out.back().sent = framesFrom(from);
+            }
+            return out;
+        };
+        const std::vector<Done> first = runAll();
+        const std::vector<Done> plain = runAll();
+        talk_->setOn(true);
+        const std::vector<Done> talking = runAll();
+        talk_->setOn(false);
+        for (std::size_t i = 0; i < row().steps.size(); ++i) {
+            const Step& step = row().steps[i];
+            const Done& p = plain[i];
+            const Done& t = talking[i];
+            EXPECT_TRUE(first[i].succeeded) << "first plain " << jobName(step.job) << " #" << i + 1
+                                            << " said: " << first[i].box.toStdString();
+            if (step.sends > 0) {
+                EXPECT_LE(int(first[i].sent.size()), step.sends) << "first plain: " << hexOf(first[i].sent);
+            }
+            const std::string what = "\n" + jobName(step.job) + " #" + std::to_string(i + 1) + " plain took " +
+                                     std::to_string(p.tookMs) + " ms, " + std::to_string(p.sent.size()) +
+                                     " requests, and said: " + p.box.toStdString() + "\nIt wrote: " + hexOf(p.sent) +
+                                     "\nTalking it took " + std::to_string(t.tookMs) + " ms, " +
+                                     std::to_string(t.sent.size()) + " requests, and said: " + t.box.toStdString() +
+                                     "\nIt wrote: " + hexOf(t.sent);
+            if (qEnvironmentVariableIsSet("QM_ROW_FIGURES"))
+                std::printf("%s #%d: plain %d sends, %lld ms; talking %d sends, %lld ms\n", jobName(step.job).c_str(),
+                            int(i + 1), int(p.sent.size()), qint64(p.tookMs), int(t.sent.size()), qint64(t.tookMs));
+            EXPECT_TRUE(p.succeeded) << what;
+            if (step.sends > 0) {
+                EXPECT_LE(int(p.sent.size()), step.sends) << what;
+            }
+            EXPECT_TRUE(t.succeeded) << what;
+            EXPECT_EQ(t.sent.size(), p.sent.size()) << what;
+            EXPECT_EQ(t.box, p.box) << what;
+            EXPECT_LE(t.tookMs, p.tookMs * 5 / 4 + 500) << what;
+        }
+        EXPECT_GE(talk_->said(), int(talking.size())) << "the unit said nothing to others";
         EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{});
     }
 
@@ -502,6 +591,8 @@ private:
     }
 
     std::vector<QByteArray> table_;
+    // What the unit says to others in a row that talks (thenTalking); shared with the bus's thread.
+    std::shared_ptr<UnitTalk> talk_;
 };
 
 }  // namespace qmtest

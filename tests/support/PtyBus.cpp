@@ -174,7 +174,10 @@ void PtyBus::onFrame(const QByteArray& bytes) {
 
 void PtyBus::queueReply(const Reply& r, qint64 now) {
     if (r.bytes.isEmpty()) return;
-    const Outgoing reply{r.bytes, r.repeat, r.repeatAfterMs};
+    const Outgoing reply{.bytes = r.bytes,
+                         .then = r.repeat,
+                         .thenAfterMs = r.repeatAfterMs,
+                         .before = r.before ? r.before() : QByteArray()};
     switch (r.when) {
     case ReplyWhen::AfterMs: queueInSenderOrder(now + r.delayMs, reply); break;
     case ReplyWhen::RightAfterEcho: releaseInSenderOrder(reply, now); break;
@@ -200,6 +203,7 @@ void PtyBus::sendDue() {
 }
 
 void PtyBus::release(const Outgoing& out, qint64 at) {
+    if (!out.before.isEmpty()) sending_.emplace_back(out.before, false);
     sending_.emplace_back(out.bytes, false);
     const Outgoing repeat{.bytes = out.bytes, .repeat = true};
     switch (out.then) {

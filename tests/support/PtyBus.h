@@ -56,6 +56,10 @@ public:
         int times = -1;  // how many requests it answers; < 0: every one
         RepeatWhen repeat = RepeatWhen::Never;
         int repeatAfterMs = 0;
+        // A frame the sender puts on the line right before the reply (not before its repeat), in its order: what a
+        // unit on a car says to other units between its answers. Asked in the bus's thread as the reply is queued;
+        // an empty frame: nothing.
+        std::function<QByteArray()> before;
     };
 
     PtyBus();
@@ -121,6 +125,7 @@ private:
         RepeatWhen then = RepeatWhen::Never;
         int thenAfterMs = 0;
         bool repeat = false;  // outside the sender's order
+        QByteArray before;    // goes out right before `bytes`
     };
     struct Held {
         Outgoing out;

@@ -8,12 +8,18 @@
 #include "support/EventWait.h"
 #include "support/FakeWindowHost.h"
 #include "support/PtyLink.h"
+#include "support/TestData.h"
 #include "support/WindowBench.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -34,6 +40,50 @@ inline constexpr Repeat kRepeats[] = {
     {"After300ms", PtyBus::RepeatWhen::AfterMs, 300},
     {"RightBeforeTheNextRequest", PtyBus::RepeatWhen::BeforeNextEcho},
     {"RightAfterTheNextRequestsEcho", PtyBus::RepeatWhen::AfterNextEcho},
+};
+
+// What units say to other units between their answers, as every unit on a car does: the radio sends the GT the
+// texts it sent it in a real capture, in their order; any other unit its status to everyone. Silent until switched
+// on. Asked from the bus's thread, switched from the test's.
+class UnitTalk {
+public:
+    static constexpr quint8 kRadio = 0x68;
+    static constexpr quint8 kGt = 0x3B;
+
+    UnitTalk() {
+        for (const QByteArray& f : captureFrames(readTestData(QStringLiteral("ibus/BMW_IBUS_3.bin"))))
+            if (quint8(f[0]) == kRadio && quint8(f[2]) == kGt) radioToGt_.append(f);
+    }
+
+    void setOn(bool on) { on_ = on; }
+    // The frames said so far.
+    int said() const { return said_; }
+    // The capture's frames of the radio to the GT: 504 where the shared test data is found.
+    qsizetype radioTextFrames() const { return radioToGt_.size(); }
+
+    // The frame `unit` says right before its next reply; empty while silent.
+    QByteArray next(quint8 unit) {
+        if (!on_) return {};
+        ++said_;
+        if (unit == kRadio && !radioToGt_.isEmpty()) {
+            const std::lock_guard lock(lock_);
+            return radioToGt_[next_++ % radioToGt_.size()];
+        }
+        QByteArray status;
+        status.append(char(unit)).append(char(0x04)).append(char(0xFF)).append(char(0x02)).append(char(0x00));
+        return status.append(char(qm::calcXorChecksum(status)));
+    }
+    // A reply's `before` for `unit`, sharing `talk` with the bus's thread.
+    static std::function<QByteArray()> before(const std::shared_ptr<UnitTalk>& talk, quint8 unit) {
+        return [talk, unit] { return talk->next(unit); };
+    }
+
+private:
+    QList<QByteArray> radioToGt_;
+    std::atomic<bool> on_ = false;
+    std::atomic<int> said_ = 0;
+    std::mutex lock_;
+    qsizetype next_ = 0;
 };
 
 class RepeatingDeviceTest : public WindowBench {

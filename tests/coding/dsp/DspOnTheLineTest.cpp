@@ -82,3 +82,5 @@ TEST_P(DspJobs, EachJobEndsAndIsSentAsTheRowSays) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, DspJobs, ::testing::ValuesIn(kDspJobRows), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SlowUnit, DspJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 3})), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(TalkingUnit, DspJobs, ::testing::ValuesIn(qmtest::talkingUnitRows({.read = 3})),
+                         qmtest::rowName);

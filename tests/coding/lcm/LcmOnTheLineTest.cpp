@@ -145,3 +145,5 @@ TEST_P(LcmJobs, EachJobEndsAndIsSentAsTheRowSays) {
 INSTANTIATE_TEST_SUITE_P(Rows, LcmJobs, ::testing::ValuesIn(kLcmJobRows), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SlowUnit, LcmJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 3, .code = 7})),
                          qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(TalkingUnit, LcmJobs, ::testing::ValuesIn(qmtest::talkingUnitRows({.read = 3, .code = 7})),
+                         qmtest::rowName);

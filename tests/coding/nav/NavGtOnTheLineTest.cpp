@@ -11,10 +11,12 @@
 #include "frame/widgets/ProgressLogWindow.h"
 #include "support/LateRepeatingDevice.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,7 @@ protected:
     JobEnd run(qmtest::Job job) override {
         NavCodingWindow& w = *NavCodingWindow::instance();
         const qsizetype before = dialogs.messages.size();
+        const qsizetype from = bus().written().size();
         if (job == qmtest::Job::Read) {
             w.Cmd_ReadNav_Click();
         } else {
@@ -91,6 +94,14 @@ protected:
         const QString box = dialogs.messages.size() > before ? dialogs.messages.last().text : QString();
         const bool done = job == qmtest::Job::Read ? box.startsWith(LoadResString(1447)) : box == LoadResString(1461);
         if (job == qmtest::Job::Read) readDone_ = done;
+        // "Written and verified" only where the block and every number went out.
+        if (job == qmtest::Job::Code && done) {
+            const QByteArray wrote = bus().written().mid(from);
+            for (const char* area : {"09 00 00", "09 00 10", "09 00 30", "09 00 50"}) {
+                EXPECT_TRUE(wrote.contains(QByteArray(1, char(0x3B)) + hexBytes(area)))
+                    << "Code Nav said it wrote and verified, and wrote no " << area << ": " << framesWritten();
+            }
+        }
         const QPushButton& step = job == qmtest::Job::Read ? *w.Cmd_ReadNav : *w.Cmd_CodeNav;
         return {box, done, box == LoadResString(1533), lastBoxTitledWith(before, step)};
     }
@@ -135,6 +146,18 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
                         .steps = {{Job::Read, Ends::SucceedsOrSaysLate},
                                   {Job::Read, Ends::Succeeds, 8},
                                   {.job = Job::Code, .sends = 18, .withinMs = 20000}}});
+    // Every request answered a second after its echo, the SMSC's and the SMS number's reads 2.4 s after it, all
+    // within the longest wait: after two Reads, Code with no change writes all four areas and says so, and the Read
+    // after it reads.
+    for (int retries : {1, 2})
+        rows.push_back({.name = "Late1000ms_NumbersAt2400ms_ComRetries" + std::to_string(retries),
+                        .retries = retries,
+                        .delayMs = 1000,
+                        .later = {{"08 00 10 0E", 2400}, {"08 00 30 0E", 2400}},
+                        .steps = {{Job::Read, Ends::SucceedsOrSaysLate},
+                                  {Job::Read, Ends::SucceedsOrSaysLate},
+                                  {Job::Code},
+                                  {Job::Read}}});
     for (int delay : {1600, 2200})
         for (int retries : {0, 2})
             rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries" + std::to_string(retries),
@@ -214,6 +237,8 @@ TEST_P(NavGtJobs, EachJobEndsAndIsSentAsTheRowSays) {
 INSTANTIATE_TEST_SUITE_P(Rows, NavGtJobs, ::testing::ValuesIn(gtJobRows()), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SlowUnit, NavGtJobs,
                          ::testing::ValuesIn(qmtest::slowUnitRows({.read = 8, .code = 18}, false)), qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(TalkingUnit, NavGtJobs, ::testing::ValuesIn(qmtest::talkingUnitRows({.read = 8, .code = 18})),
+                         qmtest::rowName);
 
 // Whether the line can tell a copy of the SMS number's blank from the hotline's own depends on more than the line
 // shows: no late row must read.
@@ -302,4 +327,82 @@ TEST_P(NavGtLateWhileItsSmscChanges, TheBlankSmsNumberIsNeverShownOrWrittenAsThe
 
 INSTANTIATE_TEST_SUITE_P(Rows, NavGtLateWhileItsSmscChanges,
                          ::testing::Values(qmtest::DeviceRow{.name = "Late1000ms_NumbersAt2400ms_ComRetries2"}),
+                         qmtest::rowName);
+
+namespace {
+
+// The same GT, its SMSC changed after its first ask, through two Reads; then it answers every request at once,
+// changing nothing itself: each Code and Read from then on is sent what a prompt GT's is and ends in its success
+// box, Code writing back what the slow Reads showed.
+class NavGtPromptOnceItsSmscChanged : public NavGtJobs {};
+
+// Code and the Reads after it sent what a GT prompt from the first request is sent, whatever ComRetries: Code 18
+// requests (17 to the GT and the navigation computer's restart), a Read 8 at most (a confirming send for the blank
+// hotline, which answers as the SMS number does).
+qmtest::DeviceRow promptOnceItsSmscChanged(int retries) {
+    constexpr int readSends = 8;
+    constexpr int codeSends = 18;
+    return {.name = "Late1000ms_NumbersAt2400ms_ThenPrompt_ComRetries" + std::to_string(retries),
+            .retries = retries,
+            .steps = {{Job::Read, Ends::SucceedsOrSaysLate},
+                      {Job::Read},
+                      {Job::Code, Ends::Succeeds, codeSends},
+                      {.job = Job::Read, .sends = readSends, .sendsAtMost = true},
+                      {Job::Code, Ends::Succeeds, codeSends},
+                      {.job = Job::Read, .sends = readSends, .sendsAtMost = true}}};
+}
+
+}  // namespace
+
+TEST_P(NavGtPromptOnceItsSmscChanged, CodeAndTheReadsAfterItAreSentWhatAPromptGtIs) {
+    qmtest::PtyGt gt(bus(), gtWithBlankNumbers(),
+                     qmtest::GtHabits{.delayMs = 1000,
+                                      .delayMsFor = {{kSmscRead, 2400}, {kSmsNumberRead, 2400}},
+                                      .change = qmtest::GtChange{kSmscRead, 0x10, kChangedSmsc}});
+    NavCodingWindow& w = *NavCodingWindow::instance();
+    const std::vector<qmtest::Step>& steps = row().steps;
+    QString shownSmsc;  // by the last slow Read
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const qmtest::Step& step = steps[i];
+        if (i == 2) {
+            gt.behaveFromNowOn({});
+            shownSmsc = w.Txt_Default_SMSC_Address->text();
+        }
+        if (i > 0) userPause();
+        const std::size_t from = dataWritten().size();
+        QElapsedTimer took;
+        took.start();
+        const JobEnd end = run(step.job);
+        const std::size_t sends = dataWritten().size() - from;
+        const std::string what = "\nstep " + std::to_string(i + 1) + ", " + std::to_string(sends) + " requests, " +
+                                 std::to_string(took.elapsed()) + " ms, said: " + end.box.toStdString() +
+                                 "\nThe program wrote: " + framesWritten();
+        if (qEnvironmentVariableIsSet("QM_ROW_FIGURES"))
+            std::printf("step %d: %d sends, %lld ms: %s\n", int(i + 1), int(sends), qint64(took.elapsed()),
+                        end.box.left(90).toUtf8().constData());
+        EXPECT_FALSE(isNoResponse(end.box)) << what;
+        if (step.ends == Ends::Succeeds) {
+            EXPECT_TRUE(end.succeeded) << what;
+        } else {
+            EXPECT_TRUE(end.succeeded || saysLate(end.box)) << what;
+        }
+        if (step.sendsAtMost) {
+            EXPECT_LE(int(sends), step.sends) << what;
+        } else if (step.sends > 0) {
+            EXPECT_EQ(int(sends), step.sends) << what;
+        }
+    }
+    // The slow Reads showed the SMSC as the GT held it at one of its answers; Code wrote back what they showed,
+    // and nothing else the GT did not hold, and the Reads after it show what the GT holds.
+    EXPECT_TRUE(shownSmsc == QString::fromLatin1(kGtSmsc) || shownSmsc == QString::fromLatin1(kChangedSmsc))
+        << shownSmsc.toStdString();
+    qmtest::NavGtModel held = gtWithBlankNumbers();
+    held.memory.replace(0x10, 14, shownSmsc.toLatin1());
+    const qmtest::NavGtModel after = gt.model();
+    EXPECT_EQ(BytesToHex(after.memory).toStdString(), BytesToHex(held.memory).toStdString());
+    EXPECT_EQ(numbers(w), (QStringList{shownSmsc, QString(), QString()})) << numbers(w).join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NavGtPromptOnceItsSmscChanged,
+                         ::testing::Values(promptOnceItsSmscChanged(1), promptOnceItsSmscChanged(2)),
                          qmtest::rowName);

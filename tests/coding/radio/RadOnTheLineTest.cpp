@@ -139,3 +139,5 @@ TEST_P(RadJobs, EachJobEndsAndIsSentAsTheRowSays) {
 INSTANTIATE_TEST_SUITE_P(Rows, RadJobs, ::testing::ValuesIn(kRadJobRows), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SlowUnit, RadJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 3, .code = 5})),
                          qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(TalkingUnit, RadJobs, ::testing::ValuesIn(qmtest::talkingUnitRows({.read = 3, .code = 5})),
+                         qmtest::rowName);

@@ -131,5 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Slow, TcuOnTheLine, ::testing::ValuesIn(qmtest::slowRow
 INSTANTIATE_TEST_SUITE_P(Rows, TcuJobs, ::testing::ValuesIn(kTcuJobRows), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SlowUnit, TcuJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 7, .code = 8})),
                          qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(TalkingUnit, TcuJobs, ::testing::ValuesIn(qmtest::talkingUnitRows({.read = 7, .code = 8})),
+                         qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SkipsOnce, TcuNamedAsItsPasskey,
                          ::testing::ValuesIn(qmtest::skipsOnceRows({{"TheMac", "40 12"}})), qmtest::rowName);

@@ -68,3 +68,5 @@ TEST_P(UlfJobs, EachJobEndsAndIsSentAsTheRowSays) {
 INSTANTIATE_TEST_SUITE_P(Rows, UlfJobs, ::testing::ValuesIn(kUlfJobRows), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SlowUnit, UlfJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 6, .code = 12})),
                          qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(TalkingUnit, UlfJobs, ::testing::ValuesIn(qmtest::talkingUnitRows({.read = 6, .code = 12})),
+                         qmtest::rowName);

@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Slow, TvOnTheLine, ::testing::ValuesIn(qmtest::slowRows
 INSTANTIATE_TEST_SUITE_P(Rows, TvJobs, ::testing::ValuesIn(kTvJobRows), qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(SlowUnit, TvJobs, ::testing::ValuesIn(qmtest::slowUnitRows({.read = 2, .code = 4})),
                          qmtest::rowName);
+INSTANTIATE_TEST_SUITE_P(TalkingUnit, TvJobs, ::testing::ValuesIn(qmtest::talkingUnitRows({.read = 2, .code = 4})),
+                         qmtest::rowName);
 INSTANTIATE_TEST_SUITE_P(InTime, TvAnsweringAtOnce,
                          ::testing::Values(qmtest::DeviceRow{.name = "Answers5ms", .mustReadAndCode = true}),
                          qmtest::rowName);
