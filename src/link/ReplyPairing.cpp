@@ -165,7 +165,10 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
     auto settles = std::make_shared<FrameSettles>();
     f.settles = settles;
     const auto echo = lastEchoTo_.constFind(from);
-    pending_[from].push_back(Pending{f.order, endPosition, readAt, ik, std::move(settles),
+    // The program may have read its bytes late: they came after it last found nothing waiting, within the echo's
+    // bound of being read.
+    const qint64 arrivedBy = std::max(readAt - echoBoundMs_, std::min(lookedAt_, readAt));
+    pending_[from].push_back(Pending{f.order, endPosition, readAt, arrivedBy, ik, std::move(settles),
                                      echo != lastEchoTo_.constEnd() ? std::optional<quint64>(*echo) : std::nullopt});
     settlePending(from);
     return f;
@@ -174,6 +177,7 @@ StackedFrame ReplyPairing::heard(const QByteArray& lineFrame, const QByteArray& 
 void ReplyPairing::lineQuiet() {
     bool decided = false;
     const qint64 now = clockMs_();
+    lookedAt_ = now;
     for (Attempt& a : attempts_) {
         if (a.simulated || a.echoOrder || a.noEcho || a.lost || now - a.sentAt < echoBoundMs_) continue;
         a.noEcho = true;
@@ -207,18 +211,12 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     const bool ownSendOwed = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
         return a.serial == serial && !a.settled && !a.lost && !a.skipped;
     });
-    if (w->answeredBy > 0 && (freshReply || w->takenAtWaitsEnd) && !ownSendOwed &&
+    // An answer that held over the wait shows nothing where another question's reply is the same: a copy of that
+    // one may have stood in for it.
+    const bool anothers = couldBeAnotherReply(w->request, w->simulated, reply, false, serial);
+    if (w->answeredBy > 0 && (freshReply || (w->takenAtWaitsEnd && !anothers)) && !ownSendOwed &&
         framesFrom_.value(device) - w->framesAtBegin == 1)
-    {
-        copySuspects_.remove(device);
-        contested_.remove(device);
-        // The sends still owed may yet be answered: their frames are no copies.
-        const auto owed = std::count_if(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-            return a.request.receiver == device && !a.settled && !a.lost && !a.skipped && !a.simulated;
-        });
-        framesBase_[device] = framesFrom_.value(device) + quint64(owed);
-        sendsBase_[device] = sendsTo_.value(device);
-    }
+        behavesAgain(device);
     // Until when the request's own answer may still come after its latest echo (`ownAnswerWithinMs`).
     std::optional<qint64> latestEcho;
     for (const Attempt& a : attempts_)
@@ -347,8 +345,32 @@ void ReplyPairing::reopenLatestSends(quint64 serial, int sends) {
     }
 }
 
+void ReplyPairing::behavesAgain(quint8 device) {
+    copySuspects_.remove(device);
+    contested_.remove(device);
+    // The sends still owed may yet be answered: their frames are no copies.
+    const auto owed = std::count_if(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+        return a.request.receiver == device && !a.settled && !a.lost && !a.skipped && !a.simulated;
+    });
+    framesBase_[device] = framesFrom_.value(device) + quint64(owed);
+    sendsBase_[device] = sendsTo_.value(device);
+}
+
 void ReplyPairing::end(quint64 serial) {
     const Waiting* w = waiting(serial);
+    // Each of its sends took one frame, in its own turn, none a repeat right after the echo of a frame from before
+    // the request, and the device sent the program nothing else meanwhile: its frames equal its sends again, whether
+    // the request took an answer or not. Its sends stay owed for a copy: a frame in one of their turns shows it
+    // copying again.
+    const bool behaves =
+        w && !w->simulated && seenCopying(w->request.receiver) && !w->unaccounted && w->attemptsSent > 0 &&
+        framesFrom_.value(w->request.receiver) - w->framesAtBegin == quint64(w->attemptsSent) &&
+        w->candidates.size() == w->attemptsSent && !owedBefore(serial) &&
+        std::all_of(w->candidates.begin(), w->candidates.end(), [&](const Candidate& c) {
+            return c.ownTurn && !c.repeatsFromBefore &&
+                   !couldBeAnotherReply(w->request, false, c.ik, false, serial);
+        });
+    const quint8 device = w ? w->request.receiver : 0;
     // Unanswered after frames that may have been earlier sends' late replies: its latest sends' own may still come.
     if (w && !w->answered && !w->simulated) reopenLatestSends(serial, w->sendsBehind);
     // An echo still on its way: the device's time starts only once it has been heard. Every send is owed its
@@ -382,6 +404,7 @@ void ReplyPairing::end(quint64 serial) {
         }
     }
     waiting_.removeIf([serial](const Waiting& w) { return w.serial == serial; });
+    if (behaves) behavesAgain(device);
     settleAllPending();
 }
 
@@ -489,7 +512,8 @@ bool ReplyPairing::mayAnswerEarlier(quint64 serial) const {
 bool ReplyPairing::owesDiffering(const Attempt& a, const Waiting& w, const StackedFrame& frame,
                                  const QByteArray& ik) const {
     return a.serial < w.serial && a.serial != w.earlierStart && a.request.receiver == w.request.receiver &&
-           a.answer && *a.answer != ik && !a.settled && !a.lost && !a.skipped && !a.simulated && !a.overdue &&
+           a.answer && *a.answer != ik && a.passedBy == frame.order && !a.settled && !a.lost && !a.skipped &&
+           !a.simulated && !a.overdue &&
            (!a.ownReplyBy || frame.readAt <= *a.ownReplyBy) && sentTo(ik, a.request) && couldAnswer(a.request, ik) &&
            placeOf(frame.order, frame.endPosition, a) == Place::After;
 }
@@ -536,6 +560,18 @@ std::optional<quint64> ReplyPairing::firstEchoOf(quint64 serial) const {
     return first;
 }
 
+bool ReplyPairing::answeredOtherwiseSince(const BusRequest& question, const QByteArray& ik) const {
+    const auto it = remembered_.constFind(quint8(ik[0]));
+    if (it == remembered_.constEnd() || bareStatus(ik)) return false;
+    // The latest reply the device gave the question is the last one remembered of it.
+    const auto latest = std::find_if(it->rbegin(), it->rend(),
+                                     [&](const Remembered& m) { return sameQuestion(m.question, question); });
+    return latest != it->rend() && latest->reply != ik &&
+           std::any_of(it->begin(), it->end(), [&](const Remembered& m) {
+               return m.reply == ik && sameQuestion(m.question, question);
+           });
+}
+
 bool ReplyPairing::couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik,
                                        bool copies, quint64 serial) const {
     if (simulated || bareStatus(ik)) return false;
@@ -571,6 +607,7 @@ bool ReplyPairing::settle(quint8 device, const Pending& p) {
     const auto last = lastFrame_.constFind(device);
     const bool known = last != lastFrame_.constEnd();
     p.settles->repeatsFrameRightAfterEcho = firstAfterAnEcho(device, p) && known && last->ik == p.ik;
+    if (p.settles->repeatsFrameRightAfterEcho) p.settles->repeatedAt = last->order;
     p.settles->repeatsRightAfterEcho = p.settles->repeatsFrameRightAfterEcho && last->reply;
     if (!settleTurn(device, p)) return false;
     // A late reply answers the job's request as much as one taken in time: the device is there.
@@ -588,6 +625,12 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
     // The answered requests' sends, still owed their replies, that the frame passed with other bytes than their
     // answers: it may be the reply of one with the value changed since.
     std::vector<Attempt*> passedAnswered;
+    // Each such send may have been answered by one frame: the first that passed it, and only one of them.
+    const auto mayBeItsReply = [&](Attempt& a) {
+        if (a.passedBy != 0 || !passedAnswered.empty()) return;
+        a.passedBy = p.order;
+        passedAnswered.push_back(&a);
+    };
     // The frame takes an ended request's send's turn: where it may have been another send's reply, nothing is learnt
     // of that request's question, and the sends it passed keep the next request waiting.
     const auto mayBeAnothers = [&] {
@@ -607,7 +650,9 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
         // Past the longest lateness accepted: the answer of a later send at the device's pace is that send's, and the
         // device skipped this one. Short of it, a device whose lateness varies may have answered this send late: the
         // frame is this send's, and a later one stays owed its own, which may carry a value changed since.
-        const bool overdue = a.overdue || (a.expiresAt && *a.expiresAt < p.readAt);
+        // Only where it could not have come within the longest lateness accepted: the program's reading delay is not
+        // the device's.
+        const bool overdue = owedEnd(a) && *owedEnd(a) < p.arrivedBy;
         if (overdue) {
             const std::optional<LaterSend> later = laterSendFor(it, p);
             if (!later) return false;
@@ -637,7 +682,7 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
                 if (!a.answer || p.ik == *a.answer)
                     a.skipped = true;
                 else
-                    passedAnswered.push_back(&a);
+                    mayBeItsReply(a);
                 continue;
             }
         }
@@ -647,10 +692,12 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
             // value changed since; after one, the line cannot tell them from that send's answer, which takes them.
             if (bareStatus(*a.answer) && p.ik == *a.answer) continue;
             if (p.ik != *a.answer) {
-                const std::optional<bool> later = afterALaterSend(it, p);
+                // A later send whose request has ended gets no answer from it: by the device's order it is this
+                // send's reply, and no send is passed that may have been answered.
+                const std::optional<bool> later = afterALaterSend(it, p, true);
                 if (!later) return false;
                 if (*later) {
-                    passedAnswered.push_back(&a);
+                    mayBeItsReply(a);
                     continue;
                 }
             } else if (a.ownReplyBy && p.readAt > *a.ownReplyBy && !firstAfterAnEcho(device, p)) {
@@ -738,11 +785,15 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
         a.settledOrder = p.order;
         p.settles->request = a.serial;
         p.settles->attempt = a.number;
-        // Whatever its bytes, a frame in a send's turn shows how late the device answers.
+        // Whatever its bytes, a frame in a send's turn shows how late the device answers; as late as after the earliest
+        // send still owed its reply that it passed with other bytes, whose reply it may have been.
         notePace(a, p, true);
+        if (!passedAnswered.empty() && !seenCopying(device))
+            notePace(device, p.readAt - passedAnswered.front()->echoAt, a.replyWaitMs);
         if (ambiguous) return true;
-        // Its answer, or a reply it met beside another that fits: the device gave it to this question.
-        if (!a.simulated) remember(a.request, p.ik, a.serial);
+        // Its answer, or a reply it met beside another that fits: the device gave it to this question, unless it may
+        // have been another send's reply.
+        if (!a.simulated && passedOver.isEmpty() && passedAnswered.empty()) remember(a.request, p.ik, a.serial);
         if (passedOver.isEmpty()) dropSkippedBefore(device, std::size_t(it - attempts_.begin()));
         return true;
     }
@@ -782,7 +833,7 @@ std::optional<ReplyPairing::LaterSend> ReplyPairing::laterSendFor(std::deque<Att
         const Place place = placeOf(p.order, p.endPosition, b);
         if (place == Place::NotKnown) return std::nullopt;
         if (place != Place::After) continue;
-        const qint64 lateness = p.readAt - b.echoAt;
+        const qint64 lateness = p.arrivedBy - b.echoAt;
         // A device that answered later than the program waits may answer so again.
         const bool atPace = !pastTheBound_.contains(device) && atItsPace(device, lateness, b.replyWaitMs);
         const bool same = sameQuestion(b.request, overdue->request);
@@ -837,12 +888,14 @@ bool ReplyPairing::atItsPace(quint8 device, qint64 lateness, int ownWaitMs) cons
     return lateness >= lowest - paceMargin(lowest) && lateness <= highest + paceMargin(highest);
 }
 
-std::optional<bool> ReplyPairing::afterALaterSend(std::deque<Attempt>::const_iterator sent, const Pending& p) const {
+std::optional<bool> ReplyPairing::afterALaterSend(std::deque<Attempt>::const_iterator sent, const Pending& p,
+                                                  bool running) const {
     bool after = false;
     for (auto it = std::next(sent); it != attempts_.end(); ++it) {
         const Attempt& b = *it;
         if (b.request.receiver != sent->request.receiver || b.lost || b.skipped || b.simulated ||
-            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik))
+            !sentTo(p.ik, b.request) || !couldAnswer(b.request, p.ik) ||
+            (running && !waiting(b.serial) && !restartOf(b.serial)))
             continue;
         const Place place = placeOf(p.order, p.endPosition, b);
         if (place == Place::NotKnown) return std::nullopt;
@@ -860,7 +913,8 @@ void ReplyPairing::noTurnFor(quint8 device, const Pending& p) {
         const bool afterItsEcho = std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
             return a.serial == w.serial && placeOf(p.order, p.endPosition, a) == Place::After;
         });
-        if (!afterItsEcho) continue;
+        // Its sends may be a send behind: the frame is the latest one's own reply.
+        if (!afterItsEcho || w.sendsBehind > w.behindTaken) continue;
         unaccounted(w, true);
         sawCopy(device);
     }
@@ -878,6 +932,11 @@ void ReplyPairing::dropSkippedBefore(quint8 device, std::size_t index) {
 void ReplyPairing::settleAllPending() {
     const QList<quint8> devices = pending_.keys();
     for (const quint8 device : devices) settlePending(device);
+}
+
+std::optional<qint64> ReplyPairing::owedEnd(const Attempt& a) {
+    if (!a.expiresAt) return std::nullopt;
+    return a.overdue ? *a.expiresAt - (kOverdueMs - kLongestPaceMs) : *a.expiresAt;
 }
 
 bool ReplyPairing::sentOverdue(quint64 serial, int number) const {
@@ -956,7 +1015,10 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     // showing no copy, and the later send stays owed it. One that took none is one frame more than the attempts
     // could take.
     const bool ownTurn = settled == serial && frame.settles->attempt == after;
-    const bool earlierTurn = (settled == serial && frame.settles->attempt < after) || firstStartsTurn;
+    // Where its sends may be a send behind, a frame that took no turn is its latest send's own reply.
+    const bool behindsReply = settled == 0 && me->sendsBehind > me->behindTaken;
+    if (behindsReply) ++me->behindTaken;
+    const bool earlierTurn = (settled == serial && frame.settles->attempt < after) || firstStartsTurn || behindsReply;
     if (earlierTurn) {
         // Each frame is still its own send's; from a device seen copying, what frames agree on is taken only once
         // the device's own answer could have come (`tentativeDecidedAt`).
@@ -984,20 +1046,38 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         settled == serial && std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
             return a.serial == serial && a.number == frame.settles->attempt && a.mayBeOverduesReply;
         });
-    const bool anothersReply = couldBeAnotherReply(r, me->simulated, ik, copies, serial);
+    // An earlier answer to the question, where the device has answered it otherwise since: a copy of it, while the
+    // device's later answer stood on the line, is confirmed before it is taken.
+    const bool anothersReply = couldBeAnotherReply(r, me->simulated, ik, copies, serial) ||
+                               (!me->simulated && answeredOtherwiseSince(r, ik));
     const bool ambiguous = copyOfUnknown || mayBeOverduesReply || anothersReply;
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });
-    // One question has one answer within a request: two frames that differ in its turns are a copy and another.
-    if (std::any_of(me->candidates.begin(), me->candidates.end(), [&](const Candidate& c) { return c.ik != ik; }))
+    // An earlier request's send still owed its reply, answered with another value: a device whose value changed
+    // between two sends of it answers it so. Whether the frame is that reply or the answer of a device that skipped
+    // that send, the line cannot tell: it is confirmed.
+    const bool earlierOwedMayTakeIt = owedDifferingBefore(*me, frame, ik);
+    const bool mayBeAnEarlierSends = earlierOwedMayTakeIt || mayBeOverduesReply;
+    // One question has one answer within a request: two frames that differ in its turns are a copy and another,
+    // unless one may have been an earlier send's reply.
+    if (!mayBeAnEarlierSends && std::any_of(me->candidates.begin(), me->candidates.end(), [&](const Candidate& c) {
+            return c.ik != ik && !c.mayBeAnEarlierSends;
+        }))
         sawCopy(from);
     // A second frame after one send's echo: the first may have been a copy, and this the device's own answer, which
     // shows its pace.
     if (!firstAfterItsEcho) notePaceOfAnotherFrame(serial, after, frame);
     me->candidates.append(Candidate{ik, after, ambiguous, copyOfUnknown});
     me->candidates.back().mayBeOverduesReply = mayBeOverduesReply;
-    me->candidates.back().early = early && suspect;
+    const bool repeatsFromBefore =
+        frame.settles && frame.settles->repeatsFrameRightAfterEcho && frame.settles->repeatedAt < firstEcho;
+    // Sooner than its pace, from a device seen copying or as a repeat of its frame from before the request: what a
+    // copy is.
+    me->candidates.back().early = early && (suspect || repeatsFromBefore);
     me->candidates.back().anothersInItsTurn = anothersReply && ownTurn && !frame.settles->repeatsRightAfterEcho;
+    me->candidates.back().ownTurn = ownTurn;
+    me->candidates.back().mayBeAnEarlierSends = mayBeAnEarlierSends;
+    me->candidates.back().repeatsFromBefore = repeatsFromBefore;
     // A frame the device never sent before is no copy: with no send of an earlier request owed any frame, it is
     // this request's answer, unless another such frame came in its wait.
     const bool fresh = !sentBefore(ik, frame.order);
@@ -1007,10 +1087,6 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool earlierMetARepeat = repeat != closedByRepeat_.constEnd() && repeat->serial < serial &&
                                    clockMs_() <= repeat->ownAnswerDue && sentTo(ik, repeat->request) &&
                                    couldAnswer(repeat->request, ik);
-    // An earlier request's send still owed its reply, answered with another value: a device whose value changed
-    // between two sends of it answers it so. Whether the frame is that reply or the answer of a device that skipped
-    // that send, the line cannot tell: it is confirmed.
-    const bool earlierOwedMayTakeIt = owedDifferingBefore(*me, frame, ik);
     if (earlierOwedMayTakeIt && !me->metEarlierOwed) me->behind(1);
     const bool freshAnswer = fresh && !mayBeOverduesReply && !mayAnswerEarlier(serial) && !earlierMetARepeat && !earlierOwedMayTakeIt &&
                              std::none_of(me->candidates.begin(), me->candidates.end() - 1,

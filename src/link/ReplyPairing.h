@@ -80,8 +80,9 @@ struct FrameSettles {
     quint64 mayAnswer = 0;
     // The device's first frame after a send's echo, repeating its reply before that echo.
     bool repeatsRightAfterEcho = false;
-    // The same, repeating its frame before that echo, a reply or not.
+    // The same, repeating its frame before that echo, a reply or not; the place of that frame.
     bool repeatsFrameRightAfterEcho = false;
+    quint64 repeatedAt = 0;
 };
 
 // A frame cut from the line while a request runs, with its place on the line.
@@ -225,8 +226,13 @@ private:
         bool early = false;
         // It took its own send's turn, not as a repeat right after the echo, and equals another question's reply.
         bool anothersInItsTurn = false;
+        bool ownTurn = false;  // it took its own send's turn
+        // It may have been the reply of an earlier send still owed its own, or of one past the bound.
+        bool mayBeAnEarlierSends = false;
+        // It repeated, right after the echo, the device's frame from before the request's first echo.
+        bool repeatsFromBefore = false;
         // Frames that may be no answer to this question agree into none.
-        bool agrees() const { return !copyOfUnknown && !mayBeOverduesReply && !early; }
+        bool agrees() const { return !copyOfUnknown && !mayBeOverduesReply && !early && !mayBeAnEarlierSends; }
     };
     struct Tentative {
         QByteArray ik;
@@ -273,6 +279,7 @@ private:
         // How many of its sends' frames may have been such replies: its latest sends are owed as many still, as long
         // as those earlier sends were owed theirs.
         int sendsBehind = 0;
+        int behindTaken = 0;  // frames that took no turn, taken for those sends' own replies
         void behind(int sends) {
             metEarlierOwed = true;
             sendsBehind += sends;
@@ -295,8 +302,11 @@ private:
         bool noEcho = false;               // the interface does not echo: its place is the write's
         bool lost = false;                 // a later attempt's echo came first: it never went out
         bool skipped = false;              // the device answered a later send at its pace: it skipped this one
-        // Overdue, a frame that could be a later send's passed it: it may still be answered, past the bound.
+        // A frame that may have been its reply was taken for another request's: the next request waits for it.
         bool passedOver = false;
+        // The place of the first frame with other bytes than its answer that passed it after a later send's echo:
+        // its reply, the value changed since, as likely as that later send's. 0: none.
+        quint64 passedBy = 0;
         bool settled = false;
         bool settledByRepeat = false;  // by a repeat of the device's frame before, right after its echo
         bool mayBeOverduesReply = false;  // by a frame that may have been another request's overdue send's reply
@@ -336,6 +346,7 @@ private:
         quint64 order;
         qint64 endPosition;
         qint64 readAt;
+        qint64 arrivedBy;  // the earliest its last bytes may have come
         QByteArray ik;
         std::shared_ptr<FrameSettles> settles;
         std::optional<quint64> echoBefore;  // the place of the latest echo of a send to its device before it
@@ -371,6 +382,8 @@ private:
     // a request since with nothing of the kind on the line.
     bool seenCopying(quint8 device) const;
     void sawCopy(quint8 device);
+    // The device answers each send once again: it is no longer suspected of copying.
+    void behavesAgain(quint8 device);
     static Place placeOf(quint64 order, qint64 endPosition, const Attempt& a);
     // True when the device of `ik` sent it before `order` (and lately).
     bool sentBefore(const QByteArray& ik, quint64 order) const;
@@ -386,6 +399,8 @@ private:
     // acknowledgement, to its read-back) before the request `serial`.
     bool couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik, bool copies,
                              quint64 serial) const;
+    // True when `ik` is a reply the device gave `question` before another it gave it since.
+    bool answeredOtherwiseSince(const BusRequest& question, const QByteArray& ik) const;
     // `reply` (I/K form) is a reply the device gave to `question`, asked by the request `serial`.
     void remember(const BusRequest& question, const QByteArray& reply, quint64 serial);
     bool owedBy(quint8 device) const;
@@ -450,13 +465,16 @@ private:
     static int paceMargin(int paceMs);
     // True when `lateness` lies well within a request's own wait: such an answer shows a device that answers in time.
     static bool inTime(qint64 lateness, int ownWaitMs);
+    // Until when the send `a` is owed its reply before its turn is overdue; nothing while its echo has not come.
+    static std::optional<qint64> owedEnd(const Attempt& a);
     // True when the send `number` of the request `serial` is past the longest lateness accepted.
     bool sentOverdue(quint64 serial, int number) const;
     // A second frame after the echo of the request's send `after` shows the device's pace.
     void notePaceOfAnotherFrame(quint64 serial, int after, const StackedFrame& frame);
     // True when `p` stands after the echo of a send to the same device written after `sent` that it could
-    // answer; nothing while a place is not known.
-    std::optional<bool> afterALaterSend(std::deque<Attempt>::const_iterator sent, const Pending& p) const;
+    // answer (`running`: of a request that still runs); nothing while a place is not known.
+    std::optional<bool> afterALaterSend(std::deque<Attempt>::const_iterator sent, const Pending& p,
+                                        bool running = false) const;
     // The frame `p` of `device` took no send's turn: a request to it that runs does not account for it.
     void noTurnFor(quint8 device, const Pending& p);
     // The device answered the attempt at `index` of attempts_: the older attempts of requests to it that ended
@@ -525,6 +543,7 @@ private:
     QHash<quint8, ClosedByRepeat> closedByRepeat_;
     UnansweredRecord lastUnanswered_;
     int echoBoundMs_;
+    qint64 lookedAt_ = 0;  // when the line was last found with nothing waiting
     std::function<qint64()> clockMs_;
     quint64 nextSerial_ = 1;
     quint64 framesHeard_ = 0;

@@ -309,6 +309,8 @@ private:
             const Event e = *next;
             events_.erase(next);
             now_ = std::max(now_, e.at);
+            // The program finds the line quiet until the frame comes: it reads it as it comes.
+            pairing_.lineQuiet();
             hear(e.frame);
             any = true;
             if (e.kind == Kind::Stream) scheduleTalk();
@@ -581,7 +583,7 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
                                           << (pastTheBound ? ", never a value of its question"
                                                            : ", not the question's value when it was asked")
                                           << (a.copiesShown ? " (copies shown)" : " (no copy shown)");
-                EXPECT_FALSE(!pastTheBound && a.earlierOverALaterOne)
+                EXPECT_FALSE(!pastTheBound && !copyNotShown && a.earlierOverALaterOne)
                     << line.trace.toStdString() << "seed " << seed << ", request " << i << ": took "
                     << BytesToHex(*a.taken).toStdString() << ", an earlier value, where its own stood on the line";
                 continue;
