@@ -176,7 +176,8 @@ struct WellBehavedCounts {
 // pace and its margin for each request (a window that only reads: its second Read). Later than that, every Read but
 // the first says the unit answered too late and Code writes nothing; with retries, the first Read's answer to its first
 // send comes within the longest lateness after its last retry's echo, and may be that retry's: it says the unit
-// answered late, or too late where the window reads on. CI runs a few latenesses; QM_SLOW_UNIT_ROWS=all runs them all.
+// answered late, or too late where the retry's own answer came before its box. CI runs a few latenesses;
+// QM_SLOW_UNIT_ROWS=all runs them all.
 // One more row where `copyingUnit`: a unit 320 ms late that sends every reply once more right after the next echo is
 // read, and coded within a second a request: at its pace, with room for a loaded machine, never at the longest wait
 // for each answer it sent before. (A unit with two blocks that hold the same answer cannot be read so: a copy of one
@@ -264,9 +265,9 @@ struct CodingLeft {
 };
 // A unit that answers every request at once but one coding write, whose data begin with `write`, which it
 // acknowledges 2.8 s after it was seen, every time it is sent, with ComRetries 2: no lateness shown before it, the
-// write goes out three times, each acknowledged past the longest the program waits. Read reads as of a prompt unit;
-// Code ends in the box that says the unit answered later than the program waits, and that box says what the coding
-// left in the unit, never that nothing was written.
+// write goes out three times, the first acknowledgement coming within the longest lateness after the last send's
+// echo. Read reads as of a prompt unit; Code ends in a box that says the unit answered late or too late, and that box
+// says what the coding left in the unit, never that nothing was written.
 inline constexpr int kWriteAcknowledgedLateMs = 2800;
 inline DeviceRow writeAcknowledgedTooLateRow(const char* write, int readSends, CodingLeft left) {
     std::vector<BoxText> says{{.id = 1683, .fill = left.stoppedAt}};
@@ -277,7 +278,7 @@ inline DeviceRow writeAcknowledgedTooLateRow(const char* write, int readSends, C
             .later = {{write, kWriteAcknowledgedLateMs}},
             .steps = {{Job::Read, Ends::Succeeds, readSends},
                       {.job = Job::Code,
-                       .ends = Ends::SaysTooLate,
+                       .ends = Ends::SaysItWasLate,
                        .says = std::move(says),
                        .neverSays = {kNothingWasWritten, kNothingHasBeenWritten}}}};
 }

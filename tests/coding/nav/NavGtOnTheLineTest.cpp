@@ -167,7 +167,7 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
     for (int delay : {2600, 3000})
         rows.push_back({.name = "TooLate" + std::to_string(delay) + "ms_ComRetries2",
                         .delayMs = delay,
-                        .steps = {{Job::Read, Ends::SaysLate, 3}, {Job::Code, Ends::Refuses}}});
+                        .steps = {{Job::Read, Ends::SaysItWasLate, 3}, {Job::Code, Ends::Refuses}}});
     // The hotline's write acknowledged too late: the box names the three areas written before it.
     rows.push_back(
         qmtest::writeAcknowledgedTooLateRow("09 00 50", 7, {"hotline", "coding block, SMSC centre, SMS number"}));
