@@ -271,13 +271,15 @@ protected:
             if (&step != &row().steps.front()) userPause();
             if (step.start == Start::AfterReadingTheBox) waitUntil([] { return false; }, kReadingTheBoxMs);
             const qsizetype from = link_.bus.written().size();
+            const qint64 startedOnTheLine = link_.bus.lineClockMs();
             QElapsedTimer took;
             took.start();
             const JobEnd end = run(step.job);
             const qint64 tookMs = took.elapsed();
             const std::vector<QByteArray> sent = framesFrom(from);
             const std::string job = jobName(step.job) + " #" + std::to_string(&step - &row().steps.front() + 1);
-            const std::string what = "\n" + job + " took " + std::to_string(tookMs) + " ms and said: " +
+            const std::string what = "\n" + job + " (from " + std::to_string(startedOnTheLine) +
+                                     " ms on the line) took " + std::to_string(tookMs) + " ms and said: " +
                                      end.box.toStdString() + "\nIt wrote: " + hexOf(sent);
             if (qEnvironmentVariableIsSet("QM_ROW_FIGURES"))
                 std::printf("%s: %d sends, %lld ms: %s\n", job.c_str(), int(sent.size()), qint64(tookMs),
