@@ -59,6 +59,11 @@ public:
         int repeatAfterMs = 0;
     };
 
+    // How long a link talking to this interface waits for an echo before it takes the interface for one that does
+    // not echo (LinkEngine::setEchoBoundMs). The echo comes from the bus's thread, which a loaded machine may hold
+    // up longer than a real interface takes.
+    static constexpr int kEchoBoundMs = 1000;
+
     PtyBus();
     ~PtyBus() override;
     PtyBus(const PtyBus&) = delete;
