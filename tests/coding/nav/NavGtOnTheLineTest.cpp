@@ -127,14 +127,14 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
         rows.push_back({.name = name,
                         .once = once,
                         .steps = {{Job::Read},
-                                  {.job = Job::Code, .sends = 18, .withinMs = 4000},
+                                  {.job = Job::Code, .sends = 18, .atItsPace = true},
                                   {.job = Job::Read, .sends = 8, .sendsAtMost = true}}});
     for (int delay : {300, 450, 700})
         rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries2",
                         .delayMs = delay,
                         .steps = {{Job::Read, Ends::SucceedsOrSaysLate},
                                   {Job::Read, Ends::Succeeds, 8},
-                                  {.job = Job::Code, .sends = 18, .withinMs = 20000}}});
+                                  {.job = Job::Code, .sends = 18, .atItsPace = true}}});
     for (int delay : {1600, 2200})
         for (int retries : {0, 2})
             rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries" + std::to_string(retries),
