@@ -166,6 +166,10 @@ public:
     bool simulationMode() const override;
     static bool comIsWantedMsg(const QByteArray& RxMsg, bool TxFilter, quint8 TxFilterAdr, bool RxFilter,
                                quint8 RxFilterAdr);
+    // Tests: how long an echo may take before a quiet line counts as one whose interface does not echo
+    // (ReplyPairing::kEchoBoundMs): longer for a fake interface whose echo a loaded machine may hold up. Set before
+    // the first request.
+    void setEchoBoundMs(int ms);
     // Tests: called right after each frame is written to the port, as other work of the program would run then.
     void setAfterWrite(std::function<void(const QByteArray& frame)> afterWrite) { afterWrite_ = std::move(afterWrite); }
     // A pause while events keep running: at least `milliseconds`, ending within about 55 ms after. It ends at once,
@@ -401,7 +405,8 @@ private:
     int collectingDepth_ = 0;
     std::optional<AwaitedReply> awaitedReply_;
     std::function<void(const QByteArray&)> afterWrite_;
-    ReplyPairing pairing_;
+    int echoBoundMs_ = ReplyPairing::kEchoBoundMs;
+    ReplyPairing pairing_{echoBoundMs_};
     std::deque<std::pair<qint64, qint64>> readTimes_;  // the bytes read up to a position, and when
     SimulatedCar car_;
     // A job starts with no reply of an earlier request queued.

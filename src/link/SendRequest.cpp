@@ -246,6 +246,11 @@ QList<QByteArray> LinkEngine::receiveMsgStackFrames() const {
     return frames;
 }
 
+void LinkEngine::setEchoBoundMs(int ms) {
+    echoBoundMs_ = ms;
+    pairing_ = ReplyPairing(ms);
+}
+
 int LinkEngine::replyWait(int replyTimeoutMs) {
     Tmr(TmrReplyTimeout).setInterval(int(keys::ComTimeout.read()));
     return replyTimeoutMs > 0 ? replyTimeoutMs : Tmr(TmrReplyTimeout).interval();
@@ -270,7 +275,7 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
         const auto echoCameLate = [&] {
             if (app::SimulationMode) return false;
             if (const std::optional<qint64> delay = pairing_.echoDelay(serial)) return !(deadline + *delay).hasExpired();
-            if (!placeBound) placeBound.emplace(ReplyPairing::kEchoBoundMs + kLineIdleResolveMs);
+            if (!placeBound) placeBound.emplace(echoBoundMs_ + kLineIdleResolveMs);
             return !placeBound->hasExpired();
         };
         // The answer from a device seen late or copying, if no other frame comes in this attempt's wait.
@@ -356,7 +361,7 @@ QByteArray LinkEngine::waitForReply(quint64 serial, QString testRxMsg, const QDe
             const bool waitsOut = pairing_.waitsOutItsAttempts(serial);
             if (pairing_.wantsConfirmation(serial) && !waitsOut && tentative.isEmpty()) return confirm();
             if (lastTurn && undecided && !app::SimulationMode) {
-                if (!placeBound) placeBound.emplace(ReplyPairing::kEchoBoundMs + kLineIdleResolveMs);
+                if (!placeBound) placeBound.emplace(echoBoundMs_ + kLineIdleResolveMs);
                 if (!placeBound->hasExpired()) {
                     pumpTurn();
                     continue;

@@ -141,6 +141,8 @@ protected:
     }
     void makeEngine(std::unique_ptr<qm::SerialPortIo> port) {
         engine_ = std::make_unique<qm::LinkEngine>(shell, std::move(port));
+        // Its port is a fake interface: a pseudo-terminal whose echo the bus's thread makes, or a fake port.
+        engine_->setEchoBoundMs(PtyBus::kEchoBoundMs);
         engine_->setBusStatus(&shell);
         live.listenTo(*engine_);
         consumers.listenTo(*engine_);

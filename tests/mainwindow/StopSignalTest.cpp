@@ -238,6 +238,9 @@ protected:
 
     // The program does its part on its own clock; the bound only ends a test that has failed.
     static bool eventually(const std::function<bool()>& done) { return waitUntil(done, 60'000); }
+    // The program has ended, or ends within `ms`. One whose end an earlier wait's events already took has ended:
+    // waitForFinished says false for it. Its exit status and code stay to be read.
+    bool programHasEnded(int ms) { return program_.state() == QProcess::NotRunning || program_.waitForFinished(ms); }
 
     QProcess program_;
 
@@ -282,7 +285,7 @@ TEST_F(ProgramOnABus, AStopSignalLogsWhatTheSystemHoldsAndClosesAsTheWindowDoes)
         ASSERT_NO_FATAL_FAILURE(stopWithBytesHeld(bus, held, c.stop));
 
         // The bound only ends a program that waits for someone.
-        ASSERT_TRUE(program_.waitForFinished(60'000));
+        ASSERT_TRUE(programHasEnded(60'000));
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program_.exitCode(), 0);
         QList<QByteArray> expected{first};
@@ -314,7 +317,7 @@ TEST_F(ProgramOnABus, AStopSignalDuringARequestLetsItFinishAndAnswersTheBoxThatF
     ASSERT_TRUE(eventually([&] { return busLog().contains(stopLine(SIGTERM)); }));
     bus.send(kTvCoding);
 
-    ASSERT_TRUE(program_.waitForFinished(60'000));
+    ASSERT_TRUE(programHasEnded(60'000));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program_.exitCode(), 0);
     const QList<QByteArray> logged = loggedFrames();
@@ -343,7 +346,7 @@ TEST_F(ProgramOnABus, ASecondSignalEndsTheProgramAtOnceWhileTheCloseWaits) {
     EXPECT_EQ(program_.state(), QProcess::Running);
 
     sendSignal(SIGINT);
-    ASSERT_TRUE(program_.waitForFinished(60'000));
+    ASSERT_TRUE(programHasEnded(60'000));
     EXPECT_EQ(program_.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(program_.exitCode(), SIGINT);
     EXPECT_FALSE(busLog().contains(kClosingLine));
@@ -447,7 +450,7 @@ TEST_F(ProgramOnABus, APauseEndsWithTheCloseAndALaterStartOpensAWindowOfItsOwn) 
             sendSignal(SIGTERM);
         }
         ASSERT_TRUE(eventually([&] { return busLog().contains(kClosingLine); }));
-        EXPECT_TRUE(program_.waitForFinished(kGoneAfterTheClosingLineMs)) << "gone right after its closing line";
+        EXPECT_TRUE(programHasEnded(kGoneAfterTheClosingLineMs)) << "gone right after its closing line";
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program_.exitCode(), 0);
         const QStringList log = busLog();
@@ -481,7 +484,7 @@ TEST_F(ProgramOnABus, AStartWhileTheProgramClosesOpensAWindowOfItsOwn) {
     EXPECT_EQ(program_.state(), QProcess::Running) << "still closing";
 
     bus.send(kTvCoding);
-    ASSERT_TRUE(program_.waitForFinished(60'000));
+    ASSERT_TRUE(programHasEnded(60'000));
     EXPECT_EQ(program_.exitCode(), 0);
     EXPECT_TRUE(busLog().contains(kClosingLine));
 }
@@ -800,7 +803,7 @@ TEST_F(ProgramOnABus, AStartDuringACodingsCloseOpensThePortOnceTheCodingIsDoneAn
     bus.send(gt.heldReply());
     ASSERT_TRUE(eventually([&] { return busLog(laterData.path()).contains(QStringLiteral("! COM1 opened")); }));
     EXPECT_TRUE(busLog().contains(kClosingLine)) << "opened once the first had closed";
-    ASSERT_TRUE(program_.waitForFinished(60'000));
+    ASSERT_TRUE(programHasEnded(60'000));
     EXPECT_EQ(program_.exitCode(), 0);
     QByteArray expected = gtWithNumbers().memory;
     expected.replace(0x50, 14, QByteArray("112           ", 14));

@@ -99,7 +99,8 @@ struct Step {
     bool sendsAtMost = false;    // `sends` is the most it may receive
     bool readBacksOnce = false;  // every request right after a write is sent once
     Start start = Start::AsTheBoxCloses;
-    int withinMs = 0;            // the job ends within this long; 0: not timed
+    int withinMs = 0;            // the job ends within this long, one a loaded machine meets; 0: not timed
+    bool atItsPace = false;      // the unit is waited for at its pace (DeviceOnTheLineTest::atItsPaceMs)
     std::vector<BoxText> says;       // the job's whole box holds each of these
     std::vector<BoxText> neverSays;  // and none of these
 };
@@ -172,16 +173,15 @@ struct WellBehavedCounts {
 
 // Slow units: every request answered once, in order, this late after it was seen, with ComRetries 0 and 2. Up to
 // the longest the program waits for any device, the first Read may meet the lateness only after its wait; the next
-// Read and Code send no more than the counts, each request waited for at the unit's pace, and Code ends within that
-// pace and its margin for each request (a window that only reads: its second Read). Later than that, every Read but
-// the first says the unit answered too late and Code writes nothing; with retries, the first Read's answer to its first
-// send comes within the longest lateness after its last retry's echo, and may be that retry's: it says the unit
-// answered late, or too late where the retry's own answer came before its box. CI runs a few latenesses;
+// Read and Code send no more than the counts, each request waited for at the unit's pace: Code ends within that pace
+// and its margin for each send (Step::atItsPace; a window that only reads: its second Read). Later than that, every
+// Read but the first says the unit answered too late and Code writes nothing; with retries, the first Read's answer
+// to its first send comes within the longest lateness after its last retry's echo, and may be that retry's: it says
+// the unit answered late, or too late where the retry's own answer came before its box. CI runs a few latenesses;
 // QM_SLOW_UNIT_ROWS=all runs them all.
 // One more row where `copyingUnit`: a unit 320 ms late that sends every reply once more right after the next echo is
-// read, and coded within a second a request: at its pace, with room for a loaded machine, never at the longest wait
-// for each answer it sent before. (A unit with two blocks that hold the same answer cannot be read so: a copy of one
-// is the other's answer.)
+// read, and coded at its pace, never at the longest wait for each answer it sent before. (A unit with two blocks that
+// hold the same answer cannot be read so: a copy of one is the other's answer.)
 inline constexpr int kSlowUnitMs[] = {300, 450, 700, 1600, 2200, 2600, 3000};
 inline constexpr int kCopyingUnitMs = 320;
 inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts, bool copyingUnit = true) {
@@ -192,11 +192,10 @@ inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts, bool copyin
                           .delayMs = kCopyingUnitMs,
                           .repeat = PtyBus::RepeatWhen::AfterNextEcho,
                           .steps = {{Job::Read, Ends::SucceedsOrSaysLate}, {Job::Read}}};
-        const auto aSecondEach = [](int sends) { return sends * 1000 + 2000; };
         if (counts.code > 0)
-            copying.steps.push_back({.job = Job::Code, .withinMs = aSecondEach(counts.code)});
+            copying.steps.push_back({.job = Job::Code, .atItsPace = true});
         else
-            copying.steps.back().withinMs = aSecondEach(counts.read);
+            copying.steps.back().atItsPace = true;
         rows.push_back(std::move(copying));
     }
     for (int late : kSlowUnitMs)
@@ -208,17 +207,13 @@ inline std::vector<DeviceRow> slowUnitRows(WellBehavedCounts counts, bool copyin
                           .retries = retries,
                           .delayMs = late};
             if (late <= qm::ReplyPairing::kLongestPaceMs) {
-                const int paced = late + std::max(200, late / 2);
-                const auto within = [paced](int sends) { return sends * paced + 2000; };
                 row.steps = {{Job::Read, Ends::SucceedsOrSaysLate},
                              {.job = Job::Read, .sends = counts.read, .sendsAtMost = true}};
                 if (counts.code > 0)
-                    row.steps.push_back({.job = Job::Code,
-                                         .sends = counts.code,
-                                         .sendsAtMost = true,
-                                         .withinMs = within(counts.code)});
+                    row.steps.push_back(
+                        {.job = Job::Code, .sends = counts.code, .sendsAtMost = true, .atItsPace = true});
                 else
-                    row.steps.back().withinMs = within(counts.read);
+                    row.steps.back().atItsPace = true;
             } else {
                 row.steps = {{Job::Read, retries == 0 ? Ends::NothingCameInTime : Ends::SaysItWasLate},
                              {.job = Job::Read, .ends = Ends::SaysTooLate, .says = {kNothingWasWritten}}};
@@ -341,19 +336,24 @@ protected:
             if (&step != &row().steps.front()) userPause();
             if (step.start == Start::AfterReadingTheBox) waitUntil([] { return false; }, kReadingTheBoxMs);
             const qsizetype from = link_.bus.written().size();
+            const qint64 startedOnTheLine = link_.bus.lineClockMs();
             QElapsedTimer took;
             took.start();
             const JobEnd end = run(step.job);
             const qint64 tookMs = took.elapsed();
             const std::vector<QByteArray> sent = framesFrom(from);
             const std::string job = jobName(step.job) + " #" + std::to_string(&step - &row().steps.front() + 1);
-            const std::string what = "\n" + job + " took " + std::to_string(tookMs) + " ms and said: " +
+            const std::string what = "\n" + job + " (from " + std::to_string(startedOnTheLine) +
+                                     " ms on the line) took " + std::to_string(tookMs) + " ms and said: " +
                                      end.box.toStdString() + "\nIt wrote: " + hexOf(sent);
             if (qEnvironmentVariableIsSet("QM_ROW_FIGURES"))
                 std::printf("%s: %d sends, %lld ms: %s\n", job.c_str(), int(sent.size()), qint64(tookMs),
                             end.box.left(90).toUtf8().constData());
             if (step.withinMs > 0) {
                 EXPECT_LE(tookMs, step.withinMs) << what;
+            }
+            if (step.atItsPace) {
+                EXPECT_LE(tookMs, atItsPaceMs(int(sent.size()))) << "not waited for at the unit's pace" << what;
             }
             switch (step.ends) {
             case Ends::Succeeds: EXPECT_TRUE(end.succeeded) << what; break;
@@ -460,6 +460,20 @@ protected:
         }
         EXPECT_GE(talk_->said(), int(talking.size())) << "the unit said nothing to others";
         EXPECT_EQ(framesNotInTheTable(), std::vector<std::string>{});
+    }
+
+    // The longest a job of `sends` sends takes where the unit is waited for at its pace: for each send the row's
+    // lateness and the margin the program gives it, and two seconds for the job and a loaded machine's slow turns.
+    // A unit that repeats its replies has an answer it sent before taken at the end of the wait, at its pace where
+    // its last latenesses looked steady: a loaded machine's late readings of a steady unit may not, and leave a send
+    // at the longest wait (a third of the sends, seen), which is allowed for half of them. Either is short of the
+    // longest wait for every send once a job sends a few.
+    int atItsPaceMs(int sends) const {
+        int late = row().delayMs + row().spreadMs;
+        for (const Later& l : row().later) late = std::max(late, l.delayMs);
+        const int paced = std::min(qm::ReplyPairing::kLongestPaceMs, late + std::max(200, late / 2));
+        const int unsteady = row().repeat == PtyBus::RepeatWhen::Never ? 0 : (sends + 1) / 2;
+        return sends * paced + unsteady * qm::ReplyPairing::kLongestPaceMs + 2000;
     }
 
     // The box that says the device answered only after the reply time-out.

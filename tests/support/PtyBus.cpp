@@ -2,7 +2,11 @@
 
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,6 +54,11 @@ PtyBus::~PtyBus() {
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
     if (wake_ >= 0) ::close(wake_);
+    // The thread has ended: the line is whole.
+    if (::testing::Test::HasFailure() && !line_.empty()) {
+        std::printf("The line as the bus carried it:\n%s", lineAsCarried().c_str());
+        std::fflush(stdout);
+    }
 }
 
 void PtyBus::wake() const {
@@ -259,8 +268,36 @@ void PtyBus::writeMaster(const QByteArray& bytes, Carried by) {
 }
 
 void PtyBus::carried(Carried by, const QByteArray& bytes) {
+    const qint64 at = clock_.elapsed();
     const std::lock_guard lock(lineLock_);
-    line_.push_back(OnTheLine{by, bytes});
+    line_.push_back(OnTheLine{by, bytes, at});
+}
+
+std::string PtyBus::lineAsCarried() const {
+    // A long line (a capture played to the program) is cut to its last pieces, and a long piece to its start.
+    constexpr std::size_t kPiecesShown = 2000;
+    constexpr qsizetype kBytesShown = 64;
+    std::vector<OnTheLine> line;
+    {
+        const std::lock_guard lock(lineLock_);
+        line = line_;
+    }
+    std::string out;
+    if (line.size() > kPiecesShown)
+        out += "  (" + std::to_string(line.size() - kPiecesShown) + " earlier pieces left out)\n";
+    for (std::size_t i = line.size() > kPiecesShown ? line.size() - kPiecesShown : 0; i < line.size(); ++i) {
+        const OnTheLine& piece = line[i];
+        const char* by = piece.by == Carried::Written ? "program" : piece.by == Carried::Echo ? "echo   " : "device ";
+        char when[32];
+        std::snprintf(when, sizeof when, "%8lld ms  ", static_cast<long long>(piece.atMs));
+        out += when;
+        out += by;
+        out += "  ";
+        out += piece.bytes.left(kBytesShown).toHex(' ').toUpper().toStdString();
+        if (piece.bytes.size() > kBytesShown) out += " ... (" + std::to_string(piece.bytes.size()) + " bytes)";
+        out += '\n';
+    }
+    return out;
 }
 
 bool PtyBus::sentAfterTheEchoOf(const QByteArray& frame, quint8 sender) const {

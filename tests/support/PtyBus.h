@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,6 +62,11 @@ public:
         // an empty frame: nothing.
         std::function<QByteArray()> before;
     };
+
+    // How long a link talking to this interface waits for an echo before it takes the interface for one that does
+    // not echo (LinkEngine::setEchoBoundMs). The echo comes from the bus's thread, which a loaded machine may hold
+    // up longer than a real interface takes.
+    static constexpr int kEchoBoundMs = 1000;
 
     PtyBus();
     ~PtyBus() override;
@@ -104,6 +110,12 @@ public:
     // before the echo of its next write: where the program's request waits for its answer. Decided by the line's
     // order as the bus carried it, up to the call.
     bool sentAfterTheEchoOf(const QByteArray& frame, quint8 sender) const;
+    // The line as the bus carried it, one piece a line, in order: when (ms since the bus was made), whose (what the
+    // program wrote, its echo, what a device or the test sent) and the bytes. A test that fails prints it as the bus
+    // goes, so a failure on a loaded machine can be read from its output.
+    std::string lineAsCarried() const;
+    // Now, on the clock of the line's times.
+    qint64 lineClockMs() const { return clock_.elapsed(); }
 
     // True while a reply (or its repeat) is still to go out on the clock. Bytes held for the program's next frame
     // do not count: they go out only once it writes.
@@ -140,6 +152,7 @@ private:
     struct OnTheLine {
         Carried by;
         QByteArray bytes;
+        qint64 atMs = 0;  // on clock_
     };
 
     void run();

@@ -38,6 +38,7 @@ public:
         qm::app::BusProtocol = qm::app::ProtocolIK;
         qm::app::SeenDevices.fill(false);
         engine_ = std::make_unique<qm::LinkEngine>(shell, qm::makeQtSerialPort());
+        engine_->setEchoBoundMs(PtyBus::kEchoBoundMs);
         engine_->setBusStatus(&shell);
         engine_->setComPort(options.comPort);
         engine_->startBusTimers();

@@ -138,14 +138,14 @@ std::vector<qmtest::DeviceRow> gtJobRows() {
         rows.push_back({.name = name,
                         .once = once,
                         .steps = {{Job::Read},
-                                  {.job = Job::Code, .sends = 18, .withinMs = 4000},
+                                  {.job = Job::Code, .sends = 18, .atItsPace = true},
                                   {.job = Job::Read, .sends = 8, .sendsAtMost = true}}});
     for (int delay : {300, 450, 700})
         rows.push_back({.name = "Late" + std::to_string(delay) + "ms_ComRetries2",
                         .delayMs = delay,
                         .steps = {{Job::Read, Ends::SucceedsOrSaysLate},
                                   {Job::Read, Ends::Succeeds, 8},
-                                  {.job = Job::Code, .sends = 18, .withinMs = 20000}}});
+                                  {.job = Job::Code, .sends = 18, .atItsPace = true}}});
     // Every request answered a second after its echo, the SMSC's and the SMS number's reads 2.4 s after it, all
     // within the longest wait: after two Reads, Code with no change writes all four areas and says so, and the Read
     // after it reads.

@@ -113,7 +113,7 @@ const qmtest::DeviceRow kTvJobRows[] = {
     // longest wait.
     {.name = "CopiesItsIdentityOnce",
      .once = Once{Once::Does::AnswersTwice, "00"},
-     .steps = {{Job::Read}, {.job = Job::Read, .sends = 2, .withinMs = 2000}, {Job::Code, Ends::Succeeds, 4}}},
+     .steps = {{Job::Read}, {.job = Job::Read, .sends = 2, .atItsPace = true}, {Job::Code, Ends::Succeeds, 4}}},
     // Without retries the identity's answer comes after the wait: the Read says so, nothing is coded from it, and
     // the next Read waits for the module.
     {.name = "Late600ms_ComRetries0",
