@@ -247,14 +247,8 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     // which may differ, may still come.
     if (const std::optional<quint64> firstEcho = firstEchoOf(serial); firstEcho && sentBefore(reply, *firstEcho))
         closedByRepeat_[device] = {serial, ownAnswerDue, w->request};
-    // The answer came after the echo of a later send of the request: whether it answered that send or an earlier
-    // one the line has not shown, so the send left owed may have been answered already.
     const std::optional<quint64> answerOrder =
         answering ? std::optional<quint64>(answering->settledOrder) : std::nullopt;
-    const bool answerAfterALaterEcho =
-        answering && std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
-            return a.serial == serial && a.number > answering->number && a.echoOrder && *a.echoOrder < *answerOrder;
-        });
     // Frames in its turns that may have been earlier sends' late replies: as many of its own latest sends may still
     // be owed theirs. An answer at the pace the device showed after the latest echo does not show those earlier sends
     // skipped: a lateness that varies may put it as well after the echo of the send before.
@@ -288,7 +282,6 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
         if (!ofThisAsk(a)) continue;
         a.answer = reply;
         a.overdue = false;
-        a.answerMayBeItsOwn = answerAfterALaterEcho;
     }
     settlePending(device);
 }

@@ -328,8 +328,6 @@ private:
         bool simulated = false;
         // Once its request took an answer: that answer, which the device may still send in this attempt's turn.
         std::optional<QByteArray> answer;
-        // The answer came after this send's echo: it may have been this send's own.
-        bool answerMayBeItsOwn = false;
         // Past the longest lateness accepted: a frame in its turn is its answer, later than the program waits, and
         // never a later request's. It holds up nothing.
         bool overdue = false;
