@@ -1,59 +1,56 @@
 #pragma once
 // Which request a frame from a device answers, by the line's order: the interface echoes every frame the program
-// writes, and the bytes reach the program in the order the bus carried them, however late it reads them. Where the
-// line cannot tell, the device is asked again. Three guesses stay by decision, each named where it is made: a device
-// that answered a later send at the pace it showed, past the longest lateness accepted for an earlier one, skipped
-// the earlier one (`laterSendFor`); from a device seen copying, an answer that no other frame contradicted
-// by the end of its wait is taken (`tentativeHolds`); and a device whose last latenesses lie close together answers
-// its next send at that pace (`steadyPace`).
+// writes, and the bytes reach the program in the order the bus carried them. Where the line cannot tell, the device is
+// asked again. Three guesses stay by decision, named where made: a device that answered a later send at its pace, past
+// the bound of an earlier one, skipped that one (`laterSendFor`); from a device seen copying, an answer that no other
+// frame contradicted by the end of its wait is taken (`tentativeHolds`); and a device whose last latenesses lie close
+// together answers its next send at that pace (`steadyPace`).
 //
-// - Books: only a frame that could answer the program (`couldAnswerTheProgram`) is kept account of; a unit's frames
-//   to other units take no turn, show no copy and no pace.
+// - Books: only frames that could answer the program count (`couldAnswerTheProgram`): its talk to other units takes no
+//   turn and shows no copy or pace.
 // - Place: a frame stands after a send's echo or before it, and is not placed while the echo may still wait unread
-//   behind it. An echo missing for kEchoBoundMs on a quiet line (`lineQuiet`) places the send at its write.
-// - Turns: a device answers its sends once each, in order, and each send takes one frame: the oldest send still owed
-//   a reply takes the next frame that could answer it. In a running request's turn the request judges the frame. A
-//   send of an answered request takes its answer's bytes, or other bytes before any later send's echo (its reply,
-//   the value changed since); after one, other bytes pass to the later send. An unanswered ended request's send takes
-//   any frame that could answer it but one that equals another question's reply.
-// - Owed: a send is owed its reply until a frame took its turn, a later send was answered at the device's pace after
-//   it, or kLongestPaceMs (its request's own wait, where longer) has passed since its echo (since its write while no
-//   echo came; a late echo restarts it).
-//   An unanswered request's sends hold up the next request to the device; an answered one's hold up nothing. Sends
-//   stay owed one more frame where their request's frames may not have been their own: from a device seen copying
-//   (`owedForCopy`), and the latest sends of a request that met a frame that may have been an earlier send's late
-//   reply (`owedForDoubt`): however late the answer came, a device whose lateness varies may have sent it to the
-//   send before.
-// - Past the bound: a send keeps its turn, overdue, until kOverdueMs after its echo. A frame in it is its reply later
-//   than the program waits: the request ends unanswered, answered too late, whether it still runs or has ended,
-//   unless a later send's answer at the pace the device showed took the frame. A device seen so late is waited for
-//   up to kOverdueMs before a send goes out again, so a write is not sent twice to it.
+//   behind it. An echo missing for the echo bound on a quiet line (`lineQuiet`) places the send at its write. A frame's
+//   lateness counts to when the line was last found quiet (`arrivedBy`), not to the program's late reading.
+// - Turns: a device answers its sends once each, in order: the oldest send still owed a reply takes the next frame that
+//   could answer it. A running request judges the frame in its turn. A send of an answered request takes its answer's
+//   bytes, or other bytes (its reply, the value changed since) unless after the echo of a running request's later send,
+//   which they pass to; its request confirms the first such frame (`passedBy`). An unanswered ended request's send
+//   takes any frame that could answer it but another question's reply.
+// - Owed: a send is owed its reply until a frame took its turn, a later send was answered after it in order or at the
+//   device's pace, or kLongestPaceMs (its request's own wait, where longer) has passed since its echo (since its write
+//   while no echo came; a late echo restarts it). The next request to the device waits (`owes`) for an unanswered
+//   request's sends, an answered one's passed by a frame that may have been their reply, and a send past the bound
+//   without a frame whose reply would have the next one's shape. Sends stay owed one more frame, for their time, where
+//   their request's frames may not have been their own: from a device seen copying (`owedForCopy`), and a request's
+//   latest sends, one for each frame it met that may have been an earlier send's reply (`owedForDoubt`).
+// - Past the bound: a send keeps its turn, overdue, until kOverdueMs after its echo. A frame in it is its reply, too
+//   late: its request, running or ended, ends so, unless a later send took it: at the device's pace (the earlier one
+//   skipped), or, of the same question within the bound, as the earlier send's reply, which answers that question too
+//   (`FrameSettles::mayAnswer`); the later send stays owed. A device seen so late is asked again only after kOverdueMs.
 // - Answer: the first frame after a send's echo, in its turn, that fits and equals no reply the device gave another
-//   question (a write and a read of one value are one question, but never the write's acknowledgement from a device
-//   seen late or copying); or a frame the device never sent before, while no earlier send may still answer. An
-//   ambiguous frame is confirmed by one more send, and so is a frame with other bytes than the answer of an earlier
-//   request's send still owed its reply: it may be that send's late reply, the value changed since.
-// - Copies: more frames than sends since the device last behaved, a second frame in one send's turn, or two frames
-//   that differ in one request's turns show the device copying. From such a device an answer it sent before is taken
-//   only at the end of the send's wait (`tentativeDecidedAt`), if no frame that fits differs from it: the request's
-//   own wait where the device's last request was answered in time by its first send, the wait its pace gives where
-//   that pace is steady, else kLongestPaceMs (`ownAnswerWithinMs`). Past that time, an answered send owed for a copy
-//   takes its answer's bytes only right after an echo or before a later send's, and other bytes are no earlier
-//   send's late reply. Nor is such an answer taken where a request for another question, asked again, met its
-//   bytes in its own send's turn and ended without: two questions may hold them (`contested_`).
-//   A request answered by the one frame the device sent in it, none of its sends still owed, clears the suspicion;
-//   not one taken at the end of its wait that repeated the device's frame before right after the echo, which is what
-//   a device that skipped the send sends alone.
-// - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it;
-//   later than three quarters of the request's own wait, it is kept. A device is waited for the most of its last
+//   question (a write and its read-back are one, but not the write's acknowledgement from a device seen late or
+//   copying), nor an earlier reply to its question given otherwise since; or a frame the device never sent before,
+//   while no earlier send may still answer. Any other, or one with other bytes than the answer of an earlier request's
+//   send still owed its reply (the request may be a send behind, `Waiting::behind`), is confirmed by one more send.
+// - Copies: more frames than sends since the device last behaved, a second frame in one send's turn or one in none, or
+//   two frames that differ in one request's turns, neither maybe an earlier send's, show the device copying. From such
+//   a device an answer it sent before is taken only at the end of the send's wait (`tentativeDecidedAt`), if no frame
+//   that fits differs from it: its own wait after a prompt first send, its steady pace's, else kLongestPaceMs
+//   (`ownAnswerWithinMs`); after that, a send owed for a copy takes its answer's bytes only right after an echo or
+//   before a later send's, and no other bytes (`ownReplyBy`). Nor is an answer taken that a request for another
+//   question, asked again, met in its own send's turn and ended without (`contested_`). The suspicion passes
+//   (`behavesAgain`) when a request met one frame for each send, each in its own turn, none another question's reply or
+//   a repeat of the device's frame from before it, no earlier send owed; or one frame, its answer.
+// - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it
+//   (or of the answered send it passed with other bytes); later than three quarters of the request's own wait, it is
+//   kept. A copy of the answer in a send owed for a copy shows none. A device is waited for the most of its last
 //   kPaceShown latenesses and a margin, at most kLongestPaceMs; a device not heard yet, the most the job's devices
-//   showed, as it answers through the same interface. A frame equal to an answered send's answer shows no pace. The
-//   pace goes back on an answer the device never sent before, in its own send's turn, well within the wait, by a
-//   request that met no frame that may have been an earlier send's late reply.
-// - A device that answered one of the bus job's requests and not this one within the wait did not answer in time;
-//   it is never said to be silent (`NoAnswer::Why::NotInTime`).
-// - A request that met frames it could not tell apart, its retries spent, waits until the device owes nothing and is
-//   quiet, then asks once more (`unanswered`).
+//   showed. An answer that cannot be a repeat, in its own send's turn well within the wait, by a request that met no
+//   frame maybe an earlier send's, takes the pace back.
+// - A device that put a frame in a send's turn in the bus job is never called silent, only not in time
+//   (`NoAnswer::Why::NotInTime`).
+// - A request that could not tell its frames apart, its retries spent, asks once more once the device owes nothing and
+//   is quiet (`unanswered`).
 #include "bus/BusRequester.h"
 #include "bus/Reply.h"
 
@@ -276,8 +273,7 @@ private:
         // It met a frame that may have been the late reply of an earlier request's send, answered with other
         // bytes: the turns of its own sends may be a send behind.
         bool metEarlierOwed = false;
-        // How many of its sends' frames may have been such replies: its latest sends are owed as many still, as long
-        // as those earlier sends were owed theirs.
+        // How many of its sends' frames may have been such replies: its latest sends are owed as many still.
         int sendsBehind = 0;
         int behindTaken = 0;  // frames that took no turn, taken for those sends' own replies
         void behind(int sends) {
@@ -311,8 +307,7 @@ private:
         bool settledByRepeat = false;  // by a repeat of the device's frame before, right after its echo
         bool mayBeOverduesReply = false;  // by a frame that may have been another request's overdue send's reply
         bool tooLate = false;             // by its reply, later than the program accepts
-        // Its request took an answer, but a frame in its turns may have been an earlier send's: it is owed one
-        // more only while that send was owed its own.
+        // A frame in its request's turns may have been an earlier send's: it is owed one more, for its time.
         bool owedForDoubt = false;
         // Its request took an answer from a device that sends copies: the frame in its turn may have been one.
         bool owedForCopy = false;
