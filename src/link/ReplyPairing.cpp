@@ -375,6 +375,8 @@ void ReplyPairing::end(quint64 serial) {
             if (c.anothersInItsTurn) contested_[w->request.receiver].insert(c.ik);
     }
     if (w && !w->answered && !w->simulated) {
+        // Its last request not answered in time: the device is no longer taken to answer within the wait.
+        promptFirstSend_.remove(device);
         lastUnanswered_ = UnansweredRecord{serial,   w->request.receiver,   w->replyWaitMs,
                                            w->doubt, w->answeredLateBefore, w->answeredTooLate};
     }
@@ -428,8 +430,10 @@ bool ReplyPairing::accountsFor(quint8 device, bool bytesWaiting) {
 
 std::optional<ReplyPairing::EndedUnanswered> ReplyPairing::lastUnanswered() const {
     if (lastUnanswered_.serial == 0) return std::nullopt;
-    // A device that answered later than the program waits, and not in time since, may have answered this one so.
-    const bool tooLate = lastUnanswered_.answeredTooLate || pastTheBound_.contains(lastUnanswered_.device);
+    // A device that answered later than the program waits, and not in time since, may have answered this one so;
+    // not one that met frames it could not tell apart: those came in time.
+    const bool tooLate = lastUnanswered_.answeredTooLate ||
+                         (pastTheBound_.contains(lastUnanswered_.device) && !lastUnanswered_.doubt);
     // A device that answered the job's requests before was there: it did not answer this one in time.
     const NoAnswer::Why why = tooLate                         ? NoAnswer::Why::TooLate
                               : lastUnanswered_.answeredLate  ? NoAnswer::Why::Late
@@ -506,7 +510,7 @@ bool ReplyPairing::owesDiffering(const Attempt& a, const Waiting& w, const Stack
                                  const QByteArray& ik) const {
     return a.serial < w.serial && a.serial != w.earlierStart && a.request.receiver == w.request.receiver &&
            a.answer && *a.answer != ik && a.passedBy == frame.order && !a.settled && !a.lost && !a.skipped &&
-           !a.simulated && !a.overdue &&
+           !a.simulated &&
            (!a.ownReplyBy || frame.readAt <= *a.ownReplyBy) && sentTo(ik, a.request) && couldAnswer(a.request, ik) &&
            placeOf(frame.order, frame.endPosition, a) == Place::After;
 }
@@ -621,6 +625,8 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
     // Each such send may have been answered by one frame: the first that passed it, and only one of them.
     const auto mayBeItsReply = [&](Attempt& a) {
         if (a.passedBy != 0 || !passedAnswered.empty()) return;
+        // Past the time its own reply came in, by the device's pace, other bytes are no reply of it.
+        if (a.ownReplyBy && p.readAt > *a.ownReplyBy) return;
         a.passedBy = p.order;
         passedAnswered.push_back(&a);
     };
@@ -671,7 +677,8 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
                 // The later send's answer at the device's pace, the device having skipped this one. Where that send
                 // asked another request's question, the frame may have been this one's late reply.
                 const Waiting* owner = waiting(later->serial);
-                if (a.serial != later->serial && !(owner && owner->earlierStart == a.serial)) passedOver.append(a.serial);
+                if (a.serial != later->serial && !(owner && owner->earlierStart == a.serial))
+                    passedOver.append(a.serial);
                 if (!a.answer || p.ik == *a.answer)
                     a.skipped = true;
                 else
@@ -1071,6 +1078,11 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     me->candidates.back().ownTurn = ownTurn;
     me->candidates.back().mayBeAnEarlierSends = mayBeAnEarlierSends;
     me->candidates.back().repeatsFromBefore = repeatsFromBefore;
+    // What it repeats came before the request's first write: no copy the send set off.
+    me->candidates.back().repeatsFromBeforeItsWrite =
+        repeatsFromBefore && std::none_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
+            return a.serial == serial && a.number == 1 && a.heardBefore < frame.settles->repeatedAt;
+        });
     // A frame the device never sent before is no copy: with no send of an earlier request owed any frame, it is
     // this request's answer, unless another such frame came in its wait.
     const bool fresh = !sentBefore(ik, frame.order);
@@ -1080,8 +1092,9 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     const bool earlierMetARepeat = repeat != closedByRepeat_.constEnd() && repeat->serial < serial &&
                                    clockMs_() <= repeat->ownAnswerDue && sentTo(ik, repeat->request) &&
                                    couldAnswer(repeat->request, ik);
-    if (earlierOwedMayTakeIt && !me->metEarlierOwed) me->behind(1);
-    const bool freshAnswer = fresh && !mayBeOverduesReply && !mayAnswerEarlier(serial) && !earlierMetARepeat && !earlierOwedMayTakeIt &&
+    if (earlierOwedMayTakeIt) me->behind(1);
+    const bool freshAnswer = fresh && !mayBeOverduesReply && !mayAnswerEarlier(serial) && !earlierMetARepeat &&
+                             !earlierOwedMayTakeIt &&
                              std::none_of(me->candidates.begin(), me->candidates.end() - 1,
                                           [](const Candidate& c) { return c.fresh; });
     me->candidates.back().fresh = fresh;
@@ -1150,7 +1163,14 @@ bool ReplyPairing::tentativeHolds(quint64 serial) {
                         std::any_of(w->inOtherTurns.begin(), w->inOtherTurns.end(), differs);
     const auto contested = contested_.constFind(w->request.receiver);
     const bool heldByTwo = contested != contested_.constEnd() && contested->contains(t.ik);
-    if (differ || heldByTwo || (t.agreed && answerOf(*w) != t.ik)) {
+    // Alone in the longest wait, a repeat right after the echo of what the device sent before the request was written
+    // is what a device that skipped the send sends: its own answer, which a copy comes beside, never came.
+    const bool skippedsRepeat =
+        inItsWait == 1 && ownAnswerWithinMs(*w) >= kLongestPaceMs &&
+        std::any_of(w->candidates.begin(), w->candidates.end(), [&](const Candidate& c) {
+            return c.attempt == t.after && c.ik == t.ik && c.repeatsFromBeforeItsWrite;
+        });
+    if (differ || heldByTwo || skippedsRepeat || (t.agreed && answerOf(*w) != t.ik)) {
         // Two frames that differ in one attempt's wait: one was a copy or a late reply, and neither is known,
         // whatever was remembered of either.
         w->doubt = true;

@@ -1,10 +1,10 @@
 #pragma once
 // Which request a frame from a device answers, by the line's order: the interface echoes every frame the program
-// writes, and the bytes reach the program in the order the bus carried them. Where the line cannot tell, the device is
-// asked again. Three guesses stay by decision, named where made: a device that answered a later send at its pace, past
-// the bound of an earlier one, skipped that one (`laterSendFor`); from a device seen copying, an answer that no other
-// frame contradicted by the end of its wait is taken (`tentativeHolds`); and a device whose last latenesses lie close
-// together answers its next send at that pace (`steadyPace`).
+// writes, and the bytes reach the program in the order the bus carried them. Three guesses stay by decision, named
+// where made: a device that answered a later send at its pace, past the bound of an earlier one, skipped that one
+// (`laterSendFor`); from a device seen copying, an answer that no other frame contradicted by the end of its wait is
+// taken (`tentativeHolds`); and a device whose last latenesses lie close together answers its next send at that pace
+// (`steadyPace`).
 //
 // - Books: only frames that could answer the program count (`couldAnswerTheProgram`): its talk to other units takes no
 //   turn and shows no copy or pace.
@@ -15,18 +15,18 @@
 //   could answer it. A running request judges the frame in its turn. A send of an answered request takes its answer's
 //   bytes, or other bytes (its reply, the value changed since) unless after the echo of a running request's later send,
 //   which they pass to; its request confirms the first such frame (`passedBy`). An unanswered ended request's send
-//   takes any frame that could answer it but another question's reply.
+//   takes any fitting frame but another question's reply.
 // - Owed: a send is owed its reply until a frame took its turn, a later send was answered after it in order or at the
 //   device's pace, or kLongestPaceMs (its request's own wait, where longer) has passed since its echo (since its write
 //   while no echo came; a late echo restarts it). The next request to the device waits (`owes`) for an unanswered
 //   request's sends, an answered one's passed by a frame that may have been their reply, and a send past the bound
 //   without a frame whose reply would have the next one's shape. Sends stay owed one more frame, for their time, where
-//   their request's frames may not have been their own: from a device seen copying (`owedForCopy`), and a request's
-//   latest sends, one for each frame it met that may have been an earlier send's reply (`owedForDoubt`).
+//   their request's may not have been theirs: from a device seen copying (`owedForCopy`), and a request's latest sends,
+//   one for each frame it met that may have been an earlier send's reply (`owedForDoubt`).
 // - Past the bound: a send keeps its turn, overdue, until kOverdueMs after its echo. A frame in it is its reply, too
 //   late: its request, running or ended, ends so, unless a later send took it: at the device's pace (the earlier one
 //   skipped), or, of the same question within the bound, as the earlier send's reply, which answers that question too
-//   (`FrameSettles::mayAnswer`); the later send stays owed. A device seen so late is asked again only after kOverdueMs.
+//   (`FrameSettles::mayAnswer`); the later send stays owed. A device so late is asked again only after kOverdueMs.
 // - Answer: the first frame after a send's echo, in its turn, that fits and equals no reply the device gave another
 //   question (a write and its read-back are one, but not the write's acknowledgement from a device seen late or
 //   copying), nor an earlier reply to its question given otherwise since; or a frame the device never sent before,
@@ -35,12 +35,13 @@
 // - Copies: more frames than sends since the device last behaved, a second frame in one send's turn or one in none, or
 //   two frames that differ in one request's turns, neither maybe an earlier send's, show the device copying. From such
 //   a device an answer it sent before is taken only at the end of the send's wait (`tentativeDecidedAt`), if no frame
-//   that fits differs from it: its own wait after a prompt first send, its steady pace's, else kLongestPaceMs
-//   (`ownAnswerWithinMs`); after that, a send owed for a copy takes its answer's bytes only right after an echo or
-//   before a later send's, and no other bytes (`ownReplyBy`). Nor is an answer taken that a request for another
-//   question, asked again, met in its own send's turn and ended without (`contested_`). The suspicion passes
-//   (`behavesAgain`) when a request met one frame for each send, each in its own turn, none another question's reply or
-//   a repeat of the device's frame from before it, no earlier send owed; or one frame, its answer.
+//   that fits differs from it, nor alone in the longest wait, repeating a frame from before the request: its own wait
+//   after a prompt first send, its steady pace's, else kLongestPaceMs (`ownAnswerWithinMs`). After that, a send owed
+//   for a copy takes its answer's bytes only right after an echo or before a later send's, and other bytes are no late
+//   reply of it (`ownReplyBy`). Nor is one that a request for another question, asked again, met in its own turn and
+//   ended without (`contested_`). The suspicion passes (`behavesAgain`) when a request met one frame for each send,
+//   each in its own turn, none another question's reply or a repeat of the device's frame from before it, no earlier
+//   send owed; or one frame, its answer.
 // - Pace: a frame in a send's turn shows how late the device answers, after the latest echo of its request before it
 //   (or of the answered send it passed with other bytes); later than three quarters of the request's own wait, it is
 //   kept. A copy of the answer in a send owed for a copy shows none. A device is waited for the most of its last
@@ -228,6 +229,7 @@ private:
         bool mayBeAnEarlierSends = false;
         // It repeated, right after the echo, the device's frame from before the request's first echo.
         bool repeatsFromBefore = false;
+        bool repeatsFromBeforeItsWrite = false;  // and that frame came before the request's first write
         // Frames that may be no answer to this question agree into none.
         bool agrees() const { return !copyOfUnknown && !mayBeOverduesReply && !early && !mayBeAnEarlierSends; }
     };
