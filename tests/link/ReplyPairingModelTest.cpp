@@ -131,6 +131,9 @@ public:
         // It took the value an earlier ask of its question was given after the device had put the question's value
         // of its own ask on the line: a copy taken while the device's own answer stood there.
         bool earlierOverALaterOne = false;
+        // The device's own order put a reply to it on the line later than the program accepts: a frame it had to
+        // send first held it up.
+        bool heldPastTheBound = false;
     };
     std::vector<Asked> asked;
     QString trace;  // with QM_MODEL_TRACE set: the line as it ran
@@ -222,13 +225,15 @@ private:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool chance(int percent) { return percent > 0 && between(1, 100) <= percent; }
 
-    void schedule(qint64 at, const QByteArray& frame, std::size_t question) {
+    // Returns when the frame goes out.
+    qint64 schedule(qint64 at, const QByteArray& frame, std::size_t question) {
         // A device answers in order: never before what it was given to send earlier.
         at = std::max(at, lastDue_ + 1);
         lastDue_ = at;
         // Often with a frame of its own to another unit right before the reply.
         if (habits_.talks && talkChance(50)) events_.push_back({at, ++scheduled_, nextTalk(true), Kind::Talk, 0});
         events_.push_back({at, ++scheduled_, frame, Kind::Reply, question});
+        return at;
     }
 
     // The next frame of the capture's talk; `ownOnly`: the next the unit sent, as its own.
@@ -282,7 +287,9 @@ private:
             value = questions_[asked[id].question].value;
             asked[id].retryValues.push_back(value);
         }
-        schedule(writtenAt + between(habits_.shortestDelayMs, habits_.longestDelayMs), value, asked[id].question);
+        if (schedule(writtenAt + between(habits_.shortestDelayMs, habits_.longestDelayMs), value, asked[id].question) >
+            now_ + ReplyPairing::kLongestPaceMs)
+            asked[id].heldPastTheBound = true;
     }
 
     void hear(const QByteArray& frame) {
@@ -431,7 +438,7 @@ const Habits kHabits[] = {
      .repeat = Repeat::RightAfterTheNextEcho},
     {.name = "LateSkippingRepeating", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .skipPercent = 20, .repeat = Repeat::RightAfterTheNextEcho,
-     .seeds = {1047, 2473, 7085, 15241, 25362, 26450, 41310, 52585, 59811, 60663, 87543}},
+     .seeds = {1047, 2473, 7085, 15241, 25362, 26450, 41310, 46771, 52585, 52879, 59811, 60663, 87543}},
     {.name = "LateRepeatingBeforeTheNextEcho", .retries = 2, .shortestDelayMs = 320, .longestDelayMs = 600,
      .repeat = Repeat::RightBeforeTheNextEcho},
     {.name = "InTimeRepeatingBeforeTheNextEcho", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 120,
@@ -486,7 +493,7 @@ const Habits kHabits[] = {
     // differs from the first send's, and is still owed when the next request goes out.
     {.name = "VeryLateChangingBetweenSendsOneRetry", .retries = 1, .shortestDelayMs = 1000,
      .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30,
-     .seeds = {2539, 5416, 5456, 5550, 6017, 7181, 18200, 22762, 45032, 46306, 74067, 75708, 97884}},
+     .seeds = {2539, 5416, 5456, 5550, 6017, 7181, 15546, 18200, 22762, 45032, 46306, 74067, 75708, 97884}},
     {.name = "VeryLateChangingBetweenSendsTwoRetries", .retries = 2, .shortestDelayMs = 1000,
      .longestDelayMs = 2500, .changePercent = 40, .retryChangePercent = 30, .seeds = {2540, 5924, 6017, 19232}},
     // A lateness that varies anywhere within the longest the program accepts.
@@ -500,14 +507,14 @@ const Habits kHabits[] = {
     {.name = "AnyLatenessChangingBetweenSendsOneRetry", .retries = 1, .shortestDelayMs = 5, .longestDelayMs = 2500,
      .changePercent = 40, .retryChangePercent = 30, .seeds = {135}},
     {.name = "AnyLatenessChangingBetweenSendsTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
-     .changePercent = 40, .retryChangePercent = 30, .seeds = {90, 238, 858, 1552, 2303, 2875}},
+     .changePercent = 40, .retryChangePercent = 30, .seeds = {90, 238, 858, 1264, 1552, 1823, 2303, 2875}},
     // Late, and every reply sent again right after the next echo.
     {.name = "VeryLateRepeatingChangingNoRetries", .retries = 0, .shortestDelayMs = 1500, .longestDelayMs = 2500,
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
     {.name = "VeryLateRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 1500, .longestDelayMs = 2500,
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40},
     {.name = "AnyLatenessRepeatingChangingNoRetries", .retries = 0, .shortestDelayMs = 5, .longestDelayMs = 2500,
-     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40, .seeds = {2638, 6038}},
+     .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40, .seeds = {2638, 6038, 8042, 80162}},
     // A copy of an old value right after the echo, the own answer taken by an earlier send of the same question.
     {.name = "AnyLatenessRepeatingChangingTwoRetries", .retries = 2, .shortestDelayMs = 5, .longestDelayMs = 2500,
      .repeat = Repeat::RightAfterTheNextEcho, .changePercent = 40,
@@ -589,7 +596,7 @@ TEST_P(ReplyPairingModel, EachRequestTakesItsOwnValueOrNone) {
                 continue;
             }
             // Within the longest lateness accepted, no frame of the device could only be later than that.
-            EXPECT_TRUE(pastTheBound || a.why != NoAnswer::Why::TooLate)
+            EXPECT_TRUE(pastTheBound || a.heldPastTheBound || a.why != NoAnswer::Why::TooLate)
                 << line.trace.toStdString() << "seed " << seed << ", request " << i
                 << ": said to have answered later than the program waits";
             if (habits.wellBehaved) {
