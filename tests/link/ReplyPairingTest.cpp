@@ -1075,3 +1075,19 @@ TEST(ReplyPairingOnTheLine, ARetrysLateAnswerWithAChangedValueIsNeverTheNextQues
     line.hear(buildSerialPacket(second.sender, second.receiver, second.data, 1));
     EXPECT_EQ(line.judge(line.hear(changedValue), next), Verdict::Ambiguous);
 }
+
+// A unit that sends its last reply once more while nothing is asked has sent more frames than it was sent requests:
+// it copies. Its status asked again after the value changed, it repeats the old value right after the echo and then
+// sends the value it holds now: the repeat is not taken at once, the new value is.
+TEST(ReplyPairingOnTheLine, AUnitThatSentAReplyUnaskedIsSeenCopying) {
+    Line line;
+    const BusRequest status = ask(kRadio, "01");
+    const QByteArray before = answer(kRadio, "01 11"), now = answer(kRadio, "01 22");
+    line.answeredAtOnce(status, before);
+    line.hear(before, true);  // unasked
+
+    const quint64 serial = line.start(status);
+    line.send(serial, status);
+    EXPECT_NE(line.judge(line.hear(before), serial), Verdict::Reply) << "the old value, repeated";
+    EXPECT_EQ(line.judge(line.hear(now), serial), Verdict::Reply);
+}
