@@ -1091,3 +1091,37 @@ TEST(ReplyPairingOnTheLine, AUnitThatSentAReplyUnaskedIsSeenCopying) {
     EXPECT_NE(line.judge(line.hear(before), serial), Verdict::Reply) << "the old value, repeated";
     EXPECT_EQ(line.judge(line.hear(now), serial), Verdict::Reply);
 }
+
+// A unit that ignored a request sent twice, then copied its identity reply right before the block read's echo,
+// sends the block read's answer once more right before the next echo: no more frames than it was sent requests, but
+// a second frame in the turn of a send that had its answer. It copies: its identity reply right after that echo is
+// not taken at once.
+TEST(ReplyPairingOnTheLine, ASecondFrameInAnAnsweredSendsTurnShowsTheUnitCopying) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    // The copy comes after the write, right before the echo.
+    const auto sendCopyingFirst = [&line](quint64 serial, const BusRequest& r, const QByteArray& copy) {
+        line.send(serial, r, false);
+        const StackedFrame f = line.hear(copy);
+        line.hear(buildSerialPacket(r.sender, r.receiver, r.data, 1));
+        return line.judge(f, serial);
+    };
+    line.answeredAtOnce(identity, kIdentity);
+    const quint64 ignored = line.start(block);
+    line.send(ignored, block);
+    line.send(ignored, block);
+    line.pairing.end(ignored);
+    clock = ReplyPairing::kOverdueMs + 1;
+    line.pairing.lineQuiet();
+
+    const quint64 read = line.start(block);
+    EXPECT_EQ(sendCopyingFirst(read, block, kIdentity), Verdict::BeforeRequest);
+    EXPECT_EQ(line.judge(line.hear(kBlock), read), Verdict::Reply);
+    line.taken(read, kBlock);
+
+    clock += ReplyPairing::kOwedQuietMs + 1;
+    const quint64 serial = line.start(identity);
+    EXPECT_EQ(sendCopyingFirst(serial, identity, kBlock), Verdict::LateReply);
+    EXPECT_EQ(line.judge(line.hear(kIdentity), serial), Verdict::Tentative);
+}
