@@ -1125,3 +1125,38 @@ TEST(ReplyPairingOnTheLine, ASecondFrameInAnAnsweredSendsTurnShowsTheUnitCopying
     EXPECT_EQ(sendCopyingFirst(serial, identity, kBlock), Verdict::LateReply);
     EXPECT_EQ(line.judge(line.hear(kIdentity), serial), Verdict::Tentative);
 }
+
+// A unit that ignored a request sent twice, and skipped the first send of its identity read, sends its name three
+// times after the name read's echo. The first may be the identity retry's late reply, the value changed since, and
+// the second the read's own; the third is one more than the sends could take: the unit copies, and the name after
+// the confirmation's echo is taken only once the wait is over.
+TEST(ReplyPairingOnTheLine, AFrameMoreThanTheSendsAndTheSendBehindCouldTakeShowsTheUnitCopying) {
+    constexpr quint8 kUlf = 0xC8;
+    const BusRequest identify = ask(kUlf, "00"), nameRead = ask(kUlf, "08 03");
+    const QByteArray identity = answer(kUlf, "86 92 79 10 03 02 32 12 05 04 20 88");
+    const QByteArray name = answer(kUlf, "03 4E 45 57");
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const quint64 ignored = line.start(nameRead);
+    line.send(ignored, nameRead);
+    line.send(ignored, nameRead);
+    line.pairing.end(ignored);
+    clock = ReplyPairing::kOverdueMs + 1;
+    line.pairing.lineQuiet();
+    const quint64 id = line.start(identify);
+    line.send(id, identify);  // skipped
+    line.send(id, identify);
+    ASSERT_EQ(line.judge(line.hear(identity), id), Verdict::Reply);
+    line.taken(id, identity);
+
+    const quint64 read = line.start(nameRead);
+    line.send(read, nameRead);
+    EXPECT_EQ(line.judge(line.hear(name), read), Verdict::Ambiguous);
+    const StackedFrame second = line.hear(name), third = line.hear(name);
+    EXPECT_EQ(line.judge(second, read), Verdict::Ambiguous);
+    EXPECT_EQ(line.judge(third, read), Verdict::Ambiguous);
+    line.send(read, nameRead);
+    EXPECT_EQ(line.judge(line.hear(name), read), Verdict::Tentative);
+    clock += ReplyPairing::kLongestPaceMs;
+    EXPECT_TRUE(line.pairing.tentativeHolds(read));
+}
