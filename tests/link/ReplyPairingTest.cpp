@@ -1160,3 +1160,32 @@ TEST(ReplyPairingOnTheLine, AFrameMoreThanTheSendsAndTheSendBehindCouldTakeShows
     clock += ReplyPairing::kLongestPaceMs;
     EXPECT_TRUE(line.pairing.tentativeHolds(read));
 }
+
+// A unit that ignored a request sent twice after its identity read answers the block read and sends its identity
+// reply once more right after, both read at once: the read takes its answer and never judges the copy, yet the copy
+// took no send's turn and shows the unit copying. A second later, its identity reply right after the identity read's
+// echo is taken only once the wait is over.
+TEST(ReplyPairingOnTheLine, AFrameThatTookNoTurnShowsTheUnitCopyingThoughTheRequestNeverJudgedIt) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    line.answeredAtOnce(identity, kIdentity);
+    const quint64 ignored = line.start(block);
+    line.send(ignored, block);
+    line.send(ignored, block);
+    line.pairing.end(ignored);
+    clock = ReplyPairing::kOverdueMs + 1;
+    line.pairing.lineQuiet();
+
+    const quint64 read = line.start(block);
+    line.send(read, block);
+    const StackedFrame own = line.hear(kBlock);
+    line.hear(kIdentity);
+    EXPECT_EQ(line.judge(own, read), Verdict::Reply);
+    line.taken(read, kBlock);
+
+    clock += ReplyPairing::kOwedQuietMs + 1;
+    const quint64 serial = line.start(identity);
+    line.send(serial, identity);
+    EXPECT_EQ(line.judge(line.hear(kIdentity), serial), Verdict::Tentative);
+}
