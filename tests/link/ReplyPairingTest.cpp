@@ -1189,3 +1189,74 @@ TEST(ReplyPairingOnTheLine, AFrameThatTookNoTurnShowsTheUnitCopyingThoughTheRequ
     line.send(serial, identity);
     EXPECT_EQ(line.judge(line.hear(kIdentity), serial), Verdict::Tentative);
 }
+
+// A unit with a pace of a second or so, seen copying (a reply once more, unasked), answers each of the two sends of a
+// block read once, within 100 ms: sooner than its pace, such frames may be copies, and the read ends without an
+// answer. Where each took its own send's turn, none repeated right after the echo the unit's last answer before the
+// read, none equals another question's reply, no earlier send was still owed and the unit sent nothing else, its
+// frames equal its sends again: the suspicion passes, and its identity reply 100 ms after the next echo is taken.
+// Otherwise the unit is still seen copying, and that reply, sooner than its pace, is not taken.
+TEST(ReplyPairingOnTheLine, AUnitWhoseFramesEqualItsSendsAgainIsNoLongerSeenCopying) {
+    // Before the read: the block read answered at once, its reply once more unasked, the identity read answered a
+    // second late (its retry, where sent, still owed its reply when the read ends).
+    enum Step { Block, Unasked, SlowIdentity, SlowIdentityWithRetry };
+    const QByteArray toEveryone = frameOf("68 04 FF 02 00");
+    const struct {
+        const char* name;
+        std::vector<Step> before;
+        QByteArray answer;       // to each of the read's sends
+        bool statusToEveryone;   // the unit sends its status to everyone during the read
+        Verdict identityAfter;
+    } cases[] = {
+        {"each send answered once", {Block, SlowIdentity, Unasked}, kBlock, false, Verdict::Reply},
+        {"the first answer repeats the last one before the read", {SlowIdentity, Block, Unasked}, kBlock, false,
+         Verdict::Ambiguous},
+        {"the answers equal another question's reply", {SlowIdentity, Block, Unasked}, kIdentity, false,
+         Verdict::Ambiguous},
+        {"an earlier send still owed", {Block, Unasked, SlowIdentityWithRetry}, kBlock, false, Verdict::Ambiguous},
+        {"a frame more from the unit", {Block, SlowIdentity, Unasked}, kBlock, true, Verdict::Ambiguous},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 clock = 0;
+        Line line([&clock] { return clock; });
+        const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+        const BusRequest status{.sender = 0x80, .receiver = kRadio, .data = hexBytes("01"), .replyCommand = 0x02};
+        line.answeredAtOnce(status, toEveryone);
+        line.answeredAtOnce(block, kBlock);
+        for (const Step step : c.before) {
+            clock += 10;
+            if (step == Block) line.answeredAtOnce(block, kBlock);
+            if (step == Unasked) line.hear(kBlock, true);
+            if (step != SlowIdentity && step != SlowIdentityWithRetry) continue;
+            const quint64 slow = line.start(identity);
+            line.send(slow, identity);
+            clock += 300;
+            if (step == SlowIdentityWithRetry) line.send(slow, identity);
+            clock += 1000;
+            ASSERT_EQ(line.judge(line.hear(kIdentity), slow), Verdict::Reply);
+            line.taken(slow, kIdentity);
+        }
+
+        const quint64 read = line.start(block);
+        for (int send = 0; send < 2; ++send) {
+            clock += 10;
+            line.send(read, block);
+            clock += 100;
+            EXPECT_EQ(line.judge(line.hear(c.answer), read), Verdict::Ambiguous);
+            if (c.statusToEveryone && send == 0) {
+                EXPECT_EQ(line.judge(line.hear(toEveryone), read), Verdict::NotWanted);
+            }
+            clock += 300;
+            line.pairing.unanswered(read, 0);
+        }
+        line.pairing.end(read);
+
+        clock += ReplyPairing::kOverdueMs + 1;
+        line.pairing.lineQuiet();
+        const quint64 again = line.start(identity);
+        line.send(again, identity);
+        clock += 100;
+        EXPECT_EQ(line.judge(line.hear(kIdentity), again), c.identityAfter);
+    }
+}
