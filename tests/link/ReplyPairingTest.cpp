@@ -1288,3 +1288,26 @@ TEST(ReplyPairingOnTheLine, AnAnswerTheUnitGaveTheQuestionBeforeAnotherSinceIsCo
     clock = 510 + ReplyPairing::kLongestPaceMs;
     EXPECT_FALSE(line.pairing.tentativeHolds(third)) << "the older status, at the end of the wait";
 }
+
+// A unit that skipped the SMSC read's first send answers it after the retry's echo: the retry is still owed its
+// reply. The hotline's first answer is a blank, equal to the SMS number's; the retry's late reply, the value changed,
+// as likely. After the confirmation's echo comes the blank once more, a copy, and then the hotline's own number. The
+// two blanks agree into nothing: the one that may have been the retry's reply confirms no answer.
+TEST(ReplyPairingOnTheLine, AFrameThatMayBeAnEarlierSendsReplyConfirmsNothing) {
+    Line line;
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+    const QByteArray hotlines = answer(kGt, "50 30 38 30 30");
+    line.answeredAtOnce(smsNumber, kSmsNumber);
+    const quint64 first = line.start(smsc);
+    line.send(first, smsc);  // skipped
+    line.send(first, smsc);
+    ASSERT_EQ(line.judge(line.hear(kSmsc), first), Verdict::Reply);
+    line.taken(first, kSmsc);
+
+    const quint64 serial = line.start(hotline);
+    line.send(serial, hotline);
+    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous);
+    line.send(serial, hotline);
+    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous) << "the copy";
+    EXPECT_EQ(line.judge(line.hear(hotlines), serial), Verdict::Reply);
+}
