@@ -1311,3 +1311,33 @@ TEST(ReplyPairingOnTheLine, AFrameThatMayBeAnEarlierSendsReplyConfirmsNothing) {
     EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous) << "the copy";
     EXPECT_EQ(line.judge(line.hear(hotlines), serial), Verdict::Reply);
 }
+
+// A unit that answered the SMS number a second late answers the hotline within 100 ms with a blank equal to the SMS
+// number's, and the confirmation likewise. Sooner than its pace, from a unit never seen copying: where the SMSC read
+// came between, the two blanks agree and the hotline takes it. Where the first blank repeats, right after the echo,
+// the unit's last frame before the hotline read, it is what a copy is, and agrees with nothing.
+TEST(ReplyPairingOnTheLine, AnAnswerSoonerThanThePaceAgreesUnlessItRepeatsTheFrameBeforeTheRequest) {
+    for (const bool smscBetween : {true, false}) {
+        SCOPED_TRACE(smscBetween ? "the SMSC read between" : "the SMS number's blank repeated");
+        qint64 clock = 0;
+        Line line([&clock] { return clock; });
+        const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+        line.answeredAtOnce(smsc, kSmsc);
+        const quint64 slow = line.start(smsNumber);
+        line.send(slow, smsNumber);
+        clock = 1000;
+        ASSERT_EQ(line.judge(line.hear(kSmsNumber), slow), Verdict::Reply);
+        line.taken(slow, kSmsNumber);
+        clock = 1010;
+        if (smscBetween) line.answeredAtOnce(smsc, kSmsc);
+
+        const quint64 serial = line.start(hotline);
+        for (const qint64 at : {1020, 1420}) {
+            clock = at;
+            line.send(serial, hotline);
+            clock = at + 100;
+            const Verdict confirmed = smscBetween ? Verdict::Reply : Verdict::Ambiguous;
+            EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), at == 1020 ? Verdict::Ambiguous : confirmed);
+        }
+    }
+}
