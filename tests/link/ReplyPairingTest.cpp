@@ -1075,3 +1075,269 @@ TEST(ReplyPairingOnTheLine, ARetrysLateAnswerWithAChangedValueIsNeverTheNextQues
     line.hear(buildSerialPacket(second.sender, second.receiver, second.data, 1));
     EXPECT_EQ(line.judge(line.hear(changedValue), next), Verdict::Ambiguous);
 }
+
+// A unit that sends its last reply once more while nothing is asked has sent more frames than it was sent requests:
+// it copies. Its status asked again after the value changed, it repeats the old value right after the echo and then
+// sends the value it holds now: the repeat is not taken at once, the new value is.
+TEST(ReplyPairingOnTheLine, AUnitThatSentAReplyUnaskedIsSeenCopying) {
+    Line line;
+    const BusRequest status = ask(kRadio, "01");
+    const QByteArray before = answer(kRadio, "01 11"), now = answer(kRadio, "01 22");
+    line.answeredAtOnce(status, before);
+    line.hear(before, true);  // unasked
+
+    const quint64 serial = line.start(status);
+    line.send(serial, status);
+    EXPECT_NE(line.judge(line.hear(before), serial), Verdict::Reply) << "the old value, repeated";
+    EXPECT_EQ(line.judge(line.hear(now), serial), Verdict::Reply);
+}
+
+// A unit that ignored a request sent twice, then copied its identity reply right before the block read's echo,
+// sends the block read's answer once more right before the next echo: no more frames than it was sent requests, but
+// a second frame in the turn of a send that had its answer. It copies: its identity reply right after that echo is
+// not taken at once.
+TEST(ReplyPairingOnTheLine, ASecondFrameInAnAnsweredSendsTurnShowsTheUnitCopying) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    // The copy comes after the write, right before the echo.
+    const auto sendCopyingFirst = [&line](quint64 serial, const BusRequest& r, const QByteArray& copy) {
+        line.send(serial, r, false);
+        const StackedFrame f = line.hear(copy);
+        line.hear(buildSerialPacket(r.sender, r.receiver, r.data, 1));
+        return line.judge(f, serial);
+    };
+    line.answeredAtOnce(identity, kIdentity);
+    const quint64 ignored = line.start(block);
+    line.send(ignored, block);
+    line.send(ignored, block);
+    line.pairing.end(ignored);
+    clock = ReplyPairing::kOverdueMs + 1;
+    line.pairing.lineQuiet();
+
+    const quint64 read = line.start(block);
+    EXPECT_EQ(sendCopyingFirst(read, block, kIdentity), Verdict::BeforeRequest);
+    EXPECT_EQ(line.judge(line.hear(kBlock), read), Verdict::Reply);
+    line.taken(read, kBlock);
+
+    clock += ReplyPairing::kOwedQuietMs + 1;
+    const quint64 serial = line.start(identity);
+    EXPECT_EQ(sendCopyingFirst(serial, identity, kBlock), Verdict::LateReply);
+    EXPECT_EQ(line.judge(line.hear(kIdentity), serial), Verdict::Tentative);
+}
+
+// A unit that ignored a request sent twice, and skipped the first send of its identity read, sends its name three
+// times after the name read's echo. The first may be the identity retry's late reply, the value changed since, and
+// the second the read's own; the third is one more than the sends could take: the unit copies, and the name after
+// the confirmation's echo is taken only once the wait is over.
+TEST(ReplyPairingOnTheLine, AFrameMoreThanTheSendsAndTheSendBehindCouldTakeShowsTheUnitCopying) {
+    constexpr quint8 kUlf = 0xC8;
+    const BusRequest identify = ask(kUlf, "00"), nameRead = ask(kUlf, "08 03");
+    const QByteArray identity = answer(kUlf, "86 92 79 10 03 02 32 12 05 04 20 88");
+    const QByteArray name = answer(kUlf, "03 4E 45 57");
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const quint64 ignored = line.start(nameRead);
+    line.send(ignored, nameRead);
+    line.send(ignored, nameRead);
+    line.pairing.end(ignored);
+    clock = ReplyPairing::kOverdueMs + 1;
+    line.pairing.lineQuiet();
+    const quint64 id = line.start(identify);
+    line.send(id, identify);  // skipped
+    line.send(id, identify);
+    ASSERT_EQ(line.judge(line.hear(identity), id), Verdict::Reply);
+    line.taken(id, identity);
+
+    const quint64 read = line.start(nameRead);
+    line.send(read, nameRead);
+    EXPECT_EQ(line.judge(line.hear(name), read), Verdict::Ambiguous);
+    const StackedFrame second = line.hear(name), third = line.hear(name);
+    EXPECT_EQ(line.judge(second, read), Verdict::Ambiguous);
+    EXPECT_EQ(line.judge(third, read), Verdict::Ambiguous);
+    line.send(read, nameRead);
+    EXPECT_EQ(line.judge(line.hear(name), read), Verdict::Tentative);
+    clock += ReplyPairing::kLongestPaceMs;
+    EXPECT_TRUE(line.pairing.tentativeHolds(read));
+}
+
+// A unit that ignored a request sent twice after its identity read answers the block read and sends its identity
+// reply once more right after, both read at once: the read takes its answer and never judges the copy, yet the copy
+// took no send's turn and shows the unit copying. A second later, its identity reply right after the identity read's
+// echo is taken only once the wait is over.
+TEST(ReplyPairingOnTheLine, AFrameThatTookNoTurnShowsTheUnitCopyingThoughTheRequestNeverJudgedIt) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    line.answeredAtOnce(identity, kIdentity);
+    const quint64 ignored = line.start(block);
+    line.send(ignored, block);
+    line.send(ignored, block);
+    line.pairing.end(ignored);
+    clock = ReplyPairing::kOverdueMs + 1;
+    line.pairing.lineQuiet();
+
+    const quint64 read = line.start(block);
+    line.send(read, block);
+    const StackedFrame own = line.hear(kBlock);
+    line.hear(kIdentity);
+    EXPECT_EQ(line.judge(own, read), Verdict::Reply);
+    line.taken(read, kBlock);
+
+    clock += ReplyPairing::kOwedQuietMs + 1;
+    const quint64 serial = line.start(identity);
+    line.send(serial, identity);
+    EXPECT_EQ(line.judge(line.hear(kIdentity), serial), Verdict::Tentative);
+}
+
+// A unit with a pace of a second or so, seen copying (a reply once more, unasked), answers each of the two sends of a
+// block read once, within 100 ms: sooner than its pace, such frames may be copies, and the read ends without an
+// answer. Where each took its own send's turn, none repeated right after the echo the unit's last answer before the
+// read, none equals another question's reply, no earlier send was still owed and the unit sent nothing else, its
+// frames equal its sends again: the suspicion passes, and its identity reply 100 ms after the next echo is taken.
+// Otherwise the unit is still seen copying, and that reply, sooner than its pace, is not taken.
+TEST(ReplyPairingOnTheLine, AUnitWhoseFramesEqualItsSendsAgainIsNoLongerSeenCopying) {
+    // Before the read: the block read answered at once, its reply once more unasked, the identity read answered a
+    // second late (its retry, where sent, still owed its reply when the read ends).
+    enum Step { Block, Unasked, SlowIdentity, SlowIdentityWithRetry };
+    const QByteArray toEveryone = frameOf("68 04 FF 02 00");
+    const struct {
+        const char* name;
+        std::vector<Step> before;
+        QByteArray answer;       // to each of the read's sends
+        bool statusToEveryone;   // the unit sends its status to everyone during the read
+        Verdict identityAfter;
+    } cases[] = {
+        {"each send answered once", {Block, SlowIdentity, Unasked}, kBlock, false, Verdict::Reply},
+        {"the first answer repeats the last one before the read", {SlowIdentity, Block, Unasked}, kBlock, false,
+         Verdict::Ambiguous},
+        {"the answers equal another question's reply", {SlowIdentity, Block, Unasked}, kIdentity, false,
+         Verdict::Ambiguous},
+        {"an earlier send still owed", {Block, Unasked, SlowIdentityWithRetry}, kBlock, false, Verdict::Ambiguous},
+        {"a frame more from the unit", {Block, SlowIdentity, Unasked}, kBlock, true, Verdict::Ambiguous},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 clock = 0;
+        Line line([&clock] { return clock; });
+        const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+        const BusRequest status{.sender = 0x80, .receiver = kRadio, .data = hexBytes("01"), .replyCommand = 0x02};
+        line.answeredAtOnce(status, toEveryone);
+        line.answeredAtOnce(block, kBlock);
+        for (const Step step : c.before) {
+            clock += 10;
+            if (step == Block) line.answeredAtOnce(block, kBlock);
+            if (step == Unasked) line.hear(kBlock, true);
+            if (step != SlowIdentity && step != SlowIdentityWithRetry) continue;
+            const quint64 slow = line.start(identity);
+            line.send(slow, identity);
+            clock += 300;
+            if (step == SlowIdentityWithRetry) line.send(slow, identity);
+            clock += 1000;
+            ASSERT_EQ(line.judge(line.hear(kIdentity), slow), Verdict::Reply);
+            line.taken(slow, kIdentity);
+        }
+
+        const quint64 read = line.start(block);
+        for (int send = 0; send < 2; ++send) {
+            clock += 10;
+            line.send(read, block);
+            clock += 100;
+            EXPECT_EQ(line.judge(line.hear(c.answer), read), Verdict::Ambiguous);
+            if (c.statusToEveryone && send == 0) {
+                EXPECT_EQ(line.judge(line.hear(toEveryone), read), Verdict::NotWanted);
+            }
+            clock += 300;
+            line.pairing.unanswered(read, 0);
+        }
+        line.pairing.end(read);
+
+        clock += ReplyPairing::kOverdueMs + 1;
+        line.pairing.lineQuiet();
+        const quint64 again = line.start(identity);
+        line.send(again, identity);
+        clock += 100;
+        EXPECT_EQ(line.judge(line.hear(kIdentity), again), c.identityAfter);
+    }
+}
+
+// A unit reads its status as 11; asked again, it copies 11 right before the echo and answers 22. Half a second later,
+// past the time its own answer to that read came, it sends 11 right after the next status read's echo: an answer it
+// gave the question before another it gave since is confirmed, never taken, not even at the end of the wait.
+TEST(ReplyPairingOnTheLine, AnAnswerTheUnitGaveTheQuestionBeforeAnotherSinceIsConfirmed) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest status = ask(kRadio, "01");
+    const QByteArray older = answer(kRadio, "01 11"), newer = answer(kRadio, "01 22");
+    line.answeredAtOnce(status, older);
+
+    clock = 10;
+    const quint64 second = line.start(status);
+    line.send(second, status, false);
+    const StackedFrame copy = line.hear(older);
+    line.hear(buildSerialPacket(status.sender, status.receiver, status.data, 1));
+    EXPECT_EQ(line.judge(copy, second), Verdict::BeforeRequest);
+    EXPECT_EQ(line.judge(line.hear(newer), second), Verdict::Reply);
+    line.taken(second, newer);
+
+    clock = 510;
+    const quint64 third = line.start(status);
+    line.send(third, status);
+    EXPECT_EQ(line.judge(line.hear(older), third), Verdict::Ambiguous);
+    EXPECT_TRUE(line.pairing.wantsConfirmation(third));
+    clock = 510 + ReplyPairing::kLongestPaceMs;
+    EXPECT_FALSE(line.pairing.tentativeHolds(third)) << "the older status, at the end of the wait";
+}
+
+// A unit that skipped the SMSC read's first send answers it after the retry's echo: the retry is still owed its
+// reply. The hotline's first answer is a blank, equal to the SMS number's; the retry's late reply, the value changed,
+// as likely. After the confirmation's echo comes the blank once more, a copy, and then the hotline's own number. The
+// two blanks agree into nothing: the one that may have been the retry's reply confirms no answer.
+TEST(ReplyPairingOnTheLine, AFrameThatMayBeAnEarlierSendsReplyConfirmsNothing) {
+    Line line;
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+    const QByteArray hotlines = answer(kGt, "50 30 38 30 30");
+    line.answeredAtOnce(smsNumber, kSmsNumber);
+    const quint64 first = line.start(smsc);
+    line.send(first, smsc);  // skipped
+    line.send(first, smsc);
+    ASSERT_EQ(line.judge(line.hear(kSmsc), first), Verdict::Reply);
+    line.taken(first, kSmsc);
+
+    const quint64 serial = line.start(hotline);
+    line.send(serial, hotline);
+    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous);
+    line.send(serial, hotline);
+    EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous) << "the copy";
+    EXPECT_EQ(line.judge(line.hear(hotlines), serial), Verdict::Reply);
+}
+
+// A unit that answered the SMS number a second late answers the hotline within 100 ms with a blank equal to the SMS
+// number's, and the confirmation likewise. Sooner than its pace, from a unit never seen copying: where the SMSC read
+// came between, the two blanks agree and the hotline takes it. Where the first blank repeats, right after the echo,
+// the unit's last frame before the hotline read, it is what a copy is, and agrees with nothing.
+TEST(ReplyPairingOnTheLine, AnAnswerSoonerThanThePaceAgreesUnlessItRepeatsTheFrameBeforeTheRequest) {
+    for (const bool smscBetween : {true, false}) {
+        SCOPED_TRACE(smscBetween ? "the SMSC read between" : "the SMS number's blank repeated");
+        qint64 clock = 0;
+        Line line([&clock] { return clock; });
+        const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+        line.answeredAtOnce(smsc, kSmsc);
+        const quint64 slow = line.start(smsNumber);
+        line.send(slow, smsNumber);
+        clock = 1000;
+        ASSERT_EQ(line.judge(line.hear(kSmsNumber), slow), Verdict::Reply);
+        line.taken(slow, kSmsNumber);
+        clock = 1010;
+        if (smscBetween) line.answeredAtOnce(smsc, kSmsc);
+
+        const quint64 serial = line.start(hotline);
+        for (const qint64 at : {1020, 1420}) {
+            clock = at;
+            line.send(serial, hotline);
+            clock = at + 100;
+            const Verdict confirmed = smscBetween ? Verdict::Reply : Verdict::Ambiguous;
+            EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), at == 1020 ? Verdict::Ambiguous : confirmed);
+        }
+    }
+}
