@@ -792,8 +792,9 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
             notePace(device, p.readAt - passedAnswered.front()->echoAt, a.replyWaitMs);
         if (ambiguous) return true;
         // Its answer, or a reply it met beside another that fits: the device gave it to this question, unless it may
-        // have been another send's reply.
-        if (!a.simulated && passedOver.isEmpty() && passedAnswered.empty()) remember(a.request, p.ik, a.serial);
+        // have been another send's reply, or repeats an answer the device has given the question otherwise since.
+        if (!a.simulated && passedOver.isEmpty() && passedAnswered.empty() && !answeredOtherwiseSince(a.request, p.ik))
+            remember(a.request, p.ik, a.serial);
         if (passedOver.isEmpty()) dropSkippedBefore(device, std::size_t(it - attempts_.begin()));
         return true;
     }
@@ -1071,9 +1072,9 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
     me->candidates.back().mayBeOverduesReply = mayBeOverduesReply;
     const bool repeatsFromBefore =
         frame.settles && frame.settles->repeatsFrameRightAfterEcho && frame.settles->repeatedAt < firstEcho;
-    // Sooner than its pace, from a device seen copying or as a repeat of its frame from before the request: what a
-    // copy is.
-    me->candidates.back().early = early && (suspect || repeatsFromBefore);
+    // Sooner than its pace, as a repeat of its frame from before the request: what a copy is. (From a device seen
+    // copying, an early frame is a copy of the unknown already.)
+    me->candidates.back().early = early && repeatsFromBefore;
     me->candidates.back().anothersInItsTurn = anothersReply && ownTurn && !frame.settles->repeatsRightAfterEcho;
     me->candidates.back().ownTurn = ownTurn;
     me->candidates.back().mayBeAnEarlierSends = mayBeAnEarlierSends;
