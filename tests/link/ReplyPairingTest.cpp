@@ -32,7 +32,9 @@ QByteArray answer(quint8 device, const char* data) { return replyToTester(device
 // before it and itself.
 class Line {
 public:
-    explicit Line(std::function<qint64()> clockMs = [] { return qint64(0); }) : pairing(0, clockMs), clock_(clockMs) {}
+    // `echoBoundMs`: how long an echo may take; a frame read that long after it came is read as having come then.
+    explicit Line(std::function<qint64()> clockMs = [] { return qint64(0); }, int echoBoundMs = 0)
+        : pairing(echoBoundMs, clockMs), clock_(clockMs) {}
     quint64 start(const BusRequest& r, bool simulated = false) { return pairing.begin(r, simulated, 300); }
     // An attempt of `serial` written now, and (unless `echoed` is false) its echo on the line.
     void send(quint64 serial, const BusRequest& r, bool echoed = true) {
@@ -1074,4 +1076,44 @@ TEST(ReplyPairingOnTheLine, ARetrysLateAnswerWithAChangedValueIsNeverTheNextQues
     clock = 1462;  // the echo read together with the retry's late answer, 848 ms after its echo
     line.hear(buildSerialPacket(second.sender, second.receiver, second.data, 1));
     EXPECT_EQ(line.judge(line.hear(changedValue), next), Verdict::Ambiguous);
+}
+
+// A unit about 2.4 s late, asked by a program too loaded to look at the line meanwhile: the answer it reads 2.55 s
+// after the echo may have waited for it since 2.4 s, within the longest lateness the program accepts, and the
+// program's own delay in reading it is not the unit's. Only where the program found the line quiet 2.52 s after the
+// echo did the answer come later than that: too late. The same holds for the answer to the retry of a send the unit
+// skipped, which the line cannot tell from the skipped send's.
+TEST(ReplyPairingOnTheLine, TheProgramsOwnDelayInReadingIsNotTheUnitsLateness) {
+    const BusRequest smsNumber = ask(kGt, "30");
+    const struct {
+        const char* name;
+        bool retried;
+        std::optional<qint64> lineSeenQuietAt;  // after the echo
+        Verdict verdict;
+    } cases[] = {
+        {"read late, the line not looked at meanwhile", false, std::nullopt, Verdict::Reply},
+        {"the line seen quiet past the bound before", false, 2520, Verdict::TooLate},
+        {"the retry's answer read late", true, std::nullopt, Verdict::Reply},
+        {"the retry's answer, the line seen quiet past the bound before", true, 2520, Verdict::TooLate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 clock = 0;
+        Line line([&clock] { return clock; }, ReplyPairing::kEchoBoundMs);
+        // Waited for as long as the program accepts lateness, as a slow unit's pace has it.
+        const quint64 serial = line.pairing.begin(smsNumber, false, ReplyPairing::kLongestPaceMs);
+        line.send(serial, smsNumber);
+        if (c.retried) {
+            clock = ReplyPairing::kLongestPaceMs;
+            ASSERT_EQ(line.pairing.unanswered(serial, 1), ReplyPairing::Next::SendAgain);
+            line.send(serial, smsNumber);
+        }
+        const qint64 echo = clock;
+        if (c.lineSeenQuietAt) {
+            clock = echo + *c.lineSeenQuietAt;
+            line.pairing.lineQuiet();
+        }
+        clock = echo + 2550;
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), c.verdict);
+    }
 }
