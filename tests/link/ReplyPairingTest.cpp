@@ -1117,3 +1117,29 @@ TEST(ReplyPairingOnTheLine, TheProgramsOwnDelayInReadingIsNotTheUnitsLateness) {
         EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), c.verdict);
     }
 }
+
+// An interface that passes an echo 400 ms late, once the line has fallen quiet: the unit heard the send no sooner than
+// the echo came, and its answer 2.3 s after that echo, 2.7 s after the write, is late but within the longest lateness
+// the program accepts. The request's box says the unit answered late, and the next request waits for it at its pace,
+// not as for a unit later than the program accepts.
+TEST(ReplyPairingOnTheLine, AnEchoThatComesAfterTheLineFellQuietRestartsItsSendsOwedTime) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    const quint64 first = line.start(identity);
+    line.send(first, identity, false);
+    clock = 200;
+    line.pairing.lineQuiet();  // no echo yet: the send is placed at its write
+    clock = 400;
+    line.hear(buildSerialPacket(identity.sender, identity.receiver, identity.data, 1));
+    clock = 700;
+    ASSERT_EQ(line.pairing.unanswered(first, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(first);
+
+    clock = 2700;
+    const StackedFrame late = line.hear(kIdentity, true);
+    ASSERT_TRUE(late.settles);
+    EXPECT_EQ(late.settles->request, first);
+    EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, NoAnswer::Why::Late);
+    EXPECT_LT(line.pairing.replyWait(line.start(block)), ReplyPairing::kOverdueMs);
+}
