@@ -1143,3 +1143,42 @@ TEST(ReplyPairingOnTheLine, AnEchoThatComesAfterTheLineFellQuietRestartsItsSends
     EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, NoAnswer::Why::Late);
     EXPECT_LT(line.pairing.replyWait(line.start(block)), ReplyPairing::kOverdueMs);
 }
+
+// A unit seen answering 2 s late, whose retry of an answered read is still owed its reply: a frame with another value
+// right after the next question's echo may be that retry's reply, the value changed since, and the question is
+// asked again to confirm. Its answer right after the confirmation's echo, a value never sent before, may then stand
+// a send behind, the confirmation's turn being the first send's: it shows no unit that answers in time, and the next
+// request still waits for the unit at its pace.
+TEST(ReplyPairingOnTheLine, AnAnswerAfterAFrameThatMayBeAnEarlierSendsReplyShowsNoPace) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest block = ask(kRadio, "08"), identity = ask(kRadio, "00"), status = ask(kRadio, "01");
+    const quint64 unanswered = line.start(block);
+    line.send(unanswered, block);
+    line.pairing.end(unanswered);
+    clock = 2000;
+    line.hear(kBlock, true);  // its late reply
+    const int paced = line.pairing.replyWait(line.start(block));
+    ASSERT_GE(paced, 2000);
+
+    clock = 2100;
+    const quint64 first = line.start(identity);
+    line.send(first, identity);
+    clock += paced;
+    line.send(first, identity);  // the first send's wait ended
+    clock += 50;
+    ASSERT_EQ(line.judge(line.hear(kIdentity), first), Verdict::Reply);  // the first send's late answer
+    line.taken(first, kIdentity);
+
+    clock += 50;
+    const quint64 second = line.start(status);
+    line.send(second, status);
+    clock += 50;
+    EXPECT_EQ(line.judge(line.hear(answer(kRadio, "01 05")), second), Verdict::Ambiguous);
+    ASSERT_TRUE(line.pairing.wantsConfirmation(second));
+    line.send(second, status);
+    clock += 50;
+    ASSERT_EQ(line.judge(line.hear(answer(kRadio, "01 07")), second), Verdict::Reply);
+    line.taken(second, answer(kRadio, "01 07"));
+    EXPECT_EQ(line.pairing.replyWait(line.start(block)), paced);
+}
