@@ -1182,3 +1182,38 @@ TEST(ReplyPairingOnTheLine, AnAnswerAfterAFrameThatMayBeAnEarlierSendsReplyShows
     line.taken(second, answer(kRadio, "01 07"));
     EXPECT_EQ(line.pairing.replyWait(line.start(block)), paced);
 }
+
+// A unit answers its sends in order. The SMSC read is answered at its first send and its retry is still owed a
+// reply; the SMS number's read that follows ends unanswered. A new SMSC after that read's echo, with no request
+// running, is the retry's reply, the value changed since: the SMS number's read is still owed its own, which comes
+// next, and its box says the unit answered late.
+TEST(ReplyPairingOnTheLine, OtherBytesPassAnAnsweredSendOnlyToARunningRequest) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30");
+    const quint64 first = line.start(smsc);
+    line.send(first, smsc);
+    clock = 300;
+    line.send(first, smsc);  // the first send's wait ended
+    clock = 350;
+    ASSERT_EQ(line.judge(line.hear(kSmsc), first), Verdict::Reply);
+    line.taken(first, kSmsc);
+
+    clock = 400;
+    const quint64 second = line.start(smsNumber);
+    line.send(second, smsNumber);
+    clock = 700;
+    ASSERT_EQ(line.pairing.unanswered(second, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(second);
+
+    clock = 800;
+    const StackedFrame changed = line.hear(answer(kGt, "10 2B 34 39 31 37 36 30 30"), true);
+    ASSERT_TRUE(changed.settles);
+    EXPECT_EQ(changed.settles->request, first);
+    EXPECT_TRUE(line.pairing.owes(kGt, false)) << "the SMS number's reply is still to come";
+    clock = 900;
+    const StackedFrame own = line.hear(kSmsNumber, true);
+    ASSERT_TRUE(own.settles);
+    EXPECT_EQ(own.settles->request, second);
+    EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, NoAnswer::Why::Late);
+}
