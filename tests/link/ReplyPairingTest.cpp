@@ -1217,3 +1217,55 @@ TEST(ReplyPairingOnTheLine, OtherBytesPassAnAnsweredSendOnlyToARunningRequest) {
     EXPECT_EQ(own.settles->request, second);
     EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, NoAnswer::Why::Late);
 }
+
+// What a request's box says when it ends unanswered: that the unit answered later than the program accepts, even
+// though it answered late too; that it answered late, even after a frame the request could not place; that the
+// request could not tell its answers apart, even from a unit that answered the job's requests; that the unit did
+// not answer in time where it answered one of the job's requests, late or in time; that it was silent only where it
+// sent nothing the job asked for.
+TEST(ReplyPairingOnTheLine, AnUnansweredRequestsBoxSaysWhatTheUnitSent) {
+    using Why = NoAnswer::Why;
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    const auto unanswered = [](Line& line, const BusRequest& question) {
+        const quint64 serial = line.start(question);
+        line.send(serial, question);
+        line.pairing.end(serial);
+    };
+    {
+        SCOPED_TRACE("answered 2.7 s after the echo");
+        qint64 clock = 0;
+        Line line([&clock] { return clock; });
+        unanswered(line, identity);
+        clock = 2700;
+        line.hear(kIdentity, true);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::TooLate);
+    }
+    {
+        SCOPED_TRACE("another question's reply in the first send's turn, the confirmation answered late");
+        Line line;
+        line.pairing.jobStarted();
+        const BusRequest smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+        line.answeredAtOnce(smsNumber, kSmsNumber);
+        const quint64 serial = line.start(hotline);
+        line.send(serial, hotline);
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous);
+        line.send(serial, hotline);
+        line.pairing.end(serial);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Unclear);
+        line.hear(answer(kGt, "50 31 32 33"), true);  // the confirmation's own answer
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Late);
+    }
+    {
+        SCOPED_TRACE("the job's first request answered late, the next not at all");
+        Line line;
+        line.pairing.jobStarted();
+        unanswered(line, identity);
+        line.hear(kIdentity, true);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Late);
+        unanswered(line, block);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::NotInTime);
+        line.pairing.jobStarted();
+        unanswered(line, block);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Silent) << "it answered only the job before";
+    }
+}
