@@ -1269,3 +1269,27 @@ TEST(ReplyPairingOnTheLine, AnUnansweredRequestsBoxSaysWhatTheUnitSent) {
         EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Silent) << "it answered only the job before";
     }
 }
+
+// A unit 2.7 s late, past the longest lateness the program accepts, whose SMS number is asked again once the first
+// ask's send is past that bound (the program holds the second ask back; here the line decides). The unit's answer
+// comes 100 ms after the second ask's echo: by the unit's order the first ask's reply, later than the program
+// accepts, but it answers the question either way, and the second ask takes it.
+TEST(ReplyPairingOnTheLine, AnAnswerPastTheBoundAnswersTheSameQuestionAskedAgain) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest smsNumber = ask(kGt, "30");
+    const quint64 first = line.start(smsNumber);
+    line.send(first, smsNumber);
+    clock = 300;
+    ASSERT_EQ(line.pairing.unanswered(first, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(first);
+
+    clock = 2600;
+    const quint64 second = line.start(smsNumber);
+    line.send(second, smsNumber);
+    clock = 2700;
+    const StackedFrame late = line.hear(kSmsNumber);
+    ASSERT_TRUE(late.settles);
+    EXPECT_EQ(late.settles->request, first);
+    EXPECT_EQ(line.judge(late, second), Verdict::Reply);
+}
