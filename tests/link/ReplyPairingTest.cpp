@@ -1293,3 +1293,32 @@ TEST(ReplyPairingOnTheLine, AnAnswerPastTheBoundAnswersTheSameQuestionAskedAgain
     EXPECT_EQ(late.settles->request, first);
     EXPECT_EQ(line.judge(late, second), Verdict::Reply);
 }
+
+// The SMSC read is answered at its first send, its retry still owed; the SMS number's read ends unanswered, and the
+// hotline is asked while its reply is still owed (the program holds the hotline back; here the line decides). A new
+// value after the hotline's echo takes the SMS number's turn by the line's order, but it may be the SMSC retry's
+// reply, the value changed since, and the SMS number's own still to come: a request nested in the hotline's wait
+// waits for the SMSC retry before it goes out, though no ended request is owed a reply any more.
+TEST(ReplyPairingOnTheLine, AFrameThatMayBeAnAnsweredSendsReplyHoldsUpTheNextRequest) {
+    Line line;
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50"),
+                     identity = ask(kGt, "00");
+    const quint64 first = line.start(smsc);
+    line.send(first, smsc);
+    line.send(first, smsc);  // the first send's wait ended
+    ASSERT_EQ(line.judge(line.hear(kSmsc), first), Verdict::Reply);
+    line.taken(first, kSmsc);
+    const quint64 second = line.start(smsNumber);
+    line.send(second, smsNumber);
+    line.pairing.end(second);
+
+    const quint64 third = line.start(hotline);
+    line.send(third, hotline);
+    const StackedFrame value = line.hear(answer(kGt, "30 31 32 33 34"));
+    ASSERT_TRUE(value.settles);
+    EXPECT_EQ(value.settles->request, second);
+    EXPECT_EQ(line.judge(value, third), Verdict::LateReply);
+    EXPECT_FALSE(line.pairing.owes(kGt, false)) << "no ended request is owed a reply";
+    line.start(identity);  // nested in the hotline's wait
+    EXPECT_TRUE(line.pairing.owes(kGt, false, &identity)) << "the SMSC retry's reply may be the next one";
+}
