@@ -1322,3 +1322,27 @@ TEST(ReplyPairingOnTheLine, AFrameThatMayBeAnAnsweredSendsReplyHoldsUpTheNextReq
     line.start(identity);  // nested in the hotline's wait
     EXPECT_TRUE(line.pairing.owes(kGt, false, &identity)) << "the SMSC retry's reply may be the next one";
 }
+
+// Block 1's read is answered at its first send and its retry is still owed a reply. After block 2's echo come a new
+// value of block 1, which may be that retry's late reply, and then block 2's own value: two frames in one send's
+// turn, but the first may be the retry's, so the second is no copy. The unit is not taken for one that copies, and
+// block 2's confirmation takes its own value at once.
+TEST(ReplyPairingOnTheLine, AFrameAfterOneThatMayBeAnEarlierSendsReplyIsNoCopy) {
+    Line line;
+    const BusRequest block1 = ask(kRadio, "08 01"), block2 = ask(kRadio, "08 02");
+    const QByteArray first = answer(kRadio, "01 11 11 11"), changed = answer(kRadio, "01 12 12 12"),
+                     second = answer(kRadio, "02 22 22 22");
+    const quint64 earlier = line.start(block1);
+    line.send(earlier, block1);
+    line.send(earlier, block1);  // the first send's wait ended
+    ASSERT_EQ(line.judge(line.hear(first), earlier), Verdict::Reply);
+    line.taken(earlier, first);
+
+    const quint64 serial = line.start(block2);
+    line.send(serial, block2);
+    EXPECT_EQ(line.judge(line.hear(changed), serial), Verdict::Ambiguous);
+    EXPECT_NE(line.judge(line.hear(second), serial), Verdict::Reply) << "block 1's retry may have taken the turn";
+    EXPECT_FALSE(line.pairing.waitsOutItsAttempts(serial));
+    line.send(serial, block2);
+    EXPECT_EQ(line.judge(line.hear(second), serial), Verdict::Reply);
+}
