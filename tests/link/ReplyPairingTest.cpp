@@ -32,7 +32,9 @@ QByteArray answer(quint8 device, const char* data) { return replyToTester(device
 // before it and itself.
 class Line {
 public:
-    explicit Line(std::function<qint64()> clockMs = [] { return qint64(0); }) : pairing(0, clockMs), clock_(clockMs) {}
+    // `echoBoundMs`: how long an echo may take; a frame read that long after it came is read as having come then.
+    explicit Line(std::function<qint64()> clockMs = [] { return qint64(0); }, int echoBoundMs = 0)
+        : pairing(echoBoundMs, clockMs), clock_(clockMs) {}
     quint64 start(const BusRequest& r, bool simulated = false) { return pairing.begin(r, simulated, 300); }
     // An attempt of `serial` written now, and (unless `echoed` is false) its echo on the line.
     void send(quint64 serial, const BusRequest& r, bool echoed = true) {
@@ -1340,4 +1342,273 @@ TEST(ReplyPairingOnTheLine, AnAnswerSoonerThanThePaceAgreesUnlessItRepeatsTheFra
             EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), at == 1020 ? Verdict::Ambiguous : confirmed);
         }
     }
+}
+
+// A unit about 2.4 s late, asked by a program too loaded to look at the line meanwhile: the answer it reads 2.55 s
+// after the echo may have waited for it since 2.4 s, within the longest lateness the program accepts, and the
+// program's own delay in reading it is not the unit's. Only where the program found the line quiet 2.52 s after the
+// echo did the answer come later than that: too late. The same holds for the answer to the retry of a send the unit
+// skipped, which the line cannot tell from the skipped send's.
+TEST(ReplyPairingOnTheLine, TheProgramsOwnDelayInReadingIsNotTheUnitsLateness) {
+    const BusRequest smsNumber = ask(kGt, "30");
+    const struct {
+        const char* name;
+        bool retried;
+        std::optional<qint64> lineSeenQuietAt;  // after the echo
+        Verdict verdict;
+    } cases[] = {
+        {"read late, the line not looked at meanwhile", false, std::nullopt, Verdict::Reply},
+        {"the line seen quiet past the bound before", false, 2520, Verdict::TooLate},
+        {"the retry's answer read late", true, std::nullopt, Verdict::Reply},
+        {"the retry's answer, the line seen quiet past the bound before", true, 2520, Verdict::TooLate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 clock = 0;
+        Line line([&clock] { return clock; }, ReplyPairing::kEchoBoundMs);
+        // Waited for as long as the program accepts lateness, as a slow unit's pace has it.
+        const quint64 serial = line.pairing.begin(smsNumber, false, ReplyPairing::kLongestPaceMs);
+        line.send(serial, smsNumber);
+        if (c.retried) {
+            clock = ReplyPairing::kLongestPaceMs;
+            ASSERT_EQ(line.pairing.unanswered(serial, 1), ReplyPairing::Next::SendAgain);
+            line.send(serial, smsNumber);
+        }
+        const qint64 echo = clock;
+        if (c.lineSeenQuietAt) {
+            clock = echo + *c.lineSeenQuietAt;
+            line.pairing.lineQuiet();
+        }
+        clock = echo + 2550;
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), c.verdict);
+    }
+}
+
+// An interface that passes an echo 400 ms late, once the line has fallen quiet: the unit heard the send no sooner than
+// the echo came, and its answer 2.3 s after that echo, 2.7 s after the write, is late but within the longest lateness
+// the program accepts. The request's box says the unit answered late, and the next request waits for it at its pace,
+// not as for a unit later than the program accepts.
+TEST(ReplyPairingOnTheLine, AnEchoThatComesAfterTheLineFellQuietRestartsItsSendsOwedTime) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    const quint64 first = line.start(identity);
+    line.send(first, identity, false);
+    clock = 200;
+    line.pairing.lineQuiet();  // no echo yet: the send is placed at its write
+    clock = 400;
+    line.hear(buildSerialPacket(identity.sender, identity.receiver, identity.data, 1));
+    clock = 700;
+    ASSERT_EQ(line.pairing.unanswered(first, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(first);
+
+    clock = 2700;
+    const StackedFrame late = line.hear(kIdentity, true);
+    ASSERT_TRUE(late.settles);
+    EXPECT_EQ(late.settles->request, first);
+    EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, NoAnswer::Why::Late);
+    EXPECT_LT(line.pairing.replyWait(line.start(block)), ReplyPairing::kOverdueMs);
+}
+
+// A unit seen answering 2 s late, whose retry of an answered read is still owed its reply: a frame with another value
+// right after the next question's echo may be that retry's reply, the value changed since, and the question is
+// asked again to confirm. Its answer right after the confirmation's echo, a value never sent before, may then stand
+// a send behind, the confirmation's turn being the first send's: it shows no unit that answers in time, and the next
+// request still waits for the unit at its pace.
+TEST(ReplyPairingOnTheLine, AnAnswerAfterAFrameThatMayBeAnEarlierSendsReplyShowsNoPace) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest block = ask(kRadio, "08"), identity = ask(kRadio, "00"), status = ask(kRadio, "01");
+    const quint64 unanswered = line.start(block);
+    line.send(unanswered, block);
+    line.pairing.end(unanswered);
+    clock = 2000;
+    line.hear(kBlock, true);  // its late reply
+    const int paced = line.pairing.replyWait(line.start(block));
+    ASSERT_GE(paced, 2000);
+
+    clock = 2100;
+    const quint64 first = line.start(identity);
+    line.send(first, identity);
+    clock += paced;
+    line.send(first, identity);  // the first send's wait ended
+    clock += 50;
+    ASSERT_EQ(line.judge(line.hear(kIdentity), first), Verdict::Reply);  // the first send's late answer
+    line.taken(first, kIdentity);
+
+    clock += 50;
+    const quint64 second = line.start(status);
+    line.send(second, status);
+    clock += 50;
+    EXPECT_EQ(line.judge(line.hear(answer(kRadio, "01 05")), second), Verdict::Ambiguous);
+    ASSERT_TRUE(line.pairing.wantsConfirmation(second));
+    line.send(second, status);
+    clock += 50;
+    ASSERT_EQ(line.judge(line.hear(answer(kRadio, "01 07")), second), Verdict::Reply);
+    line.taken(second, answer(kRadio, "01 07"));
+    EXPECT_EQ(line.pairing.replyWait(line.start(block)), paced);
+}
+
+// A unit answers its sends in order. The SMSC read is answered at its first send and its retry is still owed a
+// reply; the SMS number's read that follows ends unanswered. A new SMSC after that read's echo, with no request
+// running, is the retry's reply, the value changed since: the SMS number's read is still owed its own, which comes
+// next, and its box says the unit answered late.
+TEST(ReplyPairingOnTheLine, OtherBytesPassAnAnsweredSendOnlyToARunningRequest) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30");
+    const quint64 first = line.start(smsc);
+    line.send(first, smsc);
+    clock = 300;
+    line.send(first, smsc);  // the first send's wait ended
+    clock = 350;
+    ASSERT_EQ(line.judge(line.hear(kSmsc), first), Verdict::Reply);
+    line.taken(first, kSmsc);
+
+    clock = 400;
+    const quint64 second = line.start(smsNumber);
+    line.send(second, smsNumber);
+    clock = 700;
+    ASSERT_EQ(line.pairing.unanswered(second, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(second);
+
+    clock = 800;
+    const StackedFrame changed = line.hear(answer(kGt, "10 2B 34 39 31 37 36 30 30"), true);
+    ASSERT_TRUE(changed.settles);
+    EXPECT_EQ(changed.settles->request, first);
+    EXPECT_TRUE(line.pairing.owes(kGt, false)) << "the SMS number's reply is still to come";
+    clock = 900;
+    const StackedFrame own = line.hear(kSmsNumber, true);
+    ASSERT_TRUE(own.settles);
+    EXPECT_EQ(own.settles->request, second);
+    EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, NoAnswer::Why::Late);
+}
+
+// What a request's box says when it ends unanswered: that the unit answered later than the program accepts, even
+// though it answered late too; that it answered late, even after a frame the request could not place; that the
+// request could not tell its answers apart, even from a unit that answered the job's requests; that the unit did
+// not answer in time where it answered one of the job's requests, late or in time; that it was silent only where it
+// sent nothing the job asked for.
+TEST(ReplyPairingOnTheLine, AnUnansweredRequestsBoxSaysWhatTheUnitSent) {
+    using Why = NoAnswer::Why;
+    const BusRequest identity = ask(kRadio, "00"), block = ask(kRadio, "08");
+    const auto unanswered = [](Line& line, const BusRequest& question) {
+        const quint64 serial = line.start(question);
+        line.send(serial, question);
+        line.pairing.end(serial);
+    };
+    {
+        SCOPED_TRACE("answered 2.7 s after the echo");
+        qint64 clock = 0;
+        Line line([&clock] { return clock; });
+        unanswered(line, identity);
+        clock = 2700;
+        line.hear(kIdentity, true);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::TooLate);
+    }
+    {
+        SCOPED_TRACE("another question's reply in the first send's turn, the confirmation answered late");
+        Line line;
+        line.pairing.jobStarted();
+        const BusRequest smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50");
+        line.answeredAtOnce(smsNumber, kSmsNumber);
+        const quint64 serial = line.start(hotline);
+        line.send(serial, hotline);
+        EXPECT_EQ(line.judge(line.hear(kSmsNumber), serial), Verdict::Ambiguous);
+        line.send(serial, hotline);
+        line.pairing.end(serial);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Unclear);
+        line.hear(answer(kGt, "50 31 32 33"), true);  // the confirmation's own answer
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Late);
+    }
+    {
+        SCOPED_TRACE("the job's first request answered late, the next not at all");
+        Line line;
+        line.pairing.jobStarted();
+        unanswered(line, identity);
+        line.hear(kIdentity, true);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Late);
+        unanswered(line, block);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::NotInTime);
+        line.pairing.jobStarted();
+        unanswered(line, block);
+        EXPECT_EQ(line.pairing.lastUnanswered()->answer.why, Why::Silent) << "it answered only the job before";
+    }
+}
+
+// A unit 2.7 s late, past the longest lateness the program accepts, whose SMS number is asked again once the first
+// ask's send is past that bound (the program holds the second ask back; here the line decides). The unit's answer
+// comes 100 ms after the second ask's echo: by the unit's order the first ask's reply, later than the program
+// accepts, but it answers the question either way, and the second ask takes it.
+TEST(ReplyPairingOnTheLine, AnAnswerPastTheBoundAnswersTheSameQuestionAskedAgain) {
+    qint64 clock = 0;
+    Line line([&clock] { return clock; });
+    const BusRequest smsNumber = ask(kGt, "30");
+    const quint64 first = line.start(smsNumber);
+    line.send(first, smsNumber);
+    clock = 300;
+    ASSERT_EQ(line.pairing.unanswered(first, 0), ReplyPairing::Next::GiveUp);
+    line.pairing.end(first);
+
+    clock = 2600;
+    const quint64 second = line.start(smsNumber);
+    line.send(second, smsNumber);
+    clock = 2700;
+    const StackedFrame late = line.hear(kSmsNumber);
+    ASSERT_TRUE(late.settles);
+    EXPECT_EQ(late.settles->request, first);
+    EXPECT_EQ(line.judge(late, second), Verdict::Reply);
+}
+
+// The SMSC read is answered at its first send, its retry still owed; the SMS number's read ends unanswered, and the
+// hotline is asked while its reply is still owed (the program holds the hotline back; here the line decides). A new
+// value after the hotline's echo takes the SMS number's turn by the line's order, but it may be the SMSC retry's
+// reply, the value changed since, and the SMS number's own still to come: a request nested in the hotline's wait
+// waits for the SMSC retry before it goes out, though no ended request is owed a reply any more.
+TEST(ReplyPairingOnTheLine, AFrameThatMayBeAnAnsweredSendsReplyHoldsUpTheNextRequest) {
+    Line line;
+    const BusRequest smsc = ask(kGt, "10"), smsNumber = ask(kGt, "30"), hotline = ask(kGt, "50"),
+                     identity = ask(kGt, "00");
+    const quint64 first = line.start(smsc);
+    line.send(first, smsc);
+    line.send(first, smsc);  // the first send's wait ended
+    ASSERT_EQ(line.judge(line.hear(kSmsc), first), Verdict::Reply);
+    line.taken(first, kSmsc);
+    const quint64 second = line.start(smsNumber);
+    line.send(second, smsNumber);
+    line.pairing.end(second);
+
+    const quint64 third = line.start(hotline);
+    line.send(third, hotline);
+    const StackedFrame value = line.hear(answer(kGt, "30 31 32 33 34"));
+    ASSERT_TRUE(value.settles);
+    EXPECT_EQ(value.settles->request, second);
+    EXPECT_EQ(line.judge(value, third), Verdict::LateReply);
+    EXPECT_FALSE(line.pairing.owes(kGt, false)) << "no ended request is owed a reply";
+    line.start(identity);  // nested in the hotline's wait
+    EXPECT_TRUE(line.pairing.owes(kGt, false, &identity)) << "the SMSC retry's reply may be the next one";
+}
+
+// Block 1's read is answered at its first send and its retry is still owed a reply. After block 2's echo come a new
+// value of block 1, which may be that retry's late reply, and then block 2's own value: two frames in one send's
+// turn, but the first may be the retry's, so the second is no copy. The unit is not taken for one that copies, and
+// block 2's confirmation takes its own value at once.
+TEST(ReplyPairingOnTheLine, AFrameAfterOneThatMayBeAnEarlierSendsReplyIsNoCopy) {
+    Line line;
+    const BusRequest block1 = ask(kRadio, "08 01"), block2 = ask(kRadio, "08 02");
+    const QByteArray first = answer(kRadio, "01 11 11 11"), changed = answer(kRadio, "01 12 12 12"),
+                     second = answer(kRadio, "02 22 22 22");
+    const quint64 earlier = line.start(block1);
+    line.send(earlier, block1);
+    line.send(earlier, block1);  // the first send's wait ended
+    ASSERT_EQ(line.judge(line.hear(first), earlier), Verdict::Reply);
+    line.taken(earlier, first);
+
+    const quint64 serial = line.start(block2);
+    line.send(serial, block2);
+    EXPECT_EQ(line.judge(line.hear(changed), serial), Verdict::Ambiguous);
+    EXPECT_NE(line.judge(line.hear(second), serial), Verdict::Reply) << "block 1's retry may have taken the turn";
+    EXPECT_FALSE(line.pairing.waitsOutItsAttempts(serial));
+    line.send(serial, block2);
+    EXPECT_EQ(line.judge(line.hear(second), serial), Verdict::Reply);
 }
