@@ -195,6 +195,7 @@ void ReplyPairing::answered(quint64 serial, const QByteArray& reply) {
     if (!w || reply.size() < 4) return;
     w->answered = true;
     const quint8 device = quint8(reply[0]);
+    // Also an answer that took no send's turn (its sends a send behind).
     if (!w->simulated) answeredInJob_.insert(device);
     if (!w->simulated) remember(w->request, reply, serial);
     // A repeat of an earlier send's answer right after this send's echo shows nothing of the device's pace: only
@@ -924,7 +925,7 @@ void ReplyPairing::noTurnFor(quint8 device, const Pending& p) {
 void ReplyPairing::dropSkippedBefore(quint8 device, std::size_t index) {
     const auto end = attempts_.begin() + std::ptrdiff_t(index);
     const auto skipped = std::remove_if(attempts_.begin(), end, [&](const Attempt& a) {
-        return a.request.receiver == device && !a.settled && !a.lost && !a.simulated && !a.answer && !a.passedOver &&
+        return a.request.receiver == device && !a.settled && !a.lost && !a.simulated && !a.answer &&
                !waiting(a.serial);
     });
     attempts_.erase(skipped, end);
