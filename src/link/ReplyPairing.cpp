@@ -558,18 +558,6 @@ std::optional<quint64> ReplyPairing::firstEchoOf(quint64 serial) const {
     return first;
 }
 
-bool ReplyPairing::answeredOtherwiseSince(const BusRequest& question, const QByteArray& ik) const {
-    const auto it = remembered_.constFind(quint8(ik[0]));
-    if (it == remembered_.constEnd() || bareStatus(ik)) return false;
-    // The latest reply the device gave the question is the last one remembered of it.
-    const auto latest = std::find_if(it->rbegin(), it->rend(),
-                                     [&](const Remembered& m) { return sameQuestion(m.question, question); });
-    return latest != it->rend() && latest->reply != ik &&
-           std::any_of(it->begin(), it->end(), [&](const Remembered& m) {
-               return m.reply == ik && sameQuestion(m.question, question);
-           });
-}
-
 bool ReplyPairing::couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik,
                                        bool copies, quint64 serial) const {
     if (simulated || bareStatus(ik)) return false;
@@ -793,9 +781,8 @@ bool ReplyPairing::settleTurn(quint8 device, const Pending& p) {
             notePace(device, p.readAt - passedAnswered.front()->echoAt, a.replyWaitMs);
         if (ambiguous) return true;
         // Its answer, or a reply it met beside another that fits: the device gave it to this question, unless it may
-        // have been another send's reply, or repeats an answer the device has given the question otherwise since.
-        if (!a.simulated && passedOver.isEmpty() && passedAnswered.empty() && !answeredOtherwiseSince(a.request, p.ik))
-            remember(a.request, p.ik, a.serial);
+        // have been another send's reply.
+        if (!a.simulated && passedOver.isEmpty() && passedAnswered.empty()) remember(a.request, p.ik, a.serial);
         if (passedOver.isEmpty()) dropSkippedBefore(device, std::size_t(it - attempts_.begin()));
         return true;
     }
@@ -1048,10 +1035,7 @@ ReplyPairing::Verdict ReplyPairing::judge(const StackedFrame& frame, const QByte
         settled == serial && std::any_of(attempts_.begin(), attempts_.end(), [&](const Attempt& a) {
             return a.serial == serial && a.number == frame.settles->attempt && a.mayBeOverduesReply;
         });
-    // An earlier answer to the question, where the device has answered it otherwise since: a copy of it, while the
-    // device's later answer stood on the line, is confirmed before it is taken.
-    const bool anothersReply = couldBeAnotherReply(r, me->simulated, ik, copies, serial) ||
-                               (!me->simulated && answeredOtherwiseSince(r, ik));
+    const bool anothersReply = couldBeAnotherReply(r, me->simulated, ik, copies, serial);
     const bool ambiguous = copyOfUnknown || mayBeOverduesReply || anothersReply;
     const bool firstAfterItsEcho = std::none_of(me->candidates.begin(), me->candidates.end(),
                                                 [&](const Candidate& c) { return c.attempt == after; });

@@ -29,9 +29,9 @@
 //   (`FrameSettles::mayAnswer`); the later send stays owed. A device so late is asked again only after kOverdueMs.
 // - Answer: the first frame after a send's echo, in its turn, that fits and equals no reply the device gave another
 //   question (a write and its read-back are one, but not the write's acknowledgement from a device seen late or
-//   copying), nor an earlier reply to its question given otherwise since; or a frame the device never sent before,
-//   while no earlier send may still answer. Any other, or one with other bytes than the answer of an earlier request's
-//   send still owed its reply (the request may be a send behind, `Waiting::behind`), is confirmed by one more send.
+//   copying); or a frame the device never sent before, while no earlier send may still answer. Any other, or one with
+//   other bytes than the answer of an earlier request's send still owed its reply (the request may be a send behind,
+//   `Waiting::behind`), is confirmed by one more send.
 // - Copies: more frames than sends since the device last behaved, a second frame in one send's turn or one in none, or
 //   two frames that differ in one request's turns, neither maybe an earlier send's, show the device copying. From such
 //   a device an answer it sent before is taken only at the end of the send's wait (`tentativeDecidedAt`), if no frame
@@ -394,8 +394,6 @@ private:
     // acknowledgement, to its read-back) before the request `serial`.
     bool couldBeAnotherReply(const BusRequest& question, bool simulated, const QByteArray& ik, bool copies,
                              quint64 serial) const;
-    // True when `ik` is a reply the device gave `question` before another it gave it since.
-    bool answeredOtherwiseSince(const BusRequest& question, const QByteArray& ik) const;
     // `reply` (I/K form) is a reply the device gave to `question`, asked by the request `serial`.
     void remember(const BusRequest& question, const QByteArray& reply, quint64 serial);
     bool owedBy(quint8 device) const;

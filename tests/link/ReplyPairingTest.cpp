@@ -1263,34 +1263,6 @@ TEST(ReplyPairingOnTheLine, AUnitWhoseFramesEqualItsSendsAgainIsNoLongerSeenCopy
     }
 }
 
-// A unit reads its status as 11; asked again, it copies 11 right before the echo and answers 22. Half a second later,
-// past the time its own answer to that read came, it sends 11 right after the next status read's echo: an answer it
-// gave the question before another it gave since is confirmed, never taken, not even at the end of the wait.
-TEST(ReplyPairingOnTheLine, AnAnswerTheUnitGaveTheQuestionBeforeAnotherSinceIsConfirmed) {
-    qint64 clock = 0;
-    Line line([&clock] { return clock; });
-    const BusRequest status = ask(kRadio, "01");
-    const QByteArray older = answer(kRadio, "01 11"), newer = answer(kRadio, "01 22");
-    line.answeredAtOnce(status, older);
-
-    clock = 10;
-    const quint64 second = line.start(status);
-    line.send(second, status, false);
-    const StackedFrame copy = line.hear(older);
-    line.hear(buildSerialPacket(status.sender, status.receiver, status.data, 1));
-    EXPECT_EQ(line.judge(copy, second), Verdict::BeforeRequest);
-    EXPECT_EQ(line.judge(line.hear(newer), second), Verdict::Reply);
-    line.taken(second, newer);
-
-    clock = 510;
-    const quint64 third = line.start(status);
-    line.send(third, status);
-    EXPECT_EQ(line.judge(line.hear(older), third), Verdict::Ambiguous);
-    EXPECT_TRUE(line.pairing.wantsConfirmation(third));
-    clock = 510 + ReplyPairing::kLongestPaceMs;
-    EXPECT_FALSE(line.pairing.tentativeHolds(third)) << "the older status, at the end of the wait";
-}
-
 // A unit that skipped the SMSC read's first send answers it after the retry's echo: the retry is still owed its
 // reply. The hotline's first answer is a blank, equal to the SMS number's; the retry's late reply, the value changed,
 // as likely. After the confirmation's echo comes the blank once more, a copy, and then the hotline's own number. The
